@@ -1,0 +1,54 @@
+// Code pages. Texts are UTF-8 inside every program; "ANSI" is code page 936 and
+// appears only where texts cross a boundary that speaks it (the command record,
+// hand-off INI files, CSV files, ANSI registry values). UTF-16LE is the form of
+// Unicode INI files and of what Windows calls wide text.
+//
+// Conversions never fail: what the target cannot hold is replaced the way Windows
+// replaces it, and `replaced` says that it happened.
+// Thread: any (each thread keeps its own converters).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+inline constexpr unsigned kAnsiCodePage = 936;
+
+// Windows' default character for what code page 936 cannot represent.
+inline constexpr char kAnsiDefaultChar = '?';
+
+// U+FFFD, which stands in inside text for bytes that were not valid in their code page.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+struct Converted {
+  std::string text;       // the converted bytes
+  bool replaced = false;  // at least one character could not be converted
+};
+
+// UTF-8 to code page 936. A character that the code page lacks, and each invalid
+// UTF-8 sequence, becomes '?'.
+Converted utf8_to_ansi(std::string_view utf8);
+
+// Code page 936 to UTF-8. Each byte sequence that is not a character of the code page
+// becomes U+FFFD.
+Converted ansi_to_utf8(std::string_view ansi);
+
+// True when every character of `utf8` is valid and representable in code page 936.
+bool is_ansi_representable(std::string_view utf8);
+
+// UTF-8 to UTF-16 and back. Invalid UTF-8 sequences and unpaired surrogates become U+FFFD.
+std::u16string utf8_to_utf16(std::string_view utf8, bool* replaced = nullptr);
+std::string utf16_to_utf8(std::u16string_view utf16, bool* replaced = nullptr);
+
+// UTF-16 as little-endian bytes (no byte-order mark) and back; an odd last byte is dropped.
+std::string utf16_to_le_bytes(std::u16string_view utf16);
+std::u16string utf16_from_le_bytes(std::string_view bytes);
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_valid_utf8(std::string_view bytes);
+
+// The same text with every invalid UTF-8 sequence replaced by U+FFFD.
+Converted sanitize_utf8(std::string_view bytes);
+
+}  // namespace platform::text
