@@ -42,7 +42,9 @@ class [[nodiscard]] Result {
 
  private:
   std::variant<T, Error>& checked(bool want_value) {
-    if (ok() != want_value) throw std::logic_error(want_value ? "Result holds an error: " + std::get<1>(state_).message : "Result holds a value");
+    if (ok() != want_value)
+      throw std::logic_error(want_value ? "Result holds an error: " + std::get<1>(state_).message
+                                        : "Result holds a value");
     return state_;
   }
   const std::variant<T, Error>& checked(bool want_value) const {
@@ -60,7 +62,8 @@ class [[nodiscard]] Result<void> {
 
   bool ok() const { return !failed_; }
   const Error& error() const {
-    if (!failed_) throw std::logic_error("Result holds no error");
+    if (!failed_)
+      throw std::logic_error("Result holds no error");
     return error_;
   }
 

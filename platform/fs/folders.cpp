@@ -17,8 +17,10 @@ std::string env(const char* name) {
 
 std::filesystem::path home_folder() {
   std::string home = env("HOME");
-  if (!home.empty()) return home;
-  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir;
+  if (!home.empty())
+    return home;
+  if (const passwd* pw = getpwuid(getuid()))
+    return pw->pw_dir;
   return "/tmp";
 }
 
@@ -26,43 +28,62 @@ std::filesystem::path home_folder() {
 
 std::filesystem::path machine_root() {
   std::string root = env("ATELION_ROOT");
-  if (!root.empty()) return root;
+  if (!root.empty())
+    return root;
   std::string data = env("XDG_DATA_HOME");
-  std::filesystem::path base = data.empty() ? home_folder() / ".local" / "share" : std::filesystem::path(data);
+  std::filesystem::path base =
+      data.empty() ? home_folder() / ".local" / "share" : std::filesystem::path(data);
   return base / "atelion" / "machine";
 }
 
 std::filesystem::path desktop_folder() {
   std::string desktop = env("ATELION_DESKTOP");
-  if (!desktop.empty()) return desktop;
+  if (!desktop.empty())
+    return desktop;
   std::string runtime = env("XDG_RUNTIME_DIR");
-  if (!runtime.empty()) return std::filesystem::path(runtime) / "atelion-desktop";
+  if (!runtime.empty())
+    return std::filesystem::path(runtime) / "atelion-desktop";
   return "/tmp/atelion-desktop-" + std::to_string(getuid());
 }
 
 std::string user_name() {
   std::string name = env("ATELION_USER");
-  if (!name.empty()) return name;
-  if (const passwd* pw = getpwuid(getuid())) return pw->pw_name;
+  if (!name.empty())
+    return name;
+  if (const passwd* pw = getpwuid(getuid()))
+    return pw->pw_name;
   name = env("USER");
   return name.empty() ? "user" : name;
 }
 
 std::filesystem::path drive_folder(char letter) {
-  return machine_root() / std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+  return machine_root() /
+         std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
 }
 
-std::filesystem::path user_profile_folder() { return drive_folder('c') / "Users" / user_name(); }
+std::filesystem::path user_profile_folder() {
+  return drive_folder('c') / "Users" / user_name();
+}
 
-std::filesystem::path app_data_folder() { return user_profile_folder() / "AppData" / "Roaming"; }
+std::filesystem::path app_data_folder() {
+  return user_profile_folder() / "AppData" / "Roaming";
+}
 
-std::filesystem::path atelion_folder() { return app_data_folder() / "Atelion"; }
+std::filesystem::path atelion_folder() {
+  return app_data_folder() / "Atelion";
+}
 
-std::filesystem::path temp_folder() { return user_profile_folder() / "AppData" / "Local" / "Temp"; }
+std::filesystem::path temp_folder() {
+  return user_profile_folder() / "AppData" / "Local" / "Temp";
+}
 
-std::filesystem::path program_files_folder() { return drive_folder('c') / "Program Files"; }
+std::filesystem::path program_files_folder() {
+  return drive_folder('c') / "Program Files";
+}
 
-std::filesystem::path program_files_x86_folder() { return drive_folder('c') / "Program Files (x86)"; }
+std::filesystem::path program_files_x86_folder() {
+  return drive_folder('c') / "Program Files (x86)";
+}
 
 std::filesystem::path from_windows_path(const std::string& windows_path) {
   std::string rest = windows_path;
@@ -74,11 +95,13 @@ std::filesystem::path from_windows_path(const std::string& windows_path) {
   std::filesystem::path result = base;
   std::string part;
   auto flush = [&] {
-    if (!part.empty()) result /= part;
+    if (!part.empty())
+      result /= part;
     part.clear();
   };
   // A rooted path without a drive ("\\Temp") lies on drive C, as the system drive.
-  if (base.empty() && !rest.empty() && (rest[0] == '\\' || rest[0] == '/')) result = drive_folder('c');
+  if (base.empty() && !rest.empty() && (rest[0] == '\\' || rest[0] == '/'))
+    result = drive_folder('c');
   for (char c : rest) {
     if (c == '\\' || c == '/') {
       flush();

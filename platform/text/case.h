@@ -25,7 +25,9 @@ struct IgnoreCaseEqual {
   bool operator()(std::string_view a, std::string_view b) const { return equals_ignore_case(a, b); }
 };
 struct IgnoreCaseLess {
-  bool operator()(std::string_view a, std::string_view b) const { return compare_ignore_case(a, b) < 0; }
+  bool operator()(std::string_view a, std::string_view b) const {
+    return compare_ignore_case(a, b) < 0;
+  }
 };
 
 }  // namespace platform::text

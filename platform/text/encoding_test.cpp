@@ -1,0 +1,115 @@
+#include "platform/text/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace platform::text {
+namespace {
+
+struct AnsiCase {
+  const char* name;
+  std::string utf8;
+  std::string ansi;
+  bool replaced;
+};
+
+TEST(EncodingTest, Utf8ToAnsiTable) {
+  const AnsiCase cases[] = {
+      {"ascii", "C:\\dwg\\a.dwg", "C:\\dwg\\a.dwg", false},
+      {"chinese", "中文", "\xD6\xD0\xCE\xC4", false},
+      {"euro is 0x80", "\xE2\x82\xAC", "\x80", false},
+      {"trail byte 0x5C", "\xE5\x8C\xBC", "\x85\x5C", false},  // 匼 ends in a back-slash byte
+      {"hangul has no mapping",
+       "a\xED\x95\x9C"
+       "b",
+       "a?b", true},
+      {"emoji has no mapping", "\xF0\x9F\x98\x80", "?", true},
+      {"invalid utf-8", "x\xFFy", "x?y", true},
+      {"truncated sequence", "x\xE4\xB8", "x??", true},
+      {"empty", "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Converted out = utf8_to_ansi(c.utf8);
+    EXPECT_EQ(out.text, c.ansi);
+    EXPECT_EQ(out.replaced, c.replaced);
+    EXPECT_EQ(is_ansi_representable(c.utf8), !c.replaced);
+  }
+}
+
+TEST(EncodingTest, AnsiToUtf8Table) {
+  const AnsiCase cases[] = {
+      {"chinese", "中文", "\xD6\xD0\xCE\xC4", false},
+      {"trail byte 0x5C", "\xE5\x8C\xBC", "\x85\x5C", false},
+      {"euro", "\xE2\x82\xAC", "\x80", false},
+      {"lead byte at the end", "a\xEF\xBF\xBD", "a\xD6", true},
+      {"lead byte before a digit keeps the digit",
+       "\xEF\xBF\xBD"
+       "0",
+       "\xD6\x30", true},
+      {"byte 0xFF",
+       "\xEF\xBF\xBD"
+       "a",
+       "\xFF"
+       "a",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Converted out = ansi_to_utf8(c.ansi);
+    EXPECT_EQ(out.text, c.utf8);
+    EXPECT_EQ(out.replaced, c.replaced);
+  }
+}
+
+TEST(EncodingTest, AnsiRoundTripOfEveryDoubleByteCharacter) {
+  // Every two-byte character that the code page defines comes back unchanged.
+  size_t defined = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F)
+        continue;
+      std::string ansi{static_cast<char>(lead), static_cast<char>(trail)};
+      Converted utf8 = ansi_to_utf8(ansi);
+      if (utf8.replaced)
+        continue;
+      ++defined;
+      Converted back = utf8_to_ansi(utf8.text);
+      ASSERT_FALSE(back.replaced) << std::hex << lead << " " << trail;
+      ASSERT_EQ(back.text, ansi) << std::hex << lead << " " << trail;
+    }
+  }
+  EXPECT_GT(defined, 21000u);  // GBK defines 21,886 characters in this range
+}
+
+TEST(EncodingTest, Utf16RoundTripAndLittleEndianBytes) {
+  std::string text = "A中\xF0\x9F\x98\x80";
+  std::u16string wide = utf8_to_utf16(text);
+  EXPECT_EQ(wide, (std::u16string{u'A', u'\u4E2D', 0xD83D, 0xDE00}));
+  EXPECT_EQ(utf16_to_utf8(wide), text);
+  EXPECT_EQ(utf16_to_le_bytes(u"A\u4E2D"), std::string("A\0\x2D\x4E", 4));
+  EXPECT_EQ(utf16_from_le_bytes(std::string("A\0\x2D\x4E\x01", 5)), u"A\u4E2D");
+}
+
+TEST(EncodingTest, InvalidInputIsReplacedNotDropped) {
+  bool replaced = false;
+  EXPECT_EQ(utf8_to_utf16("a\xC0\xAF"
+                          "b",
+                          &replaced),
+            (std::u16string{u'a', 0xFFFD, 0xFFFD, u'b'}));
+  EXPECT_TRUE(replaced);
+  replaced = false;
+  EXPECT_EQ(utf16_to_utf8(std::u16string{u'x', 0xDC00}, &replaced), "x\xEF\xBF\xBD");
+  EXPECT_TRUE(replaced);
+
+  EXPECT_TRUE(is_valid_utf8("中文 plain"));
+  for (const char* bad : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8", "\x80"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(is_valid_utf8(bad));
+    Converted clean = sanitize_utf8(bad);
+    EXPECT_TRUE(clean.replaced);
+    EXPECT_TRUE(is_valid_utf8(clean.text));
+  }
+}
+
+}  // namespace
+}  // namespace platform::text
