@@ -51,7 +51,7 @@ bool parse_time_text(const std::string& text, std::tm& tm) {
 
 }  // namespace
 
-Result<std::uint64_t> file_size(const std::filesystem::path& path) {
+Result<std::uint64_t> get_file_size(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
     return error_from_errno(errno, path);

@@ -16,7 +16,7 @@ namespace platform::fs {
 inline constexpr const char* kFileTimeFormat = "%Y-%m-%d %H:%M:%S";
 
 // Size in bytes of a file (64-bit).
-Result<std::uint64_t> file_size(const std::filesystem::path& path);
+Result<std::uint64_t> get_file_size(const std::filesystem::path& path);
 
 // Last-write time in local time, to the second, in kFileTimeFormat.
 Result<std::string> last_write_time_text(const std::filesystem::path& path);
