@@ -186,8 +186,15 @@ void IniDocument::end_line(size_t index) {
     lines_[index].end = encode("\r\n");
 }
 
+std::string IniDocument::as_stored(std::string_view name) const {
+  std::string trimmed(trim_blanks(name));
+  if (encoding_ == IniEncoding::kUtf16Le)
+    return trimmed;
+  return decode(encode(trimmed), encoding_);
+}
+
 std::optional<size_t> IniDocument::find_section(std::string_view name) const {
-  std::string_view wanted = trim_blanks(name);
+  const std::string wanted = as_stored(name);
   for (size_t i = 0; i < lines_.size(); ++i) {
     LineView line = classify(lines_[i].text);
     if (line.kind == LineView::Kind::kSection && text::equals_ignore_case(line.name, wanted))
@@ -205,7 +212,7 @@ size_t IniDocument::section_end(size_t header) const {
 }
 
 std::optional<size_t> IniDocument::find_key(size_t header, std::string_view key) const {
-  std::string_view wanted = trim_blanks(key);
+  const std::string wanted = as_stored(key);
   for (size_t i = header + 1, end = section_end(header); i < end; ++i) {
     LineView line = classify(lines_[i].text);
     if (line.kind == LineView::Kind::kEntry && text::equals_ignore_case(line.name, wanted))

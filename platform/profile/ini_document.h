@@ -7,7 +7,8 @@
 //
 // A file that starts with FF FE is UTF-16LE (the mark is kept); any other file is in
 // code page 936. Lines end at CR LF, LF or a lone CR. Names compare without regard to
-// case and are trimmed; the first section of a name and its first key of a name count.
+// case, trimmed, in the form the file holds them (see as_stored); the first section of
+// a name and its first key of a name count.
 // Internal to platform/profile. Thread: any (no shared state).
 #pragma once
 
@@ -69,6 +70,11 @@ class IniDocument {
   // Gives the line at `index` a CR LF when it is the last line and has no line end.
   void end_line(std::size_t index);
 
+  // A name as the file can hold it: trimmed and, in code page 936, with what the code
+  // page lacks turned into '?' as a write turns it. So a name that the code page cannot
+  // hold finds the line that an earlier write made of it, and repeated writes replace
+  // that line instead of adding one each time.
+  std::string as_stored(std::string_view name) const;
   std::optional<std::size_t> find_section(std::string_view name) const;
   // The index of the next section header after `header`, or the number of lines.
   std::size_t section_end(std::size_t header) const;

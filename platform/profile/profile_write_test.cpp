@@ -130,6 +130,17 @@ TEST(ProfileWriteTest, WrittenValuesReadBack) {
   EXPECT_EQ(read_bytes(file).substr(0, 2), "\xFF\xFE");
 }
 
+TEST(ProfileWriteTest, NamesThatCodePage936LacksAreWrittenOnce) {
+  TempFolder folder;
+  std::filesystem::path file = folder / "lossy.ini";
+  ASSERT_TRUE(write_string(file, "한국", "키", "1").ok());
+  ASSERT_TRUE(write_string(file, "한국", "키", "2").ok());
+  EXPECT_EQ(read_bytes(file), "[??]\r\n?=2\r\n");
+  EXPECT_EQ(get_string(file, "한국", "키", "", 260), "2");
+  ASSERT_TRUE(write_string(file, "한국", "키", std::nullopt).ok());
+  EXPECT_EQ(read_bytes(file), "[??]\r\n");
+}
+
 TEST(ProfileWriteTest, RefusesTextsThatWouldAddLines) {
   TempFolder folder;
   std::filesystem::path file = folder / "refused.ini";
