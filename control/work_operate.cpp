@@ -30,23 +30,28 @@ void CWorkOperate::Send(const WorkOperateData& record) const {
 }
 
 bool CWorkOperate::OpenDwgPath(std::string_view path) {
-  if (m_hSender == platform::win::kNoWindow) return false;
+  if (m_hSender == platform::win::kNoWindow)
+    return false;
   auto record = NewRecord(WORK_CMD_OPEN_DWG);
-  if (!SetRecordText(record->szPath, path).ok()) return false;
+  if (!SetRecordText(record->szPath, path).ok())
+    return false;
   Send(*record);
   return true;
 }
 
 bool CWorkOperate::InsertLibBlock(std::string_view path) {
-  if (m_hSender == platform::win::kNoWindow) return false;
+  if (m_hSender == platform::win::kNoWindow)
+    return false;
   auto record = NewRecord(WORK_CMD_INSERT_LIBBLOCK);
-  if (!SetRecordText(record->szPath, path).ok()) return false;
+  if (!SetRecordText(record->szPath, path).ok())
+    return false;
   Send(*record);
   return true;
 }
 
 bool CWorkOperate::SendStdAtlas(std::string_view code, std::string_view name) {
-  if (m_hSender == platform::win::kNoWindow) return false;
+  if (m_hSender == platform::win::kNoWindow)
+    return false;
   auto record = NewRecord(WORK_CMD_STD_ATLAS);
   record->nParam = kStdAtlasParam;
   record->nReserved = 0;

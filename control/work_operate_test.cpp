@@ -16,11 +16,14 @@ namespace {
 TEST(ControlWorkOperateTest, NoSenderOrATextThatDoesNotFitSendsNothing) {
   win::testing::TestDesktop desktop;
   int received = 0;
-  win::Hwnd host = win::create_window(win::CreateParams{}, [&](win::Hwnd, win::Uint message, win::WParam,
-                                                                 win::LParam) -> win::LResult {
-                     if (message == win::WM_COPYDATA) ++received;
-                     return 0;
-                   }).value();
+  win::Hwnd host = win::create_window(
+                       win::CreateParams{},
+                       [&](win::Hwnd, win::Uint message, win::WParam, win::LParam) -> win::LResult {
+                         if (message == win::WM_COPYDATA)
+                           ++received;
+                         return 0;
+                       })
+                       .value();
   win::Hwnd frame = win::create_window(win::CreateParams{}, nullptr).value();
   EXPECT_FALSE(CWorkOperate(host, win::kNoWindow).OpenDwgPath("a.dwg"));
   EXPECT_FALSE(CWorkOperate(host, win::kNoWindow).SendStdAtlas("A1", "n"));
