@@ -6,12 +6,15 @@
 //     ali-oss's own operation of that name signs) or "plain" (none);
 //   {id, kind: "url", endpoint, cname, bucket, object, expires}.
 // Output: one line per case, "<id>\t<Authorization header or signed address>".
+// Signatures come from ali-oss's own canonical-string builder and signer; signed
+// addresses from its signatureUrl with the clock stubbed, so Expires is the case's.
 // No request leaves the process: the client's request function is replaced.
 'use strict';
 
 const fs = require('fs');
 const utility = require('utility');
 const OSS = require('ali-oss');
+const signUtils = require('ali-oss/lib/common/signUtils');
 
 const input = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 
@@ -58,7 +61,16 @@ async function main() {
     const oss = client(c.endpoint, c.bucket, false);
     const params = await operationParams(oss, c);
     const resource = oss._getResource({ bucket: params.bucket, object: params.object });
-    lines.push(`${c.id}\t${oss.authorization(params.method, resource, params.subres, c.headers)}`);
+    // The client this table stands for signs the Date header; ali-oss's own requests sign
+    // x-oss-date instead, so its canonical-string builder is given the date line itself.
+    const date = Object.entries(c.headers).find(([name]) => name.toLowerCase() === 'date');
+    const canonical = signUtils.buildCanonicalString(
+      params.method,
+      resource,
+      { headers: c.headers, parameters: params.subres },
+      date ? date[1] : undefined
+    );
+    lines.push(`${c.id}\t${signUtils.authorization(input.keyId, input.secret, canonical, 'utf-8')}`);
   }
   process.stdout.write(lines.join('\n') + '\n');
 }
