@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -27,8 +28,10 @@ class TempFile {
     path_ = folder_ / "图纸 A.dwg";
     std::mt19937_64 random(static_cast<unsigned>(size));
     std::string bytes(static_cast<size_t>(size), '\0');
-    for (char& c : bytes)
-      c = static_cast<char>(random());
+    for (size_t i = 0; i < bytes.size(); i += sizeof(std::uint64_t)) {
+      std::uint64_t block = random();
+      std::memcpy(bytes.data() + i, &block, std::min(sizeof block, bytes.size() - i));
+    }
     std::ofstream(path_, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes_ = std::move(bytes);
@@ -196,6 +199,17 @@ TEST_F(MultipartTest, AWrongSecretIsRefusedWithTheServiceError) {
             "signing method.");
   EXPECT_FALSE(status.req_id.empty());
   EXPECT_TRUE(upload_id.empty());
+  EXPECT_EQ(server_.unfinished_upload_count(), 0);
+}
+
+TEST_F(MultipartTest, AKeyIdWithLineBreaksNeverReachesTheWire) {
+  ServerOptions injected = keys_;
+  injected.key_id = keys_.key_id + "\r\nX-Injected: 1";
+  Session session(server_, injected);
+  std::string_view upload_id;
+  Status status =
+      init_multipart_upload(session.options(), kBucket, "a.dwg", upload_id, nullptr, nullptr);
+  EXPECT_EQ(status.code, kStatusInvalidArgument);
   EXPECT_EQ(server_.unfinished_upload_count(), 0);
 }
 

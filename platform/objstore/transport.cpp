@@ -119,6 +119,14 @@ Status layer_failure(int code, const char* error_code, std::string message) {
   return status;
 }
 
+bool has_control_bytes(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+      return true;
+  }
+  return false;
+}
+
 int code_of(CURLcode code) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -189,6 +197,12 @@ Status send_request(const RequestOptions& options, HttpRequest& req, const Reque
   const std::int64_t body_size = reader.remaining;
 
   sign_request(*options.config, gmt_date(std::time(nullptr)), req);
+  for (const auto& [name, value] : req.headers.entries()) {
+    // A key id or token from outside must not be able to add header lines of its own.
+    if (has_control_bytes(name) || has_control_bytes(value))
+      return layer_failure(kStatusInvalidArgument, kErrorCodeInvalidArgument,
+                           "control characters in the header " + name);
+  }
 
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl)

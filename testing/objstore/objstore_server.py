@@ -42,6 +42,7 @@ SUB_RESOURCES = {
     "versions", "website", "x-oss-process",
 }
 MAX_CLOCK_SKEW_S = 15 * 60
+SOCKET_TIMEOUT_S = 30
 MAX_BODY_BYTES = 64 * 1024 * 1024
 MAX_PART_NUMBER = 10000
 LIST_PARTS_MAX = 1000
@@ -135,6 +136,7 @@ class Store:
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "objstore-test"
+    timeout = SOCKET_TIMEOUT_S
 
     def log_message(self, *args):
         pass
