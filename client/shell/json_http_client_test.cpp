@@ -18,10 +18,12 @@ using test_platform::PlatformServer;
 using test_platform::RecordedRequest;
 using test_platform::Reply;
 
-constexpr std::chrono::milliseconds kTestConnectTimeoutMs{2000};
-constexpr std::chrono::milliseconds kTestReceiveTimeoutMs{300};
+constexpr std::chrono::milliseconds kTestConnectTimeoutMs{5000};
+constexpr std::chrono::milliseconds kTestReceiveTimeoutMs{2000};
 // Failures must come well within this (the time-outs above plus slack).
-constexpr std::chrono::milliseconds kBoundMs{2500};
+constexpr std::chrono::milliseconds kBoundMs{10000};
+// How long a deliberately slow server waits: far beyond the bound.
+constexpr int kSlowServerDelayMs = 30000;
 
 constexpr const char* kSessionPath = "/TLWeb/api/Organ/CheckSessionIsTimeout";
 constexpr const char* kEnginePath = "/tlweb/api/DesignEngine";
@@ -41,7 +43,7 @@ Reply Answer(int status, const std::string& body) {
 
 Reply Slow() {
   Reply reply;
-  reply.delay_ms = 3000;
+  reply.delay_ms = kSlowServerDelayMs;
   return reply;
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 // The longest single wait inside a read; the deadline is checked after each.
 constexpr std::chrono::milliseconds kPollSliceMs{200};
+// The system's trusted authorities, one file per certificate under its hash name.
+constexpr const char* kSystemCaFolder = "/etc/ssl/certs";
 // The block size in which read_all collects a body.
 constexpr size_t kReadAllBlockBytes = 16 * 1024;
 // Body bytes kept ahead of the reader before the buffer is compacted.
@@ -136,10 +138,11 @@ class Response::Transfer {
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.extra_ca_file.empty()) {
-      ca_file_ = options.extra_ca_file.string();
-      curl_easy_setopt(easy_, CURLOPT_CAINFO, ca_file_.c_str());
-    }
+    // The system's authorities from the hashed folder, looked up one by one as needed:
+    // loading the whole bundle for every request costs far more than the request.
+    curl_easy_setopt(easy_, CURLOPT_CAPATH, kSystemCaFolder);
+    ca_file_ = options.extra_ca_file.string();
+    curl_easy_setopt(easy_, CURLOPT_CAINFO, ca_file_.empty() ? nullptr : ca_file_.c_str());
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options.connect_timeout.count()));
     curl_easy_setopt(

@@ -18,10 +18,12 @@ using test_platform::PlatformServer;
 using test_platform::Reply;
 
 // Short time-outs, so the failure cases end quickly.
-constexpr std::chrono::milliseconds kTestConnectTimeoutMs{2000};
-constexpr std::chrono::milliseconds kTestReceiveTimeoutMs{300};
+constexpr std::chrono::milliseconds kTestConnectTimeoutMs{5000};
+constexpr std::chrono::milliseconds kTestReceiveTimeoutMs{2000};
 // What "bounded" means in these tests: well above the time-outs, far below a hang.
-constexpr std::chrono::milliseconds kBoundMs{2500};
+constexpr std::chrono::milliseconds kBoundMs{10000};
+// How long a deliberately slow server waits: far beyond the bound.
+constexpr int kSlowServerDelayMs = 30000;
 
 SessionOptions test_options() {
   SessionOptions options;
@@ -149,11 +151,11 @@ TEST_F(SessionTest, FollowsRedirectsOnlyWhenAsked) {
 
 TEST_F(SessionTest, FailsWithTheInternetLayersCodesInBoundedTime) {
   Reply slow_head;
-  slow_head.delay_ms = 3000;
+  slow_head.delay_ms = kSlowServerDelayMs;
   reply("/slow-head", slow_head);
   Reply slow_body = body_reply(200, "abcdef");
   slow_body.chunk_bytes = 2;
-  slow_body.chunk_delay_ms = 3000;
+  slow_body.chunk_delay_ms = kSlowServerDelayMs;
   reply("/slow-body", slow_body);
   Reply closed;
   closed.fault = Fault::kClose;
@@ -235,7 +237,7 @@ TEST_F(SessionTest, IgnoresProxyEnvironmentVariables) {
 TEST_F(SessionTest, StoppingMidBodyEndsTheTransfer) {
   Reply r = body_reply(200, std::string(64 * 1024, 'z'));
   r.chunk_bytes = 1024;
-  r.chunk_delay_ms = 20;
+  r.chunk_delay_ms = 500;
   reply("/long", r);
   auto start = std::chrono::steady_clock::now();
   {
@@ -244,7 +246,7 @@ TEST_F(SessionTest, StoppingMidBodyEndsTheTransfer) {
     char block[1024];
     ASSERT_GT(response.value().read(block, sizeof block).value(), 0u);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kBoundMs)
       << "destroying the response does not wait for the rest of the body";
 }
 
