@@ -92,6 +92,8 @@ TEST(WinCrossProcessTest, AnotherProcesssWindowsPostsAndItsDeath) {
   ASSERT_TRUE(table.ok());
   ASSERT_EQ(table.value().windows.size(), 1u);
   EXPECT_EQ(table.value().windows[0].hwnd, mine);
+  EXPECT_FALSE(std::filesystem::exists(desktop.folder() / "desktop" / "threads" /
+                                       (std::to_string(peer_thread) + ".sock")));
 }
 
 }  // namespace
