@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -120,14 +119,25 @@ std::vector<ThreadId> drop_dead(WindowTable& table) {
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    // No table yet: an empty desktop.
     if (errno == ENOENT)
       return std::string();
     return table_error("cannot open " + path.string() + ": " + std::strerror(errno));
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes;
+  std::string bytes;
+  char chunk[16 * 1024];
+  for (;;) {
+    ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+    if (got > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return bytes;
+    } else if (errno != EINTR) {
+      return table_error("cannot read " + path.string() + ": " + std::strerror(errno));
+    }
+  }
 }
 
 // Threads of this process also exclude each other by this mutex: flock is per open file
