@@ -153,8 +153,10 @@ Result<void> DxfDatabaseReader::read_tables() {
     auto* table = db_.object_as<SymbolTable>(table_id);
     db_.tables_.push_back(table_id);
     while (!at_end() && !at_zero("ENDTAB")) {
-      if (file_.tags[pos_].code != 0)
-        return error_at(pos_, "a table record expected");
+      if (type_at(pos_) != table->table_name()) {
+        return error_at(pos_, "ENDTAB expected after the records of table " + table->table_name() +
+                                  ", found \"" + type_at(pos_) + "\"");
+      }
       table->add_record(take_record(RecordPlace::kTableRecord, next_record()));
     }
     Result<void> end = expect_zero("ENDTAB", "table " + table->table_name());

@@ -140,4 +140,12 @@ std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_
   return make<DbObject>();
 }
 
+std::unique_ptr<Entity> new_entity(std::string_view dxf_name, std::vector<dxf::Tag> tags) {
+  std::unique_ptr<DbObject> object = create_object(RecordPlace::kEntity, dxf_name, tags);
+  std::unique_ptr<Entity> entity(static_cast<Entity*>(object.release()));
+  entity->attach(ObjectId{}, Handle{}, std::string(dxf_name));
+  entity->mutable_tags() = std::move(tags);
+  return entity;
+}
+
 }  // namespace platform::cad

@@ -16,4 +16,10 @@ enum class RecordPlace { kTableHead, kTableRecord, kEntity, kObject };
 std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
                                         const std::vector<dxf::Tag>& tags);
 
+class Entity;
+
+// A new entity of type `dxf_name` whose tags are `tags` (its subclasses, from the AcDbEntity
+// marker on), for Database::append_entity, which gives it its handle and owner.
+std::unique_ptr<Entity> new_entity(std::string_view dxf_name, std::vector<dxf::Tag> tags);
+
 }  // namespace platform::cad
