@@ -20,6 +20,12 @@ bool attributes_follow(const Entity& insert) {
   return false;
 }
 
+// The record types that shape the file; they never stand for an entity or an object.
+bool is_structure_word(std::string_view type) {
+  return type == "SECTION" || type == "EOF" || type == "TABLE" || type == "ENDTAB" ||
+         type == "BLOCK" || type == "ENDBLK";
+}
+
 }  // namespace
 
 Error DxfDatabaseReader::error_at(size_t index, const std::string& what) const {
@@ -99,9 +105,16 @@ Result<void> DxfDatabaseReader::run() {
       return error_at(pos_, "a SECTION without its name (group 2)");
     }
     std::string name = file_.tags[pos_].value;
+    bool modelled = name == "HEADER" || name == "TABLES" || name == "BLOCKS" ||
+                    name == "ENTITIES" || name == "OBJECTS";
+    if (modelled && !seen_sections_.insert(name).second) {
+      return error_at(pos_, "a second " + name + " section");
+    }
     ++pos_;
     Result<void> read = Success{};
     if (name == "HEADER") {
+      if (sections_read_ != 0)
+        return error_at(pos_ - 1, "the HEADER section must come first");
       read = read_header();
     } else if (name == "TABLES") {
       read = read_tables();
@@ -116,6 +129,7 @@ Result<void> DxfDatabaseReader::run() {
     }
     if (!read.ok())
       return read;
+    ++sections_read_;
     Result<void> end = expect_zero("ENDSEC", "section " + name);
     if (!end.ok())
       return end;
@@ -186,6 +200,9 @@ Result<void> DxfDatabaseReader::read_blocks() {
     if (record == nullptr) {
       return error_at(block_pos, "block \"" + begin->name() + "\" has no block table record");
     }
+    if (!record->block_begin_id().is_null()) {
+      return error_at(block_pos, "a second BLOCK for block \"" + record->name() + "\"");
+    }
     Result<void> run = read_entity_run("ENDBLK", record, nullptr);
     if (!run.ok())
       return run;
@@ -210,6 +227,10 @@ Result<void> DxfDatabaseReader::read_entity_run(std::string_view until, BlockTab
   Entity* parent = nullptr;  // an INSERT or POLYLINE waiting for its SEQEND
   while (!at_end() && !at_zero(until) && !at_zero("ENDSEC")) {
     const std::string& type = type_at(pos_);
+    if (is_structure_word(type)) {
+      return error_at(
+          pos_, "\"" + type + "\" where an entity belongs (" + std::string(until) + " missing?)");
+    }
     bool follower = type == "ATTRIB" || type == "VERTEX" || type == "SEQEND";
     ObjectId id = take_record(RecordPlace::kEntity, next_record());
     auto* entity = db_.object_as<Entity>(id);
@@ -249,6 +270,9 @@ Result<void> DxfDatabaseReader::read_entity_run(std::string_view until, BlockTab
 Result<void> DxfDatabaseReader::read_objects() {
   db_.section_order_.push_back({Database::SectionKind::kObjects, 0});
   while (!at_end() && !at_zero("ENDSEC")) {
+    if (is_structure_word(type_at(pos_))) {
+      return error_at(pos_, "\"" + type_at(pos_) + "\" where an object belongs (ENDSEC missing?)");
+    }
     ObjectId id = take_record(RecordPlace::kObject, next_record());
     db_.objects_section_.push_back(id);
     if (db_.root_dictionary_.is_null() && db_.object_as<Dictionary>(id) != nullptr) {
@@ -261,6 +285,10 @@ Result<void> DxfDatabaseReader::read_objects() {
 Result<void> DxfDatabaseReader::read_raw_section(std::string name) {
   Database::RawSection section{std::move(name), {}};
   while (!at_end() && !at_zero("ENDSEC")) {
+    if (at_zero("SECTION") || at_zero("EOF")) {
+      return error_at(pos_,
+                      type_at(pos_) + " inside section " + section.name + " (ENDSEC missing?)");
+    }
     section.tags.push_back(std::move(file_.tags[pos_]));
     ++pos_;
   }

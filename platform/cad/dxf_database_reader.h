@@ -3,6 +3,7 @@
 // Internal to platform/cad (Database::read_dxf_text uses it).
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/cad/database.h"
@@ -45,6 +46,8 @@ class DxfDatabaseReader {
   Database& db_;
   dxf::TagFile& file_;
   size_t pos_ = 0;
+  std::set<std::string> seen_sections_;
+  int sections_read_ = 0;
   std::uint64_t highest_handle_ = 0;
   std::vector<std::uint32_t> without_handle_;  // serials of records read without a usable handle
 };

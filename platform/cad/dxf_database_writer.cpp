@@ -2,7 +2,8 @@
 #include "platform/cad/database.h"
 #include "platform/cad/dxf/tag_writer.h"
 #include "platform/cad/entity.h"
-#include "platform/text/case.h"
+
+#include <unordered_set>
 
 namespace platform::cad {
 
@@ -10,7 +11,10 @@ namespace {
 
 class DatabaseWriter {
  public:
-  explicit DatabaseWriter(const Database& db) : db_(db), out_(db.line_ending()) {}
+  explicit DatabaseWriter(const Database& db) : db_(db), out_(db.line_ending()) {
+    for (ObjectId id : db.entities_section())
+      in_entities_section_.insert(id.serial());
+  }
 
   std::string run() {
     for (const Database::SectionEntry& section : db_.section_order()) {
@@ -131,9 +135,10 @@ class DatabaseWriter {
       if (record == nullptr || record->is_erased())
         continue;
       write_object(record->block_begin_id());
-      // The entities of model space and the active paper space live in ENTITIES.
-      if (!in_entities_section(*record)) {
-        for (ObjectId id : record->entities())
+      // Entities of the ENTITIES section (model space and the active paper space) are
+      // written there, wherever their block comes in this section.
+      for (ObjectId id : record->entities()) {
+        if (!in_entities_section_.contains(id.serial()))
           write_entity(id);
       }
       write_object(record->block_end_id());
@@ -141,14 +146,9 @@ class DatabaseWriter {
     out_.write(0, "ENDSEC");
   }
 
-  static bool in_entities_section(const BlockTableRecord& record) {
-    std::string name = record.name();
-    return text::equals_ignore_case(name, "*Model_Space") ||
-           text::equals_ignore_case(name, "*Paper_Space");
-  }
-
   const Database& db_;
   dxf::TagWriter out_;
+  std::unordered_set<std::uint32_t> in_entities_section_;
 };
 
 }  // namespace

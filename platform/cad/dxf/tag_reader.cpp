@@ -1,5 +1,6 @@
 #include "platform/cad/dxf/tag_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cad/dxf/text_codec.h"
@@ -48,6 +49,14 @@ bool looks_like_dwg(std::string_view content) {
          is_digit(content[3]) && is_digit(content[4]) && is_digit(content[5]);
 }
 
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
+}
+
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
     text.remove_prefix(1);
@@ -89,9 +98,9 @@ bool value_fits(ValueType type, std::string_view value) {
     }
     case ValueType::kHandle:
       // Some writers leave a pointer empty; it reads as "no object".
-      return trim(value).empty() || parse_handle(value).has_value();
+      return trim_blanks(value).empty() || parse_handle(value).has_value();
     case ValueType::kBinary:
-      for (char c : trim(value)) {
+      for (char c : trim_blanks(value)) {
         if (!is_digit(c) && !((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
           return false;
       }
@@ -103,16 +112,15 @@ bool value_fits(ValueType type, std::string_view value) {
 }  // namespace
 
 std::string header_value(const std::vector<Tag>& tags, std::string_view name) {
-  bool in_header = false;
-  for (size_t i = 0; i + 1 < tags.size(); ++i) {
-    const Tag& tag = tags[i];
-    if (tag.code == 0) {
-      if (in_header && tag.value == "ENDSEC")
-        return {};
-      in_header = tag.value == "SECTION" && tags[i + 1].code == 2 && tags[i + 1].value == "HEADER";
-      continue;
-    }
-    if (in_header && tag.code == 9 && tag.value == name)
+  // The header is the first section, and only when it is named HEADER.
+  size_t i = 0;
+  while (i < tags.size() && tags[i].code == 999)
+    ++i;
+  if (i + 1 >= tags.size() || tags[i] != Tag{0, "SECTION"} || tags[i + 1] != Tag{2, "HEADER"}) {
+    return {};
+  }
+  for (i += 2; i + 1 < tags.size() && tags[i].code != 0; ++i) {
+    if (tags[i].code == 9 && tags[i].value == name)
       return tags[i + 1].value;
   }
   return {};
@@ -138,6 +146,14 @@ Result<TagFile> parse_tags(std::string_view content) {
   }
   if (std::memchr(content.data(), '\0', std::min(content.size(), kBinaryProbeBytes)) != nullptr) {
     return Error{kStatusBinaryDwg, "binary content; this host reads drawings stored as DXF text"};
+  }
+  if (const void* nul = std::memchr(content.data(), '\0', content.size())) {
+    // DXF text never holds a NUL byte; further in it is damage rather than a binary format.
+    auto offset = static_cast<size_t>(static_cast<const char*>(nul) - content.data());
+    auto line = static_cast<std::uint32_t>(
+        1 +
+        std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    return malformed(line, "a NUL byte in DXF text");
   }
   if (content.substr(0, 3) == "\xEF\xBB\xBF")
     content.remove_prefix(3);

@@ -40,6 +40,7 @@ Result<TagFile> read_tag_file(const std::filesystem::path& path);
 Result<TagFile> parse_tags(std::string_view content);
 
 // The value of a header variable's first tag ("$ACADVER" -> "AC1018"), empty when absent.
+// The header is the file's first section when that is named HEADER.
 std::string header_value(const std::vector<Tag>& tags, std::string_view name);
 
 }  // namespace platform::cad::dxf

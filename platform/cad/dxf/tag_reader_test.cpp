@@ -97,6 +97,9 @@ TEST(TagReaderTest, RefusesWhatItCannotReadWithStatusAndLine) {
        "line 16: group code 62 needs an integer"},
       {"garbled handle", header("AC1018") + "  5\nXYZ\n", kStatusMalformedDxf,
        "needs a hexadecimal handle"},
+      {"nul byte",
+       header("AC1018") + std::string(600, ' ') + "\n  0\n" + std::string("LINE\0\n", 6),
+       kStatusMalformedDxf, "line 17: a NUL byte"},
       {"control bytes quoted", header("AC1018") + "\x01\x02\n", kStatusMalformedDxf,
        "\"\\x01\\x02\""},
   };

@@ -81,6 +81,8 @@ TEST(TextCodecTest, CodePage936AndEscapesDecodeToUtf8AndEncodeBack) {
   EXPECT_EQ(decoder.decode("\\U+12"), "\\U+12");  // too short: kept as it stands
 
   EXPECT_EQ(encode_for_file("中文"), gbk);
+  EXPECT_EQ(encode_for_file("a\r\nb"), "a\\U+000D\\U+000Ab");
+  EXPECT_EQ(decoder.decode("a\\U+000D\\U+000Ab"), "a\r\nb");
   // Characters outside code page 936 travel as escapes and decode to themselves again.
   for (std::string text : {"ŉ x", "\xF0\x9F\x98\x80", "中\xE0\xA4\x85文"}) {
     SCOPED_TRACE(text);

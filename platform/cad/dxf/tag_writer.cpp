@@ -28,20 +28,18 @@ void TagWriter::write(const Tag& tag) {
 }
 
 void make_r2004_header(std::vector<Tag>& tags) {
-  bool in_header = false;
-  for (size_t i = 0; i + 1 < tags.size(); ++i) {
-    Tag& tag = tags[i];
-    if (tag.code == 0) {
-      if (in_header && tag.value == "ENDSEC")
-        return;
-      in_header = tag.value == "SECTION" && tags[i + 1].code == 2 && tags[i + 1].value == "HEADER";
+  size_t i = 0;
+  while (i < tags.size() && tags[i].code == 999)
+    ++i;
+  if (i + 1 >= tags.size() || tags[i] != Tag{0, "SECTION"} || tags[i + 1] != Tag{2, "HEADER"}) {
+    return;
+  }
+  for (i += 2; i + 1 < tags.size() && tags[i].code != 0; ++i) {
+    if (tags[i].code != 9)
       continue;
-    }
-    if (!in_header || tag.code != 9)
-      continue;
-    if (tag.value == "$ACADVER")
+    if (tags[i].value == "$ACADVER")
       tags[i + 1].value = kWrittenVersion;
-    if (tag.value == "$DWGCODEPAGE")
+    if (tags[i].value == "$DWGCODEPAGE")
       tags[i + 1].value = kWrittenCodePage;
   }
 }

@@ -74,6 +74,43 @@ std::optional<char32_t> escape_at(std::string_view text, size_t pos) {
   return static_cast<char32_t>(value);
 }
 
+// The code pages a drawing names in $DWGCODEPAGE ("ANSI_1252", "DOS850"). Others are left to
+// the host's ANSI code page: iconv gives some of their numbers to unrelated (EBCDIC) tables.
+bool is_windows_code_page(unsigned code_page) {
+  switch (code_page) {
+    case 437:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 863:
+    case 864:
+    case 865:
+    case 866:
+    case 869:
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+    case 1258:
+    case kUtf8CodePage:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 unsigned code_page_from_name(std::string_view name) {
@@ -105,6 +142,8 @@ struct TextDecoder::Iconv {
 TextDecoder::TextDecoder(unsigned code_page) : code_page_(code_page) {
   if (code_page_ == 0)
     code_page_ = text::kAnsiCodePage;  // unknown: take the host's ANSI
+  if (!is_windows_code_page(code_page_))
+    code_page_ = text::kAnsiCodePage;
   if (code_page_ != text::kAnsiCodePage && code_page_ != kUtf8CodePage) {
     char name[16];
     std::snprintf(name, sizeof name, "CP%u", code_page_);
@@ -189,6 +228,20 @@ std::string decode_unicode_escapes(std::string_view text) {
 }
 
 std::string encode_for_file(std::string_view utf8) {
+  // A line break inside a value would end its line: it travels as an escape.
+  if (utf8.find_first_of("\r\n") != std::string_view::npos) {
+    std::string escaped;
+    for (char c : utf8) {
+      if (c == '\r') {
+        escaped += "\\U+000D";
+      } else if (c == '\n') {
+        escaped += "\\U+000A";
+      } else {
+        escaped += c;
+      }
+    }
+    return encode_for_file(escaped);
+  }
   if (is_ascii(utf8))
     return std::string(utf8);
   text::Converted whole = text::utf8_to_ansi(utf8);

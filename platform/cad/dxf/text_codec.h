@@ -36,7 +36,7 @@ class TextDecoder {
 };
 
 // UTF-8 to code page 936 file text; characters that the code page lacks become "\U+XXXX"
-// (two escapes, a surrogate pair, above U+FFFF).
+// (two escapes, a surrogate pair, above U+FFFF), and so do line breaks.
 std::string encode_for_file(std::string_view utf8);
 
 // Replaces every "\U+XXXX" escape by its character (pairs of surrogate escapes combined).
