@@ -414,8 +414,10 @@ Result<void> Key::remove(std::string_view subkey, uint32_t view, bool whole_tree
     if (is_root(target))
       return invalid("a predefined key cannot be deleted");
     KeyNode* parent = root.find({target.path.begin(), target.path.end() - 1});
-    auto it = parent ? parent->subkeys.find(target.path.back()) : decltype(parent->subkeys.end()){};
-    if (!parent || it == parent->subkeys.end())
+    if (!parent)
+      return not_found(target);
+    auto it = parent->subkeys.find(target.path.back());
+    if (it == parent->subkeys.end())
       return not_found(target);
     if (!whole_tree && !it->second->subkeys.empty()) {
       return Error{kErrorAccessDenied, "registry key " + join(target) + " has subkeys"};
