@@ -75,6 +75,20 @@ TEST_F(AcadInstallListTest, ListsInstallationsOfBothViewsWhoseFolderHoldsAcadExe
   EXPECT_EQ(list.m_nCount, 5);
 }
 
+TEST_F(AcadInstallListTest, SixtyFourBitProcessListsEachNativeInstallationOnce) {
+  SeedMachine();
+  reg::set_process_bitness(reg::Bitness::k64);
+  AcadInstallList list;
+  EXPECT_EQ(list.Enumerate(), 1);
+  // Its default view is the 64-bit one again: the second pass finds only folders
+  // already listed.
+  EXPECT_EQ(Entries(list), (std::vector<Entry>{
+                               {"R19.0", "ACAD-B001:804", "AutoCAD 2013", e_},
+                               {"R19.1", "ACAD-D001:804", "AutoCAD 2014 - 简体中文", a_},
+                               {"R20.0", "ACAD-E001:804", "AutoCAD 2015", c_},
+                           }));
+}
+
 TEST_F(AcadInstallListTest, ThirtyTwoBitWindowsHasOneView) {
   SeedMachine();
   reg::set_system_bitness(reg::Bitness::k32);
