@@ -279,9 +279,11 @@ int CFTPClient::SetRepresentationType(const CRepresentation& representation) {
     default:
       return -1;
   }
+  // The format goes out only when it is not the default, non-print: some servers
+  // (pyftpdlib) refuse "TYPE A N", and without a format every server takes non-print.
   int type = representation.Type();
   if ((type == CRepresentation::tASCII || type == CRepresentation::tEBCDIC) &&
-      representation.Format() >= 0 && representation.Format() <= 2)
+      representation.Format() >= 1 && representation.Format() <= 2)
     command += kFormats[representation.Format()];
   int result = SimpleCommand(command);
   if (result == 0)

@@ -257,7 +257,7 @@ TEST(CFTPClientCommandTest, RepresentationTypesAreSpelledOut) {
   EXPECT_EQ(f.client.SetRepresentationType(CRepresentation(7)), -1);
   std::vector<std::string> received = server.Received();
   received.erase(received.begin(), received.begin() + 3);
-  EXPECT_THAT(received, ElementsAre("TYPE A N", "TYPE E T", "TYPE A C", "TYPE I", "TYPE L 0"));
+  EXPECT_THAT(received, ElementsAre("TYPE A", "TYPE E T", "TYPE A C", "TYPE I", "TYPE L 0"));
 }
 
 TEST(CFTPClientCommandTest, NamesWithLineBreaksOrNulNeverReachTheServer) {

@@ -4,7 +4,7 @@ Prints the port it listens on as the first line of standard output, then serves 
 it is killed. Options:
   --root DIR            the user's folder (user "tester", password "s3cret", all rights)
   --drop-data-after N   a data connection is dropped after N bytes (both directions)
-  --refuse-rnto TEXT    RNTO to a name containing TEXT is refused with 550
+  --refuse-rnto NAME    the first RNTO to a path ending in NAME is refused with 550
   --delay CMD:SECONDS   the reply to CMD comes SECONDS late
   --stall-data SECONDS  a download pauses SECONDS after its first block
   --close-on CMD        the control connection is closed when CMD arrives
@@ -61,7 +61,8 @@ class FaultyHandler(FTPHandler):
             return
         if cmd_upper in delays:
             time.sleep(delays[cmd_upper])
-        if cmd_upper == "RNTO" and options.refuse_rnto and options.refuse_rnto in arg:
+        if cmd_upper == "RNTO" and options.refuse_rnto and arg.endswith(options.refuse_rnto):
+            options.refuse_rnto = None
             self._rnfr = None
             self.respond("550 Rename refused.")
             return

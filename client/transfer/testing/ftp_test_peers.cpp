@@ -54,7 +54,7 @@ bool WaitUntilListening(std::uint16_t port, int timeoutMs) {
 }
 
 int RunQuietly(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str());
+  return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str());
 }
 
 }  // namespace
