@@ -162,8 +162,14 @@ class CFTPClient {
   bool OpenActiveDataConnection(nsSocket::IBlockingSocket& data, DataCommand command,
                                 std::string_view path, std::int64_t offset);
   bool SendDataCommand(DataCommand command, std::string_view path, std::int64_t offset);
-  bool ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotification& sink);
-  bool SendData(nsSocket::IBlockingSocket& data, ITransferNotification& source);
+  // How a transfer loop ended.
+  enum class ETransferEnd {
+    kComplete,  // all bytes moved; the final reply is still to be read
+    kStopped,   // stopped and aborted; ABOR's replies have been read
+    kBroken,    // the data connection failed; the server's final reply is still to come
+  };
+  ETransferEnd ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotification& sink);
+  ETransferEnd SendData(nsSocket::IBlockingSocket& data, ITransferNotification& source);
   void AbortRunningTransfer(nsSocket::IBlockingSocket& data);
   bool UploadSwap(std::string_view remote, bool remoteExisted);
 

@@ -71,17 +71,21 @@ bool CFTPClient::ExecuteDataCommand(DataCommand command, std::string_view path,
   if (!opened)
     return false;  // the data socket closes itself
 
-  bool transferred =
+  ETransferEnd end =
       IsReceivingCommand(command) ? ReceiveData(*data, transfer) : SendData(*data, transfer);
   try {
     data->Close();
   } catch (const nsSocket::CBlockingSocketException&) {
     data->CloseQuietly();
   }
-  if (!transferred)
-    return false;
   CReply reply;
-  return ReadReply(reply) && reply.Code().IsPositiveCompletion();
+  if (end == ETransferEnd::kComplete)
+    return ReadReply(reply) && reply.Code().IsPositiveCompletion();
+  // The server answers a broken transfer too; reading that answer keeps the next
+  // command's reply its own.
+  if (end == ETransferEnd::kBroken)
+    (void)ReadReply(reply);
+  return false;
 }
 
 bool CFTPClient::SendDataCommand(DataCommand command, std::string_view path, std::int64_t offset) {
@@ -148,7 +152,8 @@ bool CFTPClient::OpenActiveDataConnection(nsSocket::IBlockingSocket& data, DataC
   }
 }
 
-bool CFTPClient::ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotification& sink) {
+CFTPClient::ETransferEnd CFTPClient::ReceiveData(nsSocket::IBlockingSocket& data,
+                                                 ITransferNotification& sink) {
   m_fTransferInProgress = true;
   Notify([](CNotification& o) { o.OnBeginReceiving(); });
   bool kept = true;
@@ -169,7 +174,7 @@ bool CFTPClient::ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotificat
     m_fTransferInProgress = false;
     ReportError(e.GetErrorMessage(), kReportSource, kLineReceiveData);
     data.CloseQuietly();
-    return false;
+    return ETransferEnd::kBroken;
   }
   Notify([&](CNotification& o) { o.OnEndReceiving(total); });
   m_fTransferInProgress = false;
@@ -177,16 +182,17 @@ bool CFTPClient::ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotificat
     // The local file could not take the data (a full disk, say): stop the transfer.
     ReportError(sink.ErrorText(), kReportSource, kLineDownloadLocalFile);
     AbortRunningTransfer(data);
-    return false;
+    return ETransferEnd::kStopped;
   }
   if (m_fAbortTransfer) {
     AbortRunningTransfer(data);
-    return false;
+    return ETransferEnd::kStopped;
   }
-  return true;
+  return ETransferEnd::kComplete;
 }
 
-bool CFTPClient::SendData(nsSocket::IBlockingSocket& data, ITransferNotification& source) {
+CFTPClient::ETransferEnd CFTPClient::SendData(nsSocket::IBlockingSocket& data,
+                                              ITransferNotification& source) {
   m_fTransferInProgress = true;
   int n = 0;
   try {
@@ -201,7 +207,7 @@ bool CFTPClient::SendData(nsSocket::IBlockingSocket& data, ITransferNotification
     m_fTransferInProgress = false;
     ReportError(e.GetErrorMessage(), kReportSource, kLineSendData);
     data.CloseQuietly();
-    return false;
+    return ETransferEnd::kBroken;
   }
   m_fTransferInProgress = false;
   if (n < 0) {
@@ -209,13 +215,13 @@ bool CFTPClient::SendData(nsSocket::IBlockingSocket& data, ITransferNotification
     // end of the file, so the transfer is aborted instead.
     ReportError(source.ErrorText(), kReportSource, kLineUploadLocalFile);
     AbortRunningTransfer(data);
-    return false;
+    return ETransferEnd::kStopped;
   }
   if (m_fAbortTransfer) {
     AbortRunningTransfer(data);
-    return false;
+    return ETransferEnd::kStopped;
   }
-  return true;
+  return ETransferEnd::kComplete;
 }
 
 }  // namespace nsFTP

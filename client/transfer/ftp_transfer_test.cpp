@@ -11,6 +11,7 @@
 
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/testing/ftp_test_peers.h"
+#include "client/transfer/testing/transfer_fixture.h"
 #include "client/transfer/transfer_streams.h"
 
 namespace nsFTP {
@@ -21,6 +22,9 @@ using nsTesting::CFtpPeer;
 using nsTesting::CommandsOf;
 using nsTesting::CRecordingObserver;
 using nsTesting::CTempFolder;
+using nsTesting::CTransferFixture;
+using nsTesting::EServer;
+using nsTesting::kImage;
 using nsTesting::PatternBytes;
 using nsTesting::ReadFileBytes;
 using nsTesting::WriteFileBytes;
@@ -32,13 +36,6 @@ using ::testing::IsEmpty;
 constexpr unsigned kTestReplyTimeoutSeconds = 5;
 // Big enough for many blocks and several socket buffers, small enough for a fast test.
 constexpr size_t kLargeFileBytes = 3 << 20;
-// The virtual user pure-ftpd runs a session as; the served files must be its own.
-constexpr uid_t kServedUid = 65534;
-
-const CRepresentation kImage(CRepresentation::tImage);
-
-enum class EServer { kPyftpdlib, kPureFtpd };
-
 struct PeerParam {
   EServer server;
   bool passive;
@@ -55,53 +52,6 @@ size_t OpenDescriptorCount() {
     ++count;
   return count;
 }
-
-// A temporary folder with the server's root, a local folder and the server's work files.
-class CTransferFixture {
- public:
-  CTransferFixture() {
-    fs::create_directories(Root());
-    fs::create_directories(Local());
-    fs::create_directories(Work());
-  }
-  fs::path Root() const { return m_temp.Path() / "root"; }
-  fs::path Local() const { return m_temp.Path() / "local"; }
-  fs::path Work() const { return m_temp.Path() / "work"; }
-
-  // A file on the server, owned by the served user.
-  void Seed(const std::string& name, const std::string& bytes) {
-    fs::path p = Root() / name;
-    fs::create_directories(p.parent_path());
-    WriteFileBytes(p, bytes);
-    (void)::chown(p.c_str(), kServedUid, kServedUid);
-    (void)::chown(p.parent_path().c_str(), kServedUid, kServedUid);
-  }
-  std::string Remote(const std::string& name) const { return ReadFileBytes(Root() / name); }
-  bool RemoteExists(const std::string& name) const { return fs::exists(Root() / name); }
-  std::string LocalPath(const std::string& name) const { return (Local() / name).string(); }
-
-  // Starts the server and logs the client on; false (with `why`) when the server is not here.
-  bool Start(EServer server, std::string& why, const std::vector<std::string>& faults = {}) {
-    if (server == EServer::kPyftpdlib)
-      m_peer = nsTesting::StartPyftpdlib(Root(), Work(), faults);
-    else
-      m_peer = nsTesting::StartPureFtpd(Root(), Work(), why);
-    if (!m_peer) {
-      if (why.empty())
-        why = "the FTP server did not start";
-      return false;
-    }
-    m_client.AttachObserver(&m_observer);
-    m_client.SetReplyTimeout(kTestReplyTimeoutSeconds);
-    m_client.SetResumeMode(false);
-    return m_client.Login(m_peer->Logon());
-  }
-
-  CTempFolder m_temp;
-  std::optional<CFtpPeer> m_peer;
-  CRecordingObserver m_observer;
-  CFTPClient m_client;  // after the peer and observer: logs out before they go
-};
 
 class CFTPTransferTest : public ::testing::TestWithParam<PeerParam> {
  protected:

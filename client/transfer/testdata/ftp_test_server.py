@@ -10,6 +10,8 @@ it is killed. Options:
   --close-on CMD        the control connection is closed when CMD arrives
 """
 import argparse
+import socket
+import struct
 import sys
 import time
 
@@ -46,11 +48,12 @@ class FaultyDTPHandler(DTPHandler):
         DTPHandler.handle_read(self)
         if 0 <= options.drop_data_after <= self.get_transmitted_bytes():
             # Dropped by the server: the client's sends meet a reset.
-            self.socket.setsockopt(__import__("socket").SOL_SOCKET, __import__("socket").SO_LINGER,
-                                   __import__("struct").pack("ii", 1, 0))
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.transfer_finished = False
             self._resp = ("426 Connection dropped.", lambda *a: None)
             self.close()
+
+    handle_read_event = handle_read  # the base class binds its own under this name
 
 
 class FaultyHandler(FTPHandler):
