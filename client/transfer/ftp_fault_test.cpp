@@ -9,6 +9,7 @@
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/testing/ftp_test_peers.h"
 #include "client/transfer/testing/transfer_fixture.h"
+#include "client/transfer/transfer_streams.h"
 
 namespace nsFTP {
 namespace {
@@ -152,6 +153,17 @@ TEST_F(CFTPFaultTest, AControlConnectionClosedDuringTheSwapFailsTheUpload) {
   EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("old.dwg"), "old.dwg", kImage, false));
   EXPECT_EQ(f.Remote("old.dwg"), "remote original");
   EXPECT_EQ(ReadFileBytes(f.LocalPath("old.dwg")), "new data");
+}
+
+TEST_F(CFTPFaultTest, ALocalFileThatCannotTakeTheDataFailsTheTransfer) {
+  f.Seed("big.dwg", PatternBytes(kFileBytes, 4));
+  Start({});
+  CFile full;
+  ASSERT_TRUE(full.Open("/dev/full", "wb"));
+  EXPECT_FALSE(
+      f.m_client.ExecuteDataCommand(DataCommand::kRetrieve, "big.dwg", kImage, true, 0, full));
+  EXPECT_THAT(f.m_observer.m_errors, ElementsAre("631: 磁盘空间不足。"));
+  EXPECT_EQ(f.m_client.ChangeWorkingDirectory("/"), 0);  // the aborted transfer's replies were read
 }
 
 }  // namespace
