@@ -3,14 +3,24 @@
 
 #include "client/transfer/dir_list_parser.h"
 #include "client/transfer/ftp_client.h"
-#include "client/transfer/local_files.h"
 #include "client/transfer/transfer_streams.h"
+#include "platform/fs/file_ops.h"
+#include "platform/fs/win_error.h"
 
 namespace nsFTP {
 namespace {
 
 constexpr std::string_view kBackupSuffix = ".bak";  // the old local copy; the new remote data
 constexpr std::string_view kSwapSuffix = ".tmp";    // the old remote file during the swap
+
+// DeleteFile where a file that is not there counts as deleted.
+platform::Result<void> DeleteFileIfPresent(const std::string& path) {
+  platform::Result<void> deleted = platform::fs::delete_file(path);
+  if (!deleted.ok() && (deleted.error().code == platform::fs::ERROR_FILE_NOT_FOUND ||
+                        deleted.error().code == platform::fs::ERROR_PATH_NOT_FOUND))
+    return platform::Success{};
+  return deleted;
+}
 
 bool LocalFileExists(const std::string& path) {
   struct stat st {};
@@ -52,9 +62,9 @@ bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& lo
   bool keptAside = false;
   if (LocalFileExists(localFile)) {
     // A stale ".bak" is older than the file the user has now, which is what must be kept.
-    platform::Result<void> removed = nsLocal::DeleteFileIfPresent(backup);
+    platform::Result<void> removed = DeleteFileIfPresent(backup);
     platform::Result<void> moved =
-        removed.ok() ? nsLocal::MoveFileNoReplace(localFile, backup) : removed;
+        removed.ok() ? platform::fs::move_file(localFile, backup) : removed;
     if (!moved.ok()) {
       ReportError(moved.error().message, kReportSource, kLineDownloadLocalFile);
       return false;
@@ -63,15 +73,14 @@ bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& lo
   }
   auto restore = [&] {
     if (keptAside) {
-      (void)nsLocal::DeleteFileIfPresent(localFile);
-      (void)nsLocal::MoveFileNoReplace(backup, localFile);
+      (void)DeleteFileIfPresent(localFile);
+      (void)platform::fs::move_file(backup, localFile);
     }
   };
 
   CFile file;
   if (!file.Open(localFile, m_fResumeIfPossible ? "ab" : "wb")) {
-    ReportError(nsLocal::SystemMessageText(file.LastError()), kReportSource,
-                kLineDownloadLocalFile);
+    ReportError(file.LastError().message, kReportSource, kLineDownloadLocalFile);
     restore();
     return false;
   }
@@ -81,16 +90,15 @@ bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& lo
   bool ok = ExecuteDataCommand(DataCommand::kRetrieve, remoteFile, representation, passive,
                                file.Tell(), file);
   if (!file.Close() && ok) {
-    ReportError(nsLocal::SystemMessageText(file.LastError()), kReportSource,
-                kLineDownloadLocalFile);
+    ReportError(file.LastError().message, kReportSource, kLineDownloadLocalFile);
     ok = false;
   }
   if (ok) {
-    (void)nsLocal::DeleteFileIfPresent(backup);
+    (void)DeleteFileIfPresent(backup);
   } else if (keptAside) {
     restore();
   } else {
-    (void)nsLocal::DeleteFileIfPresent(localFile);
+    (void)DeleteFileIfPresent(localFile);
   }
   Notify([&](CNotification& o) { o.OnPostReceiveFile(remote, localFile, size); });
   return ok;
@@ -104,7 +112,7 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
     return false;
   CFile file;
   if (!file.Open(localFile, "rb")) {
-    ReportError(nsLocal::SystemMessageText(file.LastError()), kReportSource, kLineUploadLocalFile);
+    ReportError(file.LastError().message, kReportSource, kLineUploadLocalFile);
     return false;
   }
   const std::int64_t localSize = file.Length();

@@ -127,7 +127,7 @@ TEST_P(CFTPTransferTest, FailedDownloadsLeaveTheUsersCopyUnderItsName) {
   // A local file that cannot be created is reported with the system's text.
   EXPECT_FALSE(
       f.m_client.DownloadFile("a.txt", f.LocalPath("no/such/folder/a.txt"), kImage, Passive()));
-  EXPECT_THAT(f.m_observer.m_errors, Contains("631: 系统找不到指定的文件。"));
+  EXPECT_THAT(f.m_observer.m_errors, Contains("631: 系统找不到指定的路径。"));
 }
 
 TEST_P(CFTPTransferTest, UploadSwapsTheNewFileInByRenames) {

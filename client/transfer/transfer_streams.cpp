@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "client/transfer/local_files.h"
+#include "platform/fs/win_error.h"
 #include "platform/text/encoding.h"
 
 namespace nsFTP {
@@ -14,12 +14,13 @@ std::string DecodeServerText(std::string_view bytes) {
 }
 
 void CFile::Fail() {
-  m_iLastError = nsLocal::WindowsErrorFromErrno(errno);
+  m_LastError = platform::fs::error_from_errno(errno, m_path);
 }
 
 bool CFile::Open(const std::filesystem::path& path, const char* mode) {
   Close();
-  m_iLastError = 0;
+  m_path = path;
+  m_LastError = platform::Error{};
   m_pFile = std::fopen(path.c_str(), mode);
   if (m_pFile == nullptr) {
     Fail();
@@ -77,7 +78,7 @@ int CFile::SupplyBlock(char* buffer, int size) {
 }
 
 std::string CFile::ErrorText() const {
-  return nsLocal::SystemMessageText(m_iLastError);
+  return m_LastError.message;
 }
 
 bool COutputStream::ReceiveBlock(const char* buffer, int count) {

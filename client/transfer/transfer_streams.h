@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/transfer/ftp_types.h"
+#include "platform/result.h"
 
 namespace nsFTP {
 
@@ -27,8 +28,8 @@ class CFile final : public ITransferNotification {
   bool SeekToEnd();
   std::int64_t Tell() const;
   std::int64_t Length() const;
-  // The Windows error code of the last failure (0 when none).
-  int LastError() const { return m_iLastError; }
+  // The last failure: its Windows code and the system's message text (code 0 when none).
+  const platform::Error& LastError() const { return m_LastError; }
 
   bool ReceiveBlock(const char* buffer, int count) override;
   int SupplyBlock(char* buffer, int size) override;
@@ -38,7 +39,8 @@ class CFile final : public ITransferNotification {
   void Fail();
 
   std::FILE* m_pFile = nullptr;
-  int m_iLastError = 0;
+  std::filesystem::path m_path;
+  platform::Error m_LastError;
 };
 
 // Collects a listing's bytes and hands them out line by line.
