@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -132,6 +133,7 @@ void CBlockingSocket::CloseQuietly() noexcept {
   if (m_fd != kNoDescriptor)
     ::close(m_fd);
   m_fd = kNoDescriptor;
+  m_nReadPos = m_nReadEnd = 0;
 }
 
 bool CBlockingSocket::Accept(IBlockingSocket& target, sockaddr_in& address,
@@ -160,6 +162,7 @@ void CBlockingSocket::Close() {
   // forgotten either way: closing it again could close a descriptor reused meanwhile.
   int fd = m_fd;
   m_fd = kNoDescriptor;
+  m_nReadPos = m_nReadEnd = 0;
   if (::close(fd) < 0 && errno != EINTR)
     Throw("Close", errno);
 }
@@ -167,33 +170,50 @@ void CBlockingSocket::Close() {
 int CBlockingSocket::Send(const char* data, int count, unsigned timeoutSeconds) {
   int fd = Descriptor("Send");
   int sent = 0;
+  // Each piece is tried at once and waited for only when there is no room: the same
+  // result as waiting first, one system call fewer per block while data flows.
   while (sent < count) {
-    if (!PollUntil(fd, POLLOUT, DeadlineAfter(timeoutSeconds), "Send"))
-      throw CBlockingSocketException("Send timeout", kWsaNoError);
     ssize_t n =
         ::send(fd, data + sent, static_cast<size_t>(count - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EINTR)
-        continue;
-      Throw("Send", errno);
+    if (n >= 0) {
+      sent += static_cast<int>(n);
+      continue;
     }
-    sent += static_cast<int>(n);
+    if (errno != EAGAIN && errno != EINTR)
+      Throw("Send", errno);
+    if (!PollUntil(fd, POLLOUT, DeadlineAfter(timeoutSeconds), "Send"))
+      throw CBlockingSocketException("Send timeout", kWsaNoError);
   }
   return count;
 }
 
 int CBlockingSocket::Receive(char* buffer, int size, unsigned timeoutSeconds) {
   int fd = Descriptor("Receive");
-  Clock::time_point deadline = DeadlineAfter(timeoutSeconds);
-  for (;;) {
-    if (!PollUntil(fd, POLLIN, deadline, "Receive"))
-      throw CBlockingSocketException("Receive timeout", kWsaNoError);
-    ssize_t n = ::recv(fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
-    if (n >= 0)
-      return static_cast<int>(n);
-    if (errno != EAGAIN && errno != EINTR)
-      Throw("Receive", errno);
+  if (size <= 0)
+    return 0;
+  if (m_nReadPos == m_nReadEnd) {
+    if (!m_apReadAhead)
+      m_apReadAhead = std::make_unique<char[]>(kReadAheadBytes);
+    Clock::time_point deadline = DeadlineAfter(timeoutSeconds);
+    for (;;) {
+      ssize_t n = ::recv(fd, m_apReadAhead.get(), kReadAheadBytes, MSG_DONTWAIT);
+      if (n == 0)
+        return 0;
+      if (n > 0) {
+        m_nReadPos = 0;
+        m_nReadEnd = static_cast<size_t>(n);
+        break;
+      }
+      if (errno != EAGAIN && errno != EINTR)
+        Throw("Receive", errno);
+      if (!PollUntil(fd, POLLIN, deadline, "Receive"))
+        throw CBlockingSocketException("Receive timeout", kWsaNoError);
+    }
   }
+  size_t n = std::min(static_cast<size_t>(size), m_nReadEnd - m_nReadPos);
+  std::memcpy(buffer, m_apReadAhead.get() + m_nReadPos, n);
+  m_nReadPos += n;
+  return static_cast<int>(n);
 }
 
 int CBlockingSocket::GetSockName(sockaddr_in& address) {
@@ -208,6 +228,8 @@ SOCKET CBlockingSocket::GetHandle() const {
 }
 
 bool CBlockingSocket::IsReadable() {
+  if (m_nReadPos != m_nReadEnd && m_fd != kNoDescriptor)
+    return true;
   pollfd p{Descriptor("Socket Error"), POLLIN, 0};
   int n;
   do {

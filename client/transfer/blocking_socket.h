@@ -33,6 +33,9 @@ inline constexpr int kListenBacklog = 5;
 // Connect waits this long for the peer to answer (the interface has no time-out argument;
 // without one a silent host would hold the caller for the kernel's two minutes).
 inline constexpr unsigned kConnectTimeoutSeconds = 30;
+// Receive reads up to this much per system call and hands it out in the sizes asked
+// for, so that 2048-byte blocks do not cost a system call each.
+inline constexpr size_t kReadAheadBytes = 64 * 1024;
 // GetErrorMessage formats into a buffer of this many characters.
 inline constexpr size_t kErrorMessageChars = 512;
 
@@ -120,6 +123,9 @@ class CBlockingSocket final : public IBlockingSocket {
   int Descriptor(const char* operation) const;
 
   int m_fd = kNoDescriptor;
+  std::unique_ptr<char[]> m_apReadAhead;  // received, not yet handed out: [m_nReadPos, m_nReadEnd)
+  size_t m_nReadPos = 0;
+  size_t m_nReadEnd = 0;
 };
 
 // "a.b.c.d" for an address (network byte order inside).

@@ -198,6 +198,22 @@ TEST(CBlockingSocketTest, OperationsOnAClosedSocketThrowNotASocket) {
   EXPECT_EQ(ThrownMessage([&] { socket.Receive(buffer, 4, 0); }), "Receive error 0x00002736");
 }
 
+TEST(CBlockingSocketTest, SmallReceivesHandOutWhatOneSystemCallRead) {
+  Pair pair;
+  pair.server.Send("abcdef", 6, 5);
+  pair.server.Close();
+  char buffer[2];
+  std::string got;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(pair.client.Receive(buffer, 2, 5), 2);
+    got.append(buffer, 2);
+    if (i < 2)
+      EXPECT_TRUE(pair.client.IsReadable());  // buffered bytes count as waiting
+  }
+  EXPECT_EQ(got, "abcdef");
+  EXPECT_EQ(pair.client.Receive(buffer, 2, 5), 0);
+}
+
 TEST(WsaCodeFromErrnoTest, KeepsTheWindowsNumbers) {
   EXPECT_EQ(WsaCodeFromErrno(ECONNREFUSED), 10061);
   EXPECT_EQ(WsaCodeFromErrno(ETIMEDOUT), 10060);

@@ -26,6 +26,9 @@ bool CFile::Open(const std::filesystem::path& path, const char* mode) {
     Fail();
     return false;
   }
+  if (!m_apBuffer)
+    m_apBuffer = std::make_unique<char[]>(kFileBufferBytes);
+  std::setvbuf(m_pFile, m_apBuffer.get(), _IOFBF, kFileBufferBytes);
   return true;
 }
 

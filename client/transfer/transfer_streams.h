@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "client/transfer/ftp_types.h"
 #include "platform/result.h"
 
 namespace nsFTP {
+
+// A file's C runtime buffer: large enough that a 2048-byte block rarely costs a system call.
+inline constexpr size_t kFileBufferBytes = 256 * 1024;
 
 // One C runtime file; closed when destroyed.
 class CFile final : public ITransferNotification {
@@ -39,6 +43,7 @@ class CFile final : public ITransferNotification {
   void Fail();
 
   std::FILE* m_pFile = nullptr;
+  std::unique_ptr<char[]> m_apBuffer;  // the file's buffer; outlives the FILE
   std::filesystem::path m_path;
   platform::Error m_LastError;
 };
