@@ -207,8 +207,9 @@ TEST(CBlockingSocketTest, SmallReceivesHandOutWhatOneSystemCallRead) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(pair.client.Receive(buffer, 2, 5), 2);
     got.append(buffer, 2);
-    if (i < 2)
+    if (i < 2) {
       EXPECT_TRUE(pair.client.IsReadable());  // buffered bytes count as waiting
+    }
   }
   EXPECT_EQ(got, "abcdef");
   EXPECT_EQ(pair.client.Receive(buffer, 2, 5), 0);
