@@ -7,6 +7,11 @@
 
 #include "client/transfer/testing/ftp_test_peers.h"
 #include "client/transfer/testing/scripted_ftp_server.h"
+#include "client/transfer/transfer_streams.h"
+
+#include <arpa/inet.h>
+
+#include <thread>
 
 namespace nsFTP {
 namespace {
@@ -349,6 +354,53 @@ TEST(CFTPClientFailureTest, ARefusedConnectionIsReportedWithItsWindowsCode) {
   d.m_ushHostport = port;
   EXPECT_FALSE(f.client.Login(d));
   EXPECT_THAT(f.observer.m_errors, ElementsAre("303: Connect error 0x0000274d"));
+}
+
+TEST(CFTPClientDataTest, PassiveDataGoesToTheControlHostWhateverTheReplyNames) {
+  // A data listener on 127.0.0.1; the reply names 127.0.0.2, where nothing listens.
+  nsSocket::CBlockingSocket listener;
+  listener.Create();
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  listener.Bind(any);
+  listener.Listen();
+  sockaddr_in bound{};
+  listener.GetSockName(bound);
+  std::uint16_t port = ntohs(bound.sin_port);
+  std::thread peer([&] {
+    nsSocket::CBlockingSocket data;
+    sockaddr_in from{};
+    if (listener.Accept(data, from, 5))
+      data.Send("x", 1, 5);
+  });
+  std::string pasv = "227 Entering Passive Mode (127,0,0,2," + std::to_string(port >> 8) + "," +
+                     std::to_string(port & 0xFF) + ").";
+  CScriptedFtpServer server(
+      {"220 Ready.\r\n"},
+      LoggedOn({Reply(pasv), CScriptStep{{"150 Here it comes.\r\n", "226 Done.\r\n"}}}));
+  Fixture f;
+  ASSERT_TRUE(f.client.Login(LogonTo(server)));
+  COutputStream sink;
+  EXPECT_TRUE(
+      f.client.ExecuteDataCommand(DataCommand::kList, "", CRepresentation(), true, 0, sink));
+  peer.join();
+  std::string line;
+  ASSERT_TRUE(sink.GetNextLine(line));
+  EXPECT_EQ(line, "x");
+}
+
+TEST(CFTPClientDataTest, ActiveModeWaitsForTheServerNoLongerThanTheTimeOut) {
+  CScriptedFtpServer server(
+      {"220 Ready.\r\n"}, LoggedOn({Reply("200 PORT ok."), Reply("150 Opening data connection.")}));
+  Fixture f;
+  f.client.SetReplyTimeout(1);
+  ASSERT_TRUE(f.client.Login(LogonTo(server)));
+  COutputStream sink;
+  EXPECT_FALSE(
+      f.client.ExecuteDataCommand(DataCommand::kList, "", CRepresentation(), false, 0, sink));
+  EXPECT_THAT(f.observer.m_errors, ElementsAre("978: Accept timeout error"));
+  EXPECT_THAT(server.Received().back(), "LIST");
 }
 
 TEST(CFTPClientObserverTest, AttachingTwiceFailsAndDestroyedObserversDetachThemselves) {
