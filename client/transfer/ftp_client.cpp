@@ -60,6 +60,7 @@ void CFTPClient::SetState(EState state) {
 }
 
 bool CFTPClient::AttachObserver(CNotification* observer) {
+  CheckThread();
   if (observer == nullptr || !m_setObserver.insert(observer).second)
     return false;
   observer->SubjectAttached(this);
@@ -121,6 +122,7 @@ void CFTPClient::CloseControlConnection() {
 }
 
 bool CFTPClient::SendCommand(std::string_view command, bool isSecret) {
+  CheckThread();
   if (!IsConnected())
     return false;
   if (RefuseControlBytes({command}))
@@ -171,6 +173,7 @@ bool CFTPClient::ReadReplyLine(std::string& line) {
 }
 
 bool CFTPClient::ReadReply(CReply& reply) {
+  CheckThread();
   std::string line;
   if (!ReadReplyLine(line))
     return false;

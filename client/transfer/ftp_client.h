@@ -15,12 +15,14 @@
 
 #include <netinet/in.h>
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "client/transfer/blocking_socket.h"
@@ -175,6 +177,8 @@ class CFTPClient {
 
   template <class F>
   void Notify(F&& f) const;
+  // Debug builds check that entry points run on the thread that made the client.
+  void CheckThread() const { assert(std::this_thread::get_id() == m_owningThread); }
 
   bool m_fAborted = false;
   unsigned m_uiTimeout = kDefaultReplyTimeoutSeconds;
@@ -190,6 +194,7 @@ class CFTPClient {
   std::set<CNotification*> m_setObserver;  // ordered by address; not owned
   CLogonData m_LastLogonParameters;
   EState m_enState = EState::kNotConnected;
+  std::thread::id m_owningThread = std::this_thread::get_id();
 };
 
 // Receives the client's progress and errors. Every operation has an empty default.

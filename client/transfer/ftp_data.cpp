@@ -33,6 +33,7 @@ std::string CFTPClient::BuildDataCommand(DataCommand command, std::string_view p
 }
 
 int CFTPClient::Abort() {
+  CheckThread();
   m_fAborted = true;
   if (m_fTransferInProgress) {
     m_fAbortTransfer = true;
@@ -58,6 +59,7 @@ void CFTPClient::AbortRunningTransfer(nsSocket::IBlockingSocket& data) {
 bool CFTPClient::ExecuteDataCommand(DataCommand command, std::string_view path,
                                     const CRepresentation& representation, bool passive,
                                     std::int64_t offset, ITransferNotification& transfer) {
+  CheckThread();
   if (m_fTransferInProgress || !IsConnected())
     return false;
   if (RefuseControlBytes({path}))

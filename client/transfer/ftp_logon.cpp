@@ -70,6 +70,7 @@ std::string LogonCommand(int command, const CLogonData& d, const std::string& ho
 }  // namespace
 
 bool CFTPClient::Login(const CLogonData& logonData) {
+  CheckThread();
   m_LastLogonParameters = logonData;
   m_fAborted = false;
   const CLogonData& d = m_LastLogonParameters;
