@@ -78,6 +78,18 @@ int GetDwgVersionYear(const std::string& path);
 // The running program file.
 std::string GetExeFilePath();
 
+// --- Shell ---
+// The size of the thumbnails sent with uploaded files.
+inline constexpr int kUploadThumbnailWidth = 160;
+inline constexpr int kUploadThumbnailHeight = 90;
+// The shell's thumbnail of a file fitted into width by height pixels, as PNG bytes in
+// `png`: 0 (S_OK), or the shell's negative result code. Only PNG and JPEG pictures have
+// thumbnails here.
+int ExtractShellThumbnail(const std::string& path, std::string& png, int width, int height);
+// The PNG bytes of the upload thumbnail; false when the file has none. (The Windows
+// client went through a temporary "DCM" file to get the bytes; they come directly here.)
+bool GetShellThumbnailData(const std::string& path, std::string& bytes);
+
 // --- Registry, Internet, account ---
 // The PDF reader from HKCR "AcroExch.Document\Shell\Open\Command"; "" when none.
 std::string GetAcrobatReaderPath();
