@@ -78,6 +78,11 @@ class CAtelionApp {
 
   // "尚未设定工作文件夹，是否现在设定？"; Yes sends the options command to the main window.
   void AskToSetWorkFolder();
+  // Runs the options dialog filled from the members; on OK stores its values and saves
+  // them, and restarts the client with "-clear" when the address changed and
+  // `bRestartOnAddressChange` is set. On cancel `bClearRequest` takes the dialog's
+  // cache-clear request. The dialog's result (IDOK 1, IDCANCEL 2).
+  int RunOptions(platform::win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange);
 
   // --- Start-up (atelion_app.cpp) ---
   // Applies the command line: switches, start address, page instance. True when the
