@@ -85,6 +85,11 @@ class CAtelionApp {
   int RunOptions(platform::win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange);
 
   // --- Start-up (atelion_app.cpp) ---
+  // InitInstance's steps up to the document template: the command line, the instance
+  // check, the registry, the splash. False when the program is to end (a running client
+  // was activated, or the splash ended with Cancel). The document template, the main
+  // frame and the theme and font set-up come with the main frame.
+  bool StartUp(const std::string& strCommandLine);
   // Applies the command line: switches, start address, page instance. True when the
   // instance check is to run.
   bool ApplyCommandLine(const std::string& strCommandLine);
