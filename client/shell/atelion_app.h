@@ -1,0 +1,190 @@
+// CAtelionApp: the application object of the desktop client, one per process.
+//
+// It holds the client's global state (session, settings, paths, the request fields
+// through which the page handlers hand work to the main frame, the current document,
+// window requests) and the operations on "ClientUser.ini" and the work folder. Every
+// other part of the client reads and writes its fields; the field names are theirs.
+// Texts are UTF-8. Paths are native and folders end in a separator where the Windows
+// program's end in "\".
+//
+// Not here yet: the monitored-file list and the folder watchers (their construction,
+// StopFolderWatch/StartFolderWatch and ExitInstance's calls into them) come with the
+// monitored-files and folder-watch code.
+// Thread: the UI thread, except SaveLoginInfo, CheckClientUpdate and UpdateWorkFolder,
+// which the page's login calls on the browser's renderer thread while the UI thread
+// waits in a send (no lock; a writer finishes before it hands over).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/win/types.h"
+
+using COLORREF = std::uint32_t;
+
+// The main frame's commands that the settings code sends or posts.
+inline constexpr platform::win::Uint kCommandOptions = 32880;  // ID_OPTIONS
+inline constexpr platform::win::Uint kCommandUpdate = 32882;   // ID_UPDATE
+
+// The window class of the main frame; the instance check looks for it.
+inline constexpr const char* kMainFrameClassName = "AtelionMainFrame";
+// The application's registry key below HKCU\Software, and the kit's own section.
+inline constexpr const char* kAppRegistryKey = "Halcyra\\Atelion";
+inline constexpr const char* kAppRegistrySettingsSection = "Settings";
+// The settings file, in the program folder and in the user's "Atelion" folder.
+inline constexpr const char* kClientUserIniName = "ClientUser.ini";
+
+// Read buffers of the settings file, in characters.
+inline constexpr std::size_t kSettingReadChars = 1024;
+inline constexpr std::size_t kLoginReadChars = 260;  // LoginName, LoginPWD, LoginSaved
+
+class CAtelionApp {
+ public:
+  CAtelionApp();
+  CAtelionApp(const CAtelionApp&) = delete;
+  CAtelionApp& operator=(const CAtelionApp&) = delete;
+
+  // --- Settings and folders (app_settings.cpp, app_folders.cpp) ---
+  // Reads the program copy and the user copy of "ClientUser.ini" into the members.
+  void LoadSettings();
+  // [Setting] NowWebAppVer of the user copy.
+  void SaveWebAppVersion();
+  // The login into [UserInfo] and [UrlInfo] of the user copy; always 1.
+  int SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion);
+  // Clears the user copy's read-only attribute, then writes the options keys.
+  void SaveOptions();
+  // Clears the user copy's read-only attribute, then writes the theme colours.
+  void SaveThemeColors();
+
+  // The user's "Atelion" folder with a trailing separator, created when missing; the
+  // program folder when it cannot be made.
+  void GetAppDataFolder(std::string& strFolder) const;
+  // The program file's folder with a trailing separator.
+  void GetExeFolder(std::string& strFolder) const;
+  // m_strWorkFolder = the work path, joined with the login name when both are set.
+  void UpdateWorkFolder();
+  // The local folder that mirrors a cloud folder; "" when there is no work folder (the
+  // user is asked to set one) or when a name or path would lead out of the work folder.
+  std::string GetLocalFolderPath(const std::string& strBucketName,
+                                 const std::string& strDisplayPath);
+  // Posts the update command to the main window when the server offers a newer client
+  // with an installer; true then.
+  bool CheckClientUpdate();
+
+  // The program copy and the user copy of "ClientUser.ini".
+  std::filesystem::path ProgramIniPath() const;
+  std::filesystem::path UserIniPath() const;
+
+  // "尚未设定工作文件夹，是否现在设定？"; Yes sends the options command to the main window.
+  void AskToSetWorkFolder();
+  // Runs the options dialog filled from the members; on OK stores its values and saves
+  // them, and restarts the client with "-clear" when the address changed and
+  // `bRestartOnAddressChange` is set. On cancel `bClearRequest` takes the dialog's
+  // cache-clear request. The dialog's result (IDOK 1, IDCANCEL 2).
+  int RunOptions(platform::win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange);
+
+  // --- Start-up (atelion_app.cpp) ---
+  // InitInstance's steps up to the document template: the command line, the instance
+  // check, the registry, the splash. False when the program is to end (a running client
+  // was activated, or the splash ended with Cancel). The document template, the main
+  // frame and the theme and font set-up come with the main frame.
+  bool StartUp(const std::string& strCommandLine);
+  // Applies the command line: switches, start address, page instance. True when the
+  // instance check is to run.
+  bool ApplyCommandLine(const std::string& strCommandLine);
+  // The instance check: a running client's main frame is shown, restored and brought
+  // to the front; true when there was one (this process then ends).
+  static bool ActivateRunningInstance();
+  // Writes HKCU\Software\Halcyra\Atelion\Options "AppPath" = the program folder.
+  bool WriteAppPath() const;
+
+  // The program file. The framework fills it from the running process; tests point it
+  // at a folder of their own.
+  std::filesystem::path m_exeFilePath;
+  // The main window (MFC's m_pMainWnd); kNoWindow before the main frame exists.
+  platform::win::Hwnd m_hMainWnd = platform::win::kNoWindow;
+
+  // --- Session ---
+  std::string m_strUserId = "1";
+  std::string m_strLoginName;
+  std::string m_strLoginPass;  // secret: never logged, stored only protected
+  std::string m_strUserName;
+  std::string m_strUserCode;
+  std::string m_strSessionKey;
+  std::string m_strWorkPath;
+  std::string m_strWorkFolder;
+  int m_bSavePass = 0;
+  std::string m_strWindowsUser;
+  std::string m_strClientPlatform = "x32";
+  std::string m_strFtpInfo;
+  std::uint8_t m_bFtpPassive = 1;
+  int m_nViewFileType = 0;
+  int m_nStdDocVersion = 0;
+  std::string m_strUpdateRemark;
+  std::string m_strServerAppVersion;
+  std::string m_strInstallerUrl;
+  std::string m_strInstallerUrlX64;
+  std::string m_strAppVersion;
+  int m_nViewerDriver = 0;
+  int m_nViewerSkin = 0;
+  std::int64_t m_nScriptFrameId = 0;
+  int m_nWebAppVersion = 1;
+  std::string m_strAllowFiles;
+  int m_nUploadPartUnit = 200;
+  // --- Requests to the main frame ---
+  std::string m_strRequestUrl;
+  std::string m_strRequestTitle;
+  // --- Server and start ---
+  std::string m_strHomeUrl;
+  int m_bUrlUseSSL = 0;
+  std::string m_strStartUrl;
+  int m_bPageInstance = 0;
+  // --- Current document ---
+  int m_nCurFileId = 0;
+  int m_nCurFileVer = 0;
+  int m_nCurDirId = 0;
+  int m_nCurPrjId = 0;
+  int m_nCurSpecialId = 0;
+  int m_nCurRefParam = 0;
+  std::string m_strCurExtent;
+  std::string m_strCurLayout;
+  std::string m_strCurCADPath;
+  std::string m_strCurRevitPath;
+  int m_nCurCADIndex = 0;
+  int m_bModifyNotifyPopup = 1;
+  // --- Theme ---
+  COLORREF m_clrTitle = 0;
+  COLORREF m_clrStatus = 0;
+  COLORREF m_clrText = 0;
+  int m_bThemeColorsSet = 0;
+  // --- Browser and program ---
+  int m_bClearCache = 0;
+  std::string m_strCookieDir;
+  std::string m_strCacheDir;
+  std::string m_strAppTitle = "Tovra";
+  std::string m_strAppName = "Cirranex";
+  int m_bViewerMarkup = 0;
+  int m_nWindowShowType = 0;
+  int m_nWindowWidth = 0;
+  int m_nWindowHeight = 0;
+  int m_bPopupWindow = 0;
+  int m_nModifiedFileCount = 0;
+  int m_bChangeReported = 0;
+  std::string m_strChangedFile;
+  int m_bLoggedIn = 0;
+  int m_nOnlineUsers = 0;
+  std::string m_strAcorelUrl;
+  std::string m_strFlashPath;
+  int m_bNeedRefreshList = 1;
+  std::string m_strFtpRemoteFile;
+  std::string m_strViewerLocalFile;
+  std::string m_strViewerModifyTime;
+  std::string m_strArcConnCmd;
+  std::string m_strArcUserCode;
+  std::string m_strArcOpParam;
+  int m_bAutoStart = 0;
+};
+
+// The one application object of the client (theApp).
+CAtelionApp& TheApp();

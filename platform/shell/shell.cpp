@@ -1,0 +1,137 @@
+#include "platform/shell/shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+
+extern char** environ;
+
+namespace platform::shell {
+
+namespace {
+
+std::mutex g_mutex;
+std::vector<ShellOpen>* g_recorded = nullptr;
+
+// Extensions whose files run code when the shell opens them.
+constexpr const char* kDangerousExtensions[] = {
+    ".ade", ".adp", ".app", ".bas", ".bat", ".chm", ".cmd", ".com", ".cpl", ".crt",
+    ".exe", ".hlp", ".hta", ".inf", ".ins", ".isp", ".jar", ".js",  ".jse", ".lnk",
+    ".mda", ".mdb", ".mde", ".mdt", ".mdw", ".mdz", ".msc", ".msi", ".msp", ".mst",
+    ".ocx", ".pcd", ".pif", ".ps1", ".reg", ".scf", ".scr", ".sct", ".shb", ".shs",
+    ".url", ".vb",  ".vbe", ".vbs", ".ws",  ".wsc", ".wsf", ".wsh", ".sh",  ".desktop"};
+
+bool IsAddress(const std::string& file) {
+  size_t colon = file.find(':');
+  // A scheme of two letters or more: "http:", "mailto:"; "C:" is a drive, not a scheme.
+  if (colon == std::string::npos || colon < 2)
+    return false;
+  return std::all_of(file.begin(), file.begin() + static_cast<long>(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// Starts `argv` detached: the child forks again and exits, so nobody has to reap the
+// program and it outlives this process.
+Result<void> StartDetached(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child < 0)
+    return Error{kErrorNoAssociation, "fork failed"};
+  if (child == 0) {
+    ::setsid();
+    pid_t grandchild = 0;
+    int rc = ::posix_spawnp(&grandchild, args[0], nullptr, nullptr, args.data(), environ);
+    ::_exit(rc == 0 ? 0 : 127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return Error{kErrorNoAssociation, "could not start " + argv[0]};
+  return Success{};
+}
+
+}  // namespace
+
+ShellRecorder::ShellRecorder() {
+  std::lock_guard lock(g_mutex);
+  g_recorded = new std::vector<ShellOpen>();
+}
+
+ShellRecorder::~ShellRecorder() {
+  std::lock_guard lock(g_mutex);
+  delete g_recorded;
+  g_recorded = nullptr;
+}
+
+std::vector<ShellOpen> ShellRecorder::opens() const {
+  std::lock_guard lock(g_mutex);
+  return g_recorded ? *g_recorded : std::vector<ShellOpen>();
+}
+
+std::vector<std::string> split_parameters(const std::string& parameters) {
+  std::vector<std::string> parts;
+  std::string current;
+  bool quoted = false;
+  bool any = false;
+  for (char c : parameters) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (any)
+        parts.push_back(current);
+      current.clear();
+      any = false;
+    } else {
+      current.push_back(c);
+      any = true;
+    }
+  }
+  if (any)
+    parts.push_back(current);
+  return parts;
+}
+
+Result<void> shell_execute(const ShellOpen& open) {
+  namespace fs = std::filesystem;
+  bool address = IsAddress(open.file);
+  std::error_code ec;
+  if (!address && !fs::exists(open.file, ec))
+    return Error{kErrorFileNotFound, "not found: " + open.file};
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_recorded) {
+      g_recorded->push_back(open);
+      return Success{};
+    }
+  }
+  if (!address && (open.verb.empty() || open.verb == "open") &&
+      ::access(open.file.c_str(), X_OK) == 0 && fs::is_regular_file(open.file, ec)) {
+    std::vector<std::string> argv{open.file};
+    for (auto& part : split_parameters(open.parameters))
+      argv.push_back(part);
+    return StartDetached(argv);
+  }
+  return StartDetached({"xdg-open", open.file});
+}
+
+bool is_dangerous_type(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension.empty())
+    return false;
+  return std::any_of(std::begin(kDangerousExtensions), std::end(kDangerousExtensions),
+                     [&](const char* dangerous) { return extension == dangerous; });
+}
+
+}  // namespace platform::shell

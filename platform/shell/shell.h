@@ -1,0 +1,56 @@
+// The shell: opening a file, an address or a program (ShellExecute) and the check for
+// file types that run code (AssocIsDangerous).
+//
+// While a ShellRecorder is installed (tests), every open is recorded instead of done.
+// Otherwise a program is started detached with its parameters, and a file or an
+// address goes to xdg-open, as the shell hands it to the registered application.
+// Thread: any.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace platform::shell {
+
+// Error codes (Windows numbers of ShellExecute's failures).
+inline constexpr int kErrorFileNotFound = 2;    // SE_ERR_FNF: no such program or file
+inline constexpr int kErrorNoAssociation = 31;  // SE_ERR_NOASSOC: nothing could be started
+
+// SW_ commands the callers pass.
+inline constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
+
+// One open as the shell was asked for it.
+struct ShellOpen {
+  std::string verb;        // "open", "" for the default verb
+  std::string file;        // a program, a document or an address
+  std::string parameters;  // the program's command line
+  std::string directory;
+  int show = kShowNormal;
+  bool operator==(const ShellOpen&) const = default;
+};
+
+// Records the opens of this process while it lives (one at a time).
+class ShellRecorder {
+ public:
+  ShellRecorder();
+  ~ShellRecorder();
+  ShellRecorder(const ShellRecorder&) = delete;
+  ShellRecorder& operator=(const ShellRecorder&) = delete;
+  std::vector<ShellOpen> opens() const;
+};
+
+// ShellExecute. An address (a scheme such as "http:") is passed on as it is; a file
+// must exist (kErrorFileNotFound); a program ("open" of an executable file) is started
+// with `parameters` split at blanks outside double quotes.
+Result<void> shell_execute(const ShellOpen& open);
+
+// AssocIsDangerous: true for the extensions of files that run code when opened
+// (".exe", ".bat", ".js", ...), compared without regard to case.
+bool is_dangerous_type(const std::string& path);
+
+// The parts of a command line: blanks separate, double quotes group.
+std::vector<std::string> split_parameters(const std::string& parameters);
+
+}  // namespace platform::shell
