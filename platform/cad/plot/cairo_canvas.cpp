@@ -80,7 +80,12 @@ class CairoCanvas final : public Canvas {
     cairo_close_path(cr_);
     set_colour(rgb);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    // Fills that touch (the modules of a bar, of a QR code) would show antialiased seams on
+    // an image, which scanners read as gaps: images fill by pixel centres.
+    if (kind_ == Kind::kPng)
+      cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
     cairo_fill(cr_);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
   }
 
   void draw_text(const std::string& utf8, const TextPlacement& p, std::uint32_t rgb) override {
