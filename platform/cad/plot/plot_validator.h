@@ -29,6 +29,10 @@ class PlotSettingsValidator {
   // Reads the configuration and plot-style folders again.
   void refresh_lists();
   std::vector<std::string> plot_device_list() const { return catalog_.device_names(); }
+  // The device of a configuration name (any case); null when there is none.
+  const PlotDevice* device(std::string_view config_name) const {
+    return catalog_.find(config_name);
+  }
   // The .ctb and .stb files of the plot-style folder, sorted.
   std::vector<std::string> plot_style_sheet_list() const;
 

@@ -6,6 +6,7 @@
 
 #include "platform/cad/database.h"
 #include "platform/cad/plot/cairo_canvas.h"
+#include "platform/cad/plot/device_plot.h"
 #include "platform/cad/test_support.h"
 
 namespace platform::cad::plot {
@@ -109,6 +110,34 @@ TEST_F(PlotValidatorTest, StyleTablesScalesAndWindowAreChecked) {
   ASSERT_TRUE(validator_.set_plot_window_area(s, {10, 20}, {0, 5}).ok());
   EXPECT_EQ(s.window_min, (Point2d{0, 5}));
   EXPECT_EQ(s.window_max, (Point2d{10, 20}));
+}
+
+TEST_F(PlotValidatorTest, DeviceDecidesTheOutputFormat) {
+  validator_.refresh_lists();
+  std::string command =
+      "PATH=\"$(getconf PATH)\" python3 -c \"import ezdxf, sys; d = ezdxf.new('R2010'); "
+      "d.modelspace().add_line((0, 0), (100, 50)); d.saveas(sys.argv[1])\" '" +
+      (folder_ / "line.dxf").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Database db;
+  ASSERT_TRUE(db.read_dxf_file(folder_ / "line.dxf").ok());
+  LayoutSettings s;
+  ASSERT_TRUE(validator_.set_plot_cfg_name(s, "tovra pdf.pc3", "TK_A4_(297.00_x_210.00_MM)").ok());
+  Result<PlotResult> pdf = plot_to_file(db, "Model", s, validator_, folder_ / "a.pdf");
+  ASSERT_TRUE(pdf.ok()) << pdf.error().message;
+  EXPECT_EQ(testing::read_text(folder_ / "a.pdf").substr(0, 5), "%PDF-");
+  EXPECT_DOUBLE_EQ(pdf.value().paper_width_mm, 297);
+
+  ASSERT_TRUE(validator_.set_plot_cfg_name(s, "Pens.pc3", "ISO_A3_(420.00_x_297.00_MM)").ok());
+  Result<PlotResult> plt = plot_to_file(db, "Model", s, validator_, folder_ / "a.plt");
+  ASSERT_TRUE(plt.ok()) << plt.error().message;
+  EXPECT_EQ(testing::read_text(folder_ / "a.plt").substr(0, 3), "IN;");
+
+  ASSERT_TRUE(validator_.set_plot_cfg_name(s, "DWF6 ePlot.pc3").ok());
+  Result<PlotResult> dwf = plot_to_file(db, "Model", s, validator_, folder_ / "a.dwf");
+  ASSERT_FALSE(dwf.ok());
+  EXPECT_EQ(dwf.error().code, kPlotErrorDeviceCannotPlot);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "a.dwf"));
 }
 
 TEST(LayoutSettingsTest, WrittenSettingsReadBackFromTheLayout) {
