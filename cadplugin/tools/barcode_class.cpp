@@ -5,9 +5,9 @@
 
 #include "cadplugin/tools/ean13.h"
 #include "cadplugin/tools/qr_encoder.h"
-#include "cadplugin/tools/text_metrics.h"
 #include "platform/cad/curves.h"
 #include "platform/cad/object_factory.h"
+#include "platform/cad/plot/text_metrics.h"
 #include "platform/cad/symbol_tables.h"
 #include "platform/cad/text_entities.h"
 #include "platform/text/encoding.h"
@@ -168,7 +168,7 @@ std::string CBarcodeClass::DrawEan13(const std::string& strText) {
     double factor = m_dCaptionHeightFactor > 0 ? m_dCaptionHeightFactor : 7.5;
     double caption_height = height * factor;
     auto id = AddCaptionText(at, m_strCaption, caption_height);
-    double width = stamps::text_width(m_strCaption, caption_height);
+    double width = platform::cad::plot::text_width(m_strCaption, caption_height);
     if (id.ok() && width > 0) {
       // Spans the symbol from the centre of the first guard bar to the centre of the last.
       if (auto* text = m_pDatabase->object_as<platform::cad::Text>(id.value())) {
