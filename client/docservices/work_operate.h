@@ -42,6 +42,9 @@ class CWorkOperate {
                std::string_view view = {});
   // 54506: the directory id kept for the active drawing, or -1.
   LRESULT GetDwgDirId();
+  // The same question (54506) under the name the page's file handlers use; the palette
+  // answers it with the directory id of the active drawing.
+  LRESULT GetDwgFileId() { return GetDwgDirId(); }
   // 13: compare two drawings.
   bool CompareDwg(std::string_view firstPath, std::string_view secondPath);
   // 6: insert a drawing as a block.

@@ -63,14 +63,16 @@ TEST_F(CWorkOperateTest, NullWindowsSendNothing) {
 TEST_F(CWorkOperateTest, TheRecordCarriesTheSenderAndTheCode) {
   CWorkOperate op(receiver_, sender_);
   EXPECT_EQ(op.QueryState(')'), WORK_CMD_QUERY + 1);
+  EXPECT_EQ(op.GetDwgFileId(), WORK_CMD_GET_DIRID + 1);
   EXPECT_TRUE(op.RefDwg("x.dwg", 1, 2, 3, 4, 7));
-  ASSERT_EQ(records_.size(), 2u);
+  ASSERT_EQ(records_.size(), 3u);
   EXPECT_EQ(senders_[0], sender_);
   EXPECT_EQ(dw_data_[0], 999u);
   EXPECT_EQ(records_[0].nParam, 41);
-  EXPECT_STREQ(records_[1].szArg, "7");
-  EXPECT_EQ(records_[1].nParam, 4);
-  EXPECT_EQ(records_[1].nFileId, 3);
+  EXPECT_EQ(dw_data_[1], 54506u);
+  EXPECT_STREQ(records_[2].szArg, "7");
+  EXPECT_EQ(records_[2].nParam, 4);
+  EXPECT_EQ(records_[2].nFileId, 3);
 }
 
 TEST_F(CWorkOperateTest, TextsThatDoNotFitAreRefusedNotCut) {

@@ -59,6 +59,9 @@ Result<void> copy_regular(const std::filesystem::path& from, const std::filesyst
   Result<void> copied = copy_contents(in_fd, out_fd);
   if (copied.ok())
     copied = copy_metadata(st, out_fd);
+  // Synced before the source goes: a move must not lose the file in a crash.
+  if (copied.ok() && ::fsync(out_fd) != 0)
+    copied = error_from_errno(errno, to);
   ::close(in_fd);
   if (::close(out_fd) != 0 && copied.ok())
     copied = error_from_errno(errno, to);

@@ -18,18 +18,14 @@ namespace {
 // Across file systems: copy under a temporary name beside the target, give it the final
 // name without replacing anything, then remove the source.
 Result<void> move_by_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
-  Result<detail::PendingFile> pending = detail::PendingFile::create_beside(to);
-  if (!pending.ok())
-    return pending.error();
-  // The pending name is only reserved; the tree copy needs it free.
-  std::filesystem::path temp = pending.value().temp_path();
-  if (::unlink(temp.c_str()) != 0)
-    return error_from_errno(errno, to);
+  std::filesystem::path temp = detail::temp_name_beside(to);
   Result<void> copied = detail::copy_tree(from, temp);
   Result<void> placed = copied.ok() ? detail::rename_no_replace(temp, to) : copied;
   if (!placed.ok()) {
     std::error_code ec;
-    std::filesystem::remove_all(temp, ec);
+    // A clash on the temporary name leaves someone else's entry alone.
+    if (copied.ok() || copied.error().code != ERROR_FILE_EXISTS)
+      std::filesystem::remove_all(temp, ec);
     return placed;
   }
   detail::sync_parent_folder(to);

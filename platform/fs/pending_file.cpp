@@ -19,6 +19,8 @@ namespace {
 constexpr int kTempNameAttemptCount = 100;
 constexpr std::size_t kTempNameStemMaxBytes = 200;
 
+}  // namespace
+
 std::filesystem::path temp_name_beside(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   char suffix[24];
@@ -28,8 +30,6 @@ std::filesystem::path temp_name_beside(const std::filesystem::path& target) {
   std::string name = target.filename().native().substr(0, kTempNameStemMaxBytes);
   return target.parent_path() / ("." + name + suffix);
 }
-
-}  // namespace
 
 Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& target) {
   for (int attempt = 0; attempt < kTempNameAttemptCount; ++attempt) {

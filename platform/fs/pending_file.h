@@ -41,6 +41,9 @@ class PendingFile {
   int fd_ = -1;
 };
 
+// A fresh hidden name beside `target`: ".<name>.~<12 random hex digits>".
+std::filesystem::path temp_name_beside(const std::filesystem::path& target);
+
 // Renames `from` to `to` only when `to` does not exist (ERROR_ALREADY_EXISTS otherwise).
 // Falls back to link and unlink for a file where the file system lacks the no-replace
 // rename; gives ERROR_NOT_SAME_DEVICE across file systems (the caller copies then).

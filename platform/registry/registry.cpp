@@ -177,18 +177,28 @@ Result<Key> Key::open(std::string_view subkey, uint32_t access) const {
   Result<Location> location = locate_child(subkey, access);
   if (!location.ok())
     return location.error();
-  if (!is_root(location.value())) {
-    Result<KeyNode> root = load_hive(hive_file(location.value().hive));
-    if (!root.ok())
-      return root.error();
-    if (!root.value().find(location.value().path)) {
-      if (!predefined_ && !root.value().find(location_.path)) {
-        return Error{kErrorKeyDeleted, "registry key " + join(location_) + " was deleted"};
-      }
-      return not_found(location.value());
+  if (is_root(location.value()) || is_self(location.value()))
+    return child(std::move(location).value(), access);
+  Result<KeyNode> root = load_hive(hive_file(location.value().hive));
+  if (!root.ok())
+    return root.error();
+  if (!root.value().find(location.value().path)) {
+    if (!predefined_ && !root.value().find(location_.path)) {
+      return Error{kErrorKeyDeleted, "registry key " + join(location_) + " was deleted"};
     }
+    return not_found(location.value());
   }
-  return Key(std::move(location).value(), access);
+  return child(std::move(location).value(), access);
+}
+
+bool Key::is_self(const Location& location) const {
+  return predefined_ && location.hive == location_.hive && location.path == location_.path;
+}
+
+Key Key::child(Location location, uint32_t access) const {
+  Key key(std::move(location), access);
+  key.predefined_ = is_self(key.location_);
+  return key;
 }
 
 Result<Key> Key::create(std::string_view subkey, uint32_t access) const {
@@ -198,8 +208,9 @@ Result<Key> Key::create(std::string_view subkey, uint32_t access) const {
   Result<KeyNode> current = load_hive(hive_file(location.value().hive));
   if (!current.ok())
     return current.error();
-  if (is_root(location.value()) || current.value().find(location.value().path)) {
-    return Key(std::move(location).value(), access);
+  if (is_root(location.value()) || is_self(location.value()) ||
+      current.value().find(location.value().path)) {
+    return child(std::move(location).value(), access);
   }
   Result<void> allowed = check(kKeyCreateSubKey, "create a subkey");
   if (!allowed.ok())
@@ -216,7 +227,7 @@ Result<Key> Key::create(std::string_view subkey, uint32_t access) const {
       });
   if (!made.ok())
     return made.error();
-  return Key(std::move(location).value(), access);
+  return child(std::move(location).value(), access);
 }
 
 Result<ValueInfo> Key::value_info(std::string_view name) const {
@@ -403,8 +414,10 @@ Result<void> Key::remove(std::string_view subkey, uint32_t view, bool whole_tree
     if (is_root(target))
       return invalid("a predefined key cannot be deleted");
     KeyNode* parent = root.find({target.path.begin(), target.path.end() - 1});
-    auto it = parent ? parent->subkeys.find(target.path.back()) : decltype(parent->subkeys.end()){};
-    if (!parent || it == parent->subkeys.end())
+    if (!parent)
+      return not_found(target);
+    auto it = parent->subkeys.find(target.path.back());
+    if (it == parent->subkeys.end())
       return not_found(target);
     if (!whole_tree && !it->second->subkeys.empty()) {
       return Error{kErrorAccessDenied, "registry key " + join(target) + " has subkeys"};

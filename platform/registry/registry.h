@@ -103,6 +103,10 @@ class Key {
   }
   Result<Location> locate_child(std::string_view subkey, uint32_t access) const;
   Result<void> check(uint32_t right, std::string_view what) const;
+  // Whether `location` is this predefined key itself, and a handle for `location`
+  // that is predefined when it is.
+  bool is_self(const Location& location) const;
+  Key child(Location location, uint32_t access) const;
   Result<KeyNode*> node_in(KeyNode& root) const;
   Result<Value> read_value(std::string_view name) const;
   Result<void> change_node(const std::function<Result<bool>(KeyNode&)>& change) const;

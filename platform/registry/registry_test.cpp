@@ -130,6 +130,7 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseTheyWereMadeWith) {
 }
 
 TEST_F(RegistryTest, DefaultValueHasTheEmptyName) {
+  EXPECT_TRUE(open_key(Hive::kClassesRoot, "").ok()) << "HKCR exists on a fresh machine";
   Key key = make(Hive::kClassesRoot, "AcroExch.Document\\Shell\\Open\\Command");
   ASSERT_TRUE(key.set_string("", "\"C:\\Acrobat\\AcroRd32.exe\" \"%1\"").ok());
   Result<Key> read = open_key(Hive::kClassesRoot, "AcroExch.Document\\Shell\\Open\\Command");
@@ -314,6 +315,9 @@ TEST_F(RegistryTest, BothViewsFromAThirtyTwoAndASixtyFourBitProcess) {
   EXPECT_EQ(
       open_key(Hive::kLocalMachine, "Software\\Classes\\.dwg").value().query_string("").value(),
       "AutoCAD.Drawing");
+  Result<Key> classes = open_key(Hive::kClassesRoot, "");
+  ASSERT_TRUE(classes.ok()) << classes.error().message;
+  EXPECT_EQ(subkeys(classes.value()), (std::vector<std::string>{".dwg", "Wow6432Node"}));
 }
 
 TEST_F(RegistryTest, AHandleDoesNotRememberTheViewItWasOpenedIn) {

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -94,10 +93,12 @@ Error table_error(const std::string& what) {
   return Error{kErrorTableIo, what};
 }
 
-// Keeps one liveness answer per process for the length of one read.
-void drop_dead(WindowTable& table) {
+// Keeps one liveness answer per process for the length of one read. Answers the
+// threads of the windows dropped.
+std::vector<ThreadId> drop_dead(WindowTable& table) {
   std::map<std::pair<ProcessId, std::uint64_t>, bool> alive;
   std::vector<Hwnd> dead;
+  std::vector<ThreadId> threads;
   const ProcessIdentity self = current_process();
   for (const auto& window : table.windows) {
     const auto key = std::make_pair(window.process.pid, window.process.start_time);
@@ -106,22 +107,37 @@ void drop_dead(WindowTable& table) {
       bool live = window.process == self || is_alive(window.process);
       found = alive.emplace(key, live).first;
     }
-    if (!found->second)
+    if (!found->second) {
       dead.push_back(window.hwnd);
+      if (std::find(threads.begin(), threads.end(), window.thread) == threads.end())
+        threads.push_back(window.thread);
+    }
   }
   if (!dead.empty())
     erase_windows(table, dead);
+  return threads;
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    // No table yet: an empty desktop.
     if (errno == ENOENT)
       return std::string();
     return table_error("cannot open " + path.string() + ": " + std::strerror(errno));
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes;
+  std::string bytes;
+  char chunk[16 * 1024];
+  for (;;) {
+    ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+    if (got > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return bytes;
+    } else if (errno != EINTR) {
+      return table_error("cannot read " + path.string() + ": " + std::strerror(errno));
+    }
+  }
 }
 
 // Threads of this process also exclude each other by this mutex: flock is per open file
@@ -258,9 +274,19 @@ Result<void> update_window_table(const std::function<bool(WindowTable&)>& change
     if (errno != EINTR)
       return table_error(std::string("cannot lock the table: ") + std::strerror(errno));
   }
-  auto table = read_window_table();
+  auto stored = read_file(window_table_path());
+  if (!stored.ok())
+    return stored.error();
+  auto table = decode_window_table(stored.value());
   if (!table.ok())
     return table.error();
+  // The sockets that the threads of dead processes left behind go with their windows.
+  for (ThreadId thread : drop_dead(table.value())) {
+    if (thread_exists(thread))
+      continue;
+    std::error_code ignored;
+    std::filesystem::remove(folder / "threads" / (std::to_string(thread) + ".sock"), ignored);
+  }
   if (table.value().next_handle == 0)
     table.value().next_handle = kFirstHandle;
   if (!change(table.value()))

@@ -126,6 +126,28 @@ TEST_F(ClientPaletteTest, QuestionsCrossingEachOtherDoNotDeadlock) {
   EXPECT_EQ(ClosePalette(palette, hPalette), 0);
 }
 
+TEST_F(ClientPaletteTest, TheMainThreadAndTheRendererThreadAskAtTheSameTime) {
+  constexpr int kRounds = 100;
+  ChildProcess palette = StartPalette({});
+  const win::Hwnd hPalette = GetCadCommandWindow();
+  ASSERT_NE(hPalette, win::kNoWindow);
+  int renderer_answers = 0;
+  std::thread renderer([&] {
+    // The page's direct question comes from the browser's renderer thread.
+    for (int i = 0; i < kRounds; ++i)
+      if (CWorkOperate(hPalette, frame_).GetDwgDirId() == kPaletteDirId)
+        ++renderer_answers;
+  });
+  int main_answers = 0;
+  for (int i = 0; i < kRounds; ++i)
+    if (CWorkOperate(hPalette, frame_).QueryState(45) == 1)
+      ++main_answers;
+  renderer.join();
+  EXPECT_EQ(renderer_answers, kRounds);
+  EXPECT_EQ(main_answers, kRounds);
+  EXPECT_EQ(ClosePalette(palette, hPalette), 0);
+}
+
 TEST_F(ClientPaletteTest, MalformedRecordsAreRefusedWithoutReadingPastThem) {
   ChildProcess palette = StartPalette({});
   const win::Hwnd hPalette = GetCadCommandWindow();

@@ -20,8 +20,8 @@ extern char** environ;
 namespace platform::registry {
 namespace {
 
-constexpr int kWriters = 3;
-constexpr int kValuesPerWriter = 120;
+constexpr int kWriters = 2;
+constexpr int kValuesPerWriter = 80;
 
 // A child process, killed and reaped when the holder goes unless it was waited for.
 class ChildProcess {

@@ -1,0 +1,240 @@
+#include "platform/cad/database.h"
+
+#include "platform/cad/dxf/tag_reader.h"
+#include "platform/cad/dxf_database_reader.h"
+#include "platform/cad/entity.h"
+#include "platform/cad/file_io.h"
+#include "platform/cad/objects.h"
+#include "platform/cad/status.h"
+#include "platform/text/case.h"
+
+namespace platform::cad {
+
+Database::Database() = default;
+Database::~Database() = default;
+
+void Database::clear() {
+  objects_.clear();
+  by_handle_.clear();
+  next_handle_ = 1;
+  header_.clear();
+  raw_sections_.clear();
+  section_order_.clear();
+  tables_.clear();
+  block_order_.clear();
+  entities_section_.clear();
+  objects_section_.clear();
+  root_dictionary_ = {};
+}
+
+Result<void> Database::read_dxf_file(const std::filesystem::path& path, ShareMode) {
+  // The file is read whole and closed at once, so no share mode keeps others out for long;
+  // a file that others write meanwhile is read as it was when opened.
+  Result<dxf::TagFile> file = dxf::read_tag_file(path);
+  if (!file.ok())
+    return file.error();
+  clear();
+  DxfDatabaseReader reader(*this, file.value());
+  Result<void> read = reader.run();
+  if (!read.ok()) {
+    clear();
+    return Error{read.error().code, path.string() + ": " + read.error().message};
+  }
+  return Success{};
+}
+
+Result<void> Database::read_dxf_text(std::string_view content) {
+  Result<dxf::TagFile> file = dxf::parse_tags(content);
+  if (!file.ok())
+    return file.error();
+  clear();
+  DxfDatabaseReader reader(*this, file.value());
+  Result<void> read = reader.run();
+  if (!read.ok())
+    clear();
+  return read;
+}
+
+Result<void> Database::save_as(const std::filesystem::path& path) const {
+  return write_file_atomically(path, to_dxf_text(), /*keep_backup=*/true);
+}
+
+ObjectId Database::add_object(std::unique_ptr<DbObject> object, std::string dxf_name) {
+  ObjectId id(this, static_cast<std::uint32_t>(objects_.size() + 1));
+  object->attach(id, Handle{}, std::move(dxf_name));
+  objects_.push_back(std::move(object));
+  return id;
+}
+
+DbObject* Database::object(ObjectId id) const {
+  if (id.database() != this || id.is_null() || id.serial() > objects_.size())
+    return nullptr;
+  return objects_[id.serial() - 1].get();
+}
+
+Error Database::wrong_type(ObjectId id) const {
+  DbObject* any = object(id);
+  return Error{kStatusWrongObjectType,
+               "object " + (any ? any->handle().text() + " (" + any->dxf_name() + ")" : "?") +
+                   " is not of the asked kind"};
+}
+
+Result<DbObject*> Database::open_object(ObjectId id, OpenMode mode) const {
+  DbObject* any = object(id);
+  if (any == nullptr)
+    return Error{kStatusHandleNotFound, "no such object in this drawing"};
+  if (any->is_erased()) {
+    return Error{kStatusWasErased, "object " + any->handle().text() + " is erased"};
+  }
+  if (mode == OpenMode::kForWrite) {
+    if (auto* entity = dynamic_cast<Entity*>(any)) {
+      LayerTableRecord* on = layer(entity->layer());
+      if (on != nullptr && on->is_locked()) {
+        return Error{kStatusOnLockedLayer, "entity " + any->handle().text() +
+                                               " is on locked layer \"" + entity->layer() + "\""};
+      }
+    }
+  }
+  return any;
+}
+
+ObjectId Database::lookup(Handle handle) const {
+  if (handle.is_null())
+    return {};
+  auto found = by_handle_.find(handle.value);
+  if (found == by_handle_.end())
+    return {};
+  return ObjectId(const_cast<Database*>(this), found->second);
+}
+
+Result<ObjectId> Database::get_object_id(std::string_view handle_text) const {
+  std::optional<Handle> handle = Handle::from_text(handle_text);
+  if (!handle) {
+    return Error{kStatusInvalidInput, "\"" + std::string(handle_text) + "\" is not a handle"};
+  }
+  ObjectId id = lookup(*handle);
+  if (id.is_null()) {
+    return Error{kStatusHandleNotFound, "no object has handle " + handle->text()};
+  }
+  return id;
+}
+
+Result<void> Database::erase(ObjectId id) {
+  DbObject* any = object(id);
+  if (any == nullptr)
+    return Error{kStatusHandleNotFound, "no such object in this drawing"};
+  if (any->is_erased())
+    return Error{kStatusWasErased, "object " + any->handle().text() + " is erased"};
+  any->set_erased(true);
+  if (auto* entity = dynamic_cast<Entity*>(any)) {
+    for (ObjectId sub : entity->sub_entities()) {
+      if (DbObject* o = object(sub))
+        o->set_erased(true);
+    }
+    if (DbObject* o = object(entity->seqend()))
+      o->set_erased(true);
+  }
+  return Success{};
+}
+
+Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectId block) {
+  if (block.is_null())
+    block = model_space_id();
+  auto* record = object_as<BlockTableRecord>(block);
+  if (record == nullptr)
+    return Error{kStatusWrongObjectType, "the owner is not a block"};
+  std::string name = entity->dxf_name();
+  std::vector<dxf::Tag>& tags = entity->mutable_tags();
+  // The head: the handle first, then the owner.
+  std::erase_if(tags, [](const dxf::Tag& t) { return t.code == 330; });
+  tags.insert(tags.begin(), dxf::handle_tag(330, record->handle().value));
+  DbObject* raw = entity.get();
+  ObjectId id = add_object(std::move(entity), name);
+  Handle handle{next_handle_++};
+  raw->set_handle(handle);
+  by_handle_.emplace(handle.value, id.serial());
+  record->append_entity(id);
+  if (record->is_model_space() || text::equals_ignore_case(record->name(), "*Paper_Space")) {
+    entities_section_.push_back(id);
+  }
+  return id;
+}
+
+const HeaderVariable* Database::header_variable(std::string_view name) const {
+  for (const HeaderVariable& var : header_) {
+    if (var.name == name)
+      return &var;
+  }
+  return nullptr;
+}
+
+std::string Database::header_text(std::string_view name, std::string_view fallback) const {
+  const HeaderVariable* var = header_variable(name);
+  return var && !var->values.empty() ? var->values.front().value : std::string(fallback);
+}
+
+double Database::header_real(std::string_view name, double fallback) const {
+  const HeaderVariable* var = header_variable(name);
+  if (!var || var->values.empty())
+    return fallback;
+  return dxf::parse_real(var->values.front().value).value_or(fallback);
+}
+
+std::int64_t Database::header_integer(std::string_view name, std::int64_t fallback) const {
+  const HeaderVariable* var = header_variable(name);
+  if (!var || var->values.empty())
+    return fallback;
+  return dxf::parse_integer(var->values.front().value).value_or(fallback);
+}
+
+void Database::set_header_variable(std::string_view name, std::vector<dxf::Tag> values) {
+  for (HeaderVariable& var : header_) {
+    if (var.name == name) {
+      var.values = std::move(values);
+      return;
+    }
+  }
+  header_.push_back(HeaderVariable{std::string(name), std::move(values)});
+}
+
+SymbolTable* Database::symbol_table(std::string_view table_name) const {
+  for (ObjectId id : tables_) {
+    auto* table = object_as<SymbolTable>(id);
+    if (table != nullptr && table->table_name() == table_name)
+      return table;
+  }
+  return nullptr;
+}
+
+ObjectId Database::model_space_id() const {
+  SymbolTable* blocks = block_table();
+  return blocks ? blocks->get_at("*Model_Space") : ObjectId{};
+}
+
+ObjectId Database::paper_space_id() const {
+  SymbolTable* blocks = block_table();
+  return blocks ? blocks->get_at("*Paper_Space") : ObjectId{};
+}
+
+LayerTableRecord* Database::layer(std::string_view name) const {
+  SymbolTable* layers = layer_table();
+  return layers ? object_as<LayerTableRecord>(layers->get_at(name)) : nullptr;
+}
+
+std::vector<ObjectId> Database::layouts() const {
+  std::vector<ObjectId> ids;
+  auto* root = object_as<Dictionary>(root_dictionary_);
+  if (root == nullptr)
+    return ids;
+  auto* layout_dictionary = object_as<Dictionary>(root->get_at("ACAD_LAYOUT"));
+  if (layout_dictionary == nullptr)
+    return ids;
+  for (const Dictionary::Entry& entry : layout_dictionary->entries()) {
+    ObjectId id = lookup(entry.handle);
+    if (object_as<Layout>(id) != nullptr)
+      ids.push_back(id);
+  }
+  return ids;
+}
+
+}  // namespace platform::cad

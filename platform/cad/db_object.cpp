@@ -1,0 +1,255 @@
+#include "platform/cad/db_object.h"
+
+#include <stdexcept>
+
+#include "platform/cad/database.h"
+
+namespace platform::cad {
+
+namespace {
+
+constexpr int kSubclassCode = 100;
+constexpr int kXdataAppCode = 1001;
+constexpr int kOwnerCode = 330;
+constexpr int kAppGroupCode = 102;
+constexpr int kExtensionDictionaryCode = 360;
+
+}  // namespace
+
+DbObject::~DbObject() = default;
+
+std::string Handle::text() const {
+  return dxf::format_handle(value);
+}
+
+std::optional<Handle> Handle::from_text(std::string_view text) {
+  if (text.empty() || text.size() > 16)
+    return std::nullopt;
+  std::optional<std::uint64_t> value = dxf::parse_handle(text);
+  if (!value)
+    return std::nullopt;
+  return Handle{*value};
+}
+
+void DbObject::attach(ObjectId id, Handle handle, std::string dxf_name) {
+  id_ = id;
+  handle_ = handle;
+  dxf_name_ = std::move(dxf_name);
+}
+
+void DbObject::set_handle(Handle handle) {
+  handle_ = handle;
+  int code = dxf_name_ == "DIMSTYLE" ? 105 : 5;
+  for (dxf::Tag& tag : tags_) {
+    if (tag.code == code) {
+      tag.value = handle.text();
+      return;
+    }
+    if (tag.code == kSubclassCode)
+      break;
+  }
+  tags_.insert(tags_.begin(), dxf::Tag{code, handle.text()});
+}
+
+std::vector<DbObject::Span> DbObject::subclass_spans(std::string_view marker) const {
+  std::vector<Span> spans;
+  size_t i = 0;
+  size_t n = tags_.size();
+  auto span_end = [&](size_t from) {
+    while (from < n && tags_[from].code != kSubclassCode && tags_[from].code != kXdataAppCode) {
+      ++from;
+    }
+    return from;
+  };
+  if (marker.empty()) {
+    spans.push_back(Span{0, span_end(0)});
+    return spans;
+  }
+  while (i < n) {
+    const dxf::Tag& tag = tags_[i];
+    if (tag.code == kXdataAppCode)
+      break;
+    if (tag.code == kSubclassCode) {
+      size_t end = span_end(i + 1);
+      if (tag.value == marker)
+        spans.push_back(Span{i + 1, end});
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+  return spans;
+}
+
+const dxf::Tag* DbObject::find(std::string_view marker, int code, size_t nth) const {
+  for (const Span& span : subclass_spans(marker)) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      if (tags_[i].code == code && nth-- == 0)
+        return &tags_[i];
+    }
+  }
+  return nullptr;
+}
+
+double DbObject::real(std::string_view marker, int code, double fallback) const {
+  const dxf::Tag* tag = find(marker, code);
+  if (!tag)
+    return fallback;
+  return dxf::parse_real(tag->value).value_or(fallback);
+}
+
+std::int64_t DbObject::integer(std::string_view marker, int code, std::int64_t fallback) const {
+  const dxf::Tag* tag = find(marker, code);
+  if (!tag)
+    return fallback;
+  return dxf::parse_integer(tag->value).value_or(fallback);
+}
+
+std::string DbObject::text(std::string_view marker, int code, std::string_view fallback) const {
+  const dxf::Tag* tag = find(marker, code);
+  return tag ? tag->value : std::string(fallback);
+}
+
+Handle DbObject::handle_at(std::string_view marker, int code) const {
+  const dxf::Tag* tag = find(marker, code);
+  if (!tag)
+    return {};
+  return Handle{dxf::parse_handle(tag->value).value_or(0)};
+}
+
+Point3d DbObject::point(std::string_view marker, int code, Point3d fallback) const {
+  for (const Span& span : subclass_spans(marker)) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      if (tags_[i].code != code)
+        continue;
+      Point3d p{dxf::parse_real(tags_[i].value).value_or(0.0), 0.0, 0.0};
+      if (i + 1 < span.end && tags_[i + 1].code == code + 10) {
+        p.y = dxf::parse_real(tags_[i + 1].value).value_or(0.0);
+        if (i + 2 < span.end && tags_[i + 2].code == code + 20) {
+          p.z = dxf::parse_real(tags_[i + 2].value).value_or(0.0);
+        }
+      }
+      return p;
+    }
+  }
+  return fallback;
+}
+
+void DbObject::set_value(std::string_view marker, int code, std::string value) {
+  std::vector<Span> spans = subclass_spans(marker);
+  for (const Span& span : spans) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      if (tags_[i].code == code) {
+        tags_[i].value = std::move(value);
+        return;
+      }
+    }
+  }
+  size_t at = 0;
+  if (!spans.empty()) {
+    at = spans.front().end;
+  } else {
+    // No such subclass yet: it goes after the last one, before the xdata.
+    at = 0;
+    while (at < tags_.size() && tags_[at].code != kXdataAppCode)
+      ++at;
+    tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(at),
+                 dxf::Tag{kSubclassCode, std::string(marker)});
+    ++at;
+  }
+  tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(at), dxf::Tag{code, std::move(value)});
+}
+
+void DbObject::set_real(std::string_view marker, int code, double value) {
+  set_value(marker, code, dxf::format_real(value));
+}
+
+void DbObject::set_integer(std::string_view marker, int code, std::int64_t value) {
+  set_value(marker, code, dxf::format_integer(value));
+}
+
+void DbObject::set_point(std::string_view marker, int code, const Point3d& value) {
+  for (const Span& span : subclass_spans(marker)) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      if (tags_[i].code != code)
+        continue;
+      tags_[i].value = dxf::format_real(value.x);
+      const double rest[] = {value.y, value.z};
+      size_t at = i + 1;
+      for (int k = 0; k < 2; ++k, ++at) {
+        int c = code + 10 * (k + 1);
+        if (at < tags_.size() && tags_[at].code == c) {
+          tags_[at].value = dxf::format_real(rest[k]);
+        } else {
+          tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(at), dxf::real_tag(c, rest[k]));
+        }
+      }
+      return;
+    }
+  }
+  set_real(marker, code, value.x);
+  set_point(marker, code, value);  // now found: fills y and z after x
+}
+
+void DbObject::remove_code(std::string_view marker, int code) {
+  std::vector<Span> spans = subclass_spans(marker);
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+    for (size_t i = span->end; i-- > span->begin;) {
+      if (tags_[i].code == code)
+        tags_.erase(tags_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+Handle DbObject::owner_handle() const {
+  // The owner is the 330 outside any 102 group of the head.
+  bool in_group = false;
+  for (const dxf::Tag& tag : tags_) {
+    if (tag.code == kSubclassCode || tag.code == kXdataAppCode)
+      break;
+    if (tag.code == kAppGroupCode) {
+      in_group = !tag.value.empty() && tag.value.front() == '{';
+      continue;
+    }
+    if (!in_group && tag.code == kOwnerCode) {
+      return Handle{dxf::parse_handle(tag.value).value_or(0)};
+    }
+  }
+  return {};
+}
+
+ObjectId DbObject::owner_id() const {
+  Database* db = database();
+  return db ? db->lookup(owner_handle()) : ObjectId{};
+}
+
+ObjectId DbObject::extension_dictionary() const {
+  bool in_xdictionary = false;
+  for (const dxf::Tag& tag : tags_) {
+    if (tag.code == kSubclassCode || tag.code == kXdataAppCode)
+      break;
+    if (tag.code == kAppGroupCode) {
+      in_xdictionary = tag.value == "{ACAD_XDICTIONARY";
+      continue;
+    }
+    if (in_xdictionary && tag.code == kExtensionDictionaryCode) {
+      Database* db = database();
+      return db ? db->lookup(Handle{dxf::parse_handle(tag.value).value_or(0)}) : ObjectId{};
+    }
+  }
+  return {};
+}
+
+std::vector<dxf::Tag> DbObject::xdata(std::string_view app_name) const {
+  std::vector<dxf::Tag> out;
+  bool in_app = false;
+  for (const dxf::Tag& tag : tags_) {
+    if (tag.code == kXdataAppCode)
+      in_app = tag.value == app_name;
+    if (in_app)
+      out.push_back(tag);
+  }
+  return out;
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,102 @@
+// The base of every object of a drawing database.
+//
+// An object keeps every tag of its DXF record in file order (all but the leading type tag),
+// and the typed classes read and write their properties in those tags, each within its
+// subclass (the tags after a 100 marker up to the next marker or the xdata). What no class
+// models (unknown subclasses, app data groups, xdata, unknown object types) therefore stays
+// where it was and is written back as read: lossless by construction.
+//
+// Objects are owned by their Database; pointers to them stay valid as long as it lives.
+// Thread: the thread that owns the database.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cad/dxf/tag.h"
+#include "platform/cad/geometry.h"
+#include "platform/cad/object_id.h"
+
+namespace platform::cad {
+
+class Database;
+
+// Markers of subclasses that several classes share.
+inline constexpr std::string_view kHead = "";  // the tags before the first subclass marker
+inline constexpr std::string_view kAcDbEntity = "AcDbEntity";
+inline constexpr std::string_view kAcDbSymbolTableRecord = "AcDbSymbolTableRecord";
+
+class DbObject {
+ public:
+  DbObject() = default;
+  virtual ~DbObject();
+  DbObject(const DbObject&) = delete;
+  DbObject& operator=(const DbObject&) = delete;
+
+  // The record's DXF type ("LINE", "DICTIONARY", ...).
+  const std::string& dxf_name() const { return dxf_name_; }
+  Handle handle() const { return handle_; }
+  ObjectId object_id() const { return id_; }
+  Database* database() const { return id_.database(); }
+  bool is_erased() const { return erased_; }
+
+  // The owner's handle (group 330 before the first subclass), null when none.
+  Handle owner_handle() const;
+  ObjectId owner_id() const;
+  // The extension dictionary (360 in the {ACAD_XDICTIONARY group), null when none.
+  ObjectId extension_dictionary() const;
+
+  // Every tag after the type tag, in file order.
+  const std::vector<dxf::Tag>& tags() const { return tags_; }
+  std::vector<dxf::Tag>& mutable_tags() { return tags_; }
+
+  // The xdata of one registered application: its 1001 tag and the tags up to the next 1001.
+  // Empty when the object has none for that application.
+  std::vector<dxf::Tag> xdata(std::string_view app_name) const;
+
+  // Tags of the first `subclass` (100 marker) and one past its last; nullopt when absent.
+  struct Span {
+    size_t begin = 0;
+    size_t end = 0;
+  };
+  std::vector<Span> subclass_spans(std::string_view marker) const;
+  bool has_subclass(std::string_view marker) const { return !subclass_spans(marker).empty(); }
+
+  // The nth tag with `code` within the subclasses named `marker`, or null.
+  const dxf::Tag* find(std::string_view marker, int code, size_t nth = 0) const;
+
+  // Typed reads with a default for an absent tag (the value the format gives an absent tag).
+  double real(std::string_view marker, int code, double fallback = 0.0) const;
+  std::int64_t integer(std::string_view marker, int code, std::int64_t fallback = 0) const;
+  std::string text(std::string_view marker, int code, std::string_view fallback = {}) const;
+  Handle handle_at(std::string_view marker, int code) const;
+  // A point stored as `code`, code+10 and code+20 (z 0 when absent).
+  Point3d point(std::string_view marker, int code, Point3d fallback = {}) const;
+
+  // Writes: the first tag with `code` in the subclass gets the value; when there is none, a
+  // tag is added at the end of the subclass (which must exist; it is added after the last
+  // subclass otherwise).
+  void set_value(std::string_view marker, int code, std::string value);
+  void set_real(std::string_view marker, int code, double value);
+  void set_integer(std::string_view marker, int code, std::int64_t value);
+  void set_point(std::string_view marker, int code, const Point3d& value);
+  // Removes every tag with `code` from the subclass.
+  void remove_code(std::string_view marker, int code);
+
+  // Database bookkeeping; called by Database only.
+  void attach(ObjectId id, Handle handle, std::string dxf_name);
+  void set_erased(bool erased) { erased_ = erased; }
+  void set_handle(Handle handle);
+
+ private:
+  std::string dxf_name_;
+  std::vector<dxf::Tag> tags_;
+  Handle handle_;
+  ObjectId id_;
+  bool erased_ = false;
+};
+
+}  // namespace platform::cad

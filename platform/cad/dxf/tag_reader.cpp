@@ -1,0 +1,243 @@
+#include "platform/cad/dxf/tag_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cad/dxf/text_codec.h"
+#include "platform/cad/file_io.h"
+#include "platform/cad/status.h"
+
+namespace platform::cad::dxf {
+
+namespace {
+
+// How much of a bad value an error message quotes.
+constexpr size_t kQuotedValueMaxChars = 40;
+// How far into the file a NUL byte marks it as binary.
+constexpr size_t kBinaryProbeBytes = 512;
+
+constexpr std::string_view kBinaryDxfSentinel = "AutoCAD Binary DXF";
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text.substr(0, kQuotedValueMaxChars)) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  if (text.size() > kQuotedValueMaxChars)
+    out += "...";
+  return out + "\"";
+}
+
+Error malformed(std::uint32_t line, const std::string& what) {
+  return Error{kStatusMalformedDxf, "malformed DXF, line " + std::to_string(line) + ": " + what};
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A binary DWG starts with its version mark, "AC" and four digits.
+bool looks_like_dwg(std::string_view content) {
+  return content.size() >= 6 && content.substr(0, 2) == "AC" && is_digit(content[2]) &&
+         is_digit(content[3]) && is_digit(content[4]) && is_digit(content[5]);
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+const char* type_words(ValueType type) {
+  switch (type) {
+    case ValueType::kReal:
+      return "a real number";
+    case ValueType::kInteger:
+      return "an integer";
+    case ValueType::kBool:
+      return "0 or 1";
+    case ValueType::kHandle:
+      return "a hexadecimal handle";
+    case ValueType::kBinary:
+      return "hexadecimal bytes";
+    case ValueType::kText:
+      break;
+  }
+  return "a text";
+}
+
+bool value_fits(ValueType type, std::string_view value) {
+  switch (type) {
+    case ValueType::kText:
+      return true;
+    case ValueType::kReal:
+      return parse_real(value).has_value();
+    case ValueType::kInteger:
+      return parse_integer(value).has_value();
+    case ValueType::kBool: {
+      auto v = parse_integer(value);
+      return v.has_value();
+    }
+    case ValueType::kHandle:
+      // Some writers leave a pointer empty; it reads as "no object".
+      return trim_blanks(value).empty() || parse_handle(value).has_value();
+    case ValueType::kBinary:
+      for (char c : trim_blanks(value)) {
+        if (!is_digit(c) && !((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
+          return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string header_value(const std::vector<Tag>& tags, std::string_view name) {
+  // The header is the first section, and only when it is named HEADER.
+  size_t i = 0;
+  while (i < tags.size() && tags[i].code == 999)
+    ++i;
+  if (i + 1 >= tags.size() || tags[i] != Tag{0, "SECTION"} || tags[i + 1] != Tag{2, "HEADER"}) {
+    return {};
+  }
+  for (i += 2; i + 1 < tags.size() && tags[i].code != 0; ++i) {
+    if (tags[i].code == 9 && tags[i].value == name)
+      return tags[i + 1].value;
+  }
+  return {};
+}
+
+Result<TagFile> read_tag_file(const std::filesystem::path& path) {
+  Result<std::string> bytes = read_whole_file(path);
+  if (!bytes.ok())
+    return bytes.error();
+  Result<TagFile> file = parse_tags(bytes.value());
+  if (!file.ok())
+    return Error{file.error().code, path.string() + ": " + file.error().message};
+  return file;
+}
+
+Result<TagFile> parse_tags(std::string_view content) {
+  if (looks_like_dwg(content)) {
+    return Error{kStatusBinaryDwg, "a binary DWG drawing (" + std::string(content.substr(0, 6)) +
+                                       "); this host reads drawings stored as DXF text only"};
+  }
+  if (content.substr(0, kBinaryDxfSentinel.size()) == kBinaryDxfSentinel) {
+    return Error{kStatusBinaryDwg, "a binary DXF file; this host reads DXF text only"};
+  }
+  if (std::memchr(content.data(), '\0', std::min(content.size(), kBinaryProbeBytes)) != nullptr) {
+    return Error{kStatusBinaryDwg, "binary content; this host reads drawings stored as DXF text"};
+  }
+  if (const void* nul = std::memchr(content.data(), '\0', content.size())) {
+    // DXF text never holds a NUL byte; further in it is damage rather than a binary format.
+    auto offset = static_cast<size_t>(static_cast<const char*>(nul) - content.data());
+    auto line = static_cast<std::uint32_t>(
+        1 +
+        std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    return malformed(line, "a NUL byte in DXF text");
+  }
+  if (content.substr(0, 3) == "\xEF\xBB\xBF")
+    content.remove_prefix(3);
+
+  TagFile file;
+  size_t first_end = content.find('\n');
+  file.line_ending =
+      (first_end != std::string_view::npos && first_end > 0 && content[first_end - 1] == '\r')
+          ? "\r\n"
+          : "\n";
+  file.tags.reserve(content.size() / 12);
+  file.lines.reserve(content.size() / 12);
+
+  size_t pos = 0;
+  std::uint32_t line = 0;
+  auto next_line = [&](std::string_view& out) {
+    if (pos >= content.size())
+      return false;
+    size_t end = content.find('\n', pos);
+    if (end == std::string_view::npos)
+      end = content.size();
+    out = content.substr(pos, end - pos);
+    if (!out.empty() && out.back() == '\r')
+      out.remove_suffix(1);
+    pos = end + 1;
+    ++line;
+    return true;
+  };
+
+  std::string_view code_text;
+  std::string_view value;
+  while (next_line(code_text)) {
+    std::uint32_t code_line = line;
+    std::string_view code_digits = trim(code_text);
+    if (code_digits.empty() && pos >= content.size())
+      break;  // a blank last line
+    std::optional<std::int64_t> code = parse_integer(code_digits);
+    if (!code || *code < 0 || *code > 1071) {
+      return malformed(code_line, "group code expected, found " + quoted(code_text));
+    }
+    if (!next_line(value)) {
+      return malformed(code_line, "the file ends after group code " + std::to_string(*code) +
+                                      " without its value");
+    }
+    int c = static_cast<int>(*code);
+    ValueType type = value_type(c);
+    if (!value_fits(type, value)) {
+      return malformed(line, "group code " + std::to_string(c) + " needs " + type_words(type) +
+                                 ", found " + quoted(value));
+    }
+    file.tags.push_back(Tag{c, std::string(value)});
+    file.lines.push_back(code_line);
+    if (c == 0 && value == "EOF")
+      break;
+  }
+  if (file.tags.empty())
+    return malformed(1, "the file holds no DXF tags");
+
+  file.version = header_value(file.tags, "$ACADVER");
+  if (file.version.empty()) {
+    return Error{kStatusOlderDrawingFormat,
+                 "the drawing has no $ACADVER (AutoCAD R12 or older); this host reads " +
+                     std::string(kOldestReadVersion) + " to " + std::string(kNewestReadVersion)};
+  }
+  if (file.version > kNewestReadVersion) {
+    return Error{kStatusNewerDrawingFormat, "the drawing's format " + file.version +
+                                                " is newer than this host reads (up to " +
+                                                std::string(kNewestReadVersion) + ")"};
+  }
+  if (file.version < kOldestReadVersion) {
+    return Error{kStatusOlderDrawingFormat, "the drawing's format " + file.version +
+                                                " is older than this host reads (from " +
+                                                std::string(kOldestReadVersion) + ")"};
+  }
+  file.code_page_name = header_value(file.tags, "$DWGCODEPAGE");
+  unsigned code_page =
+      file.version >= kFirstUtf8Version ? kUtf8CodePage : code_page_from_name(file.code_page_name);
+  TextDecoder decoder(code_page);
+  for (Tag& tag : file.tags) {
+    if (value_type(tag.code) == ValueType::kText && TextDecoder::needs_decoding(tag.value)) {
+      tag.value = decoder.decode(tag.value);
+    }
+  }
+  return file;
+}
+
+}  // namespace platform::cad::dxf

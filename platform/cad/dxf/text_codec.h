@@ -1,0 +1,45 @@
+// Texts between the bytes of a DXF file and UTF-8 inside. Files up to AC1018 hold texts in
+// the code page of $DWGCODEPAGE, with "\U+XXXX" for characters the code page lacks; from
+// AC1021 on they are UTF-8. This host writes code page 936 only.
+// Thread: any.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::cad::dxf {
+
+// The code page named by a $DWGCODEPAGE value ("ANSI_936" -> 936); 0 when it names none
+// this host knows. "UTF8" and "UTF-8" give 65001.
+unsigned code_page_from_name(std::string_view dwgcodepage);
+
+inline constexpr unsigned kUtf8CodePage = 65001;
+
+// Decodes file texts of one code page. Bytes that are not characters of the code page
+// become U+FFFD; "\U+XXXX" escapes become their character.
+class TextDecoder {
+ public:
+  explicit TextDecoder(unsigned code_page);
+  ~TextDecoder();
+  TextDecoder(const TextDecoder&) = delete;
+  TextDecoder& operator=(const TextDecoder&) = delete;
+
+  // True when `raw` needs decoding at all (a byte above 0x7F or a "\U+" escape).
+  static bool needs_decoding(std::string_view raw);
+  std::string decode(std::string_view raw);
+
+ private:
+  struct Iconv;
+  unsigned code_page_;
+  std::unique_ptr<Iconv> iconv_;  // for code pages other than 936 and UTF-8
+};
+
+// UTF-8 to code page 936 file text; characters that the code page lacks become "\U+XXXX"
+// (two escapes, a surrogate pair, above U+FFFF), and so do line breaks.
+std::string encode_for_file(std::string_view utf8);
+
+// Replaces every "\U+XXXX" escape by its character (pairs of surrogate escapes combined).
+std::string decode_unicode_escapes(std::string_view utf8);
+
+}  // namespace platform::cad::dxf

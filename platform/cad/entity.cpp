@@ -1,0 +1,28 @@
+#include "platform/cad/entity.h"
+
+namespace platform::cad {
+
+Color Entity::color() const {
+  int index = static_cast<int>(integer(kAcDbEntity, 62, kColorByLayer));
+  if (const dxf::Tag* true_color = find(kAcDbEntity, 420)) {
+    return Color::from_true_color_value(dxf::parse_integer(true_color->value).value_or(0))
+        .with_index(index);
+  }
+  return Color::from_index(index);
+}
+
+void Entity::set_color(const Color& color) {
+  if (color.method() == Color::Method::kTrueColor) {
+    set_integer(kAcDbEntity, 420, color.rgb());
+    return;
+  }
+  remove_code(kAcDbEntity, 420);
+  remove_code(kAcDbEntity, 430);
+  if (color.is_by_layer()) {
+    remove_code(kAcDbEntity, 62);
+  } else {
+    set_integer(kAcDbEntity, 62, color.color_index());
+  }
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,49 @@
+// Entities: the common properties every drawing entity has (group codes of AcDbEntity) and
+// the sub-entities that follow some kinds in a file (an INSERT's ATTRIBs, a POLYLINE's
+// VERTEXes, closed by a SEQEND).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/cad/color.h"
+#include "platform/cad/db_object.h"
+
+namespace platform::cad {
+
+// Lineweights are hundredths of a millimetre; these three are special.
+inline constexpr int kLineWeightByLayer = -1;
+inline constexpr int kLineWeightByBlock = -2;
+inline constexpr int kLineWeightDefault = -3;
+
+class Entity : public DbObject {
+ public:
+  std::string layer() const { return text(kAcDbEntity, 8, "0"); }
+  void set_layer(std::string_view name) { set_value(kAcDbEntity, 8, std::string(name)); }
+  // "BYLAYER" when the entity names none.
+  std::string linetype() const { return text(kAcDbEntity, 6, "BYLAYER"); }
+  void set_linetype(std::string_view name) { set_value(kAcDbEntity, 6, std::string(name)); }
+  double linetype_scale() const { return real(kAcDbEntity, 48, 1.0); }
+  void set_linetype_scale(double scale) { set_real(kAcDbEntity, 48, scale); }
+  int line_weight() const {
+    return static_cast<int>(integer(kAcDbEntity, 370, kLineWeightByLayer));
+  }
+  void set_line_weight(int weight) { set_integer(kAcDbEntity, 370, weight); }
+  Color color() const;
+  void set_color(const Color& color);
+  bool is_visible() const { return integer(kAcDbEntity, 60, 0) == 0; }
+  void set_visible(bool visible) { set_integer(kAcDbEntity, 60, visible ? 0 : 1); }
+  bool is_in_paper_space() const { return integer(kAcDbEntity, 67, 0) == 1; }
+
+  // ATTRIBs or VERTEXes that follow this entity in the file, in order, and their SEQEND.
+  const std::vector<ObjectId>& sub_entities() const { return sub_entities_; }
+  ObjectId seqend() const { return seqend_; }
+  void add_sub_entity(ObjectId id) { sub_entities_.push_back(id); }
+  void set_seqend(ObjectId id) { seqend_ = id; }
+
+ private:
+  std::vector<ObjectId> sub_entities_;
+  ObjectId seqend_;
+};
+
+}  // namespace platform::cad

@@ -1,0 +1,113 @@
+#include "platform/cad/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/cad/status.h"
+
+namespace platform::cad {
+
+namespace {
+
+// Closes the descriptor it holds.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string reason(int error) {
+  return std::strerror(error);
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      return Error{kStatusFileNotFound, "drawing file not found: " + path.string()};
+    }
+    return Error{kStatusCannotReadFile, "cannot open " + path.string() + ": " + reason(error)};
+  }
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      return Error{kStatusCannotReadFile, "cannot read " + path.string() + ": " + reason(errno)};
+    }
+    if (n == 0)
+      break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                   bool keep_backup) {
+  std::filesystem::path temp = path;
+  temp += ".saving-" + std::to_string(::getpid());
+  auto fail = [&](const std::string& what, int error) -> Result<void> {
+    ::unlink(temp.c_str());
+    return Error{kStatusCannotWriteFile,
+                 "cannot save " + path.string() + ": " + what + ": " + reason(error)};
+  };
+  {
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+      return fail("create", errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        return fail("write", errno);
+      done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0)
+      return fail("flush", errno);
+    if (::close(fd.release()) != 0)
+      return fail("close", errno);
+  }
+  std::error_code ec;
+  if (keep_backup && std::filesystem::exists(path, ec)) {
+    std::filesystem::path backup = path;
+    backup.replace_extension(".bak");
+    std::filesystem::remove(backup, ec);
+    if (::link(path.c_str(), backup.c_str()) != 0) {
+      // Hard links may be refused (another file system); a copy keeps the old file too.
+      std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
+                                 ec);
+      if (ec)
+        return fail("keep " + backup.string(), ec.value());
+    }
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0)
+    return fail("rename", errno);
+  return Success{};
+}
+
+}  // namespace platform::cad

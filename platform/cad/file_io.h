@@ -1,0 +1,23 @@
+// Whole-file reads and atomic rewrites of drawing files.
+// Thread: any.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace platform::cad {
+
+// The bytes of a file. Statuses: kStatusFileNotFound, kStatusCannotReadFile.
+Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+// Writes `bytes` to a temporary name beside `path`, flushes it and renames it over `path`;
+// when `keep_backup` and `path` exists, the old file is first kept as the same name with
+// ".bak" for its extension. A failure leaves the old file as it was and no temporary file.
+// Status: kStatusCannotWriteFile.
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                   bool keep_backup);
+
+}  // namespace platform::cad

@@ -1,0 +1,151 @@
+#include "platform/cad/object_factory.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/cad/block_reference.h"
+#include "platform/cad/curves.h"
+#include "platform/cad/dimensions.h"
+#include "platform/cad/objects.h"
+#include "platform/cad/other_entities.h"
+#include "platform/cad/symbol_tables.h"
+#include "platform/cad/text_entities.h"
+
+namespace platform::cad {
+
+namespace {
+
+using Maker = std::unique_ptr<DbObject> (*)();
+
+template <class T>
+std::unique_ptr<DbObject> make() {
+  return std::make_unique<T>();
+}
+
+bool has_marker(const std::vector<dxf::Tag>& tags, std::string_view marker) {
+  for (const dxf::Tag& tag : tags) {
+    if (tag.code == 100 && tag.value == marker)
+      return true;
+    if (tag.code == 1001)
+      break;
+  }
+  return false;
+}
+
+std::unique_ptr<DbObject> make_dimension(const std::vector<dxf::Tag>& tags) {
+  // The subclass markers name the kind; a rotated dimension also carries the aligned one.
+  if (has_marker(tags, "AcDbRotatedDimension"))
+    return make<RotatedDimension>();
+  if (has_marker(tags, AlignedDimension::kOwnMarker))
+    return make<AlignedDimension>();
+  if (has_marker(tags, TwoLineAngularDimension::kOwnMarker))
+    return make<TwoLineAngularDimension>();
+  if (has_marker(tags, ThreePointAngularDimension::kOwnMarker)) {
+    return make<ThreePointAngularDimension>();
+  }
+  if (has_marker(tags, DiametricDimension::kOwnMarker))
+    return make<DiametricDimension>();
+  if (has_marker(tags, RadialDimension::kOwnMarker))
+    return make<RadialDimension>();
+  if (has_marker(tags, OrdinateDimension::kOwnMarker))
+    return make<OrdinateDimension>();
+  return make<Entity>();  // a dimension of no known kind keeps its tags
+}
+
+const std::unordered_map<std::string_view, Maker>& entity_makers() {
+  static const std::unordered_map<std::string_view, Maker> makers = {
+      {"LINE", &make<Line>},
+      {"CIRCLE", &make<Circle>},
+      {"ARC", &make<Arc>},
+      {"ELLIPSE", &make<Ellipse>},
+      {"LWPOLYLINE", &make<Polyline>},
+      {"VERTEX", &make<Vertex>},
+      {"SPLINE", &make<Spline>},
+      {"XLINE", &make<Xline>},
+      {"RAY", &make<Ray>},
+      {"LEADER", &make<Leader>},
+      {"TEXT", &make<Text>},
+      {"ATTDEF", &make<AttributeDefinition>},
+      {"ATTRIB", &make<Attribute>},
+      {"MTEXT", &make<MText>},
+      {"ACAD_TABLE", &make<Table>},
+      {"ARC_DIMENSION", &make<ArcDimension>},
+      {"LARGE_RADIAL_DIMENSION", &make<RadialDimensionLarge>},
+      {"HATCH", &make<Hatch>},
+      {"POINT", &make<PointEntity>},
+      {"SOLID", &make<Solid>},
+      {"TRACE", &make<Trace>},
+      {"3DFACE", &make<Face>},
+      {"MLINE", &make<Mline>},
+      {"VIEWPORT", &make<Viewport>},
+      {"BLOCK", &make<BlockBegin>},
+      {"ENDBLK", &make<BlockEnd>},
+  };
+  return makers;
+}
+
+const std::unordered_map<std::string_view, Maker>& record_makers() {
+  static const std::unordered_map<std::string_view, Maker> makers = {
+      {"LAYER", &make<LayerTableRecord>},
+      {"STYLE", &make<TextStyleTableRecord>},
+      {"LTYPE", &make<LinetypeTableRecord>},
+      {"BLOCK_RECORD", &make<BlockTableRecord>},
+  };
+  return makers;
+}
+
+const std::unordered_map<std::string_view, Maker>& object_makers() {
+  static const std::unordered_map<std::string_view, Maker> makers = {
+      {"DICTIONARY", &make<Dictionary>},     {"ACDBDICTIONARYWDFLT", &make<DictionaryWithDefault>},
+      {"XRECORD", &make<Xrecord>},           {"LAYOUT", &make<Layout>},
+      {"PLOTSETTINGS", &make<PlotSettings>},
+  };
+  return makers;
+}
+
+}  // namespace
+
+std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
+                                        const std::vector<dxf::Tag>& tags) {
+  switch (place) {
+    case RecordPlace::kTableHead:
+      return make<SymbolTable>();
+    case RecordPlace::kTableRecord: {
+      auto found = record_makers().find(dxf_name);
+      return found != record_makers().end() ? found->second() : make<SymbolTableRecord>();
+    }
+    case RecordPlace::kEntity: {
+      if (dxf_name == "DIMENSION")
+        return make_dimension(tags);
+      if (dxf_name == "INSERT") {
+        return has_marker(tags, MInsertBlock::kOwnMarker) ? make<MInsertBlock>()
+                                                          : make<BlockReference>();
+      }
+      if (dxf_name == "POLYLINE") {
+        if (has_marker(tags, Polyline2d::kMarker))
+          return make<Polyline2d>();
+        if (has_marker(tags, Polyline3d::kMarker))
+          return make<Polyline3d>();
+        return make<PolylineMesh>();
+      }
+      auto found = entity_makers().find(dxf_name);
+      return found != entity_makers().end() ? found->second() : make<Entity>();
+    }
+    case RecordPlace::kObject: {
+      auto found = object_makers().find(dxf_name);
+      return found != object_makers().end() ? found->second() : make<DbObject>();
+    }
+  }
+  return make<DbObject>();
+}
+
+std::unique_ptr<Entity> new_entity(std::string_view dxf_name, std::vector<dxf::Tag> tags) {
+  std::unique_ptr<DbObject> object = create_object(RecordPlace::kEntity, dxf_name, tags);
+  std::unique_ptr<Entity> entity(static_cast<Entity*>(object.release()));
+  entity->attach(ObjectId{}, Handle{}, std::string(dxf_name));
+  entity->mutable_tags() = std::move(tags);
+  return entity;
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,25 @@
+// Picks the class of a DXF record from its type and, where one type name covers several
+// classes (DIMENSION, INSERT, POLYLINE), from the subclass markers in its tags. Types no
+// class models become plain entities or objects that keep their tags.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/cad/db_object.h"
+
+namespace platform::cad {
+
+enum class RecordPlace { kTableHead, kTableRecord, kEntity, kObject };
+
+std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
+                                        const std::vector<dxf::Tag>& tags);
+
+class Entity;
+
+// A new entity of type `dxf_name` whose tags are `tags` (its subclasses, from the AcDbEntity
+// marker on), for Database::append_entity, which gives it its handle and owner.
+std::unique_ptr<Entity> new_entity(std::string_view dxf_name, std::vector<dxf::Tag> tags);
+
+}  // namespace platform::cad

@@ -1,0 +1,36 @@
+// Helpers for the tests of platform/cad: a temporary folder, and the fixture scripts run with
+// Debian's python3 (the one that has ezdxf).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform::cad::testing {
+
+// A fresh folder under the temp directory, removed with everything in it on destruction.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct ScriptRun {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs testdata/<script> with the arguments (each passed as one word).
+ScriptRun run_fixture_script(const std::string& script, const std::vector<std::string>& args);
+
+std::string read_text(const std::filesystem::path& path);
+void write_text(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace platform::cad::testing
