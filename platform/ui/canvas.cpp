@@ -211,8 +211,10 @@ void Canvas::show_line(std::string_view line, int x, int baseline) {
   std::string copy(line);
   apply_font(cr_, font_, copy);
   set_source(text_colour_);
+  cairo_new_path(cr_);
   cairo_move_to(cr_, x, baseline);
   cairo_show_text(cr_, copy.c_str());
+  cairo_new_path(cr_);
 }
 
 int Canvas::draw_text(std::string_view raw, Rect& r, Uint flags) {
@@ -275,7 +277,7 @@ void Canvas::draw_image(const Image& image, const Rect& dst, const Rect& part) {
   cairo_scale(cr_, static_cast<double>(dst.width()) / src.width(),
               static_cast<double>(dst.height()) / src.height());
   cairo_set_source_surface(cr_, image.surface(), -src.left, -src.top);
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
   cairo_paint(cr_);
   cairo_restore(cr_);
 }

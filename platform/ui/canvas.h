@@ -88,7 +88,8 @@ class Canvas {
   }
   Size text_extent(std::string_view text) const { return measure_text(font_, text); }
   // StretchBlt SRCCOPY of `part` of the picture (the whole when empty) onto dst; its
-  // alpha is kept, so bitmaps made transparent blend.
+  // alpha is kept, so bitmaps made transparent blend. Pixels are repeated, not blended,
+  // as StretchBlt does by default.
   void draw_image(const Image& image, const Rect& dst, const Rect& part = Rect{});
 
   // Moves the origin to r's top-left corner and clips to r until pop().

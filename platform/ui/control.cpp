@@ -8,6 +8,7 @@
 #include "platform/ui/controls_basic.h"
 #include "platform/ui/controls_list.h"
 #include "platform/ui/controls_range.h"
+#include "platform/ui/grid.h"
 
 namespace platform::ui {
 
@@ -84,6 +85,8 @@ std::unique_ptr<Control> make_control(std::string_view class_name) {
     return std::make_unique<DateTimePicker>();
   if (is("SysMonthCal32"))
     return std::make_unique<MonthCalendar>();
+  if (is("GridCtrl"))
+    return std::make_unique<Grid>();
   return nullptr;
 }
 

@@ -239,12 +239,25 @@ TEST_F(DialogTest, DataExchangeFailuresShowTheirMessageAndKeepTheDialogOpen) {
   }
 }
 
+// A dialog whose timer ends it, as the transfer dialogs work on timers.
+class TimedDialog : public Dialog {
+ public:
+  using Dialog::Dialog;
+  int ticks = 0;
+
+ protected:
+  void on_timer(Uint id) override {
+    if (id == 7 && ++ticks == 2)
+      (void)win::post_message(hwnd(), win::WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+};
+
 TEST_F(DialogTest, BuiltInCodeEscapeCancelsAndTimersRunInTheModalLoop) {
   DialogTemplate t;
   t.caption = "正在处理文件";
   t.font_points = 9;
   t.rect = {0, 0, 224, 74};
-  Dialog dialog(t);
+  TimedDialog dialog(t);
   dialog.add_control("msctls_progress32", "", 1004, kChild, {7, 33, 170, 13});
   dialog.add_control("Button", "停止(&S)", 1009, kChild, {180, 32, 37, 14});
   int stops = 0;
@@ -253,11 +266,11 @@ TEST_F(DialogTest, BuiltInCodeEscapeCancelsAndTimersRunInTheModalLoop) {
     auto* dlg = Dialog::from_hwnd(shown.hwnd);
     EXPECT_EQ(win::get_window_rect(dlg->item(1004)->hwnd()), (Rect{12, 58, 310, 81}));
     click_item(shown.hwnd, 1009);
-    EXPECT_NE(win::set_timer(shown.hwnd, 1, 10), 0u);
-    (void)win::post_message(shown.hwnd, win::WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_NE(win::set_timer(shown.hwnd, 7, 10), 0u);
   });
   EXPECT_EQ(dialog.do_modal(), IDCANCEL);
   EXPECT_EQ(stops, 1);
+  EXPECT_EQ(dialog.ticks, 2);
   EXPECT_THAT(user_.transcript().back().kind, "dialog");
 }
 
