@@ -160,7 +160,8 @@ class Leader : public Curve {
   std::vector<Point3d> vertices() const;
   int num_vertices() const { return static_cast<int>(vertices().size()); }
   bool has_arrow_head() const { return integer(kMarker, 71, 1) != 0; }
-  bool has_hook_line() const { return integer(kMarker, 75, 0) != 0; }
+  // An absent 75 means a hook line, as ezdxf writes and reads it.
+  bool has_hook_line() const { return integer(kMarker, 75, 1) != 0; }
   bool is_splined() const { return integer(kMarker, 72, 0) == 1; }
 };
 
