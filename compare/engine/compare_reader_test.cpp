@@ -14,29 +14,13 @@ using compare_testing::TempFolder;
 
 namespace {
 
-// Writes the fixtures once for every test of this file.
-class CompareReaderTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = new TempFolder;
-    compare_testing::ScriptRun run =
-        compare_testing::RunFixtureScript("make_pairs.py", {folder_->path().string()});
-    ASSERT_EQ(0, run.exit_code) << run.output;
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static std::string Path(const std::string& name) { return *folder_ / name; }
-
-  static TempFolder* folder_;
-};
-
-TempFolder* CompareReaderTest::folder_ = nullptr;
+std::string Path(const std::string& name) {
+  return compare_testing::PairFixture(name);
+}
 
 }  // namespace
 
-TEST_F(CompareReaderTest, FilesVisibleModelSpaceEntitiesByKindAndHandle) {
+TEST(CompareReaderTest, FilesVisibleModelSpaceEntitiesByKindAndHandle) {
   RecordingHost host;
   CCompareEngine engine(host);
   engine.m_strPath1 = Path("kinds.dwg");
@@ -78,7 +62,7 @@ TEST_F(CompareReaderTest, FilesVisibleModelSpaceEntitiesByKindAndHandle) {
   EXPECT_TRUE(engine.m_buckets[11].m_records1.empty());
 }
 
-TEST_F(CompareReaderTest, ReadFailuresNameTheDrawingAndTheReason) {
+TEST(CompareReaderTest, ReadFailuresNameTheDrawingAndTheReason) {
   TempFolder folder;
   std::string missing = folder / "missing.dwg";
   std::string newer = folder / "newer.dwg";

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace compare_testing {
@@ -50,6 +51,28 @@ ScriptRun RunFixtureScript(const std::string& script, const std::vector<std::str
   int status = ::pclose(pipe);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+std::string PairFixture(const std::string& name) {
+  static TempFolder* folder = [] {
+    auto* made = new TempFolder;  // lives as long as the test program
+    ScriptRun run = RunFixtureScript("make_pairs.py", {made->path().string()});
+    if (run.exit_code != 0)
+      throw std::runtime_error("make_pairs.py failed: " + run.output);
+    return made;
+  }();
+  return *folder / name;
+}
+
+std::vector<FixtureCase> ReadCases(const std::string& name) {
+  std::vector<FixtureCase> cases;
+  for (const std::string& line : ReadLines(PairFixture(name))) {
+    std::istringstream in(line);
+    FixtureCase c;
+    in >> c.handle >> c.expected >> c.kind >> c.property;
+    cases.push_back(c);
+  }
+  return cases;
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {

@@ -32,6 +32,19 @@ struct ScriptRun {
 // Runs compare/engine/testdata/<script> with the arguments (each passed as one word).
 ScriptRun RunFixtureScript(const std::string& script, const std::vector<std::string>& args);
 
+// The path of a file that make_pairs.py writes (kinds.dwg, a.dwg, b.dwg, cases.txt, ...),
+// into a folder of its own made on first use and kept for the rest of the test program.
+std::string PairFixture(const std::string& name);
+
+// One line of cases.txt or styles.txt: "handle expected kind property".
+struct FixtureCase {
+  std::string handle;
+  std::string expected;  // changed, same, only1, only2
+  std::string kind;
+  std::string property;
+};
+std::vector<FixtureCase> ReadCases(const std::string& name);
+
 // The lines of a text file, without their line ends.
 std::vector<std::string> ReadLines(const std::string& path);
 

@@ -52,8 +52,12 @@ def builders(doc):
                                                         "rotation": 10, "oblique": 5,
                                                         "width": 0.8, "halign": 0, "valign": 0}),
         "lwpolyline": lambda: msp.add_lwpolyline(
-            [(0, 0, 0.5, 0.5, 0.2), (10, 0, 0.5, 0.5, 0), (10, 10, 0.5, 0.5, 0)],
+            [(0, 0, 0.5, 0.5, 0), (10, 0, 0.5, 0.5, 0), (10, 10, 0.5, 0.5, 0.2)],
             format="xyseb", dxfattribs={"thickness": 1.0}),
+        # An arc segment first: its arc compares under the global tolerance.
+        "lwpolyline_arc": lambda: msp.add_lwpolyline(
+            [(0, 0, 0, 0, 0.2), (10, 0, 0, 0, 0), (10, 10, 0, 0, 0)], format="xyseb",
+            close=True),
         "lwpolyline_const": lambda: msp.add_lwpolyline(
             [(0, 0), (10, 0), (10, 10)], dxfattribs={"const_width": 0.5}),
         "arc": lambda: msp.add_arc((1, 2), 5, 30, 120, dxfattribs={"thickness": 1.0}),
@@ -151,10 +155,10 @@ def lw_vertex(e, d):
     e.set_points(pts, "xyseb")
 
 
-def lw_field(index):
+def lw_field(index, vertex=0):
     def mutate(e, d):
         pts = [list(p) for p in e.get_points("xyseb")]
-        pts[0][index] += d
+        pts[vertex][index] += d
         e.set_points([tuple(p) for p in pts], "xyseb")
     return mutate
 
@@ -232,7 +236,8 @@ CASES = [
     ("lwpolyline", "vertex", "P", lw_vertex),
     ("lwpolyline", "startWidth", "S", lw_field(2)),
     ("lwpolyline", "endWidth", "S", lw_field(3)),
-    ("lwpolyline", "bulge", "S", lw_field(4)),
+    ("lwpolyline", "bulge", "S", lw_field(4, vertex=2)),
+    ("lwpolyline_arc", "arcSegment", "P!", lw_vertex),
     ("arc", "center", "P", move_attr("center")),
     ("arc", "radius", "S", set_attr("radius")),
     ("arc", "startAngle", "S", set_attr("start_angle", deg(1))),
@@ -242,12 +247,13 @@ CASES = [
     ("circle", "radius", "S", set_attr("radius")),
     ("circle", "thickness", "S", set_attr("thickness")),
     ("ellipse", "center", "P", move_attr("center")),
-    ("ellipse", "radiusRatio", "S", lambda e, d: e.dxf.set("ratio", 1.0 - d)),
+    # The minor axis follows the ratio and compares as a vector: found either way.
+    ("ellipse", "radiusRatio", "S!", lambda e, d: e.dxf.set("ratio", 1.0 - d)),
     ("ellipse", "startAngle", "S", set_attr("start_param")),
     ("ellipse", "endAngle", "S", set_attr("end_param")),
     ("ellipse", "majorAxis", "V", major_axis),
     ("hatch", "patternName", "T", lambda e, d: e.dxf.set("pattern_name", "ansi31")),
-    ("hatch", "hatchStyle", "E", toggle("hatch_style", 1)),
+    ("hatch", "hatchStyle", "E", toggle("hatch_style", 2)),
     ("hatch", "patternAngle", "S", set_attr("pattern_angle", deg(1))),
     ("hatch", "patternScale", "S", set_attr("pattern_scale")),
     ("hatch_user", "patternSpace", "S", set_attr("pattern_scale")),
@@ -383,6 +389,9 @@ def write_pairs(outdir):
             above, below = (VEC_ABOVE, VEC_BELOW) if form == "V" else (ABOVE, BELOW)
             pending.append((make[kind](), mutate, above, "changed", kind, prop))
             pending.append((make[kind](), mutate, below, "same", kind, prop))
+        elif form in ("P!", "S!"):  # found above and below the tolerance
+            pending.append((make[kind](), mutate, ABOVE, "changed", kind, prop))
+            pending.append((make[kind](), mutate, BELOW, "changed", kind, prop))
         elif form == "E=":
             pending.append((make[kind](), mutate, 0, "same", kind, prop))
         else:
@@ -390,6 +399,7 @@ def write_pairs(outdir):
     untouched = [make[kind]() for kind in ("line", "text", "dim_radial", "face", "ray")]
     on_hidden = msp.add_line((0, 0), (1, 1), dxfattribs={"layer": "OFF"})
     deleted = [make["circle"](), make["mtext"]()]
+    styles = make_styles(doc)
     doc.saveas(os.path.join(outdir, "a.dwg"))
 
     lines = []
@@ -406,9 +416,50 @@ def write_pairs(outdir):
     for kind in ("line", "point", "spline"):
         added = make[kind]()
         lines.append(f"{added.dxf.handle} only2 {added.dxftype()} added")
+    style_lines = [f"{style.dxf.handle} {expected} style {name}"
+                   for style, mutate, expected, name in styles]
+    for style, mutate, expected, name in styles:
+        mutate(style)
     doc.saveas(os.path.join(outdir, "b.dwg"))
     with open(os.path.join(outdir, "cases.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")
+    with open(os.path.join(outdir, "styles.txt"), "w") as out:
+        out.write("\n".join(style_lines) + "\n")
+
+
+def font_xdata(style, typeface, bold, italic, charset=134, pitch=2):
+    flags = (0x2000000 if bold else 0) | (0x1000000 if italic else 0) | (charset << 8) | pitch
+    style.set_xdata("ACAD", [(1000, typeface), (1071, flags)])
+
+
+def make_styles(doc):
+    """Text styles and how drawing b changes them: (style, mutate, expected, name)."""
+    def styled(name, **attribs):
+        style = doc.styles.add(name, font=attribs.pop("font", "txt.shx"))
+        for key, val in attribs.items():
+            style.dxf.set(key, val)
+        return style
+    song = styled("SONG", font="simsun.ttc")
+    font_xdata(song, "宋体", bold=False, italic=False)
+    song_bold = styled("SONGB", font="simsun.ttc")
+    font_xdata(song_bold, "宋体", bold=False, italic=False)
+    return [
+        (styled("FONTCASE"), lambda s: s.dxf.set("font", "TXT.SHX"), "same", "fontCase"),
+        (styled("BIGCASE", bigfont="gbcbig.shx"), lambda s: s.dxf.set("bigfont", "GBCBIG.SHX"),
+         "same", "bigFontCase"),
+        (song, lambda s: font_xdata(s, "宋体", bold=False, italic=True), "same", "italic"),
+        (song_bold, lambda s: font_xdata(s, "宋体", bold=True, italic=False), "changed", "bold"),
+        (styled("WIDTH", width=1.0), lambda s: s.dxf.set("width", 1.0 + ABOVE), "changed",
+         "xScale"),
+        (styled("WIDTHB", width=1.0), lambda s: s.dxf.set("width", 1.0 + BELOW), "same",
+         "xScaleBelow"),
+        (styled("OBLIQUE", oblique=5.0), lambda s: s.dxf.set("oblique", 5.0 + deg(ABOVE)),
+         "changed", "obliquingAngle"),
+        (styled("FONT"), lambda s: s.dxf.set("font", "simplex.shx"), "changed", "fileName"),
+        (styled("FLAGS"), lambda s: s.dxf.set("generation_flags", 2), "changed", "flagBits"),
+        (styled("PRIOR", last_height=2.5), lambda s: s.dxf.set("last_height", 2.5 + ABOVE),
+         "changed", "priorSize"),
+    ]
 
 
 if __name__ == "__main__":
