@@ -102,6 +102,8 @@ class Polyline2d : public Curve {
   static constexpr std::string_view kMarker = "AcDb2dPolyline";
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
   std::vector<Point3d> vertex_points() const;
+  // One grip per vertex.
+  std::vector<Point3d> grip_points() const override { return vertex_points(); }
 };
 
 class Polyline3d : public Curve {
@@ -109,6 +111,7 @@ class Polyline3d : public Curve {
   static constexpr std::string_view kMarker = "AcDb3dPolyline";
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
   std::vector<Point3d> vertex_points() const;
+  std::vector<Point3d> grip_points() const override { return vertex_points(); }
 };
 
 // The other POLYLINE forms (polyface and polygon meshes) keep their tags only.
@@ -145,6 +148,10 @@ class Ray : public Curve {
   static constexpr std::string_view kMarker = "AcDbRay";
   Point3d base_point() const { return point(kMarker, 10); }
   Vector3d unit_dir() const;
+  // The base point, then one unit along the direction.
+  std::vector<Point3d> grip_points() const override {
+    return {base_point(), base_point() + unit_dir()};
+  }
 };
 
 class Leader : public Curve {
@@ -153,7 +160,8 @@ class Leader : public Curve {
   std::vector<Point3d> vertices() const;
   int num_vertices() const { return static_cast<int>(vertices().size()); }
   bool has_arrow_head() const { return integer(kMarker, 71, 1) != 0; }
-  bool has_hook_line() const { return integer(kMarker, 75, 0) != 0; }
+  // An absent 75 means a hook line, as ezdxf writes and reads it.
+  bool has_hook_line() const { return integer(kMarker, 75, 1) != 0; }
   bool is_splined() const { return integer(kMarker, 72, 0) == 1; }
 };
 

@@ -186,6 +186,21 @@ TEST_F(DatabaseTest, ModelSpaceHoldsEveryKindInTheClassTree) {
     EXPECT_FALSE(e->is_in_paper_space());
 }
 
+TEST_F(DatabaseTest, GripPointsAndTheLeaderHookLineEzdxfLeavesOut) {
+  Ray* ray = model_space_of_kind<Ray>().at(0);
+  EXPECT_EQ((std::vector<Point3d>{{5, 5, 0}, {5, 6, 0}}), ray->grip_points());
+  Solid* solid = model_space_of_kind<Solid>().at(0);
+  EXPECT_EQ((std::vector<Point3d>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}),
+            solid->grip_points());
+  Polyline2d* polyline = model_space_of_kind<Polyline2d>().at(0);
+  EXPECT_EQ((std::vector<Point3d>{{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}), polyline->grip_points());
+  // ezdxf leaves out the hook-line flag of a leader that has one.
+  EXPECT_TRUE(model_space_of_kind<Leader>().at(0)->has_hook_line());
+  // Through the base class, as a comparer of unlisted kinds sees them.
+  const Entity& any = *solid;
+  EXPECT_EQ(4u, any.grip_points().size());
+}
+
 TEST_F(DatabaseTest, CommonPropertiesAndCurveGeometry) {
   Line* line = model_space_of_kind<Line>().at(0);
   EXPECT_EQ(line->layer(), "图层一");

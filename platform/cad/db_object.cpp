@@ -81,14 +81,30 @@ std::vector<DbObject::Span> DbObject::subclass_spans(std::string_view marker) co
   return spans;
 }
 
-const dxf::Tag* DbObject::find(std::string_view marker, int code, size_t nth) const {
-  for (const Span& span : subclass_spans(marker)) {
-    for (size_t i = span.begin; i < span.end; ++i) {
-      if (tags_[i].code == code && nth-- == 0)
-        return &tags_[i];
+// Walks the tags once, without collecting the spans: comparisons read many properties of
+// many objects, and each read used to allocate.
+size_t DbObject::find_index(std::string_view marker, int code, size_t nth) const {
+  const size_t n = tags_.size();
+  bool inside = marker.empty();  // the head runs up to the first subclass marker
+  for (size_t i = 0; i < n; ++i) {
+    const dxf::Tag& tag = tags_[i];
+    if (tag.code == kXdataAppCode)
+      break;
+    if (tag.code == kSubclassCode) {
+      if (marker.empty())
+        break;
+      inside = tag.value == marker;
+      continue;
     }
+    if (inside && tag.code == code && nth-- == 0)
+      return i;
   }
-  return nullptr;
+  return kNotFound;
+}
+
+const dxf::Tag* DbObject::find(std::string_view marker, int code, size_t nth) const {
+  size_t at = find_index(marker, code, nth);
+  return at == kNotFound ? nullptr : &tags_[at];
 }
 
 double DbObject::real(std::string_view marker, int code, double fallback) const {
@@ -118,21 +134,18 @@ Handle DbObject::handle_at(std::string_view marker, int code) const {
 }
 
 Point3d DbObject::point(std::string_view marker, int code, Point3d fallback) const {
-  for (const Span& span : subclass_spans(marker)) {
-    for (size_t i = span.begin; i < span.end; ++i) {
-      if (tags_[i].code != code)
-        continue;
-      Point3d p{dxf::parse_real(tags_[i].value).value_or(0.0), 0.0, 0.0};
-      if (i + 1 < span.end && tags_[i + 1].code == code + 10) {
-        p.y = dxf::parse_real(tags_[i + 1].value).value_or(0.0);
-        if (i + 2 < span.end && tags_[i + 2].code == code + 20) {
-          p.z = dxf::parse_real(tags_[i + 2].value).value_or(0.0);
-        }
-      }
-      return p;
-    }
+  size_t i = find_index(marker, code, 0);
+  if (i == kNotFound)
+    return fallback;
+  // y and z follow as code+10 and code+20; neither can be a subclass or xdata marker, so the
+  // next tags are still in the same subclass when their codes match.
+  Point3d p{dxf::parse_real(tags_[i].value).value_or(0.0), 0.0, 0.0};
+  if (i + 1 < tags_.size() && tags_[i + 1].code == code + 10) {
+    p.y = dxf::parse_real(tags_[i + 1].value).value_or(0.0);
+    if (i + 2 < tags_.size() && tags_[i + 2].code == code + 20)
+      p.z = dxf::parse_real(tags_[i + 2].value).value_or(0.0);
   }
-  return fallback;
+  return p;
 }
 
 void DbObject::set_value(std::string_view marker, int code, std::string value) {

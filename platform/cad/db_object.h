@@ -67,6 +67,9 @@ class DbObject {
 
   // The nth tag with `code` within the subclasses named `marker`, or null.
   const dxf::Tag* find(std::string_view marker, int code, size_t nth = 0) const;
+  // Its index in tags(), or kNotFound.
+  static constexpr size_t kNotFound = static_cast<size_t>(-1);
+  size_t find_index(std::string_view marker, int code, size_t nth = 0) const;
 
   // Typed reads with a default for an absent tag (the value the format gives an absent tag).
   double real(std::string_view marker, int code, double fallback = 0.0) const;

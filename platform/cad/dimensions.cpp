@@ -31,12 +31,26 @@ std::optional<std::string> style_override(const DbObject& dimension, int code) {
 
 }  // namespace
 
+namespace {
+
+// The oblique angle sits in the aligned subclass in AutoCAD's files and in the common
+// dimension subclass in ezdxf's: read either.
+double oblique_of(const Dimension& dimension) {
+  const dxf::Tag* tag = dimension.find(AlignedDimension::kOwnMarker, 52);
+  if (tag == nullptr)
+    tag = dimension.find(Dimension::kMarker, 52);
+  double degrees = tag != nullptr ? dxf::parse_real(tag->value).value_or(0.0) : 0.0;
+  return degrees_to_radians(degrees);
+}
+
+}  // namespace
+
 double AlignedDimension::oblique() const {
-  return degrees_to_radians(real(kOwnMarker, 52, 0.0));
+  return oblique_of(*this);
 }
 
 double RotatedDimension::oblique() const {
-  return degrees_to_radians(real(AlignedDimension::kOwnMarker, 52, 0.0));
+  return oblique_of(*this);
 }
 
 double RotatedDimension::rotation() const {

@@ -1,0 +1,177 @@
+// The compare driver: pairs the text styles, then compares kind by kind the entities that
+// carry the same handle in both drawings and fills the three result lists.
+#include <iterator>
+
+#include "compare/engine/compare_engine.h"
+#include "compare/engine/compare_host.h"
+#include "compare/engine/entity_comparers.h"
+#include "platform/cad/database.h"
+#include "platform/text/format.h"
+
+namespace {
+
+// Printed before the closing question when a list reached its cap, so that the count in the
+// question is not taken for the whole.
+constexpr const char* kTruncatedNotice = "\n注意：差异超过列出上限，以下数量不完整。\n";
+
+bool ListFull(const std::vector<std::string>& list) {
+  return list.size() > kMaxListedBeforeCap;
+}
+
+void Append(std::vector<std::string>& list, const std::string& handle) {
+  if (!ListFull(list))
+    list.push_back(handle);
+}
+
+}  // namespace
+
+int CompareEntityPair(DiffEntityRecord& record1, DiffEntityRecord& record2,
+                      const CompareSettings& settings) {
+  int equal = settings.CompareCommonProps(record1.m_pEntity, record2.m_pEntity);
+  if (equal) {
+    EntityComparer comparer = GetEntityComparer(record1.m_nType);
+    if (comparer != nullptr)  // the 3D face has none: its common properties decide
+      equal = comparer(record1.m_pEntity, record2.m_pEntity, settings);
+  }
+  record1.m_pEntity = nullptr;
+  record2.m_pEntity = nullptr;
+  return equal;
+}
+
+int CCompareEngine::Compare(const std::string& path1, const std::string& path2) {
+  m_strPath1 = path1;
+  m_strPath2 = path2;
+  for (const std::string* path : {&m_strPath1, &m_strPath2}) {
+    if (m_host.IsDrawingOpen(*path)) {
+      m_host.MessageBox(
+          platform::text::format("文件[%s]处于打开状态，请先关闭再重试.", path->c_str()), MB_OK);
+      return 0;
+    }
+  }
+  if (!ReadDrawings()) {
+    m_host.Print("\n比较文件打开失败，无法继续图纸比较.\n");
+    return 0;
+  }
+  int answer = CompareAll();
+  DropFiled(2);
+  DropFiled(1);
+  m_pDb2.reset();
+  m_pDb1.reset();
+  m_nCurrent = -1;
+  return answer;
+}
+
+int CCompareEngine::CompareAll() {
+  m_host.SetProgressMeter("正在进行实体比较", 0, ProgressTotal);
+  CompareTextStyles();
+  for (int b : kBucketCompareOrder) {
+    EntityTypeBucket& bucket = m_buckets[static_cast<size_t>(b)];
+    bucket.m_settings = m_settings;
+    CompareType(bucket, m_onlyIn2, m_changed, m_onlyIn1);
+  }
+  m_host.PumpPendingMessages();
+  m_host.SetProgressMeterPos(ProgressTotal);
+  m_host.RestoreStatusBar();
+
+  const int count = static_cast<int>(m_onlyIn2.size() + m_onlyIn1.size() + m_changed.size());
+  if (ListsTruncated())
+    m_host.Print(kTruncatedNotice);
+  std::string question =
+      count == 0
+          ? std::string("文件1与文件2的实体完全相同！是否立即打开对比文件进行浏览？")
+          : platform::text::format(
+                "\n文件1与文件2的实体有(%d)处不同的地方，是否立即打开对比文件进行浏览？", count);
+  return m_host.MessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+}
+
+void CCompareEngine::CompareType(EntityTypeBucket& bucket, std::vector<std::string>& onlyIn2,
+                                 std::vector<std::string>& changed,
+                                 std::vector<std::string>& onlyIn1) {
+  HandleRecordMap& records1 = bucket.m_records1;
+  HandleRecordMap& records2 = bucket.m_records2;
+  if (ListFull(onlyIn2) || ListFull(changed) || ListFull(onlyIn1)) {
+    records1.clear();
+    records2.clear();
+    return;
+  }
+  if (bucket.m_settings.m_bSameSource && !records1.empty() && !records2.empty()) {
+    size_t count1 = records1.size();
+    size_t count2 = records2.size();
+    // Drawing-1 records in descending order of handle text.
+    auto it = records1.end();
+    while (it != records1.begin()) {
+      --it;
+      ++ProgressPos;
+      --count1;
+      auto partner = records2.find(it->first);
+      if (partner != records2.end()) {
+        bool equal = CompareEntityPair(it->second, partner->second, bucket.m_settings) != 0;
+        if (!equal)
+          Append(changed, it->first);
+        records2.erase(partner);
+        it = records1.erase(it);
+        --count2;
+        ++ProgressPos;
+      }
+      if (count1 == 0 || count2 == 0)
+        break;
+      m_host.PumpPendingMessages();
+      m_host.SetProgressMeterPos(ProgressPos);
+    }
+  }
+  for (const auto& [handle, record] : records2)
+    Append(onlyIn2, handle);
+  for (const auto& [handle, record] : records1)
+    Append(onlyIn1, handle);
+  records1.clear();
+  records2.clear();
+}
+
+void CCompareEngine::CompareTextStyles() {
+  auto pair = [this](StyleMap::iterator style1, StyleMap::iterator style2) {
+    m_settings.m_stylePairs.emplace(style1->second->object_id(), style2->second->object_id());
+    m_styles2.erase(style2);
+    return m_styles1.erase(style1);
+  };
+  // By handle, when both drawings come from one source.
+  if (m_settings.m_bSameSource && !m_styles1.empty() && !m_styles2.empty()) {
+    size_t count1 = m_styles1.size();
+    size_t count2 = m_styles2.size();
+    auto it = m_styles1.end();
+    while (it != m_styles1.begin()) {
+      --it;
+      --count1;
+      auto partner = m_styles2.find(it->first);
+      if (partner != m_styles2.end() &&
+          CompareTextStyleProps(it->second, partner->second, m_settings)) {
+        it = pair(it, partner);
+        --count2;
+      }
+      if (count1 == 0 || count2 == 0)
+        break;
+      m_host.PumpPendingMessages();
+    }
+  }
+  // By properties: the first equal drawing-2 style in ascending order.
+  size_t count1 = m_styles1.size();
+  size_t count2 = m_styles2.size();
+  if (count1 > 0 && count2 > 0) {
+    auto it = m_styles1.end();
+    while (it != m_styles1.begin()) {
+      --it;
+      --count1;
+      for (auto candidate = m_styles2.begin(); candidate != m_styles2.end(); ++candidate) {
+        if (CompareTextStyleProps(it->second, candidate->second, m_settings)) {
+          it = pair(it, candidate);
+          --count2;
+          break;
+        }
+      }
+      if (count1 == 0 || count2 == 0)
+        break;
+      m_host.PumpPendingMessages();
+    }
+  }
+  m_styles2.clear();
+  m_styles1.clear();
+}

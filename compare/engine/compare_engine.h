@@ -1,0 +1,114 @@
+// The compare engine: the state of one comparison of two drawing files and the user's
+// options. A comparison reads both drawings into side databases and files their model-space
+// entities by kind and handle (ReadDrawings), compares kind by kind the entities that carry
+// the same handle (CompareAll) and leaves three lists of handle texts for the difference
+// commands.
+//
+// The host interface passed at construction must outlive the engine. Side databases belong
+// to the engine; records and styles point into them and are dropped before they go.
+// Thread: the CAD host's UI thread, inside a command.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compare/engine/compare_settings.h"
+#include "compare/engine/entity_kinds.h"
+
+namespace platform::cad {
+class Database;
+class Entity;
+class TextStyleTableRecord;
+}  // namespace platform::cad
+
+class CCompareHost;
+
+// Each result list takes handles while it holds this many or fewer, so it ends with at most
+// one more (1001); once a list is past it, later buckets are not compared.
+inline constexpr size_t kMaxListedBeforeCap = 1000;
+
+// The compare progress meter: its maximum (set while drawing 1 is read) and its position.
+extern int ProgressTotal;
+extern int ProgressPos;
+
+struct DiffEntityRecord {
+  // Open for read in its side database until the record leaves the comparison; not owned.
+  const platform::cad::Entity* m_pEntity = nullptr;
+  int m_nType = kKindOther;
+};
+
+// Handle texts ordered as plain text ("10" < "9" < "A"), not by value.
+using HandleRecordMap = std::map<std::string, DiffEntityRecord>;
+
+class EntityTypeBucket {
+ public:
+  // Files the record for drawing 1 (nDrawing == 1) or drawing 2; a handle already filed
+  // keeps its first record.
+  void AddRecord(const std::string& handle, const DiffEntityRecord& record, int nDrawing);
+
+  HandleRecordMap m_records1;
+  HandleRecordMap m_records2;
+  CompareSettings m_settings;
+};
+
+using StyleMap = std::map<std::string, const platform::cad::TextStyleTableRecord*>;
+
+class CCompareEngine {
+ public:
+  explicit CCompareEngine(CCompareHost& host);
+  ~CCompareEngine();
+  CCompareEngine(const CCompareEngine&) = delete;
+  CCompareEngine& operator=(const CCompareEngine&) = delete;
+
+  // Before a new comparison: empties the records, styles, style pairs and result lists and
+  // deletes the side databases; paths, settings, colours and m_nCurrent stay.
+  void Reset();
+
+  // --- Reading (compare_reader.cpp) ---
+  // 1 when both drawings were read into side databases and filed, else 0 (messages printed;
+  // nothing stays filed).
+  int ReadDrawings();
+  // Reads m_strPath1 into m_pDb1 (nDrawing == 1) or m_strPath2 into m_pDb2.
+  int ReadDrawing(int nDrawing);
+
+  // --- Comparing (compare_driver.cpp) ---
+  // Stores the paths, refuses drawings open in the editor, reads, compares and asks whether
+  // to open the drawings; 1 on Yes, else 0.
+  int Compare(const std::string& path1, const std::string& path2);
+  int CompareAll();
+  void CompareTextStyles();
+  void CompareType(EntityTypeBucket& bucket, std::vector<std::string>& onlyIn2,
+                   std::vector<std::string>& changed, std::vector<std::string>& onlyIn1);
+
+  // True when the last comparison left differences out because a list reached its cap.
+  bool ListsTruncated() const;
+
+  std::string m_strPath1;
+  std::string m_strPath2;
+  std::array<EntityTypeBucket, kBucketCount> m_buckets;
+  StyleMap m_styles1;
+  StyleMap m_styles2;
+  std::vector<std::string> m_onlyIn2;
+  std::vector<std::string> m_changed;
+  std::vector<std::string> m_onlyIn1;
+  CompareSettings m_settings;
+  std::unique_ptr<platform::cad::Database> m_pDb1;
+  std::unique_ptr<platform::cad::Database> m_pDb2;
+  CompareColors m_colors;
+  // Navigation index into the result lists; -1 until a difference is shown.
+  int m_nCurrent = -1;
+
+ private:
+  // Drops every record and style filed from one drawing (they point into its database).
+  void DropFiled(int nDrawing);
+
+  CCompareHost& m_host;
+};
+
+// 1 when the two records' entities are equal: common properties, then the comparer selected
+// by the kind code of record 1. The records leave the comparison (their entities are closed).
+int CompareEntityPair(DiffEntityRecord& record1, DiffEntityRecord& record2,
+                      const CompareSettings& settings);

@@ -1,0 +1,106 @@
+// Reading the two drawings into side databases and filing their visible model-space
+// entities and their text styles.
+#include "compare/engine/compare_engine.h"
+#include "compare/engine/compare_host.h"
+#include "platform/cad/database.h"
+#include "platform/cad/status.h"
+#include "platform/cad/symbol_tables.h"
+#include "platform/text/format.h"
+
+namespace cad = platform::cad;
+
+namespace {
+
+// The meter shown while a drawing is read; it is not advanced.
+constexpr int kReadMeterMax = 10;
+
+const char* ReadFailureReason(int status) {
+  if (status == cad::kStatusNewerDrawingFormat)
+    return "文件为高版本AutoCAD.";
+  if (status == cad::kStatusFileNotFound)
+    return "文件不存在.";
+  return "未知错误.";
+}
+
+bool OnHiddenLayer(const cad::Database& db, const cad::Entity& entity) {
+  const cad::LayerTableRecord* layer = db.layer(entity.layer());
+  // An entity whose layer cannot be found stays in the comparison.
+  return layer != nullptr && (layer->is_off() || layer->is_frozen());
+}
+
+}  // namespace
+
+int CCompareEngine::ReadDrawings() {
+  m_host.SetProgressMeter("正在读取文件1", 0, kReadMeterMax);
+  int read1 = ReadDrawing(1);
+  m_host.RestoreStatusBar();
+  if (!read1)
+    return 0;
+  m_host.SetProgressMeter("正在读取文件2", 0, kReadMeterMax);
+  int read2 = ReadDrawing(2);
+  m_host.RestoreStatusBar();
+  if (!read2) {
+    // Nothing may point into drawing 1's database once it is gone.
+    DropFiled(1);
+    m_pDb1.reset();
+    return 0;
+  }
+  return 1;
+}
+
+int CCompareEngine::ReadDrawing(int nDrawing) {
+  const bool first = nDrawing == 1;
+  std::unique_ptr<cad::Database>& slot = first ? m_pDb1 : m_pDb2;
+  const std::string& path = first ? m_strPath1 : m_strPath2;
+  DropFiled(first ? 1 : 2);
+  slot = std::make_unique<cad::Database>();
+
+  platform::Result<void> read = slot->read_dxf_file(path, cad::ShareMode::kDenyNo);
+  if (!read.ok()) {
+    slot.reset();
+    const char* format =
+        first ? "\n***文件[%s]打不开，错误信息：%s\n" : "\n***文件[%s]打开错误：%s\n";
+    m_host.Print(
+        platform::text::format(format, path.c_str(), ReadFailureReason(read.error().code)));
+    return 0;
+  }
+  cad::Database& db = *slot;
+  const cad::SymbolTable* styles = db.text_style_table();
+  if (db.block_table() == nullptr || styles == nullptr) {
+    slot.reset();
+    return 0;
+  }
+  if (first) {
+    ProgressTotal = 0;
+    ProgressPos = 0;
+  }
+  const cad::BlockTableRecord* modelSpace = db.model_space();
+  if (modelSpace == nullptr)
+    return 0;  // the database stays until the next reset
+
+  for (cad::ObjectId id : modelSpace->live_entities()) {
+    platform::Result<cad::Entity*> opened = db.open<cad::Entity>(id, cad::OpenMode::kForRead);
+    if (!opened.ok())
+      continue;
+    const cad::Entity* entity = opened.value();
+    if (OnHiddenLayer(db, *entity))
+      continue;
+    if (first)
+      ++ProgressTotal;
+    DiffEntityRecord record{entity, GetEntityKind(entity)};
+    m_buckets[static_cast<size_t>(BucketOfKind(record.m_nType))].AddRecord(entity->handle().text(),
+                                                                           record, nDrawing);
+  }
+  // The comparison advances the meter once per drawing-1 record and once per pair.
+  if (first)
+    ProgressTotal *= 2;
+
+  StyleMap& styleMap = first ? m_styles1 : m_styles2;
+  for (cad::ObjectId id : styles->records()) {
+    platform::Result<cad::TextStyleTableRecord*> style =
+        db.open<cad::TextStyleTableRecord>(id, cad::OpenMode::kForRead);
+    if (style.ok())
+      styleMap.emplace(style.value()->handle().text(), style.value());
+  }
+  return 1;
+}

@@ -1,0 +1,75 @@
+// The user's compare options and result colours, and the comparison forms every entity
+// comparer uses: scalars within the tolerance (strictly), points within the equal-point value
+// after the optional drawing-2 offset, vectors within the platform's global tolerance.
+// Thread: the CAD host's UI thread.
+#pragma once
+
+#include <map>
+
+#include "platform/cad/color.h"
+#include "platform/cad/geometry.h"
+#include "platform/cad/object_id.h"
+
+namespace platform::cad {
+class Entity;
+}
+
+// Orders object ids of one side database by their serial (the map key of style pairs).
+struct ObjectIdLess {
+  bool operator()(const platform::cad::ObjectId& a, const platform::cad::ObjectId& b) const {
+    return a.serial() < b.serial();
+  }
+};
+
+// The default tolerance of every scalar comparison and the equal-point value.
+inline constexpr double kDefaultCompareTolerance = 0.001;
+
+class CompareSettings {
+ public:
+  CompareSettings();
+
+  // Takes a new coordinate precision into both the scalar tolerance and the equal-point
+  // value. A precision of 0 or less (or not finite) would make identical drawings differ, so
+  // it is refused: false, and the old value stays.
+  bool SetTolerance(double tolerance);
+
+  // 1 when every enabled common property (colour, layer, linetype and its scale,
+  // lineweight) is equal.
+  int CompareCommonProps(const platform::cad::Entity* entity1,
+                         const platform::cad::Entity* entity2) const;
+  // 1 when the drawing-2 point, shifted by the offset when it is used, lies within the
+  // equal-point value of the drawing-1 point.
+  int PointsEqual3d(const platform::cad::Point3d& point1, platform::cad::Point3d point2) const;
+  int PointsEqual2d(const platform::cad::Point2d& point1, platform::cad::Point2d point2) const;
+  // Equal when the tolerance is strictly greater than the difference.
+  bool ScalarsEqual(double value1, double value2) const;
+  // Vectors under the platform's global tolerance, no offset.
+  static bool VectorsEqual(const platform::cad::Vector3d& v1, const platform::cad::Vector3d& v2);
+
+  int m_bColor = 1;
+  int m_bLayer = 1;
+  int m_bLinetype = 1;
+  int m_bLineweight = 1;
+  int m_bTextStyle = 1;  // edited by the settings dialog; no comparison reads it
+  double m_dOffsetX = 0.0;
+  double m_dOffsetY = 0.0;
+  int m_bUseOffset = 0;
+  double m_dTolerance = kDefaultCompareTolerance;
+  int m_bSameSource = 1;
+  // Drawing-1 text style id -> the equivalent drawing-2 style, from the text-style pass.
+  std::map<platform::cad::ObjectId, platform::cad::ObjectId, ObjectIdLess> m_stylePairs;
+  platform::cad::Tolerance m_pointTol{kDefaultCompareTolerance, platform::cad::kDefaultEqualVector};
+};
+
+class CompareColors {
+ public:
+  CompareColors();
+
+  platform::cad::Color m_sameColor = platform::cad::Color::by_layer();
+  platform::cad::Color m_onlyIn2Color = platform::cad::Color::by_layer();
+  platform::cad::Color m_changedColor = platform::cad::Color::by_layer();
+  platform::cad::Color m_onlyIn1Color = platform::cad::Color::by_layer();
+  double m_dZoomFactor = 1.5;
+  double m_dMinZoomWidth = 50.0;
+  double m_dMinZoomHeight = 50.0;
+};

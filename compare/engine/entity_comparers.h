@@ -1,0 +1,59 @@
+// The property comparisons of two entities of one kind (entity 1 from drawing 1, entity 2
+// from drawing 2), and of two text styles. Each answers 1 for equal and 0 for different and
+// stops at the first difference; an entity that is missing or not of the kind answers 0.
+// The settings are read only. Thread: the CAD host's UI thread.
+#pragma once
+
+#include "compare/engine/compare_settings.h"
+
+namespace platform::cad {
+class Entity;
+class TextStyleTableRecord;
+}  // namespace platform::cad
+
+using EntityComparer = int (*)(const platform::cad::Entity* entity1,
+                               const platform::cad::Entity* entity2,
+                               const CompareSettings& settings);
+
+#define DECLARE_ENTITY_COMPARER(name)                                                  \
+  int name(const platform::cad::Entity* entity1, const platform::cad::Entity* entity2, \
+           const CompareSettings& settings)
+
+DECLARE_ENTITY_COMPARER(CompareBlockReferenceProps);
+DECLARE_ENTITY_COMPARER(CompareHatchProps);
+DECLARE_ENTITY_COMPARER(CompareMlineProps);
+DECLARE_ENTITY_COMPARER(CompareTextProps);
+DECLARE_ENTITY_COMPARER(CompareMTextProps);
+DECLARE_ENTITY_COMPARER(ComparePointProps);
+// Entities of the other kind: the same number of grip points, pair by pair as points.
+DECLARE_ENTITY_COMPARER(CompareGripPointsProps);
+DECLARE_ENTITY_COMPARER(ComparePolylineProps);
+DECLARE_ENTITY_COMPARER(CompareArcProps);
+DECLARE_ENTITY_COMPARER(CompareCircleProps);
+DECLARE_ENTITY_COMPARER(CompareEllipseProps);
+DECLARE_ENTITY_COMPARER(CompareLineProps);
+DECLARE_ENTITY_COMPARER(CompareLeaderProps);
+DECLARE_ENTITY_COMPARER(CompareSplineProps);
+DECLARE_ENTITY_COMPARER(CompareXlineProps);
+DECLARE_ENTITY_COMPARER(Compare2LineAngularDimensionProps);
+DECLARE_ENTITY_COMPARER(Compare3PointAngularDimensionProps);
+DECLARE_ENTITY_COMPARER(CompareAlignedDimensionProps);
+DECLARE_ENTITY_COMPARER(CompareDiametricDimensionProps);
+DECLARE_ENTITY_COMPARER(CompareOrdinateDimensionProps);
+DECLARE_ENTITY_COMPARER(CompareRadialDimensionProps);
+DECLARE_ENTITY_COMPARER(CompareRotatedDimensionProps);
+DECLARE_ENTITY_COMPARER(CompareArcDimensionProps);
+DECLARE_ENTITY_COMPARER(CompareRadialDimensionLargeProps);
+
+#undef DECLARE_ENTITY_COMPARER
+
+// The comparer of a kind code (entity_kinds.h); null for the 3D face, which is compared by
+// its common properties alone, and for codes no kind has.
+EntityComparer GetEntityComparer(int kindCode);
+
+// Font and big-font file names and the typeface ignoring case; flag bits, bold, character
+// set, pitch and family and the shape-file flag exactly; obliquing angle, prior size and
+// width factor as scalars. The italic flag is not compared.
+int CompareTextStyleProps(const platform::cad::TextStyleTableRecord* style1,
+                          const platform::cad::TextStyleTableRecord* style2,
+                          const CompareSettings& settings);
