@@ -28,6 +28,8 @@ using namespace std::chrono_literals;
 
 // How long a test waits for the browser to report something.
 inline constexpr auto kEventTimeout = 40s;
+// How long pages that make 1,000 native calls may take on a loaded machine.
+inline constexpr auto kThousandCallsTimeout = 240s;
 
 // Everything a handler saw, in order, as short texts ("load_end 200 http://...").
 class Recorder {
@@ -212,7 +214,8 @@ class WebTest : public ::testing::Test {
   void TearDown() override;
 
   // Creates a browser at `path` of the server and waits for its first load end.
-  std::shared_ptr<platform::web::Browser> open(const std::string& path);
+  std::shared_ptr<platform::web::Browser> open(const std::string& path,
+                                               std::chrono::milliseconds timeout = kEventTimeout);
   // Evaluates until `script` gives a non-null value or the time is up.
   Json::Value poll(platform::web::Browser& browser, const std::string& script,
                    std::chrono::milliseconds timeout = kEventTimeout);
