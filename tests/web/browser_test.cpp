@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "platform/ui/message_box.h"
+#include "platform/ui/scripted_user.h"
 #include "platform/web/chromium_process.h"
 #include "tests/support/child_process.h"
 #include "tests/web/web_fixture.h"
@@ -46,30 +48,42 @@ TEST_F(BrowserTest, RefusedPopupNeverReachesTheServerAndAnAllowedOneOpens) {
   EXPECT_FALSE(opener->closed());
 }
 
-TEST_F(BrowserTest, DialogsReachTheHandlerWithTheirAnswers) {
+TEST_F(BrowserTest, DialogsGoToScriptedBoxesWithTheirCaptions) {
+  platform::ui::ScriptedUser user;
+  user.answer("sure?", platform::ui::IDOK);
+  user.answer("again?", platform::ui::IDCANCEL);
+  user.answer("提醒 a", platform::ui::IDOK);
+  platform::ui::User* previous = platform::ui::set_user(&user);
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);
   struct Case {
     const char* script;
-    bool confirm_answer;
     const char* result;
-    const char* event;
   };
   const Case cases[] = {
-      {"String(alert('\\u63d0\\u9192 a'))", true, "undefined", "alert 提醒 a"},
-      {"String(confirm('sure?'))", true, "true", "confirm sure?"},
-      {"String(confirm('again?'))", false, "false", "confirm again?"},
+      {"String(alert('\\u63d0\\u9192 a'))", "undefined"},
+      {"String(confirm('sure?'))", "true"},
+      {"String(confirm('again?'))", "false"},
       // Left to the engine: its own dialog (here scripted) answers.
-      {"String(prompt('name?', 'def'))", true, "typed by the test", "prompt name?"},
+      {"String(prompt('name?', 'def'))", "typed by the test"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    client_.confirm_answer = c.confirm_answer;
     auto value = browser->evaluate(c.script);
     ASSERT_TRUE(value.ok()) << value.error().message;
     EXPECT_EQ(value.value().asString(), c.result);
-    EXPECT_TRUE(client_.record.has(c.event));
   }
+  platform::ui::set_user(previous);
+  auto boxes = user.transcript();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].caption, "提醒");
+  EXPECT_EQ(boxes[0].text, "提醒 a");
+  EXPECT_EQ(boxes[1].caption, "询问");
+  EXPECT_EQ(boxes[1].type, platform::ui::MB_OKCANCEL | platform::ui::MB_ICONQUESTION);
+  EXPECT_EQ(boxes[2].answer, "IDCANCEL");
+  for (const auto& box : boxes)
+    EXPECT_FALSE(box.unexpected) << box.text;
+  EXPECT_TRUE(client_.record.has("prompt name?"));
   EXPECT_TRUE(engine_dialogs_.record.has("engine_prompt name? def"));
 }
 
@@ -124,6 +138,75 @@ TEST(EngineHostKilledTest, NoChromiumProcessOutlivesAKilledHost) {
   EXPECT_TRUE(
       tests::WaitFor([&] { return platform::web::live_group_members(group).empty(); }, 10000))
       << platform::web::live_group_members(group).size() << " left";
+}
+
+}  // namespace
+}  // namespace web_test
+
+namespace web_test {
+namespace {
+
+// Rebuilds the menu as the client does and picks "刷新" (reload ignoring the cache),
+// which it leaves to the engine.
+class MenuClient : public RecordingClient, public platform::web::ContextMenuHandler {
+ public:
+  ContextMenuHandler* context_menu_handler() override { return this; }
+  void on_before_context_menu(Browser&, const FrameInfo& frame,
+                              const platform::web::ContextMenuParams& params,
+                              platform::web::MenuModel& model) override {
+    record.add("menu " + std::to_string(params.type_flags) + " " + std::to_string(params.x) + "," +
+               std::to_string(params.y) + (frame.is_main ? " main" : " sub"));
+    if (params.type_flags & (platform::web::kContextMenuPage | platform::web::kContextMenuFrame)) {
+      model.clear();
+      model.add_item(platform::web::kMenuIdBack, "后退");
+      model.add_item(platform::web::kMenuIdReloadNoCache, "刷新");
+      model.add_separator();
+      model.add_item(platform::web::kMenuIdStopLoad, "停止");
+    }
+  }
+  int run_context_menu(Browser&, const platform::web::ContextMenuParams&,
+                       const platform::web::MenuModel& model) override {
+    std::string labels;
+    for (const auto& item : model.items())
+      labels += std::to_string(item.command_id) + ":" + item.label + " ";
+    record.add("shown " + labels);
+    return platform::web::kMenuIdReloadNoCache;
+  }
+};
+
+class ContextMenuTest : public WebTest {
+ protected:
+  MenuClient menu_client;  // outlives the engine, which TearDown ends
+};
+
+TEST_F(ContextMenuTest, RightClickReachesTheHandlerAndTheEngineRunsTheStandardCommand) {
+  platform::web::BrowserSettings settings;
+  settings.url = server_->url("/plain.html");
+  settings.client = &menu_client;
+  auto browser = engine_->create_browser(settings);
+  ASSERT_TRUE(browser.ok());
+  ASSERT_TRUE(menu_client.record.wait_for("load_end "));
+  ASSERT_TRUE(server_->clear_requests().ok());
+  ASSERT_TRUE(browser.value()
+                  ->evaluate("document.body.dispatchEvent(new MouseEvent('contextmenu', "
+                             "{bubbles: true, cancelable: true, clientX: 5, clientY: 6})); 1")
+                  .ok());
+  auto menu = menu_client.record.wait_for("menu ");
+  ASSERT_TRUE(menu) << ::testing::PrintToString(menu_client.record.events());
+  EXPECT_EQ(*menu, "menu 1 5,6 main");
+  EXPECT_TRUE(menu_client.record.has("shown 100:后退 103:刷新 0: 104:停止 "));
+  // The reload reaches the server again.
+  EXPECT_TRUE(tests::WaitFor(
+      [&] {
+        auto requests = server_->requests();
+        if (!requests.ok())
+          return false;
+        for (const auto& r : requests.value())
+          if (r.path == "/plain.html")
+            return true;
+        return false;
+      },
+      40000));
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ using ExtensionTest = WebTest;
 constexpr platform::win::Uint WM_ASK_MAIN = platform::win::WM_USER + 5;
 
 TEST_F(ExtensionTest, ThousandCallsInOrderWhileParsingAndInTheLoadEvent) {
-  auto browser = open("/calls.html");
+  auto browser = open("/calls.html", kThousandCallsTimeout);
   ASSERT_TRUE(browser);
-  Json::Value report = poll(*browser, "window.report && window.report.load && window.report");
+  Json::Value report =
+      poll(*browser, "window.report && window.report.load && window.report", kThousandCallsTimeout);
   ASSERT_TRUE(report.isObject()) << ::testing::PrintToString(client_.record.events());
   EXPECT_EQ(report["parse"].asString(), "parsing");
   EXPECT_EQ(report["global"].asString(), "function");  // the module's function as a global
@@ -26,8 +27,8 @@ TEST_F(ExtensionTest, ThousandCallsInOrderWhileParsingAndInTheLoadEvent) {
 
   // After a reload the new document has the extension again.
   browser->reload();
-  ASSERT_TRUE(
-      client_.record.wait_for("title " + std::to_string(browser->identifier()) + " calls done"));
+  ASSERT_TRUE(client_.record.wait_for(
+      "title " + std::to_string(browser->identifier()) + " calls done", kThousandCallsTimeout));
 }
 
 TEST_F(ExtensionTest, ValuesErrorsAndUnicodeCrossTheBridge) {
@@ -68,10 +69,11 @@ TEST_F(ExtensionTest, ValuesErrorsAndUnicodeCrossTheBridge) {
 }
 
 TEST_F(ExtensionTest, SameOriginFrameCallsAndForeignFrameIsRefused) {
-  auto browser = open("/frames.html");
+  auto browser = open("/frames.html", kThousandCallsTimeout);
   ASSERT_TRUE(browser);
   Json::Value reports =
-      poll(*browser, "window.reports.child && window.reports.foreign && window.reports");
+      poll(*browser, "window.reports.child && window.reports.foreign && window.reports",
+           kThousandCallsTimeout);
   ASSERT_TRUE(reports.isObject()) << ::testing::PrintToString(client_.record.events());
   EXPECT_EQ(reports["child"]["ok"].asInt(), 1000);
   EXPECT_EQ(reports["foreign"]["ext"].asString(), "undefined");

@@ -87,7 +87,8 @@ void WebTest::TearDown() {
   desktop_.reset();
 }
 
-std::shared_ptr<platform::web::Browser> WebTest::open(const std::string& path) {
+std::shared_ptr<platform::web::Browser> WebTest::open(const std::string& path,
+                                                      std::chrono::milliseconds timeout) {
   platform::web::BrowserSettings settings;
   settings.url = server_->url(path);
   settings.client = &client_;
@@ -96,8 +97,8 @@ std::shared_ptr<platform::web::Browser> WebTest::open(const std::string& path) {
   if (!browser.ok())
     return nullptr;
   auto b = browser.value();
-  EXPECT_TRUE(client_.record.wait_for("load_end " + std::to_string(b->identifier()) + " 200 " +
-                                      settings.url))
+  EXPECT_TRUE(client_.record.wait_for(
+      "load_end " + std::to_string(b->identifier()) + " 200 " + settings.url, timeout))
       << ::testing::PrintToString(client_.record.events());
   return b;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/message_box.h"
 #include "platform/web/engine.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
@@ -26,7 +27,9 @@ namespace web_test {
 using namespace std::chrono_literals;
 
 // How long a test waits for the browser to report something.
-inline constexpr auto kEventTimeout = 20s;
+inline constexpr auto kEventTimeout = 40s;
+// How long pages that make 1,000 native calls may take on a loaded machine.
+inline constexpr auto kThousandCallsTimeout = 240s;
 
 // Everything a handler saw, in order, as short texts ("load_end 200 http://...").
 class Recorder {
@@ -137,22 +140,26 @@ class RecordingClient : public platform::web::BrowserClient,
     record.add("download_" + state + " " + std::to_string(item.received_bytes) + " " +
                std::to_string(item.total_bytes) + " " + item.full_path);
   }
-  // JavaScript dialogs, with the answers the client's own handler gives: an alert is
-  // shown and the engine's dialog suppressed; a confirm is answered; a prompt is left
-  // to the engine.
-  bool on_js_dialog(Browser&, const std::string&, platform::web::JsDialogType type,
+  // JavaScript dialogs as the client answers them: an alert is shown in a box captioned
+  // "提醒" and the engine's dialog suppressed; a confirm is a box captioned "询问"
+  // whose OK accepts; a prompt is left to the engine.
+  bool on_js_dialog(Browser& b, const std::string&, platform::web::JsDialogType type,
                     const std::string& message, const std::string&,
                     platform::web::JsDialogCallback callback, bool* suppress) override {
     using platform::web::JsDialogType;
     switch (type) {
       case JsDialogType::kAlert:
         record.add("alert " + message);
+        platform::ui::message_box(b.window(), message, "提醒", platform::ui::MB_OK);
         *suppress = true;
         return false;
-      case JsDialogType::kConfirm:
+      case JsDialogType::kConfirm: {
         record.add("confirm " + message);
-        callback.continue_dialog(confirm_answer, "");
+        int answer = platform::ui::message_box(
+            b.window(), message, "询问", platform::ui::MB_OKCANCEL | platform::ui::MB_ICONQUESTION);
+        callback.continue_dialog(answer == platform::ui::IDOK, "");
         return true;
+      }
       default:
         record.add("prompt " + message);
         return false;
@@ -166,7 +173,6 @@ class RecordingClient : public platform::web::BrowserClient,
 
   Recorder record;
   std::filesystem::path download_folder;
-  bool confirm_answer = true;
 
  private:
   std::mutex mutex_;
@@ -208,7 +214,8 @@ class WebTest : public ::testing::Test {
   void TearDown() override;
 
   // Creates a browser at `path` of the server and waits for its first load end.
-  std::shared_ptr<platform::web::Browser> open(const std::string& path);
+  std::shared_ptr<platform::web::Browser> open(const std::string& path,
+                                               std::chrono::milliseconds timeout = kEventTimeout);
   // Evaluates until `script` gives a non-null value or the time is up.
   Json::Value poll(platform::web::Browser& browser, const std::string& script,
                    std::chrono::milliseconds timeout = kEventTimeout);

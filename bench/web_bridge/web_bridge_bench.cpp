@@ -1,0 +1,112 @@
+// The extension bridge and the engine's start: prints the round trip of a synchronous
+// native call (median and 95th percentile over kCalls calls, timed in the page) and the
+// time from the engine's start to the first page loaded.
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+
+#include "platform/web/engine.h"
+#include "platform/win/test_desktop.h"
+#include "testing/platform/platform_server.h"
+
+namespace {
+
+using namespace std::chrono;
+using platform::web::Value;
+
+constexpr int kCalls = 10000;
+constexpr auto kLoadTimeout = seconds(30);
+constexpr auto kRunTimeout = milliseconds(600000);
+
+class Adder : public platform::web::NativeHandler {
+ public:
+  bool execute(const std::string&, const std::vector<Value>& args, Value* retval, std::string*,
+               const platform::web::CallContext&) override {
+    *retval = Value::integer(args.at(0).as_int() + args.at(1).as_int());
+    return true;
+  }
+};
+
+class FirstLoad : public platform::web::BrowserClient, public platform::web::LoadHandler {
+ public:
+  LoadHandler* load_handler() override { return this; }
+  void on_load_end(platform::web::Browser&, const platform::web::FrameInfo& frame, int) override {
+    if (frame.is_main && !done_) {
+      done_ = true;
+      loaded.set_value();
+    }
+  }
+  std::promise<void> loaded;
+
+ private:
+  bool done_ = false;
+};
+
+double percentile(const Json::Value& sorted, double p) {
+  return sorted[static_cast<Json::ArrayIndex>((sorted.size() - 1) * p)].asDouble();
+}
+
+}  // namespace
+
+int main() {
+  platform::win::testing::TestDesktop desktop;
+  test_platform::ServerOptions options;
+  options.pages = std::filesystem::path(BENCH_PAGES_DIR);
+  auto server = test_platform::PlatformServer::start(options);
+  if (!server.ok()) {
+    std::fprintf(stderr, "server: %s\n", server.error().message.c_str());
+    return 1;
+  }
+  platform::web::EngineSettings settings;
+  settings.cache_path = desktop.folder() / "cache";
+  settings.containment = true;
+  settings.platform_host = "127.0.0.1";
+  platform::web::Extension extension;
+  extension.name = "v8/benchMoudle";
+  extension.code =
+      "var benchMoudle = {}; (function() { benchMoudle.add = function(a, b) {"
+      " native function add(); return add(a, b); }; })();";
+  extension.handler = std::make_shared<Adder>();
+
+  auto start = steady_clock::now();
+  auto engine = platform::web::Engine::start(settings, {extension});
+  if (!engine.ok()) {
+    std::fprintf(stderr, "engine: %s\n", engine.error().message.c_str());
+    return 1;
+  }
+  auto ready = steady_clock::now();
+  FirstLoad client;
+  platform::web::BrowserSettings browser_settings;
+  browser_settings.client = &client;
+  browser_settings.url = server.value().url("/bench.html");
+  auto browser = engine.value()->create_browser(browser_settings);
+  if (!browser.ok() ||
+      client.loaded.get_future().wait_for(kLoadTimeout) != std::future_status::ready) {
+    std::fprintf(stderr, "the page did not load\n");
+    return 1;
+  }
+  auto loaded = steady_clock::now();
+  std::printf("engine start to answering: %.0f ms\n",
+              duration<double, std::milli>(ready - start).count());
+  std::printf("engine start to first page loaded: %.0f ms\n",
+              duration<double, std::milli>(loaded - start).count());
+
+  (void)browser.value()->evaluate("runCalls(200).length");  // warm-up
+  auto run_start = steady_clock::now();
+  auto times =
+      browser.value()->evaluate("runCalls(" + std::to_string(kCalls) + ")", 0, kRunTimeout);
+  auto run_end = steady_clock::now();
+  if (!times.ok() || !times.value().isArray()) {
+    std::fprintf(stderr, "calls: %s\n", times.ok() ? "no result" : times.error().message.c_str());
+    return 1;
+  }
+  std::printf(
+      "native call round trip over %d calls (page clock): median %.2f ms, p95 %.2f ms, "
+      "p99 %.2f ms\n",
+      kCalls, percentile(times.value(), 0.5), percentile(times.value(), 0.95),
+      percentile(times.value(), 0.99));
+  std::printf("wall clock per call: %.2f ms\n",
+              duration<double, std::milli>(run_end - run_start).count() / kCalls);
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "platform/web/codec.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/web/value.h"
+
+namespace platform::web {
+namespace {
+
+TEST(Base64Test, RoundTripsEveryLengthAndByte) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i)
+    bytes.push_back(static_cast<char>(i));
+  for (size_t n = 0; n <= 7; ++n)
+    EXPECT_EQ(base64_decode(base64_encode(bytes.substr(0, n))), bytes.substr(0, n));
+  EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
+  EXPECT_EQ(base64_encode("Man"), "TWFu");
+  EXPECT_EQ(base64_encode("Ma"), "TWE=");
+  EXPECT_EQ(base64_decode("TW\nFu"), "Man");
+}
+
+TEST(NetErrorCodeTest, NamesGiveChromiumNumbers) {
+  struct Case {
+    const char* text;
+    int code;
+  };
+  const Case cases[] = {{"net::ERR_ABORTED", -3},
+                        {"net::ERR_CONNECTION_REFUSED", -102},
+                        {"ERR_NAME_NOT_RESOLVED", -105},
+                        {"net::ERR_UNSAFE_PORT", -312},
+                        {"net::ERR_BLOCKED_BY_CLIENT", -20},
+                        {"net::ERR_SOMETHING_NEW", -2},
+                        {"", -2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(net_error_code(c.text), c.code);
+  }
+}
+
+TEST(ValueTest, WireFormRoundTrips) {
+  const Value values[] = {Value(),
+                          Value::null(),
+                          Value::boolean(true),
+                          Value::integer(-7),
+                          Value::number(2.5),
+                          Value::string("中文\n"),
+                          Value::object_json(R"({"a":[1,2]})")};
+  for (const auto& v : values) {
+    Value back = Value::from_wire(v.to_wire());
+    EXPECT_EQ(back.type(), v.type());
+    EXPECT_EQ(back.as_string(), v.as_string());
+    EXPECT_EQ(back.as_json(), v.as_json());
+    EXPECT_EQ(back.as_double(), v.as_double());
+  }
+  EXPECT_EQ(Value::integer(3).as_string(), "");  // not a string: empty text
+}
+
+}  // namespace
+}  // namespace platform::web
