@@ -77,6 +77,10 @@ def main(original_path, written_path):
     for name in original.header.varnames():
         if name in ("$ACADVER", "$HANDSEED", "$DWGCODEPAGE"):
             continue
+        # ezdxf fills missing time stamps with the time of loading, which differs between
+        # the two loads by the second in which each happened.
+        if name in ("$TDCREATE", "$TDUPDATE", "$TDUCREATE", "$TDUUPDATE", "$TDINDWG"):
+            continue
         a, b = original.header.get(name), written.header.get(name)
         if plain(a) != plain(b):
             problems.append(f"header {name}: {a!r} became {b!r}")

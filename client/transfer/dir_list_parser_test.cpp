@@ -1,0 +1,265 @@
+#include "client/transfer/dir_list_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace nsFTP {
+namespace {
+
+constexpr std::int64_t kNow = 1797373800;  // 2026-12-15 22:30 UTC
+
+CDirListParser ParserAt(std::int64_t now) {
+  return CDirListParser([now] { return now; });
+}
+
+struct Expected {
+  std::string name;
+  bool tryCwd = false;
+  bool tryRetr = false;
+  int sizeType = 0;
+  std::int64_t size = -1;
+  int timeType = 0;
+  std::int64_t time = 0;
+};
+
+struct Case {
+  const char* label;
+  std::string line;
+  bool recognised;
+  Expected expected;
+};
+
+void ExpectEntry(const CFTPFileStatus& s, const Expected& e) {
+  EXPECT_EQ(s.m_strName, e.name);
+  EXPECT_EQ(s.m_fTryCwd, e.tryCwd);
+  EXPECT_EQ(s.m_fTryRetr, e.tryRetr);
+  EXPECT_EQ(s.m_enSizeType, e.sizeType);
+  EXPECT_EQ(s.m_llSize, e.size);
+  EXPECT_EQ(s.m_enModificationTimeType, e.timeType);
+  EXPECT_EQ(s.m_mtime, e.time);
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"eplf file",
+       "+i8388621.48594,m825718503,r,s280,\tdjb.html",
+       true,
+       {"djb.html", false, true, 1, 280, 1, 825718503}},
+      {"eplf folder",
+       "+i8388621.50690,m824255907,/,\t514",
+       true,
+       {"514", true, false, 0, -1, 1, 824255907}},
+      {"eplf bad size", "+s12a,r,\tx", true, {"x", false, true, 1, -1, 0, 0}},
+      {"eplf without tab", "+i1,r,s3,name", false, {}},
+      {"unix file, year guessed",
+       "-rw-r--r--   1 root     other        531 Jan 29 03:26 README",
+       true,
+       {"README", false, true, 1, 531, 2, 1769657160}},
+      {"unix folder with year",
+       "dr-xr-xr-x   2 root     other        531 Jan 29  1994 README",
+       true,
+       {"README", true, false, 1, 531, 3, 759801600}},
+      {"unix link",
+       "lrwxrwxrwx   1 root     other          7 Jan 25 00:17 bin -> usr/bin",
+       true,
+       {"bin", true, true, 1, 7, 2, 1769300220}},
+      {"unix folder word",
+       "drwxrwxrwx               folder        2 May 10  1996 network",
+       true,
+       {"network", true, false, 1, 2, 3, 831686400}},
+      {"netware folder",
+       "d [R----F--] supervisor            512       Jan 16 18:53    login",
+       true,
+       {"login", true, false, 1, 512, 2, 1768589580}},
+      {"netware file",
+       "- [R----F--] rhesus             214059       Oct 20 15:27    cx.exe",
+       true,
+       {"cx.exe", false, true, 1, 214059, 2, 1792510020}},
+      {"unix 64-bit size, past 2038",
+       "-rw-r--r-- 1 u g 5000000000 Mar  1  2100 huge",
+       true,
+       {"huge", false, true, 1, 5000000000LL, 3, 4107542400LL}},
+      {"unix size not a number",
+       "-rw-r--r-- 1 u g 12x Jan  1  2030 f",
+       true,
+       {"f", false, true, 1, -1, 3, 1893456000}},
+      {"unix chinese name",
+       "-rw-r--r-- 1 u g 2 Dec 15 22:00 图纸 A-001.dxf",
+       true,
+       {"图纸 A-001.dxf", false, true, 1, 2, 2, 1797372000}},
+      {"unix device",
+       "crw-rw-rw- 1 root root 1, 3 Jan  1  2020 null",
+       true,
+       {"null", false, false, 1, 3, 3, 1577836800}},
+      {"unix ends before time", "drwxr-xr-x 2 root root 4096 Dec 15", false, {}},
+      {"unix time field too short", "-rw-r--r-- 1 a b 5 Jan 1 12 x", false, {}},
+      {"vms folder",
+       "CORE.DIR;1          1  8-SEP-1996 16:09 [SYSTEM] (RWE,RWE,RE,RE)",
+       true,
+       {"CORE", true, false, 0, -1, 2, 842198940}},
+      {"vms file",
+       "README.TXT;1        2 30-DEC-1996 17:44 [SYSTEM] (RWED,RWED,RE,RE)",
+       true,
+       {"README.TXT", false, true, 0, -1, 2, 851967840}},
+      {"vms bad month", "A.TXT;1 1 8-XYZ-1996 16:09 [S]", false, {}},
+      {"vms ends before minute", "A.TXT;1 1 8-SEP-1996 16:09", false, {}},
+      {"msdos folder",
+       "04-27-00  09:09PM       <DIR>          licensed",
+       true,
+       {"licensed", true, false, 0, -1, 2, 956869740}},
+      {"msdos file with blank",
+       "12-01-99  12:15AM                 1024 a b.txt",
+       true,
+       {"a b.txt", false, true, 1, 1024, 2, 944007300}},
+      {"msdos ends before name", "04-27-00  09:09PM       <DIR>", false, {}},
+      {"summary line", "total 12", false, {}},
+      {"empty line", "", false, {}},
+      {"one character", "-", false, {}},
+  };
+  return cases;
+}
+
+TEST(CDirListParserTest, ParsesEachStyleAndRejectsWhatItDoesNotKnow) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.label);
+    CDirListParser parser = ParserAt(kNow);
+    CFTPFileStatus status;
+    ASSERT_EQ(parser.Parse(status, c.line), c.recognised);
+    if (c.recognised)
+      ExpectEntry(status, c.expected);
+  }
+}
+
+TEST(CDirListParserTest, UnixFillsAttributeOwnerGroupAndLinkTexts) {
+  CDirListParser parser = ParserAt(kNow);
+  CFTPFileStatus status;
+  ASSERT_TRUE(parser.Parse(status, "-rw-r--r--   1 root     other        531 Jan 29 03:26 README"));
+  EXPECT_EQ(status.m_strAttributes, "-rw-r--r--");
+  EXPECT_EQ(status.m_strLinks, "1");
+  EXPECT_EQ(status.m_strOwner, "root");
+  EXPECT_EQ(status.m_strGroup, "other");
+}
+
+TEST(CDirListParserTest, ParseResetsTheEntryFirst) {
+  CDirListParser parser = ParserAt(kNow);
+  CFTPFileStatus status;
+  ASSERT_TRUE(parser.Parse(status, "+i1,r,s3,\tname"));
+  EXPECT_FALSE(parser.Parse(status, "total 3"));
+  EXPECT_EQ(status.m_strName, "");
+  EXPECT_EQ(status.m_llSize, -1);
+  EXPECT_EQ(status.m_enIDType, 0);
+}
+
+TEST(CDirListParserTest, YearGuessTakesTheMostRecentPlausibleYear) {
+  struct Guess {
+    const char* label;
+    std::int64_t now;
+    int month, day;
+    std::int64_t expected;
+  } guesses[] = {
+      {"earlier this year", kNow, 0, 29, 1769644800},              // 2026-01-29
+      {"a few days ahead: clock skew", kNow, 11, 20, 1797724800},  // 2026-12-20
+      {"last december seen in january", 1799107200 /* 2027-01-05 */, 11, 31,
+       1798675200},                                                                  // 2026-12-31
+      {"leap day past 2038", 2214561600 /* 2040-03-05 12:00 */, 1, 29, 2214086400},  // 2040-02-29
+  };
+  for (const Guess& g : guesses) {
+    SCOPED_TRACE(g.label);
+    CDirListParser parser = ParserAt(g.now);
+    EXPECT_EQ(parser.GuessTime(g.month, g.day), g.expected);
+  }
+}
+
+TEST(CDirListParserTest, DayCountAgreesWithTheSystemCalendarAcrossCenturies) {
+  for (int year = 1600; year <= 2500; year += 7) {
+    for (int month = 0; month < 12; ++month) {
+      for (int day : {1, 15, 28, 29, 30, 31}) {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month;
+        tm.tm_mday = day;
+        ASSERT_EQ(CDirListParser::DayCount(year, month, day),
+                  static_cast<std::int64_t>(timegm(&tm)))
+            << year << "-" << month + 1 << "-" << day;
+      }
+    }
+  }
+  // Months outside 0-11 carry into the year.
+  EXPECT_EQ(CDirListParser::DayCount(2000, -1, 1), CDirListParser::DayCount(1999, 11, 1));
+  EXPECT_EQ(CDirListParser::DayCount(2000, 12, 1), CDirListParser::DayCount(2001, 0, 1));
+}
+
+std::vector<std::string> ReadListingLines(const std::string& name) {
+  std::ifstream in(std::string(ATELION_SOURCE_DIR) + "/client/transfer/testdata/listings/" + name,
+                   std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::string text = bytes.str();
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "captured listings end every line with CR LF";
+    if (end == std::string::npos)
+      break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Listings captured from the two servers the tests run against, over a folder holding a
+// file, a 3,000,000,000-byte file, folders (one Chinese), a link, a name with two blanks
+// and a file from 2019. Captured on 2026-12-15; the clock is set to that evening.
+TEST(CDirListParserTest, ReadsListingsCapturedFromRealServers) {
+  const std::vector<Expected> expected = {
+      {"a.txt", false, true, 1, 6, 2, 1797372000},
+      {"big.bin", false, true, 1, 3000000000LL, 2, 1797372000},
+      {"folder", true, false, 1, 4096, 2, 1796112300},
+      {"link", true, true, 1, 5, 2, 1797372000},
+      {"name with  spaces.txt", false, true, 1, 2, 2, 1797372000},
+      {"old.txt", false, true, 1, 4, 3, 1551657600},
+      {"图纸 A-001.dxf", false, true, 1, 2, 2, 1797372000},
+      {"子目录", true, false, 1, 4096, 2, 1797372000},
+  };
+  for (const char* server : {"pyftpdlib.txt", "pure-ftpd.txt"}) {
+    SCOPED_TRACE(server);
+    std::vector<std::string> lines = ReadListingLines(server);
+    ASSERT_EQ(lines.size(), expected.size());
+    CDirListParser parser = ParserAt(kNow);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(lines[i]);
+      CFTPFileStatus status;
+      ASSERT_TRUE(parser.Parse(status, lines[i]));
+      ExpectEntry(status, expected[i]);
+    }
+  }
+}
+
+// Every prefix of every known line, and of the same line with its blanks doubled or
+// removed, must be handled without reading past its end (the sanitizers watch).
+TEST(CDirListParserTest, CutAndMangledLinesNeverReadPastTheirEnd) {
+  CDirListParser parser = ParserAt(kNow);
+  for (const Case& c : Cases()) {
+    std::string variants[3] = {c.line, c.line, {}};
+    for (size_t i = variants[1].find(' '); i != std::string::npos; i = variants[1].find(' ', i + 2))
+      variants[1].insert(i, " ");
+    for (char ch : c.line)
+      if (ch != ' ')
+        variants[2] += ch;
+    for (const std::string& v : variants) {
+      for (size_t n = 0; n <= v.size(); ++n) {
+        std::string cut = v.substr(0, n);  // owned copy, so ASan sees its real end
+        CFTPFileStatus status;
+        (void)parser.Parse(status, cut);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nsFTP

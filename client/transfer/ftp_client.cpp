@@ -1,0 +1,351 @@
+// Control connection of CFTPClient: construction, observers, commands and replies,
+// logon, single-reply commands.
+#include "client/transfer/ftp_client.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "client/transfer/transfer_streams.h"
+
+namespace nsFTP {
+namespace {
+
+constexpr const char* StateName(CFTPClient::EState state) {
+  switch (state) {
+    case CFTPClient::EState::kNotConnected:
+      return "not connected";
+    case CFTPClient::EState::kConnected:
+      return "connected";
+    case CFTPClient::EState::kLoggedOn:
+      return "logged on";
+  }
+  return "?";
+}
+
+bool TraceStates() {
+  static const bool on = std::getenv("ATELION_TRACE_FTP") != nullptr;
+  return on;
+}
+
+}  // namespace
+
+CFTPClient::CFTPClient(std::unique_ptr<nsSocket::IBlockingSocket> controlSocket)
+    : m_apSckControlConnection(std::move(controlSocket)) {}
+
+CFTPClient::~CFTPClient() {
+  if (m_fTransferInProgress)
+    Abort();
+  if (IsConnected())
+    Logout();
+  for (CNotification* observer : m_setObserver)
+    observer->SubjectDetached(this);
+}
+
+CFTPClient::CNotification::~CNotification() {
+  std::set<CFTPClient*> subjects = GetSubjects();
+  for (CFTPClient* client : subjects)
+    client->DetachObserver(this);
+}
+
+void CFTPClient::SetState(EState state) {
+  if (state == m_enState)
+    return;
+  if (TraceStates())
+    std::clog << "ftp " << this << ": " << StateName(m_enState) << " -> " << StateName(state)
+              << "\n";
+  m_enState = state;
+}
+
+bool CFTPClient::AttachObserver(CNotification* observer) {
+  CheckThread();
+  if (observer == nullptr || !m_setObserver.insert(observer).second)
+    return false;
+  observer->SubjectAttached(this);
+  return true;
+}
+
+bool CFTPClient::DetachObserver(CNotification* observer) {
+  if (m_setObserver.erase(observer) == 0)
+    return false;
+  observer->SubjectDetached(this);
+  return true;
+}
+
+void CFTPClient::ReportError(std::string_view error, std::string_view sourceFile,
+                             unsigned line) const {
+  std::string e(error), s(sourceFile);
+  Notify([&](CNotification& o) { o.OnInternalError(e, s, line); });
+}
+
+bool CFTPClient::HasControlBytes(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool CFTPClient::RefuseControlBytes(std::initializer_list<std::string_view> names) const {
+  for (std::string_view name : names) {
+    if (HasControlBytes(name)) {
+      ReportError(kTextControlBytes, kReportSource, kLineCommandRefused);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CFTPClient::OpenControlConnection(const std::string& host, std::uint16_t port) {
+  CloseControlConnection();
+  try {
+    m_apSckControlConnection->Create(nsSocket::kStreamSocket);
+    sockaddr_in address = m_apSckControlConnection->GetHostByName(host, port);
+    m_apSckControlConnection->Connect(address);
+    m_ControlPeer = address;
+  } catch (const nsSocket::CBlockingSocketException& e) {
+    ReportError(e.GetErrorMessage(), kReportSource, kLineOpenControlConnection);
+    m_apSckControlConnection->CloseQuietly();
+    return false;
+  }
+  SetState(EState::kConnected);
+  return true;
+}
+
+void CFTPClient::CloseControlConnection() {
+  try {
+    m_apSckControlConnection->Close();
+  } catch (const nsSocket::CBlockingSocketException&) {
+    m_apSckControlConnection->CloseQuietly();
+  }
+  m_apCurrentRepresentation.reset();
+  m_qResponseBuffer.Clear();
+  SetState(EState::kNotConnected);
+}
+
+bool CFTPClient::SendCommand(std::string_view command, bool isSecret) {
+  CheckThread();
+  if (!IsConnected())
+    return false;
+  if (RefuseControlBytes({command}))
+    return false;
+  std::string shown(command);
+  if (isSecret)
+    shown = std::string(command.substr(0, command.find(' '))) + " ********";
+  Notify([&](CNotification& o) { o.OnCommandSent(shown); });
+
+  std::string line = command.size() + 1 > kMaxCommandBytes ? std::string() : std::string(command);
+  line += "\r\n";
+  try {
+    m_apSckControlConnection->Send(line.data(), static_cast<int>(line.size()), m_uiTimeout);
+  } catch (const nsSocket::CBlockingSocketException& e) {
+    ReportError(e.GetErrorMessage(), kReportSource, kLineSendCommand);
+    CloseControlConnection();
+    return false;
+  }
+  return true;
+}
+
+bool CFTPClient::ReadReplyLine(std::string& line) {
+  if (!IsConnected())
+    return false;
+  try {
+    while (!m_qResponseBuffer.TakeLine(line)) {
+      int n = m_apSckControlConnection->Receive(m_vBuffer.data(), kReplyReceiveBytes, m_uiTimeout);
+      if (m_uiReceivePauseMs != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_uiReceivePauseMs));
+      if (n == 0) {
+        // The server closed the connection: what it sent last may lack its LF.
+        bool gotRest = m_qResponseBuffer.TakeRest(line);
+        ReportError(kTextConnectionClosed, kReportSource, kLineReadReply);
+        CloseControlConnection();
+        if (!gotRest)
+          return false;
+        break;
+      }
+      m_qResponseBuffer.Append(std::string_view(m_vBuffer.data(), static_cast<size_t>(n)));
+    }
+  } catch (const nsSocket::CBlockingSocketException& e) {
+    ReportError(e.GetErrorMessage(), kReportSource, kLineReadReply);
+    CloseControlConnection();
+    return false;
+  }
+  line = DecodeServerText(line);
+  return true;
+}
+
+bool CFTPClient::ReadReply(CReply& reply) {
+  CheckThread();
+  std::string line;
+  if (!ReadReplyLine(line))
+    return false;
+  std::string text = line;
+  if (line.size() > 3 && line[3] == '-') {
+    std::string code = line.substr(0, 3);
+    for (;;) {
+      if (!ReadReplyLine(line))
+        return false;
+      if (text.size() + line.size() > kMaxReplyBytes) {
+        ReportError(kTextReplyTooLong, kReportSource, kLineReadReply);
+        CloseControlConnection();
+        return false;
+      }
+      text += "\r\n";
+      text += line;
+      if (line.size() > 3 && line[3] == ' ' && line.compare(0, 3, code) == 0)
+        break;
+    }
+  }
+  reply.Set(std::move(text));
+  Notify([&](CNotification& o) { o.OnResponseReceived(reply); });
+  return reply.Code().IsValid();
+}
+
+int CFTPClient::ReplyClass(const CReply& reply) {
+  if (reply.Code().IsPositiveCompletion())
+    return 0;
+  if (reply.Code().IsNegative())
+    return 1;
+  return -1;
+}
+
+int CFTPClient::SimpleCommand(std::string_view command) {
+  CReply reply;
+  if (!SendCommand(command) || !ReadReply(reply))
+    return -1;
+  return ReplyClass(reply);
+}
+
+int CFTPClient::ChangeWorkingDirectory(std::string_view directory) {
+  return SimpleCommand("CWD " + std::string(directory));
+}
+
+int CFTPClient::MakeDirectory(std::string_view directory) {
+  return SimpleCommand("MKD " + std::string(directory));
+}
+
+int CFTPClient::Delete(std::string_view file) {
+  return SimpleCommand("DELE " + std::string(file));
+}
+
+int CFTPClient::DisableUtf8() {
+  return SimpleCommand("OPTS UTF8 OFF");
+}
+
+int CFTPClient::FileSize(std::string_view path, std::int64_t& size) {
+  size = 0;
+  const CRepresentation image(CRepresentation::tImage);
+  if (!IsRepresentation(image)) {
+    int result = SetRepresentationType(image);
+    if (result != 0)
+      return result;
+  }
+  CReply reply;
+  if (!SendCommand("SIZE " + std::string(path)) || !ReadReply(reply))
+    return -1;
+  const std::string& text = reply.Value();
+  for (size_t i = 4; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (size > (INT64_MAX - (text[i] - '0')) / 10)
+      break;
+    size = size * 10 + (text[i] - '0');
+  }
+  return ReplyClass(reply);
+}
+
+int CFTPClient::Restart(std::int64_t offset) {
+  CReply reply;
+  if (!SendCommand("REST " + std::to_string(offset)) || !ReadReply(reply))
+    return -1;
+  if (reply.Code().IsPositiveIntermediate())
+    return 0;
+  return reply.Code().IsNegative() ? 1 : -1;
+}
+
+bool CFTPClient::IsRepresentation(const CRepresentation& representation) const {
+  return m_apCurrentRepresentation.value_or(CRepresentation()) == representation;
+}
+
+int CFTPClient::SetRepresentationType(const CRepresentation& representation) {
+  static constexpr const char* kFormats[] = {" N", " T", " C"};
+  std::string command;
+  switch (representation.Type()) {
+    case CRepresentation::tASCII:
+      command = "TYPE A";
+      break;
+    case CRepresentation::tEBCDIC:
+      command = "TYPE E";
+      break;
+    case CRepresentation::tImage:
+      command = "TYPE I";
+      break;
+    case CRepresentation::tLocalByte:
+      command = "TYPE L 0";
+      break;
+    default:
+      return -1;
+  }
+  // The format goes out only when it is not the default, non-print: some servers
+  // (pyftpdlib) refuse "TYPE A N", and without a format every server takes non-print.
+  int type = representation.Type();
+  if ((type == CRepresentation::tASCII || type == CRepresentation::tEBCDIC) &&
+      representation.Format() >= 1 && representation.Format() <= 2)
+    command += kFormats[representation.Format()];
+  int result = SimpleCommand(command);
+  if (result == 0)
+    m_apCurrentRepresentation = representation;
+  return result;
+}
+
+bool CFTPClient::ParsePassiveReply(std::string_view reply, std::uint32_t& address,
+                                   std::uint16_t& port) {
+  size_t open = reply.find('(');
+  if (open == std::string_view::npos)
+    return false;
+  unsigned numbers[6] = {};
+  size_t field = 0;
+  for (size_t i = open + 1; i < reply.size(); ++i) {
+    char c = reply[i];
+    if (c >= '0' && c <= '9') {
+      numbers[field] = std::min(numbers[field] * 10 + static_cast<unsigned>(c - '0'), 1000u);
+    } else if (c == ',' && field < 5) {
+      ++field;
+    } else if (c == ')' && field == 5) {
+      address = (numbers[0] & 0xFF) << 24 | (numbers[1] & 0xFF) << 16 | (numbers[2] & 0xFF) << 8 |
+                (numbers[3] & 0xFF);
+      port = static_cast<std::uint16_t>((numbers[4] & 0xFF) << 8 | (numbers[5] & 0xFF));
+      return true;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+int CFTPClient::RequestPassive(std::uint32_t& address, std::uint16_t& port) {
+  CReply reply;
+  if (!SendCommand("PASV") || !ReadReply(reply))
+    return -1;
+  if (!reply.Code().IsPositiveCompletion())
+    return ReplyClass(reply);
+  return ParsePassiveReply(reply.Value(), address, port) ? 0 : -1;
+}
+
+int CFTPClient::SendPort(std::string_view dottedAddress, std::uint16_t port) {
+  std::string command = "PORT " + std::string(dottedAddress);
+  for (char& c : command)
+    if (c == '.')
+      c = ',';
+  command += "," + std::to_string(port >> 8) + "," + std::to_string(port & 0xFF);
+  return SimpleCommand(command);
+}
+
+int CFTPClient::Rename(std::string_view from, std::string_view to) {
+  CReply reply;
+  if (!SendCommand("RNFR " + std::string(from)) || !ReadReply(reply))
+    return -1;
+  if (reply.Code().IsNegative())
+    return 1;
+  if (!reply.Code().IsPositiveIntermediate())
+    return -1;
+  return SimpleCommand("RNTO " + std::string(to));
+}
+
+}  // namespace nsFTP

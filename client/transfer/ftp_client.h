@@ -1,0 +1,232 @@
+// The client's FTP protocol engine: the control connection (commands, replies, logon in
+// nine firewall arrangements, single-reply commands) and the data side (listings,
+// downloads through a local ".bak" copy, uploads through remote ".bak"/".tmp" renames,
+// active and passive mode, abort).
+//
+// Commands go out as UTF-8. Every wait is bounded by the reply time-out. Socket failures
+// never escape: they are reported to the observers (OnInternalError with a source text
+// and a line number that the dialogs show) and turn into false or -1.
+//
+// Thread: one thread, the thread of the dialog that owns the client; observer calls
+// arrive on it in the middle of the client's loops. Observers must outlive their
+// attachment (an observer's destructor detaches it) and must not attach or detach
+// observers from inside a notification.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "client/transfer/blocking_socket.h"
+#include "client/transfer/ftp_file_status.h"
+#include "client/transfer/ftp_types.h"
+#include "client/transfer/observer_pattern.h"
+#include "client/transfer/reply_line_buffer.h"
+
+namespace nsFTP {
+
+// Every wait on the control and data sockets, unless SetReplyTimeout changes it.
+inline constexpr unsigned kDefaultReplyTimeoutSeconds = 30;
+// One buffer carries every block in both directions.
+inline constexpr int kTransferBufferBytes = 2048;
+// A control receive takes at most this much (one less than the buffer).
+inline constexpr int kReplyReceiveBytes = kTransferBufferBytes - 1;
+// A command whose UTF-8 form with its terminating NUL needs more goes out as an empty line.
+inline constexpr size_t kMaxCommandBytes = 1040;
+// A multi-line reply longer than this is cut off and the connection closed.
+inline constexpr size_t kMaxReplyBytes = 1 << 20;
+
+// The source text of every error report.
+inline constexpr std::string_view kReportSource = "FTP\\FTPClientClass";
+
+// Line numbers of the error reports (the dialogs show them).
+enum EReportLine : unsigned {
+  kLineOpenControlConnection = 303,
+  kLineLogonFailed = 475,
+  kLineDownloadLocalFile = 631,
+  kLineUploadLocalFile = 770,
+  kLineActiveDataConnection = 978,
+  kLinePassiveDataConnection = 1038,
+  kLineSendData = 1094,
+  kLineReceiveData = 1140,
+  kLineCommandRefused = 1180,
+  kLineSendCommand = 1186,
+  kLineReadReply = 1293,
+};
+
+// Texts of the reports that do not come from a socket or the file system.
+inline constexpr std::string_view kTextLogonFailed = "Logon failed.";
+inline constexpr std::string_view kTextControlBytes =
+    "Command refused: a name holds CR, LF or NUL.";
+inline constexpr std::string_view kTextConnectionClosed = "Connection closed by the server.";
+inline constexpr std::string_view kTextReplyTooLong = "Reply too long.";
+
+using TFTPFileStatusShPtr = std::shared_ptr<CFTPFileStatus>;
+using TFTPFileStatusShPtrVec = std::vector<TFTPFileStatusShPtr>;
+
+class CFTPClient {
+ public:
+  class CNotification;
+
+  // The states of the control connection; SetState is the one place that changes it.
+  enum class EState {
+    kNotConnected,  // control socket closed
+    kConnected,     // connected, not (yet) logged on
+    kLoggedOn,      // logged on and the working directory was set to "/"
+  };
+
+  // Owns `controlSocket`; data sockets come from its NewInstance.
+  explicit CFTPClient(std::unique_ptr<nsSocket::IBlockingSocket> controlSocket =
+                          std::make_unique<nsSocket::CBlockingSocket>());
+  ~CFTPClient();
+  CFTPClient(const CFTPClient&) = delete;
+  CFTPClient& operator=(const CFTPClient&) = delete;
+
+  // Observers -------------------------------------------------------------------------
+  bool AttachObserver(CNotification* observer);  // false when already attached
+  bool DetachObserver(CNotification* observer);
+
+  // Settings ----------------------------------------------------------------------------
+  void SetReplyTimeout(unsigned seconds) { m_uiTimeout = seconds; }
+  unsigned GetReplyTimeout() const { return m_uiTimeout; }
+  void SetResumeMode(bool resume) { m_fResumeIfPossible = resume; }
+  bool IsAborted() const { return m_fAborted; }
+  bool IsConnected() const {
+    return m_apSckControlConnection->GetHandle() != nsSocket::kClosedHandle;
+  }
+  bool IsTransferringData() const { return m_fTransferInProgress; }
+  EState GetState() const { return m_enState; }
+  const CLogonData& GetLastLogonData() const { return m_LastLogonParameters; }
+
+  // Control connection ------------------------------------------------------------------
+  bool Login(const CLogonData& logonData);
+  int Logout();
+  // Writes one command. False when not connected, when the text holds CR, LF or NUL,
+  // or when writing failed. `isSecret` keeps the argument out of OnCommandSent.
+  bool SendCommand(std::string_view command, bool isSecret = false);
+  // Reads one (possibly multi-line) reply; true when its code is valid.
+  bool ReadReply(CReply& reply);
+  void ReportError(std::string_view error, std::string_view sourceFile, unsigned line) const;
+
+  // Single-reply commands: 0 for a 2xx reply, 1 for 4xx/5xx, -1 otherwise or without one.
+  int ChangeWorkingDirectory(std::string_view directory);
+  int MakeDirectory(std::string_view directory);
+  int Delete(std::string_view file);
+  int DisableUtf8();
+  // SIZE, after TYPE I when the current type is another: servers refuse SIZE in ASCII
+  // mode. `size` is the number after the reply's first four characters (0 when none).
+  int FileSize(std::string_view path, std::int64_t& size);
+  int Restart(std::int64_t offset);  // 0 for a 3xx reply
+  int SetRepresentationType(const CRepresentation& representation);
+  int RequestPassive(std::uint32_t& address, std::uint16_t& port);
+  int SendPort(std::string_view dottedAddress, std::uint16_t port);
+  int Rename(std::string_view from, std::string_view to);
+  // Outside a transfer sends ABOR; during one only asks the transfer loop to stop.
+  int Abort();
+
+  // Data side ---------------------------------------------------------------------------
+  bool List(std::string_view path, TFTPFileStatusShPtrVec& entries, bool passive);
+  bool DownloadFile(std::string_view remoteFile, const std::string& localFile,
+                    const CRepresentation& representation, bool passive);
+  bool UploadFile(const std::string& localFile, std::string_view remoteFile,
+                  const CRepresentation& representation, bool passive);
+  bool ExecuteDataCommand(DataCommand command, std::string_view path,
+                          const CRepresentation& representation, bool passive, std::int64_t offset,
+                          ITransferNotification& transfer);
+
+  // "LIST", "RETR x", ...
+  static std::string BuildDataCommand(DataCommand command, std::string_view path);
+  // The address and port of a PASV reply: "(h1,h2,h3,h4,p1,p2)".
+  static bool ParsePassiveReply(std::string_view reply, std::uint32_t& address,
+                                std::uint16_t& port);
+  static bool HasControlBytes(std::string_view text);
+
+ private:
+  void SetState(EState state);
+  bool OpenControlConnection(const std::string& host, std::uint16_t port);
+  void CloseControlConnection();
+  bool ReadReplyLine(std::string& line);
+  int SimpleCommand(std::string_view command);
+  static int ReplyClass(const CReply& reply);
+  bool IsRepresentation(const CRepresentation& representation) const;
+  bool RefuseControlBytes(std::initializer_list<std::string_view> names) const;
+
+  bool OpenPassiveDataConnection(nsSocket::IBlockingSocket& data, DataCommand command,
+                                 std::string_view path, std::int64_t offset);
+  bool OpenActiveDataConnection(nsSocket::IBlockingSocket& data, DataCommand command,
+                                std::string_view path, std::int64_t offset);
+  bool SendDataCommand(DataCommand command, std::string_view path, std::int64_t offset);
+  // How a transfer loop ended.
+  enum class ETransferEnd {
+    kComplete,  // all bytes moved; the final reply is still to be read
+    kStopped,   // stopped and aborted; ABOR's replies have been read
+    kBroken,    // the data connection failed; the server's final reply is still to come
+  };
+  ETransferEnd ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotification& sink);
+  ETransferEnd SendData(nsSocket::IBlockingSocket& data, ITransferNotification& source);
+  void AbortRunningTransfer(nsSocket::IBlockingSocket& data);
+  bool UploadSwap(std::string_view remote, bool remoteExisted);
+
+  template <class F>
+  void Notify(F&& f) const;
+  // Debug builds check that entry points run on the thread that made the client.
+  void CheckThread() const { assert(std::this_thread::get_id() == m_owningThread); }
+
+  bool m_fAborted = false;
+  unsigned m_uiTimeout = kDefaultReplyTimeoutSeconds;
+  unsigned m_uiReceivePauseMs = 0;  // sleep after each control receive; nothing changes it
+  std::vector<char> m_vBuffer = std::vector<char>(kTransferBufferBytes, 0);
+  CReplyLineBuffer m_qResponseBuffer;
+  std::optional<CRepresentation> m_apCurrentRepresentation;  // none: the server's default, A N
+  std::unique_ptr<nsSocket::IBlockingSocket> m_apSckControlConnection;
+  sockaddr_in m_ControlPeer{};  // where the control connection goes; PASV data goes there too
+  bool m_fTransferInProgress = false;
+  bool m_fAbortTransfer = false;
+  bool m_fResumeIfPossible = true;
+  std::set<CNotification*> m_setObserver;  // ordered by address; not owned
+  CLogonData m_LastLogonParameters;
+  EState m_enState = EState::kNotConnected;
+  std::thread::id m_owningThread = std::this_thread::get_id();
+};
+
+// Receives the client's progress and errors. Every operation has an empty default.
+// Block counts are per block, never cumulative. Destroying an observer detaches it
+// from every client it is attached to.
+class CFTPClient::CNotification : public nsHelper::CObserverPatternBase<CFTPClient> {
+ public:
+  CNotification() = default;
+  virtual ~CNotification();
+
+  virtual void OnInternalError(const std::string& /*error*/, const std::string& /*sourceFile*/,
+                               unsigned /*line*/) {}
+  virtual void OnBeginReceiving() {}
+  virtual void OnEndReceiving(std::int64_t /*totalBytes*/) {}
+  virtual void OnBytesReceived(const std::vector<char>& /*buffer*/, long /*receivedBytes*/) {}
+  virtual void OnBytesSent(const std::vector<char>& /*buffer*/, long /*sentBytes*/) {}
+  virtual void OnPreReceiveFile(const std::string& /*remote*/, const std::string& /*local*/,
+                                std::int64_t /*size*/) {}
+  virtual void OnPreSendFile(const std::string& /*local*/, const std::string& /*remote*/,
+                             std::int64_t /*size*/) {}
+  virtual void OnPostReceiveFile(const std::string& /*remote*/, const std::string& /*local*/,
+                                 std::int64_t /*size*/) {}
+  virtual void OnPostSendFile(const std::string& /*local*/, const std::string& /*remote*/,
+                              std::int64_t /*size*/) {}
+  virtual void OnCommandSent(const std::string& /*command*/) {}
+  virtual void OnResponseReceived(const CReply& /*reply*/) {}
+};
+
+template <class F>
+void CFTPClient::Notify(F&& f) const {
+  for (CNotification* observer : m_setObserver)
+    f(*observer);
+}
+
+}  // namespace nsFTP

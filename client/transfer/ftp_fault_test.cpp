@@ -1,0 +1,170 @@
+// Faults injected into a real server (pyftpdlib with the options of
+// testdata/ftp_test_server.py): in every case the operation fails, the observer has
+// seen why, the user's files are where they were, and nothing waits past the time-out.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "client/transfer/ftp_client.h"
+#include "client/transfer/testing/ftp_test_peers.h"
+#include "client/transfer/testing/transfer_fixture.h"
+#include "client/transfer/transfer_streams.h"
+
+namespace nsFTP {
+namespace {
+
+using nsTesting::CommandsOf;
+using nsTesting::CTransferFixture;
+using nsTesting::EServer;
+using nsTesting::kImage;
+using nsTesting::PatternBytes;
+using nsTesting::ReadFileBytes;
+using nsTesting::WriteFileBytes;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr size_t kFileBytes = 3 << 20;
+constexpr const char* kDropAfterBytes = "200000";
+// Faults that delay the server use this shortened time-out, and stall it for longer.
+constexpr unsigned kShortReplyTimeoutSeconds = 1;
+constexpr const char* kStallSeconds = "3";
+
+class CFTPFaultTest : public ::testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& faults) {
+    std::string why;
+    ASSERT_TRUE(f.Start(EServer::kPyftpdlib, why, faults)) << why;
+  }
+  bool SawReply(const std::string& prefix) const {
+    for (const std::string& r : f.m_observer.m_replies)
+      if (r.rfind(prefix, 0) == 0)
+        return true;
+    return false;
+  }
+
+  CTransferFixture f;
+};
+
+TEST_F(CFTPFaultTest, DroppedDataConnectionDuringADownloadRestoresTheLocalCopy) {
+  f.Seed("big.dwg", PatternBytes(kFileBytes, 1));
+  Start({"--drop-data-after", kDropAfterBytes});
+  const std::string local = f.LocalPath("big.dwg");
+  WriteFileBytes(local, "my copy");
+  EXPECT_FALSE(f.m_client.DownloadFile("big.dwg", local, kImage, true));
+  EXPECT_EQ(ReadFileBytes(local), "my copy");
+  EXPECT_FALSE(std::filesystem::exists(local + ".bak"));
+  EXPECT_TRUE(SawReply("426"));
+  EXPECT_EQ(f.m_client.ChangeWorkingDirectory("/"), 0);  // still in step
+}
+
+TEST_F(CFTPFaultTest, DroppedDataConnectionDuringAnUploadLeavesTheRemoteFile) {
+  f.Seed("kept.dwg", "remote original");
+  Start({"--drop-data-after", kDropAfterBytes});
+  WriteFileBytes(f.LocalPath("kept.dwg"), PatternBytes(kFileBytes, 2));
+  EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("kept.dwg"), "kept.dwg", kImage, true));
+  EXPECT_TRUE(f.Remote("kept.dwg") == "remote original");
+  EXPECT_FALSE(f.RemoteExists("kept.dwg.bak"));
+  EXPECT_THAT(f.m_observer.m_errors, ElementsAre("1094: Send error 0x00002746"));
+  EXPECT_TRUE(SawReply("426"));
+  EXPECT_EQ(f.m_client.ChangeWorkingDirectory("/"), 0);
+}
+
+TEST_F(CFTPFaultTest, ARefusedFinalRenameIsAFailedUpload) {
+  f.Seed("old.dwg", "remote original");
+  Start({"--refuse-rnto", "old.dwg"});
+  WriteFileBytes(f.LocalPath("old.dwg"), "new data");
+  EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("old.dwg"), "old.dwg", kImage, true));
+  // The old file went aside, the new one could not take its name, and the old one is back.
+  EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"RNFR", "RNTO", "DELE"}),
+              ElementsAre("RNFR old.dwg", "RNTO old.dwg.tmp", "RNFR old.dwg.bak", "RNTO old.dwg",
+                          "DELE old.dwg.bak", "RNFR old.dwg.tmp", "RNTO old.dwg"));
+  EXPECT_EQ(f.Remote("old.dwg"), "remote original");
+  EXPECT_FALSE(f.RemoteExists("old.dwg.bak"));
+  EXPECT_FALSE(f.RemoteExists("old.dwg.tmp"));
+  EXPECT_TRUE(SawReply("550 Rename refused."));
+}
+
+TEST_F(CFTPFaultTest, ARefusedRenameOfANewFileLeavesNothingBehind) {
+  Start({"--refuse-rnto", "new.dwg"});
+  WriteFileBytes(f.LocalPath("new.dwg"), "new data");
+  EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("new.dwg"), "new.dwg", kImage, false));
+  EXPECT_FALSE(f.RemoteExists("new.dwg"));
+  EXPECT_FALSE(f.RemoteExists("new.dwg.bak"));
+}
+
+TEST_F(CFTPFaultTest, WhenTheOldFileCannotGoAsideItIsNeverDeletedFirst) {
+  f.Seed("old.dwg", "remote original");
+  Start({"--refuse-rnto", "old.dwg.tmp"});
+  WriteFileBytes(f.LocalPath("old.dwg"), "new data");
+  // pyftpdlib renames onto an existing name, so the new data takes the name directly.
+  EXPECT_TRUE(f.m_client.UploadFile(f.LocalPath("old.dwg"), "old.dwg", kImage, true));
+  EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"RNFR", "RNTO", "DELE"}),
+              ElementsAre("RNFR old.dwg", "RNTO old.dwg.tmp", "RNFR old.dwg.bak", "RNTO old.dwg"));
+  EXPECT_EQ(f.Remote("old.dwg"), "new data");
+  EXPECT_FALSE(f.RemoteExists("old.dwg.bak"));
+}
+
+TEST_F(CFTPFaultTest, ASlowReplyPastTheTimeOutFailsWithoutTouchingTheLocalCopy) {
+  f.Seed("a.dwg", "remote");
+  f.m_uiReplyTimeout = kShortReplyTimeoutSeconds;
+  Start({"--delay", std::string("SIZE:") + kStallSeconds});
+  const std::string local = f.LocalPath("a.dwg");
+  WriteFileBytes(local, "my copy");
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(f.m_client.DownloadFile("a.dwg", local, kImage, true));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_THAT(f.m_observer.m_errors, ElementsAre("1293: Receive timeout error"));
+  EXPECT_EQ(ReadFileBytes(local), "my copy");
+  EXPECT_FALSE(f.m_client.IsConnected());
+}
+
+TEST_F(CFTPFaultTest, DataThatStallsPastTheTimeOutFailsTheDownload) {
+  f.Seed("big.dwg", PatternBytes(kFileBytes, 3));
+  f.m_uiReplyTimeout = kShortReplyTimeoutSeconds;
+  Start({"--stall-data", kStallSeconds});
+  const std::string local = f.LocalPath("big.dwg");
+  WriteFileBytes(local, "my copy");
+  EXPECT_FALSE(f.m_client.DownloadFile("big.dwg", local, kImage, true));
+  EXPECT_THAT(f.m_observer.m_errors, Contains("1140: Receive timeout error"));
+  EXPECT_EQ(ReadFileBytes(local), "my copy");
+  EXPECT_FALSE(std::filesystem::exists(local + ".bak"));
+}
+
+TEST_F(CFTPFaultTest, AClosedControlConnectionFailsTransfersAndKeepsFiles) {
+  f.Seed("a.dwg", "remote");
+  Start({"--close-on", "RETR"});
+  const std::string local = f.LocalPath("a.dwg");
+  WriteFileBytes(local, "my copy");
+  EXPECT_FALSE(f.m_client.DownloadFile("a.dwg", local, kImage, true));
+  EXPECT_THAT(f.m_observer.m_errors, Contains(HasSubstr("Connection closed by the server.")));
+  EXPECT_EQ(ReadFileBytes(local), "my copy");
+  EXPECT_FALSE(std::filesystem::exists(local + ".bak"));
+  // Everything after fails at once.
+  EXPECT_FALSE(f.m_client.UploadFile(local, "a.dwg", kImage, true));
+  EXPECT_EQ(f.Remote("a.dwg"), "remote");
+}
+
+TEST_F(CFTPFaultTest, AControlConnectionClosedDuringTheSwapFailsTheUpload) {
+  f.Seed("old.dwg", "remote original");
+  Start({"--close-on", "RNFR"});
+  WriteFileBytes(f.LocalPath("old.dwg"), "new data");
+  EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("old.dwg"), "old.dwg", kImage, false));
+  EXPECT_EQ(f.Remote("old.dwg"), "remote original");
+  EXPECT_EQ(ReadFileBytes(f.LocalPath("old.dwg")), "new data");
+}
+
+TEST_F(CFTPFaultTest, ALocalFileThatCannotTakeTheDataFailsTheTransfer) {
+  f.Seed("big.dwg", PatternBytes(kFileBytes, 4));
+  Start({});
+  CFile full;
+  ASSERT_TRUE(full.Open("/dev/full", "wb"));
+  EXPECT_FALSE(
+      f.m_client.ExecuteDataCommand(DataCommand::kRetrieve, "big.dwg", kImage, true, 0, full));
+  EXPECT_THAT(f.m_observer.m_errors, ElementsAre("631: 磁盘空间不足。"));
+  EXPECT_EQ(f.m_client.ChangeWorkingDirectory("/"), 0);  // the aborted transfer's replies were read
+}
+
+}  // namespace
+}  // namespace nsFTP

@@ -1,0 +1,161 @@
+// The three public transfers of CFTPClient: List, DownloadFile and UploadFile.
+#include <sys/stat.h>
+
+#include "client/transfer/dir_list_parser.h"
+#include "client/transfer/ftp_client.h"
+#include "client/transfer/transfer_streams.h"
+#include "platform/fs/file_ops.h"
+#include "platform/fs/win_error.h"
+
+namespace nsFTP {
+namespace {
+
+constexpr std::string_view kBackupSuffix = ".bak";  // the old local copy; the new remote data
+constexpr std::string_view kSwapSuffix = ".tmp";    // the old remote file during the swap
+
+// DeleteFile where a file that is not there counts as deleted.
+platform::Result<void> DeleteFileIfPresent(const std::string& path) {
+  platform::Result<void> deleted = platform::fs::delete_file(path);
+  if (!deleted.ok() && (deleted.error().code == platform::fs::ERROR_FILE_NOT_FOUND ||
+                        deleted.error().code == platform::fs::ERROR_PATH_NOT_FOUND))
+    return platform::Success{};
+  return deleted;
+}
+
+bool LocalFileExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool CFTPClient::List(std::string_view path, TFTPFileStatusShPtrVec& entries, bool passive) {
+  COutputStream stream;
+  if (!ExecuteDataCommand(DataCommand::kList, path, CRepresentation(CRepresentation::tASCII),
+                          passive, 0, stream))
+    return false;
+  entries.clear();
+  CDirListParser parser;
+  std::string line;
+  while (stream.GetNextLine(line)) {
+    auto entry = std::make_shared<CFTPFileStatus>();
+    if (parser.Parse(*entry, line)) {
+      entry->m_strPath = path;
+      entries.push_back(std::move(entry));
+    }
+  }
+  return true;
+}
+
+// The user's copy is never lost: it is moved aside as local + ".bak" only after the
+// server has named a size, and every failure puts it back under its own name.
+bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& localFile,
+                              const CRepresentation& representation, bool passive) {
+  if (RefuseControlBytes({remoteFile}))
+    return false;
+  std::int64_t size = 0;
+  FileSize(remoteFile, size);
+  if (size <= 0)
+    return false;  // refused, missing or empty: nothing local has been touched
+
+  const std::string backup = localFile + std::string(kBackupSuffix);
+  bool keptAside = false;
+  if (LocalFileExists(localFile)) {
+    // A stale ".bak" is older than the file the user has now, which is what must be kept.
+    platform::Result<void> removed = DeleteFileIfPresent(backup);
+    platform::Result<void> moved =
+        removed.ok() ? platform::fs::move_file(localFile, backup) : removed;
+    if (!moved.ok()) {
+      ReportError(moved.error().message, kReportSource, kLineDownloadLocalFile);
+      return false;
+    }
+    keptAside = true;
+  }
+  auto restore = [&] {
+    if (keptAside) {
+      (void)DeleteFileIfPresent(localFile);
+      (void)platform::fs::move_file(backup, localFile);
+    }
+  };
+
+  CFile file;
+  if (!file.Open(localFile, m_fResumeIfPossible ? "ab" : "wb")) {
+    ReportError(file.LastError().message, kReportSource, kLineDownloadLocalFile);
+    restore();
+    return false;
+  }
+  file.SeekToEnd();
+  std::string remote(remoteFile);
+  Notify([&](CNotification& o) { o.OnPreReceiveFile(remote, localFile, size); });
+  bool ok = ExecuteDataCommand(DataCommand::kRetrieve, remoteFile, representation, passive,
+                               file.Tell(), file);
+  if (!file.Close() && ok) {
+    ReportError(file.LastError().message, kReportSource, kLineDownloadLocalFile);
+    ok = false;
+  }
+  if (ok) {
+    (void)DeleteFileIfPresent(backup);
+  } else if (keptAside) {
+    restore();
+  } else {
+    (void)DeleteFileIfPresent(localFile);
+  }
+  Notify([&](CNotification& o) { o.OnPostReceiveFile(remote, localFile, size); });
+  return ok;
+}
+
+// The data goes to remote + ".bak" and is swapped in by renames only when complete; the
+// result is true only when the new data is under the remote name.
+bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remoteFile,
+                            const CRepresentation& representation, bool passive) {
+  if (RefuseControlBytes({remoteFile}))
+    return false;
+  CFile file;
+  if (!file.Open(localFile, "rb")) {
+    ReportError(file.LastError().message, kReportSource, kLineUploadLocalFile);
+    return false;
+  }
+  const std::int64_t localSize = file.Length();
+  const std::string remote(remoteFile);
+  const std::string backup = remote + std::string(kBackupSuffix);
+
+  std::int64_t remoteSize = 0;
+  FileSize(remote, remoteSize);
+  const bool remoteExisted = remoteSize > 0;
+  std::int64_t staleSize = 0;
+  FileSize(backup, staleSize);
+  if (staleSize > 0 && Delete(backup) != 0)
+    return false;
+
+  Notify([&](CNotification& o) { o.OnPreSendFile(localFile, remote, localSize); });
+  bool ok = ExecuteDataCommand(DataCommand::kStore, backup, representation, passive, 0, file);
+  if (!ok)
+    Delete(backup);
+  else
+    ok = UploadSwap(remote, remoteExisted);
+  Notify([&](CNotification& o) { o.OnPostSendFile(localFile, remote, localSize); });
+  return ok;
+}
+
+bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
+  const std::string remote(remoteName);
+  const std::string backup = remote + std::string(kBackupSuffix);
+  const std::string swap = remote + std::string(kSwapSuffix);
+  if (remoteExisted && Rename(remote, swap) == 0) {
+    if (Rename(backup, remote) == 0) {
+      Delete(swap);
+      return true;
+    }
+    Delete(backup);
+    Rename(swap, remote);
+    return false;
+  }
+  // A new file, or an old one that could not be moved aside: the old file stays until the
+  // new one has taken its name (a server that refuses to rename onto it keeps the old one).
+  if (Rename(backup, remote) == 0)
+    return true;
+  Delete(backup);
+  return false;
+}
+
+}  // namespace nsFTP

@@ -1,0 +1,256 @@
+// Listings and transfers against real servers on loopback (pyftpdlib and pure-ftpd), in
+// passive and active mode, and the faults that pyftpdlib can be made to show.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "client/transfer/ftp_client.h"
+#include "client/transfer/testing/ftp_test_peers.h"
+#include "client/transfer/testing/transfer_fixture.h"
+#include "client/transfer/transfer_streams.h"
+
+namespace nsFTP {
+namespace {
+
+namespace fs = std::filesystem;
+using nsTesting::CFtpPeer;
+using nsTesting::CommandsOf;
+using nsTesting::CRecordingObserver;
+using nsTesting::CTempFolder;
+using nsTesting::CTransferFixture;
+using nsTesting::EServer;
+using nsTesting::kImage;
+using nsTesting::PatternBytes;
+using nsTesting::ReadFileBytes;
+using nsTesting::WriteFileBytes;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr unsigned kTestReplyTimeoutSeconds = 5;
+// Big enough for many blocks and several socket buffers, small enough for a fast test.
+constexpr size_t kLargeFileBytes = 3 << 20;
+struct PeerParam {
+  EServer server;
+  bool passive;
+};
+
+std::string ParamName(const ::testing::TestParamInfo<PeerParam>& info) {
+  return std::string(info.param.server == EServer::kPyftpdlib ? "pyftpdlib" : "pureftpd") +
+         (info.param.passive ? "_passive" : "_active");
+}
+
+size_t OpenDescriptorCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+class CFTPTransferTest : public ::testing::TestWithParam<PeerParam> {
+ protected:
+  void SetUp() override {
+    f.Seed("a.txt", "hello");
+    f.Seed("子目录/图纸 A-001.dxf", "drawing");
+    f.Seed("empty.dwg", "");
+    std::string why;
+    if (!f.Start(GetParam().server, why)) {
+      if (!why.empty() && GetParam().server == EServer::kPureFtpd)
+        GTEST_SKIP() << why;
+      FAIL() << "logon failed: " << why;
+    }
+  }
+  bool Passive() const { return GetParam().passive; }
+
+  CTransferFixture f;
+};
+
+TEST_P(CFTPTransferTest, ListGivesParsedEntriesWithChineseNames) {
+  TFTPFileStatusShPtrVec entries;
+  ASSERT_TRUE(f.m_client.List("", entries, Passive()));
+  std::vector<std::string> names;
+  for (const auto& e : entries)
+    names.push_back(e->m_strName);
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAre("a.txt", "empty.dwg", "子目录"));
+  auto a =
+      std::find_if(entries.begin(), entries.end(), [](auto& e) { return e->m_strName == "a.txt"; });
+  EXPECT_EQ((*a)->m_llSize, 5);
+  EXPECT_TRUE((*a)->m_fTryRetr);
+
+  ASSERT_TRUE(f.m_client.List("/子目录", entries, Passive()));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]->m_strName, "图纸 A-001.dxf");
+  EXPECT_EQ(entries[0]->m_strPath, "/子目录");
+
+  // A missing folder: pyftpdlib refuses the listing, and the caller's entries stay as they
+  // were; pure-ftpd lists it as empty.
+  bool listed = f.m_client.List("/missing", entries, Passive());
+  EXPECT_EQ(listed, GetParam().server == EServer::kPureFtpd);
+  EXPECT_EQ(entries.size(), listed ? 0u : 1u);
+}
+
+TEST_P(CFTPTransferTest, DownloadReplacesTheLocalCopyAndKeepsNoBackup) {
+  const std::string data = PatternBytes(kLargeFileBytes, 1);
+  f.Seed("big.dwg", data);
+  const std::string local = f.LocalPath("big.dwg");
+  WriteFileBytes(local, "old copy");
+  WriteFileBytes(local + ".bak", "stale backup");
+  ASSERT_TRUE(f.m_client.DownloadFile("big.dwg", local, kImage, Passive()));
+  EXPECT_TRUE(ReadFileBytes(local) == data);
+  EXPECT_FALSE(fs::exists(local + ".bak"));
+  EXPECT_EQ(f.m_observer.m_bytesReceived, static_cast<std::int64_t>(data.size()));
+  EXPECT_THAT(f.m_observer.m_events,
+              Contains("pre receive big.dwg " + std::to_string(data.size())));
+
+  // Chinese names both ways.
+  const std::string chinese = f.LocalPath("图纸 A-001.dxf");
+  ASSERT_TRUE(f.m_client.DownloadFile("/子目录/图纸 A-001.dxf", chinese, kImage, Passive()));
+  EXPECT_EQ(ReadFileBytes(chinese), "drawing");
+}
+
+TEST_P(CFTPTransferTest, FailedDownloadsLeaveTheUsersCopyUnderItsName) {
+  for (const char* remote : {"missing.dwg", "empty.dwg"}) {
+    SCOPED_TRACE(remote);
+    const std::string local = f.LocalPath("mine.dwg");
+    WriteFileBytes(local, "my copy");
+    EXPECT_FALSE(f.m_client.DownloadFile(remote, local, kImage, Passive()));
+    EXPECT_EQ(ReadFileBytes(local), "my copy");
+    EXPECT_FALSE(fs::exists(local + ".bak"));
+  }
+  // A local file that cannot be created is reported with the system's text.
+  EXPECT_FALSE(
+      f.m_client.DownloadFile("a.txt", f.LocalPath("no/such/folder/a.txt"), kImage, Passive()));
+  EXPECT_THAT(f.m_observer.m_errors, Contains("631: 系统找不到指定的路径。"));
+}
+
+TEST_P(CFTPTransferTest, UploadSwapsTheNewFileInByRenames) {
+  const std::string first = PatternBytes(kLargeFileBytes, 2);
+  const std::string local = f.LocalPath("up.dwg");
+  WriteFileBytes(local, first);
+  ASSERT_TRUE(f.m_client.UploadFile(local, "up.dwg", kImage, Passive()));
+  EXPECT_TRUE(f.Remote("up.dwg") == first);
+  EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"STOR", "RNFR", "RNTO", "DELE"}),
+              ElementsAre("STOR up.dwg.bak", "RNFR up.dwg.bak", "RNTO up.dwg"));
+
+  f.m_observer.m_commands.clear();
+  WriteFileBytes(local, "second version");
+  ASSERT_TRUE(f.m_client.UploadFile(local, "up.dwg", kImage, Passive()));
+  EXPECT_EQ(f.Remote("up.dwg"), "second version");
+  EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"STOR", "RNFR", "RNTO", "DELE"}),
+              ElementsAre("STOR up.dwg.bak", "RNFR up.dwg", "RNTO up.dwg.tmp", "RNFR up.dwg.bak",
+                          "RNTO up.dwg", "DELE up.dwg.tmp"));
+  EXPECT_FALSE(f.RemoteExists("up.dwg.bak"));
+  EXPECT_FALSE(f.RemoteExists("up.dwg.tmp"));
+
+  // Chinese names, into a Chinese folder.
+  WriteFileBytes(f.LocalPath("新图.dwg"), "new drawing");
+  ASSERT_TRUE(
+      f.m_client.UploadFile(f.LocalPath("新图.dwg"), "/子目录/新图.dwg", kImage, Passive()));
+  EXPECT_EQ(f.Remote("子目录/新图.dwg"), "new drawing");
+}
+
+TEST_P(CFTPTransferTest, AnEmptyRemoteFileCountsAsAbsent) {
+  const std::string local = f.LocalPath("empty.dwg");
+  WriteFileBytes(local, "now with content");
+  bool uploaded = f.m_client.UploadFile(local, "empty.dwg", kImage, Passive());
+  EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"RNFR", "RNTO"}),
+              ElementsAre("RNFR empty.dwg.bak", "RNTO empty.dwg"));
+  // A server that will not rename onto an existing name keeps the old file, and the
+  // upload says so.
+  if (uploaded)
+    EXPECT_EQ(f.Remote("empty.dwg"), "now with content");
+  else
+    EXPECT_EQ(f.Remote("empty.dwg"), "");
+  EXPECT_FALSE(f.RemoteExists("empty.dwg.bak"));
+}
+
+TEST_P(CFTPTransferTest, UploadOfAMissingLocalFileSendsNothing) {
+  f.m_observer.m_commands.clear();
+  EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("absent.dwg"), "absent.dwg", kImage, Passive()));
+  EXPECT_THAT(f.m_observer.m_errors, ElementsAre("770: 系统找不到指定的文件。"));
+  EXPECT_THAT(f.m_observer.m_commands, IsEmpty());
+}
+
+// Stops the transfer from inside the progress notification, as a dialog's stop button does.
+class CAbortingObserver : public CFTPClient::CNotification {
+ public:
+  explicit CAbortingObserver(CFTPClient& client) : m_client(client) {}
+  void OnBytesReceived(const std::vector<char>&, long) override { m_client.Abort(); }
+  void OnBytesSent(const std::vector<char>&, long) override { m_client.Abort(); }
+
+ private:
+  CFTPClient& m_client;
+};
+
+TEST_P(CFTPTransferTest, AbortStopsTransfersAndKeepsTheConnectionInStep) {
+  f.Seed("big.dwg", PatternBytes(kLargeFileBytes, 3));
+  f.Seed("kept.dwg", "remote original");
+  CAbortingObserver aborter(f.m_client);
+  f.m_client.AttachObserver(&aborter);
+
+  const std::string local = f.LocalPath("big.dwg");
+  WriteFileBytes(local, "my copy");
+  EXPECT_FALSE(f.m_client.DownloadFile("big.dwg", local, kImage, Passive()));
+  EXPECT_TRUE(f.m_client.IsAborted());
+  EXPECT_EQ(ReadFileBytes(local), "my copy");
+  EXPECT_FALSE(fs::exists(local + ".bak"));
+
+  WriteFileBytes(f.LocalPath("kept.dwg"), PatternBytes(kLargeFileBytes, 4));
+  EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("kept.dwg"), "kept.dwg", kImage, Passive()));
+  EXPECT_EQ(f.Remote("kept.dwg"), "remote original");
+
+  // The replies to the aborted transfers were all read: the next command gets its own.
+  f.m_client.DetachObserver(&aborter);
+  EXPECT_FALSE(f.RemoteExists("kept.dwg.bak"));
+  TFTPFileStatusShPtrVec entries;
+  EXPECT_TRUE(f.m_client.List("", entries, Passive()));
+  EXPECT_EQ(f.m_client.ChangeWorkingDirectory("/子目录"), 0);
+}
+
+TEST_P(CFTPTransferTest, FailedDataCommandsLeaveNoSocketOpen) {
+  TFTPFileStatusShPtrVec entries;
+  ASSERT_TRUE(f.m_client.List("", entries, Passive()));  // settles lazily opened descriptors
+  size_t before = OpenDescriptorCount();
+  for (int i = 0; i < 3; ++i) {
+    // Refused after the data connection was set up (connected in passive mode, listening
+    // in active mode).
+    COutputStream sink;
+    EXPECT_FALSE(f.m_client.ExecuteDataCommand(DataCommand::kRetrieve, "missing.dwg", kImage,
+                                               Passive(), 0, sink));
+    EXPECT_FALSE(f.m_client.DownloadFile("missing.dwg", f.LocalPath("m.dwg"), kImage, Passive()));
+  }
+  EXPECT_TRUE(f.m_client.List("", entries, Passive()));
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CFTPTransferTest,
+                         ::testing::Values(PeerParam{EServer::kPyftpdlib, true},
+                                           PeerParam{EServer::kPyftpdlib, false},
+                                           PeerParam{EServer::kPureFtpd, true},
+                                           PeerParam{EServer::kPureFtpd, false}),
+                         ParamName);
+
+TEST(CFTPTransferSizeTest, SizesOfFilesBeyondFourGigabytesAreExact) {
+  CTransferFixture f;
+  f.Seed("huge.bin", "");
+  fs::resize_file(f.Root() / "huge.bin", 5'000'000'000LL);  // sparse
+  std::string why;
+  ASSERT_TRUE(f.Start(EServer::kPyftpdlib, why));
+  std::int64_t size = 0;
+  EXPECT_EQ(f.m_client.FileSize("huge.bin", size), 0);
+  EXPECT_EQ(size, 5'000'000'000LL);
+  TFTPFileStatusShPtrVec entries;
+  ASSERT_TRUE(f.m_client.List("", entries, true));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]->m_llSize, 5'000'000'000LL);
+}
+
+}  // namespace
+}  // namespace nsFTP

@@ -1,0 +1,305 @@
+#include "client/transfer/testing/ftp_test_peers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace nsFTP::nsTesting {
+namespace {
+
+// The Debian interpreter, which has pyftpdlib (the first python3 on PATH may not).
+constexpr const char* kDebianPython = "/usr/bin/python3";
+
+std::uint16_t FreeLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t length = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool WaitUntilListening(std::uint16_t port, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    if (ok)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int RunQuietly(const std::string& command) {
+  return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str());
+}
+
+}  // namespace
+
+CTempFolder::CTempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ftp-test-XXXXXX").string();
+  char* made = ::mkdtemp(pattern.data());
+  m_path = made ? made : "";
+}
+
+CTempFolder::~CTempFolder() {
+  std::error_code ignored;
+  if (!m_path.empty())
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+CServerProcess::~CServerProcess() {
+  Stop();
+}
+
+CServerProcess::CServerProcess(CServerProcess&& other) noexcept
+    : m_pid(other.m_pid), m_stdout(other.m_stdout) {
+  other.m_pid = -1;
+  other.m_stdout = -1;
+}
+
+CServerProcess& CServerProcess::operator=(CServerProcess&& other) noexcept {
+  if (this != &other) {
+    Stop();
+    std::swap(m_pid, other.m_pid);
+    std::swap(m_stdout, other.m_stdout);
+  }
+  return *this;
+}
+
+std::optional<CServerProcess> CServerProcess::Start(const std::vector<std::string>& argv,
+                                                    const std::filesystem::path& logFile) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) < 0)
+    return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (rc != 0) {
+    ::close(out[0]);
+    return std::nullopt;
+  }
+  CServerProcess process;
+  process.m_pid = pid;
+  process.m_stdout = out[0];
+  return process;
+}
+
+std::string CServerProcess::ReadFirstLine(int timeoutMs) {
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (m_stdout >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      break;
+    pollfd p{m_stdout, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      break;
+    char c;
+    if (::read(m_stdout, &c, 1) != 1)
+      break;
+    if (c == '\n')
+      return line;
+    line += c;
+  }
+  return {};
+}
+
+void CServerProcess::Stop() {
+  if (m_stdout >= 0)
+    ::close(m_stdout);
+  m_stdout = -1;
+  if (m_pid <= 0)
+    return;
+  ::kill(m_pid, SIGTERM);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerStopTimeoutMs);
+  while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  m_pid = -1;
+}
+
+CLogonData CFtpPeer::Logon() const {
+  CLogonData d;
+  d.m_strHostname = "127.0.0.1";
+  d.m_ushHostport = port;
+  d.m_strUsername = user;
+  d.m_strPassword = password;
+  return d;
+}
+
+std::optional<CFtpPeer> StartPyftpdlib(const std::filesystem::path& root,
+                                       const std::filesystem::path& workFolder,
+                                       const std::vector<std::string>& faults) {
+  std::vector<std::string> argv = {
+      kDebianPython, ATELION_SOURCE_DIR "/client/transfer/testdata/ftp_test_server.py", "--root",
+      root.string()};
+  argv.insert(argv.end(), faults.begin(), faults.end());
+  std::optional<CServerProcess> process = CServerProcess::Start(argv, workFolder / "pyftpdlib.log");
+  if (!process)
+    return std::nullopt;
+  std::string port = process->ReadFirstLine(kServerStartTimeoutMs);
+  if (port.empty())
+    return std::nullopt;
+  CFtpPeer peer;
+  peer.process = std::move(*process);
+  peer.port = static_cast<std::uint16_t>(std::stoi(port));
+  return peer;
+}
+
+std::optional<CFtpPeer> StartPureFtpd(const std::filesystem::path& root,
+                                      const std::filesystem::path& workFolder, std::string& why) {
+  if (::geteuid() != 0) {
+    why = "pure-ftpd must be started as root";
+    return std::nullopt;
+  }
+  if (RunQuietly("command -v pure-ftpd && command -v pure-pw && command -v openssl") != 0) {
+    why = "pure-ftpd, pure-pw or openssl missing";
+    return std::nullopt;
+  }
+  CFtpPeer peer;
+  peer.password = "pw";
+  // The virtual user's password in a fast hash (pure-pw's default hash costs seconds per logon).
+  std::string passwd = (workFolder / "pureftpd.passwd").string();
+  std::string pdb = (workFolder / "pureftpd.pdb").string();
+  FILE* hash = ::popen("openssl passwd -6 -salt abcdefgh pw", "r");
+  char buffer[256] = {};
+  if (hash == nullptr || std::fgets(buffer, sizeof buffer, hash) == nullptr) {
+    if (hash)
+      ::pclose(hash);
+    why = "openssl passwd failed";
+    return std::nullopt;
+  }
+  ::pclose(hash);
+  std::string crypted(buffer);
+  while (!crypted.empty() && (crypted.back() == '\n' || crypted.back() == '\r'))
+    crypted.pop_back();
+  WriteFileBytes(passwd,
+                 "tester:" + crypted + ":65534:65534::" + root.string() + "/./::::::::::::\n");
+  if (RunQuietly("pure-pw mkdb '" + pdb + "' -f '" + passwd + "'") != 0 ||
+      RunQuietly("chown -R 65534:65534 '" + root.string() + "'") != 0) {
+    why = "pure-pw mkdb or chown failed";
+    return std::nullopt;
+  }
+  peer.port = FreeLoopbackPort();
+  std::mt19937 random(static_cast<unsigned>(::getpid()) ^ peer.port);
+  unsigned passiveLow = 40000 + random() % 20000;
+  std::string passive = std::to_string(passiveLow) + ":" + std::to_string(passiveLow + 200);
+  std::optional<CServerProcess> process = CServerProcess::Start(
+      {"/usr/sbin/pure-ftpd", "-S", "127.0.0.1," + std::to_string(peer.port), "-l", "puredb:" + pdb,
+       "-E", "-A", "-H", "-u", "1", "-p", passive, "-P", "127.0.0.1", "-Y", "0"},
+      workFolder / "pure-ftpd.log");
+  if (!process || !WaitUntilListening(peer.port, kServerStartTimeoutMs)) {
+    why = "pure-ftpd did not start";
+    return std::nullopt;
+  }
+  peer.process = std::move(*process);
+  return peer;
+}
+
+void CRecordingObserver::OnInternalError(const std::string& error, const std::string& sourceFile,
+                                         unsigned line) {
+  std::string e = std::to_string(line) + ": " + error;
+  m_errors.push_back(e);
+  m_events.push_back("error " + e + " (" + sourceFile + ")");
+}
+
+void CRecordingObserver::OnEndReceiving(std::int64_t total) {
+  m_events.push_back("end receiving " + std::to_string(total));
+}
+
+void CRecordingObserver::OnPreReceiveFile(const std::string& remote, const std::string&,
+                                          std::int64_t size) {
+  m_events.push_back("pre receive " + remote + " " + std::to_string(size));
+}
+
+void CRecordingObserver::OnPreSendFile(const std::string&, const std::string& remote,
+                                       std::int64_t size) {
+  m_events.push_back("pre send " + remote + " " + std::to_string(size));
+}
+
+void CRecordingObserver::OnPostReceiveFile(const std::string& remote, const std::string&,
+                                           std::int64_t size) {
+  m_events.push_back("post receive " + remote + " " + std::to_string(size));
+}
+
+void CRecordingObserver::OnPostSendFile(const std::string&, const std::string& remote,
+                                        std::int64_t size) {
+  m_events.push_back("post send " + remote + " " + std::to_string(size));
+}
+
+std::vector<std::string> CommandsOf(const std::vector<std::string>& commands,
+                                    const std::vector<std::string>& verbs) {
+  std::vector<std::string> picked;
+  for (const std::string& c : commands)
+    for (const std::string& v : verbs)
+      if (c.rfind(v + " ", 0) == 0 || c == v)
+        picked.push_back(c);
+  return picked;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string PatternBytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::mt19937 random(seed);
+  for (size_t i = 0; i < size; i += 4) {
+    unsigned v = random();
+    for (size_t k = 0; k < 4 && i + k < size; ++k)
+      bytes[i + k] = static_cast<char>(v >> (8 * k));
+  }
+  return bytes;
+}
+
+}  // namespace nsFTP::nsTesting

@@ -1,0 +1,115 @@
+// Test peers for the transfer tests: a temporary folder, FTP server processes on
+// loopback (pyftpdlib with fault options, pure-ftpd) ended by process id, and an
+// observer that records what the client reports. Test-only code.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/transfer/ftp_client.h"
+
+namespace nsFTP::nsTesting {
+
+// A server gets this long to say on which port it listens.
+inline constexpr int kServerStartTimeoutMs = 10000;
+// A server that ignores SIGTERM this long is killed.
+inline constexpr int kServerStopTimeoutMs = 3000;
+
+// A folder under the system's temp folder, removed with everything in it.
+class CTempFolder {
+ public:
+  CTempFolder();
+  ~CTempFolder();
+  CTempFolder(const CTempFolder&) = delete;
+  CTempFolder& operator=(const CTempFolder&) = delete;
+  const std::filesystem::path& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+// A child process, ended by its id (SIGTERM, then SIGKILL) when destroyed.
+class CServerProcess {
+ public:
+  CServerProcess() = default;
+  ~CServerProcess();
+  CServerProcess(CServerProcess&& other) noexcept;
+  CServerProcess& operator=(CServerProcess&& other) noexcept;
+  CServerProcess(const CServerProcess&) = delete;
+  CServerProcess& operator=(const CServerProcess&) = delete;
+
+  // Starts `argv` with standard error into `logFile`; standard output is readable through
+  // ReadFirstLine. Empty on failure to start.
+  static std::optional<CServerProcess> Start(const std::vector<std::string>& argv,
+                                             const std::filesystem::path& logFile);
+  // The first line the process printed, waiting up to `timeoutMs`; empty when none came.
+  std::string ReadFirstLine(int timeoutMs);
+  void Stop();
+  pid_t Pid() const { return m_pid; }
+
+ private:
+  pid_t m_pid = -1;
+  int m_stdout = -1;
+};
+
+struct CFtpPeer {
+  CServerProcess process;
+  std::uint16_t port = 0;
+  std::string user = "tester";
+  std::string password = "s3cret";
+  CLogonData Logon() const;
+};
+
+// pyftpdlib serving `root`; `faults` are options of testdata/ftp_test_server.py.
+std::optional<CFtpPeer> StartPyftpdlib(const std::filesystem::path& root,
+                                       const std::filesystem::path& workFolder,
+                                       const std::vector<std::string>& faults = {});
+
+// pure-ftpd serving `root` (made writable for the virtual user's uid). Needs root;
+// `why` says why it could not start.
+std::optional<CFtpPeer> StartPureFtpd(const std::filesystem::path& root,
+                                      const std::filesystem::path& workFolder, std::string& why);
+
+// Records every notification as one line of text, in order.
+class CRecordingObserver : public CFTPClient::CNotification {
+ public:
+  void OnInternalError(const std::string& error, const std::string& sourceFile,
+                       unsigned line) override;
+  void OnBeginReceiving() override { m_events.push_back("begin receiving"); }
+  void OnEndReceiving(std::int64_t total) override;
+  void OnBytesReceived(const std::vector<char>&, long n) override { m_bytesReceived += n; }
+  void OnBytesSent(const std::vector<char>&, long n) override { m_bytesSent += n; }
+  void OnPreReceiveFile(const std::string& remote, const std::string& local,
+                        std::int64_t size) override;
+  void OnPreSendFile(const std::string& local, const std::string& remote,
+                     std::int64_t size) override;
+  void OnPostReceiveFile(const std::string& remote, const std::string& local,
+                         std::int64_t size) override;
+  void OnPostSendFile(const std::string& local, const std::string& remote,
+                      std::int64_t size) override;
+  void OnCommandSent(const std::string& command) override { m_commands.push_back(command); }
+  void OnResponseReceived(const CReply& reply) override { m_replies.push_back(reply.Value()); }
+
+  std::vector<std::string> m_events;    // errors and file/receive events
+  std::vector<std::string> m_errors;    // "<line>: <text>"
+  std::vector<std::string> m_commands;  // as the observer saw them
+  std::vector<std::string> m_replies;
+  std::int64_t m_bytesReceived = 0;
+  std::int64_t m_bytesSent = 0;
+};
+
+// The commands among `commands` that begin with one of `verbs` ("RNFR", "RNTO", "DELE").
+std::vector<std::string> CommandsOf(const std::vector<std::string>& commands,
+                                    const std::vector<std::string>& verbs);
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// `size` bytes of a pattern that differs from block to block.
+std::string PatternBytes(size_t size, unsigned seed);
+
+}  // namespace nsFTP::nsTesting

@@ -1,0 +1,112 @@
+#include "client/transfer/testing/scripted_ftp_server.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace nsFTP::nsTesting {
+namespace {
+
+constexpr int kPollSliceMs = 50;
+
+void SendAll(int fd, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0)
+      return;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+void SendPieces(int fd, const std::vector<std::string>& pieces) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kReplyPiecePauseMs));
+    SendAll(fd, pieces[i]);
+  }
+}
+
+}  // namespace
+
+CScriptStep Reply(const std::string& line) {
+  return CScriptStep{{line + "\r\n"}, false};
+}
+
+CScriptedFtpServer::CScriptedFtpServer(std::vector<std::string> greeting,
+                                       std::vector<CScriptStep> steps)
+    : m_greeting(std::move(greeting)), m_steps(std::move(steps)) {
+  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(m_listener, 1);
+  socklen_t length = sizeof a;
+  ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length);
+  m_port = ntohs(a.sin_port);
+  m_thread = std::thread([this] { Serve(); });
+}
+
+CScriptedFtpServer::~CScriptedFtpServer() {
+  m_stop = true;
+  m_thread.join();
+  ::close(m_listener);
+}
+
+std::vector<std::string> CScriptedFtpServer::Received() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_received;
+}
+
+void CScriptedFtpServer::Serve() {
+  // Wait for the client, a slice at a time so that destruction is never held up.
+  int fd = -1;
+  for (int waited = 0; fd < 0 && !m_stop && waited < kScriptIdleTimeoutMs; waited += kPollSliceMs) {
+    pollfd p{m_listener, POLLIN, 0};
+    if (::poll(&p, 1, kPollSliceMs) > 0)
+      fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+  if (fd < 0)
+    return;
+  SendPieces(fd, m_greeting);
+  std::string pending;
+  size_t step = 0;
+  int idle = 0;
+  while (!m_stop && idle < kScriptIdleTimeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kPollSliceMs) <= 0) {
+      idle += kPollSliceMs;
+      continue;
+    }
+    idle = 0;
+    char buffer[4096];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0)
+      break;
+    pending.append(buffer, static_cast<size_t>(n));
+    bool closed = false;
+    for (size_t lf; !closed && (lf = pending.find("\r\n")) != std::string::npos;) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_received.push_back(pending.substr(0, lf));
+      }
+      pending.erase(0, lf + 2);
+      if (step < m_steps.size()) {
+        const CScriptStep& s = m_steps[step++];
+        SendPieces(fd, s.pieces);
+        closed = s.closeAfter;
+      } else {
+        SendAll(fd, "500 No more script.\r\n");
+      }
+    }
+    if (closed)
+      break;
+  }
+  ::close(fd);
+}
+
+}  // namespace nsFTP::nsTesting
