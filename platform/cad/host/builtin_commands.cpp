@@ -1,0 +1,234 @@
+// The host's own commands, as far as the plug-ins send them as command text.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/cad/host/cad_host.h"
+#include "platform/cad/host/selection.h"
+#include "platform/text/case.h"
+
+namespace platform::cad {
+
+namespace {
+
+constexpr const char* kGroup = "ACAD";
+// ZOOM E leaves this much room around the drawing (a share of its size).
+constexpr double kZoomExtentsMargin = 0.05;
+
+// A file name at a prompt: a blank ends it unless it is quoted ("C:\My Drawings\a.dwg").
+int read_file_name(Editor& editor, std::string_view prompt, std::string* out) {
+  std::string token;
+  int status = editor.get_string(false, prompt, &token);
+  if (status != kRtNorm)
+    return status;
+  if (!token.empty() && token.front() == '"') {
+    std::string name = token.substr(1);
+    while (name.empty() || name.back() != '"') {
+      std::string more;
+      if (editor.next_token(false, &more) != kRtNorm)
+        return kRtCancel;
+      name += " " + more;
+    }
+    name.pop_back();
+    token = name;
+  }
+  *out = token;
+  return kRtNorm;
+}
+
+void report(CadHost& host, const Error& error) {
+  host.print(error.message + "\n");
+}
+
+// Asks whether to keep the changes of a modified document; false when the command is
+// to stop (Cancel, Esc or a failed save).
+bool settle_changes(CadHost& host, Document* document) {
+  if (!document->is_modified())
+    return true;
+  host.editor().init_get(0, "Yes No Cancel");
+  std::string answer;
+  const int status = host.editor().get_keyword(
+      "Save changes to " + document->name() + "? [Yes/No/Cancel] <Yes>: ", &answer);
+  if (status == kRtCancel || answer == "Cancel")
+    return false;
+  if (answer == "No")
+    return true;
+  Result<void> saved = host.documents().save(document);
+  if (!saved.ok()) {
+    report(host, saved.error());
+    return false;
+  }
+  return true;
+}
+
+void save_as_prompting(CadHost& host, Document* document) {
+  Editor& editor = host.editor();
+  editor.init_get(0, "R14 2000 2004 2007 2010 2013 DXF Template");
+  std::string format;
+  const int format_status = editor.get_keyword(
+      "Enter file format [R14/2000/2004/2007/2010/2013/DXF/Template] <2013>: ", &format);
+  if (format_status == kRtCancel)
+    return;
+  std::string name;
+  if (read_file_name(editor, "Save drawing as <" + document->file_name().string() + ">: ", &name) !=
+      kRtNorm)
+    return;
+  // Every format is written as this host's drawing format (DXF, R2004).
+  Result<void> saved =
+      name.empty() ? host.documents().save(document) : host.documents().save_as(document, name);
+  if (!saved.ok())
+    report(host, saved.error());
+}
+
+void zoom_to(Document* document, const Point3d& a, const Point3d& b) {
+  Document::View view;
+  view.center = {(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+  view.height = std::max(std::fabs(b.y - a.y), 1e-6);
+  document->set_view(view);
+}
+
+void zoom_extents(Document* document) {
+  std::optional<Extents3d> all;
+  const Database& db = document->database();
+  for (ObjectId id : select_entities(db, SelectMode::kAll, {}, {})) {
+    const auto* entity = db.object_as<Entity>(id);
+    if (entity == nullptr)
+      continue;
+    std::optional<Extents3d> box = entity_extents(*entity);
+    if (!box)
+      continue;
+    if (!all) {
+      all = box;
+      continue;
+    }
+    all->min_point = {std::min(all->min_point.x, box->min_point.x),
+                      std::min(all->min_point.y, box->min_point.y), 0};
+    all->max_point = {std::max(all->max_point.x, box->max_point.x),
+                      std::max(all->max_point.y, box->max_point.y), 0};
+  }
+  if (!all)
+    return;
+  const double margin = (all->max_point.y - all->min_point.y) * kZoomExtentsMargin;
+  zoom_to(document, {all->min_point.x, all->min_point.y - margin, 0},
+          {all->max_point.x, all->max_point.y + margin, 0});
+}
+
+void add(CadHost& host, const char* name, std::function<void()> run) {
+  host.commands().add_command(kGroup, name, name, kCmdModal, std::move(run)).ok();
+}
+
+}  // namespace
+
+void register_builtin_commands(CadHost& host) {
+  add(host, "OPEN", [&host] {
+    std::string name;
+    if (read_file_name(host.editor(), "Enter name of drawing to open: ", &name) != kRtNorm ||
+        name.empty())
+      return;
+    Result<Document*> opened = host.documents().open(name);
+    if (!opened.ok())
+      report(host, opened.error());
+  });
+  add(host, "NEW", [&host] {
+    std::string name;
+    if (read_file_name(host.editor(),
+                       "Enter template file name or [. (for none)] <acad.dwt>: ", &name) != kRtNorm)
+      return;
+    Result<Document*> made = host.documents().new_document(
+        name.empty() || name == "." ? std::filesystem::path() : std::filesystem::path(name));
+    if (!made.ok())
+      report(host, made.error());
+  });
+  auto qsave = [&host] {
+    Document* document = host.documents().current();
+    if (document == nullptr)
+      return;
+    if (document->is_untitled() || document->read_only()) {
+      save_as_prompting(host, document);
+      return;
+    }
+    Result<void> saved = host.documents().save(document);
+    if (!saved.ok())
+      report(host, saved.error());
+  };
+  add(host, "QSAVE", qsave);
+  add(host, "SAVE", qsave);
+  add(host, "SAVEAS", [&host] {
+    if (Document* document = host.documents().current())
+      save_as_prompting(host, document);
+  });
+  add(host, "CLOSE", [&host] {
+    Document* document = host.documents().current();
+    if (document != nullptr && settle_changes(host, document))
+      host.documents().close(document);
+  });
+  add(host, "CLOSEALL", [&host] {
+    while (host.documents().count() > 0) {
+      Document* document = host.documents().at(host.documents().count() - 1);
+      host.documents().set_current(document);
+      if (!settle_changes(host, document))
+        return;
+      host.documents().close(document);
+    }
+  });
+  add(host, "ZOOM", [&host] {
+    Document* document = host.documents().current();
+    if (document == nullptr)
+      return;
+    Editor& editor = host.editor();
+    editor.init_get(0, "All Center Dynamic Extents Previous Scale Window Object");
+    Point3d first;
+    const int status =
+        editor.get_point(nullptr,
+                         "Specify corner of window, enter a scale factor (nX or nXP), or\n"
+                         "[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ",
+                         &first);
+    const std::string keyword = status == kRtKeyword ? editor.get_input() : "";
+    if (keyword == "Extents" || keyword == "All") {
+      zoom_extents(document);
+    } else if (keyword == "Window" || status == kRtNorm) {
+      if (keyword == "Window" &&
+          editor.get_point(nullptr, "Specify first corner: ", &first) != kRtNorm)
+        return;
+      Point3d second;
+      if (editor.get_corner(first, "Specify opposite corner: ", &second) != kRtNorm)
+        return;
+      zoom_to(document, first, second);
+    }
+  });
+  add(host, "REGEN", [&host] { host.print("Regenerating model.\n"); });
+  add(host, "UCS", [&host] {
+    std::string answer;
+    host.editor().init_get(0, "Face NAmed OBject Previous View World X Y Z ZAxis");
+    host.editor().get_keyword(
+        "Specify origin of UCS or [Face/NAmed/OBject/Previous/View/World/X/Y/Z/ZAxis] <World>: ",
+        &answer);
+  });
+  add(host, "ARX", [&host] {
+    Editor& editor = host.editor();
+    editor.init_get(0, "? Load Unload Commands Options");
+    std::string option;
+    if (editor.get_keyword("Enter an option [?/Load/Unload/Commands/Options]: ", &option) !=
+        kRtNorm)
+      return;
+    if (option == "?") {
+      for (const std::string& name : host.modules().names())
+        host.print(name + "\n");
+      return;
+    }
+    if (option != "Load" && option != "Unload")
+      return;
+    std::string path;
+    if (read_file_name(editor, "Enter ARX/DBX file name: ", &path) != kRtNorm || path.empty())
+      return;
+    if (option == "Load") {
+      Result<void> loaded = host.load_module(path);
+      if (!loaded.ok())
+        report(host, loaded.error());
+    } else if (!host.modules().unload(path)) {
+      host.print(path + " is not loaded.\n");
+    }
+  });
+  add(host, "QUIT", [&host] { host.request_quit(); });
+}
+
+}  // namespace platform::cad

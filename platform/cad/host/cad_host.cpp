@@ -1,0 +1,338 @@
+#include "platform/cad/host/cad_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "platform/cad/dxf/tag.h"
+#include "platform/cad/host/registration.h"
+#include "platform/text/case.h"
+#include "platform/win/windows.h"
+
+namespace platform::cad {
+
+namespace {
+
+constexpr const char* kMainFrameClass = "AfxMDIFrame110u";
+constexpr const char* kMdiClientClass = "MDIClient";
+
+win::LResult answer_nothing(win::Hwnd, win::Uint, win::WParam, win::LParam) {
+  return 0;
+}
+
+}  // namespace
+
+CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
+  install_folder_ =
+      options_.install_folder.empty() ? registered_install_folder() : options_.install_folder;
+
+  win::CreateParams frame;
+  frame.class_name = kMainFrameClass;
+  frame.title = kHostProductName;
+  frame.style = win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE;
+  frame.rect = {0, 0, 1280, 960};
+  Result<win::Hwnd> made = win::create_window(frame, answer_nothing);
+  if (made.ok()) {
+    main_window_ = made.value();
+    win::CreateParams client;
+    client.class_name = kMdiClientClass;
+    client.style = win::WS_CHILD | win::WS_VISIBLE;
+    client.parent = main_window_;
+    client.rect = {0, 0, 1280, 900};
+    Result<win::Hwnd> client_made = win::create_window(client, answer_nothing);
+    if (client_made.ok())
+      mdi_client_ = client_made.value();
+  }
+
+  documents_ = std::make_unique<DocumentManager>(reactors_, mdi_client_);
+  documents_->set_template_path(install_folder_ / "Template" / "acad.dwt");
+  editor_ = std::make_unique<Editor>(
+      *documents_, [this](std::string& buffer) { return refill(buffer); },
+      [this](std::string_view text) { print(text); });
+  palettes_ = std::make_unique<PaletteManager>(main_window_);
+  modules_ = std::make_unique<ModuleLoader>(static_cast<Host*>(this));
+
+  // Calls into a module nest (a plug-in loading another): the running module is a stack.
+  auto stack = std::make_shared<std::vector<std::string>>();
+  modules_->set_running_hook([this, stack](const std::string& module) {
+    if (!module.empty()) {
+      stack->push_back(running_module_);
+      set_running_module(module);
+    } else if (!stack->empty()) {
+      set_running_module(stack->back());
+      stack->pop_back();
+    }
+  });
+  modules_->set_unloaded_hook([this](const std::string& module) { remove_leftovers(module); });
+
+  variables_ = {{"SDI", "0"}, {"TILEMODE", "1"}, {"CVPORT", "2"}, {"BACKGROUNDPLOT", "2"}};
+  register_builtin_commands(*this);
+}
+
+CadHost::~CadHost() {
+  shut_down();
+}
+
+void CadHost::start() {
+  for (const LoadEntry& entry : read_load_entries()) {
+    if (entry.managed) {
+      print("Managed application " + entry.name + " (" + entry.loader.string() +
+            ") is not loaded: this host runs no .NET assemblies.\n");
+      continue;
+    }
+    if (!(entry.load_ctrls & kLoadOnStartup))
+      continue;
+    Result<void> loaded = load_module(entry.loader);
+    if (!loaded.ok())
+      print("Failed to load " + entry.name + ": " + loaded.error().message + "\n");
+  }
+  run_pending();
+}
+
+void CadHost::shut_down() {
+  if (shut_down_)
+    return;
+  shut_down_ = true;
+  documents_->close_all();
+  modules_->unload_all();
+  palettes_->destroy_all();
+  if (main_window_ != 0 && win::is_window(main_window_))
+    win::destroy_window(main_window_).ok();
+}
+
+void CadHost::set_running_module(const std::string& module) {
+  running_module_ = module;
+  commands_.set_current_module(module);
+  palettes_->set_current_module(module);
+}
+
+void CadHost::remove_leftovers(const std::string& module) {
+  const size_t commands = commands_.remove_module(module);
+  const size_t reactors = reactors_.remove_module(module);
+  const size_t palettes = palettes_->remove_module(module);
+  classes_.remove_module(module);
+  if (commands + reactors + palettes > 0) {
+    print(module + " left " + std::to_string(commands) + " command(s), " +
+          std::to_string(reactors) + " reactor(s) and " + std::to_string(palettes) +
+          " palette set(s); removed.\n");
+  }
+}
+
+Result<void> CadHost::load_module(const std::filesystem::path& path) {
+  return modules_->load(path);
+}
+
+void CadHost::print(std::string_view text) {
+  transcript_.append(text);
+  if (options_.echo_to_stdout) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void CadHost::add_reactor(EditorReactor* reactor) {
+  reactors_.add(reactor, running_module_);
+}
+
+void CadHost::remove_reactor(EditorReactor* reactor) {
+  reactors_.remove(reactor);
+}
+
+void CadHost::send_string_to_execute(Document* document, std::string_view text, bool activate,
+                                     bool /*wrap_up*/, bool /*echo*/) {
+  if (document == nullptr)
+    document = documents_->current();
+  if (document == nullptr) {
+    typed_input_.append(text);
+    return;
+  }
+  document->pending_input().append(text);
+  if (activate)
+    activate_on_run_.push_back(document);
+  if (!in_command_)
+    run_pending();
+}
+
+void CadHost::push_resource_handle(std::string_view module) {
+  resource_log_.push_back("push " + std::string(module));
+}
+
+void CadHost::pop_resource_handle() {
+  resource_log_.push_back("pop");
+}
+
+std::string CadHost::get_env(std::string_view name) const {
+  return read_profile_value(std::string(name));
+}
+
+bool CadHost::refill(std::string& buffer) {
+  if (!typed_input_.empty()) {
+    buffer.append(typed_input_);
+    typed_input_.clear();
+    return true;
+  }
+  return source_ && source_(buffer);
+}
+
+void CadHost::type(std::string_view text) {
+  typed_input_.append(text);
+  run_pending();
+}
+
+Document* CadHost::next_queued_document() const {
+  Document* current = documents_->current();
+  if (current != nullptr && !current->pending_input().empty())
+    return current;
+  for (const auto& document : documents_->documents()) {
+    if (!document->pending_input().empty())
+      return document.get();
+  }
+  return nullptr;
+}
+
+void CadHost::run_pending() {
+  if (in_command_)
+    return;
+  while (!quit_) {
+    Document* queued = next_queued_document();
+    if (queued != nullptr) {
+      auto wants = std::find(activate_on_run_.begin(), activate_on_run_.end(), queued);
+      if (wants != activate_on_run_.end()) {
+        std::erase(activate_on_run_, queued);
+        documents_->activate(queued);
+      } else {
+        documents_->set_current(queued);
+      }
+    } else if (documents_->active() != nullptr) {
+      // Typed input goes to the document the user works in.
+      documents_->set_current(documents_->active());
+    }
+    if (!run_one())
+      break;
+  }
+}
+
+bool CadHost::run_one() {
+  std::string name;
+  const int status = editor_->next_token(false, &name);
+  if (status == kRtNone)
+    return false;
+  if (status == kRtCancel) {
+    print("*Cancel*\n");
+    return true;
+  }
+  if (!name.empty())
+    execute(name);
+  return true;
+}
+
+void CadHost::execute(std::string_view typed) {
+  print("Command: " + std::string(typed) + "\n");
+  std::string_view name = typed;
+  if (!name.empty() && name.front() == '\'')
+    name.remove_prefix(1);
+  const Command* command = commands_.find(name);
+  if (command == nullptr) {
+    if (!run_variable(name))
+      print("Unknown command \"" + text::to_upper(name) + "\".  Press F1 for help.\n");
+    return;
+  }
+  const std::string global = text::to_upper(command->global_name);
+  // The table may change while the command runs (a plug-in loading another).
+  const std::function<void()> run = command->run;
+  const std::string module = command->module;
+  editor_->reset();
+  reactors_.fire([&](EditorReactor& r) { r.command_will_start(global); });
+  in_command_ = true;
+  const std::string outer = running_module_;
+  set_running_module(module);
+  bool failed = false;
+  try {
+    if (run)
+      run();
+  } catch (const std::exception& error) {
+    failed = true;
+    print(std::string("Error: ") + error.what() + "\n");
+  }
+  set_running_module(outer);
+  in_command_ = false;
+  if (failed)
+    reactors_.fire([&](EditorReactor& r) { r.command_failed(global); });
+  else if (editor_->cancelled())
+    reactors_.fire([&](EditorReactor& r) { r.command_cancelled(global); });
+  else
+    reactors_.fire([&](EditorReactor& r) { r.command_ended(global); });
+}
+
+std::string CadHost::get_variable(std::string_view given) const {
+  std::string name = text::to_upper(given);
+  if (name == "TI")
+    name = "TILEMODE";
+  Document* document = documents_->current();
+  if (name == "INSUNITS" || name == "LTSCALE") {
+    if (document == nullptr)
+      return name == "INSUNITS" ? "4" : "1.0";
+    const Database& db = document->database();
+    return name == "INSUNITS" ? std::to_string(db.header_integer("$INSUNITS", 4))
+                              : dxf::format_real(db.header_real("$LTSCALE", 1.0));
+  }
+  auto found = variables_.find(name);
+  return found == variables_.end() ? "" : found->second;
+}
+
+bool CadHost::set_variable(std::string_view given, std::string_view value) {
+  std::string name = text::to_upper(given);
+  if (name == "TI")
+    name = "TILEMODE";
+  Document* document = documents_->current();
+  if (name == "INSUNITS") {
+    std::optional<std::int64_t> units = dxf::parse_integer(value);
+    if (!units || *units < 0 || *units > 24 || document == nullptr)
+      return false;
+    document->database().set_header_variable("$INSUNITS", {dxf::integer_tag(70, *units)});
+    document->set_modified(true);
+    return true;
+  }
+  if (name == "LTSCALE") {
+    std::optional<double> scale = dxf::parse_real(value);
+    if (!scale || *scale <= 0 || document == nullptr)
+      return false;
+    document->database().set_header_variable("$LTSCALE", {dxf::real_tag(40, *scale)});
+    document->set_modified(true);
+    return true;
+  }
+  auto found = variables_.find(name);
+  if (found == variables_.end())
+    return false;
+  std::optional<std::int64_t> number = dxf::parse_integer(value);
+  if (!number)
+    return false;
+  if (name == "SDI") {
+    if (*number < 0 || *number > 3)
+      return false;
+    documents_->set_single_document(*number == 1);
+  } else if ((name == "TILEMODE" && (*number < 0 || *number > 1)) ||
+             (name == "BACKGROUNDPLOT" && (*number < 0 || *number > 3)) ||
+             (name == "CVPORT" && *number < 1)) {
+    return false;
+  }
+  found->second = std::to_string(*number);
+  return true;
+}
+
+bool CadHost::run_variable(std::string_view given) {
+  const std::string value = get_variable(given);
+  if (value.empty())
+    return false;
+  std::string name = text::to_upper(given);
+  if (name == "TI")
+    name = "TILEMODE";
+  std::string answer;
+  const int status =
+      editor_->get_string(false, "Enter new value for " + name + " <" + value + ">: ", &answer);
+  if (status == kRtNorm && !answer.empty() && !set_variable(name, answer))
+    print("Invalid value for " + name + ".\n");
+  return true;
+}
+
+}  // namespace platform::cad

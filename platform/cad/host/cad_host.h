@@ -1,0 +1,144 @@
+// The CAD host: its main window, documents, command line, plug-ins, reactors and
+// palettes, put together as one Host that plug-ins are given.
+//
+// Commands run one at a time. Input typed at the command prompt comes from the current
+// document's queue (sendStringToExecute) or, when that is empty, from the input source
+// (script, terminal, control socket). A string queued while a command runs waits until
+// that command's handler has returned; then each document with queued input is made
+// current in turn and its input runs there (activated first when the sender asked).
+// Reactors hear of every command by its upper-case global name.
+//
+// Shutting down closes the documents, unloads the plug-ins last-loaded first (each gets
+// kUnloadAppMsg) and removes whatever a plug-in left behind: its commands, reactors,
+// classes and palette sets, each removal reported on the command line.
+// Thread: the UI thread that made it, for every call.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cad/host/class_registry.h"
+#include "platform/cad/host/command_stack.h"
+#include "platform/cad/host/documents.h"
+#include "platform/cad/host/editor.h"
+#include "platform/cad/host/host_api.h"
+#include "platform/cad/host/modules.h"
+#include "platform/cad/host/palettes.h"
+#include "platform/cad/host/reactors.h"
+
+namespace platform::cad {
+
+struct HostOptions {
+  // Where "acad.exe", the support folders and the template lie; from the registry
+  // when empty.
+  std::filesystem::path install_folder;
+  // Copy every command-line text to standard output.
+  bool echo_to_stdout = false;
+  // Load the plug-ins of the Applications keys at start.
+  bool load_registered = true;
+};
+
+class CadHost final : public Host {
+ public:
+  explicit CadHost(HostOptions options);
+  ~CadHost() override;
+  CadHost(const CadHost&) = delete;
+  CadHost& operator=(const CadHost&) = delete;
+
+  // Reads the profile and loads the registered plug-ins (a failed load and a MANAGED
+  // entry are reported on the command line). Call once.
+  void start();
+  // Closes the documents and unloads every plug-in; the destructor calls it too.
+  void shut_down();
+
+  // Where typed input comes from when the queues are empty: the source appends text to
+  // the buffer and answers false when it has nothing (any more).
+  void set_input_source(std::function<bool(std::string&)> source) { source_ = std::move(source); }
+  // Appends typed text to the input of the current document and runs what it can.
+  void type(std::string_view text);
+  // Runs commands until all queued and source input is used up. Does nothing while a
+  // command runs (its queued strings run after it).
+  void run_pending();
+  // True once QUIT was given.
+  bool quit_requested() const { return quit_; }
+  void request_quit() { quit_ = true; }
+  bool in_command() const { return in_command_; }
+
+  // Everything printed on the command line so far.
+  const std::string& transcript() const { return transcript_; }
+  void clear_transcript() { transcript_.clear(); }
+  // The resource-handle pushes and pops in order ("push <module>", "pop").
+  const std::vector<std::string>& resource_log() const { return resource_log_; }
+
+  // System variables by name (SDI, TILEMODE, CVPORT, INSUNITS, LTSCALE, BACKGROUNDPLOT);
+  // "" for an unknown name. set_variable answers false for an unknown name or value.
+  std::string get_variable(std::string_view name) const;
+  bool set_variable(std::string_view name, std::string_view value);
+
+  ModuleLoader& modules() { return *modules_; }
+  win::Hwnd mdi_client() const { return mdi_client_; }
+
+  // --- Host ---
+  Result<void> load_module(const std::filesystem::path& path) override;
+  void print(std::string_view text) override;
+  CommandStack& commands() override { return commands_; }
+  ClassRegistry& classes() override { return classes_; }
+  DocumentManager& documents() override { return *documents_; }
+  Editor& editor() override { return *editor_; }
+  PaletteManager& palettes() override { return *palettes_; }
+  void add_reactor(EditorReactor* reactor) override;
+  void remove_reactor(EditorReactor* reactor) override;
+  void send_string_to_execute(Document* document, std::string_view text, bool activate,
+                              bool wrap_up, bool echo) override;
+  void push_resource_handle(std::string_view module) override;
+  void pop_resource_handle() override;
+  std::string get_env(std::string_view name) const override;
+  std::filesystem::path install_folder() const override { return install_folder_; }
+  std::uint32_t main_window() const override { return main_window_; }
+
+ private:
+  bool refill(std::string& buffer);
+  // Runs one command from the current document's input; false when there was none.
+  bool run_one();
+  void execute(std::string_view name);
+  bool run_variable(std::string_view name);
+  void set_running_module(const std::string& module);
+  void remove_leftovers(const std::string& module);
+  void register_builtins();
+  Document* next_queued_document() const;
+
+  HostOptions options_;
+  std::filesystem::path install_folder_;
+  win::Hwnd main_window_ = 0;
+  win::Hwnd mdi_client_ = 0;
+  ReactorList reactors_;
+  CommandStack commands_;
+  ClassRegistry classes_;
+  std::unique_ptr<DocumentManager> documents_;
+  std::unique_ptr<Editor> editor_;
+  std::unique_ptr<PaletteManager> palettes_;
+  std::unique_ptr<ModuleLoader> modules_;
+  std::function<bool(std::string&)> source_;
+  std::string typed_input_;  // typed before a document took it
+  std::string transcript_;
+  std::vector<std::string> resource_log_;
+  std::map<std::string, std::string, std::less<>> variables_;
+  std::vector<Document*> activate_on_run_;
+  std::string running_module_;
+  bool in_command_ = false;
+  bool quit_ = false;
+  bool shut_down_ = false;
+
+  friend void register_builtin_commands(CadHost& host);
+};
+
+// The host's own commands (group "ACAD"): OPEN, NEW, QSAVE, SAVE, SAVEAS, CLOSE,
+// CLOSEALL, ZOOM, REGEN, UCS, ARX, QUIT.
+void register_builtin_commands(CadHost& host);
+
+}  // namespace platform::cad

@@ -1,0 +1,210 @@
+#include "platform/cad/host/documents.h"
+
+#include <algorithm>
+
+#include "platform/cad/host/reactors.h"
+#include "platform/cad/status.h"
+#include "platform/text/case.h"
+#include "platform/win/windows.h"
+
+namespace platform::cad {
+
+namespace {
+
+constexpr const char* kFrameClass = "AfxMDIChildWnd";
+constexpr const char* kViewClass = "AcadDwgView";
+
+std::filesystem::path full_path(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::absolute(path, ignored).lexically_normal();
+}
+
+}  // namespace
+
+Document::Document(std::unique_ptr<Database> database, std::filesystem::path file_name,
+                   bool read_only)
+    : database_(std::move(database)), file_name_(std::move(file_name)), read_only_(read_only) {}
+
+DocumentManager::DocumentManager(const ReactorList& reactors, std::uint32_t mdi_client)
+    : reactors_(reactors), mdi_client_(mdi_client) {}
+
+DocumentManager::~DocumentManager() {
+  close_all();
+}
+
+Result<void> DocumentManager::take_file_lock(Document& document) {
+  const std::uint32_t share = document.read_only_ ? fs::kShareAll : fs::FILE_SHARE_READ;
+  Result<fs::File> file =
+      fs::open_file(document.file_name_, fs::GENERIC_READ, share, fs::Disposition::kOpenExisting);
+  if (!file.ok())
+    return Error{kDocumentInUse,
+                 document.file_name_.string() + " is in use: " + file.error().message};
+  document.in_use_ = std::move(file).value();
+  return Success{};
+}
+
+void DocumentManager::make_windows(Document& document) {
+  if (mdi_client_ == 0)
+    return;
+  win::CreateParams frame;
+  frame.class_name = kFrameClass;
+  frame.title = document.name();
+  frame.style = win::WS_CHILD | win::WS_VISIBLE | win::WS_CAPTION;
+  frame.parent = mdi_client_;
+  frame.rect = {0, 0, 960, 720};
+  Result<win::Hwnd> made = win::create_window(frame, nullptr);
+  if (!made.ok())
+    return;
+  document.frame_ = made.value();
+  win::CreateParams view;
+  view.class_name = kViewClass;
+  view.title = "";
+  view.style = win::WS_CHILD | win::WS_VISIBLE;
+  view.parent = document.frame_;
+  view.rect = {0, 0, 960, 720};
+  Result<win::Hwnd> view_made = win::create_window(view, nullptr);
+  if (view_made.ok())
+    document.view_ = view_made.value();
+}
+
+Result<void> DocumentManager::make_room_for_one() {
+  if (!single_ || documents_.empty())
+    return Success{};
+  Document* open_one = documents_.front().get();
+  if (open_one->is_modified())
+    return Error{kDocumentModifiedSdi, open_one->name() + " has unsaved changes"};
+  close(open_one);
+  return Success{};
+}
+
+Result<Document*> DocumentManager::add(std::unique_ptr<Document> document) {
+  make_windows(*document);
+  documents_.push_back(std::move(document));
+  Document* added = documents_.back().get();
+  activate(added);
+  return added;
+}
+
+Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool read_only) {
+  const std::filesystem::path path = full_path(given);
+  if (Document* open_one = find(path)) {
+    activate(open_one);
+    return open_one;
+  }
+  auto database = std::make_unique<Database>();
+  Result<void> read = database->read_dxf_file(path);
+  if (!read.ok())
+    return read.error();
+  auto document = std::make_unique<Document>(std::move(database), path, read_only);
+  Result<void> locked = take_file_lock(*document);
+  if (!locked.ok())
+    return locked.error();
+  Result<void> room = make_room_for_one();
+  if (!room.ok())
+    return room.error();
+  return add(std::move(document));
+}
+
+Result<Document*> DocumentManager::new_document(const std::filesystem::path& given_template) {
+  const std::filesystem::path template_path =
+      given_template.empty() ? template_path_ : given_template;
+  auto database = std::make_unique<Database>();
+  Result<void> read = database->read_dxf_file(template_path);
+  if (!read.ok())
+    return Error{kDocumentNoTemplate,
+                 "cannot read template " + template_path.string() + ": " + read.error().message};
+  Result<void> room = make_room_for_one();
+  if (!room.ok())
+    return room.error();
+  ++untitled_count_;
+  std::error_code ignored;
+  const std::filesystem::path name = std::filesystem::current_path(ignored) /
+                                     ("Drawing" + std::to_string(untitled_count_) + ".dwg");
+  auto document = std::make_unique<Document>(std::move(database), name, false);
+  document->untitled_ = true;
+  return add(std::move(document));
+}
+
+void DocumentManager::activate(Document* document) {
+  if (document == nullptr)
+    return;
+  active_ = document;
+  current_ = document;
+  if (document->frame_ != 0)
+    win::bring_window_to_top(document->frame_);
+}
+
+void DocumentManager::set_current(Document* document) {
+  if (document != nullptr)
+    current_ = document;
+}
+
+void DocumentManager::close(Document* document) {
+  auto it = std::find_if(documents_.begin(), documents_.end(),
+                         [&](const auto& d) { return d.get() == document; });
+  if (it == documents_.end())
+    return;
+  reactors_.fire([&](EditorReactor& r) { r.document_to_be_destroyed(*document); });
+  if (document->frame_ != 0 && win::is_window(document->frame_))
+    win::destroy_window(document->frame_).ok();
+  std::unique_ptr<Document> closing = std::move(*it);
+  documents_.erase(it);
+  Document* last = documents_.empty() ? nullptr : documents_.back().get();
+  if (current_ == document)
+    current_ = active_ == document ? last : active_;
+  if (active_ == document)
+    active_ = last;
+  if (current_ == nullptr)
+    current_ = active_;
+}
+
+void DocumentManager::close_all() {
+  while (!documents_.empty())
+    close(documents_.back().get());
+}
+
+Result<void> DocumentManager::save(Document* document) {
+  if (document->read_only_ || document->untitled_)
+    return Error{kDocumentReadOnly, document->name() + " cannot be saved under its own name"};
+  return save_as(document, document->file_name_);
+}
+
+Result<void> DocumentManager::save_as(Document* document, const std::filesystem::path& given) {
+  const std::filesystem::path path = full_path(given);
+  Document* holder = find(path);
+  if (holder != nullptr && holder != document)
+    return Error{kDocumentOpenElsewhere, path.string() + " is open in another window"};
+  if (holder == document && document->read_only_)
+    return Error{kDocumentReadOnly, document->name() + " is open read-only"};
+  const std::string intended = path.string();
+  reactors_.fire([&](EditorReactor& r) { r.begin_save(*document->database_, intended); });
+  // The rename replaces the file the lock is on; it is taken again on the new file.
+  fs::File released = std::move(document->in_use_);
+  released.close();
+  Result<void> saved = document->database_->save_as(path);
+  if (!saved.ok()) {
+    if (!document->untitled_)
+      take_file_lock(*document).ok();
+    return saved;
+  }
+  document->file_name_ = path;
+  document->read_only_ = false;
+  document->untitled_ = false;
+  document->modified_ = false;
+  Result<void> relocked = take_file_lock(*document);
+  if (document->frame_ != 0)
+    win::set_window_text(document->frame_, document->name()).ok();
+  reactors_.fire([&](EditorReactor& r) { r.save_complete(*document->database_, intended); });
+  return relocked;
+}
+
+Document* DocumentManager::find(const std::filesystem::path& given) const {
+  const std::string wanted = full_path(given).string();
+  for (const auto& document : documents_) {
+    if (text::equals_ignore_case(document->file_name_.string(), wanted))
+      return document.get();
+  }
+  return nullptr;
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,156 @@
+// Documents and their manager: open drawings, the current and the active one, saving,
+// closing, and the "file in use" lock that other programs see on an open drawing.
+//
+// A document opened for editing holds its file open through platform::fs with read
+// access and read sharing only, as AutoCAD does, so another program's write-open (the
+// client's IsFileLocked) fails with a sharing violation while it is open. A read-only
+// document shares everything. Saving releases the lock for the rename and takes it again
+// on the saved file.
+//
+// The current document is the one commands run in; the active one is the document window
+// the user last activated (MDI activation). A queued string may make a document current
+// for its run without activating it.
+// Thread: the host's UI thread. Documents are owned by the manager; a Document* stays
+// valid until the document is closed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cad/database.h"
+#include "platform/fs/file.h"
+#include "platform/result.h"
+
+namespace platform::cad {
+
+class ReactorList;
+
+// Errors of the document manager (besides the database's statuses of status.h).
+inline constexpr int kDocumentInUse = 101;          // the file is locked by another program
+inline constexpr int kDocumentReadOnly = 102;       // saving a read-only document under its name
+inline constexpr int kDocumentOpenElsewhere = 103;  // save-as onto a drawing open here
+inline constexpr int kDocumentModifiedSdi = 104;    // single mode: the open drawing has changes
+inline constexpr int kDocumentNoTemplate = 105;     // NEW without a readable template
+inline constexpr int kDocumentNotFound = 106;
+
+class Document {
+ public:
+  Document(std::unique_ptr<Database> database, std::filesystem::path file_name, bool read_only);
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // The full path ("" never: a new drawing is named "Drawing<n>.dwg" in the current folder).
+  const std::filesystem::path& file_name() const { return file_name_; }
+  std::string name() const { return file_name_.filename().string(); }
+  Database& database() const { return *database_; }
+  bool read_only() const { return read_only_; }
+  // A new drawing that was never saved.
+  bool is_untitled() const { return untitled_; }
+  bool is_modified() const { return modified_; }
+  void set_modified(bool modified) { modified_ = modified; }
+
+  // lockDocument(kWrite): nested locks count.
+  void lock_for_write() { ++write_locks_; }
+  void unlock() {
+    if (write_locks_ > 0)
+      --write_locks_;
+  }
+  bool is_locked_for_write() const { return write_locks_ > 0; }
+
+  // Typed input queued for this document (sendStringToExecute).
+  std::string& pending_input() { return pending_input_; }
+
+  // The view of the drawing window: its centre and height in drawing units.
+  struct View {
+    Point3d center;
+    double height = 1.0;
+  };
+  const View& view() const { return view_state_; }
+  void set_view(const View& view) { view_state_ = view; }
+
+  std::uint32_t frame_window() const { return frame_; }
+  std::uint32_t view_window() const { return view_; }
+
+ private:
+  friend class DocumentManager;
+
+  std::unique_ptr<Database> database_;
+  std::filesystem::path file_name_;
+  bool read_only_ = false;
+  bool untitled_ = false;
+  bool modified_ = false;
+  int write_locks_ = 0;
+  std::string pending_input_;
+  fs::File in_use_;
+  std::uint32_t frame_ = 0;
+  std::uint32_t view_ = 0;
+  View view_state_;
+};
+
+class DocumentManager {
+ public:
+  // `reactors` get the save and destroy events and must outlive the manager;
+  // `mdi_client` is the window document frames are made in (0: no windows).
+  DocumentManager(const ReactorList& reactors, std::uint32_t mdi_client);
+  ~DocumentManager();
+  DocumentManager(const DocumentManager&) = delete;
+  DocumentManager& operator=(const DocumentManager&) = delete;
+
+  // Opens a drawing (or activates it when it is open already) and makes it current and
+  // active. Fails with the database's status (kStatusNewerDrawingFormat 1,
+  // kStatusFileNotFound 76, ...) or kDocumentInUse.
+  [[nodiscard]] Result<Document*> open(const std::filesystem::path& path, bool read_only = false);
+  // A new drawing from a template (the host's "acad.dwt" when empty).
+  [[nodiscard]] Result<Document*> new_document(const std::filesystem::path& template_path = {});
+  // Makes the document current and active (its frame comes to the front).
+  void activate(Document* document);
+  // Makes it current only (a queued string's run).
+  void set_current(Document* document);
+  Document* current() const { return current_; }
+  Document* active() const { return active_; }
+
+  // Closes without saving: document_to_be_destroyed, then it is gone. The current and
+  // active documents move to the last document left.
+  void close(Document* document);
+  void close_all();
+
+  // Saves under its own name (".bak" keeps the old file). kDocumentReadOnly for a
+  // read-only or untitled document.
+  [[nodiscard]] Result<void> save(Document* document);
+  // Saves under a new name, which the document takes.
+  [[nodiscard]] Result<void> save_as(Document* document, const std::filesystem::path& path);
+
+  // The open document of a full path, compared without regard to case; null when none.
+  Document* find(const std::filesystem::path& path) const;
+  const std::vector<std::unique_ptr<Document>>& documents() const { return documents_; }
+  size_t count() const { return documents_.size(); }
+  Document* at(size_t index) const {
+    return index < documents_.size() ? documents_[index].get() : nullptr;
+  }
+
+  // Single-document mode (SDI 1): opening a drawing closes the open one first.
+  void set_single_document(bool single) { single_ = single; }
+  bool single_document() const { return single_; }
+
+  void set_template_path(std::filesystem::path path) { template_path_ = std::move(path); }
+
+ private:
+  Result<Document*> add(std::unique_ptr<Document> document);
+  Result<void> take_file_lock(Document& document);
+  Result<void> make_room_for_one();
+  void make_windows(Document& document);
+
+  const ReactorList& reactors_;
+  std::uint32_t mdi_client_;
+  std::vector<std::unique_ptr<Document>> documents_;
+  Document* current_ = nullptr;
+  Document* active_ = nullptr;
+  bool single_ = false;
+  int untitled_count_ = 0;
+  std::filesystem::path template_path_;
+};
+
+}  // namespace platform::cad

@@ -1,0 +1,120 @@
+#include "platform/cad/host/documents.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cad/host/host_test_support.h"
+#include "platform/cad/host/reactors.h"
+#include "platform/cad/status.h"
+#include "platform/fs/win_error.h"
+#include "platform/text/case.h"
+
+namespace platform::cad {
+namespace {
+
+class DocumentManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a_ = desktop_.folder() / "a.dxf";
+    b_ = desktop_.folder() / "B.dxf";
+    testing::make_drawing(a_);
+    testing::make_drawing(b_);
+  }
+  static int write_open_error(const std::filesystem::path& path) {
+    Result<fs::File> file =
+        fs::open_file(path, fs::GENERIC_WRITE, fs::kShareAll, fs::Disposition::kOpenExisting);
+    return file.ok() ? 0 : file.error().code;
+  }
+
+  win::testing::TestDesktop desktop_;
+  ReactorList reactors_;
+  DocumentManager documents_{reactors_, 0};
+  std::filesystem::path a_, b_;
+};
+
+TEST_F(DocumentManagerTest, AnOpenDrawingIsInUseForOthersUntilClosed) {
+  Result<Document*> opened = documents_.open(a_);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_EQ(write_open_error(a_), fs::ERROR_SHARING_VIOLATION);
+  // Readers may still look at it.
+  EXPECT_TRUE(
+      fs::open_file(a_, fs::GENERIC_READ, fs::kShareAll, fs::Disposition::kOpenExisting).ok());
+
+  // Saving keeps it locked, on the new file.
+  ASSERT_TRUE(documents_.save(opened.value()).ok());
+  EXPECT_TRUE(std::filesystem::exists(desktop_.folder() / "a.bak"));
+  EXPECT_EQ(write_open_error(a_), fs::ERROR_SHARING_VIOLATION);
+
+  documents_.close(opened.value());
+  EXPECT_EQ(write_open_error(a_), 0);
+
+  // A read-only document locks nothing and cannot be saved under its name.
+  Result<Document*> read_only = documents_.open(a_, true);
+  ASSERT_TRUE(read_only.ok());
+  EXPECT_EQ(write_open_error(a_), 0);
+  Result<void> saved = documents_.save(read_only.value());
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().code, kDocumentReadOnly);
+}
+
+TEST_F(DocumentManagerTest, FindsByPathIgnoringCaseAndTracksCurrentAndActive) {
+  Document* a = documents_.open(a_).value();
+  Document* b = documents_.open(b_).value();
+  EXPECT_EQ(documents_.active(), b);
+  EXPECT_EQ(documents_.find(desktop_.folder() / "b.DXF"), b);
+  // Opening an open drawing again activates it.
+  EXPECT_EQ(documents_.open(desktop_.folder() / "A.DXF").value(), a);
+  EXPECT_EQ(documents_.count(), 2u);
+  EXPECT_EQ(documents_.active(), a);
+
+  documents_.set_current(b);
+  EXPECT_EQ(documents_.current(), b);
+  EXPECT_EQ(documents_.active(), a);
+  documents_.close(b);
+  EXPECT_EQ(documents_.current(), a);
+  EXPECT_EQ(documents_.find(b_), nullptr);
+}
+
+TEST_F(DocumentManagerTest, OpenFailuresKeepTheirStatus) {
+  Result<Document*> missing = documents_.open(desktop_.folder() / "none.dwg");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code, kStatusFileNotFound);
+  EXPECT_EQ(documents_.count(), 0u);
+
+  // Another program holding it for writing: in use.
+  Result<fs::File> holder =
+      fs::open_file(a_, fs::GENERIC_WRITE, fs::FILE_SHARE_READ, fs::Disposition::kOpenExisting);
+  ASSERT_TRUE(holder.ok());
+  Result<Document*> in_use = documents_.open(a_);
+  ASSERT_FALSE(in_use.ok());
+  EXPECT_EQ(in_use.error().code, kDocumentInUse);
+}
+
+TEST_F(DocumentManagerTest, SaveAsTakesTheNewNameAndRefusesAnotherOpenDrawing) {
+  Document* a = documents_.open(a_).value();
+  documents_.open(b_).value();
+  Result<void> onto_b = documents_.save_as(a, b_);
+  ASSERT_FALSE(onto_b.ok());
+  EXPECT_EQ(onto_b.error().code, kDocumentOpenElsewhere);
+
+  const auto copy = desktop_.folder() / "copy.dxf";
+  ASSERT_TRUE(documents_.save_as(a, copy).ok());
+  EXPECT_EQ(a->file_name(), copy);
+  EXPECT_EQ(write_open_error(copy), fs::ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(write_open_error(a_), 0);  // the old name is free again
+}
+
+TEST_F(DocumentManagerTest, SingleDocumentModeKeepsOneDrawing) {
+  documents_.set_single_document(true);
+  Document* a = documents_.open(a_).value();
+  a->set_modified(true);
+  Result<Document*> refused = documents_.open(b_);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, kDocumentModifiedSdi);
+  a->set_modified(false);
+  ASSERT_TRUE(documents_.open(b_).ok());
+  EXPECT_EQ(documents_.count(), 1u);
+  EXPECT_EQ(documents_.current()->name(), "B.dxf");
+}
+
+}  // namespace
+}  // namespace platform::cad

@@ -1,0 +1,104 @@
+// The editor's input functions (acedGetString, acedGetReal, acedInitGet/acedGetKword,
+// acedGetPoint, acedGetCorner, acedEntSel, acedSSGet) answered from typed input.
+//
+// Input is a character stream, as a script or a queued string is: the current
+// document's queued input first, then the typed stream that the host's input source
+// fills (script lines, terminal lines, control-socket lines), whichever document is
+// current. A blank or a newline ends a token (only a
+// newline where a string may hold blanks); an empty token is Enter; the control
+// character 3 is Esc. Each answer is one of the statuses below. When no input is left at
+// all, a prompt is answered Esc, as if the user had cancelled.
+//
+// Scripted picks name an entity by "#<handle>" or by a point "x,y" near it; selections
+// take "ALL", "W"/"C" with two corners, "WP"/"CP" with vertices ended by Enter, picks,
+// and Enter to finish.
+// Thread: the host's UI thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cad/geometry.h"
+#include "platform/cad/host/selection.h"
+#include "platform/cad/object_id.h"
+
+namespace platform::cad {
+
+class DocumentManager;
+
+// Input statuses (the RT values plug-ins compare with).
+inline constexpr int kRtNorm = 5100;
+inline constexpr int kRtNone = 5000;      // Enter
+inline constexpr int kRtCancel = -5002;   // Esc
+inline constexpr int kRtError = -5001;    // input that is not what was asked
+inline constexpr int kRtKeyword = -5005;  // a keyword of acedInitGet; acedGetInput gives it
+
+// acedInitGet flags.
+inline constexpr int kInitNoNull = 1;  // Enter is not an answer
+
+// Box half-size around a picked point, in drawing units.
+inline constexpr double kPickApertureUnits = 0.5;
+
+class Editor {
+ public:
+  // `refill` appends more typed input to the buffer it is given and answers false when
+  // there is none; `print` shows text on the command line.
+  Editor(DocumentManager& documents, std::function<bool(std::string&)> refill,
+         std::function<void(std::string_view)> print);
+
+  // The next token of typed input. kRtNorm with the token (empty for Enter), kRtCancel
+  // for character 3, kRtNone when the input is used up.
+  int next_token(bool allow_blanks, std::string* token);
+
+  int get_string(bool allow_blanks, std::string_view prompt, std::string* out);
+  int get_real(std::string_view prompt, double* out);
+  int get_int(std::string_view prompt, int* out);
+  // Keywords for the next get call only, separated by blanks ("A O").
+  void init_get(int flags, std::string_view keywords);
+  int get_keyword(std::string_view prompt, std::string* out);
+  // The keyword of the last kRtKeyword answer.
+  const std::string& get_input() const { return last_keyword_; }
+  // A point ("x,y" or "x,y,z"; "@dx,dy" is relative to `base` or the last point).
+  int get_point(const Point3d* base, std::string_view prompt, Point3d* out);
+  int get_corner(const Point3d& base, std::string_view prompt, Point3d* out);
+  // acedEntSel: an entity of the current drawing and the point it was picked at.
+  int entity_select(std::string_view prompt, ObjectId* out, Point3d* picked);
+  // acedSSGet. `mode` "X", "W", "C", "WP", "CP" take `points` from the caller; "" and
+  // ":$" (with `prompt`) ask. kRtError when nothing was selected.
+  int select(std::string_view mode, std::string_view prompt, const std::vector<Point3d>& points,
+             const Filter& filter, std::vector<ObjectId>* out);
+
+  // Forgets pending keywords and the last point (a new command starts).
+  void reset();
+  // While a dialog is hidden for picking: the host records it here.
+  bool picking() const { return picking_; }
+  // Whether a prompt was answered Esc since reset() (the command was cancelled).
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  struct Keywords {
+    int flags = 0;
+    std::vector<std::string> words;
+  };
+  Keywords take_keywords();
+  bool match_keyword(const Keywords& keywords, const std::string& token, std::string* out);
+  int answer_token(std::string_view prompt, bool allow_blanks, const Keywords& keywords,
+                   std::string* token);
+  bool parse_point(std::string_view text, const Point3d* base, Point3d* out) const;
+  int interactive_select(std::string_view prompt, const Filter& filter, bool single,
+                         std::vector<ObjectId>* out);
+
+  DocumentManager& documents_;
+  std::function<bool(std::string&)> refill_;
+  std::function<void(std::string_view)> print_;
+  std::string typed_;  // typed input taken from the source and not used yet
+  Keywords next_keywords_;
+  std::string last_keyword_;
+  Point3d last_point_;
+  bool picking_ = false;
+  bool cancelled_ = false;
+};
+
+}  // namespace platform::cad

@@ -1,0 +1,154 @@
+#include "platform/cad/host/editor.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cad/host/documents.h"
+#include "platform/cad/host/host_test_support.h"
+#include "platform/cad/host/reactors.h"
+
+namespace platform::cad {
+namespace {
+
+// An editor over one drawing; `input` is what the user typed.
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handles_ = testing::make_drawing(desktop_.folder() / "a.dxf");
+    ASSERT_EQ(handles_.size(), 5u);
+    ASSERT_TRUE(documents_.open(desktop_.folder() / "a.dxf").ok());
+  }
+  void type(const std::string& text) { input_ += text; }
+  std::vector<std::string> handles_of(const std::vector<ObjectId>& ids) {
+    std::vector<std::string> out;
+    for (ObjectId id : ids)
+      out.push_back(documents_.current()->database().object(id)->handle().text());
+    return out;
+  }
+
+  win::testing::TestDesktop desktop_;
+  ReactorList reactors_;
+  DocumentManager documents_{reactors_, 0};
+  std::string input_;
+  std::string printed_;
+  Editor editor_{documents_,
+                 [this](std::string& buffer) {
+                   if (input_.empty())
+                     return false;
+                   buffer += input_;
+                   input_.clear();
+                   return true;
+                 },
+                 [this](std::string_view text) { printed_ += text; }};
+  std::vector<std::string> handles_;
+};
+
+TEST_F(EditorTest, PointAnswers) {
+  const struct {
+    const char* typed;
+    int status;
+    Point3d point;
+  } cases[] = {
+      {"1.5,-2\n", kRtNorm, {1.5, -2, 0}},
+      {"1,2,3 ", kRtNorm, {1, 2, 3}},
+      {"@1,1\n", kRtNorm, {11, 21, 0}},  // relative to the base 10,20
+      {"\n", kRtNone, {}},
+      {"\x03", kRtCancel, {}},
+      {"", kRtCancel, {}},  // no input left
+      {"abc\n", kRtError, {}},
+      {"1,2,3,4\n", kRtError, {}},
+  };
+  const Point3d base{10, 20, 0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    input_.clear();
+    documents_.current()->pending_input().clear();
+    type(c.typed);
+    Point3d got;
+    EXPECT_EQ(editor_.get_point(&base, "Point: ", &got), c.status);
+    if (c.status == kRtNorm) {
+      EXPECT_EQ(got, c.point);
+    }
+  }
+}
+
+TEST_F(EditorTest, StringsKeywordsAndReals) {
+  type("two words\nnext one \x03");
+  std::string text;
+  EXPECT_EQ(editor_.get_string(true, "Text: ", &text), kRtNorm);
+  EXPECT_EQ(text, "two words");
+  EXPECT_EQ(editor_.get_string(false, "Word: ", &text), kRtNorm);
+  EXPECT_EQ(text, "next");
+  EXPECT_EQ(editor_.get_string(false, "Word: ", &text), kRtNorm);
+  EXPECT_EQ(text, "one");
+  EXPECT_EQ(editor_.get_string(false, "Word: ", &text), kRtCancel);
+  EXPECT_TRUE(editor_.cancelled());
+
+  type("o\nx\n\n2.5\nfive\n");
+  editor_.init_get(0, "Attach Overlay");
+  EXPECT_EQ(editor_.get_keyword("[Attach/Overlay]: ", &text), kRtNorm);
+  EXPECT_EQ(text, "Overlay");
+  editor_.init_get(0, "Attach Overlay");
+  EXPECT_EQ(editor_.get_keyword("[Attach/Overlay]: ", &text), kRtError);
+  editor_.init_get(kInitNoNull, "");
+  double real = 0;
+  EXPECT_EQ(editor_.get_real("Scale: ", &real), kRtError);  // Enter not allowed
+  EXPECT_EQ(editor_.get_real("Scale: ", &real), kRtNorm);
+  EXPECT_EQ(real, 2.5);
+  EXPECT_EQ(editor_.get_real("Scale: ", &real), kRtError);
+
+  // A keyword at a point prompt.
+  type("A\n");
+  editor_.init_get(0, "Attach Overlay");
+  Point3d p;
+  EXPECT_EQ(editor_.get_point(nullptr, "Point or [Attach/Overlay]: ", &p), kRtKeyword);
+  EXPECT_EQ(editor_.get_input(), "Attach");
+}
+
+TEST_F(EditorTest, SelectionsByModeFilterAndScriptedPicks) {
+  // handles_: line 1-4, line 20-30, circle 5,5 r1 (GEO), text 2,8 (TXT), mtext 40,40 (TXT)
+  std::vector<ObjectId> ids;
+  EXPECT_EQ(editor_.select("X", "", {}, {}, &ids), kRtNorm);
+  EXPECT_EQ(handles_of(ids), handles_);
+
+  const Filter texts = {{-4, "<OR"}, {0, "TEXT"}, {0, "MTEXT"}, {-4, "OR>"}, {8, "txt"}};
+  EXPECT_EQ(editor_.select("X", "", {}, texts, &ids), kRtNorm);
+  EXPECT_EQ(handles_of(ids), (std::vector<std::string>{handles_[3], handles_[4]}));
+  EXPECT_EQ(editor_.select("X", "", {}, {{0, "LINE,CIRCLE"}, {8, "G*"}}, &ids), kRtNorm);
+  EXPECT_EQ(handles_of(ids), (std::vector<std::string>{handles_[2]}));
+  EXPECT_EQ(editor_.select("X", "", {}, {{0, "HATCH"}}, &ids), kRtError);
+
+  // Window holds wholly, crossing touches; the circle's box reaches 4,4.
+  EXPECT_EQ(editor_.select("W", "", {{0, 0, 0}, {4.5, 4.5, 0}}, {}, &ids), kRtNorm);
+  EXPECT_EQ(handles_of(ids), (std::vector<std::string>{handles_[0]}));
+  EXPECT_EQ(editor_.select("C", "", {{4.5, 4.5, 0}, {0, 0, 0}}, {}, &ids), kRtNorm);
+  EXPECT_EQ(handles_of(ids), (std::vector<std::string>{handles_[0], handles_[2]}));
+  EXPECT_EQ(editor_.select("CP", "", {{25, 0, 0}, {35, 0, 0}, {35, 50, 0}, {25, 50, 0}}, {}, &ids),
+            kRtNorm);
+  EXPECT_EQ(handles_of(ids), (std::vector<std::string>{handles_[1]}));
+
+  // Typed: a window, a pick by handle and one by point, then Enter.
+  type("W\n0,0\n4.5,4.5\n#" + handles_[4] + "\n25,25\n\n");
+  EXPECT_EQ(editor_.select("", "", {}, {}, &ids), kRtNorm);
+  EXPECT_EQ(handles_of(ids), (std::vector<std::string>{handles_[0], handles_[4], handles_[1]}));
+  // ":$" with a filter keeps only what passes; Esc selects nothing.
+  type("ALL\n\n");
+  EXPECT_EQ(editor_.select(":$", "Pick text: ", {}, {{0, "TEXT"}}, &ids), kRtNorm);
+  EXPECT_EQ(handles_of(ids), (std::vector<std::string>{handles_[3]}));
+  EXPECT_NE(printed_.find("Pick text: "), std::string::npos);
+  type("ALL\n\x03");
+  EXPECT_EQ(editor_.select("", "", {}, {}, &ids), kRtCancel);
+  EXPECT_TRUE(ids.empty());
+
+  // acedEntSel by point and by handle; nothing there is an error.
+  ObjectId picked;
+  Point3d at;
+  type("5.9,5\n#" + handles_[1] + "\n100,100\n");
+  EXPECT_EQ(editor_.entity_select("Select object: ", &picked, &at), kRtNorm);
+  EXPECT_EQ(handles_of({picked}), (std::vector<std::string>{handles_[2]}));
+  EXPECT_EQ(editor_.entity_select("Select object: ", &picked, &at), kRtNorm);
+  EXPECT_EQ(handles_of({picked}), (std::vector<std::string>{handles_[1]}));
+  EXPECT_EQ(editor_.entity_select("Select object: ", &picked, &at), kRtError);
+}
+
+}  // namespace
+}  // namespace platform::cad

@@ -1,0 +1,87 @@
+// What a plug-in sees of the CAD host: the entry point it exports, the numbers it gets
+// and gives back, and the Host interface handed to it with every entry-point message.
+//
+// A plug-in is a shared object, whatever its file is called (".arx"), exporting
+//   extern "C" int acrxEntryPoint(int message, void* packet);
+// It gets kInitAppMsg once after it was loaded and kUnloadAppMsg once before it is
+// unloaded; `packet` is the Host (cast it with host_of). Everything a plug-in adds while
+// its entry point or one of its commands runs (commands, reactors, palette sets) is
+// recorded as its own, and the host removes whatever is left of it after kUnloadAppMsg,
+// so nothing points into the unloaded code.
+//
+// Thread: the host's UI thread, for every call.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace platform::cad {
+
+class ClassRegistry;
+class CommandStack;
+class DocumentManager;
+class Editor;
+class EditorReactor;
+class PaletteManager;
+
+// Entry-point messages and answers (the values plug-ins are written against).
+inline constexpr int kInitAppMsg = 1;
+inline constexpr int kUnloadAppMsg = 2;
+inline constexpr int kRetOK = 0;
+inline constexpr int kRetError = 3;
+inline constexpr const char* kEntryPointName = "acrxEntryPoint";
+using EntryPoint = int (*)(int message, void* packet);
+
+// The release this host stands in for.
+inline constexpr const char* kHostRelease = "R19.1";
+inline constexpr const char* kHostVersion = "19.1s (LMS Tech)";
+inline constexpr int kHostYear = 2014;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // acedArxLoad: loads a plug-in by path and sends it kInitAppMsg. A plug-in already
+  // loaded from the same path is not loaded again (success).
+  [[nodiscard]] virtual Result<void> load_module(const std::filesystem::path& path) = 0;
+  // acutPrintf: text on the command line (captured; also written to the terminal).
+  virtual void print(std::string_view text) = 0;
+
+  virtual CommandStack& commands() = 0;
+  virtual ClassRegistry& classes() = 0;
+  virtual DocumentManager& documents() = 0;
+  virtual Editor& editor() = 0;
+  virtual PaletteManager& palettes() = 0;
+
+  // acedEditor->addReactor / removeReactor. The reactor must outlive its registration.
+  virtual void add_reactor(EditorReactor* reactor) = 0;
+  virtual void remove_reactor(EditorReactor* reactor) = 0;
+
+  // acDocManager->sendStringToExecute: queues `text` as typed input of the document
+  // (the current one when null); it runs after the handler that is running returns,
+  // with that document current.
+  virtual void send_string_to_execute(class Document* document, std::string_view text,
+                                      bool activate = true, bool wrap_up = false,
+                                      bool echo = true) = 0;
+
+  // The resource-handle bracket of dialogs: recorded, nothing else.
+  virtual void push_resource_handle(std::string_view module) = 0;
+  virtual void pop_resource_handle() = 0;
+
+  // acedGetEnv: "ACAD" (the support path), "PrinterStyleSheetDir", "PrinterConfigDir".
+  virtual std::string get_env(std::string_view name) const = 0;
+  // The host's installation folder (the folder of "acad.exe").
+  virtual std::filesystem::path install_folder() const = 0;
+  // The window handle of the main frame (platform::win).
+  virtual std::uint32_t main_window() const = 0;
+};
+
+inline Host& host_of(void* packet) {
+  return *static_cast<Host*>(packet);
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,121 @@
+// The host's tests: a temporary machine root and desktop, the host registered in it, and
+// drawings made by ezdxf.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/cad/host/registration.h"
+#include "platform/registry/registry.h"
+#include "platform/win/test_desktop.h"
+
+namespace platform::cad::testing {
+
+struct CommandRun {
+  int exit_code = -1;
+  std::string output;
+};
+
+// Runs a shell command line (the caller quotes), with stdout and stderr together.
+inline CommandRun run_command(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr)
+    return run;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+inline std::string python() {
+  return "PATH=\"$(getconf PATH)\" python3 ";
+}
+
+// Makes a test drawing with ezdxf; answers its handles (see testdata/make_host_drawing.py).
+inline std::vector<std::string> make_drawing(const std::filesystem::path& out,
+                                             bool as_template = false) {
+  CommandRun run = run_command(
+      python() + "'" ATELION_SOURCE_DIR "/platform/cad/host/testdata/make_host_drawing.py' '" +
+      out.string() + "'" + (as_template ? " --template" : ""));
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  std::vector<std::string> handles;
+  size_t start = 0;
+  while (start < run.output.size()) {
+    size_t end = run.output.find('\n', start);
+    if (end == std::string::npos)
+      end = run.output.size();
+    if (end > start)
+      handles.push_back(run.output.substr(start, end - start));
+    start = end + 1;
+  }
+  return handles;
+}
+
+// A machine root and desktop of its own, the host registered in it with its template,
+// and the user's Applications entries `entries` (name, loader, LOADCTRLS, MANAGED).
+class HostFixture : public ::testing::Test {
+ protected:
+  struct Entry {
+    std::string name;
+    std::string loader;
+    std::uint32_t load_ctrls;
+    bool managed;
+  };
+
+  void SetUp() override {
+    ::setenv("ATELION_USER", "designer", 1);
+    install_ = desktop_.folder() / "root" / "AutoCAD 2014";
+    Installation installation;
+    installation.folder = install_;
+    ASSERT_TRUE(register_host(installation, CADHOST).ok());
+    make_drawing(install_ / "Template" / "acad.dwt", true);
+    work_ = desktop_.folder() / "work";
+    std::filesystem::create_directories(work_);
+  }
+  void TearDown() override { ::unsetenv("ATELION_USER"); }
+
+  void add_entries(const std::vector<Entry>& entries) {
+    for (const Entry& e : entries) {
+      auto key = registry::create_key(registry::Hive::kCurrentUser,
+                                      std::string("Software\\Autodesk\\AutoCAD\\R19.1\\") +
+                                          kHostProduct + "\\Applications\\" + e.name);
+      ASSERT_TRUE(key.ok());
+      ASSERT_TRUE(key.value().set_string("LOADER", e.loader).ok());
+      ASSERT_TRUE(key.value().set_dword("LOADCTRLS", e.load_ctrls).ok());
+      if (e.managed) {
+        ASSERT_TRUE(key.value().set_dword("MANAGED", 1).ok());
+      }
+    }
+  }
+
+  platform::win::testing::TestDesktop desktop_;
+  std::filesystem::path install_;
+  std::filesystem::path work_;
+};
+
+// The position of each text in `haystack`, in order; npos for one that is missing or
+// comes before the previous one.
+inline bool in_order(const std::string& haystack, const std::vector<std::string>& texts) {
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    const size_t found = haystack.find(text, at);
+    if (found == std::string::npos) {
+      ADD_FAILURE() << "missing or out of order: " << text << "\nin:\n" << haystack;
+      return false;
+    }
+    at = found + text.size();
+  }
+  return true;
+}
+
+}  // namespace platform::cad::testing

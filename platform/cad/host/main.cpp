@@ -1,0 +1,199 @@
+// cadhost: the CAD host program.
+//
+//   cadhost --register [--install-folder DIR]
+//       registers this program as release R19.1 and writes DIR/acad.exe (default: the
+//       program folder's "Autodesk/AutoCAD 2014" below the machine's program files).
+//   cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] [--no-plugins]
+//           [DRAWING...]
+//       opens the drawings, loads the registered plug-ins and reads commands from the
+//       script, then from the control socket, else from the terminal, until QUIT (or the
+//       end of the script when there is no control socket).
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/cad/host/cad_host.h"
+#include "platform/cad/host/command_input.h"
+#include "platform/cad/host/registration.h"
+#include "platform/fs/folders.h"
+#include "platform/win/messages.h"
+
+namespace cad = platform::cad;
+namespace win = platform::win;
+
+namespace {
+
+// How often the program looks at the terminal and the control socket.
+constexpr win::Uint kInputPollMs = 20;
+
+struct Arguments {
+  bool register_only = false;
+  bool no_plugins = false;
+  std::filesystem::path install_folder;
+  std::filesystem::path script;
+  std::filesystem::path control;
+  std::vector<std::string> drawings;
+};
+
+bool parse(int argc, char** argv, Arguments* out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::filesystem::path* target) {
+      if (i + 1 >= argc)
+        return false;
+      *target = argv[++i];
+      return true;
+    };
+    if (arg == "--register") {
+      out->register_only = true;
+    } else if (arg == "--no-plugins") {
+      out->no_plugins = true;
+    } else if (arg == "--install-folder") {
+      if (!value(&out->install_folder))
+        return false;
+    } else if (arg == "--script") {
+      if (!value(&out->script))
+        return false;
+    } else if (arg == "--control") {
+      if (!value(&out->control))
+        return false;
+    } else if (arg.rfind("--", 0) == 0) {
+      return false;
+    } else {
+      // The launcher passes the drawing path quoted, as one argument; quotes that came
+      // through a shell that kept them are taken off.
+      std::string drawing = arg;
+      if (drawing.size() >= 2 && drawing.front() == '"' && drawing.back() == '"')
+        drawing = drawing.substr(1, drawing.size() - 2);
+      out->drawings.push_back(drawing);
+    }
+  }
+  return true;
+}
+
+std::filesystem::path own_program() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::filesystem::path(std::string(buffer, static_cast<size_t>(n))) : "cadhost";
+}
+
+void pump_messages() {
+  win::Msg msg;
+  while (win::peek_message(&msg, win::PM_REMOVE)) {
+    if (msg.message == win::WM_QUIT)
+      break;
+    win::translate_message(msg);
+    win::dispatch_message(msg);
+  }
+}
+
+int serve(cad::CadHost& host, cad::ControlSocket* control, bool terminal) {
+  const win::Uint timer = win::set_timer(win::kNoWindow, 0, kInputPollMs);
+  bool terminal_open = terminal;
+  win::Msg msg;
+  while (!host.quit_requested() && win::get_message(&msg)) {
+    if (msg.message == win::WM_TIMER && msg.hwnd == win::kNoWindow && msg.wparam == timer) {
+      if (control != nullptr) {
+        for (cad::ControlRequest& request : control->poll()) {
+          const size_t before = host.transcript().size();
+          host.type(request.text);
+          cad::ControlSocket::reply(request, host.transcript().substr(before));
+        }
+      }
+      if (terminal_open) {
+        std::string typed;
+        terminal_open = cad::read_terminal_lines(typed);
+        if (!typed.empty())
+          host.type(typed);
+        if (!terminal_open && control == nullptr)
+          break;
+      }
+      continue;
+    }
+    win::translate_message(msg);
+    win::dispatch_message(msg);
+  }
+  win::kill_timer(win::kNoWindow, timer);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (!parse(argc, argv, &args)) {
+    std::fprintf(stderr,
+                 "usage: cadhost --register [--install-folder DIR]\n"
+                 "       cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] "
+                 "[--no-plugins] [DRAWING...]\n");
+    return 2;
+  }
+  if (args.register_only) {
+    cad::Installation installation;
+    installation.folder = args.install_folder.empty()
+                              ? platform::fs::program_files_folder() / "Autodesk" / "AutoCAD 2014"
+                              : args.install_folder;
+    platform::Result<void> done = cad::register_host(installation, own_program());
+    if (!done.ok()) {
+      std::fprintf(stderr, "cadhost: %s\n", done.error().message.c_str());
+      return 1;
+    }
+    std::printf("%s\n", installation.folder.c_str());
+    return 0;
+  }
+
+  cad::HostOptions options;
+  options.install_folder = args.install_folder;
+  options.echo_to_stdout = true;
+  cad::CadHost host(options);
+
+  cad::ScriptInput script;
+  if (!args.script.empty()) {
+    platform::Result<void> opened = script.open(args.script);
+    if (!opened.ok()) {
+      std::fprintf(stderr, "cadhost: %s\n", opened.error().message.c_str());
+      return 1;
+    }
+  }
+  const bool interactive = args.script.empty() && args.control.empty();
+  host.set_input_source([&](std::string& buffer) {
+    if (!host.in_command())
+      pump_messages();
+    if (script.next(buffer))
+      return true;
+    if (interactive && host.in_command()) {
+      // A prompt waits for the user's line.
+      pollfd wait{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&wait, 1, -1) > 0)
+        return cad::read_terminal_lines(buffer) && !buffer.empty();
+    }
+    return false;
+  });
+
+  if (!args.no_plugins)
+    host.start();
+  for (const std::string& drawing : args.drawings) {
+    platform::Result<cad::Document*> opened = host.documents().open(drawing);
+    if (!opened.ok())
+      host.print(opened.error().message + "\n");
+  }
+  host.run_pending();
+
+  if (!args.control.empty() && !host.quit_requested()) {
+    cad::ControlSocket control;
+    platform::Result<void> listening = control.listen(args.control);
+    if (!listening.ok()) {
+      std::fprintf(stderr, "cadhost: %s\n", listening.error().message.c_str());
+      return 1;
+    }
+    serve(host, &control, false);
+  } else if (interactive && !host.quit_requested()) {
+    serve(host, nullptr, true);
+  }
+  host.shut_down();
+  return 0;
+}
