@@ -3,6 +3,7 @@
 // VERTEXes, closed by a SEQEND).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ class Entity : public DbObject {
   bool is_visible() const { return integer(kAcDbEntity, 60, 0) == 0; }
   void set_visible(bool visible) { set_integer(kAcDbEntity, 60, visible ? 0 : 1); }
   bool is_in_paper_space() const { return integer(kAcDbEntity, 67, 0) == 1; }
+
+  // The grip points, in the order AutoCAD offers them; none for kinds this host does not
+  // model (proxies and unknown records have none either).
+  virtual std::vector<Point3d> grip_points() const { return {}; }
+  // The box around the entity in world coordinates; nullopt when it has none (a
+  // construction line or ray is endless) or this host cannot tell. Texts are boxed by an
+  // estimate from height, width factor and character count, as no fonts are measured here.
+  virtual std::optional<Extents3d> geom_extents() const;
+  // Colours the entity; with `do_sub_entities` an INSERT's attributes (and a POLYLINE's
+  // vertices) get the colour too.
+  void set_color(const Color& color, bool do_sub_entities);
 
   // ATTRIBs or VERTEXes that follow this entity in the file, in order, and their SEQEND.
   const std::vector<ObjectId>& sub_entities() const { return sub_entities_; }
