@@ -1,5 +1,6 @@
 #include "platform/cad/database.h"
 
+#include "platform/cad/default_drawing.h"
 #include "platform/cad/dxf/tag_reader.h"
 #include "platform/cad/dxf_database_reader.h"
 #include "platform/cad/entity.h"
@@ -11,6 +12,13 @@
 namespace platform::cad {
 
 Database::Database() = default;
+
+std::unique_ptr<Database> Database::create_default() {
+  auto db = std::make_unique<Database>();
+  Result<void> read = db->read_dxf_text(default_drawing_dxf());
+  if (!read.ok()) throw std::logic_error("the default drawing does not read: " + read.error().message);
+  return db;
+}
 Database::~Database() = default;
 
 void Database::clear() {

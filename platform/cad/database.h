@@ -41,6 +41,8 @@ class Database {
  public:
   // An empty database, as a side database is before a drawing is read into it.
   Database();
+  // A new drawing with the default contents (default_drawing.h).
+  static std::unique_ptr<Database> create_default();
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

@@ -223,6 +223,24 @@ TEST_F(DxfRoundTripTest, StatusesForFilesThatCannotBeRead) {
   EXPECT_EQ(missing.error().code, kStatusFileNotFound);
 }
 
+TEST_F(DxfRoundTripTest, DefaultDrawingAuditsCleanWithWhatIsAddedToIt) {
+  std::unique_ptr<Database> db = Database::create_default();
+  ASSERT_NE(db->layer("0"), nullptr);
+  ASSERT_NE(db->model_space(), nullptr);
+  EXPECT_EQ(db->layouts().size(), 2u);
+  EXPECT_TRUE(db->text_style_table()->has("Standard"));
+  Result<ObjectId> added = db->append_entity(new_entity(
+      "LINE", {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"}, dxf::real_tag(10, 0),
+               dxf::real_tag(20, 0), dxf::real_tag(30, 0), dxf::real_tag(11, 10), dxf::real_tag(21, 5),
+               dxf::real_tag(31, 0)}));
+  ASSERT_TRUE(added.ok());
+  std::filesystem::path out = in_folder("new.dxf");
+  ASSERT_TRUE(db->save_as(out).ok());
+  testing::ScriptRun audit = run_fixture_script("check_dxf.py", {"--audit", out.string()});
+  EXPECT_EQ(audit.exit_code, 0) << audit.output;
+  EXPECT_EQ(audit.output, "");
+}
+
 TEST_F(DxfRoundTripTest, DwgNameHoldingDxfIsReadByContentAndSaveKeepsABackup) {
   std::filesystem::path dwg = in_folder("drawing.dwg");
   std::filesystem::copy_file(rich(), dwg, std::filesystem::copy_options::overwrite_existing);
