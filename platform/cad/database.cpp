@@ -1,5 +1,7 @@
 #include "platform/cad/database.h"
 
+#include <cstdio>
+
 #include "platform/cad/default_drawing.h"
 #include "platform/cad/dxf/tag_reader.h"
 #include "platform/cad/dxf_database_reader.h"
@@ -16,10 +18,30 @@ Database::Database() = default;
 std::unique_ptr<Database> Database::create_default() {
   auto db = std::make_unique<Database>();
   Result<void> read = db->read_dxf_text(default_drawing_dxf());
-  if (!read.ok()) throw std::logic_error("the default drawing does not read: " + read.error().message);
+  if (!read.ok())
+    throw std::logic_error("the default drawing does not read: " + read.error().message);
   return db;
 }
-Database::~Database() = default;
+Database::~Database() {
+  if (open_count_ != 0) {
+    std::fprintf(stderr, "cad: a drawing database was deleted with %zu objects still open\n",
+                 open_count_);
+  }
+}
+
+Result<void> Database::close(ObjectId id) const {
+  DbObject* any = object(id);
+  if (any == nullptr || (any->open_readers() == 0 && !any->is_open_for_write())) {
+    return Error{kStatusHandleNotFound, "the object is not open"};
+  }
+  if (any->is_open_for_write()) {
+    any->set_open_state(0, false);
+  } else {
+    any->set_open_state(any->open_readers() - 1, false);
+  }
+  --open_count_;
+  return Success{};
+}
 
 void Database::clear() {
   objects_.clear();
@@ -103,6 +125,18 @@ Result<DbObject*> Database::open_object(ObjectId id, OpenMode mode) const {
       }
     }
   }
+  if (any->is_open_for_write()) {
+    return Error{kStatusWasOpenForWrite, "object " + any->handle().text() + " is open for write"};
+  }
+  if (mode == OpenMode::kForWrite && any->open_readers() > 0) {
+    return Error{kStatusWasOpenForRead, "object " + any->handle().text() + " is open for read"};
+  }
+  if (mode == OpenMode::kForWrite) {
+    any->set_open_state(0, true);
+  } else {
+    any->set_open_state(any->open_readers() + 1, false);
+  }
+  ++open_count_;
   return any;
 }
 

@@ -321,16 +321,31 @@ TEST_F(DatabaseTest, DictionariesXrecordsAndLayouts) {
 
 TEST_F(DatabaseTest, OpenForWriteRefusedOnLockedLayerAndErasedObjectsGone) {
   Line* line = model_space_of_kind<Line>().at(0);
-  EXPECT_TRUE(db_.open<Line>(line->object_id(), OpenMode::kForWrite).ok());
-  Result<Circle*> wrong = db_.open<Circle>(line->object_id(), OpenMode::kForRead);
+  ObjectId id = line->object_id();
+  ASSERT_TRUE(db_.open<Line>(id, OpenMode::kForWrite).ok());
+  // A writer holds the object alone.
+  EXPECT_EQ(db_.open(id, OpenMode::kForRead).error().code, kStatusWasOpenForWrite);
+  ASSERT_TRUE(db_.close(id).ok());
+  Result<Circle*> wrong = db_.open<Circle>(id, OpenMode::kForRead);
   ASSERT_FALSE(wrong.ok());
   EXPECT_EQ(wrong.error().code, kStatusWrongObjectType);
+  EXPECT_EQ(db_.open_object_count(), 0u);
+  // Many readers at once; no writer while they hold it.
+  ASSERT_TRUE(db_.open(id, OpenMode::kForRead).ok());
+  ASSERT_TRUE(db_.open(id, OpenMode::kForRead).ok());
+  EXPECT_EQ(db_.open(id, OpenMode::kForWrite).error().code, kStatusWasOpenForRead);
+  EXPECT_EQ(db_.open_object_count(), 2u);
+  ASSERT_TRUE(db_.close(id).ok());
+  ASSERT_TRUE(db_.close(id).ok());
+  EXPECT_FALSE(db_.close(id).ok());
+  EXPECT_EQ(db_.open_object_count(), 0u);
 
   db_.layer("图层一")->set_is_locked(true);
-  Result<Line*> locked = db_.open<Line>(line->object_id(), OpenMode::kForWrite);
+  Result<Line*> locked = db_.open<Line>(id, OpenMode::kForWrite);
   ASSERT_FALSE(locked.ok());
   EXPECT_EQ(locked.error().code, kStatusOnLockedLayer);
-  EXPECT_TRUE(db_.open<Line>(line->object_id(), OpenMode::kForRead).ok());
+  ASSERT_TRUE(db_.open<Line>(id, OpenMode::kForRead).ok());
+  ASSERT_TRUE(db_.close(id).ok());
 
   std::string handle = line->handle().text();
   ASSERT_TRUE(db_.erase(line->object_id()).ok());

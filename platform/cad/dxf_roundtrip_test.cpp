@@ -229,10 +229,15 @@ TEST_F(DxfRoundTripTest, DefaultDrawingAuditsCleanWithWhatIsAddedToIt) {
   ASSERT_NE(db->model_space(), nullptr);
   EXPECT_EQ(db->layouts().size(), 2u);
   EXPECT_TRUE(db->text_style_table()->has("Standard"));
-  Result<ObjectId> added = db->append_entity(new_entity(
-      "LINE", {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"}, dxf::real_tag(10, 0),
-               dxf::real_tag(20, 0), dxf::real_tag(30, 0), dxf::real_tag(11, 10), dxf::real_tag(21, 5),
-               dxf::real_tag(31, 0)}));
+  Result<ObjectId> added = db->append_entity(new_entity("LINE", {{100, "AcDbEntity"},
+                                                                 {8, "0"},
+                                                                 {100, "AcDbLine"},
+                                                                 dxf::real_tag(10, 0),
+                                                                 dxf::real_tag(20, 0),
+                                                                 dxf::real_tag(30, 0),
+                                                                 dxf::real_tag(11, 10),
+                                                                 dxf::real_tag(21, 5),
+                                                                 dxf::real_tag(31, 0)}));
   ASSERT_TRUE(added.ok());
   std::filesystem::path out = in_folder("new.dxf");
   ASSERT_TRUE(db->save_as(out).ok());
