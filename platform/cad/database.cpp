@@ -7,6 +7,7 @@
 #include "platform/cad/dxf_database_reader.h"
 #include "platform/cad/entity.h"
 #include "platform/cad/file_io.h"
+#include "platform/cad/object_factory.h"
 #include "platform/cad/objects.h"
 #include "platform/cad/status.h"
 #include "platform/text/case.h"
@@ -198,6 +199,34 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
   record->append_entity(id);
   if (record->is_model_space() || text::equals_ignore_case(record->name(), "*Paper_Space")) {
     entities_section_.push_back(id);
+  }
+  auto* parent = static_cast<Entity*>(raw);
+  std::vector<std::unique_ptr<Entity>> subs = parent->take_pending_sub_entities();
+  if (subs.empty())
+    return id;
+  // Sub-entities follow their parent, owned by it, and a SEQEND closes them.
+  subs.push_back(new_entity("SEQEND", {{100, "AcDbEntity"}, {8, parent->layer()}}));
+  for (size_t i = 0; i < subs.size(); ++i) {
+    std::unique_ptr<Entity>& sub = subs[i];
+    std::string sub_name = sub->dxf_name();
+    std::vector<dxf::Tag>& sub_tags = sub->mutable_tags();
+    std::erase_if(sub_tags, [](const dxf::Tag& t) { return t.code == 330; });
+    sub_tags.insert(sub_tags.begin(), dxf::handle_tag(330, handle.value));
+    DbObject* sub_raw = sub.get();
+    ObjectId sub_id = add_object(std::move(sub), sub_name);
+    Handle sub_handle{next_handle_++};
+    sub_raw->set_handle(sub_handle);
+    by_handle_.emplace(sub_handle.value, sub_id.serial());
+    if (i + 1 == subs.size()) {
+      parent->set_seqend(sub_id);
+    } else {
+      parent->add_sub_entity(sub_id);
+    }
+  }
+  if (parent->dxf_name() == "INSERT") {
+    std::string_view marker =
+        parent->has_subclass("AcDbMInsertBlock") ? "AcDbMInsertBlock" : "AcDbBlockReference";
+    parent->set_integer(marker, 66, 1);
   }
   return id;
 }

@@ -163,8 +163,8 @@ TEST_F(DatabaseTest, ModelSpaceHoldsEveryKindInTheClassTree) {
       {"ray", model_space_of_kind<Ray>().size(), 1},
       {"leader", model_space_of_kind<Leader>().size(), 1},
       {"mline", model_space_of_kind<Mline>().size(), 1},
-      // INSERTs: the title block, three bolts, the multiple insert and the xref.
-      {"block reference", model_space_of_kind<BlockReference>().size(), 6},
+      // INSERTs: the title block, three bolts, the multiple insert, the xref and the sheet.
+      {"block reference", model_space_of_kind<BlockReference>().size(), 7},
       {"multiple insert", model_space_of_kind<MInsertBlock>().size(), 1},
       {"dimension", model_space_of_kind<Dimension>().size(), 8},
       {"rotated", model_space_of_kind<RotatedDimension>().size(), 2},

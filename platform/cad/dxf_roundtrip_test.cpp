@@ -306,8 +306,32 @@ TEST_F(DxfRoundTripTest, ExplodedReferenceGivesPlacedCopiesThatSaveCleanly) {
   std::unique_ptr<Entity> copy = clone_entity(*line);
   ASSERT_TRUE(transform_entity(*copy, Placement{{0, 0, 0}, {1, 1, 0}, {1, 1, 1}, 0}).ok());
   ASSERT_TRUE(db.append_entity(std::move(copy)).ok());
+  // A nested reference comes out carrying its attributes.
+  BlockReference* sheet = nullptr;
+  for (ObjectId id : db.model_space()->live_entities()) {
+    auto* ref = db.object_as<BlockReference>(id);
+    if (ref && ref->block_name() == "SHEET")
+      sheet = ref;
+  }
+  ASSERT_NE(sheet, nullptr);
+  Result<std::vector<std::unique_ptr<Entity>>> sheet_pieces = explode(*sheet);
+  ASSERT_TRUE(sheet_pieces.ok());
+  ASSERT_EQ(sheet_pieces.value().size(), 1u);
+  Result<ObjectId> nested = db.append_entity(std::move(sheet_pieces.value()[0]));
+  ASSERT_TRUE(nested.ok());
+  std::string nested_handle = db.object(nested.value())->handle().text();
+
   std::filesystem::path out = in_folder("exploded.dxf");
   ASSERT_TRUE(db.save_as(out).ok());
+  Database again;
+  ASSERT_TRUE(again.read_dxf_file(out).ok());
+  auto* nested_again = again.object_as<BlockReference>(again.get_object_id(nested_handle).value());
+  ASSERT_NE(nested_again, nullptr);
+  std::vector<Attribute*> carried = nested_again->attributes();
+  ASSERT_EQ(carried.size(), 5u);
+  EXPECT_EQ(carried[0]->text_string(), "S-1");
+  EXPECT_EQ(carried[0]->owner_id(), nested_again->object_id());
+  EXPECT_TRUE(nested_again->position().is_equal_to({1010, 10, 0}));
   testing::ScriptRun audit = run_fixture_script("check_dxf.py", {"--audit", out.string()});
   EXPECT_EQ(audit.exit_code, 0) << audit.output;
   EXPECT_EQ(audit.output, "");

@@ -3,6 +3,7 @@
 // VERTEXes, closed by a SEQEND).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,9 +54,19 @@ class Entity : public DbObject {
   void add_sub_entity(ObjectId id) { sub_entities_.push_back(id); }
   void set_seqend(ObjectId id) { seqend_ = id; }
 
+  // Sub-entities of an entity not yet in a database (an INSERT's attributes); appending the
+  // entity appends them after it, closed by a SEQEND.
+  void add_pending_sub_entity(std::unique_ptr<Entity> sub) {
+    pending_sub_entities_.push_back(std::move(sub));
+  }
+  std::vector<std::unique_ptr<Entity>> take_pending_sub_entities() {
+    return std::move(pending_sub_entities_);
+  }
+
  private:
   std::vector<ObjectId> sub_entities_;
   ObjectId seqend_;
+  std::vector<std::unique_ptr<Entity>> pending_sub_entities_;
 };
 
 }  // namespace platform::cad

@@ -186,6 +186,16 @@ Result<std::vector<std::unique_ptr<Entity>>> explode(const BlockReference& refer
     Result<void> moved = transform_entity(*copy, placement);
     if (!moved.ok())
       return moved.error();
+    // A nested reference keeps its attributes, placed as it is.
+    if (auto* nested = dynamic_cast<BlockReference*>(entity)) {
+      for (Attribute* attribute : nested->attributes()) {
+        std::unique_ptr<Entity> value = clone_entity(*attribute);
+        Result<void> placed = transform_entity(*value, placement);
+        if (!placed.ok())
+          return placed.error();
+        copy->add_pending_sub_entity(std::move(value));
+      }
+    }
     pieces.push_back(std::move(copy));
   }
   return pieces;

@@ -36,7 +36,8 @@ Result<void> transform_entity(Entity& entity, const Placement& placement);
 
 // What exploding the reference gives: transformed copies of the entities of its block, in
 // block order, attribute definitions included and the reference's own attributes not.
-// Nested references come out as references (without their attributes yet).
+// Nested references come out as references carrying (placed copies of) their attributes,
+// which Database::append_entity appends after them.
 Result<std::vector<std::unique_ptr<Entity>>> explode(const BlockReference& reference);
 
 }  // namespace platform::cad
