@@ -197,10 +197,12 @@ TEST_F(DxfRoundTripTest, StatusesForFilesThatCannotBeRead) {
       {"newer than AC1027", with("AC1018", "AC1032"), kStatusNewerDrawingFormat, "AC1032"},
       {"older than AC1015", with("AC1018", "AC1009"), kStatusOlderDrawingFormat, "AC1009"},
       {"binary DWG", std::string("AC1018\x00\x00\x01\x02\xff", 11), kStatusBinaryDwg, "binary DWG"},
-      {"truncated in the tables", good.substr(0, good.size() / 10), kStatusMalformedDxf,
-       "truncated"},
-      {"truncated in the entities", good.substr(0, good.size() * 6 / 10), kStatusMalformedDxf,
-       "truncated"},
+      // Cut at line ends (the fixture's length varies with its time stamps): the last line is
+      // a group code without its value, or a value of a section that never ends.
+      {"truncated in the tables", good.substr(0, good.find('\n', good.size() / 10) + 1),
+       kStatusMalformedDxf, "truncated"},
+      {"truncated in the entities", good.substr(0, good.find('\n', good.size() * 6 / 10) + 1),
+       kStatusMalformedDxf, "truncated"},
       {"truncated mid-line", good.substr(0, good.find("AcDbLine") + 5), kStatusMalformedDxf,
        "line "},
       {"garbled number", garbled_number, kStatusMalformedDxf,

@@ -198,7 +198,7 @@ Result<TagFile> parse_tags(std::string_view content) {
     }
     if (!next_line(value)) {
       return malformed(code_line, "the file ends after group code " + std::to_string(*code) +
-                                      " without its value");
+                                      " without its value; it may be truncated");
     }
     int c = static_cast<int>(*code);
     ValueType type = value_type(c);
