@@ -79,6 +79,10 @@ def main(original_path, written_path):
         # may differ there; the other three are what the writer sets on purpose.
         if name in ("$ACADVER", "$HANDSEED", "$DWGCODEPAGE", "$TDCREATE"):
             continue
+        # ezdxf fills missing time stamps with the time of loading, which differs between
+        # the two loads by the second in which each happened.
+        if name in ("$TDCREATE", "$TDUPDATE", "$TDUCREATE", "$TDUUPDATE", "$TDINDWG"):
+            continue
         a, b = original.header.get(name), written.header.get(name)
         if plain(a) != plain(b):
             problems.append(f"header {name}: {a!r} became {b!r}")

@@ -1,0 +1,178 @@
+// Cross-process SendMessage of a 4,160-byte WM_COPYDATA (the command record's size):
+// round trips per second, median of several rounds, beside a raw Unix-socket
+// ping-pong between two processes in the same run (4,160 bytes there, an 8-byte answer
+// back, as a send's result comes back).
+//
+//   win_send_bench [rounds]      (the receiver is this program started with --receiver)
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
+
+extern char** environ;
+
+namespace win = platform::win;
+
+namespace {
+
+constexpr std::uint32_t kPayloadBytes = 4160;
+constexpr int kRoundTripsPerRound = 20000;
+constexpr int kDefaultRounds = 7;
+constexpr int kReceiverStartTimeoutMs = 20000;
+constexpr const char* kReceiverTitle = "win_send_bench receiver";
+
+int RunReceiver() {
+  win::CreateParams params;
+  params.class_name = "BenchReceiver";
+  params.title = kReceiverTitle;
+  auto hwnd = win::create_window(
+      params, [](win::Hwnd, win::Uint message, win::WParam, win::LParam lparam) -> win::LResult {
+        if (message == win::WM_CLOSE)
+          win::post_quit_message(0);
+        if (message != win::WM_COPYDATA)
+          return 0;
+        auto* cds = reinterpret_cast<const win::CopyDataStruct*>(lparam);
+        return static_cast<const unsigned char*>(cds->lpData)[cds->cbData - 1];
+      });
+  if (!hwnd.ok())
+    return 2;
+  win::Msg msg;
+  while (win::get_message(&msg))
+    win::dispatch_message(msg);
+  return 0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool ReadAll(int fd, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, buffer + got, size - got);
+    if (n <= 0)
+      return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* buffer, std::size_t size) {
+  std::size_t put = 0;
+  while (put < size) {
+    ssize_t n = ::write(fd, buffer + put, size - put);
+    if (n <= 0)
+      return false;
+    put += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::vector<double> RawPingPong(int rounds) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+    return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::vector<char> buffer(kPayloadBytes);
+    std::uint64_t answer = 1;
+    while (ReadAll(fds[1], buffer.data(), buffer.size()))
+      if (!WriteAll(fds[1], reinterpret_cast<const char*>(&answer), sizeof answer))
+        break;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::vector<char> payload(kPayloadBytes, 'x');
+  std::vector<double> rates;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRoundTripsPerRound; ++i) {
+      std::uint64_t answer = 0;
+      WriteAll(fds[0], payload.data(), payload.size());
+      ReadAll(fds[0], reinterpret_cast<char*>(&answer), sizeof answer);
+    }
+    rates.push_back(
+        kRoundTripsPerRound /
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return rates;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--receiver")
+    return RunReceiver();
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+
+  // A desktop of its own, so that the run touches no other windows.
+  std::string pattern = (std::filesystem::temp_directory_path() / "win-bench-XXXXXX").string();
+  const std::filesystem::path folder = ::mkdtemp(pattern.data());
+  ::setenv("ATELION_DESKTOP", (folder / "desktop").c_str(), 1);
+  ::setenv("ATELION_ROOT", (folder / "root").c_str(), 1);
+
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  char* child_argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--receiver"), nullptr};
+  pid_t receiver = -1;
+  if (::posix_spawn(&receiver, self.c_str(), nullptr, nullptr, child_argv, environ) != 0)
+    return 1;
+
+  win::Hwnd target = win::kNoWindow;
+  for (int waited = 0; target == win::kNoWindow && waited < kReceiverStartTimeoutMs; waited += 5) {
+    target = win::find_window(std::nullopt, kReceiverTitle);
+    if (target == win::kNoWindow)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The sender's own window, passed as wParam as the client passes its frame.
+  win::Hwnd sender = win::create_window(win::CreateParams{}, nullptr).value_or(win::kNoWindow);
+  std::vector<unsigned char> payload(kPayloadBytes, 7);
+  std::vector<double> rates;
+  bool all_answered = target != win::kNoWindow;
+  for (int round = 0; round < rounds && all_answered; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRoundTripsPerRound; ++i) {
+      win::CopyDataStruct cds{1, kPayloadBytes, payload.data()};
+      if (win::send_message(target, win::WM_COPYDATA, sender,
+                            reinterpret_cast<win::LParam>(&cds)) != 7)
+        all_answered = false;
+    }
+    rates.push_back(
+        kRoundTripsPerRound /
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  (void)win::post_message(target, win::WM_CLOSE, 0, 0);
+  ::waitpid(receiver, nullptr, 0);
+  const std::vector<double> raw = RawPingPong(rounds);
+  std::filesystem::remove_all(folder);
+  if (!all_answered || rates.empty() || raw.empty()) {
+    std::printf("the receiver did not answer every send\n");
+    return 1;
+  }
+
+  const double ours = Median(rates);
+  const double reference = Median(raw);
+  std::printf("Cross-process SendMessage of a %u-byte WM_COPYDATA, median of %d rounds of %d\n",
+              kPayloadBytes, rounds, kRoundTripsPerRound);
+  std::printf("  SendMessage:            %10.0f round trips/s\n", ours);
+  std::printf("  raw Unix-socket pair:   %10.0f round trips/s\n", reference);
+  std::printf("  ratio:                  %10.2f  (goal: at least 0.50)\n", ours / reference);
+  return 0;
+}

@@ -1,0 +1,187 @@
+#include "cadplugin/tools/qr_encoder.h"
+
+#include <gtest/gtest.h>
+#include <qrencode.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "cadplugin/tools/qr_segments.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+// The mask that libqrencode chose, read back from the format information of its symbol.
+int MaskOf(const QRcode& code) {
+  auto dark = [&](int x, int y) { return (code.data[y * code.width + x] & 1) != 0; };
+  int bits = 0;
+  for (int i = 0; i <= 5; ++i)
+    bits |= dark(8, i) << i;
+  bits |= dark(8, 7) << 6;
+  bits |= dark(8, 8) << 7;
+  bits |= dark(7, 8) << 8;
+  for (int i = 9; i < 15; ++i)
+    bits |= dark(14 - i, 8) << i;
+  return ((bits ^ 0x5412) >> 10) & 7;
+}
+
+struct ReferenceCase {
+  const char* name;
+  std::string source;
+  int version;
+  int level;
+  bool eight_bit;  // libqrencode's whole-input byte mode
+};
+
+TEST(QrEncoderTest, MatrixEqualsLibqrencodeForSingleModeInputs) {
+  const ReferenceCase cases[] = {
+      {"digits v1 L", "01234567", 1, 0, false},
+      {"digits v5 H", std::string(40, '7') + "123", 5, 3, false},
+      {"digits v12 Q", std::string(300, '9'), 12, 2, false},
+      {"letters v2 M", "HELLO WORLD $%*+-./:", 2, 1, false},
+      {"letters v9 L", std::string(150, 'Q'), 9, 0, false},
+      {"letters v27 M", std::string(900, 'Z'), 27, 1, false},
+      {"bytes v3 Q", "hello, world! the quick", 3, 2, true},
+      {"bytes v7 M (version information)", std::string(100, 'x'), 7, 1, true},
+      {"bytes v40 L", std::string(2900, 'b'), 40, 0, true},
+      {"bytes v32 H (irregular alignment step)", std::string(500, 'q'), 32, 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> reference(
+        c.eight_bit
+            ? QRcode_encodeString8bit(c.source.c_str(), c.version, static_cast<QRecLevel>(c.level))
+            : QRcode_encodeString(c.source.c_str(), c.version, static_cast<QRecLevel>(c.level),
+                                  QR_MODE_8, 1),
+        QRcode_free);
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->version, c.version);
+
+    auto encoder = std::make_unique<QrEncoder>();
+    ASSERT_EQ(encoder->EncodeData(c.level, c.version, false, MaskOf(*reference), c.source.c_str()),
+              1);
+    ASSERT_EQ(encoder->m_nSymbleSize, reference->width);
+    int differing = 0;
+    for (int y = 0; y < reference->width; ++y) {
+      for (int x = 0; x < reference->width; ++x) {
+        differing +=
+            encoder->m_byModuleData[x][y] != (reference->data[y * reference->width + x] & 1);
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// Writes the symbol as a PGM with a quiet zone and lets zbarimg decode it.
+std::string DecodeWithZbar(const QrEncoder& encoder) {
+  constexpr int kScale = 4, kQuiet = 4;
+  char folder[] = "/tmp/qrtestXXXXXX";
+  if (!mkdtemp(folder))
+    return "mkdtemp failed";
+  std::string path = std::string(folder) + "/symbol.pgm";
+  int side = (encoder.m_nSymbleSize + 2 * kQuiet) * kScale;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << side << " " << side << "\n255\n";
+    for (int py = 0; py < side; ++py) {
+      for (int px = 0; px < side; ++px) {
+        int x = px / kScale - kQuiet, y = py / kScale - kQuiet;
+        bool is_dark = x >= 0 && y >= 0 && x < encoder.m_nSymbleSize && y < encoder.m_nSymbleSize &&
+                       encoder.m_byModuleData[x][y];
+        out.put(is_dark ? '\0' : '\xFF');
+      }
+    }
+  }
+  std::string command = "zbarimg --quiet --raw -Sbinary '" + path + "' 2>/dev/null";
+  std::string result;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      result.append(buffer, n);
+    pclose(pipe);
+  }
+  unlink(path.c_str());
+  rmdir(folder);
+  if (!result.empty() && result.back() == '\n')
+    result.pop_back();
+  return result;
+}
+
+TEST(QrEncoderTest, ZbarDecodesExactlyTheSourceBytes) {
+  const std::string sources[] = {
+      "HELLO WORLD",
+      "0123456789012345678901234567890",
+      "AB12345678901234567890CD",
+      "stamp 1234567890 ABC-01",
+      platform::text::utf8_to_ansi("某某设计院 图号 A-101 建筑平面图").text,
+      std::string(1200, 'k') + "END",
+  };
+  for (const auto& source : sources) {
+    SCOPED_TRACE(source);
+    auto encoder = std::make_unique<QrEncoder>();
+    ASSERT_EQ(encoder->EncodeData(1, 0, true, -1, source.c_str()), 1);
+    EXPECT_EQ(DecodeWithZbar(*encoder), source);
+  }
+}
+
+TEST(QrEncoderTest, VersionChoiceAndLimits) {
+  auto encoder = std::make_unique<QrEncoder>();
+  ASSERT_EQ(encoder->EncodeData(1, 0, true, -1, "HELLO WORLD"), 1);
+  EXPECT_EQ(encoder->m_nVersion, 1);
+  EXPECT_EQ(encoder->m_nSymbleSize, 21);
+
+  std::string bytes(2953, 'x');
+  EXPECT_EQ(encoder->EncodeData(0, 0, true, -1, bytes.c_str()), 1);
+  EXPECT_EQ(encoder->m_nVersion, 40);
+  EXPECT_EQ(encoder->EncodeData(1, 0, true, -1, bytes.c_str()), 0);
+
+  EXPECT_EQ(encoder->EncodeData(1, 0, true, -1, ""), 0);
+  std::string long_text(100, 'x');
+  EXPECT_EQ(encoder->EncodeData(1, 2, false, -1, long_text.c_str()),
+            0);  // needs more than version 2
+  EXPECT_EQ(encoder->EncodeData(1, 2, true, -1, long_text.c_str()), 1);
+  EXPECT_GT(encoder->m_nVersion, 2);
+  EXPECT_EQ(encoder->EncodeData(1, 10, false, -1, "A"), 1);  // a larger version is used as asked
+  EXPECT_EQ(encoder->m_nVersion, 10);
+  EXPECT_EQ(encoder->EncodeData(1, 0, true, -1, "ABCDEF", 3), 1);  // an explicit length
+  EXPECT_EQ(DecodeWithZbar(*encoder), "ABC");
+}
+
+TEST(QrSegmentsTest, SegmentationTable) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::pair<qr::Mode, int>> expected;
+  } const cases[] = {
+      {"letters", "HELLO WORLD", {{qr::kModeAlphanumeric, 11}}},
+      {"short digits join the letters", "AB12CD", {{qr::kModeAlphanumeric, 6}}},
+      {"a long digit run stays numeric",
+       "AB" + std::string(20, '1') + "CD",
+       {{qr::kModeAlphanumeric, 2}, {qr::kModeNumeric, 20}, {qr::kModeAlphanumeric, 2}}},
+      {"a short run between bytes becomes bytes", "abc1def", {{qr::kModeByte, 7}}},
+      // Lead bytes of the Shift JIS ranges (0x88 0x9F, 0xE0 0x40) stay bytes with their trail
+      // bytes.
+      {"double-byte characters are bytes, never kanji",
+       "\x88\x9F\xE0\x40\xD6\xD0",
+       {{qr::kModeByte, 6}}},
+      {"a double-byte pair keeps its digit-like trail byte",
+       std::string("\xB0\x31") + "123456789012",
+       {{qr::kModeByte, 2}, {qr::kModeNumeric, 12}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<qr::Segment> segments = qr::SegmentSource(c.source, 0);
+    ASSERT_EQ(segments.size(), c.expected.size());
+    for (size_t i = 0; i < segments.size(); ++i) {
+      EXPECT_EQ(segments[i].mode, c.expected[i].first) << i;
+      EXPECT_EQ(segments[i].length, c.expected[i].second) << i;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "client/transfer/oss_file_info.h"
+
+#include "client/transfer/stored_password.h"
+
+OSSFileInfo::OSSFileInfo(const OSSFileInfo& other) {
+  UpdateFrom(other);
+}
+
+void OSSFileInfo::Reset() {
+  *this = OSSFileInfo();
+  m_strLocalFolder.clear();
+}
+
+OSSFileInfo& OSSFileInfo::UpdateFrom(const OSSFileInfo& other) {
+  if (this == &other)
+    return *this;
+  std::string local_folder = std::move(m_strLocalFolder);
+  m_nFileKind = other.m_nFileKind;
+  m_bRegisterOnServer = other.m_bRegisterOnServer;
+  m_bModified = other.m_bModified;
+  m_bNeedDownload = other.m_bNeedDownload;
+  m_nTransferType = other.m_nTransferType;
+  m_nServerPort = other.m_nServerPort;
+  m_nFileVer = other.m_nFileVer;
+  m_nDirId = other.m_nDirId;
+  m_nPrjId = other.m_nPrjId;
+  m_nServerId = other.m_nServerId;
+  m_nFileId = other.m_nFileId;
+  m_nDwgId = other.m_nDwgId;
+  m_nSpecialtyId = other.m_nSpecialtyId;
+  m_nInsId = other.m_nInsId;
+  m_bFirstMarkup = other.m_bFirstMarkup;
+  m_strEngineService = other.m_strEngineService;
+  m_strServer = other.m_strServer;
+  m_strBucket = other.m_strBucket;
+  m_strUserId = other.m_strUserId;
+  m_strPassword = other.m_strPassword;
+  m_strLocalPath = other.m_strLocalPath;
+  m_strRemotePath = other.m_strRemotePath;
+  m_strWatchPath = other.m_strWatchPath;
+  m_strEditTime = other.m_strEditTime;
+  m_strOwnerUserId = other.m_strOwnerUserId;
+  m_strFileName = other.m_strFileName;
+  m_strDrawingName = other.m_strDrawingName;
+  m_strDrawingCode = other.m_strDrawingCode;
+  m_strPageNum = other.m_strPageNum;
+  m_strDrawingVer = other.m_strDrawingVer;
+  m_strXrefInfo = other.m_strXrefInfo;
+  m_strSpecialtyName = other.m_strSpecialtyName;
+  m_strMakeReadOnly = other.m_strMakeReadOnly;
+  m_strLocalFolder = std::move(local_folder);
+  return *this;
+}
+
+void OSSFileInfo::Serialize(platform::archive::Writer& archive) const {
+  for (int32_t value : {m_nFileKind, m_bRegisterOnServer, m_bModified, m_bNeedDownload,
+                        m_nTransferType, m_nServerPort, m_nFileVer, m_nDirId, m_nPrjId, m_nServerId,
+                        m_nFileId, m_nDwgId, m_nInsId, m_nInsId, m_bFirstMarkup}) {
+    archive.WriteInt32(value);
+  }
+  const std::string password = ProtectStoredPassword(m_strPassword);
+  for (const std::string* text :
+       {&m_strEngineService, &m_strServer, &m_strBucket, &m_strUserId, &password, &m_strLocalPath,
+        &m_strRemotePath, &m_strWatchPath, &m_strEditTime, &m_strOwnerUserId, &m_strFileName,
+        &m_strDrawingName, &m_strDrawingCode, &m_strPageNum, &m_strDrawingVer, &m_strXrefInfo}) {
+    archive.WriteString(*text);
+  }
+  archive.WriteInt32(m_nSpecialtyId);
+  archive.WriteString(m_strSpecialtyName);
+}
+
+platform::Result<void> OSSFileInfo::Serialize(platform::archive::Reader& archive) {
+  // The 14th integer slot repeats m_nInsId; the later one wins.
+  for (int32_t* value :
+       {&m_nFileKind, &m_bRegisterOnServer, &m_bModified, &m_bNeedDownload, &m_nTransferType,
+        &m_nServerPort, &m_nFileVer, &m_nDirId, &m_nPrjId, &m_nServerId, &m_nFileId, &m_nDwgId,
+        &m_nInsId, &m_nInsId, &m_bFirstMarkup}) {
+    auto read = archive.ReadInt32();
+    if (!read.ok())
+      return read.error();
+    *value = read.value();
+  }
+  for (std::string* text : {&m_strEngineService, &m_strServer, &m_strBucket, &m_strUserId,
+                            &m_strPassword, &m_strLocalPath, &m_strRemotePath, &m_strWatchPath,
+                            &m_strEditTime, &m_strOwnerUserId, &m_strFileName, &m_strDrawingName,
+                            &m_strDrawingCode, &m_strPageNum, &m_strDrawingVer, &m_strXrefInfo}) {
+    auto read = archive.ReadString();
+    if (!read.ok())
+      return read.error();
+    *text = std::move(read.value());
+  }
+  m_strPassword = UnprotectStoredPassword(m_strPassword);
+  auto specialty = archive.ReadInt32();
+  if (!specialty.ok())
+    return specialty.error();
+  m_nSpecialtyId = specialty.value();
+  auto name = archive.ReadString();
+  if (!name.ok())
+    return name.error();
+  m_strSpecialtyName = std::move(name.value());
+  m_strMakeReadOnly.clear();
+  return platform::Success{};
+}
+
+void OSSFileInfo::WriteObject(platform::archive::Writer& archive) const {
+  archive.WriteClassTag(kClassName, kSchema);
+  Serialize(archive);
+}
+
+platform::Result<OSSFileInfo> OSSFileInfo::ReadObject(platform::archive::Reader& archive) {
+  auto tag = archive.ReadClassTag(kClassName, kSchema);
+  if (!tag.ok())
+    return tag.error();
+  OSSFileInfo record;
+  auto body = record.Serialize(archive);
+  if (!body.ok())
+    return body.error();
+  return record;
+}

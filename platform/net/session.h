@@ -1,0 +1,116 @@
+// HTTP sessions and requests: the place of the system's Internet layer (WinINet and
+// MFC's CInternetSession / CHttpConnection / CHttpFile), on libcurl.
+//
+// A Session carries what an Internet session carries: the agent name, the time-outs and
+// the trusted certificates. Session::open sends one request and returns once the reply's
+// status and headers are in; the body is then read block by block with Response::read,
+// which returns after each block, so a modal dialog can pump its messages between
+// blocks and stop by simply no longer reading (destroying the Response ends the transfer).
+//
+// Requests always go direct: proxy environment variables are ignored and nothing here
+// reads or changes the system's proxy settings. Certificates are always checked. Every
+// call is bounded by the session's time-outs.
+// Thread: any; a Session or Response is used by one thread at a time.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/net_error.h"
+#include "platform/result.h"
+
+namespace platform::net {
+
+// Near the system Internet layer's defaults: 60 s to connect, 30 s without data.
+inline constexpr std::chrono::milliseconds kDefaultConnectTimeoutMs{60000};
+inline constexpr std::chrono::milliseconds kDefaultReceiveTimeoutMs{30000};
+// Redirects followed before giving up (the system layer stops at about this many too).
+inline constexpr int kMaxRedirects = 10;
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct SessionOptions {
+  // The agent name (User-Agent); empty: the header is not sent.
+  std::string agent;
+  // Connecting, with the TLS handshake.
+  std::chrono::milliseconds connect_timeout = kDefaultConnectTimeoutMs;
+  // Longest wait for the reply's head after sending, and for each block of the body.
+  std::chrono::milliseconds receive_timeout = kDefaultReceiveTimeoutMs;
+  // Certificates trusted besides the system's (PEM); tests put their own authority here.
+  std::filesystem::path extra_ca_file;
+};
+
+// The options that sessions made without any get; like the Internet layer's
+// process-wide options. Tests set short time-outs and their authority here.
+SessionOptions default_session_options();
+void set_default_session_options(const SessionOptions& options);
+
+enum class HttpVersion { kHttp10, kHttp11 };
+
+struct Request {
+  std::string method = "GET";
+  std::string url;  // http or https; see wire_url (url.h) for how it is sent
+  HttpVersion version = HttpVersion::kHttp11;
+  // Sent as given, in this order, after Host and User-Agent. No other header is added,
+  // except Content-Length for a request with a body.
+  HeaderList headers;
+  std::optional<std::string> body;  // bytes, sent with a Content-Length
+  bool follow_redirects = true;     // false: a 3xx reply is the reply
+};
+
+class Response;
+
+class Session {
+ public:
+  Session() : Session(default_session_options()) {}
+  explicit Session(SessionOptions options) : options_(std::move(options)) {}
+
+  const SessionOptions& options() const { return options_; }
+
+  // Sends the request and waits for the reply's status and headers. A reply with any
+  // status is a reply; failures are NetError codes with a one-line reason.
+  Result<Response> open(const Request& request) const;
+
+  // A plain GET that follows redirects (InternetOpenUrl's place).
+  Result<Response> open_url(const std::string& url) const;
+
+ private:
+  SessionOptions options_;
+};
+
+class Response {
+ public:
+  Response(Response&&) noexcept;
+  Response& operator=(Response&&) noexcept;
+  ~Response();
+
+  int status() const;
+  // The value of the first header of that name, compared without regard to case.
+  std::optional<std::string> header(std::string_view name) const;
+  const HeaderList& headers() const;
+  // The address of the reply, after redirects.
+  std::string effective_url() const;
+
+  // Reads up to `size` bytes of the body. Returns the count, 0 at the end of the body,
+  // or an error (kErrorInternetTimeout when no data came within the receive time-out,
+  // kErrorInternetConnectionAborted when the body ended short of its length).
+  Result<size_t> read(char* buffer, size_t size);
+
+  // Reads the rest of the body, at most `limit` bytes; more than that is an error.
+  Result<std::string> read_all(size_t limit);
+
+  class Transfer;  // the curl handles and buffers; internal
+
+ private:
+  friend class Session;
+  explicit Response(std::unique_ptr<Transfer> transfer);
+  std::unique_ptr<Transfer> transfer_;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,41 @@
+// Data protection for the current user: what the Windows data-protection calls
+// (CryptProtectData / CryptUnprotectData, no entropy, no prompt) do for the system's
+// stored passwords.
+//
+// Bytes are sealed with AES-256-GCM under a key that belongs to the user profile:
+// a random key made on first use in the file key_file() (mode 0600), shared by every
+// process of that user. A blob made under one user's key does not open under
+// another's, and any change to a blob makes it fail to open; both fail with
+// kErrorInvalidData, and callers then keep the stored text as it was.
+//
+// Blob: "ATPD", version 1, 12-byte nonce, ciphertext, 16-byte tag; magic and version
+// are authenticated with the data.
+//
+// Thread: any.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace platform::protect {
+
+// Error codes (Windows numbers).
+inline constexpr int kErrorInvalidData = 13;  // ERROR_INVALID_DATA: not a blob of this user's key
+inline constexpr int kErrorGenFailure = 31;   // ERROR_GEN_FAILURE: the cipher itself failed
+inline constexpr int kErrorIoDevice = 1117;  // ERROR_IO_DEVICE: the key file cannot be made or read
+
+// <app data>/Microsoft/Protect/atelion-user.key: the current user's key.
+std::filesystem::path key_file();
+
+// Seals `plain` for the current user, making the user's key when there is none yet.
+// Two calls with the same bytes give different blobs.
+Result<std::vector<uint8_t>> protect_data(std::span<const uint8_t> plain);
+
+// Opens a blob made by protect_data for the current user.
+Result<std::vector<uint8_t>> unprotect_data(std::span<const uint8_t> blob);
+
+}  // namespace platform::protect

@@ -1,0 +1,138 @@
+#include "platform/protect/protect.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace platform::protect {
+namespace {
+
+std::vector<uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream whole;
+  whole << in.rdbuf();
+  return whole.str();
+}
+
+class ProtectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "protect-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    setenv("ATELION_ROOT", root_.c_str(), 1);
+    setenv("ATELION_USER", "alice", 1);
+  }
+  void TearDown() override {
+    unsetenv("ATELION_ROOT");
+    unsetenv("ATELION_USER");
+    std::filesystem::remove_all(root_);
+  }
+
+  static std::vector<uint8_t> sealed(std::string_view text) {
+    Result<std::vector<uint8_t>> blob = protect_data(bytes_of(text));
+    EXPECT_TRUE(blob.ok()) << blob.error().message;
+    return blob.ok() ? blob.value() : std::vector<uint8_t>{};
+  }
+
+  std::filesystem::path root_;
+};
+
+TEST_F(ProtectTest, RoundTripsDataOfAnySizeAndHidesIt) {
+  for (size_t size : {0, 1, 15, 16, 17, 1000, 70000}) {
+    SCOPED_TRACE(size);
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+      text[i] = static_cast<char>('a' + i % 26);
+    std::vector<uint8_t> blob = sealed(text);
+    Result<std::vector<uint8_t>> plain = unprotect_data(blob);
+    ASSERT_TRUE(plain.ok()) << plain.error().message;
+    EXPECT_EQ(plain.value(), bytes_of(text));
+    if (size >= 16) {
+      EXPECT_EQ(std::search(blob.begin(), blob.end(), text.begin(), text.begin() + 16), blob.end());
+    }
+  }
+  // A fresh nonce each time: the same password never gives the same blob.
+  EXPECT_NE(sealed("密码 secret"), sealed("密码 secret"));
+}
+
+TEST_F(ProtectTest, EveryChangedOrCutBlobFailsCleanly) {
+  const std::vector<uint8_t> blob = sealed("ftp password");
+  ASSERT_TRUE(unprotect_data(blob).ok());
+  for (size_t i = 0; i < blob.size(); ++i) {
+    for (uint8_t flip : {uint8_t{0x01}, uint8_t{0x80}}) {
+      std::vector<uint8_t> changed = blob;
+      changed[i] ^= flip;
+      Result<std::vector<uint8_t>> plain = unprotect_data(changed);
+      ASSERT_FALSE(plain.ok()) << "byte " << i << " flipped with " << int{flip};
+      EXPECT_EQ(plain.error().code, kErrorInvalidData);
+    }
+  }
+  for (size_t length = 0; length < blob.size(); ++length) {
+    Result<std::vector<uint8_t>> plain = unprotect_data(std::span(blob).first(length));
+    ASSERT_FALSE(plain.ok()) << "cut to " << length;
+    EXPECT_EQ(plain.error().code, kErrorInvalidData);
+  }
+  std::vector<uint8_t> longer = blob;
+  longer.push_back(0);
+  EXPECT_FALSE(unprotect_data(longer).ok());
+  // The plain text itself is no blob.
+  EXPECT_EQ(unprotect_data(bytes_of("ftp password")).error().code, kErrorInvalidData);
+}
+
+TEST_F(ProtectTest, AnotherUserProfileCannotOpenTheBlob) {
+  const std::vector<uint8_t> alices = sealed("alice's password");
+  setenv("ATELION_USER", "bob", 1);
+  Result<std::vector<uint8_t>> as_bob = unprotect_data(alices);
+  ASSERT_FALSE(as_bob.ok());
+  EXPECT_EQ(as_bob.error().code, kErrorInvalidData);
+  EXPECT_FALSE(std::filesystem::exists(key_file())) << "opening a blob must not make a key";
+
+  const std::vector<uint8_t> bobs = sealed("bob's password");
+  EXPECT_EQ(unprotect_data(bobs).value(), bytes_of("bob's password"));
+  EXPECT_EQ(unprotect_data(alices).error().code, kErrorInvalidData);
+  setenv("ATELION_USER", "alice", 1);
+  EXPECT_EQ(unprotect_data(alices).value(), bytes_of("alice's password"));
+  EXPECT_EQ(unprotect_data(bobs).error().code, kErrorInvalidData);
+}
+
+TEST_F(ProtectTest, KeyFileIsPrivateAndKeptAcrossCalls) {
+  const std::vector<uint8_t> blob = sealed("x");
+  const std::filesystem::path file = key_file();
+  EXPECT_TRUE(file.string().starts_with(root_.string()));
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const std::string key = read_file(file);
+  EXPECT_EQ(key.size(), 37u);
+  sealed("y");
+  EXPECT_EQ(read_file(file), key);
+  // Nothing but the key is left in its folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(ProtectTest, DamagedKeyFileIsReportedAndNeverReplaced) {
+  const std::vector<uint8_t> blob = sealed("x");
+  const std::filesystem::path file = key_file();
+  const std::string key = read_file(file);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << key.substr(0, 20);
+  Result<std::vector<uint8_t>> again = protect_data(bytes_of("y"));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().code, kErrorIoDevice);
+  EXPECT_EQ(unprotect_data(blob).error().code, kErrorIoDevice);
+  EXPECT_EQ(read_file(file), key.substr(0, 20));
+}
+
+}  // namespace
+}  // namespace platform::protect

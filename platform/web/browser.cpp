@@ -1,0 +1,193 @@
+#include "platform/web/browser.h"
+
+#include "platform/web/codec.h"
+#include "platform/web/engine.h"
+#include "platform/web/errors.h"
+#include "platform/win/windows.h"
+
+namespace platform::web {
+
+Browser::FrameRecord* Browser::find_frame_locked(std::int64_t id) {
+  if (id == 0)
+    return nullptr;
+  for (auto& [key, record] : frames_)
+    if (record.id == id)
+      return &record;
+  return nullptr;
+}
+
+Browser::FrameRecord* Browser::main_frame_locked() {
+  auto it = frames_.find(target_id_);
+  return it == frames_.end() ? nullptr : &it->second;
+}
+
+win::Hwnd Browser::window() const {
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  return window_;
+}
+
+bool Browser::has_document() const {
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  return has_document_;
+}
+
+bool Browser::closed() const {
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  return closed_;
+}
+
+FrameInfo Browser::main_frame() const {
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  auto* record = const_cast<Browser*>(this)->main_frame_locked();
+  if (!record) {
+    FrameInfo info;
+    info.is_main = true;
+    return info;
+  }
+  return engine_->info_locked(*record);
+}
+
+std::optional<FrameInfo> Browser::frame(std::int64_t id) const {
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  auto* record = const_cast<Browser*>(this)->find_frame_locked(id);
+  if (!record)
+    return std::nullopt;
+  return engine_->info_locked(*record);
+}
+
+std::vector<FrameInfo> Browser::frames() const {
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  std::vector<FrameInfo> out;
+  for (const auto& [key, record] : frames_)
+    out.push_back(engine_->info_locked(record));
+  return out;
+}
+
+std::string Browser::url() const {
+  return main_frame().url;
+}
+
+void Browser::load_url(const std::string& url) {
+  std::string session;
+  {
+    std::lock_guard<std::mutex> lock(engine_->mutex_);
+    if (session_.empty()) {
+      start_url_ = url;  // navigated once the page is set up
+      return;
+    }
+    session = session_;
+  }
+  Json::Value params;
+  params["url"] = url;
+  engine_->pipe_->send(session, "Page.navigate", params);
+}
+
+void Browser::reload(bool ignore_cache) {
+  Json::Value params;
+  params["ignoreCache"] = ignore_cache;
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  engine_->pipe_->send(session_, "Page.reload", params);
+}
+
+void Browser::stop_load() {
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  engine_->pipe_->send(session_, "Page.stopLoading");
+}
+
+void Browser::go_back() {
+  execute_javascript("history.back()");
+}
+void Browser::go_forward() {
+  execute_javascript("history.forward()");
+}
+
+void Browser::close(bool force) {
+  Engine* engine = engine_;
+  engine->post_ui_task([engine, this, force] {
+    if (!force)
+      if (auto* life = client_->life_span_handler())
+        if (life->do_close(*this))
+          return;
+    Json::Value params;
+    {
+      std::lock_guard<std::mutex> lock(engine->mutex_);
+      params["targetId"] = target_id_;
+    }
+    engine->pipe_->send("", "Target.closeTarget", params);
+  });
+}
+
+void Browser::execute_javascript(const std::string& code, std::int64_t frame_id) {
+  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  if (waiting_calls_ > 0) {
+    queued_scripts_.emplace_back(frame_id, code);
+    return;
+  }
+  engine_->send_script_locked(*this, frame_id, code);
+}
+
+void Browser::load_string(const std::string& html, const std::string& url, std::int64_t frame_id) {
+  Json::Value params;
+  params["url"] = url;
+  std::string session;
+  {
+    std::lock_guard<std::mutex> lock(engine_->mutex_);
+    strings_[url] = html;
+    session = session_;
+    if (auto* frame = find_frame_locked(frame_id)) {
+      params["frameId"] = frame->devtools_id;
+      session = frame->parent.empty() ? frame->session : session_;
+    }
+  }
+  engine_->pipe_->send(session, "Page.navigate", params);
+}
+
+Result<Json::Value> Browser::evaluate(const std::string& code, std::int64_t frame_id,
+                                      std::chrono::milliseconds timeout) {
+  Json::Value params;
+  params["expression"] = code;
+  params["returnByValue"] = true;
+  std::string session;
+  {
+    std::lock_guard<std::mutex> lock(engine_->mutex_);
+    if (closed_)
+      return Error{kErrorNoBrowser, "the browser is closed"};
+    session = session_;
+    auto* frame = find_frame_locked(frame_id);
+    if (frame) {
+      session = frame->session;
+      if (frame->context_id != 0)
+        params["contextId"] = frame->context_id;
+    }
+  }
+  auto reply = engine_->pipe_->call(session, "Runtime.evaluate", params, timeout);
+  if (!reply.ok())
+    return reply.error();
+  const Json::Value& result = reply.value();
+  if (result.isMember("exceptionDetails"))
+    return Error{kErrorScriptException,
+                 result["exceptionDetails"]["exception"]["description"].asString()};
+  return result["result"]["value"];
+}
+
+Result<std::string> Browser::screenshot(std::chrono::milliseconds timeout) {
+  Json::Value params;
+  params["format"] = "png";
+  std::string session;
+  {
+    std::lock_guard<std::mutex> lock(engine_->mutex_);
+    session = session_;
+  }
+  auto reply = engine_->pipe_->call(session, "Page.captureScreenshot", params, timeout);
+  if (!reply.ok())
+    return reply.error();
+  return base64_decode(reply.value()["data"].asString());
+}
+
+void Browser::set_bounds(const win::Rect& rect) {
+  win::Hwnd hwnd = window();
+  if (hwnd != win::kNoWindow)
+    win::move_window(hwnd, rect);
+}
+
+}  // namespace platform::web

@@ -1,0 +1,119 @@
+// Browser: one page of the engine (a page target), with its frames, tied to a window of
+// platform::win (a child of the host's window, or a top-level window for a pop-up).
+//
+// Commands are handed to the engine and return at once (loading, script, closing), as
+// the engine's own browser calls do; evaluate() and screenshot() wait for the answer.
+// Thread: any. Browsers live as long as the engine holds them or a caller keeps one.
+#pragma once
+
+#include <json/json.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+#include "platform/web/handlers.h"
+#include "platform/win/types.h"
+
+namespace platform::web {
+
+class Engine;
+
+// How long evaluate() and screenshot() wait unless told otherwise.
+inline constexpr std::chrono::milliseconds kBrowserCallTimeoutMs{10000};
+
+class Browser {
+ public:
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
+
+  int identifier() const { return identifier_; }
+  win::Hwnd window() const;
+  BrowserClient* client() const { return client_; }
+  bool is_popup() const { return popup_; }
+  // Whether a document committed in the main frame (false for a window that only
+  // started a download).
+  bool has_document() const;
+  bool closed() const;
+
+  FrameInfo main_frame() const;
+  // The frame with that identifier, if the page still has it.
+  std::optional<FrameInfo> frame(std::int64_t id) const;
+  std::vector<FrameInfo> frames() const;
+  std::string url() const;
+
+  void load_url(const std::string& url);
+  void reload(bool ignore_cache = false);
+  void stop_load();
+  void go_back();
+  void go_forward();
+  // Asks the life-span handler (do_close) unless forced, then closes the page.
+  void close(bool force = false);
+
+  // Runs script in a frame (0 or an unknown id: the main frame) without waiting. While a
+  // native call of this browser's page waits for its handler, the script is queued and
+  // runs after the call has returned, in order.
+  void execute_javascript(const std::string& code, std::int64_t frame_id = 0);
+  // The frame shows `html` under the address `url` (an error page, say).
+  void load_string(const std::string& html, const std::string& url, std::int64_t frame_id = 0);
+  // Runs script and answers its value (JSON-able values only). Never call it from a
+  // native handler of this page: the page waits for that handler.
+  Result<Json::Value> evaluate(const std::string& code, std::int64_t frame_id = 0,
+                               std::chrono::milliseconds timeout = kBrowserCallTimeoutMs);
+  // The page as a PNG image.
+  Result<std::string> screenshot(std::chrono::milliseconds timeout = kBrowserCallTimeoutMs);
+  // Moves the browser's window (the host's frame was resized).
+  void set_bounds(const win::Rect& rect);
+
+ private:
+  friend class Engine;
+  Browser(Engine* engine, int identifier, BrowserClient* client, bool popup)
+      : engine_(engine), identifier_(identifier), client_(client), popup_(popup) {}
+
+  // Guarded by the engine's state mutex.
+  struct FrameRecord {
+    std::int64_t id = 0;
+    std::string devtools_id;
+    std::string parent;   // devtools id of the parent frame; "" for the main frame
+    std::string session;  // the session that owns the frame (an OOPIF has its own)
+    std::string url;
+    int context_id = 0;  // the default script context of the current document
+    bool error_page = false;
+    int http_status = 0;
+  };
+
+  FrameRecord* find_frame_locked(std::int64_t id);
+  FrameRecord* main_frame_locked();
+
+  Engine* const engine_;
+  const int identifier_;
+  BrowserClient* const client_;
+  const bool popup_;
+  // Everything below is guarded by the engine's state mutex.
+  win::Hwnd window_ = win::kNoWindow;
+  std::string target_id_;
+  std::string session_;
+  std::string opener_target_;
+  std::string start_url_;
+  bool created_ = false;  // on_after_created was reported
+  bool popup_decided_ = false;
+  bool has_document_ = false;
+  bool closed_ = false;
+  bool navigated_ = false;                           // a real address committed in the main frame
+  std::map<std::string, FrameRecord> frames_;        // by devtools frame id
+  std::map<std::string, std::string> doc_requests_;  // network request id -> frame id
+  std::map<std::string, std::string> request_urls_;  // network request id -> address
+  std::map<std::string, std::string> strings_;       // address -> html for load_string
+  std::vector<PopupRequest> window_opens_;           // from Page.windowOpen, by address
+  int waiting_calls_ = 0;
+  std::deque<std::pair<std::int64_t, std::string>> queued_scripts_;
+  std::map<std::string, std::string> answered_;  // call id -> answer (replays)
+  std::deque<std::string> answered_order_;
+};
+
+}  // namespace platform::web

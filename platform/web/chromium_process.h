@@ -1,0 +1,63 @@
+// ChromiumProcess: the Chromium browser process with the DevTools pipe on its fds 3 and 4.
+//
+// The browser runs in a process group of its own (its id is the browser's pid), gets
+// SIGKILL when the thread that started it dies (PR_SET_PDEATHSIG; start it from a thread
+// that lives as long as the host, the main thread in practice), and its renderers and
+// helpers die with it because they lose their parent's channel. stop() asks nothing of
+// the protocol: it ends the group by its id, SIGTERM first, SIGKILL after a grace time.
+// Move-only. Thread: the one that started it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+#include "platform/win/unique_fd.h"
+
+namespace platform::web {
+
+// How long the group may take to end after SIGTERM before it gets SIGKILL.
+inline constexpr std::chrono::milliseconds kTerminateGraceMs{2000};
+
+class ChromiumProcess {
+ public:
+  // Starts `argv[0]` (an absolute path) with the arguments; stdout and stderr go to
+  // `log_file` (or /dev/null when it is empty).
+  static Result<ChromiumProcess> start(const std::vector<std::string>& argv,
+                                       const std::filesystem::path& log_file);
+
+  ChromiumProcess(ChromiumProcess&& other) noexcept;
+  ChromiumProcess& operator=(ChromiumProcess&& other) noexcept;
+  ChromiumProcess(const ChromiumProcess&) = delete;
+  ChromiumProcess& operator=(const ChromiumProcess&) = delete;
+  ~ChromiumProcess();
+
+  pid_t pid() const { return pid_; }
+  // The host's ends of the pipe: commands are written to `to_browser`, replies and
+  // events read from `from_browser`.
+  int to_browser() const { return to_browser_.get(); }
+  int from_browser() const { return from_browser_.get(); }
+  void close_pipe();
+
+  // Waits up to `timeout` for the browser to end by itself; true when it did (reaped).
+  bool wait_exit(std::chrono::milliseconds timeout);
+  // Ends the whole group by its id and reaps the browser. Safe to call twice.
+  void stop();
+
+ private:
+  ChromiumProcess() = default;
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  win::UniqueFd to_browser_;
+  win::UniqueFd from_browser_;
+};
+
+// The processes of a group that are still alive (zombies count as gone), from /proc.
+std::vector<pid_t> live_group_members(pid_t group);
+
+}  // namespace platform::web

@@ -1,0 +1,233 @@
+#include "platform/web/engine.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/web/errors.h"
+
+namespace platform::web {
+namespace {
+
+// Resolves nothing but loopback and sends what would leave through a dead proxy.
+constexpr const char* kContainmentResolver =
+    "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE localhost , EXCLUDE 127.0.0.1";
+constexpr const char* kContainmentProxy = "--proxy-server=127.0.0.1:9";
+
+// Writes the preferences Chromium reads at start (the default text encoding), keeping a
+// profile's own preferences when it has them.
+void write_preferences(const EngineSettings& settings) {
+  if (settings.default_encoding.empty())
+    return;
+  auto file = settings.cache_path / "Default" / "Preferences";
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  Json::Value prefs(Json::objectValue);
+  {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Json::Value existing;
+    if (!text.empty() && parse_json(text, &existing) && existing.isObject())
+      prefs = existing;
+  }
+  prefs["intl"]["charset_default"] = settings.default_encoding;
+  auto temp = file;
+  temp += ".new";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << to_json(prefs);
+  }
+  std::filesystem::rename(temp, file, ec);
+}
+
+}  // namespace
+
+std::vector<std::string> Engine::command_line(const EngineSettings& settings) {
+  std::vector<std::string> argv = {
+      settings.chromium.string(),
+      "--remote-debugging-pipe",
+      "--user-data-dir=" + settings.cache_path.string(),
+      "--lang=" + settings.locale,
+      "--no-first-run",
+      "--no-default-browser-check",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--disable-default-apps",
+      "--disable-popup-blocking",  // the host's pop-up policy is the only gate
+      "--password-store=basic",
+  };
+  if (::geteuid() == 0)
+    argv.push_back("--no-sandbox");  // Chromium refuses to run its sandbox as root
+  if (settings.headless) {
+    argv.push_back("--headless");
+    argv.push_back("--disable-gpu");
+  }
+  if (settings.remote_debugging)
+    argv.push_back("--remote-debugging-port=" + std::to_string(kRemoteDebuggingPort));
+  if (settings.containment) {
+    argv.push_back(kContainmentResolver);
+    argv.push_back(kContainmentProxy);
+    argv.push_back("--disable-quic");
+    if (!settings.headless)
+      argv.push_back("--test-type");  // no infobar about the resolver flag
+  }
+  for (const auto& s : settings.extra_switches)
+    argv.push_back(s);
+  argv.push_back("about:blank");
+  return argv;
+}
+
+Result<std::unique_ptr<Engine>> Engine::start(EngineSettings settings,
+                                              std::vector<Extension> extensions) {
+  if (settings.cache_path.empty())
+    return Error{kErrorEngineStart, "the engine needs a cache path"};
+  std::error_code ec;
+  std::filesystem::create_directories(settings.cache_path, ec);
+  if (settings.download_staging.empty())
+    settings.download_staging = settings.cache_path / "DownloadStaging";
+  std::filesystem::create_directories(settings.download_staging, ec);
+  write_preferences(settings);
+  auto process = ChromiumProcess::start(command_line(settings), settings.log_file);
+  if (!process.ok())
+    return process.error();
+  std::unique_ptr<Engine> engine(
+      new Engine(std::move(settings), std::move(extensions), std::move(process).value()));
+  auto connected = engine->connect();
+  if (!connected.ok())
+    return connected.error();
+  return engine;
+}
+
+Engine::Engine(EngineSettings settings, std::vector<Extension> extensions, ChromiumProcess process)
+    : settings_(std::move(settings)),
+      extensions_(std::move(extensions)),
+      process_(std::move(process)),
+      platform_host_(settings_.platform_host) {}
+
+Result<void> Engine::connect() {
+  auto script = build_injected_script(extensions_);
+  if (!script.ok())
+    return script.error();
+  injected_script_ = std::move(script).value();
+  for (const auto& e : extensions_) {
+    std::vector<std::string> natives;
+    (void)convert_extension_code(e.code, e.name, &natives);  // built fine just above
+    native_names_[e.name].insert(natives.begin(), natives.end());
+    native_names_[e.name].insert(e.globals.begin(), e.globals.end());
+  }
+  ui_ = std::make_unique<EngineThread>();
+  renderer_ = std::make_unique<EngineThread>();
+  pipe_ = std::make_unique<DevToolsPipe>(
+      process_.to_browser(), process_.from_browser(),
+      [this](DevToolsEvent event) { on_event(std::move(event)); }, nullptr);
+  pipe_->start();
+  auto version = pipe_->call("", "Browser.getVersion", {}, kEngineStartTimeoutMs);
+  if (!version.ok())
+    return Error{kErrorEngineStart, "Chromium did not answer: " + version.error().message};
+  auto targets = pipe_->call("", "Target.getTargets");
+  if (targets.ok()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Json::Value infos = targets.value()["targetInfos"];
+    for (const auto& info : infos)
+      ignored_targets_.insert(info["targetId"].asString());
+  }
+  Json::Value discover;
+  discover["discover"] = true;
+  auto discovered = pipe_->call("", "Target.setDiscoverTargets", discover);
+  if (!discovered.ok())
+    return discovered.error();
+  Json::Value attach;
+  attach["autoAttach"] = true;
+  attach["waitForDebuggerOnStart"] = true;
+  attach["flatten"] = true;
+  Json::Value page_filter;
+  page_filter["type"] = "page";
+  attach["filter"].append(page_filter);
+  auto attached = pipe_->call("", "Target.setAutoAttach", attach);
+  if (!attached.ok())
+    return attached.error();
+  Json::Value downloads;
+  downloads["behavior"] = "allowAndName";
+  downloads["downloadPath"] = settings_.download_staging.string();
+  downloads["eventsEnabled"] = true;
+  auto behaviour = pipe_->call("", "Browser.setDownloadBehavior", downloads);
+  if (!behaviour.ok())
+    return behaviour.error();
+  return Success{};
+}
+
+Engine::~Engine() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shutting_down_ = true;
+  }
+  if (pipe_ && !pipe_->closed()) {
+    (void)pipe_->call("", "Browser.close", {}, kEngineCloseGraceMs);
+    process_.wait_exit(kEngineCloseGraceMs);
+  }
+  process_.stop();
+  if (pipe_)
+    pipe_->join();
+  // The threads run what is queued; every send now fails at once.
+  ui_.reset();
+  renderer_.reset();
+}
+
+Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& settings) {
+  if (!settings.client)
+    return Error{kErrorNoBrowser, "a browser needs a client"};
+  std::shared_ptr<Browser> browser;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (shutting_down_ || pipe_->closed())
+      return Error{kErrorEngineGone, "the browser engine has ended"};
+    browser.reset(new Browser(this, next_browser_id_++, settings.client, false));
+    browser->start_url_ = settings.url;
+    browsers_.push_back(browser);
+  }
+  ui_->post([this, browser, parent = settings.parent, rect = settings.rect] {
+    make_window(browser, parent, rect);
+  });
+  Json::Value params;
+  params["url"] = "about:blank";
+  pipe_->send("", "Target.createTarget", params,
+              [this, browser](const Json::Value& result, const Error* error) {
+                if (error)
+                  return;
+                std::string target = result["targetId"].asString();
+                ui_->post([this, browser, target] {
+                  std::string session;
+                  {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    browser->target_id_ = target;
+                    auto it = attached_unmatched_.find(target);
+                    if (it == attached_unmatched_.end())
+                      return;  // the attach comes later and finds the target id
+                    session = it->second;
+                    attached_unmatched_.erase(it);
+                    browser->session_ = session;
+                    sessions_[session] = browser;
+                  }
+                  setup_session(session, false, [this, browser] { begin_browser(browser); });
+                });
+              });
+  return browser;
+}
+
+std::vector<std::shared_ptr<Browser>> Engine::browsers() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return browsers_;
+}
+
+void Engine::set_platform_host(std::string host) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  platform_host_ = std::move(host);
+}
+
+std::string Engine::platform_host() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return platform_host_;
+}
+
+}  // namespace platform::web

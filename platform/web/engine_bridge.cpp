@@ -1,0 +1,249 @@
+// Extension calls (renderer thread) and downloads (UI thread).
+#include <system_error>
+
+#include "platform/web/codec.h"
+#include "platform/web/engine.h"
+#include "platform/web/errors.h"
+
+namespace platform::web {
+namespace {
+
+std::string request_body(const Json::Value& request) {
+  if (request.isMember("postData"))
+    return request["postData"].asString();
+  std::string body;
+  for (const auto& entry : request["postDataEntries"])
+    body += base64_decode(entry["bytes"].asString());
+  return body;
+}
+
+// A page's suggested download name as a plain file name: the last path part, without
+// control bytes, never empty, "." or "..".
+std::string safe_file_name(std::string name) {
+  auto slash = name.find_last_of("/\\");
+  if (slash != std::string::npos)
+    name = name.substr(slash + 1);
+  std::string clean;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+      clean += c;
+  if (clean.empty() || clean == "." || clean == "..")
+    clean = "download";
+  return clean;
+}
+
+}  // namespace
+
+void Engine::on_bridge_request(const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  const std::string request_id = p["requestId"].asString();
+  std::shared_ptr<Browser> browser;
+  CallContext context;
+  bool allowed = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser = browser_of_session_locked(event.session);
+    if (browser) {
+      auto it = browser->frames_.find(p["frameId"].asString());
+      if (it != browser->frames_.end()) {
+        context.browser = browser.get();
+        context.frame_id = it->second.id;
+        context.frame_url = it->second.url;
+        allowed = host_matches(context.frame_url, platform_host_);
+      }
+    }
+  }
+  if (!allowed) {
+    // A frame of another host: no extension, and a forged call fails as a network error.
+    Json::Value fail;
+    fail["requestId"] = request_id;
+    fail["errorReason"] = "AccessDenied";
+    pipe_->send(event.session, "Fetch.failRequest", fail);
+    return;
+  }
+  Json::Value call;
+  if (!parse_json(request_body(p["request"]), &call) || !call.isObject()) {
+    answer_bridge(event.session, request_id, R"({"e":"malformed native call"})");
+    return;
+  }
+  if (call["k"].asString() == "hello") {
+    answer_bridge(event.session, request_id, R"({"ok":true})");
+    return;
+  }
+  const std::string id = call["id"].asString();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = browser->answered_.find(id);
+    if (it != browser->answered_.end()) {
+      std::string cached = it->second;
+      answer_bridge(event.session, request_id, cached);
+      return;
+    }
+  }
+  const std::string extension = call["x"].asString();
+  const std::string name = call["f"].asString();
+  const Extension* target = nullptr;
+  for (const auto& e : extensions_)
+    if (e.name == extension && native_names_[e.name].count(name))
+      target = &e;
+  Json::Value answer(Json::objectValue);
+  if (!target || !target->handler) {
+    answer["e"] = name + " is not a native function";
+  } else {
+    std::vector<Value> arguments;
+    for (const auto& wire : call["a"])
+      arguments.push_back(Value::from_wire(wire));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++browser->waiting_calls_;
+    }
+    Value result;
+    std::string exception;
+    bool handled = target->handler->execute(name, arguments, &result, &exception, context);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --browser->waiting_calls_;
+    }
+    if (!exception.empty())
+      answer["e"] = exception;
+    else
+      answer = handled ? result.to_wire() : Value().to_wire();
+  }
+  std::string body = to_json(answer);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser->answered_[id] = body;
+    browser->answered_order_.push_back(id);
+    if (browser->answered_order_.size() > kAnsweredCallsKept) {
+      browser->answered_.erase(browser->answered_order_.front());
+      browser->answered_order_.pop_front();
+    }
+  }
+  answer_bridge(event.session, request_id, body);
+  flush_queued_scripts(browser);
+}
+
+void Engine::answer_bridge(const std::string& session, const std::string& request_id,
+                           const std::string& body) {
+  Json::Value answer;
+  answer["requestId"] = request_id;
+  answer["responseCode"] = 200;
+  Json::Value type;
+  type["name"] = "Content-Type";
+  type["value"] = "application/json; charset=utf-8";
+  Json::Value cors;
+  cors["name"] = "Access-Control-Allow-Origin";
+  cors["value"] = "*";
+  answer["responseHeaders"].append(type);
+  answer["responseHeaders"].append(cors);
+  answer["body"] = base64_encode(body);
+  pipe_->send(session, "Fetch.fulfillRequest", answer);
+}
+
+void Engine::flush_queued_scripts(const std::shared_ptr<Browser>& browser) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (browser->waiting_calls_ > 0)
+    return;
+  while (!browser->queued_scripts_.empty()) {
+    auto [frame, code] = std::move(browser->queued_scripts_.front());
+    browser->queued_scripts_.pop_front();
+    send_script_locked(*browser, frame, code);
+  }
+}
+
+void Engine::send_script_locked(Browser& browser, std::int64_t frame_id, const std::string& code) {
+  Browser::FrameRecord* frame = browser.find_frame_locked(frame_id);
+  if (!frame)
+    frame = browser.main_frame_locked();
+  Json::Value params;
+  params["expression"] = code;
+  std::string session = browser.session_;
+  if (frame) {
+    session = frame->session;
+    if (frame->context_id != 0)
+      params["contextId"] = frame->context_id;
+  }
+  pipe_->send(session, "Runtime.evaluate", params);
+}
+
+void Engine::on_download_begin(const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  const std::string guid = p["guid"].asString();
+  Download download;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    download.browser = browser_of_frame_locked(p["frameId"].asString());
+    if (!download.browser && !browsers_.empty())
+      download.browser = browsers_.front();
+    download.item.id = next_download_id_++;
+  }
+  download.item.url = p["url"].asString();
+  download.item.suggested_name = safe_file_name(p["suggestedFilename"].asString());
+  std::string target;
+  bool dialog = false;
+  DownloadHandler* handler =
+      download.browser ? download.browser->client_->download_handler() : nullptr;
+  if (handler)
+    handler->on_before_download(*download.browser, download.item, &target, &dialog);
+  if (target.empty() || !std::filesystem::path(target).is_absolute()) {
+    Json::Value cancel;
+    cancel["guid"] = guid;
+    pipe_->send("", "Browser.cancelDownload", cancel);
+    return;
+  }
+  download.item.full_path = target;
+  download.chosen = true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  downloads_[guid] = std::move(download);
+}
+
+void Engine::on_download_progress(const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  const std::string guid = p["guid"].asString();
+  const std::string state = p["state"].asString();
+  Download download;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = downloads_.find(guid);
+    if (it == downloads_.end())
+      return;
+    auto& item = it->second.item;
+    item.received_bytes = static_cast<std::int64_t>(p["receivedBytes"].asDouble());
+    double total = p["totalBytes"].asDouble();
+    item.total_bytes = total > 0 ? static_cast<std::int64_t>(total) : -1;
+    download = it->second;
+    if (state != "inProgress")
+      downloads_.erase(it);
+  }
+  DownloadItem& item = download.item;
+  if (state == "completed") {
+    // The file carries its final name only once it is whole.
+    std::error_code ec;
+    std::filesystem::path staged = settings_.download_staging / guid;
+    std::filesystem::path final_path(item.full_path);
+    std::filesystem::create_directories(final_path.parent_path(), ec);
+    std::filesystem::rename(staged, final_path, ec);
+    if (ec) {
+      ec.clear();
+      std::filesystem::copy_file(staged, final_path,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      std::filesystem::remove(staged);
+    }
+    item.in_progress = false;
+    item.complete = !ec;
+    item.canceled = static_cast<bool>(ec);
+  } else if (state == "canceled") {
+    item.in_progress = false;
+    item.canceled = true;
+  }
+  bool cancel = false;
+  if (auto* handler = download.browser->client_->download_handler())
+    handler->on_download_updated(*download.browser, item, &cancel);
+  if (cancel && item.in_progress) {
+    Json::Value stop;
+    stop["guid"] = guid;
+    pipe_->send("", "Browser.cancelDownload", stop);
+  }
+}
+
+}  // namespace platform::web

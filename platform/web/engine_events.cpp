@@ -1,0 +1,786 @@
+// The engine's events: routing on the reader thread, targets and sessions, navigation,
+// loads, pop-ups, dialogs and page notices on the UI thread.
+#include <algorithm>
+
+#include "platform/web/codec.h"
+#include "platform/web/engine.h"
+#include "platform/web/errors.h"
+#include "platform/win/windows.h"
+
+namespace platform::web {
+namespace {
+
+constexpr const char* kNoticeBinding = "__atelionNotice";
+
+// Page notices the protocol has no event for: title changes of the top document and
+// right clicks (which replace Chromium's own menu).
+constexpr const char* kNoticeScript = R"JS((function () {
+  var notify = window.__atelionNotice;
+  if (typeof notify !== 'function') return;
+  var stringify = JSON.stringify, top = window === window.top;
+  if (top) {
+    var last = '';
+    var report = function () {
+      var t = document.title;
+      if (t !== last) { last = t; notify(stringify({t: 'title', v: t})); }
+    };
+    new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
+    document.addEventListener('DOMContentLoaded', report);
+  }
+  document.addEventListener('contextmenu', function (e) {
+    e.preventDefault();
+    var f = top ? 1 : 2, link = '', el = e.target;
+    for (var n = el; n; n = n.parentNode)
+      if (n.tagName === 'A' && n.href) { link = n.href; f |= 4; break; }
+    if (el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable)) f |= 0x20;
+    var sel = String(window.getSelection());
+    if (sel) f |= 0x10;
+    notify(stringify({t: 'menu', x: e.clientX, y: e.clientY, f: f, l: link, s: sel}));
+  }, true);
+})();
+)JS";
+
+constexpr const char* kBrowserWindowClass = "AtelionBrowser";
+
+Json::Value fetch_patterns() {
+  Json::Value params;
+  Json::Value bridge;
+  bridge["urlPattern"] = std::string(kBridgeUrl) + "*";
+  bridge["requestStage"] = "Request";
+  Json::Value document;
+  document["urlPattern"] = "*";
+  document["resourceType"] = "Document";
+  document["requestStage"] = "Request";
+  params["patterns"].append(bridge);
+  params["patterns"].append(document);
+  params["handleAuthRequests"] = true;
+  return params;
+}
+
+JsDialogType dialog_type(const std::string& name) {
+  if (name == "confirm")
+    return JsDialogType::kConfirm;
+  if (name == "prompt")
+    return JsDialogType::kPrompt;
+  if (name == "beforeunload")
+    return JsDialogType::kBeforeUnload;
+  return JsDialogType::kAlert;
+}
+
+}  // namespace
+
+// -- reader thread -------------------------------------------------------------------
+
+void Engine::on_event(DevToolsEvent event) {
+  const std::string& method = event.method;
+  if (method == "Fetch.requestPaused" &&
+      event.params["request"]["url"].asString().rfind(std::string(kBridgeUrl), 0) == 0) {
+    renderer_->post([this, event = std::move(event)] { on_bridge_request(event); });
+    return;
+  }
+  // Frames and script contexts are recorded at once: a native call that follows a
+  // commit is checked against the frame's new address even while the UI thread is busy.
+  if (method == "Page.frameNavigated" || method == "Page.frameAttached" ||
+      method == "Runtime.executionContextCreated") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto browser = browser_of_session_locked(event.session);
+    if (browser) {
+      if (method == "Page.frameNavigated") {
+        const Json::Value& frame = event.params["frame"];
+        auto& record = frame_record_locked(*browser, frame["id"].asString(), event.session);
+        record.url = frame["url"].asString();
+        record.parent = frame["parentId"].asString();
+        record.context_id = 0;
+      } else if (method == "Page.frameAttached") {
+        auto& record =
+            frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
+        record.parent = event.params["parentFrameId"].asString();
+      } else {
+        const Json::Value& context = event.params["context"];
+        if (context["auxData"]["isDefault"].asBool()) {
+          auto& record = frame_record_locked(*browser, context["auxData"]["frameId"].asString(),
+                                             event.session);
+          record.context_id = context["id"].asInt();
+        }
+      }
+    }
+    if (method == "Runtime.executionContextCreated")
+      return;
+  }
+  if (method == "Runtime.consoleAPICalled" || method == "Runtime.executionContextDestroyed" ||
+      method == "Runtime.executionContextsCleared" || method == "Network.dataReceived" ||
+      method == "Target.targetInfoChanged")
+    return;
+  ui_->post([this, event = std::move(event)] { handle_event(event); });
+}
+
+// -- UI thread -----------------------------------------------------------------------
+
+void Engine::handle_event(const DevToolsEvent& event) {
+  const std::string& m = event.method;
+  const Json::Value& p = event.params;
+  if (m == "Target.attachedToTarget")
+    return on_attached(event);
+  if (m == "Target.targetDestroyed")
+    return on_target_gone(p["targetId"].asString());
+  if (m == "Target.detachedFromTarget") {
+    std::string target;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = session_targets_.find(p["sessionId"].asString());
+      if (it != session_targets_.end())
+        target = it->second;
+    }
+    if (!target.empty())
+      on_target_gone(target);
+    return;
+  }
+  if (m == "Browser.downloadWillBegin")
+    return on_download_begin(event);
+  if (m == "Browser.downloadProgress")
+    return on_download_progress(event);
+
+  std::shared_ptr<Browser> browser;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser = browser_of_session_locked(event.session);
+  }
+  if (!browser)
+    return;
+  if (m == "Fetch.requestPaused")
+    return on_document_request(browser, event);
+  if (m == "Fetch.authRequired") {
+    if (auto* handler = browser->client_->request_handler())
+      handler->on_auth_required(*browser, p["authChallenge"]["origin"].asString(),
+                                p["authChallenge"]["realm"].asString());
+    Json::Value answer;
+    answer["requestId"] = p["requestId"];
+    answer["authChallengeResponse"]["response"] = "CancelAuth";
+    pipe_->send(event.session, "Fetch.continueWithAuth", answer);
+    return;
+  }
+  if (m == "Page.frameNavigated")
+    return on_frame_navigated(browser, event);
+  if (m == "Page.lifecycleEvent")
+    return on_lifecycle(browser, event);
+  if (m == "Network.loadingFailed")
+    return on_loading_failed(browser, event);
+  if (m == "Page.javascriptDialogOpening")
+    return on_dialog(browser, event);
+  if (m == "Runtime.bindingCalled")
+    return on_notice(browser, event);
+  if (m == "Network.requestWillBeSent") {
+    if (p["type"].asString() != "Document")
+      return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser->doc_requests_[p["requestId"].asString()] = p["frameId"].asString();
+    browser->request_urls_[p["requestId"].asString()] = p["request"]["url"].asString();
+    return;
+  }
+  if (m == "Network.responseReceived") {
+    if (p["type"].asString() != "Document")
+      return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& record = frame_record_locked(*browser, p["frameId"].asString(), event.session);
+    record.http_status = p["response"]["status"].asInt();
+    return;
+  }
+  if (m == "Network.loadingFinished") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser->doc_requests_.erase(p["requestId"].asString());
+    browser->request_urls_.erase(p["requestId"].asString());
+    return;
+  }
+  if (m == "Page.navigatedWithinDocument") {
+    FrameInfo info = frame_info(browser, p["frameId"].asString());
+    if (info.is_main)
+      if (auto* display = browser->client_->display_handler())
+        display->on_address_change(*browser, info, p["url"].asString());
+    return;
+  }
+  if (m == "Page.frameStartedLoading" || m == "Page.frameStoppedLoading") {
+    FrameInfo info = frame_info(browser, p["frameId"].asString());
+    if (info.is_main)
+      if (auto* load = browser->client_->load_handler())
+        load->on_loading_state_change(*browser, m == "Page.frameStartedLoading");
+    return;
+  }
+  if (m == "Page.frameDetached") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (p["reason"].asString() != "swap")
+      browser->frames_.erase(p["frameId"].asString());
+    return;
+  }
+  if (m == "Page.windowOpen") {
+    PopupRequest request;
+    request.target_url = p["url"].asString();
+    request.target_name = p["windowName"].asString();
+    request.user_gesture = p["userGesture"].asBool();
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser->window_opens_.push_back(request);
+    return;
+  }
+  if (m == "Inspector.targetCrashed") {
+    if (auto* handler = browser->client_->request_handler())
+      handler->on_render_process_terminated(*browser, "crashed");
+    return;
+  }
+}
+
+void Engine::on_attached(const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  const std::string session = p["sessionId"].asString();
+  const std::string type = p["targetInfo"]["type"].asString();
+  const std::string target = p["targetInfo"]["targetId"].asString();
+  const std::string opener = p["targetInfo"]["openerId"].asString();
+  auto run = [this, session] { pipe_->send(session, "Runtime.runIfWaitingForDebugger"); };
+  if (type == "iframe" && !event.session.empty()) {
+    std::shared_ptr<Browser> owner;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      owner = browser_of_session_locked(event.session);
+      if (owner) {
+        sessions_[session] = owner;
+        session_targets_[session] = target;
+      }
+    }
+    if (owner)
+      setup_session(session, true, run);
+    else
+      run();
+    return;
+  }
+  if (type != "page" || !event.session.empty())
+    return run();
+
+  std::shared_ptr<Browser> browser;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ignored_targets_.count(target) || shutting_down_) {
+      // The start tab stays untouched.
+    } else {
+      for (const auto& b : browsers_)
+        if (b->target_id_ == target)
+          browser = b;
+      if (browser) {
+        browser->session_ = session;
+        sessions_[session] = browser;
+        session_targets_[session] = target;
+      } else if (opener.empty() &&
+                 std::any_of(browsers_.begin(), browsers_.end(), [](const auto& b) {
+                   return !b->popup_ && b->target_id_.empty() && !b->closed_;
+                 })) {
+        // One of ours whose createTarget reply has not come yet: it claims the session.
+        attached_unmatched_[target] = session;
+        session_targets_[session] = target;
+        return;
+      } else {
+        std::shared_ptr<Browser> parent;
+        for (const auto& b : browsers_)
+          if (b->target_id_ == opener)
+            parent = b;
+        if (!parent && !browsers_.empty())
+          parent = browsers_.front();
+        if (parent) {
+          browser.reset(new Browser(this, next_browser_id_++, parent->client_, true));
+          browser->opener_target_ = parent->target_id_;
+          browser->target_id_ = target;
+          browser->session_ = session;
+          browsers_.push_back(browser);
+          sessions_[session] = browser;
+          session_targets_[session] = target;
+        }
+      }
+    }
+  }
+  if (!browser)
+    return run();
+  if (browser->popup_)
+    setup_session(session, false, run);
+  else
+    setup_session(session, false, [this, browser] { begin_browser(browser); });
+}
+
+void Engine::setup_session(const std::string& session, bool oopif, std::function<void()> done) {
+  struct Step {
+    const char* method;
+    Json::Value params;
+  };
+  std::vector<Step> steps;
+  steps.push_back({"Page.enable", {}});
+  Json::Value lifecycle;
+  lifecycle["enabled"] = true;
+  steps.push_back({"Page.setLifecycleEventsEnabled", lifecycle});
+  steps.push_back({"Runtime.enable", {}});
+  steps.push_back({"Network.enable", {}});
+  Json::Value binding;
+  binding["name"] = kNoticeBinding;
+  steps.push_back({"Runtime.addBinding", binding});
+  Json::Value script;
+  script["source"] = std::string(kNoticeScript) + injected_script_;
+  steps.push_back({"Page.addScriptToEvaluateOnNewDocument", script});
+  steps.push_back({"Page.setBypassCSP", lifecycle});
+  steps.push_back({"Fetch.enable", fetch_patterns()});
+  Json::Value attach;
+  attach["autoAttach"] = true;
+  attach["waitForDebuggerOnStart"] = true;
+  attach["flatten"] = true;
+  Json::Value iframes;
+  iframes["type"] = "iframe";
+  attach["filter"].append(iframes);
+  steps.push_back({"Target.setAutoAttach", attach});
+  (void)oopif;
+  // The last reply is the fence: the page may run only once all of this is in place.
+  auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(steps.size()));
+  auto finish = std::make_shared<std::function<void()>>(std::move(done));
+  for (auto& step : steps)
+    pipe_->send(session, step.method, step.params,
+                [this, remaining, finish](const Json::Value&, const Error*) {
+                  if (--*remaining == 0)
+                    ui_->post([finish] { (*finish)(); });
+                });
+}
+
+void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
+  std::string session;
+  std::string url;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    session = browser->session_;
+    url = browser->start_url_;
+  }
+  pipe_->send(session, "Runtime.runIfWaitingForDebugger");
+  report_created(browser);
+  if (!url.empty()) {
+    Json::Value params;
+    params["url"] = url;
+    pipe_->send(session, "Page.navigate", params);
+  }
+}
+
+void Engine::report_created(const std::shared_ptr<Browser>& browser) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (browser->created_ || browser->closed_)
+      return;
+    browser->created_ = true;
+  }
+  if (auto* life = browser->client_->life_span_handler())
+    life->on_after_created(*browser);
+}
+
+void Engine::make_window(const std::shared_ptr<Browser>& browser, win::Hwnd parent,
+                         const win::Rect& rect) {
+  win::CreateParams params;
+  params.class_name = kBrowserWindowClass;
+  params.rect = rect;
+  if (parent != win::kNoWindow) {
+    params.style = win::WS_CHILD | win::WS_VISIBLE;
+    params.parent = parent;
+  } else {
+    params.style = win::WS_POPUP | win::WS_VISIBLE;
+    params.owner = parent;
+  }
+  auto made = win::create_window(
+      params, [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
+  if (!made.ok())
+    return;  // no desktop: the browser works without a window of its own
+  std::lock_guard<std::mutex> lock(mutex_);
+  browser->window_ = made.value();
+}
+
+void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
+                                 const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  bool undecided;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    undecided = browser->popup_ && !browser->popup_decided_;
+  }
+  if (undecided) {
+    decide_popup(browser, event);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (browser->closed_)
+      return;
+  }
+  const std::string url = p["request"]["url"].asString();
+  Json::Value answer;
+  answer["requestId"] = p["requestId"];
+  std::string html;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = browser->strings_.find(url);
+    if (it != browser->strings_.end()) {
+      html = it->second;
+      browser->strings_.erase(it);
+    }
+  }
+  if (!html.empty()) {
+    answer["responseCode"] = 200;
+    Json::Value type;
+    type["name"] = "Content-Type";
+    type["value"] = "text/html; charset=utf-8";
+    answer["responseHeaders"].append(type);
+    answer["body"] = base64_encode(html);
+    pipe_->send(event.session, "Fetch.fulfillRequest", answer);
+    return;
+  }
+  auto* request = browser->client_->request_handler();
+  if (request && request->on_before_browse(*browser, frame_info(browser, p["frameId"].asString()),
+                                           url, false)) {
+    // No content: the frame stays where it was and the server never sees the request.
+    answer["responseCode"] = 204;
+    pipe_->send(event.session, "Fetch.fulfillRequest", answer);
+    return;
+  }
+  pipe_->send(event.session, "Fetch.continueRequest", answer);
+}
+
+void Engine::decide_popup(const std::shared_ptr<Browser>& popup, const DevToolsEvent& event) {
+  const std::string url = event.params["request"]["url"].asString();
+  std::shared_ptr<Browser> opener;
+  PopupRequest request;
+  request.target_url = url;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    popup->popup_decided_ = true;
+    for (const auto& b : browsers_)
+      if (b->target_id_ == popup->opener_target_)
+        opener = b;
+    if (opener) {
+      auto& opens = opener->window_opens_;
+      auto it = std::find_if(opens.begin(), opens.end(),
+                             [&](const PopupRequest& r) { return r.target_url == url; });
+      if (it != opens.end()) {
+        request = *it;
+        opens.erase(it);
+      }
+    }
+  }
+  bool refused = false;
+  if (opener)
+    if (auto* life = opener->client_->life_span_handler())
+      refused = life->on_before_popup(*opener, opener->main_frame(), request);
+  if (refused) {
+    Json::Value fail;
+    fail["requestId"] = event.params["requestId"];
+    fail["errorReason"] = "BlockedByClient";
+    pipe_->send(event.session, "Fetch.failRequest", fail);
+    Json::Value close;
+    std::string target;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      popup->closed_ = true;
+      target = popup->target_id_;
+      browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), popup), browsers_.end());
+    }
+    close["targetId"] = target;
+    pipe_->send("", "Target.closeTarget", close);
+    return;
+  }
+  win::Hwnd owner = win::kNoWindow;
+  if (opener)
+    owner = win::get_root(opener->window());
+  make_window(popup, win::kNoWindow, win::Rect{});
+  if (owner != win::kNoWindow && popup->window() != win::kNoWindow)
+    (void)owner;  // the owner is kept by the window table only for child windows
+  report_created(popup);
+}
+
+void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
+                                const DevToolsEvent& event) {
+  const Json::Value& frame = event.params["frame"];
+  const std::string unreachable = frame["unreachableUrl"].asString();
+  FrameInfo info;
+  bool report = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& record = frame_record_locked(*browser, frame["id"].asString(), event.session);
+    record.error_page = !unreachable.empty();
+    info = info_locked(record);
+    if (!unreachable.empty())
+      info.url = unreachable;
+    if (info.is_main) {
+      if (record.url != "about:blank")
+        browser->navigated_ = true;
+      if (!record.error_page)
+        browser->has_document_ = true;
+    }
+    report = browser->navigated_ && !record.error_page && browser->created_;
+  }
+  if (!report)
+    return;
+  if (info.is_main)
+    if (auto* display = browser->client_->display_handler())
+      display->on_address_change(*browser, info, info.url);
+  if (auto* load = browser->client_->load_handler())
+    load->on_load_start(*browser, info);
+}
+
+void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
+  if (event.params["name"].asString() != "load")
+    return;
+  FrameInfo info;
+  int status = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& record = frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
+    if (record.error_page || !browser->navigated_ || !browser->created_)
+      return;
+    info = info_locked(record);
+    status = record.http_status;
+  }
+  if (auto* load = browser->client_->load_handler())
+    load->on_load_end(*browser, info, status);
+}
+
+void Engine::on_loading_failed(const std::shared_ptr<Browser>& browser,
+                               const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  const std::string request = p["requestId"].asString();
+  std::string frame_id;
+  std::string url;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = browser->doc_requests_.find(request);
+    if (it == browser->doc_requests_.end() || browser->closed_ || !browser->created_)
+      return;
+    frame_id = it->second;
+    url = browser->request_urls_[request];
+    browser->doc_requests_.erase(it);
+    browser->request_urls_.erase(request);
+  }
+  std::string text = p["errorText"].asString();
+  int code = net_error_code(text);
+  if (p["canceled"].asBool()) {
+    code = -3;
+    text = "net::ERR_ABORTED";
+  }
+  FrameInfo info = frame_info(browser, frame_id);
+  if (auto* load = browser->client_->load_handler())
+    load->on_load_error(*browser, info, code, text, url);
+}
+
+void Engine::on_dialog(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  const JsDialogType type = dialog_type(p["type"].asString());
+  const std::string message = p["message"].asString();
+  const std::string default_prompt = p["defaultPrompt"].asString();
+  const std::string session = event.session;
+  JsDialogCallback callback([this, session](bool accept, const std::string& input) {
+    Json::Value answer;
+    answer["accept"] = accept;
+    answer["promptText"] = input;
+    pipe_->send(session, "Page.handleJavaScriptDialog", answer);
+  });
+  bool suppress = false;
+  if (auto* handler = browser->client_->js_dialog_handler())
+    if (handler->on_js_dialog(*browser, p["url"].asString(), type, message, default_prompt,
+                              callback, &suppress))
+      return;
+  if (suppress) {
+    // Dropped: an alert returns, a confirm or prompt answers as cancelled.
+    callback.continue_dialog(type == JsDialogType::kAlert || type == JsDialogType::kBeforeUnload,
+                             "");
+    return;
+  }
+  EngineDialogs fallback;
+  EngineDialogs* dialogs = settings_.dialogs ? settings_.dialogs : &fallback;
+  switch (type) {
+    case JsDialogType::kAlert:
+      dialogs->alert(*browser, message);
+      callback.continue_dialog(true, "");
+      break;
+    case JsDialogType::kConfirm:
+    case JsDialogType::kBeforeUnload:
+      callback.continue_dialog(dialogs->confirm(*browser, message), "");
+      break;
+    case JsDialogType::kPrompt: {
+      auto text = dialogs->prompt(*browser, message, default_prompt);
+      callback.continue_dialog(text.has_value(), text.value_or(""));
+      break;
+    }
+  }
+}
+
+void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  if (p["name"].asString() != kNoticeBinding)
+    return;
+  Json::Value notice;
+  if (!parse_json(p["payload"].asString(), &notice) || !notice.isObject())
+    return;
+  std::string frame_id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [id, record] : browser->frames_)
+      if (record.context_id == p["executionContextId"].asInt() && record.session == event.session)
+        frame_id = id;
+  }
+  FrameInfo frame = frame_info(browser, frame_id);
+  const std::string kind = notice["t"].asString();
+  if (kind == "title") {
+    if (!frame.is_main)
+      return;
+    if (auto* display = browser->client_->display_handler())
+      display->on_title_change(*browser, notice["v"].asString());
+  } else if (kind == "menu") {
+    ContextMenuParams params;
+    params.x = notice["x"].asInt();
+    params.y = notice["y"].asInt();
+    params.type_flags = notice["f"].asInt();
+    params.link_url = notice["l"].asString();
+    params.selection_text = notice["s"].asString();
+    on_context_menu(browser, frame, params);
+  }
+}
+
+void Engine::on_context_menu(const std::shared_ptr<Browser>& browser, const FrameInfo& frame,
+                             const ContextMenuParams& params) {
+  auto* handler = browser->client_->context_menu_handler();
+  if (!handler)
+    return;
+  MenuModel model;
+  if (params.type_flags & (kContextMenuPage | kContextMenuFrame)) {
+    model.add_item(kMenuIdBack, "Back");
+    model.add_item(kMenuIdForward, "Forward");
+    model.add_item(kMenuIdReload, "Reload");
+  }
+  if (params.type_flags & kContextMenuEditable) {
+    model.add_item(kMenuIdUndo, "Undo");
+    model.add_item(kMenuIdRedo, "Redo");
+    model.add_separator();
+    model.add_item(kMenuIdCut, "Cut");
+    model.add_item(kMenuIdCopy, "Copy");
+    model.add_item(kMenuIdPaste, "Paste");
+    model.add_item(kMenuIdDelete, "Delete");
+    model.add_separator();
+    model.add_item(kMenuIdSelectAll, "Select All");
+  } else if (params.type_flags & kContextMenuSelection) {
+    model.add_item(kMenuIdCopy, "Copy");
+  }
+  handler->on_before_context_menu(*browser, frame, params, model);
+  if (model.items().empty())
+    return;
+  int command = handler->run_context_menu(*browser, params, model);
+  if (command == 0 || !model.has(command))
+    return;
+  if (!handler->on_context_menu_command(*browser, frame, params, command))
+    run_standard_command(*browser, frame, command);
+}
+
+void Engine::run_standard_command(Browser& browser, const FrameInfo& frame, int command_id) {
+  static const std::map<int, const char*> kEditing = {
+      {kMenuIdUndo, "undo"},          {kMenuIdRedo, "redo"},   {kMenuIdCut, "cut"},
+      {kMenuIdCopy, "copy"},          {kMenuIdPaste, "paste"}, {kMenuIdDelete, "delete"},
+      {kMenuIdSelectAll, "selectAll"}};
+  switch (command_id) {
+    case kMenuIdBack:
+      return browser.go_back();
+    case kMenuIdForward:
+      return browser.go_forward();
+    case kMenuIdReload:
+      return browser.reload(false);
+    case kMenuIdReloadNoCache:
+      return browser.reload(true);
+    case kMenuIdStopLoad:
+      return browser.stop_load();
+    default:
+      break;
+  }
+  auto it = kEditing.find(command_id);
+  if (it != kEditing.end())
+    browser.execute_javascript(std::string("document.execCommand('") + it->second + "')", frame.id);
+}
+
+void Engine::on_target_gone(const std::string& target_id) {
+  std::shared_ptr<Browser> browser;
+  bool report = false;
+  win::Hwnd window = win::kNoWindow;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& b : browsers_)
+      if (b->target_id_ == target_id)
+        browser = b;
+    if (!browser)
+      return;
+    report = browser->created_ && !browser->closed_;
+    browser->closed_ = true;
+    window = std::exchange(browser->window_, win::kNoWindow);
+    browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), browser), browsers_.end());
+    for (auto it = sessions_.begin(); it != sessions_.end();)
+      it = it->second == browser ? sessions_.erase(it) : std::next(it);
+  }
+  if (report)
+    if (auto* life = browser->client_->life_span_handler())
+      life->on_before_close(*browser);
+  if (window != win::kNoWindow)
+    (void)win::destroy_window(window);
+}
+
+// -- helpers ---------------------------------------------------------------------------
+
+std::shared_ptr<Browser> Engine::browser_of_session_locked(const std::string& session) const {
+  auto it = sessions_.find(session);
+  return it == sessions_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Browser> Engine::browser_of_frame_locked(const std::string& frame_id) const {
+  for (const auto& b : browsers_)
+    if (b->frames_.count(frame_id) || b->target_id_ == frame_id)
+      return b;
+  return nullptr;
+}
+
+Browser::FrameRecord& Engine::frame_record_locked(Browser& browser, const std::string& frame_id,
+                                                  const std::string& session) {
+  auto& record = browser.frames_[frame_id];
+  if (record.id == 0) {
+    record.id = next_frame_id_++;
+    record.devtools_id = frame_id;
+  }
+  // The frame belongs to the session whose page or OOPIF it is.
+  if (record.session.empty() || session != browser.session_)
+    record.session = session;
+  return record;
+}
+
+FrameInfo Engine::info_locked(const Browser::FrameRecord& record) const {
+  FrameInfo info;
+  info.id = record.id;
+  info.url = record.url;
+  info.is_main = record.parent.empty() && !record.session.empty();
+  // The main frame of an OOPIF session has no parent there but is not the page's.
+  for (const auto& [session, browser] : sessions_)
+    if (session == record.session && browser->session_ != session)
+      info.is_main = false;
+  return info;
+}
+
+FrameInfo Engine::frame_info(const std::shared_ptr<Browser>& browser, const std::string& frame_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = browser->frames_.find(frame_id);
+  if (it == browser->frames_.end()) {
+    FrameInfo info;
+    info.is_main = frame_id == browser->target_id_;
+    return info;
+  }
+  return info_locked(it->second);
+}
+
+bool MenuModel::set_label(int command_id, const std::string& label) {
+  bool found = false;
+  for (auto& item : items_)
+    if (item.command_id == command_id) {
+      item.label = label;
+      found = true;
+    }
+  return found;
+}
+
+bool MenuModel::has(int command_id) const {
+  return std::any_of(items_.begin(), items_.end(),
+                     [&](const Item& i) { return i.command_id == command_id; });
+}
+
+}  // namespace platform::web

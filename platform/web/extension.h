@@ -1,0 +1,70 @@
+// Extensions: script text whose `native function NAME();` declarations become calls over
+// the bridge, with the native functions bound to a C++ handler.
+//
+// A native call is synchronous for the page: the bridge makes a synchronous request to
+// the reserved address kBridgeUrl, which the host answers through request interception
+// once the handler has returned. Only frames whose host equals the platform's host (no
+// regard to case) get the extensions; a call from any other frame is refused.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+#include "platform/web/value.h"
+
+namespace platform::web {
+
+class Browser;
+
+// The reserved address of the bridge (an https origin, so https pages can reach it).
+inline constexpr std::string_view kBridgeUrl = "https://hostcall.invalid/call";
+// The global the bridge defines in the frames that get the extensions.
+inline constexpr std::string_view kBridgeGlobal = "__atelionNative";
+
+// Who is calling: the browser, the frame's identifier and its address.
+struct CallContext {
+  Browser* browser = nullptr;
+  std::int64_t frame_id = 0;
+  std::string frame_url;
+};
+
+// The C++ side of an extension. Runs on the engine's renderer thread, one call at a time;
+// it may send messages to other threads and run modal loops while the page waits.
+class NativeHandler {
+ public:
+  virtual ~NativeHandler() = default;
+  // Answers true when the call was handled (the page gets *retval, undefined unless set);
+  // false: the page gets undefined. A non-empty *exception makes the page's call throw
+  // an Error with that message.
+  virtual bool execute(const std::string& name, const std::vector<Value>& arguments, Value* retval,
+                       std::string* exception, const CallContext& context) = 0;
+};
+
+struct Extension {
+  std::string name;  // "v8/sysMoudle"
+  std::string code;  // the extension text with its `native function NAME();` declarations
+  std::shared_ptr<NativeHandler> handler;
+  // Functions also set as properties of each frame's global object.
+  std::vector<std::string> globals;
+};
+
+// The extension text with each `native function NAME();` turned into a bridge call;
+// the declared names go to *natives. Fails on a text without any native declaration.
+Result<std::string> convert_extension_code(std::string_view code, std::string_view extension,
+                                           std::vector<std::string>* natives);
+
+// The script injected into every new document: the bridge (which asks the host whether
+// this frame may have extensions) and, when it may, the converted extensions.
+Result<std::string> build_injected_script(const std::vector<Extension>& extensions);
+
+// Whether `url`'s host equals `platform_host`, without regard to case; false for an
+// empty host on either side.
+bool host_matches(std::string_view url, std::string_view platform_host);
+// The host part of an http(s)/ftp/ws address; "" when there is none (about:, data:, file:).
+std::string url_host(std::string_view url);
+
+}  // namespace platform::web

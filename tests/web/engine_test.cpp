@@ -1,0 +1,120 @@
+// The engine against real Chromium: start and shut-down, loads, errors and statuses.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include "platform/web/chromium_process.h"
+#include "tests/web/web_fixture.h"
+
+namespace web_test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+// A loopback port that nothing listens on.
+int closed_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  socklen_t length = sizeof(address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+using EngineTest = WebTest;
+
+TEST(EngineCommandLineTest, ProjectFlagsAndContainmentOnlyWhenAsked) {
+  platform::web::EngineSettings settings;
+  settings.cache_path = "/tmp/cache";
+  auto plain = platform::web::Engine::command_line(settings);
+  EXPECT_THAT(plain, Contains("--remote-debugging-pipe"));
+  EXPECT_THAT(plain, Contains("--lang=zh-CN"));
+  EXPECT_THAT(plain, Contains("--user-data-dir=/tmp/cache"));
+  EXPECT_THAT(plain, Contains("--headless"));
+  for (const auto& flag : plain) {
+    EXPECT_THAT(flag, ::testing::Not(HasSubstr("remote-debugging-port")));
+    EXPECT_THAT(flag, ::testing::Not(HasSubstr("host-resolver-rules")));
+    EXPECT_THAT(flag, ::testing::Not(HasSubstr("proxy-server")));
+    EXPECT_NE(flag, "--single-process");
+  }
+  settings.remote_debugging = true;
+  settings.containment = true;
+  settings.extra_switches = {"--ppapi-flash-version=20.0.0.267"};
+  auto contained = platform::web::Engine::command_line(settings);
+  EXPECT_THAT(contained, Contains("--remote-debugging-port=8088"));
+  EXPECT_THAT(contained, Contains("--proxy-server=127.0.0.1:9"));
+  EXPECT_THAT(contained, Contains("--ppapi-flash-version=20.0.0.267"));
+}
+
+TEST_F(EngineTest, ShutDownLeavesNoChromiumProcess) {
+  pid_t group = engine_->process_id();
+  ASSERT_GT(group, 0);
+  EXPECT_FALSE(platform::web::live_group_members(group).empty());
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  engine_.reset();
+  EXPECT_TRUE(platform::web::live_group_members(group).empty());
+}
+
+TEST_F(EngineTest, LoadReportsStatusAndErrors) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  const std::string id = std::to_string(browser->identifier());
+  EXPECT_EQ(browser->url(), server_->url("/plain.html"));
+  EXPECT_TRUE(client_.record.wait_for("title " + id + " plain"));
+
+  // A 404 is a finished load with its status, not an error.
+  browser->load_url(server_->url("/missing.html"));
+  EXPECT_TRUE(client_.record.wait_for("load_end " + id + " 404 " + server_->url("/missing.html")))
+      << ::testing::PrintToString(client_.record.events());
+
+  // An address nothing answers at is an error, and its error page is no successful load.
+  std::string unreachable = "http://127.0.0.1:" + std::to_string(closed_port()) + "/x.html";
+  browser->load_url(unreachable);
+  auto error = client_.record.wait_for("load_error " + id);
+  ASSERT_TRUE(error) << ::testing::PrintToString(client_.record.events());
+  EXPECT_EQ(*error, "load_error " + id + " -102 net::ERR_CONNECTION_REFUSED " + unreachable);
+  browser->load_url(server_->url("/opener.html"));
+  ASSERT_TRUE(client_.record.wait_for("load_end " + id + " 200 " + server_->url("/opener.html")));
+  for (const auto& e : client_.record.events())
+    EXPECT_THAT(e, ::testing::Not(HasSubstr("load_end " + id + " 0 " + unreachable)));
+
+  // A vetoed navigation never leaves: the page stays and the server sees nothing.
+  ASSERT_TRUE(server_->clear_requests().ok());
+  browser->load_url(server_->url("/vetoed.html"));
+  ASSERT_TRUE(client_.record.wait_for("vetoed "));
+  browser->load_url(server_->url("/plain.html"));
+  ASSERT_TRUE(client_.record.wait_for("load_end " + id + " 200 " + server_->url("/plain.html")));
+  auto requests = server_->requests();
+  ASSERT_TRUE(requests.ok());
+  for (const auto& r : requests.value())
+    EXPECT_NE(r.path, "/vetoed.html");
+}
+
+TEST_F(EngineTest, ErrorPageLoadedAsStringUnderTheFailedAddress) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  std::string address = "http://127.0.0.1:" + std::to_string(closed_port()) + "/gone.html";
+  browser->load_string("<html><body><h2>Failed to load URL</h2></body></html>", address);
+  Json::Value text = poll(*browser, "location.href === '" + address +
+                                        "' && document.body ? document.body.innerText : null");
+  EXPECT_EQ(text.asString(), "Failed to load URL");
+}
+
+TEST_F(EngineTest, ScreenshotIsAPng) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  auto png = browser->screenshot();
+  ASSERT_TRUE(png.ok()) << png.error().message;
+  ASSERT_GT(png.value().size(), 8u);
+  EXPECT_EQ(png.value().substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace web_test

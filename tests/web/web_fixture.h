@@ -1,0 +1,225 @@
+// Shared pieces of the browser tests: a temporary desktop and cache folder, the test
+// platform serving ./pages, one engine with the test extension, and a client that
+// records what its handlers saw.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/web/engine.h"
+#include "platform/win/messages.h"
+#include "platform/win/test_desktop.h"
+#include "testing/platform/platform_server.h"
+
+namespace web_test {
+
+using namespace std::chrono_literals;
+
+// How long a test waits for the browser to report something.
+inline constexpr auto kEventTimeout = 20s;
+
+// Everything a handler saw, in order, as short texts ("load_end 200 http://...").
+class Recorder {
+ public:
+  void add(std::string event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(event));
+    changed_.notify_all();
+  }
+  std::vector<std::string> events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+  // Waits until some event starts with `prefix`; answers it.
+  std::optional<std::string> wait_for(const std::string& prefix,
+                                      std::chrono::milliseconds timeout = kEventTimeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::optional<std::string> found;
+    changed_.wait_for(lock, timeout, [&] {
+      for (const auto& e : events_)
+        if (e.rfind(prefix, 0) == 0) {
+          found = e;
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+  bool has(const std::string& prefix) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& e : events_)
+      if (e.rfind(prefix, 0) == 0)
+        return true;
+    return false;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> events_;
+};
+
+class RecordingClient : public platform::web::BrowserClient,
+                        public platform::web::DisplayHandler,
+                        public platform::web::LifeSpanHandler,
+                        public platform::web::LoadHandler,
+                        public platform::web::RequestHandler,
+                        public platform::web::DownloadHandler,
+                        public platform::web::JsDialogHandler {
+ public:
+  using Browser = platform::web::Browser;
+  using FrameInfo = platform::web::FrameInfo;
+
+  DisplayHandler* display_handler() override { return this; }
+  LifeSpanHandler* life_span_handler() override { return this; }
+  LoadHandler* load_handler() override { return this; }
+  RequestHandler* request_handler() override { return this; }
+  DownloadHandler* download_handler() override { return this; }
+  JsDialogHandler* js_dialog_handler() override { return this; }
+
+  // display
+  void on_title_change(Browser& b, const std::string& title) override {
+    record.add("title " + std::to_string(b.identifier()) + " " + title);
+  }
+  // life span
+  bool on_before_popup(Browser&, const FrameInfo&, const platform::web::PopupRequest& r) override {
+    bool refuse = r.target_url.find("refuse") != std::string::npos;
+    record.add(std::string(refuse ? "popup_refused " : "popup_allowed ") + r.target_url);
+    return refuse;
+  }
+  void on_after_created(Browser& b) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      created.push_back(&b);
+    }
+    record.add(std::string("created ") + (b.is_popup() ? "popup " : "main ") +
+               std::to_string(b.identifier()));
+  }
+  void on_before_close(Browser& b) override {
+    record.add("closed " + std::to_string(b.identifier()));
+  }
+  // load
+  void on_load_end(Browser& b, const FrameInfo& f, int status) override {
+    record.add("load_end " + std::to_string(b.identifier()) + " " + std::to_string(status) + " " +
+               f.url + (f.is_main ? "" : " sub"));
+  }
+  void on_load_error(Browser& b, const FrameInfo& f, int code, const std::string& text,
+                     const std::string& url) override {
+    record.add("load_error " + std::to_string(b.identifier()) + " " + std::to_string(code) + " " +
+               text + " " + url + (f.is_main ? "" : " sub"));
+  }
+  // request
+  bool on_before_browse(Browser&, const FrameInfo&, const std::string& url, bool) override {
+    bool veto = url.find("vetoed") != std::string::npos;
+    if (veto)
+      record.add("vetoed " + url);
+    return veto;
+  }
+  // download
+  void on_before_download(Browser&, const platform::web::DownloadItem& item, std::string* path,
+                          bool*) override {
+    record.add("download_begin " + item.suggested_name);
+    if (!download_folder.empty())
+      *path = (download_folder / item.suggested_name).string();
+  }
+  void on_download_updated(Browser&, const platform::web::DownloadItem& item, bool*) override {
+    std::string state = item.complete ? "complete" : item.canceled ? "canceled" : "progress";
+    record.add("download_" + state + " " + std::to_string(item.received_bytes) + " " +
+               std::to_string(item.total_bytes) + " " + item.full_path);
+  }
+  // JavaScript dialogs, with the answers the client's own handler gives: an alert is
+  // shown and the engine's dialog suppressed; a confirm is answered; a prompt is left
+  // to the engine.
+  bool on_js_dialog(Browser&, const std::string&, platform::web::JsDialogType type,
+                    const std::string& message, const std::string&,
+                    platform::web::JsDialogCallback callback, bool* suppress) override {
+    using platform::web::JsDialogType;
+    switch (type) {
+      case JsDialogType::kAlert:
+        record.add("alert " + message);
+        *suppress = true;
+        return false;
+      case JsDialogType::kConfirm:
+        record.add("confirm " + message);
+        callback.continue_dialog(confirm_answer, "");
+        return true;
+      default:
+        record.add("prompt " + message);
+        return false;
+    }
+  }
+
+  std::vector<Browser*> created_browsers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return created;
+  }
+
+  Recorder record;
+  std::filesystem::path download_folder;
+  bool confirm_answer = true;
+
+ private:
+  std::mutex mutex_;
+  std::vector<Browser*> created;
+};
+
+// The engine's own dialogs, scripted: what the handler leaves to the engine lands here.
+class ScriptedEngineDialogs : public platform::web::EngineDialogs {
+ public:
+  std::optional<std::string> prompt(platform::web::Browser&, const std::string& message,
+                                    const std::string& default_text) override {
+    record.add("engine_prompt " + message + " " + default_text);
+    return std::string("typed by the test");
+  }
+  Recorder record;
+};
+
+// The test extension: echo, add, a call that sends to the main thread and runs a modal
+// loop, and a log of every call it ran.
+class TestNatives : public platform::web::NativeHandler {
+ public:
+  bool execute(const std::string& name, const std::vector<platform::web::Value>& args,
+               platform::web::Value* retval, std::string* exception,
+               const platform::web::CallContext& context) override;
+
+  std::function<platform::web::Value(const std::vector<platform::web::Value>&)> modal;
+  Recorder calls;  // "echo <text>" for each echo call, with its frame's address
+  std::atomic<int> count{0};
+  std::atomic<bool> on_renderer_thread{true};
+  platform::web::Engine* engine = nullptr;
+};
+
+std::string test_extension_code();
+
+// One engine and a page server for a test.
+class WebTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates a browser at `path` of the server and waits for its first load end.
+  std::shared_ptr<platform::web::Browser> open(const std::string& path);
+  // Evaluates until `script` gives a non-null value or the time is up.
+  Json::Value poll(platform::web::Browser& browser, const std::string& script,
+                   std::chrono::milliseconds timeout = kEventTimeout);
+
+  std::unique_ptr<platform::win::testing::TestDesktop> desktop_;
+  std::filesystem::path cache_;
+  std::optional<test_platform::PlatformServer> server_;
+  std::shared_ptr<TestNatives> natives_ = std::make_shared<TestNatives>();
+  ScriptedEngineDialogs engine_dialogs_;
+  RecordingClient client_;
+  std::unique_ptr<platform::web::Engine> engine_;
+};
+
+}  // namespace web_test
