@@ -12,6 +12,8 @@ class Attribute;
 
 class BlockReference : public Entity {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbBlockReference";
   std::string block_name() const { return text(data_marker(), 2); }
   ObjectId block_table_record() const;

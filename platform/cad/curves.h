@@ -21,6 +21,8 @@ class Curve : public Entity {};
 
 class Line : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbLine";
   Point3d start_point() const { return point(kMarker, 10); }
   void set_start_point(const Point3d& p) { set_point(kMarker, 10, p); }
@@ -32,6 +34,8 @@ class Line : public Curve {
 
 class Circle : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbCircle";
   Point3d center() const { return point(kMarker, 10); }
   void set_center(const Point3d& p) { set_point(kMarker, 10, p); }
@@ -43,6 +47,8 @@ class Circle : public Curve {
 // An arc carries the circle's subclass for centre and radius, and its own for the angles.
 class Arc : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbArc";
   Point3d center() const { return point(Circle::kMarker, 10); }
   double radius() const { return real(Circle::kMarker, 40); }
@@ -53,6 +59,8 @@ class Arc : public Curve {
 
 class Ellipse : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbEllipse";
   Point3d center() const { return point(kMarker, 10); }
   Vector3d major_axis() const;
@@ -69,6 +77,8 @@ class Ellipse : public Curve {
 // A lightweight polyline (LWPOLYLINE).
 class Polyline : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbPolyline";
   struct Vertex {
     Point2d point;
@@ -99,6 +109,8 @@ class Polyline : public Curve {
 // A POLYLINE with VERTEX sub-entities: 2D (flags without bit 8, 16 or 64) or 3D (bit 8).
 class Polyline2d : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDb2dPolyline";
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
   std::vector<Point3d> vertex_points() const;
@@ -108,6 +120,8 @@ class Polyline2d : public Curve {
 
 class Polyline3d : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDb3dPolyline";
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
   std::vector<Point3d> vertex_points() const;
@@ -126,6 +140,8 @@ class Vertex : public Entity {
 
 class Spline : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbSpline";
   int degree() const { return static_cast<int>(integer(kMarker, 71, 3)); }
   int num_fit_points() const;
@@ -138,6 +154,9 @@ class Spline : public Curve {
 
 class Xline : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  // Endless: no box.
+  std::optional<Extents3d> geom_extents() const override { return std::nullopt; }
   static constexpr std::string_view kMarker = "AcDbXline";
   Point3d base_point() const { return point(kMarker, 10); }
   Vector3d unit_dir() const;
@@ -145,6 +164,9 @@ class Xline : public Curve {
 
 class Ray : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  // Endless: no box.
+  std::optional<Extents3d> geom_extents() const override { return std::nullopt; }
   static constexpr std::string_view kMarker = "AcDbRay";
   Point3d base_point() const { return point(kMarker, 10); }
   Vector3d unit_dir() const;
@@ -156,6 +178,8 @@ class Ray : public Curve {
 
 class Leader : public Curve {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbLeader";
   std::vector<Point3d> vertices() const;
   int num_vertices() const { return static_cast<int>(vertices().size()); }

@@ -1,9 +1,13 @@
 #include "platform/cad/database.h"
 
+#include <cstdio>
+
+#include "platform/cad/default_drawing.h"
 #include "platform/cad/dxf/tag_reader.h"
 #include "platform/cad/dxf_database_reader.h"
 #include "platform/cad/entity.h"
 #include "platform/cad/file_io.h"
+#include "platform/cad/object_factory.h"
 #include "platform/cad/objects.h"
 #include "platform/cad/status.h"
 #include "platform/text/case.h"
@@ -11,7 +15,34 @@
 namespace platform::cad {
 
 Database::Database() = default;
-Database::~Database() = default;
+
+std::unique_ptr<Database> Database::create_default() {
+  auto db = std::make_unique<Database>();
+  Result<void> read = db->read_dxf_text(default_drawing_dxf());
+  if (!read.ok())
+    throw std::logic_error("the default drawing does not read: " + read.error().message);
+  return db;
+}
+Database::~Database() {
+  if (open_count_ != 0) {
+    std::fprintf(stderr, "cad: a drawing database was deleted with %zu objects still open\n",
+                 open_count_);
+  }
+}
+
+Result<void> Database::close(ObjectId id) const {
+  DbObject* any = object(id);
+  if (any == nullptr || (any->open_readers() == 0 && !any->is_open_for_write())) {
+    return Error{kStatusHandleNotFound, "the object is not open"};
+  }
+  if (any->is_open_for_write()) {
+    any->set_open_state(0, false);
+  } else {
+    any->set_open_state(any->open_readers() - 1, false);
+  }
+  --open_count_;
+  return Success{};
+}
 
 void Database::clear() {
   objects_.clear();
@@ -95,6 +126,18 @@ Result<DbObject*> Database::open_object(ObjectId id, OpenMode mode) const {
       }
     }
   }
+  if (any->is_open_for_write()) {
+    return Error{kStatusWasOpenForWrite, "object " + any->handle().text() + " is open for write"};
+  }
+  if (mode == OpenMode::kForWrite && any->open_readers() > 0) {
+    return Error{kStatusWasOpenForRead, "object " + any->handle().text() + " is open for read"};
+  }
+  if (mode == OpenMode::kForWrite) {
+    any->set_open_state(0, true);
+  } else {
+    any->set_open_state(any->open_readers() + 1, false);
+  }
+  ++open_count_;
   return any;
 }
 
@@ -156,6 +199,34 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
   record->append_entity(id);
   if (record->is_model_space() || text::equals_ignore_case(record->name(), "*Paper_Space")) {
     entities_section_.push_back(id);
+  }
+  auto* parent = static_cast<Entity*>(raw);
+  std::vector<std::unique_ptr<Entity>> subs = parent->take_pending_sub_entities();
+  if (subs.empty())
+    return id;
+  // Sub-entities follow their parent, owned by it, and a SEQEND closes them.
+  subs.push_back(new_entity("SEQEND", {{100, "AcDbEntity"}, {8, parent->layer()}}));
+  for (size_t i = 0; i < subs.size(); ++i) {
+    std::unique_ptr<Entity>& sub = subs[i];
+    std::string sub_name = sub->dxf_name();
+    std::vector<dxf::Tag>& sub_tags = sub->mutable_tags();
+    std::erase_if(sub_tags, [](const dxf::Tag& t) { return t.code == 330; });
+    sub_tags.insert(sub_tags.begin(), dxf::handle_tag(330, handle.value));
+    DbObject* sub_raw = sub.get();
+    ObjectId sub_id = add_object(std::move(sub), sub_name);
+    Handle sub_handle{next_handle_++};
+    sub_raw->set_handle(sub_handle);
+    by_handle_.emplace(sub_handle.value, sub_id.serial());
+    if (i + 1 == subs.size()) {
+      parent->set_seqend(sub_id);
+    } else {
+      parent->add_sub_entity(sub_id);
+    }
+  }
+  if (parent->dxf_name() == "INSERT") {
+    std::string_view marker =
+        parent->has_subclass("AcDbMInsertBlock") ? "AcDbMInsertBlock" : "AcDbBlockReference";
+    parent->set_integer(marker, 66, 1);
   }
   return id;
 }

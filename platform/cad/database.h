@@ -41,6 +41,8 @@ class Database {
  public:
   // An empty database, as a side database is before a drawing is read into it.
   Database();
+  // A new drawing with the default contents (default_drawing.h).
+  static std::unique_ptr<Database> create_default();
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -64,19 +66,26 @@ class Database {
   T* object_as(ObjectId id) const {
     return dynamic_cast<T*>(object(id));
   }
-  // Opens an object for read or write. Fails with kStatusHandleNotFound for a null or
-  // foreign id, kStatusWasErased, kStatusWrongObjectType when it is not a T, and, for write,
-  // kStatusOnLockedLayer for an entity whose layer is locked.
+  // Opens an object for read or write; each successful open is ended by close(). Many
+  // readers may hold an object at once; a writer holds it alone. Fails with
+  // kStatusHandleNotFound for a null or foreign id, kStatusWasErased, kStatusWrongObjectType
+  // when it is not a T, for write kStatusOnLockedLayer for an entity whose layer is locked,
+  // and kStatusWasOpenForWrite / kStatusWasOpenForRead when the object is held otherwise.
   template <class T = DbObject>
   Result<T*> open(ObjectId id, OpenMode mode) const {
-    Result<DbObject*> any = open_object(id, mode);
-    if (!any.ok())
-      return any.error();
-    T* typed = dynamic_cast<T*>(any.value());
-    if (typed == nullptr)
+    DbObject* any = object(id);
+    if (any != nullptr && dynamic_cast<T*>(any) == nullptr)
       return wrong_type(id);
-    return typed;
+    Result<DbObject*> opened = open_object(id, mode);
+    if (!opened.ok())
+      return opened.error();
+    return dynamic_cast<T*>(opened.value());
   }
+  // Ends one open of the object. kStatusHandleNotFound for an object that is not open.
+  Result<void> close(ObjectId id) const;
+  // Objects open now (for read or write); the database should be deleted only at 0, and says
+  // so on the standard error when it is not.
+  size_t open_object_count() const { return open_count_; }
   // The object with `handle`; null when there is none (never creates one).
   ObjectId lookup(Handle handle) const;
   // The object whose handle is `handle_text` (hexadecimal). kStatusInvalidInput for a text
@@ -161,6 +170,7 @@ class Database {
   std::vector<ObjectId> objects_section_;
   ObjectId root_dictionary_;
   std::string line_ending_ = "\r\n";
+  mutable size_t open_count_ = 0;
 };
 
 }  // namespace platform::cad

@@ -163,8 +163,8 @@ TEST_F(DatabaseTest, ModelSpaceHoldsEveryKindInTheClassTree) {
       {"ray", model_space_of_kind<Ray>().size(), 1},
       {"leader", model_space_of_kind<Leader>().size(), 1},
       {"mline", model_space_of_kind<Mline>().size(), 1},
-      // INSERTs: the title block, three bolts, the multiple insert and the xref.
-      {"block reference", model_space_of_kind<BlockReference>().size(), 6},
+      // INSERTs: the title block, three bolts, the multiple insert, the xref and the sheet.
+      {"block reference", model_space_of_kind<BlockReference>().size(), 7},
       {"multiple insert", model_space_of_kind<MInsertBlock>().size(), 1},
       {"dimension", model_space_of_kind<Dimension>().size(), 8},
       {"rotated", model_space_of_kind<RotatedDimension>().size(), 2},
@@ -336,16 +336,31 @@ TEST_F(DatabaseTest, DictionariesXrecordsAndLayouts) {
 
 TEST_F(DatabaseTest, OpenForWriteRefusedOnLockedLayerAndErasedObjectsGone) {
   Line* line = model_space_of_kind<Line>().at(0);
-  EXPECT_TRUE(db_.open<Line>(line->object_id(), OpenMode::kForWrite).ok());
-  Result<Circle*> wrong = db_.open<Circle>(line->object_id(), OpenMode::kForRead);
+  ObjectId id = line->object_id();
+  ASSERT_TRUE(db_.open<Line>(id, OpenMode::kForWrite).ok());
+  // A writer holds the object alone.
+  EXPECT_EQ(db_.open(id, OpenMode::kForRead).error().code, kStatusWasOpenForWrite);
+  ASSERT_TRUE(db_.close(id).ok());
+  Result<Circle*> wrong = db_.open<Circle>(id, OpenMode::kForRead);
   ASSERT_FALSE(wrong.ok());
   EXPECT_EQ(wrong.error().code, kStatusWrongObjectType);
+  EXPECT_EQ(db_.open_object_count(), 0u);
+  // Many readers at once; no writer while they hold it.
+  ASSERT_TRUE(db_.open(id, OpenMode::kForRead).ok());
+  ASSERT_TRUE(db_.open(id, OpenMode::kForRead).ok());
+  EXPECT_EQ(db_.open(id, OpenMode::kForWrite).error().code, kStatusWasOpenForRead);
+  EXPECT_EQ(db_.open_object_count(), 2u);
+  ASSERT_TRUE(db_.close(id).ok());
+  ASSERT_TRUE(db_.close(id).ok());
+  EXPECT_FALSE(db_.close(id).ok());
+  EXPECT_EQ(db_.open_object_count(), 0u);
 
   db_.layer("图层一")->set_is_locked(true);
-  Result<Line*> locked = db_.open<Line>(line->object_id(), OpenMode::kForWrite);
+  Result<Line*> locked = db_.open<Line>(id, OpenMode::kForWrite);
   ASSERT_FALSE(locked.ok());
   EXPECT_EQ(locked.error().code, kStatusOnLockedLayer);
-  EXPECT_TRUE(db_.open<Line>(line->object_id(), OpenMode::kForRead).ok());
+  ASSERT_TRUE(db_.open<Line>(id, OpenMode::kForRead).ok());
+  ASSERT_TRUE(db_.close(id).ok());
 
   std::string handle = line->handle().text();
   ASSERT_TRUE(db_.erase(line->object_id()).ok());
@@ -355,6 +370,68 @@ TEST_F(DatabaseTest, OpenForWriteRefusedOnLockedLayerAndErasedObjectsGone) {
   ASSERT_TRUE(again.read_dxf_text(db_.to_dxf_text()).ok());
   EXPECT_FALSE(again.get_object_id(handle).ok());
   EXPECT_TRUE(again.layer("图层一")->is_locked());
+}
+
+}  // namespace
+}  // namespace platform::cad
+
+namespace platform::cad {
+namespace {
+
+TEST_F(DatabaseTest, GripPointsAndExtents) {
+  Line* line = model_space_of_kind<Line>().at(0);
+  std::optional<Extents3d> line_box = line->geom_extents();
+  ASSERT_TRUE(line_box.has_value());
+  EXPECT_EQ(line_box->max_point, (Point3d{3512345.6789, 1.000000123, 0.1}));
+  EXPECT_EQ(line->grip_points().size(), 3u);
+
+  // Arc of radius 5 about (10,10) from 30 to 250 degrees: it passes the top (90) and the
+  // left (180) quadrant points, not the right one.
+  std::optional<Extents3d> arc_box = model_space_of_kind<Arc>().at(0)->geom_extents();
+  ASSERT_TRUE(arc_box.has_value());
+  EXPECT_NEAR(arc_box->max_point.y, 15.0, 1e-12);
+  EXPECT_NEAR(arc_box->min_point.x, 5.0, 1e-12);
+  EXPECT_NEAR(arc_box->max_point.x, 10 + 5 * std::cos(30 * kPi / 180), 1e-12);
+  EXPECT_NEAR(arc_box->min_point.y, 10 + 5 * std::sin(250 * kPi / 180), 1e-12);
+
+  // A bolt: circle of radius 2 and a line from -3 to 3, inserted at (200, 0).
+  BlockReference* bolt = nullptr;
+  for (BlockReference* ref : model_space_of_kind<BlockReference>()) {
+    if (ref->block_name() == "BOLT" && dynamic_cast<MInsertBlock*>(ref) == nullptr && !bolt)
+      bolt = ref;
+  }
+  ASSERT_NE(bolt, nullptr);
+  std::optional<Extents3d> bolt_box = bolt->geom_extents();
+  ASSERT_TRUE(bolt_box.has_value());
+  EXPECT_TRUE(bolt_box->min_point.is_equal_to({197, -2, 0}));
+  EXPECT_TRUE(bolt_box->max_point.is_equal_to({203, 2, 0}));
+
+  EXPECT_FALSE(model_space_of_kind<Xline>().at(0)->geom_extents().has_value());
+  EXPECT_EQ(model_space_of_kind<Xline>().at(0)->grip_points().size(), 3u);
+  EXPECT_EQ(model_space_of_kind<Ray>().at(0)->grip_points().at(1), (Point3d{5, 6, 0}));
+  EXPECT_EQ(model_space_of_kind<Polyline3d>().at(0)->grip_points().size(), 3u);
+  std::vector<Point3d> corners = model_space_of_kind<Solid>().at(0)->grip_points();
+  ASSERT_EQ(corners.size(), 4u);
+  EXPECT_EQ(corners[3], (Point3d{1, 1, 0}));
+  // The closed polyline's arc from (0,0) to (10,0) with bulge 0.4 dips below the chord.
+  std::optional<Extents3d> wide = model_space_of_kind<Polyline>().at(0)->geom_extents();
+  ASSERT_TRUE(wide.has_value());
+  EXPECT_NEAR(wide->min_point.y, -10 * 0.4 / 2, 1e-9);  // sagitta = bulge * chord / 2
+}
+
+TEST_F(DatabaseTest, ColourReachesAttributesOnlyWhenAsked) {
+  BlockReference* title = nullptr;
+  for (BlockReference* ref : model_space_of_kind<BlockReference>()) {
+    if (ref->block_name() == "TITLE_BLOCK")
+      title = ref;
+  }
+  ASSERT_NE(title, nullptr);
+  title->set_color(Color::from_index(1), false);
+  EXPECT_EQ(title->attributes().at(0)->color().color_index(), kColorByLayer);
+  title->set_color(Color::from_index(2), true);
+  EXPECT_EQ(title->color().color_index(), 2);
+  for (Attribute* attribute : title->attributes())
+    EXPECT_EQ(attribute->color().color_index(), 2);
 }
 
 }  // namespace

@@ -89,6 +89,14 @@ class DbObject {
   // Removes every tag with `code` from the subclass.
   void remove_code(std::string_view marker, int code);
 
+  // How the object is held now (Database::open and close keep these).
+  int open_readers() const { return readers_; }
+  bool is_open_for_write() const { return writer_; }
+  void set_open_state(int readers, bool writer) {
+    readers_ = readers;
+    writer_ = writer;
+  }
+
   // Database bookkeeping; called by Database only.
   void attach(ObjectId id, Handle handle, std::string dxf_name);
   void set_erased(bool erased) { erased_ = erased; }
@@ -100,6 +108,8 @@ class DbObject {
   Handle handle_;
   ObjectId id_;
   bool erased_ = false;
+  int readers_ = 0;
+  bool writer_ = false;
 };
 
 }  // namespace platform::cad

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 
+#include "platform/cad/block_reference.h"
 #include "platform/cad/curves.h"
 #include "platform/cad/database.h"
+#include "platform/cad/entity_edit.h"
 #include "platform/cad/object_factory.h"
 #include "platform/cad/status.h"
 #include "platform/cad/test_support.h"
@@ -195,10 +197,12 @@ TEST_F(DxfRoundTripTest, StatusesForFilesThatCannotBeRead) {
       {"newer than AC1027", with("AC1018", "AC1032"), kStatusNewerDrawingFormat, "AC1032"},
       {"older than AC1015", with("AC1018", "AC1009"), kStatusOlderDrawingFormat, "AC1009"},
       {"binary DWG", std::string("AC1018\x00\x00\x01\x02\xff", 11), kStatusBinaryDwg, "binary DWG"},
-      {"truncated in the tables", good.substr(0, good.size() / 10), kStatusMalformedDxf,
-       "truncated"},
-      {"truncated in the entities", good.substr(0, good.size() * 6 / 10), kStatusMalformedDxf,
-       "truncated"},
+      // Cut at line ends (the fixture's length varies with its time stamps): the last line is
+      // a group code without its value, or a value of a section that never ends.
+      {"truncated in the tables", good.substr(0, good.find('\n', good.size() / 10) + 1),
+       kStatusMalformedDxf, "truncated"},
+      {"truncated in the entities", good.substr(0, good.find('\n', good.size() * 6 / 10) + 1),
+       kStatusMalformedDxf, "truncated"},
       {"truncated mid-line", good.substr(0, good.find("AcDbLine") + 5), kStatusMalformedDxf,
        "line "},
       {"garbled number", garbled_number, kStatusMalformedDxf,
@@ -223,6 +227,29 @@ TEST_F(DxfRoundTripTest, StatusesForFilesThatCannotBeRead) {
   EXPECT_EQ(missing.error().code, kStatusFileNotFound);
 }
 
+TEST_F(DxfRoundTripTest, DefaultDrawingAuditsCleanWithWhatIsAddedToIt) {
+  std::unique_ptr<Database> db = Database::create_default();
+  ASSERT_NE(db->layer("0"), nullptr);
+  ASSERT_NE(db->model_space(), nullptr);
+  EXPECT_EQ(db->layouts().size(), 2u);
+  EXPECT_TRUE(db->text_style_table()->has("Standard"));
+  Result<ObjectId> added = db->append_entity(new_entity("LINE", {{100, "AcDbEntity"},
+                                                                 {8, "0"},
+                                                                 {100, "AcDbLine"},
+                                                                 dxf::real_tag(10, 0),
+                                                                 dxf::real_tag(20, 0),
+                                                                 dxf::real_tag(30, 0),
+                                                                 dxf::real_tag(11, 10),
+                                                                 dxf::real_tag(21, 5),
+                                                                 dxf::real_tag(31, 0)}));
+  ASSERT_TRUE(added.ok());
+  std::filesystem::path out = in_folder("new.dxf");
+  ASSERT_TRUE(db->save_as(out).ok());
+  testing::ScriptRun audit = run_fixture_script("check_dxf.py", {"--audit", out.string()});
+  EXPECT_EQ(audit.exit_code, 0) << audit.output;
+  EXPECT_EQ(audit.output, "");
+}
+
 TEST_F(DxfRoundTripTest, DwgNameHoldingDxfIsReadByContentAndSaveKeepsABackup) {
   std::filesystem::path dwg = in_folder("drawing.dwg");
   std::filesystem::copy_file(rich(), dwg, std::filesystem::copy_options::overwrite_existing);
@@ -239,6 +266,94 @@ TEST_F(DxfRoundTripTest, DwgNameHoldingDxfIsReadByContentAndSaveKeepsABackup) {
   Result<void> failed = db.save_as(in_folder("no-folder") / "x.dwg");
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().code, kStatusCannotWriteFile);
+}
+
+}  // namespace
+}  // namespace platform::cad
+
+namespace platform::cad {
+namespace {
+
+TEST_F(DxfRoundTripTest, ExplodedReferenceGivesPlacedCopiesThatSaveCleanly) {
+  Database db;
+  ASSERT_TRUE(db.read_dxf_file(rich()).ok());
+  BlockReference* title = nullptr;
+  for (ObjectId id : db.model_space()->live_entities()) {
+    auto* ref = db.object_as<BlockReference>(id);
+    if (ref && ref->block_name() == "TITLE_BLOCK")
+      title = ref;
+  }
+  ASSERT_NE(title, nullptr);  // at (100, 0), turned 90 degrees, scaled 2
+  Result<std::vector<std::unique_ptr<Entity>>> pieces = explode(*title);
+  ASSERT_TRUE(pieces.ok()) << pieces.error().message;
+  ASSERT_EQ(pieces.value().size(), 6u);  // the frame and the five attribute definitions
+  auto* frame = dynamic_cast<Polyline*>(pieces.value()[0].get());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->get_point_at(1)->is_equal_to({100, 360}, Tolerance{1e-9, 1e-9}));
+  auto* first = dynamic_cast<AttributeDefinition*>(pieces.value()[1].get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->position().is_equal_to({90, 10, 0}, Tolerance{1e-9, 1e-9}));
+  EXPECT_NEAR(first->height(), 7.0, 1e-12);
+  EXPECT_NEAR(first->rotation(), kPi / 2, 1e-12);
+  EXPECT_EQ(first->tag(), "图号");  // a definition, not the reference's value "A-001"
+
+  for (std::unique_ptr<Entity>& piece : pieces.value()) {
+    ASSERT_TRUE(db.append_entity(std::move(piece)).ok());
+  }
+  Line* line = nullptr;
+  for (ObjectId id : db.model_space()->live_entities()) {
+    if (!line)
+      line = db.object_as<Line>(id);
+  }
+  std::unique_ptr<Entity> copy = clone_entity(*line);
+  ASSERT_TRUE(transform_entity(*copy, Placement{{0, 0, 0}, {1, 1, 0}, {1, 1, 1}, 0}).ok());
+  ASSERT_TRUE(db.append_entity(std::move(copy)).ok());
+  // A nested reference comes out carrying its attributes.
+  BlockReference* sheet = nullptr;
+  for (ObjectId id : db.model_space()->live_entities()) {
+    auto* ref = db.object_as<BlockReference>(id);
+    if (ref && ref->block_name() == "SHEET")
+      sheet = ref;
+  }
+  ASSERT_NE(sheet, nullptr);
+  Result<std::vector<std::unique_ptr<Entity>>> sheet_pieces = explode(*sheet);
+  ASSERT_TRUE(sheet_pieces.ok());
+  ASSERT_EQ(sheet_pieces.value().size(), 1u);
+  Result<ObjectId> nested = db.append_entity(std::move(sheet_pieces.value()[0]));
+  ASSERT_TRUE(nested.ok());
+  std::string nested_handle = db.object(nested.value())->handle().text();
+
+  std::filesystem::path out = in_folder("exploded.dxf");
+  ASSERT_TRUE(db.save_as(out).ok());
+  Database again;
+  ASSERT_TRUE(again.read_dxf_file(out).ok());
+  auto* nested_again = again.object_as<BlockReference>(again.get_object_id(nested_handle).value());
+  ASSERT_NE(nested_again, nullptr);
+  std::vector<Attribute*> carried = nested_again->attributes();
+  ASSERT_EQ(carried.size(), 5u);
+  EXPECT_EQ(carried[0]->text_string(), "S-1");
+  EXPECT_EQ(carried[0]->owner_id(), nested_again->object_id());
+  EXPECT_TRUE(nested_again->position().is_equal_to({1010, 10, 0}));
+  testing::ScriptRun audit = run_fixture_script("check_dxf.py", {"--audit", out.string()});
+  EXPECT_EQ(audit.exit_code, 0) << audit.output;
+  EXPECT_EQ(audit.output, "");
+}
+
+TEST(EntityEditTest, NonUniformScaleRefusedForCircles) {
+  std::unique_ptr<Entity> circle = new_entity("CIRCLE", {{100, "AcDbEntity"},
+                                                         {8, "0"},
+                                                         {100, "AcDbCircle"},
+                                                         dxf::real_tag(10, 1),
+                                                         dxf::real_tag(20, 1),
+                                                         dxf::real_tag(30, 0),
+                                                         dxf::real_tag(40, 2)});
+  Result<void> stretched = transform_entity(*circle, Placement{{0, 0, 0}, {0, 0, 0}, {2, 1, 1}, 0});
+  ASSERT_FALSE(stretched.ok());
+  EXPECT_EQ(stretched.error().code, kStatusInvalidInput);
+  ASSERT_TRUE(transform_entity(*circle, Placement{{0, 0, 0}, {10, 0, 0}, {3, 3, 3}, kPi / 2}).ok());
+  auto* moved = dynamic_cast<Circle*>(circle.get());
+  EXPECT_TRUE(moved->center().is_equal_to({7, 3, 0}, Tolerance{1e-9, 1e-9}));
+  EXPECT_EQ(moved->radius(), 6.0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // VERTEXes, closed by a SEQEND).
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +40,36 @@ class Entity : public DbObject {
   // gives no grips (proxies, unknown records) have none.
   virtual std::vector<Point3d> grip_points() const { return {}; }
 
+  // The grip points, in the order AutoCAD offers them; none for kinds this host does not
+  // model (proxies and unknown records have none either).
+  virtual std::vector<Point3d> grip_points() const { return {}; }
+  // The box around the entity in world coordinates; nullopt when it has none (a
+  // construction line or ray is endless) or this host cannot tell. Texts are boxed by an
+  // estimate from height, width factor and character count, as no fonts are measured here.
+  virtual std::optional<Extents3d> geom_extents() const;
+  // Colours the entity; with `do_sub_entities` an INSERT's attributes (and a POLYLINE's
+  // vertices) get the colour too.
+  void set_color(const Color& color, bool do_sub_entities);
+
   // ATTRIBs or VERTEXes that follow this entity in the file, in order, and their SEQEND.
   const std::vector<ObjectId>& sub_entities() const { return sub_entities_; }
   ObjectId seqend() const { return seqend_; }
   void add_sub_entity(ObjectId id) { sub_entities_.push_back(id); }
   void set_seqend(ObjectId id) { seqend_ = id; }
 
+  // Sub-entities of an entity not yet in a database (an INSERT's attributes); appending the
+  // entity appends them after it, closed by a SEQEND.
+  void add_pending_sub_entity(std::unique_ptr<Entity> sub) {
+    pending_sub_entities_.push_back(std::move(sub));
+  }
+  std::vector<std::unique_ptr<Entity>> take_pending_sub_entities() {
+    return std::move(pending_sub_entities_);
+  }
+
  private:
   std::vector<ObjectId> sub_entities_;
   ObjectId seqend_;
+  std::vector<std::unique_ptr<Entity>> pending_sub_entities_;
 };
 
 }  // namespace platform::cad

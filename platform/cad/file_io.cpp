@@ -1,6 +1,7 @@
 #include "platform/cad/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,10 +50,17 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     }
     return Error{kStatusCannotReadFile, "cannot open " + path.string() + ": " + reason(error)};
   }
-  std::string bytes;
-  char buffer[1 << 16];
+  // One allocation of the file's size, then reads straight into it (the size may change
+  // while reading: the loop reads to the end whatever it is).
+  struct stat info {};
+  size_t expected =
+      ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  std::string bytes(expected + 1, '\0');
+  size_t done = 0;
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (done == bytes.size())
+      bytes.resize(bytes.size() * 2 + 4096);
+    ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0) {
@@ -60,8 +68,9 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     }
     if (n == 0)
       break;
-    bytes.append(buffer, static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
   }
+  bytes.resize(done);
   return bytes;
 }
 

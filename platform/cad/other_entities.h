@@ -29,6 +29,8 @@ class Hatch : public Entity {
 
 class PointEntity : public Entity {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbPoint";
   Point3d position() const { return point(kMarker, 10); }
   double thickness() const { return real(kMarker, 39); }
@@ -37,6 +39,8 @@ class PointEntity : public Entity {
 // SOLID and TRACE records both use the AcDbTrace subclass.
 class Solid : public Entity {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbTrace";
   std::array<Point3d, 4> corners() const;
   double thickness() const { return real(kMarker, 39); }
@@ -51,6 +55,8 @@ class Trace : public Solid {};
 
 class Face : public Entity {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbFace";
   std::array<Point3d, 4> corners() const;
   int invisible_edges() const { return static_cast<int>(integer(kMarker, 70, 0)); }

@@ -17,5 +17,7 @@ inline constexpr int kStatusWasErased = 86;        // the object is erased
 inline constexpr int kStatusHandleNotFound = 87;   // no object has that handle
 inline constexpr int kStatusWrongObjectType = 88;  // the object is not of the asked kind
 inline constexpr int kStatusInvalidInput = 89;     // an argument out of range (a bad handle text)
+inline constexpr int kStatusWasOpenForWrite = 90;  // the object is open for write elsewhere
+inline constexpr int kStatusWasOpenForRead = 91;   // open for write asked while readers hold it
 
 }  // namespace platform::cad

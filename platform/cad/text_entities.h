@@ -8,6 +8,8 @@ namespace platform::cad {
 
 class Text : public Entity {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbText";
   Point3d position() const { return point(kMarker, 10); }
   void set_position(const Point3d& p) { set_point(kMarker, 10, p); }
@@ -49,6 +51,8 @@ class Attribute : public Text {
 
 class MText : public Entity {
  public:
+  std::vector<Point3d> grip_points() const override;
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbMText";
   Point3d location() const { return point(kMarker, 10); }
   double text_height() const { return real(kMarker, 40); }

@@ -164,8 +164,10 @@ Result<TagFile> parse_tags(std::string_view content) {
       (first_end != std::string_view::npos && first_end > 0 && content[first_end - 1] == '\r')
           ? "\r\n"
           : "\n";
-  file.tags.reserve(content.size() / 12);
-  file.lines.reserve(content.size() / 12);
+  // Two lines a tag: counting the lines first saves the vectors' regrowth.
+  size_t line_count = static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+  file.tags.reserve(line_count / 2 + 1);
+  file.lines.reserve(line_count / 2 + 1);
 
   size_t pos = 0;
   std::uint32_t line = 0;
@@ -196,7 +198,7 @@ Result<TagFile> parse_tags(std::string_view content) {
     }
     if (!next_line(value)) {
       return malformed(code_line, "the file ends after group code " + std::to_string(*code) +
-                                      " without its value");
+                                      " without its value; it may be truncated");
     }
     int c = static_cast<int>(*code);
     ValueType type = value_type(c);

@@ -75,7 +75,9 @@ def main(original_path, written_path):
     original.audit()  # the same silent repairs as on WRITTEN (sub-entity owners), so both compare alike
 
     for name in original.header.varnames():
-        if name in ("$ACADVER", "$HANDSEED", "$DWGCODEPAGE"):
+        # ezdxf itself sets $TDCREATE to the time of loading (to the second), so two loads
+        # may differ there; the other three are what the writer sets on purpose.
+        if name in ("$ACADVER", "$HANDSEED", "$DWGCODEPAGE", "$TDCREATE"):
             continue
         # ezdxf fills missing time stamps with the time of loading, which differs between
         # the two loads by the second in which each happened.

@@ -105,6 +105,9 @@ def main(path):
     minsert = msp.add_blockref("BOLT", (300, 0))
     minsert.grid(size=(2, 3), spacing=(5, 6))
     msp.add_blockref("XREF_BASE", (0, -100))
+    sheet = doc.blocks.new("SHEET")
+    sheet.add_blockref("TITLE_BLOCK", (10, 10)).add_auto_attribs({"图号": "S-1", "名称": "嵌套"})
+    msp.add_blockref("SHEET", (1000, 0))
 
     root = doc.rootdict
     data = root.add_new_dict("MYAPP_DATA")
