@@ -114,8 +114,6 @@ class Polyline2d : public Curve {
   static constexpr std::string_view kMarker = "AcDb2dPolyline";
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
   std::vector<Point3d> vertex_points() const;
-  // One grip per vertex.
-  std::vector<Point3d> grip_points() const override { return vertex_points(); }
 };
 
 class Polyline3d : public Curve {
@@ -125,7 +123,6 @@ class Polyline3d : public Curve {
   static constexpr std::string_view kMarker = "AcDb3dPolyline";
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
   std::vector<Point3d> vertex_points() const;
-  std::vector<Point3d> grip_points() const override { return vertex_points(); }
 };
 
 // The other POLYLINE forms (polyface and polygon meshes) keep their tags only.
@@ -170,10 +167,6 @@ class Ray : public Curve {
   static constexpr std::string_view kMarker = "AcDbRay";
   Point3d base_point() const { return point(kMarker, 10); }
   Vector3d unit_dir() const;
-  // The base point, then one unit along the direction.
-  std::vector<Point3d> grip_points() const override {
-    return {base_point(), base_point() + unit_dir()};
-  }
 };
 
 class Leader : public Curve {

@@ -36,10 +36,6 @@ class Entity : public DbObject {
   bool is_visible() const { return integer(kAcDbEntity, 60, 0) == 0; }
   void set_visible(bool visible) { set_integer(kAcDbEntity, 60, visible ? 0 : 1); }
   bool is_in_paper_space() const { return integer(kAcDbEntity, 67, 0) == 1; }
-  // The grip points of the entity, in the order the editor shows them; kinds this host
-  // gives no grips (proxies, unknown records) have none.
-  virtual std::vector<Point3d> grip_points() const { return {}; }
-
   // The grip points, in the order AutoCAD offers them; none for kinds this host does not
   // model (proxies and unknown records have none either).
   virtual std::vector<Point3d> grip_points() const { return {}; }

@@ -44,11 +44,6 @@ class Solid : public Entity {
   static constexpr std::string_view kMarker = "AcDbTrace";
   std::array<Point3d, 4> corners() const;
   double thickness() const { return real(kMarker, 39); }
-  // The four corners in record order.
-  std::vector<Point3d> grip_points() const override {
-    std::array<Point3d, 4> c = corners();
-    return {c.begin(), c.end()};
-  }
 };
 
 class Trace : public Solid {};
