@@ -92,7 +92,7 @@ TEST_F(AppSettingsTest, EachKeyIsReadFromItsCopy) {
                   "WorkPath=D:\\ProgWork", "CurCADIndex=5", "NowWebAppVer=9", "[LoginState]",
                   "UserName=张三"}));
   WriteBytes(UserIni(),
-             Ini({"[Setting]", "WorkPath=/work/mine", "CurCADIndex=2", "CurCADPath=/cad/acad.exe",
+             Ini({"[Setting]", "WorkPath=/srv/mine", "CurCADIndex=2", "CurCADPath=/cad/acad.exe",
                   "CurRevitPath=/rvt/Revit.exe", "HomeUrl=", "UrlUseSSL=", "NowWebAppVer=12",
                   "ModifyNotifyPopupMsg=0", "TitleColor=255", "StatusColor=", "FTPPassive=0",
                   "AppName=Other", "[UserInfo]", "LoginSaved=1", "SSDVer=4"}));
@@ -107,7 +107,7 @@ TEST_F(AppSettingsTest, EachKeyIsReadFromItsCopy) {
   EXPECT_EQ(m_app.m_nViewerDriver, 2);
   EXPECT_EQ(m_app.m_nViewerSkin, 3);
   // The user copy's keys (the program copy's CurCADIndex and NowWebAppVer are ignored).
-  EXPECT_EQ(m_app.m_strWorkPath, "/work/mine");
+  EXPECT_EQ(m_app.m_strWorkPath, "/srv/mine");
   EXPECT_EQ(m_app.m_nCurCADIndex, 2);
   EXPECT_EQ(m_app.m_strCurCADPath, "/cad/acad.exe");
   EXPECT_EQ(m_app.m_strCurRevitPath, "/rvt/Revit.exe");
@@ -250,36 +250,36 @@ TEST_F(AppSettingsTest, OptionsAndColoursWriteAReadOnlyUserCopy) {
 }
 
 TEST_F(AppSettingsTest, WorkFolderAndLocalPaths) {
-  m_app.m_strWorkPath = "/data/work";
+  m_app.m_strWorkPath = "/data/projects";
   m_app.m_strLoginName = "zhang";
   m_app.UpdateWorkFolder();
-  EXPECT_EQ(m_app.m_strWorkFolder, "/data/work/zhang");
-  m_app.m_strWorkPath = "/data/work/";
+  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/zhang");
+  m_app.m_strWorkPath = "/data/projects/";
   m_app.UpdateWorkFolder();
-  EXPECT_EQ(m_app.m_strWorkFolder, "/data/work/zhang");
+  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/zhang");
   m_app.m_strLoginName = "";
   m_app.UpdateWorkFolder();
-  EXPECT_EQ(m_app.m_strWorkFolder, "/data/work/");
+  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/");
 
   m_app.m_strLoginName = "zhang";
-  m_app.m_strWorkFolder = "/data/work/zhang";
+  m_app.m_strWorkFolder = "/data/projects/zhang";
   struct Case {
     const char* bucket;
     const char* displayPath;
     const char* expected;
   };
   const Case cases[] = {
-      {"项目A", "/图纸/结构/a.dwg", "/data/work/zhang/项目A/图纸/结构/a.dwg"},
-      {"", "/docs/", "/data/work/zhang/docs/"},
-      {"b", "", "/data/work/zhang/b/"},
-      {"b", "x\\y.txt", "/data/work/zhang/b/x/y.txt"},
+      {"项目A", "/图纸/结构/a.dwg", "/data/projects/zhang/项目A/图纸/结构/a.dwg"},
+      {"", "/docs/", "/data/projects/zhang/docs/"},
+      {"b", "", "/data/projects/zhang/b/"},
+      {"b", "x\\y.txt", "/data/projects/zhang/b/x/y.txt"},
       {"b", "/../../etc/passwd", ""},
       {"b", "/a/./b", ""},
       {"b", "//etc", ""},
       {"b", "/C:/x", ""},
       {"..", "/a", ""},
       {"/abs", "/a", ""},
-      {"b", "/a..b/c", "/data/work/zhang/b/a..b/c"},
+      {"b", "/a..b/c", "/data/projects/zhang/b/a..b/c"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bucket) + " | " + c.displayPath);

@@ -67,9 +67,9 @@ def common(a, b):
             and get(a, "lineweight", -1) == get(b, "lineweight", -1))
 
 
-def props(e, spec):
-    """The values of the properties named in spec: (form, getter) pairs."""
-    return [(form, getter(e)) for form, getter in spec]
+def props(e, wanted):
+    """The values of the properties named in wanted: (form, getter) pairs."""
+    return [(form, getter(e)) for form, getter in wanted]
 
 
 def attr(name, default=None):
