@@ -1,10 +1,7 @@
 // Several processes of one user protect data at the same moment on a profile that
 // has no key yet: they must end up with one key, so every blob opens afterwards.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,47 +12,15 @@
 #include <vector>
 
 #include "platform/protect/protect.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace platform::protect {
 namespace {
 
+// How long a peer may take; it is killed after that and the test fails.
+constexpr int kPeerTimeLimitMs = 120000;
 constexpr int kPeers = 6;
 constexpr int kRounds = 3;
-
-// A child process, killed and reaped when the holder goes unless it was waited for.
-class ChildProcess {
- public:
-  explicit ChildProcess(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-      args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0)
-      pid_ = -1;
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  ~ChildProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  // The exit code, or -1 when it did not exit normally.
-  int wait() {
-    int status = 0;
-    pid_t pid = std::exchange(pid_, -1);
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-      return -1;
-    return WEXITSTATUS(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 std::vector<uint8_t> read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -75,16 +40,17 @@ TEST(ProtectKeyRaceTest, ProcessesMakingTheFirstKeyAtOnceEndWithOneKey) {
     SCOPED_TRACE("round " + std::to_string(round));
     setenv("ATELION_USER", ("racer" + std::to_string(round)).c_str(), 1);
     const std::filesystem::path start_file = root / ("start" + std::to_string(round));
-    std::vector<std::unique_ptr<ChildProcess>> peers;
+    std::vector<tests::ChildProcess> peers;
     for (int p = 0; p < kPeers; ++p) {
-      peers.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
-          PROTECT_PEER, start_file.string(), (root / ("blob" + std::to_string(p))).string(),
-          "secret " + std::to_string(p)}));
-      ASSERT_TRUE(peers.back()->started());
+      auto started = tests::ChildProcess::Start(
+          PROTECT_PEER, {start_file.string(), (root / ("blob" + std::to_string(p))).string(),
+                         "secret " + std::to_string(p)});
+      ASSERT_TRUE(started.ok()) << started.error().message;
+      peers.push_back(std::move(started.value()));
     }
     std::ofstream(start_file).put('1');
     for (auto& peer : peers)
-      EXPECT_EQ(peer->wait(), 0);
+      EXPECT_EQ(peer.Wait(kPeerTimeLimitMs), 0);
 
     for (int p = 0; p < kPeers; ++p) {
       Result<std::vector<uint8_t>> plain =

@@ -1,10 +1,7 @@
 // Several processes write into one registry key at the same time; every write must
 // survive and the hive must stay readable throughout.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,47 +11,15 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace platform::registry {
 namespace {
 
+// How long a peer may take; it is killed after that and the test fails.
+constexpr int kPeerTimeLimitMs = 120000;
 constexpr int kWriters = 2;
 constexpr int kValuesPerWriter = 80;
-
-// A child process, killed and reaped when the holder goes unless it was waited for.
-class ChildProcess {
- public:
-  explicit ChildProcess(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-      args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0)
-      pid_ = -1;
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  ~ChildProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  // The exit code, or -1 when it did not exit normally.
-  int wait() {
-    int status = 0;
-    pid_t pid = std::exchange(pid_, -1);
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-      return -1;
-    return WEXITSTATUS(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class ConcurrentWritersTest : public ::testing::Test {
  protected:
@@ -74,16 +39,17 @@ class ConcurrentWritersTest : public ::testing::Test {
 
 TEST_F(ConcurrentWritersTest, WritersInSeveralProcessesLoseNothing) {
   const std::filesystem::path start_file = root_ / "start";
-  std::vector<std::unique_ptr<ChildProcess>> writers;
+  std::vector<tests::ChildProcess> writers;
   for (int w = 0; w < kWriters; ++w) {
-    writers.push_back(std::make_unique<ChildProcess>(
-        std::vector<std::string>{REGISTRY_WRITER, start_file.string(), "w" + std::to_string(w),
-                                 std::to_string(kValuesPerWriter)}));
-    ASSERT_TRUE(writers.back()->started());
+    auto started = tests::ChildProcess::Start(
+        REGISTRY_WRITER,
+        {start_file.string(), "w" + std::to_string(w), std::to_string(kValuesPerWriter)});
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    writers.push_back(std::move(started.value()));
   }
   std::ofstream(start_file).put('1');
   for (auto& writer : writers)
-    EXPECT_EQ(writer->wait(), 0);
+    EXPECT_EQ(writer.Wait(kPeerTimeLimitMs), 0);
 
   Result<Key> key = open_key(Hive::kLocalMachine, "Software\\Halcyra\\Shared");
   ASSERT_TRUE(key.ok()) << key.error().message;
