@@ -12,3 +12,12 @@ if(ATELION_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(atelion_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# A compiler cache, when the machine has one, lets several working copies of the tree share objects:
+# paths below the copies' common parent are hashed relative to it.
+find_program(ATELION_CCACHE ccache)
+if(ATELION_CCACHE)
+  cmake_path(GET CMAKE_SOURCE_DIR PARENT_PATH atelion_ccache_base)
+  set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_BASEDIR=${atelion_ccache_base} ${ATELION_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${atelion_ccache_base} ${ATELION_CCACHE})
+endif()
