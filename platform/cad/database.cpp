@@ -169,6 +169,20 @@ Result<void> Database::erase(ObjectId id) {
   if (any->is_erased())
     return Error{kStatusWasErased, "object " + any->handle().text() + " is erased"};
   any->set_erased(true);
+  // Its extension dictionary and what that holds go with it: saved without their owner they
+  // would be a broken drawing.
+  std::vector<ObjectId> owned{any->extension_dictionary()};
+  while (!owned.empty()) {
+    DbObject* next = object(owned.back());
+    owned.pop_back();
+    if (next == nullptr || next->is_erased())
+      continue;
+    next->set_erased(true);
+    if (auto* dictionary = dynamic_cast<Dictionary*>(next)) {
+      for (const Dictionary::Entry& entry : dictionary->entries())
+        owned.push_back(lookup(entry.handle));
+    }
+  }
   if (auto* entity = dynamic_cast<Entity*>(any)) {
     for (ObjectId sub : entity->sub_entities()) {
       if (DbObject* o = object(sub))
@@ -256,6 +270,23 @@ std::int64_t Database::header_integer(std::string_view name, std::int64_t fallba
   if (!var || var->values.empty())
     return fallback;
   return dxf::parse_integer(var->values.front().value).value_or(fallback);
+}
+
+Point3d Database::header_point(std::string_view name, const Point3d& fallback) const {
+  const HeaderVariable* var = header_variable(name);
+  if (!var || var->values.empty())
+    return fallback;
+  Point3d p;
+  for (const dxf::Tag& tag : var->values) {
+    double v = dxf::parse_real(tag.value).value_or(0);
+    if (tag.code == 10)
+      p.x = v;
+    else if (tag.code == 20)
+      p.y = v;
+    else if (tag.code == 30)
+      p.z = v;
+  }
+  return p;
 }
 
 void Database::set_header_variable(std::string_view name, std::vector<dxf::Tag> values) {
