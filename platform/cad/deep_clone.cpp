@@ -107,7 +107,7 @@ void DatabaseCloner::merge_symbols(int added_flags) {
       ObjectId copy_id = copy_record(*record, record->dxf_name(), RecordPlace::kTableRecord);
       auto* copy = to_.object_as<SymbolTableRecord>(copy_id);
       copy->set_name(wanted);
-      if (added_flags != 0)
+      if (added_flags != 0 && wanted != name)  // what keeps its name is no one's dependent
         copy->set_flags(copy->flags() | added_flags);
       target_table->add_record(copy_id);
     }

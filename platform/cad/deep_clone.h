@@ -30,8 +30,8 @@ class DatabaseCloner {
   DatabaseCloner(const Database& from, Database& to, Renamer rename = {});
 
   // Layers, linetypes, text styles, dimension styles and applications: the target keeps
-  // its own record of a (renamed) name; the others are copied, `added_flags` or-ed into
-  // their flags.
+  // its own record of a (renamed) name; the others are copied, those renamed with
+  // `added_flags` or-ed into their flags.
   void merge_symbols(int added_flags = 0);
   // Blocks other than layouts and external references: named ones the target lacks are
   // copied with their entities, anonymous ones always, under a free anonymous name. The

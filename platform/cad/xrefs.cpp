@@ -26,7 +26,7 @@ bool stays_the_hosts(std::string_view table, std::string_view name) {
   if (table == "APPID")
     return true;
   if (table == "LAYER")
-    return name == "0";
+    return name == "0" || text::equals_ignore_case(name, "Defpoints");
   if (table == "LTYPE") {
     return text::equals_ignore_case(name, "ByBlock") || text::equals_ignore_case(name, "ByLayer") ||
            text::equals_ignore_case(name, "Continuous");

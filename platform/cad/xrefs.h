@@ -3,7 +3,8 @@
 // A reference is a block record whose BLOCK carries the xref flag (4; 8 more for an
 // overlay) and the path as given (group 1). Loading it copies the file's model space into
 // the block and the file's symbols in as dependent records named "<block>|<name>" (flags
-// 16 and 32; layer "0" and the linetypes ByBlock, ByLayer and Continuous stay the host's),
+// 16 and 32; layers "0" and "Defpoints" and the linetypes ByBlock, ByLayer and Continuous
+// stay the host's),
 // its blocks as "<block>|<name>". Loaded content is not saved with the host drawing: the
 // host keeps the path and the dependent layers (with whatever was changed on them), and the
 // next load brings the content again. Binding makes the content the host's own.

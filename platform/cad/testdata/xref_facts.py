@@ -2,7 +2,7 @@
 
 Usage: xref_facts.py FILE BLOCK
   block <name> flags=<BLOCK flags> path=<xref path> entities=<count>
-  layer <name> flags=<flags>      (for every layer whose name starts with BLOCK)
+  layer <name> flags=<flags>      (every layer named "BLOCK|..." or "BLOCK$...")
   inserts=<count of model-space INSERTs of BLOCK>
 """
 import sys
@@ -19,7 +19,7 @@ def main(path, name):
         b = block.block
         print(f"block {b.dxf.name} flags={b.dxf.flags} path={b.dxf.get('xref_path', '')} entities={len(block)}")
     for layer in doc.layers:
-        if layer.dxf.name.upper().startswith(name.upper()):
+        if layer.dxf.name.startswith((name + "|", name + "$")):
             print(f"layer {layer.dxf.name} flags={layer.dxf.flags}")
     inserts = [e for e in doc.modelspace().query("INSERT") if e.dxf.name.upper() == name.upper()]
     print(f"inserts={len(inserts)}")
