@@ -61,25 +61,21 @@ void Database::clear() {
 Result<void> Database::read_dxf_file(const std::filesystem::path& path, ShareMode) {
   // The file is read whole and closed at once, so no share mode keeps others out for long;
   // a file that others write meanwhile is read as it was when opened.
-  Result<dxf::TagFile> file = dxf::read_tag_file(path);
-  if (!file.ok())
-    return file.error();
-  clear();
-  DxfDatabaseReader reader(*this, file.value());
-  Result<void> read = reader.run();
-  if (!read.ok()) {
-    clear();
+  Result<std::string> bytes = read_whole_file(path);
+  if (!bytes.ok())
+    return bytes.error();
+  Result<void> read = read_dxf_text(bytes.value());
+  if (!read.ok())
     return Error{read.error().code, path.string() + ": " + read.error().message};
-  }
   return Success{};
 }
 
 Result<void> Database::read_dxf_text(std::string_view content) {
-  Result<dxf::TagFile> file = dxf::parse_tags(content);
-  if (!file.ok())
-    return file.error();
+  Result<std::string_view> text = dxf::check_text_content(content);
+  if (!text.ok())
+    return text.error();
   clear();
-  DxfDatabaseReader reader(*this, file.value());
+  DxfDatabaseReader reader(*this, text.value());
   Result<void> read = reader.run();
   if (!read.ok())
     clear();
