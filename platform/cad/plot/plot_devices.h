@@ -45,16 +45,24 @@ class PlotDeviceCatalog {
  public:
   PlotDeviceCatalog(std::filesystem::path printer_config_dir,
                     std::vector<std::string> installed_printers);
+  // Several configuration folders (PrinterConfigDir may name more than one): a file of
+  // a later folder configures a device of the same name again.
+  PlotDeviceCatalog(std::vector<std::filesystem::path> printer_config_dirs,
+                    std::vector<std::string> installed_printers);
 
-  // Reads the printer configuration folder again.
+  // Reads the printer configuration folders again.
   void refresh();
+  // The installed printers from now on (refresh() to list them).
+  void set_installed_printers(std::vector<std::string> printers) {
+    printers_ = std::move(printers);
+  }
   // Shipped plotters, then the folder's .pc3 files (by name), then the printers.
   std::vector<std::string> device_names() const;
   // The device of `config_name` (any case); null when there is none.
   const PlotDevice* find(std::string_view config_name) const;
 
  private:
-  std::filesystem::path folder_;
+  std::vector<std::filesystem::path> folders_;
   std::vector<std::string> printers_;
   std::vector<PlotDevice> devices_;
 };

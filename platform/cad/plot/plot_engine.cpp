@@ -196,6 +196,9 @@ Result<PlotResult> plot_layout(const Database& db, const PlotRequest& request) {
       canvas =
           make_png_canvas(request.output, media.width_mm, media.height_mm, request.dots_per_inch);
       break;
+    case PlotFormat::kDwf:
+      canvas = make_dwf_canvas(request.output, media.width_mm, media.height_mm);
+      break;
     case PlotFormat::kPlt:
       canvas = make_hpgl_canvas(request.output, media.width_mm, media.height_mm);
       break;

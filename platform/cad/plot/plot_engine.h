@@ -1,5 +1,6 @@
 // The plot engine: renders an area of a layout of a drawing with a layout's plot settings
-// onto a sheet of the chosen media, as a vector PDF, a PNG or an HP-GL/2 PLT file.
+// onto a sheet of the chosen media, as a vector PDF, a PNG, an HP-GL/2 PLT file or a DWF
+// (this host's DWF is an SVG document: cairo_canvas.h).
 //
 // The area (plot type) is the active viewport's view, the extents, the limits, a named
 // view, a window or the layout's paper. It is turned by the plot rotation, scaled by the
@@ -20,7 +21,7 @@
 
 namespace platform::cad::plot {
 
-enum class PlotFormat { kPdf, kPng, kPlt };
+enum class PlotFormat { kPdf, kPng, kPlt, kDwf };
 
 inline constexpr double kDefaultPngDotsPerInch = 150;
 

@@ -134,10 +134,15 @@ TEST_F(PlotValidatorTest, DeviceDecidesTheOutputFormat) {
   EXPECT_EQ(testing::read_text(folder_ / "a.plt").substr(0, 3), "IN;");
 
   ASSERT_TRUE(validator_.set_plot_cfg_name(s, "DWF6 ePlot.pc3").ok());
+  ASSERT_TRUE(
+      validator_.set_canonical_media_name(s, "ISO_full_bleed_A3_(420.00_x_297.00_MM)").ok());
   Result<PlotResult> dwf = plot_to_file(db, "Model", s, validator_, folder_ / "a.dwf");
-  ASSERT_FALSE(dwf.ok());
-  EXPECT_EQ(dwf.error().code, kPlotErrorDeviceCannotPlot);
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "a.dwf"));
+  ASSERT_TRUE(dwf.ok()) << dwf.error().message;
+  std::string svg = testing::read_text(folder_ / "a.dwf");
+  EXPECT_EQ(svg.substr(0, 5), "<?xml");
+  EXPECT_NE(svg.find("width=\"420mm\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find("height=\"297mm\""), std::string::npos);
+  EXPECT_NE(svg.find("<path"), std::string::npos);
 }
 
 TEST(LayoutSettingsTest, WrittenSettingsReadBackFromTheLayout) {
