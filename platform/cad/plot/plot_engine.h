@@ -6,9 +6,9 @@
 // view, a window or the layout's paper. It is turned by the plot rotation, scaled by the
 // standard scale of the index, the custom scale, or to fit the printable area, and placed
 // centred or at the plot origin (millimetres from the printable area's lower-left corner).
-// A style table whose name begins with "monochrome" plots every colour black (when plot
-// styles are on); lineweights are plotted when asked, scaled with the plot when asked.
-// Thread: the thread that owns the database.
+// A style table whose name begins with "monochrome" plots every colour black, one whose
+// name begins with "grayscale" every colour as its grey (when plot styles are on); lineweights are
+// plotted when asked, scaled with the plot when asked. Thread: the thread that owns the database.
 #pragma once
 
 #include <filesystem>

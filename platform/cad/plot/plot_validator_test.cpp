@@ -89,11 +89,12 @@ TEST_F(PlotValidatorTest, DeviceAndMediaAreSetOnlyToWhatTheDeviceHas) {
 
 TEST_F(PlotValidatorTest, StyleTablesScalesAndWindowAreChecked) {
   EXPECT_EQ(validator_.plot_style_sheet_list(),
-            (std::vector<std::string>{"DWF Virtual Pens.ctb", "acad.ctb", "monochrome.ctb"}));
+            (std::vector<std::string>{"DWF Virtual Pens.ctb", "acad.ctb", "grayscale.ctb",
+                                      "monochrome.ctb"}));
   LayoutSettings s;
   ASSERT_TRUE(validator_.set_current_style_sheet(s, "ACAD.CTB").ok());
   EXPECT_EQ(s.style_sheet, "acad.ctb");
-  Result<void> missing = validator_.set_current_style_sheet(s, "grayscale.ctb");
+  Result<void> missing = validator_.set_current_style_sheet(s, "Screening 50%.ctb");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().code, kPlotErrorUnknownStyleSheet);
 
