@@ -96,6 +96,8 @@ PlotDeviceCatalog::PlotDeviceCatalog(std::vector<std::filesystem::path> printer_
 }
 
 void PlotDeviceCatalog::refresh() {
+  if (printer_source_)
+    printers_ = printer_source_();
   devices_.clear();
   devices_.push_back({"DWG To PDF.pc3", DeviceKind::kPdfFilePlotter, iso_file_plotter_media()});
   devices_.push_back({"DWF6 ePlot.pc3", DeviceKind::kDwfFilePlotter, iso_file_plotter_media()});

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,10 @@ class PlotDeviceCatalog {
 
   // Reads the printer configuration folders again.
   void refresh();
-  // The installed printers from now on (refresh() to list them).
-  void set_installed_printers(std::vector<std::string> printers) {
-    printers_ = std::move(printers);
+  // Where refresh() reads the installed printers from (the machine's printers:
+  // printers.h); without one the printers given to the constructor stay.
+  void set_printer_source(std::function<std::vector<std::string>()> source) {
+    printer_source_ = std::move(source);
   }
   // Shipped plotters, then the folder's .pc3 files (by name), then the printers.
   std::vector<std::string> device_names() const;
@@ -64,6 +66,7 @@ class PlotDeviceCatalog {
  private:
   std::vector<std::filesystem::path> folders_;
   std::vector<std::string> printers_;
+  std::function<std::vector<std::string>()> printer_source_;
   std::vector<PlotDevice> devices_;
 };
 

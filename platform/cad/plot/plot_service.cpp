@@ -78,6 +78,7 @@ PlotService::PlotService(PlotFolders folders, ClipboardFilesSink clipboard)
     : folders_(std::move(folders)), spooler_(std::move(clipboard)) {
   catalog_ =
       std::make_unique<PlotDeviceCatalog>(folders_.printer_config_dirs, installed_printer_names());
+  catalog_->set_printer_source(installed_printer_names);
   validator_ = std::make_unique<PlotSettingsValidator>(*catalog_, folders_.style_sheet_dir);
 }
 
@@ -90,7 +91,6 @@ PlotService::~PlotService() {
 }
 
 void PlotService::refresh() {
-  catalog_->set_installed_printers(installed_printer_names());
   validator_->refresh_lists();
 }
 

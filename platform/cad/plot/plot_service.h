@@ -79,8 +79,10 @@ class PlotService {
   PlotService& operator=(const PlotService&) = delete;
   ~PlotService();
 
-  // Reads the configuration folders, the plot-style folder and the installed printers again.
+  // Reads the configuration folders and the installed printers again (as the validator's
+  // refresh_lists does).
   void refresh();
+  PlotSettingsValidator& validator() { return *validator_; }
   const PlotSettingsValidator& validator() const { return *validator_; }
   const PlotFolders& folders() const { return folders_; }
 
