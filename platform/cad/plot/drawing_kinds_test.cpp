@@ -79,18 +79,18 @@ class DrawingKindsTest : public ::testing::Test {
     r.media = *find_media(iso_pen_plotter_media(), "ISO_A3_(420.00_x_297.00_MM)");
     r.format = format;
     r.output = folder_->path() / out;
-    r.dots_per_inch = 254;  // ten pixels a millimetre
+    r.dots_per_inch = 127;  // five pixels a millimetre
     return r;
   }
   // Ink within half a millimetre of a sheet point (millimetres from the lower left) of a
-  // ten-pixels-a-millimetre PNG.
+  // five-pixels-a-millimetre PNG.
   static bool Ink(const std::filesystem::path& png, Point2d at) {
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
     int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
     int stride = cairo_image_surface_get_stride(image);
     const unsigned char* data = cairo_image_surface_get_data(image);
     bool ink = false;
-    constexpr int kPixelsPerMm = 10;
+    constexpr int kPixelsPerMm = 5;
     int cx = static_cast<int>(at.x * kPixelsPerMm),
         cy = h - 1 - static_cast<int>(at.y * kPixelsPerMm);
     for (int y = cy - kPixelsPerMm / 2; y <= cy + kPixelsPerMm / 2; ++y)
@@ -192,6 +192,18 @@ TEST_F(DrawingKindsTest, PatternHatchLinesStopAtTheBoundary) {
     EXPECT_NEAR(std::min(lines[i][0].x, lines[i][1].x), 20, 0.05);
     EXPECT_NEAR(std::max(lines[i][0].x, lines[i][1].x), 120, 0.05);
   }
+}
+
+TEST_F(DrawingKindsTest, HatchBoundariesFollowSplineEdges) {
+  Database db;
+  Load(db, "kinds.dxf");
+  PlotRequest r = OneToOne({390, -10}, {500, 50}, PlotFormat::kPng, "spline_hatch.png");
+  ASSERT_TRUE(plot_layout(db, r).ok());
+  auto sheet = [](double x, double y) { return Point2d{x - 390 + 10, y + 10 + 10}; };
+  EXPECT_TRUE(Ink(r.output, sheet(420, 20)));
+  EXPECT_TRUE(Ink(r.output, sheet(458, 20)));   // inside the spline's bulge
+  EXPECT_FALSE(Ink(r.output, sheet(462, 20)));  // just outside it
+  EXPECT_FALSE(Ink(r.output, sheet(455, 3)));   // beside the bulge, near its end
 }
 
 TEST_F(DrawingKindsTest, ViewportsShowModelSpaceClippedAndWithoutTheirFrozenLayers) {

@@ -1,13 +1,12 @@
 // Paints the entities of a block on a canvas through a map to the sheet: lines, circles,
 // arcs, ellipses, polylines (with widths and bulges), splines, points ($PDMODE, $PDSIZE),
-// solids, solid and pattern hatches, texts, mtext, leaders, dimensions (their blocks),
-// block references expanded with their transform (attributes included) and, in a paper
-// space, viewports with model space seen through them (clipped to the viewport, its
-// frozen layers left out). Lines take their linetype's dashes ($LTSCALE times the
-// entity's scale). Invisible entities and those on layers that are off, frozen or not
-// plotted are left out. Curves are drawn as polylines fine enough for the sheet.
-// The database must outlive the painter.
-// Thread: the thread that owns the database.
+// solids, solid and pattern hatches (boundaries of lines, arcs, ellipses and splines), texts,
+// mtext, leaders, dimensions (their blocks), block references expanded with their transform
+// (attributes included) and, in a paper space, viewports with model space seen through them
+// (clipped to the viewport, its frozen layers left out). Lines take their linetype's dashes
+// ($LTSCALE times the entity's scale). Invisible entities and those on layers that are off, frozen
+// or not plotted are left out. Curves are drawn as polylines fine enough for the sheet. The
+// database must outlive the painter. Thread: the thread that owns the database.
 #pragma once
 
 #include <cstddef>

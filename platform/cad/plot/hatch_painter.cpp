@@ -6,6 +6,7 @@
 #include "platform/cad/plot/dash_pattern.h"
 #include "platform/cad/plot/entity_painter.h"
 #include "platform/cad/plot/painter_geometry.h"
+#include "platform/cad/plot/spline_points.h"
 
 namespace platform::cad::plot {
 
@@ -112,8 +113,31 @@ void EntityPainter::paint_hatch(const Hatch& hatch, const Context& c, std::uint3
             points.push_back({centre.x + major.x * std::cos(t) + minor.x * std::sin(t),
                               centre.y + major.y * std::cos(t) + minor.y * std::sin(t)});
           }
+        } else if (kind == 4) {  // spline
+          int degree = static_cast<int>(next_value(94, 3));
+          bool rational = next_value(73, 0) != 0;
+          next_value(74, 0);
+          long knot_count = static_cast<long>(next_value(95, 0));
+          long control_count = static_cast<long>(next_value(96, 0));
+          std::vector<double> knots, weights;
+          std::vector<Point2d> controls;
+          for (long k2 = 0; k2 < knot_count && i < end && tags[i].code == 40; ++k2)
+            knots.push_back(real_at(i++));
+          for (long k2 = 0; k2 < control_count && i < end && tags[i].code == 10; ++k2) {
+            Point2d p{real_at(i++), 0};
+            p.y = next_value(20, 0);
+            controls.push_back(p);
+            if (i < end && tags[i].code == 42)  // weights beside their points ...
+              weights.push_back(real_at(i++));
+          }
+          while (rational && i < end && tags[i].code == 42)  // ... or after all of them
+            weights.push_back(real_at(i++));
+          std::vector<Point2d> curve = bspline_points(controls, weights, knots, degree);
+          if (curve.empty())
+            curve = controls;
+          if (!curve.empty())
+            points.insert(points.end(), curve.begin(), curve.end() - 1);
         }
-        // Spline edges are left out.
       }
     }
     if (points.size() >= 3)

@@ -42,40 +42,44 @@ Point2d evaluate(const std::vector<Control>& controls, const std::vector<double>
 }  // namespace
 
 std::vector<Point2d> spline_points(const Spline& spline) {
-  std::vector<Control> controls;
+  std::vector<Point2d> controls;
   std::vector<double> knots, weights;
   for (const dxf::Tag& tag : spline.tags()) {
     double value = dxf::parse_real(tag.value).value_or(0.0);
     if (tag.code == 10)
-      controls.push_back({{value, 0}, 1});
+      controls.push_back({value, 0});
     else if (tag.code == 20 && !controls.empty())
-      controls.back().point.y = value;
+      controls.back().y = value;
     else if (tag.code == 40)
       knots.push_back(value);
     else if (tag.code == 41)
       weights.push_back(value);
   }
-  if (weights.size() == controls.size()) {
-    for (size_t i = 0; i < controls.size(); ++i)
-      controls[i].weight = weights[i] > 0 ? weights[i] : 1;
-  }
-  int degree = spline.degree();
+  std::vector<Point2d> points = bspline_points(controls, weights, knots, spline.degree());
+  if (!points.empty())
+    return points;
+  // Fit points only (or data that is no B-spline): the polyline through the fit points,
+  // else through the control points.
+  for (int i = 0; i < spline.num_fit_points(); ++i)
+    if (std::optional<Point3d> p = spline.get_fit_point_at(i))
+      points.push_back({p->x, p->y});
+  return points.empty() ? controls : points;
+}
+
+std::vector<Point2d> bspline_points(const std::vector<Point2d>& control_points,
+                                    const std::vector<double>& weights,
+                                    const std::vector<double>& knots, int degree) {
+  std::vector<Control> controls;
+  for (size_t i = 0; i < control_points.size(); ++i)
+    controls.push_back({control_points[i], weights.size() == control_points.size() && weights[i] > 0
+                                               ? weights[i]
+                                               : 1.0});
   size_t n = controls.size();
-  bool usable = degree >= 1 && n > static_cast<size_t>(degree) &&
+  bool usable = degree >= 1 && degree <= kMaxSplineDegreeCount && n > static_cast<size_t>(degree) &&
                 knots.size() == n + static_cast<size_t>(degree) + 1 &&
                 std::is_sorted(knots.begin(), knots.end());
-  if (!usable) {
-    // Fit points only (or data that is no B-spline): the polyline through the fit points,
-    // else through the control points.
-    std::vector<Point2d> points;
-    for (int i = 0; i < spline.num_fit_points(); ++i)
-      if (std::optional<Point3d> p = spline.get_fit_point_at(i))
-        points.push_back({p->x, p->y});
-    if (points.empty())
-      for (const Control& c : controls)
-        points.push_back(c.point);
-    return points;
-  }
+  if (!usable)
+    return {};
   std::vector<Point2d> points;
   size_t first = static_cast<size_t>(degree), last = n - 1;
   size_t spans = 0;

@@ -6,7 +6,8 @@ kinds.dxf   model space: a line (0,0)-(40,0) of linetype "TESTDASH" (dash 10, ga
             a point at (100,0) with $PDMODE 3 and $PDSIZE 4; a clamped cubic spline of
             control points (0,50) (10,60) (20,40) (30,50); a user-defined pattern hatch of
             horizontal lines 10 apart (base y=5) in the square (200,0)-(300,100); a red
-            circle at (60,30).
+            circle at (60,30); a solid hatch bounded by lines and a quadratic spline edge
+            from (440,0) through x=460 at y=20 to (440,40), closed by (400,40) and (400,0).
 paper.dxf   model space: a line (490,495)-(510,495), one far outside the viewport
             (600,500)-(700,500), one at y=505 on layer "VPFROZEN". Layout "Layout1": a
             viewport centred at (100,100) on the paper, 100 x 50, showing the model around
@@ -29,6 +30,13 @@ def kinds(folder):
     msp.add_line((0, -10), (40, -10), dxfattribs={"layer": "DASHED", "ltscale": 0.5})
     msp.add_point((100, 0))
     msp.add_circle((60, 30), 5, dxfattribs={"color": 1})
+    solid = msp.add_hatch(color=7)
+    edges = solid.paths.add_edge_path()
+    edges.add_line((400, 0), (440, 0))
+    edges.add_spline(control_points=[(440, 0), (480, 20), (440, 40)], knot_values=[0, 0, 0, 1, 1, 1],
+                     degree=2)
+    edges.add_line((440, 40), (400, 40))
+    edges.add_line((400, 40), (400, 0))
     msp.add_open_spline([(0, 50), (10, 60), (20, 40), (30, 50)], degree=3)
     hatch = msp.add_hatch()
     hatch.set_pattern_fill("USERLINES", scale=1.0, angle=0.0, pattern_type=0,
