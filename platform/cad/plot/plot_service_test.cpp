@@ -246,6 +246,11 @@ TEST_F(PlotServiceTest, DoroWritesWhereItsIniSays) {
     ASSERT_TRUE(done.ok()) << done.error().message;
     EXPECT_EQ(done.value().file, fs::drive_folder('c') / "Plots" / "Out" / "A-01.pdf");
   }
+  // A name that climbs out of the folder is refused.
+  ASSERT_TRUE(profile::write_string(ini, "Values", "File", "..\\..\\A-01").ok());
+  Result<JobOutcome> out = Service().plot_to_device(db_, PrinterJob("DORO PDF Writer"));
+  ASSERT_FALSE(out.ok());
+  EXPECT_EQ(out.error().code, kPlotErrorPrinterCannotDeliver);
 }
 
 TEST_F(PlotServiceTest, PrintersThatAreNotInstalledAreNoDevices) {

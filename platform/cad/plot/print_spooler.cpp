@@ -31,13 +31,28 @@ Error cannot_deliver(std::string_view device, const std::string& why) {
   return Error{kPlotErrorPrinterCannotDeliver, std::string(device) + ": " + why};
 }
 
+// Parts of output names taken from the drawing (its name, a layout's name) lose what
+// would make them a path.
+std::string name_part(std::string text) {
+  for (char& c : text)
+    if (c == '/' || c == '\\' || c == '\0')
+      c = '_';
+  return text;
+}
+
 std::string stem_of(const std::string& document_name) {
-  std::string stem = std::filesystem::path(document_name).stem().string();
-  return stem.empty() ? "Drawing" : stem;
+  std::string stem = name_part(std::filesystem::path(document_name).stem().string());
+  return stem.empty() || stem == "." || stem == ".." ? "Drawing" : stem;
 }
 
 std::string value_text(const reg::Key& key, const char* name) {
   return key.query_string(name).value_or("");
+}
+
+// A file name as a printer's settings give it must stay a name: no folder, no "..".
+bool is_plain_file_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 void discard(const std::filesystem::path& sheet) {
@@ -141,7 +156,7 @@ Result<Delivery> PrintSpooler::deliver(const SheetJob& job, const PlotDevice& de
 
 Result<Delivery> PrintSpooler::deliver_to_tray(const SheetJob& job, const std::string& extension) {
   std::filesystem::path folder = printer_tray_folder(job.device);
-  std::string base = stem_of(job.document_name) + "-" + job.layout_name;
+  std::string base = stem_of(job.document_name) + "-" + name_part(job.layout_name);
   std::filesystem::path target = folder / (base + extension);
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(target, ec); ++n)
@@ -176,7 +191,7 @@ Result<Delivery> PrintSpooler::deliver_adobe(const SheetJob& job) {
   std::string stem = stem_of(job.document_name);
   std::filesystem::path target = folder / (stem + ".pdf");
   if (std::filesystem::exists(target, ec))
-    target = folder / (stem + " " + job.layout_name + " (1).pdf");
+    target = folder / (stem + " " + name_part(job.layout_name) + " (1).pdf");
   Result<void> placed = place_file(job.sheet, target, true);
   if (!placed.ok()) {
     discard(job.sheet);
@@ -207,6 +222,10 @@ Result<Delivery> PrintSpooler::deliver_pdfcreator(const SheetJob& job,
   std::string name = value_text(k, "AutosaveFilename");
   if (name.empty())
     name = stem_of(job.document_name);
+  if (!is_plain_file_name(name)) {
+    discard(job.sheet);
+    return cannot_deliver(job.device, "AutosaveFilename is no file name: " + name);
+  }
   std::filesystem::path target =
       printer_value_path(value_text(k, "AutosaveDirectory")) / (name + ".pdf");
   // The spooler keeps the sheet until the driver has saved it.
@@ -270,10 +289,8 @@ Result<Delivery> PrintSpooler::deliver_pdffactory(const SheetJob& job) {
     return cannot_deliver(job.device, placed.error().message);
   }
   if (to_clipboard) {
-    if (!clipboard_) {
-      log_sheet(job.device, job.document_name + ": " + target.string() + " (no clipboard here)");
-      return Delivery{target, false};
-    }
+    if (!clipboard_)
+      return cannot_deliver(job.device, "this host gave it no clipboard for " + target.string());
     Result<void> copied = clipboard_({target});
     if (!copied.ok())
       return cannot_deliver(job.device,
@@ -302,7 +319,15 @@ Result<Delivery> PrintSpooler::deliver_doro(const SheetJob& job) {
     discard(job.sheet);
     return cannot_deliver(job.device, "Doro.ini names no Path and File");
   }
+  if (!is_plain_file_name(value("File"))) {
+    discard(job.sheet);
+    return cannot_deliver(job.device, "File is no file name: " + value("File"));
+  }
   std::string format = value("OutputFormat");
+  if (!format.empty() && !is_plain_file_name(format)) {
+    discard(job.sheet);
+    return cannot_deliver(job.device, "OutputFormat is no extension: " + format);
+  }
   std::filesystem::path folder = printer_value_path(value("Path"));
   std::filesystem::path target = folder / (value("File") + "." + (format.empty() ? "pdf" : format));
   if (value("Overwrite") != "1") {

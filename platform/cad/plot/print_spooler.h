@@ -12,6 +12,7 @@
 //   - "pdfFactory Pro" (ShowDlg 2) writes "<temp>/pdfFactory/<drawing>.pdf" and, when
 //     PdfAction has the clipboard bit, puts that file on the clipboard;
 //   - "DORO PDF Writer" (AutoStart 1) writes "<Path>/<File>.pdf" of Doro.ini.
+// File names from the printers' settings (AutosaveFilename, File) must be names, not paths.
 // A printer that cannot deliver says so: the plot fails with kPlotErrorPrinterCannotDeliver
 // and the reason, and every device writes one line per sheet into its tray's jobs.log.
 // Thread: the thread that plots. The spooler owns the driver processes it started.
