@@ -314,7 +314,8 @@ void EntityPainter::paint_viewport(const Viewport& viewport, const Context& c, c
   // twist, its view centre at the viewport's centre, view_height filling its height.
   Point3d target = viewport.point(Viewport::kMarker, 17);
   Point2d view = xy(viewport.view_center());
-  double twist = viewport.real(Viewport::kMarker, 51, 0.0);
+  double twist =
+      degrees_to_radians(viewport.real(Viewport::kMarker, 51, 0.0));  // stored in degrees
   double zoom = h / view_height;
   Context inner = c;
   inner.to_sheet = Affine2d::translation(-target.x, -target.y)
