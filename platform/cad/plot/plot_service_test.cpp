@@ -319,6 +319,17 @@ TEST(PlotFoldersTest, HostValuesMayNameSeveralFolders) {
             (std::vector<std::filesystem::path>{fs::drive_folder('c') / "Plotters",
                                                 "/opt/more plotters"}));
   EXPECT_EQ(folders.style_sheet_dir, fs::drive_folder('c') / "Plot Styles");
+
+  // The plug-in copies its driver's .pc3 into the last folder: a device from then on.
+  std::filesystem::path last = fs::drive_folder('c') / "More";
+  PlotService service(plot_folders_from("C:\\Plotters;C:\\More", "C:\\Plot Styles"));
+  EXPECT_EQ(service.validator().device("Tovra PDF.pc3"), nullptr);
+  std::filesystem::create_directories(last);
+  testing::write_text(last / "Tovra PDF.pc3", pc3_text(DeviceKind::kPdfFilePlotter));
+  service.refresh();
+  const PlotDevice* device = service.validator().device("TOVRA PDF.PC3");
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->kind, DeviceKind::kPdfFilePlotter);
 }
 
 }  // namespace
