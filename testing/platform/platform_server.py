@@ -22,7 +22,8 @@ the status line), chunk_bytes and chunk_delay_ms (send the body slowly), times (
 this many requests, then fall back to the previous reply).
 
 Paths are matched without regard to case (as the platform's server does), without the
-query. Unknown paths are served from --pages when a file is there, else 404.
+query. Unknown paths are served from --pages when a file is there (a path ending in "/"
+serves the folder's index.html), else 404.
 
 Run with Debian's interpreter: PATH="$(getconf PATH)" python3 platform_server.py
 """
@@ -243,6 +244,8 @@ class Handler(socketserver.BaseRequestHandler):
         if root:
             base = os.path.realpath(root)
             name = os.path.realpath(os.path.join(base, path.lstrip("/")))
+            if path.endswith("/"):
+                name = os.path.join(name, "index.html")  # a folder serves its index page
             if name.startswith(base + os.sep) and os.path.isfile(name):
                 with open(name, "rb") as f:
                     body = f.read()
