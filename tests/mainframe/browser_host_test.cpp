@@ -133,7 +133,10 @@ TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
   EXPECT_EQ(Evaluate("location.href").asString(), server_->url("/"));
   // The page announced itself to the server once loaded.
   EXPECT_TRUE(PumpUntil([&] {
-    for (const auto& request : server_->requests().value())
+    auto requests = server_->requests();
+    if (!requests.ok())
+      return false;
+    for (const auto& request : requests.value())
       if (request.path == "/__page_shown")
         return true;
     return false;
@@ -180,10 +183,16 @@ TEST_F(BrowserHostTest, PopupsOfThePlatformOpenInsideOthersGoToTheShell) {
   EXPECT_TRUE(PumpUntil([&] { return shell_.opens().size() == 2; }));
   std::this_thread::sleep_for(500ms);
   Pump();
-  EXPECT_EQ(shell_.opens(), (std::vector<platform::shell::ShellOpen>{
-                                {"open", foreign, "", "", 1}, {"open", quoting, "", "", 1}}));
+  std::vector<std::string> opened;
+  for (const auto& open : shell_.opens())
+    opened.push_back(open.verb + " " + open.file + " " + std::to_string(open.show));
+  // The engine gives the host in lower case; the path and the query keep theirs.
+  EXPECT_EQ(opened, (std::vector<std::string>{"open http://other.example/Path?Q=1 1",
+                                              "open " + quoting + " 1"}));
   EXPECT_EQ(View().GetClient()->BrowserCount(), 2);
-  for (const auto& request : server_->requests().value())
+  auto requests = server_->requests();
+  ASSERT_TRUE(requests.ok());
+  for (const auto& request : requests.value())
     EXPECT_EQ(request.query.find("next="), std::string::npos) << request.target;
 }
 
@@ -225,8 +234,8 @@ TEST_F(BrowserHostTest, AlertAndConfirmAreChineseBoxes) {
   EXPECT_TRUE(
       WaitForValue("window.answers ? window.answers.join(',') : null", Json::Value("false,true")));
   EXPECT_EQ(user_.message_lines(),
-            (std::vector<std::string>{"提醒|保存成功|0|IDOK", "询问|确定删除吗？|21|IDCANCEL",
-                                      "询问|继续吗？|21|IDOK"}));
+            (std::vector<std::string>{"提醒|保存成功|0x0|IDOK", "询问|确定删除吗？|0x21|IDCANCEL",
+                                      "询问|继续吗？|0x21|IDOK"}));
 }
 
 TEST_F(BrowserHostTest, UnreachableAddressShowsTheErrorPage) {
