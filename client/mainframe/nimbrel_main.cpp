@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/mainframe/client_window.h"
+#include "client/mainframe/session_end.h"
 #include "client/shell/atelion_app.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
       line += ' ';
     line += argv[i];
   }
+  CSessionEndWatcher sessionEnd(TheApp());
   return RunClient(TheApp(), line);
 }
