@@ -15,6 +15,7 @@
 
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/window_picture.h"
 #include "client/shell/atelion_app.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/scripted_user.h"
@@ -151,6 +152,17 @@ TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
   EXPECT_TRUE(WaitForValue("window.calls.join(',')",
                            Json::Value("import,page-window-closed,online,import")));
   EXPECT_TRUE(user_.message_lines().empty());
+
+  // The window's picture shows the page inside the frame: the start page's dark header
+  // at the top of the view, the status bar below it.
+  auto picture = RenderMainWindow(*window_->frame);
+  ASSERT_TRUE(picture.ok());
+  const int view_top = window_->frame->client_top() + View().rect().top;
+  EXPECT_EQ(picture.value().pixel(40, view_top + 10), ui::rgb(0x51, 0x51, 0x51));
+  EXPECT_EQ(picture.value().width(), window_->frame->rect().width());
+  if (const char* keep = std::getenv("ATELION_UI_PNG_DIR")) {
+    ASSERT_TRUE(picture.value().save_png(fs::path(keep) / "main_window.png").ok());
+  }
 
   // Closing ends the browser engine's processes.
   const pid_t chromium = View().GetEngine()->process_id();
