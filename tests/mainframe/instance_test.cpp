@@ -2,6 +2,7 @@
 // by its window class and activates it; "-clear" and an address without the home marker
 // start a second instance; a page instance cannot be found by a later start.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -114,7 +115,10 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
   Close(page, WindowsOf(kDefaultFrameClassName, page.pid()).at(0));
 
   (void)win::destroy_window(other.value());
-  Close(first, main);
+  // The end of the desktop session closes the first client cleanly.
+  ASSERT_EQ(::kill(first.pid(), SIGTERM), 0);
+  EXPECT_EQ(first.Wait(kEndTimeoutMs), 0);
+  EXPECT_FALSE(win::is_window(main));
 }
 
 }  // namespace
