@@ -116,7 +116,7 @@ void CAtelionView::ShutDownBrowser() {
   if (!m_engine)
     return;
   for (const auto& browser : m_engine->browsers())
-    browser->close(true);
+    browser->close(false);
   if (m_client)
     (void)m_client->WaitUntilAllClosed(kBrowserCloseTimeoutMs);
   m_engine.reset();

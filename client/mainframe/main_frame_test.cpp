@@ -201,6 +201,29 @@ TEST_F(MainFrameTest, ClientCommandsOfTheTableAndOthersAnswerZero) {
     EXPECT_EQ(win::send_message(Hwnd(), WM_PLUGIN_NOTIFY, code, 0), 0) << code;
 }
 
+TEST_F(MainFrameTest, DocumentTitleComesOnlyFromTheViewsOwnThread) {
+  Open();
+  const win::Hwnd view = Frame().GetActiveView()->hwnd();
+  const std::string title = "图纸";
+  EXPECT_EQ(win::send_message(view, WM_SET_DOC_TITLE, 0, reinterpret_cast<win::LParam>(&title)), 0);
+  EXPECT_EQ(win::get_window_text(Hwnd()), "图纸 - Cirrane");
+  const std::string empty;
+  win::send_message(view, WM_SET_DOC_TITLE, 0, reinterpret_cast<win::LParam>(&empty));
+  EXPECT_EQ(win::get_window_text(Hwnd()), "图纸 - Cirrane");
+  // Another thread (or process) sends a number that is no address here: ignored.
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    win::send_message(view, WM_SET_DOC_TITLE, 0, 0x1234);
+    done = true;
+  });
+  ASSERT_TRUE(tests_wait([&] {
+    Pump();
+    return done.load();
+  }));
+  sender.join();
+  EXPECT_EQ(win::get_window_text(Hwnd()), "图纸 - Cirrane");
+}
+
 TEST_F(MainFrameTest, RegisteredWindowsAndTheLoginQuery) {
   Open();
   EXPECT_EQ(win::send_message(Hwnd(), WM_QUERY_LOGGED_IN, 0, 0), 0);
