@@ -133,8 +133,10 @@ void CWebClient::on_before_download(Browser&, const web::DownloadItem& item,
 void CWebClient::on_download_updated(Browser& browser, const web::DownloadItem& item, bool*) {
   if (!item.complete)
     return;
-  // A window opened only for the download goes away once the file is there.
-  if (browser.is_popup() && !browser.has_document())
+  // A window opened only for the download goes away once the file is there. The engine
+  // may have closed it already; then its object lives only as long as this call, and
+  // asking it to close would reach it after it is gone.
+  if (browser.is_popup() && !browser.has_document() && !browser.closed())
     browser.close(false);
   // Programs, scripts and the like stay in their folder unopened.
   if (platform::shell::is_dangerous_type(item.full_path))

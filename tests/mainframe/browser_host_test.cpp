@@ -232,6 +232,15 @@ TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
   EXPECT_EQ(shell_.opens(),
             (std::vector<platform::shell::ShellOpen>{{"open", report.string(), "", "", 1}}));
   EXPECT_EQ(View().GetClient()->BrowserCount(), 1);
+
+  // A window the page opened only for a download closes once the file is there.
+  test_platform::Reply notes = pdf;
+  notes.headers[1].second = "attachment; filename=\"notes.pdf\"";
+  ASSERT_TRUE(server_->set_reply("GET", "/files/notes.pdf", notes).ok());
+  Evaluate("window.open('/files/notes.pdf'); 1");
+  EXPECT_TRUE(PumpUntil([&] { return shell_.opens().size() == 2; }));
+  EXPECT_EQ(shell_.opens().back().file, (fs::path(app_.m_strWorkFolder) / "notes.pdf").string());
+  EXPECT_TRUE(PumpUntil([&] { return View().GetClient()->BrowserCount() == 1; }));
 }
 
 TEST_F(BrowserHostTest, AlertAndConfirmAreChineseBoxes) {
