@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "client/mainframe/main_frame.h"
+#include "client/mainframe/restart.h"
 #include "client/shell/atelion_app.h"
 #include "platform/profile/profile.h"
 #include "platform/win/messages.h"
@@ -115,10 +119,25 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
   Close(page, WindowsOf(kDefaultFrameClassName, page.pid()).at(0));
 
   (void)win::destroy_window(other.value());
-  // The end of the desktop session closes the first client cleanly.
+
+  // A client started to replace the first (as a restart starts it) waits until the old
+  // main window is gone instead of finding it and ending.
+  ::setenv(kReplacedWindowVariable, std::to_string(main).c_str(), 1);
+  tests::ChildProcess replacing = Start({});
+  ::unsetenv(kReplacedWindowVariable);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(::waitpid(replacing.pid(), nullptr, WNOHANG), 0) << "the new client ended";
+  EXPECT_EQ(WindowsOf(kMainFrameClassName), (std::vector<win::Hwnd>{main}));
+
+  // The end of the desktop session closes the first client cleanly; the new one takes
+  // over.
   ASSERT_EQ(::kill(first.pid(), SIGTERM), 0);
   EXPECT_EQ(first.Wait(kEndTimeoutMs), 0);
   EXPECT_FALSE(win::is_window(main));
+  ASSERT_TRUE(
+      tests::WaitFor([&] { return WindowsOf(kMainFrameClassName, replacing.pid()).size() == 1; },
+                     kStartTimeoutMs));
+  Close(replacing, WindowsOf(kMainFrameClassName, replacing.pid()).at(0));
 }
 
 }  // namespace
