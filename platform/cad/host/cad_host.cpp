@@ -7,6 +7,8 @@
 #include "platform/cad/dxf/tag.h"
 #include "platform/cad/host/registration.h"
 #include "platform/text/case.h"
+#include "platform/ui/message_box.h"
+#include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
 namespace platform::cad {
@@ -44,6 +46,9 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
       mdi_client_ = client_made.value();
   }
 
+  // The framework's boxes of the host and its plug-ins carry the application's name.
+  if (ui::app_caption().empty())
+    ui::set_app_caption("AutoCAD");
   documents_ = std::make_unique<DocumentManager>(reactors_, mdi_client_);
   documents_->set_template_path(install_folder_ / "Template" / "acad.dwt");
   editor_ = std::make_unique<Editor>(
@@ -51,6 +56,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
       [this](std::string_view text) { print(text); });
   palettes_ = std::make_unique<PaletteManager>(main_window_);
   modules_ = std::make_unique<ModuleLoader>(static_cast<Host*>(this));
+  reactors_.add(&highlight_reactor_, "");
 
   // Calls into a module nest (a plug-in loading another): the running module is a stack.
   auto stack = std::make_shared<std::vector<std::string>>();
@@ -110,6 +116,7 @@ void CadHost::remove_leftovers(const std::string& module) {
   const size_t commands = commands_.remove_module(module);
   const size_t reactors = reactors_.remove_module(module);
   const size_t palettes = palettes_->remove_module(module);
+  std::erase_if(hooks_, [&](const HookEntry& entry) { return entry.module == module; });
   classes_.remove_module(module);
   if (commands + reactors + palettes > 0) {
     print(module + " left " + std::to_string(commands) + " command(s), " +
@@ -139,16 +146,20 @@ void CadHost::remove_reactor(EditorReactor* reactor) {
 }
 
 void CadHost::send_string_to_execute(Document* document, std::string_view text, bool activate,
-                                     bool /*wrap_up*/, bool /*echo*/) {
+                                     bool wrap_up, bool echo) {
   if (document == nullptr)
     document = documents_->current();
   if (document == nullptr) {
     typed_input_.append(text);
     return;
   }
-  document->pending_input().append(text);
+  document->pending_input().append(text, echo);
+  if (std::find(sent_order_.begin(), sent_order_.end(), document) == sent_order_.end())
+    sent_order_.push_back(document);
   if (activate)
     activate_on_run_.push_back(document);
+  else if (!wrap_up && document != documents_->active())
+    wait_for_activation_.push_back(document);
   if (!in_command_)
     run_pending();
 }
@@ -165,6 +176,72 @@ std::string CadHost::get_env(std::string_view name) const {
   return read_profile_value(std::string(name));
 }
 
+void CadHost::set_progress_meter(std::string_view label, int min_pos, int max_pos) {
+  meter_ = {true, std::string(label), min_pos, std::max(min_pos, max_pos), min_pos};
+  meter_labels_.push_back(meter_.label);
+}
+
+void CadHost::set_progress_meter_pos(int pos) {
+  if (meter_.shown)
+    meter_.pos = std::clamp(pos, meter_.min_pos, meter_.max_pos);
+}
+
+void CadHost::restore_status_bar() {
+  meter_ = {};
+}
+
+void CadHost::highlight(const Entity& entity, bool on) {
+  auto key =
+      std::make_pair(static_cast<const Database*>(entity.database()), entity.handle().text());
+  if (on)
+    highlighted_.insert(std::move(key));
+  else
+    highlighted_.erase(key);
+}
+
+void CadHost::HighlightReactor::document_to_be_destroyed(Document& document) {
+  const Database* database = &document.database();
+  std::erase_if(host_.highlighted_, [&](const auto& key) { return key.first == database; });
+}
+
+bool CadHost::is_highlighted(const Entity& entity) const {
+  return highlighted_.count({entity.database(), entity.handle().text()}) > 0;
+}
+
+void CadHost::dispatch_retrieved(win::Msg& msg) {
+  // A hook may remove itself or another while it runs.
+  const std::vector<HookEntry> hooks = hooks_;
+  for (const HookEntry& entry : hooks) {
+    if (std::any_of(hooks_.begin(), hooks_.end(),
+                    [&](const HookEntry& e) { return e.id == entry.id; }))
+      entry.hook(msg, true);
+  }
+  win::translate_message(msg);
+  win::dispatch_message(msg);
+}
+
+bool CadHost::pump_one_message() {
+  win::Msg msg;
+  if (!win::peek_message(&msg, win::PM_REMOVE))
+    return false;
+  if (msg.message == win::WM_QUIT) {
+    win::post_quit_message(static_cast<int>(msg.wparam));
+    return false;
+  }
+  dispatch_retrieved(msg);
+  return true;
+}
+
+int CadHost::add_message_hook(MessageHook hook) {
+  const int id = next_hook_id_++;
+  hooks_.push_back({id, std::move(hook), running_module_});
+  return id;
+}
+
+void CadHost::remove_message_hook(int id) {
+  std::erase_if(hooks_, [id](const HookEntry& entry) { return entry.id == id; });
+}
+
 bool CadHost::refill(std::string& buffer) {
   if (!typed_input_.empty()) {
     buffer.append(typed_input_);
@@ -179,13 +256,29 @@ void CadHost::type(std::string_view text) {
   run_pending();
 }
 
-Document* CadHost::next_queued_document() const {
+Document* CadHost::next_queued_document() {
+  auto is_open = [this](Document* d) {
+    return std::any_of(documents_->documents().begin(), documents_->documents().end(),
+                       [d](const auto& open) { return open.get() == d; });
+  };
+  std::erase_if(sent_order_,
+                [&](Document* d) { return !is_open(d) || d->pending_input().empty(); });
+  // A held queue runs once its document is the active one.
+  std::erase_if(wait_for_activation_,
+                [&](Document* d) { return !is_open(d) || d == documents_->active(); });
+  auto runnable = [this](Document* d) {
+    return !d->pending_input().empty() &&
+           std::find(wait_for_activation_.begin(), wait_for_activation_.end(), d) ==
+               wait_for_activation_.end();
+  };
+  // The document the user works in first, then the others in the order strings were
+  // sent to them.
   Document* current = documents_->current();
-  if (current != nullptr && !current->pending_input().empty())
+  if (current != nullptr && runnable(current))
     return current;
-  for (const auto& document : documents_->documents()) {
-    if (!document->pending_input().empty())
-      return document.get();
+  for (Document* document : sent_order_) {
+    if (runnable(document))
+      return document;
   }
   return nullptr;
 }
@@ -222,12 +315,13 @@ bool CadHost::run_one() {
     return true;
   }
   if (!name.empty())
-    execute(name);
+    execute(name, editor_->last_token_echoed());
   return true;
 }
 
-void CadHost::execute(std::string_view typed) {
-  print("Command: " + std::string(typed) + "\n");
+void CadHost::execute(std::string_view typed, bool echo) {
+  if (echo)
+    print("Command: " + std::string(typed) + "\n");
   std::string_view name = typed;
   if (!name.empty() && name.front() == '\'')
     name.remove_prefix(1);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,22 @@ class CadHost final : public Host {
   std::string get_variable(std::string_view name) const;
   bool set_variable(std::string_view name, std::string_view value);
 
+  // The progress meter as the status bar shows it, and every label it was shown with.
+  struct ProgressMeter {
+    bool shown = false;
+    std::string label;
+    int min_pos = 0;
+    int max_pos = 0;
+    int pos = 0;
+  };
+  const ProgressMeter& progress_meter() const { return meter_; }
+  const std::vector<std::string>& progress_labels() const { return meter_labels_; }
+  size_t highlighted_count() const { return highlighted_.size(); }
+
+  // Shows a message the host's loops took off the queue to the hooks, then translates
+  // and dispatches it.
+  void dispatch_retrieved(win::Msg& msg);
+
   ModuleLoader& modules() { return *modules_; }
   win::Hwnd mdi_client() const { return mdi_client_; }
 
@@ -100,17 +117,25 @@ class CadHost final : public Host {
   std::string get_env(std::string_view name) const override;
   std::filesystem::path install_folder() const override { return install_folder_; }
   std::uint32_t main_window() const override { return main_window_; }
+  void set_progress_meter(std::string_view label, int min_pos, int max_pos) override;
+  void set_progress_meter_pos(int pos) override;
+  void restore_status_bar() override;
+  void highlight(const Entity& entity, bool on) override;
+  bool is_highlighted(const Entity& entity) const override;
+  bool pump_one_message() override;
+  int add_message_hook(MessageHook hook) override;
+  void remove_message_hook(int id) override;
 
  private:
   bool refill(std::string& buffer);
   // Runs one command from the current document's input; false when there was none.
   bool run_one();
-  void execute(std::string_view name);
+  void execute(std::string_view name, bool echo);
   bool run_variable(std::string_view name);
   void set_running_module(const std::string& module);
   void remove_leftovers(const std::string& module);
   void register_builtins();
-  Document* next_queued_document() const;
+  Document* next_queued_document();
 
   HostOptions options_;
   std::filesystem::path install_folder_;
@@ -129,7 +154,33 @@ class CadHost final : public Host {
   std::vector<std::string> resource_log_;
   std::map<std::string, std::string, std::less<>> variables_;
   std::vector<Document*> activate_on_run_;
+  // Documents whose queued strings wait until the user activates them (sent without
+  // wrap-up while inactive).
+  std::vector<Document*> wait_for_activation_;
+  // Documents with queued strings, in the order they were first sent one.
+  std::vector<Document*> sent_order_;
   std::string running_module_;
+  ProgressMeter meter_;
+  std::vector<std::string> meter_labels_;
+  // (database, handle text) of each highlighted entity.
+  std::set<std::pair<const Database*, std::string>> highlighted_;
+  struct HookEntry {
+    int id;
+    MessageHook hook;
+    std::string module;
+  };
+  std::vector<HookEntry> hooks_;
+  // Forgets the highlights of a document's database when it closes.
+  class HighlightReactor final : public EditorReactor {
+   public:
+    explicit HighlightReactor(CadHost& host) : host_(host) {}
+    void document_to_be_destroyed(Document& document) override;
+
+   private:
+    CadHost& host_;
+  };
+  HighlightReactor highlight_reactor_{*this};
+  int next_hook_id_ = 1;
   bool in_command_ = false;
   bool quit_ = false;
   bool shut_down_ = false;

@@ -62,9 +62,11 @@ TEST_F(CadHostTest, QueuedStringRunsInTheOtherDocumentAfterTheCommand) {
   ASSERT_TRUE(host->documents().open(a_).ok());
   host->clear_transcript();
   host->type("TestSend\n");
-  EXPECT_TRUE(in_order(host->transcript(),
-                       {"[send] queued", "[reactor] ended TESTSEND", "Command: TestWhere",
-                        "[where] b.dxf", "[reactor] ended TESTWHERE"}));
+  EXPECT_TRUE(in_order(host->transcript(), {"[send] queued", "[reactor] ended TESTSEND",
+                                            "[reactor] will start TESTWHERE", "[where] b.dxf",
+                                            "[reactor] ended TESTWHERE"}));
+  // It was sent without echo: its name is not shown.
+  EXPECT_EQ(host->transcript().find("Command: TestWhere"), std::string::npos);
   // It ran there without activating it; typed input goes back to the active one.
   EXPECT_EQ(host->documents().active()->name(), "a.dxf");
   host->clear_transcript();

@@ -21,6 +21,25 @@ std::filesystem::path full_path(const std::filesystem::path& path) {
 
 }  // namespace
 
+void InputQueue::append(std::string_view text, bool echo) {
+  if (text.empty())
+    return;
+  text_.append(text);
+  if (!runs_.empty() && runs_.back().second == echo)
+    runs_.back().first += text.size();
+  else
+    runs_.emplace_back(text.size(), echo);
+}
+
+char InputQueue::take(bool* echo) {
+  const char c = text_.front();
+  text_.erase(0, 1);
+  *echo = runs_.front().second;
+  if (--runs_.front().first == 0)
+    runs_.pop_front();
+  return c;
+}
+
 Document::Document(std::unique_ptr<Database> database, std::filesystem::path file_name,
                    bool read_only)
     : database_(std::move(database)), file_name_(std::move(file_name)), read_only_(read_only) {}
@@ -77,18 +96,21 @@ Result<void> DocumentManager::make_room_for_one() {
   return Success{};
 }
 
-Result<Document*> DocumentManager::add(std::unique_ptr<Document> document) {
+Result<Document*> DocumentManager::add(std::unique_ptr<Document> document, bool activate_it) {
   make_windows(*document);
   documents_.push_back(std::move(document));
   Document* added = documents_.back().get();
-  activate(added);
+  if (activate_it || active_ == nullptr)
+    activate(added);
   return added;
 }
 
-Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool read_only) {
+Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool read_only,
+                                        bool activate_it) {
   const std::filesystem::path path = full_path(given);
   if (Document* open_one = find(path)) {
-    activate(open_one);
+    if (activate_it)
+      activate(open_one);
     return open_one;
   }
   auto database = std::make_unique<Database>();
@@ -102,7 +124,7 @@ Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool
   Result<void> room = make_room_for_one();
   if (!room.ok())
     return room.error();
-  return add(std::move(document));
+  return add(std::move(document), activate_it);
 }
 
 Result<Document*> DocumentManager::new_document(const std::filesystem::path& given_template) {

@@ -15,9 +15,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/database.h"
@@ -35,6 +38,26 @@ inline constexpr int kDocumentOpenElsewhere = 103;  // save-as onto a drawing op
 inline constexpr int kDocumentModifiedSdi = 104;    // single mode: the open drawing has changes
 inline constexpr int kDocumentNoTemplate = 105;     // NEW without a readable template
 inline constexpr int kDocumentNotFound = 106;
+
+// Input queued for a document by sendStringToExecute, in the order it was sent; each part
+// remembers whether it is echoed on the command line.
+class InputQueue {
+ public:
+  void append(std::string_view text, bool echo);
+  bool empty() const { return text_.empty(); }
+  void clear() {
+    text_.clear();
+    runs_.clear();
+  }
+  char front() const { return text_.front(); }
+  // Takes the first character; *echo says whether its part is echoed.
+  char take(bool* echo);
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::deque<std::pair<size_t, bool>> runs_;  // lengths of the parts, with their echo flag
+};
 
 class Document {
  public:
@@ -61,7 +84,7 @@ class Document {
   bool is_locked_for_write() const { return write_locks_ > 0; }
 
   // Typed input queued for this document (sendStringToExecute).
-  std::string& pending_input() { return pending_input_; }
+  InputQueue& pending_input() { return pending_input_; }
 
   // The view of the drawing window: its centre and height in drawing units.
   struct View {
@@ -83,7 +106,7 @@ class Document {
   bool untitled_ = false;
   bool modified_ = false;
   int write_locks_ = 0;
-  std::string pending_input_;
+  InputQueue pending_input_;
   fs::File in_use_;
   std::uint32_t frame_ = 0;
   std::uint32_t view_ = 0;
@@ -100,9 +123,11 @@ class DocumentManager {
   DocumentManager& operator=(const DocumentManager&) = delete;
 
   // Opens a drawing (or activates it when it is open already) and makes it current and
-  // active. Fails with the database's status (kStatusNewerDrawingFormat 1,
-  // kStatusFileNotFound 76, ...) or kDocumentInUse.
-  [[nodiscard]] Result<Document*> open(const std::filesystem::path& path, bool read_only = false);
+  // active. Without `activate` the current and active documents stay (unless there was
+  // none) and a drawing open already is just answered. Fails with the database's status
+  // (kStatusNewerDrawingFormat 1, kStatusFileNotFound 76, ...) or kDocumentInUse.
+  [[nodiscard]] Result<Document*> open(const std::filesystem::path& path, bool read_only = false,
+                                       bool activate = true);
   // A new drawing from a template (the host's "acad.dwt" when empty).
   [[nodiscard]] Result<Document*> new_document(const std::filesystem::path& template_path = {});
   // Makes the document current and active (its frame comes to the front).
@@ -138,7 +163,7 @@ class DocumentManager {
   void set_template_path(std::filesystem::path path) { template_path_ = std::move(path); }
 
  private:
-  Result<Document*> add(std::unique_ptr<Document> document);
+  Result<Document*> add(std::unique_ptr<Document> document, bool activate = true);
   Result<void> take_file_lock(Document& document);
   Result<void> make_room_for_one();
   void make_windows(Document& document);

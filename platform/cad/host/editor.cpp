@@ -39,26 +39,39 @@ Editor::Editor(DocumentManager& documents, std::function<bool(std::string&)> ref
 
 int Editor::next_token(bool allow_blanks, std::string* token) {
   token->clear();
+  token_echoed_ = true;
   bool any = false;
   for (;;) {
     // The current document's queued input comes before what is typed.
     Document* document = documents_.current();
-    const bool queued = document != nullptr && !document->pending_input().empty();
-    std::string& buffer = queued ? document->pending_input() : typed_;
-    if (buffer.empty()) {
-      if (!refill_ || !refill_(buffer) || buffer.empty())
+    InputQueue* queue = document != nullptr && !document->pending_input().empty()
+                            ? &document->pending_input()
+                            : nullptr;
+    if (queue == nullptr && typed_.empty()) {
+      if (!refill_ || !refill_(typed_) || typed_.empty())
         return any ? kRtNorm : kRtNone;
+      continue;
     }
-    const char c = buffer.front();
-    buffer.erase(0, 1);
+    bool echo = true;
+    char c;
+    if (queue != nullptr) {
+      c = queue->take(&echo);
+    } else {
+      c = typed_.front();
+      typed_.erase(0, 1);
+    }
+    if (!echo)
+      token_echoed_ = false;
     any = true;
     if (c == '\x03') {
       token->clear();
       return kRtCancel;
     }
     if (c == '\r') {
-      if (!buffer.empty() && buffer.front() == '\n')
-        buffer.erase(0, 1);
+      if (queue != nullptr && !queue->empty() && queue->front() == '\n')
+        queue->take(&echo);
+      else if (queue == nullptr && !typed_.empty() && typed_.front() == '\n')
+        typed_.erase(0, 1);
       return kRtNorm;
     }
     if (c == '\n' || (c == ' ' && !allow_blanks))
@@ -108,7 +121,8 @@ int Editor::answer_token(std::string_view prompt, bool allow_blanks, const Keywo
     cancelled_ = true;
     return kRtCancel;
   }
-  print_(*token + "\n");
+  if (token_echoed_)
+    print_(*token + "\n");
   if (token->empty())
     return (keywords.flags & kInitNoNull) ? kRtError : kRtNone;
   if (match_keyword(keywords, *token, &last_keyword_))
@@ -281,7 +295,8 @@ int Editor::interactive_select(std::string_view prompt, const Filter& filter, bo
       cancelled_ = true;
       return kRtCancel;
     }
-    print_(token + "\n");
+    if (token_echoed_)
+      print_(token + "\n");
     if (token.empty())
       break;
     const std::string word = text::to_upper(token);

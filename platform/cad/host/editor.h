@@ -51,6 +51,9 @@ class Editor {
   // The next token of typed input. kRtNorm with the token (empty for Enter), kRtCancel
   // for character 3, kRtNone when the input is used up.
   int next_token(bool allow_blanks, std::string* token);
+  // False when the last token came (in part) from a string sent without echo: neither
+  // it nor its command's name is shown on the command line.
+  bool last_token_echoed() const { return token_echoed_; }
 
   int get_string(bool allow_blanks, std::string_view prompt, std::string* out);
   int get_real(std::string_view prompt, double* out);
@@ -99,6 +102,7 @@ class Editor {
   Point3d last_point_;
   bool picking_ = false;
   bool cancelled_ = false;
+  bool token_echoed_ = true;
 };
 
 }  // namespace platform::cad

@@ -14,14 +14,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/result.h"
+#include "platform/win/types.h"
 
 namespace platform::cad {
 
 class ClassRegistry;
+class Entity;
 class CommandStack;
 class DocumentManager;
 class Editor;
@@ -40,6 +43,10 @@ using EntryPoint = int (*)(int message, void* packet);
 inline constexpr const char* kHostRelease = "R19.1";
 inline constexpr const char* kHostVersion = "19.1s (LMS Tech)";
 inline constexpr int kHostYear = 2014;
+
+// A WH_GETMESSAGE hook: sees (and may change) every message the host's loops take off
+// the UI thread's queue; `removed` is false for a look without removal.
+using MessageHook = std::function<void(win::Msg& msg, bool removed)>;
 
 class Host {
  public:
@@ -78,6 +85,26 @@ class Host {
   virtual std::filesystem::path install_folder() const = 0;
   // The window handle of the main frame (platform::win).
   virtual std::uint32_t main_window() const = 0;
+
+  // The status-bar progress meter (acedSetStatusBarProgressMeter, ...Pos,
+  // acedRestoreStatusBar). Positions outside the range are held at its ends.
+  virtual void set_progress_meter(std::string_view label, int min_pos, int max_pos) = 0;
+  virtual void set_progress_meter_pos(int pos) = 0;
+  virtual void restore_status_bar() = 0;
+
+  // Entity::highlight / unhighlight (the whole entity): kept per database until the
+  // entity is unhighlighted or its document closes.
+  virtual void highlight(const Entity& entity, bool on) = 0;
+  virtual bool is_highlighted(const Entity& entity) const = 0;
+
+  // Takes at most one waiting message of the UI thread off its queue, shows it to the
+  // message hooks and dispatches it; false when none was waiting. A quit message is put
+  // back for the main loop.
+  virtual bool pump_one_message() = 0;
+  // SetWindowsHookEx(WH_GETMESSAGE) for the UI thread: answers an id for removal.
+  // A hook a plug-in leaves behind is removed when the plug-in is unloaded.
+  virtual int add_message_hook(MessageHook hook) = 0;
+  virtual void remove_message_hook(int id) = 0;
 };
 
 inline Host& host_of(void* packet) {
