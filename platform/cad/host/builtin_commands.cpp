@@ -79,14 +79,11 @@ void save_as_prompting(CadHost& host, Document* document) {
     report(host, saved.error());
 }
 
-void zoom_to(Document* document, const Point3d& a, const Point3d& b) {
-  Document::View view;
-  view.center = {(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
-  view.height = std::max(std::fabs(b.y - a.y), 1e-6);
-  document->set_view(view);
+void zoom_to(CadHost& host, Document* document, const Point3d& a, const Point3d& b) {
+  host.documents().set_view(*document, fit_window(document->view(), a, b, document->view_client()));
 }
 
-void zoom_extents(Document* document) {
+void zoom_extents(CadHost& host, Document* document) {
   std::optional<Extents3d> all;
   const Database& db = document->database();
   for (ObjectId id : select_entities(db, SelectMode::kAll, {}, {})) {
@@ -108,7 +105,7 @@ void zoom_extents(Document* document) {
   if (!all)
     return;
   const double margin = (all->max_point.y - all->min_point.y) * kZoomExtentsMargin;
-  zoom_to(document, {all->min_point.x, all->min_point.y - margin, 0},
+  zoom_to(host, document, {all->min_point.x, all->min_point.y - margin, 0},
           {all->max_point.x, all->max_point.y + margin, 0});
 }
 
@@ -184,7 +181,7 @@ void register_builtin_commands(CadHost& host) {
                          &first);
     const std::string keyword = status == kRtKeyword ? editor.get_input() : "";
     if (keyword == "Extents" || keyword == "All") {
-      zoom_extents(document);
+      zoom_extents(host, document);
     } else if (keyword == "Window" || status == kRtNorm) {
       if (keyword == "Window" &&
           editor.get_point(nullptr, "Specify first corner: ", &first) != kRtNorm)
@@ -192,7 +189,7 @@ void register_builtin_commands(CadHost& host) {
       Point3d second;
       if (editor.get_corner(first, "Specify opposite corner: ", &second) != kRtNorm)
         return;
-      zoom_to(document, first, second);
+      zoom_to(host, document, first, second);
     }
   });
   add(host, "REGEN", [&host] { host.print("Regenerating model.\n"); });

@@ -1,11 +1,13 @@
 #include "platform/cad/host/cad_host.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 
 #include "platform/cad/dxf/tag.h"
 #include "platform/cad/host/registration.h"
+#include "platform/fs/folders.h"
 #include "platform/text/case.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/messages.h"
@@ -22,6 +24,38 @@ win::LResult answer_nothing(win::Hwnd, win::Uint, win::WParam, win::LParam) {
   return 0;
 }
 
+// The main frame's "Tile Vertically" command.
+constexpr win::Uint kIdWindowTileVert = 57652;
+
+// A support-path entry: a drive-letter path lies under the machine root.
+std::filesystem::path search_folder(std::string entry) {
+  while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\\' || entry.back() == '/'))
+    entry.pop_back();
+  if (entry.size() >= 2 && std::isalpha(static_cast<unsigned char>(entry[0])) && entry[1] == ':')
+    return fs::from_windows_path(entry);
+  return entry;
+}
+
+// `name` in `folder`, its letter case ignored as the file system of the drawings does.
+std::filesystem::path find_in(const std::filesystem::path& folder,
+                              const std::filesystem::path& name) {
+  std::error_code error;
+  if (folder.empty())
+    return {};
+  const std::filesystem::path exact = folder / name;
+  if (std::filesystem::is_regular_file(exact, error))
+    return exact;
+  const std::filesystem::path parent = exact.parent_path();
+  const std::string wanted = exact.filename().string();
+  for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error) &&
+        text::equals_ignore_case(it->path().filename().string(), wanted))
+      return it->path();
+  }
+  return {};
+}
+
 }  // namespace
 
 CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
@@ -33,7 +67,9 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
   frame.title = kHostProductName;
   frame.style = win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE;
   frame.rect = {0, 0, 1280, 960};
-  Result<win::Hwnd> made = win::create_window(frame, answer_nothing);
+  Result<win::Hwnd> made =
+      win::create_window(frame, [this](win::Hwnd, win::Uint message, win::WParam wparam,
+                                       win::LParam) { return frame_message(message, wparam); });
   if (made.ok()) {
     main_window_ = made.value();
     win::CreateParams client;
@@ -242,6 +278,102 @@ void CadHost::remove_message_hook(int id) {
   std::erase_if(hooks_, [id](const HookEntry& entry) { return entry.id == id; });
 }
 
+win::LResult CadHost::frame_message(win::Uint message, win::WParam wparam) {
+  if (message == win::WM_COMMAND && (wparam & 0xFFFF) == kIdWindowTileVert && documents_)
+    documents_->tile_vertically();
+  return 0;
+}
+
+ViewState CadHost::current_view() const {
+  Document* document = documents_->current();
+  return document != nullptr ? document->view() : ViewState{};
+}
+
+void CadHost::set_current_view(const ViewState& view) {
+  if (Document* document = documents_->current())
+    documents_->set_view(*document, view);
+}
+
+bool CadHost::trans(const Point3d& in, int from, int to, bool displacement, Point3d* out) const {
+  return trans_point(current_view(), in, from, to, displacement, out);
+}
+
+Point3d CadHost::pixel_to_world(int x, int y) const {
+  Document* document = documents_->current();
+  return cad::pixel_to_world(
+      current_view(), document != nullptr ? document->view_client() : win::Rect{0, 0, 960, 720}, x,
+      y);
+}
+
+std::filesystem::path CadHost::find_file(std::string_view given) const {
+  std::string name(given);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.empty())
+    return {};
+  std::error_code error;
+  const std::filesystem::path as_given = search_folder(name);
+  if (as_given.is_absolute())
+    return std::filesystem::is_regular_file(as_given, error) ? as_given : std::filesystem::path();
+  std::vector<std::filesystem::path> folders;
+  if (Document* document = documents_->current())
+    folders.push_back(document->file_name().parent_path());
+  const std::string support = get_env("ACAD");
+  size_t start = 0;
+  while (start <= support.size()) {
+    size_t end = support.find(';', start);
+    if (end == std::string::npos)
+      end = support.size();
+    if (end > start)
+      folders.push_back(search_folder(support.substr(start, end - start)));
+    start = end + 1;
+  }
+  folders.push_back(install_folder_);
+  folders.push_back(install_folder_ / "Fonts");
+  for (const std::filesystem::path& folder : folders) {
+    std::filesystem::path found = find_in(folder, name);
+    if (!found.empty())
+      return found;
+  }
+  return {};
+}
+
+std::string CadHost::view_variable(std::string_view name) const {
+  const ViewState view = current_view();
+  auto point = [](const Point3d& p) {
+    return dxf::format_real(p.x) + "," + dxf::format_real(p.y) + "," + dxf::format_real(p.z);
+  };
+  if (name == "VIEWCTR") {
+    Point3d center;
+    trans_point(view, {view.center.x, view.center.y, 0}, kCoordDisplay, kCoordWorld, false,
+                &center);
+    return point(center);
+  }
+  if (name == "VIEWSIZE")
+    return dxf::format_real(view.height);
+  if (name == "VIEWDIR")
+    return point({view.direction.x, view.direction.y, view.direction.z});
+  if (name == "TARGET")
+    return point(view.target);
+  if (name == "VIEWTWIST")
+    return dxf::format_real(view.twist);
+  if (name == "LENSLENGTH")
+    return dxf::format_real(view.lens_length);
+  if (name == "FRONTZ")
+    return dxf::format_real(view.front_clip);
+  if (name == "BACKZ")
+    return dxf::format_real(view.back_clip);
+  if (name == "VIEWMODE")
+    return std::to_string(view.mode);
+  if (name == "SCREENSIZE") {
+    Document* document = documents_->current();
+    const win::Rect client =
+        document != nullptr ? document->view_client() : win::Rect{0, 0, 960, 720};
+    return std::to_string(client.right - client.left) + "," +
+           std::to_string(client.bottom - client.top);
+  }
+  return "";
+}
+
 bool CadHost::refill(std::string& buffer) {
   if (!typed_input_.empty()) {
     buffer.append(typed_input_);
@@ -371,7 +503,7 @@ std::string CadHost::get_variable(std::string_view given) const {
                               : dxf::format_real(db.header_real("$LTSCALE", 1.0));
   }
   auto found = variables_.find(name);
-  return found == variables_.end() ? "" : found->second;
+  return found == variables_.end() ? view_variable(name) : found->second;
 }
 
 bool CadHost::set_variable(std::string_view given, std::string_view value) {
@@ -421,6 +553,10 @@ bool CadHost::run_variable(std::string_view given) {
   std::string name = text::to_upper(given);
   if (name == "TI")
     name = "TILEMODE";
+  if (!view_variable(name).empty()) {
+    print(name + " = " + value + " (read only)\n");
+    return true;
+  }
   std::string answer;
   const int status =
       editor_->get_string(false, "Enter new value for " + name + " <" + value + ">: ", &answer);

@@ -108,6 +108,11 @@ class CadHost final : public Host {
   DocumentManager& documents() override { return *documents_; }
   Editor& editor() override { return *editor_; }
   PaletteManager& palettes() override { return *palettes_; }
+  ViewState current_view() const override;
+  void set_current_view(const ViewState& view) override;
+  bool trans(const Point3d& in, int from, int to, bool displacement, Point3d* out) const override;
+  Point3d pixel_to_world(int x, int y) const override;
+  std::filesystem::path find_file(std::string_view name) const override;
   void add_reactor(EditorReactor* reactor) override;
   void remove_reactor(EditorReactor* reactor) override;
   void send_string_to_execute(Document* document, std::string_view text, bool activate,
@@ -132,6 +137,8 @@ class CadHost final : public Host {
   bool run_one();
   void execute(std::string_view name, bool echo);
   bool run_variable(std::string_view name);
+  std::string view_variable(std::string_view name) const;
+  win::LResult frame_message(win::Uint message, win::WParam wparam);
   void set_running_module(const std::string& module);
   void remove_leftovers(const std::string& module);
   void register_builtins();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/cad/database.h"
+#include "platform/cad/host/views.h"
 #include "platform/fs/file.h"
 #include "platform/result.h"
 
@@ -86,13 +87,10 @@ class Document {
   // Typed input queued for this document (sendStringToExecute).
   InputQueue& pending_input() { return pending_input_; }
 
-  // The view of the drawing window: its centre and height in drawing units.
-  struct View {
-    Point3d center;
-    double height = 1.0;
-  };
-  const View& view() const { return view_state_; }
-  void set_view(const View& view) { view_state_ = view; }
+  // The view of the drawing window (DocumentManager::set_view changes it).
+  const ViewState& view() const { return view_state_; }
+  // The size of the drawing view window's client area, in pixels.
+  win::Rect view_client() const;
 
   std::uint32_t frame_window() const { return frame_; }
   std::uint32_t view_window() const { return view_; }
@@ -110,7 +108,11 @@ class Document {
   fs::File in_use_;
   std::uint32_t frame_ = 0;
   std::uint32_t view_ = 0;
-  View view_state_;
+  ViewState view_state_;
+  // A middle-button drag of the view window: where it last was.
+  bool panning_ = false;
+  int pan_x_ = 0;
+  int pan_y_ = 0;
 };
 
 class DocumentManager {
@@ -162,11 +164,21 @@ class DocumentManager {
 
   void set_template_path(std::filesystem::path path) { template_path_ = std::move(path); }
 
+  // Sets the view of a document's drawing window (acedSetCurrentView, ZOOM, the mouse
+  // wheel and middle-button panning of the view window) and tells the reactors.
+  void set_view(Document& document, const ViewState& view);
+  // Lays the shown, not minimised document windows side by side over the MDI client
+  // (WM_COMMAND 57652 of the main frame); a maximised one is restored first.
+  void tile_vertically();
+
  private:
   Result<Document*> add(std::unique_ptr<Document> document, bool activate = true);
   Result<void> take_file_lock(Document& document);
   Result<void> make_room_for_one();
   void make_windows(Document& document);
+  win::LResult view_message(Document& document, win::Uint message, win::WParam wparam,
+                            win::LParam lparam);
+  void fit_view_window(Document& document);
 
   const ReactorList& reactors_;
   std::uint32_t mdi_client_;

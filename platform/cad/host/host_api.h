@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cad/host/views.h"
 #include "platform/result.h"
 #include "platform/win/types.h"
 
@@ -105,6 +106,22 @@ class Host {
   // A hook a plug-in leaves behind is removed when the plug-in is unloaded.
   virtual int add_message_hook(MessageHook hook) = 0;
   virtual void remove_message_hook(int id) = 0;
+
+  // The view of the current document's drawing window; setting it (acedSetCurrentView)
+  // tells the reactors (view_changed). Without a document: a default view, set ignored.
+  virtual ViewState current_view() const = 0;
+  virtual void set_current_view(const ViewState& view) = 0;
+  // acedTrans in the current view: kCoordWorld, kCoordUser, kCoordDisplay; false for an
+  // unknown code.
+  virtual bool trans(const Point3d& in, int from, int to, bool displacement,
+                     Point3d* out) const = 0;
+  // acedCoordFromPixelToWorld: the world point under a pixel of the current view window.
+  virtual Point3d pixel_to_world(int x, int y) const = 0;
+
+  // acedFindFile: `name` as given when it is a path to a file, else the first file of
+  // that name in the drawing's folder, the support path ("ACAD"), the installation
+  // folder and its "Fonts" folder; empty when none.
+  virtual std::filesystem::path find_file(std::string_view name) const = 0;
 };
 
 inline Host& host_of(void* packet) {
