@@ -109,8 +109,8 @@ void zoom_extents(CadHost& host, Document* document) {
           {all->max_point.x, all->max_point.y + margin, 0});
 }
 
-void add(CadHost& host, const char* name, std::function<void()> run) {
-  host.commands().add_command(kGroup, name, name, kCmdModal, std::move(run)).ok();
+void add(CadHost& host, const char* name, std::function<void()> run, int flags = kCmdModal) {
+  host.commands().add_command(kGroup, name, name, flags, std::move(run)).ok();
 }
 
 }  // namespace
@@ -167,31 +167,34 @@ void register_builtin_commands(CadHost& host) {
       host.documents().close(document);
     }
   });
-  add(host, "ZOOM", [&host] {
-    Document* document = host.documents().current();
-    if (document == nullptr)
-      return;
-    Editor& editor = host.editor();
-    editor.init_get(0, "All Center Dynamic Extents Previous Scale Window Object");
-    Point3d first;
-    const int status =
-        editor.get_point(nullptr,
-                         "Specify corner of window, enter a scale factor (nX or nXP), or\n"
-                         "[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ",
-                         &first);
-    const std::string keyword = status == kRtKeyword ? editor.get_input() : "";
-    if (keyword == "Extents" || keyword == "All") {
-      zoom_extents(host, document);
-    } else if (keyword == "Window" || status == kRtNorm) {
-      if (keyword == "Window" &&
-          editor.get_point(nullptr, "Specify first corner: ", &first) != kRtNorm)
-        return;
-      Point3d second;
-      if (editor.get_corner(first, "Specify opposite corner: ", &second) != kRtNorm)
-        return;
-      zoom_to(host, document, first, second);
-    }
-  });
+  add(
+      host, "ZOOM",
+      [&host] {
+        Document* document = host.documents().current();
+        if (document == nullptr)
+          return;
+        Editor& editor = host.editor();
+        editor.init_get(0, "All Center Dynamic Extents Previous Scale Window Object");
+        Point3d first;
+        const int status = editor.get_point(
+            nullptr,
+            "Specify corner of window, enter a scale factor (nX or nXP), or\n"
+            "[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ",
+            &first);
+        const std::string keyword = status == kRtKeyword ? editor.get_input() : "";
+        if (keyword == "Extents" || keyword == "All") {
+          zoom_extents(host, document);
+        } else if (keyword == "Window" || status == kRtNorm) {
+          if (keyword == "Window" &&
+              editor.get_point(nullptr, "Specify first corner: ", &first) != kRtNorm)
+            return;
+          Point3d second;
+          if (editor.get_corner(first, "Specify opposite corner: ", &second) != kRtNorm)
+            return;
+          zoom_to(host, document, first, second);
+        }
+      },
+      kCmdTransparent);
   add(host, "REGEN", [&host] { host.print("Regenerating model.\n"); });
   add(host, "UCS", [&host] {
     std::string answer;

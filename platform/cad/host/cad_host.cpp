@@ -90,6 +90,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
   editor_ = std::make_unique<Editor>(
       *documents_, [this](std::string& buffer) { return refill(buffer); },
       [this](std::string_view text) { print(text); });
+  editor_->set_transparent_runner([this](std::string_view name) { run_transparent(name); });
   palettes_ = std::make_unique<PaletteManager>(main_window_);
   modules_ = std::make_unique<ModuleLoader>(static_cast<Host*>(this));
   reactors_.add(&highlight_reactor_, "");
@@ -463,12 +464,31 @@ void CadHost::execute(std::string_view typed, bool echo) {
       print("Unknown command \"" + text::to_upper(name) + "\".  Press F1 for help.\n");
     return;
   }
-  const std::string global = text::to_upper(command->global_name);
-  // The table may change while the command runs (a plug-in loading another).
-  const std::function<void()> run = command->run;
-  const std::string module = command->module;
   editor_->reset();
+  run_command(*command);
+}
+
+void CadHost::run_transparent(std::string_view name) {
+  const Command* command = commands_.find(name);
+  if (command == nullptr) {
+    print("Unknown command \"" + text::to_upper(name) + "\".  Press F1 for help.\n");
+    return;
+  }
+  if (!(command->flags & kCmdTransparent)) {
+    print("** That command may not be invoked transparently **\n");
+    return;
+  }
+  run_command(*command);
+  print("Resuming command.\n");
+}
+
+void CadHost::run_command(const Command& command) {
+  const std::string global = text::to_upper(command.global_name);
+  // The table may change while the command runs (a plug-in loading another).
+  const std::function<void()> run = command.run;
+  const std::string module = command.module;
   reactors_.fire([&](EditorReactor& r) { r.command_will_start(global); });
+  const bool outer_in_command = in_command_;
   in_command_ = true;
   const std::string outer = running_module_;
   set_running_module(module);
@@ -481,7 +501,7 @@ void CadHost::execute(std::string_view typed, bool echo) {
     print(std::string("Error: ") + error.what() + "\n");
   }
   set_running_module(outer);
-  in_command_ = false;
+  in_command_ = outer_in_command;
   if (failed)
     reactors_.fire([&](EditorReactor& r) { r.command_failed(global); });
   else if (editor_->cancelled())

@@ -136,6 +136,8 @@ class CadHost final : public Host {
   // Runs one command from the current document's input; false when there was none.
   bool run_one();
   void execute(std::string_view name, bool echo);
+  void run_command(const Command& command);
+  void run_transparent(std::string_view name);
   bool run_variable(std::string_view name);
   std::string view_variable(std::string_view name) const;
   win::LResult frame_message(win::Uint message, win::WParam wparam);

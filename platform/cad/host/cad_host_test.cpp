@@ -91,6 +91,26 @@ TEST_F(CadHostTest, ScriptedAnswersReachTheCommand) {
       in_order(host->transcript(), {"[point] status -5002", "[reactor] cancelled TESTPOINT"}));
 }
 
+TEST_F(CadHostTest, TransparentCommandsRunAtPromptsAndThePromptComesBack) {
+  auto host = start_host();
+  ASSERT_TRUE(host->documents().open(a_).ok());
+  host->clear_transcript();
+  host->type("TESTPOINT 'zoom W 0,0 40,10 3,4\n");
+  EXPECT_TRUE(
+      in_order(host->transcript(),
+               {"[reactor] will start TESTPOINT", "Pick a point: 'zoom",
+                "[reactor] will start ZOOM", "[reactor] ended ZOOM", "Resuming command.",
+                "Pick a point: 3,4", "[point] 3.000000,4.000000", "[reactor] ended TESTPOINT"}));
+  EXPECT_EQ(host->get_variable("VIEWSIZE"), "30.0");
+
+  // A modal command cannot run there; at a text prompt the quote is text.
+  host->clear_transcript();
+  host->type("TESTPOINT 'TESTHELLO 1,2 TESTSTRING 'ZOOM\n");
+  EXPECT_TRUE(in_order(host->transcript(), {"** That command may not be invoked transparently **",
+                                            "[point] status 5100", "[string] <'ZOOM>"}));
+  EXPECT_EQ(host->transcript().find("hello from the plug-in"), std::string::npos);
+}
+
 TEST_F(CadHostTest, SaveAndCloseReactorsComeInOrder) {
   auto host = start_host();
   ASSERT_TRUE(host->documents().open(a_).ok());
