@@ -1,11 +1,13 @@
 #include "compare/plugin/compare_documents.h"
 
+#include "platform/cad/host/automation.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_api.h"
 #include "platform/text/case.h"
 #include "platform/ui/message_box.h"
 
 namespace cad = platform::cad;
+namespace automation = platform::cad::automation;
 
 namespace {
 
@@ -24,18 +26,49 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 bool IsDrawingOpen(cad::Host& host, const std::string& path) {
-  return FindDocument(host, path) != nullptr;
+  const std::shared_ptr<automation::Application> app = host.application();
+  app->set_visible(true);
+  const std::shared_ptr<automation::Documents> documents = app->documents();
+  for (std::int32_t i = 0; i < documents->count(); ++i) {
+    platform::Result<std::shared_ptr<automation::Document>> document = documents->item(i);
+    if (!document.ok())
+      return false;
+    platform::Result<std::string> name = document.value()->full_name();
+    if (!name.ok())
+      return false;
+    if (EqualNoCase(name.value(), path))
+      return true;
+  }
+  return false;
 }
 
 bool OpenCompareDrawing(cad::Host& host, const std::string& path, bool activate) {
-  if (cad::Document* open = FindDocument(host, path)) {
-    host.documents().activate(open);
-    return true;
-  }
-  platform::Result<cad::Document*> opened = host.documents().open(path, false, activate);
-  if (!opened.ok()) {
-    platform::ui::app_message_box(opened.error().message, platform::ui::MB_OK, host.main_window());
+  auto show_error = [&](const platform::Error& error) {
+    platform::ui::app_message_box(error.message, platform::ui::MB_OK, host.main_window());
     return false;
+  };
+  const std::shared_ptr<automation::Application> app = host.application();
+  app->set_visible(true);
+  const std::shared_ptr<automation::Documents> documents = app->documents();
+  for (std::int32_t i = 0; i < documents->count(); ++i) {
+    platform::Result<std::shared_ptr<automation::Document>> document = documents->item(i);
+    if (!document.ok())
+      return show_error(document.error());
+    platform::Result<std::string> name = document.value()->full_name();
+    if (!name.ok())
+      return show_error(name.error());
+    if (EqualNoCase(name.value(), path)) {
+      platform::Result<void> activated = document.value()->activate();
+      return activated.ok() || show_error(activated.error());
+    }
+  }
+  platform::Result<std::shared_ptr<automation::Document>> opened = documents->open(path, false, "");
+  if (!opened.ok())
+    return show_error(opened.error());
+  if (activate) {
+    platform::Result<void> activated = opened.value()->activate();
+    if (!activated.ok())
+      return show_error(activated.error());
   }
   return true;
 }

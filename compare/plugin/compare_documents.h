@@ -18,11 +18,13 @@ class Host;
 
 bool EqualNoCase(const std::string& a, const std::string& b);
 
-// True when an open document has the full path `path`.
+// True when an open document has the full path `path` (through the automation interface;
+// an automation error answers false).
 bool IsDrawingOpen(platform::cad::Host& host, const std::string& path);
 
-// Activates the open document of `path` or opens it (for writing; activated only when
-// `activate`). A failure is shown in a message box with its description; false then.
+// Through the automation interface: activates the open document of `path`, or opens it
+// (for writing; the host's Open activates what it opens, and `activate` activates it
+// again). An automation error is shown in a message box with its description; false then.
 bool OpenCompareDrawing(platform::cad::Host& host, const std::string& path, bool activate);
 
 // Queues `command` into the document of `path`, or into the current one when `path` is

@@ -1,7 +1,7 @@
 // The compare plug-in's entry point and its compare command, as far as the engine and the
 // opening of the compared drawings are built: group "CADDIFF" holds TLDIFFBTT, which asks
-// for two drawing paths, compares them and, on the user's Yes, opens both drawings without
-// activating them and sends them their mark commands (drawing 2 first).
+// for two drawing paths, compares them and, on the user's Yes, opens both drawings and
+// sends them their mark commands (drawing 2 first).
 #include <memory>
 #include <string>
 

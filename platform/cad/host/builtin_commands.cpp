@@ -79,11 +79,11 @@ void save_as_prompting(CadHost& host, Document* document) {
     report(host, saved.error());
 }
 
-void zoom_to(CadHost& host, Document* document, const Point3d& a, const Point3d& b) {
-  host.documents().set_view(*document, fit_window(document->view(), a, b, document->view_client()));
+void zoom_to(DocumentManager& documents, Document* document, const Point3d& a, const Point3d& b) {
+  documents.set_view(*document, fit_window(document->view(), a, b, document->view_client()));
 }
 
-void zoom_extents(CadHost& host, Document* document) {
+void zoom_extents_of(DocumentManager& documents, Document* document) {
   std::optional<Extents3d> all;
   const Database& db = document->database();
   for (ObjectId id : select_entities(db, SelectMode::kAll, {}, {})) {
@@ -105,7 +105,7 @@ void zoom_extents(CadHost& host, Document* document) {
   if (!all)
     return;
   const double margin = (all->max_point.y - all->min_point.y) * kZoomExtentsMargin;
-  zoom_to(host, document, {all->min_point.x, all->min_point.y - margin, 0},
+  zoom_to(documents, document, {all->min_point.x, all->min_point.y - margin, 0},
           {all->max_point.x, all->max_point.y + margin, 0});
 }
 
@@ -114,6 +114,10 @@ void add(CadHost& host, const char* name, std::function<void()> run, int flags =
 }
 
 }  // namespace
+
+void zoom_extents(DocumentManager& documents, Document& document) {
+  zoom_extents_of(documents, &document);
+}
 
 void register_builtin_commands(CadHost& host) {
   add(host, "OPEN", [&host] {
@@ -183,7 +187,7 @@ void register_builtin_commands(CadHost& host) {
             &first);
         const std::string keyword = status == kRtKeyword ? editor.get_input() : "";
         if (keyword == "Extents" || keyword == "All") {
-          zoom_extents(host, document);
+          zoom_extents_of(host.documents(), document);
         } else if (keyword == "Window" || status == kRtNorm) {
           if (keyword == "Window" &&
               editor.get_point(nullptr, "Specify first corner: ", &first) != kRtNorm)
@@ -191,7 +195,7 @@ void register_builtin_commands(CadHost& host) {
           Point3d second;
           if (editor.get_corner(first, "Specify opposite corner: ", &second) != kRtNorm)
             return;
-          zoom_to(host, document, first, second);
+          zoom_to(host.documents(), document, first, second);
         }
       },
       kCmdTransparent);

@@ -285,6 +285,12 @@ win::LResult CadHost::frame_message(win::Uint message, win::WParam wparam) {
   return 0;
 }
 
+std::shared_ptr<automation::Application> CadHost::application() {
+  if (!application_)
+    application_ = std::make_shared<automation::Application>(*this);
+  return application_;
+}
+
 ViewState CadHost::current_view() const {
   Document* document = documents_->current();
   return document != nullptr ? document->view() : ViewState{};

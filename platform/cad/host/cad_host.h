@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cad/host/automation.h"
 #include "platform/cad/host/class_registry.h"
 #include "platform/cad/host/command_stack.h"
 #include "platform/cad/host/documents.h"
@@ -78,8 +79,9 @@ class CadHost final : public Host {
 
   // System variables by name (SDI, TILEMODE, CVPORT, INSUNITS, LTSCALE, BACKGROUNDPLOT);
   // "" for an unknown name. set_variable answers false for an unknown name or value.
-  std::string get_variable(std::string_view name) const;
-  bool set_variable(std::string_view name, std::string_view value);
+  std::string get_variable(std::string_view name) const override;
+  bool set_variable(std::string_view name, std::string_view value) override;
+  std::shared_ptr<automation::Application> application() override;
 
   // The progress meter as the status bar shows it, and every label it was shown with.
   struct ProgressMeter {
@@ -169,6 +171,7 @@ class CadHost final : public Host {
   // Documents with queued strings, in the order they were first sent one.
   std::vector<Document*> sent_order_;
   std::string running_module_;
+  std::shared_ptr<automation::Application> application_;
   ProgressMeter meter_;
   std::vector<std::string> meter_labels_;
   // (database, handle text) of each highlighted entity.
@@ -196,6 +199,9 @@ class CadHost final : public Host {
 
   friend void register_builtin_commands(CadHost& host);
 };
+
+// ZOOM E of a document: its entities' extents with a small margin, fitted to its window.
+void zoom_extents(DocumentManager& documents, Document& document);
 
 // The host's own commands (group "ACAD"): OPEN, NEW, QSAVE, SAVE, SAVEAS, CLOSE,
 // CLOSEALL, ZOOM, REGEN, UCS, ARX, QUIT.

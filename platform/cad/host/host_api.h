@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@
 
 namespace platform::cad {
 
+namespace automation {
+class Application;
+}
 class ClassRegistry;
 class Entity;
 class CommandStack;
@@ -117,6 +121,13 @@ class Host {
                      Point3d* out) const = 0;
   // acedCoordFromPixelToWorld: the world point under a pixel of the current view window.
   virtual Point3d pixel_to_world(int x, int y) const = 0;
+
+  // System variables by name; "" for an unknown one. set_variable answers false for an
+  // unknown name or a value it refuses.
+  virtual std::string get_variable(std::string_view name) const = 0;
+  virtual bool set_variable(std::string_view name, std::string_view value) = 0;
+  // The automation object of the application (acedGetAcadWinApp()->GetIDispatch()).
+  virtual std::shared_ptr<automation::Application> application() = 0;
 
   // acedFindFile: `name` as given when it is a path to a file, else the first file of
   // that name in the drawing's folder, the support path ("ACAD"), the installation
