@@ -14,27 +14,6 @@ constexpr const char* kGroup = "ACAD";
 // ZOOM E leaves this much room around the drawing (a share of its size).
 constexpr double kZoomExtentsMargin = 0.05;
 
-// A file name at a prompt: a blank ends it unless it is quoted ("C:\My Drawings\a.dwg").
-int read_file_name(Editor& editor, std::string_view prompt, std::string* out) {
-  std::string token;
-  int status = editor.get_string(false, prompt, &token);
-  if (status != kRtNorm)
-    return status;
-  if (!token.empty() && token.front() == '"') {
-    std::string name = token.substr(1);
-    while (name.empty() || name.back() != '"') {
-      std::string more;
-      if (editor.next_token(false, &more) != kRtNorm)
-        return kRtCancel;
-      name += " " + more;
-    }
-    name.pop_back();
-    token = name;
-  }
-  *out = token;
-  return kRtNorm;
-}
-
 void report(CadHost& host, const Error& error) {
   host.print(error.message + "\n");
 }
@@ -114,6 +93,26 @@ void add(CadHost& host, const char* name, std::function<void()> run, int flags =
 }
 
 }  // namespace
+
+int read_file_name(Editor& editor, std::string_view prompt, std::string* out) {
+  std::string token;
+  int status = editor.get_string(false, prompt, &token);
+  if (status != kRtNorm)
+    return status;
+  if (!token.empty() && token.front() == '"') {
+    std::string name = token.substr(1);
+    while (name.empty() || name.back() != '"') {
+      std::string more;
+      if (editor.next_token(false, &more) != kRtNorm)
+        return kRtCancel;
+      name += " " + more;
+    }
+    name.pop_back();
+    token = name;
+  }
+  *out = token;
+  return kRtNorm;
+}
 
 void zoom_extents(DocumentManager& documents, Document& document) {
   zoom_extents_of(documents, &document);

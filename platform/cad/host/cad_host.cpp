@@ -110,6 +110,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
 
   variables_ = {{"SDI", "0"}, {"TILEMODE", "1"}, {"CVPORT", "2"}, {"BACKGROUNDPLOT", "2"}};
   register_builtin_commands(*this);
+  register_reference_commands(*this);
 }
 
 CadHost::~CadHost() {

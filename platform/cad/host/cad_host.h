@@ -200,11 +200,16 @@ class CadHost final : public Host {
   friend void register_builtin_commands(CadHost& host);
 };
 
+// A file name at a prompt: a blank ends it unless it is quoted ("C:\My Drawings\a.dwg").
+int read_file_name(Editor& editor, std::string_view prompt, std::string* out);
+
 // ZOOM E of a document: its entities' extents with a small margin, fitted to its window.
 void zoom_extents(DocumentManager& documents, Document& document);
 
 // The host's own commands (group "ACAD"): OPEN, NEW, QSAVE, SAVE, SAVEAS, CLOSE,
 // CLOSEALL, ZOOM, REGEN, UCS, ARX, QUIT.
 void register_builtin_commands(CadHost& host);
+// INSERT and XREF (also "-INSERT" and "-XREF"), in their command-line forms.
+void register_reference_commands(CadHost& host);
 
 }  // namespace platform::cad

@@ -6,6 +6,7 @@
 
 #include "platform/cad/host/reactors.h"
 #include "platform/cad/status.h"
+#include "platform/cad/xrefs.h"
 #include "platform/text/case.h"
 #include "platform/win/windows.h"
 
@@ -225,6 +226,8 @@ Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool
   Result<void> read = database->read_dxf_file(path);
   if (!read.ok())
     return read.error();
+  // External references show their files' content, as opening a drawing loads them.
+  resolve_xrefs(*database, path);
   auto document = std::make_unique<Document>(std::move(database), path, read_only);
   Result<void> locked = take_file_lock(*document);
   if (!locked.ok())
