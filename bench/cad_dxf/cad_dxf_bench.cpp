@@ -1,6 +1,12 @@
 // Reads and writes a generated drawing of many entities with the host's DXF reader and
 // writer, and prints the figures beside Debian's dxflib and ezdxf reading the same file.
+// Each read runs in a fresh process of its own (this program again, with --read-host or
+// --read-dxflib), so that none profits from a heap another has grown; the host's read runs
+// a second time with glibc's huge-page heap (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), as
+// most of what it costs is first touches of the memory the drawing fills.
 // Usage: cad_dxf_bench [ENTITY_COUNT]   (default 100000)
+#include <sys/resource.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +55,58 @@ class Counter : public DL_CreationAdapter {
 };
 #endif
 
+double cpu_seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// The child's side: reads `file` with one reader and prints wall, user and system seconds
+// and the number of entities read.
+int read_once(const std::string& reader, const char* file) {
+  auto start = std::chrono::steady_clock::now();
+  long entities = 0;
+  if (reader == "--read-host") {
+    platform::cad::Database db;
+    if (!db.read_dxf_file(file).ok())
+      return 1;
+    entities = static_cast<long>(db.model_space()->live_entities().size());
+  } else {
+#ifdef ATELION_HAVE_DXFLIB
+    Counter counter;
+    DL_Dxf dxf;
+    if (!dxf.in(file, &counter))
+      return 1;
+    entities = counter.count;
+#else
+    return 1;
+#endif
+  }
+  double wall = seconds_since(start);
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("%.3f %.3f %.3f %ld\n", wall, cpu_seconds(usage.ru_utime),
+              cpu_seconds(usage.ru_stime), entities);
+  return 0;
+}
+
+void print_child_read(const char* label, const std::string& environment, const std::string& reader,
+                      const std::string& file) {
+  std::string out =
+      run(environment + "/proc/" + std::to_string(::getpid()) + "/exe " + reader + " " + file);
+  double wall = 0, user = 0, system = 0;
+  long entities = 0;
+  if (std::sscanf(out.c_str(), "%lf %lf %lf %ld", &wall, &user, &system, &entities) != 4) {
+    std::printf("%-28s %10s\n", label, "FAILED");
+    return;
+  }
+  std::printf("%-28s %10.3f   (cpu %.3f user + %.3f system; %ld entities)\n", label, wall, user,
+              system, entities);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && argv[1][0] == '-')
+    return read_once(argv[1], argv[2]);
   int count = argc > 1 ? std::atoi(argv[1]) : kDefaultEntityCount;
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "cad-dxf-bench";
   std::filesystem::create_directories(folder);
@@ -68,6 +123,14 @@ int main(int argc, char** argv) {
   std::printf("file: %s, %.1f MB\n\n", drawing.c_str(),
               static_cast<double>(std::filesystem::file_size(drawing)) / 1e6);
   std::printf("%-28s %10s\n", "step", "seconds");
+  print_child_read("host: read", "", "--read-host", drawing.string());
+  print_child_read("host: read (huge-page heap)", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1 ",
+                   "--read-host", drawing.string());
+#ifdef ATELION_HAVE_DXFLIB
+  print_child_read("dxflib: read", "", "--read-dxflib", drawing.string());
+#else
+  std::printf("%-28s %10s\n", "dxflib: read", "(not built)");
+#endif
 
   auto start = std::chrono::steady_clock::now();
   platform::cad::Database db;
@@ -77,8 +140,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", read.error().message.c_str());
     return 1;
   }
-  std::printf("%-28s %10.3f   (%zu entities in model space, %zu objects)\n", "host: read", read_s,
-              db.model_space()->live_entities().size(), db.object_count());
+  std::printf("%-28s %10.3f   (%zu entities in model space, %zu objects)\n", "host: read again",
+              read_s, db.model_space()->live_entities().size(), db.object_count());
 
   start = std::chrono::steady_clock::now();
   std::string text = db.to_dxf_text();
@@ -89,17 +152,6 @@ int main(int argc, char** argv) {
   platform::Result<void> saved = db.save_as(folder / "bench-out.dxf");
   std::printf("%-28s %10.3f%s\n", "host: save (text + file)", seconds_since(start),
               saved.ok() ? "" : "   FAILED");
-
-#ifdef ATELION_HAVE_DXFLIB
-  start = std::chrono::steady_clock::now();
-  Counter counter;
-  DL_Dxf dxf;
-  bool ok = dxf.in(drawing.string(), &counter);
-  std::printf("%-28s %10.3f   (%ld entities delivered%s)\n", "dxflib: read", seconds_since(start),
-              counter.count, ok ? "" : ", FAILED");
-#else
-  std::printf("%-28s %10s\n", "dxflib: read", "(not built)");
-#endif
 
   std::string ezdxf = run(python + script_dir + "time_ezdxf_read.py " + drawing.string());
   std::printf("%-28s %10s   (seconds, entities)\n", "ezdxf: read",

@@ -61,25 +61,21 @@ void Database::clear() {
 Result<void> Database::read_dxf_file(const std::filesystem::path& path, ShareMode) {
   // The file is read whole and closed at once, so no share mode keeps others out for long;
   // a file that others write meanwhile is read as it was when opened.
-  Result<dxf::TagFile> file = dxf::read_tag_file(path);
-  if (!file.ok())
-    return file.error();
-  clear();
-  DxfDatabaseReader reader(*this, file.value());
-  Result<void> read = reader.run();
-  if (!read.ok()) {
-    clear();
+  Result<std::string> bytes = read_whole_file(path);
+  if (!bytes.ok())
+    return bytes.error();
+  Result<void> read = read_dxf_text(bytes.value());
+  if (!read.ok())
     return Error{read.error().code, path.string() + ": " + read.error().message};
-  }
   return Success{};
 }
 
 Result<void> Database::read_dxf_text(std::string_view content) {
-  Result<dxf::TagFile> file = dxf::parse_tags(content);
-  if (!file.ok())
-    return file.error();
+  Result<std::string_view> text = dxf::check_text_content(content);
+  if (!text.ok())
+    return text.error();
   clear();
-  DxfDatabaseReader reader(*this, file.value());
+  DxfDatabaseReader reader(*this, text.value());
   Result<void> read = reader.run();
   if (!read.ok())
     clear();
@@ -169,6 +165,20 @@ Result<void> Database::erase(ObjectId id) {
   if (any->is_erased())
     return Error{kStatusWasErased, "object " + any->handle().text() + " is erased"};
   any->set_erased(true);
+  // Its extension dictionary and what that holds go with it: saved without their owner they
+  // would be a broken drawing.
+  std::vector<ObjectId> owned{any->extension_dictionary()};
+  while (!owned.empty()) {
+    DbObject* next = object(owned.back());
+    owned.pop_back();
+    if (next == nullptr || next->is_erased())
+      continue;
+    next->set_erased(true);
+    if (auto* dictionary = dynamic_cast<Dictionary*>(next)) {
+      for (const Dictionary::Entry& entry : dictionary->entries())
+        owned.push_back(lookup(entry.handle));
+    }
+  }
   if (auto* entity = dynamic_cast<Entity*>(any)) {
     for (ObjectId sub : entity->sub_entities()) {
       if (DbObject* o = object(sub))
@@ -256,6 +266,23 @@ std::int64_t Database::header_integer(std::string_view name, std::int64_t fallba
   if (!var || var->values.empty())
     return fallback;
   return dxf::parse_integer(var->values.front().value).value_or(fallback);
+}
+
+Point3d Database::header_point(std::string_view name, const Point3d& fallback) const {
+  const HeaderVariable* var = header_variable(name);
+  if (!var || var->values.empty())
+    return fallback;
+  Point3d p;
+  for (const dxf::Tag& tag : var->values) {
+    double v = dxf::parse_real(tag.value).value_or(0);
+    if (tag.code == 10)
+      p.x = v;
+    else if (tag.code == 20)
+      p.y = v;
+    else if (tag.code == 30)
+      p.z = v;
+  }
+  return p;
 }
 
 void Database::set_header_variable(std::string_view name, std::vector<dxf::Tag> values) {

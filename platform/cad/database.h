@@ -104,12 +104,39 @@ class Database {
   // a new handle and the block as owner. The entity's tags must already hold its subclasses.
   Result<ObjectId> append_entity(std::unique_ptr<Entity> entity, ObjectId block = {});
 
+  // --- New table records and objects (table_records.cpp) ---
+  // Each gives the new record a handle, the table as owner and the table's count (written
+  // with the table) one more. kStatusDuplicateRecordName when the table has a record of
+  // that name (names compare ignoring case), kStatusInvalidInput for a name AutoCAD
+  // refuses (empty, longer than 255 bytes, or with one of < > / \ " : ; ? * | , = `).
+  // `own_tags` follow the name (and a 70 of 0 unless they hold one) in the record's own
+  // subclass.
+  Result<ObjectId> add_table_record(std::string_view table_name, std::string_view name,
+                                    std::vector<dxf::Tag> own_tags = {});
+  Result<ObjectId> add_layer(std::string_view name, const Color& color = Color::from_index(7),
+                             std::string_view linetype = "Continuous",
+                             int line_weight = kLineWeightDefault);
+  // A text style with a font file and big font; with a typeface the style is a TrueType
+  // one, described in its ACAD xdata as AutoCAD keeps it (FontDescription).
+  Result<ObjectId> add_text_style(std::string_view name, std::string_view font_file,
+                                  std::string_view big_font_file = {},
+                                  const FontDescription& font = {});
+  Result<ObjectId> add_appid(std::string_view name);
+  // A block: its record with the BLOCK and ENDBLK records, placed last in the BLOCKS section.
+  Result<ObjectId> add_block(std::string_view name, const Point3d& origin = {});
+  // A non-graphical object (DICTIONARY, XRECORD, ...) at the end of the OBJECTS section,
+  // owned by `owner` (no owner when null). `tags` are its subclasses (from the first 100).
+  Result<ObjectId> append_object(std::string_view dxf_name, std::vector<dxf::Tag> tags,
+                                 ObjectId owner = {});
+
   // --- Header ---
   const std::vector<HeaderVariable>& header() const { return header_; }
   const HeaderVariable* header_variable(std::string_view name) const;
   std::string header_text(std::string_view name, std::string_view fallback = {}) const;
   double header_real(std::string_view name, double fallback = 0.0) const;
   std::int64_t header_integer(std::string_view name, std::int64_t fallback = 0) const;
+  // A point variable ($INSBASE): its 10, 20 and 30 tags.
+  Point3d header_point(std::string_view name, const Point3d& fallback = {}) const;
   void set_header_variable(std::string_view name, std::vector<dxf::Tag> values);
 
   // --- Tables and blocks ---
@@ -153,7 +180,11 @@ class Database {
  private:
   friend class DxfDatabaseReader;
 
+  friend class DatabaseCloner;
+
   Result<DbObject*> open_object(ObjectId id, OpenMode mode) const;
+  // Adds an object and gives it the next handle.
+  ObjectId add_with_new_handle(std::unique_ptr<DbObject> object, std::string dxf_name);
   Error wrong_type(ObjectId id) const;
   ObjectId add_object(std::unique_ptr<DbObject> object, std::string dxf_name);
   void clear();

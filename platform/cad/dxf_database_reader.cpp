@@ -26,45 +26,69 @@ bool is_structure_word(std::string_view type) {
          type == "BLOCK" || type == "ENDBLK";
 }
 
+constexpr size_t kBytesPerRecordEstimate = 150;
+
+void decode(dxf::TextDecoder& decoder, dxf::Tag& tag) {
+  if (dxf::value_type(tag.code) == dxf::ValueType::kText &&
+      dxf::TextDecoder::needs_decoding(tag.value)) {
+    tag.value = decoder.decode(tag.value);
+  }
+}
+
 }  // namespace
 
-Error DxfDatabaseReader::error_at(size_t index, const std::string& what) const {
-  std::uint32_t line = index < file_.lines.size()
-                           ? file_.lines[index]
-                           : (file_.lines.empty() ? 1 : file_.lines.back() + 2);
+Error DxfDatabaseReader::error_at(std::uint32_t line, const std::string& what) const {
   return Error{kStatusMalformedDxf, "malformed DXF, line " + std::to_string(line) + ": " + what};
 }
 
-bool DxfDatabaseReader::at_zero(std::string_view type) const {
-  return !at_end() && file_.tags[pos_].code == 0 && file_.tags[pos_].value == type;
+Error DxfDatabaseReader::ended_early(const std::string& what) const {
+  if (cursor_.error())
+    return *cursor_.error();
+  return error_at(cursor_.line() + 2, what + "; it may be truncated");
 }
 
-DxfDatabaseReader::Record DxfDatabaseReader::next_record() const {
-  Record record{pos_, pos_ + 1};
-  while (record.end < file_.tags.size() && file_.tags[record.end].code != 0)
-    ++record.end;
-  return record;
+void DxfDatabaseReader::advance() {
+  current_.tags.clear();
+  if (!have_lookahead_ || cursor_.error()) {
+    at_end_ = true;
+    return;
+  }
+  current_.type = std::move(lookahead_.value);
+  current_.line = lookahead_line_;
+  have_lookahead_ = false;
+  dxf::Tag tag;
+  while (cursor_.next(tag)) {
+    if (tag.code == 0) {
+      lookahead_ = std::move(tag);
+      lookahead_line_ = cursor_.line();
+      have_lookahead_ = true;
+      return;
+    }
+    current_.tags.push_back(std::move(tag));
+  }
+  if (cursor_.error())
+    at_end_ = true;  // the record is cut: nothing of it is taken
 }
 
 Result<void> DxfDatabaseReader::expect_zero(std::string_view type, std::string_view where) {
   if (at_end()) {
-    return error_at(pos_, "the file ends inside " + std::string(where) + " (" + std::string(type) +
-                              " expected); it may be truncated");
+    return ended_early("the file ends inside " + std::string(where) + " (" + std::string(type) +
+                       " expected)");
   }
   if (!at_zero(type)) {
-    const dxf::Tag& tag = file_.tags[pos_];
-    return error_at(pos_, std::string(type) + " expected in " + std::string(where) +
-                              ", found group " + std::to_string(tag.code) + " \"" + tag.value +
-                              "\"");
+    return error_at(current_.line, std::string(type) + " expected in " + std::string(where) +
+                                       ", found group 0 \"" + current_.type + "\"");
   }
-  ++pos_;
+  advance();
   return Success{};
 }
 
-ObjectId DxfDatabaseReader::take_record(RecordPlace place, Record record) {
-  std::vector<dxf::Tag> tags(std::make_move_iterator(file_.tags.begin() + record.begin + 1),
-                             std::make_move_iterator(file_.tags.begin() + record.end));
-  std::string type = file_.tags[record.begin].value;
+ObjectId DxfDatabaseReader::take_record(RecordPlace place) {
+  // The scratch vector keeps its room for the next record; the object gets its own of the
+  // exact size.
+  std::vector<dxf::Tag> tags(std::make_move_iterator(current_.tags.begin()),
+                             std::make_move_iterator(current_.tags.end()));
+  std::string type = std::move(current_.type);
   std::unique_ptr<DbObject> object = create_object(place, type, tags);
   int handle_code = type == "DIMSTYLE" ? 105 : 5;
   std::uint64_t handle = 0;
@@ -85,44 +109,96 @@ ObjectId DxfDatabaseReader::take_record(RecordPlace place, Record record) {
   } else {
     without_handle_.push_back(id.serial());
   }
-  pos_ = record.end;
+  advance();
   return id;
 }
 
-Result<void> DxfDatabaseReader::run() {
-  db_.line_ending_ = file_.line_ending;
-  while (!at_end()) {
-    if (file_.tags[pos_].code == 999) {  // comments between sections carry nothing
-      ++pos_;
-      continue;
+Result<void> DxfDatabaseReader::read_first_record() {
+  // Comments may stand before the first record.
+  dxf::Tag tag;
+  while (cursor_.next(tag)) {
+    if (tag.code == 0) {
+      lookahead_ = std::move(tag);
+      lookahead_line_ = cursor_.line();
+      have_lookahead_ = true;
+      break;
     }
+    if (tag.code != 999) {
+      return error_at(cursor_.line(), "SECTION expected in the file, found group " +
+                                          std::to_string(tag.code) + " \"" + tag.value + "\"");
+    }
+  }
+  if (cursor_.error())
+    return *cursor_.error();
+  if (!have_lookahead_)
+    return error_at(1, "the file holds no DXF tags");
+  advance();
+  if (cursor_.error())
+    return *cursor_.error();
+  // The version and code page stand in the header, the first section; its texts and those
+  // read after it are decoded once they are known.
+  std::string version;
+  std::string code_page_name;
+  if (current_.type == "SECTION" && !current_.tags.empty() &&
+      current_.tags[0] == dxf::Tag{2, "HEADER"}) {
+    for (size_t i = 1; i + 1 < current_.tags.size(); ++i) {
+      if (current_.tags[i].code != 9)
+        continue;
+      if (current_.tags[i].value == "$ACADVER" && version.empty())
+        version = current_.tags[i + 1].value;
+      else if (current_.tags[i].value == "$DWGCODEPAGE" && code_page_name.empty())
+        code_page_name = current_.tags[i + 1].value;
+    }
+  }
+  Result<unsigned> code_page = dxf::text_code_page(version, code_page_name);
+  if (!code_page.ok())
+    return code_page.error();
+  // A record takes some 150 bytes of text: room for the handles saves rehashing.
+  db_.by_handle_.reserve(content_size_ / kBytesPerRecordEstimate);
+  decoder_ = std::make_unique<dxf::TextDecoder>(code_page.value());
+  cursor_.set_decoder(decoder_.get());
+  for (dxf::Tag& t : current_.tags)
+    decode(*decoder_, t);
+  if (have_lookahead_)
+    decode(*decoder_, lookahead_);
+  return Success{};
+}
+
+Result<void> DxfDatabaseReader::run() {
+  Result<void> first = read_first_record();
+  if (!first.ok())
+    return first;
+  db_.line_ending_ = cursor_.line_ending();
+  while (!at_end()) {
     if (at_zero("EOF"))
       break;
-    Result<void> section = expect_zero("SECTION", "the file");
-    if (!section.ok())
-      return section;
-    if (at_end() || file_.tags[pos_].code != 2) {
-      return error_at(pos_, "a SECTION without its name (group 2)");
+    if (!at_zero("SECTION")) {
+      return error_at(current_.line,
+                      "SECTION expected in the file, found group 0 \"" + current_.type + "\"");
     }
-    std::string name = file_.tags[pos_].value;
+    if (current_.tags.empty() || current_.tags[0].code != 2)
+      return error_at(current_.line, "a SECTION without its name (group 2)");
+    std::string name = current_.tags[0].value;
     bool modelled = name == "HEADER" || name == "TABLES" || name == "BLOCKS" ||
                     name == "ENTITIES" || name == "OBJECTS";
-    if (modelled && !seen_sections_.insert(name).second) {
-      return error_at(pos_, "a second " + name + " section");
-    }
-    ++pos_;
+    if (modelled && !seen_sections_.insert(name).second)
+      return error_at(line_of_tag(0), "a second " + name + " section");
     Result<void> read = Success{};
     if (name == "HEADER") {
       if (sections_read_ != 0)
-        return error_at(pos_ - 1, "the HEADER section must come first");
+        return error_at(line_of_tag(0), "the HEADER section must come first");
       read = read_header();
     } else if (name == "TABLES") {
+      advance();
       read = read_tables();
     } else if (name == "BLOCKS") {
+      advance();
       read = read_blocks();
     } else if (name == "ENTITIES") {
+      advance();
       read = read_entities_section();
     } else if (name == "OBJECTS") {
+      advance();
       read = read_objects();
     } else {
       read = read_raw_section(name);
@@ -130,30 +206,42 @@ Result<void> DxfDatabaseReader::run() {
     if (!read.ok())
       return read;
     ++sections_read_;
-    Result<void> end = expect_zero("ENDSEC", "section " + name);
-    if (!end.ok())
-      return end;
+    if (at_end())
+      return ended_early("the file ends inside section " + name + " (ENDSEC expected)");
+    if (!at_zero("ENDSEC")) {
+      return error_at(current_.line, "ENDSEC expected in section " + name + ", found group 0 \"" +
+                                         current_.type + "\"");
+    }
+    // Between sections only comments may stand.
+    for (size_t i = 0; i < current_.tags.size(); ++i) {
+      if (current_.tags[i].code != 999) {
+        return error_at(line_of_tag(i), "SECTION expected in the file, found group " +
+                                            std::to_string(current_.tags[i].code) + " \"" +
+                                            current_.tags[i].value + "\"");
+      }
+    }
+    advance();
   }
+  if (cursor_.error())
+    return *cursor_.error();
   fix_handles();
   return Success{};
 }
 
 Result<void> DxfDatabaseReader::read_header() {
   db_.section_order_.push_back({Database::SectionKind::kHeader, 0});
-  while (!at_end() && file_.tags[pos_].code != 0) {
-    const dxf::Tag& tag = file_.tags[pos_];
-    if (tag.code != 9) {
-      return error_at(pos_, "a header variable name (group 9) expected, found group " +
-                                std::to_string(tag.code));
+  std::vector<dxf::Tag>& tags = current_.tags;
+  for (size_t i = 1; i < tags.size();) {
+    if (tags[i].code != 9) {
+      return error_at(line_of_tag(i), "a header variable name (group 9) expected, found group " +
+                                          std::to_string(tags[i].code));
     }
-    HeaderVariable variable{tag.value, {}};
-    ++pos_;
-    while (!at_end() && file_.tags[pos_].code != 0 && file_.tags[pos_].code != 9) {
-      variable.values.push_back(std::move(file_.tags[pos_]));
-      ++pos_;
-    }
+    HeaderVariable variable{std::move(tags[i].value), {}};
+    for (++i; i < tags.size() && tags[i].code != 9; ++i)
+      variable.values.push_back(std::move(tags[i]));
     db_.header_.push_back(std::move(variable));
   }
+  advance();
   return Success{};
 }
 
@@ -161,24 +249,24 @@ Result<void> DxfDatabaseReader::read_tables() {
   db_.section_order_.push_back({Database::SectionKind::kTables, 0});
   while (!at_end() && !at_zero("ENDSEC")) {
     if (!at_zero("TABLE")) {
-      return error_at(pos_, "TABLE expected in section TABLES, found \"" + type_at(pos_) + "\"");
+      return error_at(current_.line,
+                      "TABLE expected in section TABLES, found \"" + current_.type + "\"");
     }
-    ObjectId table_id = take_record(RecordPlace::kTableHead, next_record());
+    ObjectId table_id = take_record(RecordPlace::kTableHead);
     auto* table = db_.object_as<SymbolTable>(table_id);
     db_.tables_.push_back(table_id);
+    std::string table_name = table->table_name();
     while (!at_end() && !at_zero("ENDTAB")) {
-      if (type_at(pos_) != table->table_name()) {
-        return error_at(pos_, "ENDTAB expected after the records of table " + table->table_name() +
-                                  ", found \"" + type_at(pos_) + "\"");
+      if (current_.type != table_name) {
+        return error_at(current_.line, "ENDTAB expected after the records of table " + table_name +
+                                           ", found \"" + current_.type + "\"");
       }
-      table->add_record(take_record(RecordPlace::kTableRecord, next_record()));
+      table->add_record(take_record(RecordPlace::kTableRecord));
     }
-    Result<void> end = expect_zero("ENDTAB", "table " + table->table_name());
+    // An ENDTAB carries no tags worth keeping.
+    Result<void> end = expect_zero("ENDTAB", "table " + table_name);
     if (!end.ok())
       return end;
-    // An ENDTAB carries no tags worth keeping.
-    while (!at_end() && file_.tags[pos_].code != 0)
-      ++pos_;
   }
   return Success{};
 }
@@ -188,29 +276,30 @@ Result<void> DxfDatabaseReader::read_blocks() {
   SymbolTable* blocks = db_.block_table();
   while (!at_end() && !at_zero("ENDSEC")) {
     if (!at_zero("BLOCK")) {
-      return error_at(pos_, "BLOCK expected in section BLOCKS, found \"" + type_at(pos_) + "\"");
+      return error_at(current_.line,
+                      "BLOCK expected in section BLOCKS, found \"" + current_.type + "\"");
     }
-    size_t block_pos = pos_;
-    ObjectId begin_id = take_record(RecordPlace::kEntity, next_record());
+    std::uint32_t block_line = current_.line;
+    ObjectId begin_id = take_record(RecordPlace::kEntity);
     auto* begin = db_.object_as<BlockBegin>(begin_id);
     auto* record = db_.object_as<BlockTableRecord>(begin->owner_id());
     if (record == nullptr && blocks != nullptr) {
       record = db_.object_as<BlockTableRecord>(blocks->get_at(begin->name()));
     }
     if (record == nullptr) {
-      return error_at(block_pos, "block \"" + begin->name() + "\" has no block table record");
+      return error_at(block_line, "block \"" + begin->name() + "\" has no block table record");
     }
     if (!record->block_begin_id().is_null()) {
-      return error_at(block_pos, "a second BLOCK for block \"" + record->name() + "\"");
+      return error_at(block_line, "a second BLOCK for block \"" + record->name() + "\"");
     }
     Result<void> run = read_entity_run("ENDBLK", record, nullptr);
     if (!run.ok())
       return run;
-    if (at_end()) {
-      return error_at(pos_,
-                      "the file ends inside block \"" + begin->name() + "\"; it may be truncated");
+    if (!at_zero("ENDBLK")) {
+      return error_at(current_.line, "ENDBLK expected for block \"" + begin->name() +
+                                         "\", found \"" + current_.type + "\"");
     }
-    ObjectId end_id = take_record(RecordPlace::kEntity, next_record());
+    ObjectId end_id = take_record(RecordPlace::kEntity);
     record->set_block_records(begin_id, end_id);
     db_.block_order_.push_back(record->object_id());
   }
@@ -226,13 +315,13 @@ Result<void> DxfDatabaseReader::read_entity_run(std::string_view until, BlockTab
                                                 std::vector<ObjectId>* section_list) {
   Entity* parent = nullptr;  // an INSERT or POLYLINE waiting for its SEQEND
   while (!at_end() && !at_zero(until) && !at_zero("ENDSEC")) {
-    const std::string& type = type_at(pos_);
-    if (is_structure_word(type)) {
-      return error_at(
-          pos_, "\"" + type + "\" where an entity belongs (" + std::string(until) + " missing?)");
+    if (is_structure_word(current_.type)) {
+      return error_at(current_.line, "\"" + current_.type + "\" where an entity belongs (" +
+                                         std::string(until) + " missing?)");
     }
-    bool follower = type == "ATTRIB" || type == "VERTEX" || type == "SEQEND";
-    ObjectId id = take_record(RecordPlace::kEntity, next_record());
+    bool follower =
+        current_.type == "ATTRIB" || current_.type == "VERTEX" || current_.type == "SEQEND";
+    ObjectId id = take_record(RecordPlace::kEntity);
     auto* entity = db_.object_as<Entity>(id);
     if (parent != nullptr && follower) {
       if (entity->dxf_name() == "SEQEND") {
@@ -261,19 +350,19 @@ Result<void> DxfDatabaseReader::read_entity_run(std::string_view until, BlockTab
       parent = entity;
     }
   }
-  if (at_end()) {
-    return error_at(pos_, "the file ends before " + std::string(until) + "; it may be truncated");
-  }
+  if (at_end())
+    return ended_early("the file ends before " + std::string(until));
   return Success{};
 }
 
 Result<void> DxfDatabaseReader::read_objects() {
   db_.section_order_.push_back({Database::SectionKind::kObjects, 0});
   while (!at_end() && !at_zero("ENDSEC")) {
-    if (is_structure_word(type_at(pos_))) {
-      return error_at(pos_, "\"" + type_at(pos_) + "\" where an object belongs (ENDSEC missing?)");
+    if (is_structure_word(current_.type)) {
+      return error_at(current_.line,
+                      "\"" + current_.type + "\" where an object belongs (ENDSEC missing?)");
     }
-    ObjectId id = take_record(RecordPlace::kObject, next_record());
+    ObjectId id = take_record(RecordPlace::kObject);
     db_.objects_section_.push_back(id);
     if (db_.root_dictionary_.is_null() && db_.object_as<Dictionary>(id) != nullptr) {
       db_.root_dictionary_ = id;
@@ -284,13 +373,17 @@ Result<void> DxfDatabaseReader::read_objects() {
 
 Result<void> DxfDatabaseReader::read_raw_section(std::string name) {
   Database::RawSection section{std::move(name), {}};
+  // What follows the section's name up to ENDSEC, records and all.
+  std::move(current_.tags.begin() + 1, current_.tags.end(), std::back_inserter(section.tags));
+  advance();
   while (!at_end() && !at_zero("ENDSEC")) {
     if (at_zero("SECTION") || at_zero("EOF")) {
-      return error_at(pos_,
-                      type_at(pos_) + " inside section " + section.name + " (ENDSEC missing?)");
+      return error_at(current_.line,
+                      current_.type + " inside section " + section.name + " (ENDSEC missing?)");
     }
-    section.tags.push_back(std::move(file_.tags[pos_]));
-    ++pos_;
+    section.tags.push_back(dxf::Tag{0, std::move(current_.type)});
+    std::move(current_.tags.begin(), current_.tags.end(), std::back_inserter(section.tags));
+    advance();
   }
   db_.section_order_.push_back({Database::SectionKind::kRaw, db_.raw_sections_.size()});
   db_.raw_sections_.push_back(std::move(section));

@@ -1,33 +1,46 @@
-// Builds a Database from the tags of a DXF file: sections, tables, blocks, entities with
-// their sub-entities, objects; handles kept, missing or repeated ones given fresh numbers.
-// Internal to platform/cad (Database::read_dxf_text uses it).
+// Builds a Database from DXF text: sections, tables, blocks, entities with their
+// sub-entities, objects; handles kept, missing or repeated ones given fresh numbers.
+// Records are taken from the tag cursor one at a time, each tag moved once into the object
+// it belongs to. Internal to platform/cad (Database::read_dxf_text uses it).
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 
 #include "platform/cad/database.h"
 #include "platform/cad/dxf/tag_reader.h"
+#include "platform/cad/dxf/text_codec.h"
 #include "platform/cad/object_factory.h"
 
 namespace platform::cad {
 
 class DxfDatabaseReader {
  public:
-  DxfDatabaseReader(Database& db, dxf::TagFile& file) : db_(db), file_(file) {}
+  // `content` must have passed dxf::check_text_content and outlive the reader.
+  DxfDatabaseReader(Database& db, std::string_view content)
+      : db_(db), cursor_(content), content_size_(content.size()) {}
   Result<void> run();
 
  private:
-  // A record: the 0 tag at `begin` and the tags up to (not including) `end`.
+  // A record: its type (the value of its 0 tag), the line of that tag, the tags after it.
   struct Record {
-    size_t begin = 0;
-    size_t end = 0;
+    std::string type;
+    std::uint32_t line = 0;
+    std::vector<dxf::Tag> tags;
   };
-  Record next_record() const;
-  const std::string& type_at(size_t index) const { return file_.tags[index].value; }
-  bool at_end() const { return pos_ >= file_.tags.size(); }
-  bool at_zero(std::string_view type) const;
-  Error error_at(size_t index, const std::string& what) const;
+  // Reads the next record into current_; at_end() after the last one or an error.
+  void advance();
+  bool at_end() const { return at_end_; }
+  bool at_zero(std::string_view type) const { return !at_end_ && current_.type == type; }
+  // The line of the tag at `index` in the current record (each tag takes two lines).
+  std::uint32_t line_of_tag(size_t index) const {
+    return current_.line + 2 * static_cast<std::uint32_t>(index + 1);
+  }
+  Error error_at(std::uint32_t line, const std::string& what) const;
+  // The cursor's error when there is one, else the file ended early while `what`.
+  Error ended_early(const std::string& what) const;
+  Result<void> read_first_record();
 
   Result<void> read_header();
   Result<void> read_tables();
@@ -35,17 +48,23 @@ class DxfDatabaseReader {
   Result<void> read_entities_section();
   Result<void> read_objects();
   Result<void> read_raw_section(std::string name);
-  // Reads entities up to a 0 tag of `until` (not consumed); each goes to `owner`, or, when
+  // Reads entities up to a record of `until` (not consumed); each goes to `owner`, or, when
   // null, to the block record its 330 names (model or paper space when it names none).
   Result<void> read_entity_run(std::string_view until, BlockTableRecord* owner,
                                std::vector<ObjectId>* section_list);
-  ObjectId take_record(RecordPlace place, Record record);
+  ObjectId take_record(RecordPlace place);
   Result<void> expect_zero(std::string_view type, std::string_view where);
   void fix_handles();
 
   Database& db_;
-  dxf::TagFile& file_;
-  size_t pos_ = 0;
+  dxf::TagCursor cursor_;
+  size_t content_size_;
+  std::unique_ptr<dxf::TextDecoder> decoder_;
+  Record current_;
+  dxf::Tag lookahead_;  // the 0 tag that starts the next record
+  std::uint32_t lookahead_line_ = 0;
+  bool have_lookahead_ = false;
+  bool at_end_ = false;
   std::set<std::string> seen_sections_;
   int sections_read_ = 0;
   std::uint64_t highest_handle_ = 0;

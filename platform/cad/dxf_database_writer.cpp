@@ -104,13 +104,35 @@ class DatabaseWriter {
       write_record(*object);
   }
 
+  // The head with its count (group 70) of the records written after it, so that records
+  // added or erased keep it right.
+  void write_table_head(const SymbolTable& table) {
+    std::int64_t live = 0;
+    for (ObjectId id : table.records()) {
+      const DbObject* record = db_.object(id);
+      if (record != nullptr && !record->is_erased())
+        ++live;
+    }
+    out_.write(0, table.dxf_name());
+    bool in_table_subclass = false;
+    for (const dxf::Tag& tag : table.tags()) {
+      if (tag.code == 100)
+        in_table_subclass = tag.value == "AcDbSymbolTable";
+      if (in_table_subclass && tag.code == 70) {
+        out_.write(70, dxf::format_integer(live));
+      } else {
+        out_.write(tag.code, tag.value);
+      }
+    }
+  }
+
   void write_tables() {
     begin_section("TABLES");
     for (ObjectId table_id : db_.tables()) {
       const auto* table = db_.object_as<SymbolTable>(table_id);
       if (table == nullptr)
         continue;
-      write_record(*table);
+      write_table_head(*table);
       for (ObjectId id : table->records())
         write_object(id);
       out_.write(0, "ENDTAB");
@@ -136,7 +158,12 @@ class DatabaseWriter {
         continue;
       write_object(record->block_begin_id());
       // Entities of the ENTITIES section (model space and the active paper space) are
-      // written there, wherever their block comes in this section.
+      // written there, wherever their block comes in this section. What an external
+      // reference loaded comes from its file and is not written.
+      if (record->holds_loaded_xref_content()) {
+        write_object(record->block_end_id());
+        continue;
+      }
       for (ObjectId id : record->entities()) {
         if (!in_entities_section_.contains(id.serial()))
           write_entity(id);

@@ -19,5 +19,8 @@ inline constexpr int kStatusWrongObjectType = 88;  // the object is not of the a
 inline constexpr int kStatusInvalidInput = 89;     // an argument out of range (a bad handle text)
 inline constexpr int kStatusWasOpenForWrite = 90;  // the object is open for write elsewhere
 inline constexpr int kStatusWasOpenForRead = 91;   // open for write asked while readers hold it
+inline constexpr int kStatusDuplicateRecordName = 92;  // a table already holds a record of the name
+inline constexpr int kStatusNotAnXref = 93;            // the block is not an external reference
+inline constexpr int kStatusXrefNotLoaded = 94;        // the reference is unloaded or unresolved
 
 }  // namespace platform::cad

@@ -77,6 +77,20 @@ int SymbolTableRecord::flags() const {
   return 0;
 }
 
+void SymbolTableRecord::set_flags(int value) {
+  std::vector<dxf::Tag>& all = mutable_tags();
+  size_t i = own_subclass_begin(all);
+  size_t end = i;
+  for (; i < all.size() && all[i].code != 1001 && all[i].code != 100; ++i) {
+    if (all[i].code == 70) {
+      all[i].value = dxf::format_integer(value);
+      return;
+    }
+    end = i + 1;
+  }
+  all.insert(all.begin() + static_cast<std::ptrdiff_t>(end), dxf::integer_tag(70, value));
+}
+
 void LayerTableRecord::set_flag(int bit, bool on) {
   int value = flags();
   set_integer(kMarker, 70, on ? (value | bit) : (value & ~bit));

@@ -33,8 +33,9 @@ class SymbolTableRecord : public DbObject {
   // Group 2 of the record's own subclass.
   std::string name() const;
   void set_name(std::string_view name);
-  // Group 70.
+  // Group 70 of the record's own subclass.
   int flags() const;
+  void set_flags(int flags);
   // True for records that come from an external reference (70 bit 16).
   bool is_dependent() const { return (flags() & 16) != 0; }
 };
@@ -123,6 +124,18 @@ class BlockTableRecord : public SymbolTableRecord {
   // Live entities in order (erased ones and sub-entities left out).
   std::vector<ObjectId> live_entities() const;
 
+  // Where an external reference stands in this session; a drawing read from a file holds
+  // its references unresolved until they are loaded (xrefs.h). kNotAnXref for other blocks.
+  enum class XrefStatus { kNotAnXref, kUnresolved, kResolved, kUnloaded, kFileNotFound };
+  XrefStatus xref_status() const {
+    return is_from_external_reference() ? xref_status_ : XrefStatus::kNotAnXref;
+  }
+  void set_xref_status(XrefStatus status) { xref_status_ = status; }
+  // True for the block of a reference and the blocks it depends on while they hold what
+  // was loaded from the reference's file: that content is not saved with the drawing.
+  bool holds_loaded_xref_content() const { return loaded_xref_content_; }
+  void set_holds_loaded_xref_content(bool holds) { loaded_xref_content_ = holds; }
+
   void set_block_records(ObjectId begin, ObjectId end) {
     begin_ = begin;
     end_ = end;
@@ -133,6 +146,8 @@ class BlockTableRecord : public SymbolTableRecord {
   ObjectId begin_;
   ObjectId end_;
   std::vector<ObjectId> entities_;
+  XrefStatus xref_status_ = XrefStatus::kUnresolved;
+  bool loaded_xref_content_ = false;
 };
 
 // The BLOCK and ENDBLK records.

@@ -136,7 +136,7 @@ Result<TagFile> read_tag_file(const std::filesystem::path& path) {
   return file;
 }
 
-Result<TagFile> parse_tags(std::string_view content) {
+Result<std::string_view> check_text_content(std::string_view content) {
   if (looks_like_dwg(content)) {
     return Error{kStatusBinaryDwg, "a binary DWG drawing (" + std::string(content.substr(0, 6)) +
                                        "); this host reads drawings stored as DXF text only"};
@@ -157,86 +157,125 @@ Result<TagFile> parse_tags(std::string_view content) {
   }
   if (content.substr(0, 3) == "\xEF\xBB\xBF")
     content.remove_prefix(3);
+  return content;
+}
 
-  TagFile file;
-  size_t first_end = content.find('\n');
-  file.line_ending =
-      (first_end != std::string_view::npos && first_end > 0 && content[first_end - 1] == '\r')
-          ? "\r\n"
-          : "\n";
-  // Two lines a tag: counting the lines first saves the vectors' regrowth.
-  size_t line_count = static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
-  file.tags.reserve(line_count / 2 + 1);
-  file.lines.reserve(line_count / 2 + 1);
-
-  size_t pos = 0;
-  std::uint32_t line = 0;
-  auto next_line = [&](std::string_view& out) {
-    if (pos >= content.size())
-      return false;
-    size_t end = content.find('\n', pos);
-    if (end == std::string_view::npos)
-      end = content.size();
-    out = content.substr(pos, end - pos);
-    if (!out.empty() && out.back() == '\r')
-      out.remove_suffix(1);
-    pos = end + 1;
-    ++line;
-    return true;
-  };
-
-  std::string_view code_text;
-  std::string_view value;
-  while (next_line(code_text)) {
-    std::uint32_t code_line = line;
-    std::string_view code_digits = trim(code_text);
-    if (code_digits.empty() && pos >= content.size())
-      break;  // a blank last line
-    std::optional<std::int64_t> code = parse_integer(code_digits);
-    if (!code || *code < 0 || *code > 1071) {
-      return malformed(code_line, "group code expected, found " + quoted(code_text));
-    }
-    if (!next_line(value)) {
-      return malformed(code_line, "the file ends after group code " + std::to_string(*code) +
-                                      " without its value; it may be truncated");
-    }
-    int c = static_cast<int>(*code);
-    ValueType type = value_type(c);
-    if (!value_fits(type, value)) {
-      return malformed(line, "group code " + std::to_string(c) + " needs " + type_words(type) +
-                                 ", found " + quoted(value));
-    }
-    file.tags.push_back(Tag{c, std::string(value)});
-    file.lines.push_back(code_line);
-    if (c == 0 && value == "EOF")
-      break;
-  }
-  if (file.tags.empty())
-    return malformed(1, "the file holds no DXF tags");
-
-  file.version = header_value(file.tags, "$ACADVER");
-  if (file.version.empty()) {
+Result<unsigned> text_code_page(const std::string& version, std::string_view code_page_name) {
+  if (version.empty()) {
     return Error{kStatusOlderDrawingFormat,
                  "the drawing has no $ACADVER (AutoCAD R12 or older); this host reads " +
                      std::string(kOldestReadVersion) + " to " + std::string(kNewestReadVersion)};
   }
-  if (file.version > kNewestReadVersion) {
-    return Error{kStatusNewerDrawingFormat, "the drawing's format " + file.version +
+  if (version > kNewestReadVersion) {
+    return Error{kStatusNewerDrawingFormat, "the drawing's format " + version +
                                                 " is newer than this host reads (up to " +
                                                 std::string(kNewestReadVersion) + ")"};
   }
-  if (file.version < kOldestReadVersion) {
-    return Error{kStatusOlderDrawingFormat, "the drawing's format " + file.version +
+  if (version < kOldestReadVersion) {
+    return Error{kStatusOlderDrawingFormat, "the drawing's format " + version +
                                                 " is older than this host reads (from " +
                                                 std::string(kOldestReadVersion) + ")"};
   }
+  return version >= kFirstUtf8Version ? kUtf8CodePage : code_page_from_name(code_page_name);
+}
+
+TagCursor::TagCursor(std::string_view content) : content_(content) {
+  size_t first_end = content.find('\n');
+  line_ending_ =
+      (first_end != std::string_view::npos && first_end > 0 && content[first_end - 1] == '\r')
+          ? "\r\n"
+          : "\n";
+}
+
+bool TagCursor::next_line(std::string_view& out) {
+  if (pos_ >= content_.size())
+    return false;
+  const char* start = content_.data() + pos_;
+  const void* found = std::memchr(start, '\n', content_.size() - pos_);
+  size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - content_.data())
+                     : content_.size();
+  out = content_.substr(pos_, end - pos_);
+  if (!out.empty() && out.back() == '\r')
+    out.remove_suffix(1);
+  pos_ = end + 1;
+  ++lines_read_;
+  return true;
+}
+
+bool TagCursor::next(Tag& tag) {
+  if (ended_ || error_)
+    return false;
+  std::string_view code_text;
+  std::string_view value;
+  if (!next_line(code_text)) {
+    ended_ = true;
+    return false;
+  }
+  code_line_ = lines_read_;
+  std::string_view code_digits = trim(code_text);
+  if (code_digits.empty() && pos_ >= content_.size()) {
+    ended_ = true;  // a blank last line
+    return false;
+  }
+  std::optional<std::int64_t> code = parse_integer(code_digits);
+  if (!code || *code < 0 || *code > 1071) {
+    error_ = malformed(code_line_, "group code expected, found " + quoted(code_text));
+    return false;
+  }
+  if (!next_line(value)) {
+    error_ = malformed(code_line_, "the file ends after group code " + std::to_string(*code) +
+                                       " without its value; it may be truncated");
+    return false;
+  }
+  int c = static_cast<int>(*code);
+  ValueType type = value_type(c);
+  if (!value_fits(type, value)) {
+    error_ = malformed(lines_read_, "group code " + std::to_string(c) + " needs " +
+                                        type_words(type) + ", found " + quoted(value));
+    return false;
+  }
+  tag.code = c;
+  if (decoder_ != nullptr && type == ValueType::kText && TextDecoder::needs_decoding(value)) {
+    tag.value = decoder_->decode(value);
+  } else {
+    tag.value.assign(value.data(), value.size());
+  }
+  if (c == 0 && value == "EOF")
+    ended_ = true;
+  return true;
+}
+
+Result<TagFile> parse_tags(std::string_view content) {
+  Result<std::string_view> text = check_text_content(content);
+  if (!text.ok())
+    return text.error();
+  content = text.value();
+  TagFile file;
+  TagCursor cursor(content);
+  file.line_ending = cursor.line_ending();
+  // Two lines a tag: counting the lines first saves the vectors' regrowth.
+  size_t line_count = static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+  file.tags.reserve(line_count / 2 + 1);
+  file.lines.reserve(line_count / 2 + 1);
+  Tag tag;
+  while (cursor.next(tag)) {
+    file.tags.push_back(std::move(tag));
+    file.lines.push_back(cursor.line());
+  }
+  if (cursor.error())
+    return *cursor.error();
+  if (file.tags.empty())
+    return malformed(1, "the file holds no DXF tags");
+
+  file.version = header_value(file.tags, "$ACADVER");
   file.code_page_name = header_value(file.tags, "$DWGCODEPAGE");
-  unsigned code_page =
-      file.version >= kFirstUtf8Version ? kUtf8CodePage : code_page_from_name(file.code_page_name);
-  TextDecoder decoder(code_page);
-  for (Tag& tag : file.tags) {
-    if (value_type(tag.code) == ValueType::kText && TextDecoder::needs_decoding(tag.value)) {
-      tag.value = decoder.decode(tag.value);
+  Result<unsigned> code_page = text_code_page(file.version, file.code_page_name);
+  if (!code_page.ok())
+    return code_page.error();
+  TextDecoder decoder(code_page.value());
+  for (Tag& t : file.tags) {
+    if (value_type(t.code) == ValueType::kText && TextDecoder::needs_decoding(t.value)) {
+      t.value = decoder.decode(t.value);
     }
   }
   return file;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "platform/result.h"
 
 namespace platform::cad::dxf {
+
+class TextDecoder;
 
 // The versions this host reads: AutoCAD 2000 (AC1015) to 2013 (AC1027).
 inline constexpr std::string_view kOldestReadVersion = "AC1015";
@@ -30,6 +33,43 @@ struct TagFile {
   std::string version;               // $ACADVER
   std::string code_page_name;        // $DWGCODEPAGE as read
 };
+
+// Reads the tags of DXF text one at a time, checking each value against its group code.
+// Texts are decoded once a decoder is given (the code page is known only after the header).
+// `content` must outlive the cursor and have passed check_text_content.
+class TagCursor {
+ public:
+  explicit TagCursor(std::string_view content);
+  // The next tag; false at the end of the text (after an EOF record nothing is read) or on
+  // an error, which error() then holds.
+  bool next(Tag& tag);
+  // The line of the last tag's group code, 1-based.
+  std::uint32_t line() const { return code_line_; }
+  const std::optional<Error>& error() const { return error_; }
+  // Decodes the texts of the tags read from now on.
+  void set_decoder(TextDecoder* decoder) { decoder_ = decoder; }
+  std::string line_ending() const { return line_ending_; }
+
+ private:
+  bool next_line(std::string_view& out);
+
+  std::string_view content_;
+  size_t pos_ = 0;
+  std::uint32_t lines_read_ = 0;
+  std::uint32_t code_line_ = 0;
+  bool ended_ = false;
+  std::optional<Error> error_;
+  TextDecoder* decoder_ = nullptr;
+  std::string line_ending_ = "\r\n";
+};
+
+// Refuses what is not DXF text (a binary DWG or DXF, NUL bytes) and drops a UTF-8 byte
+// order mark. Statuses: kStatusBinaryDwg, kStatusMalformedDxf.
+Result<std::string_view> check_text_content(std::string_view content);
+
+// The code page of a drawing's texts from $ACADVER and $DWGCODEPAGE, or the status of a
+// version this host does not read (kStatusNewerDrawingFormat, kStatusOlderDrawingFormat).
+Result<unsigned> text_code_page(const std::string& version, std::string_view code_page_name);
 
 // Reads and splits a file. Statuses: kStatusFileNotFound, kStatusCannotReadFile and those
 // of parse_tags.

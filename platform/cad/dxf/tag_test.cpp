@@ -102,6 +102,22 @@ TEST(TextCodecTest, OtherCodePagesAndUtf8Decode) {
   EXPECT_EQ(utf8.decode("中\xFF"), "中\xEF\xBF\xBD");
 }
 
+TEST(TextCodecTest, DoubleByteEscapesDecodeInTheirCodePage) {
+  struct Case {
+    const char* raw;
+    const char* decoded;
+  };
+  for (const Case& c : {Case{"\\M+5B0A1", "啊"},            // code page 936
+                        Case{"a\\M+182A0b", "aあb"},        // 932
+                        Case{"\\M+2A4A4\\U+0041", "中A"},   // 950, with a \U+ beside it
+                        Case{"\\M+3B0A1", "가"},            // 949
+                        Case{"\\M+5FFFF", "\xEF\xBF\xBD"},  // no character there
+                        Case{"\\M+9B0A1 \\M+5B0", "\\M+9B0A1 \\M+5B0"}}) {  // not escapes
+    EXPECT_TRUE(TextDecoder::needs_decoding(c.raw)) << c.raw;
+    EXPECT_EQ(TextDecoder(936).decode(c.raw), c.decoded) << c.raw;
+  }
+}
+
 TEST(TagWriterTest, CodesRightAlignedAndTextsEncoded) {
   TagWriter writer("\n");
   writer.write(0, "SECTION");

@@ -163,7 +163,8 @@ bool TextDecoder::needs_decoding(std::string_view raw) {
     auto c = static_cast<unsigned char>(raw[i]);
     if (c >= 0x80)
       return true;
-    if (c == '\\' && i + 2 < raw.size() && (raw[i + 1] == 'U' || raw[i + 1] == 'u') &&
+    if (c == '\\' && i + 2 < raw.size() &&
+        (raw[i + 1] == 'U' || raw[i + 1] == 'u' || raw[i + 1] == 'M' || raw[i + 1] == 'm') &&
         raw[i + 2] == '+') {
       return true;
     }
@@ -196,7 +197,48 @@ std::string TextDecoder::decode(std::string_view raw) {
       }
     }
   }
-  return decode_unicode_escapes(utf8);
+  return decode_mbcs_escapes(decode_unicode_escapes(utf8));
+}
+
+std::string decode_mbcs_escapes(std::string_view text) {
+  // "\M+nXXXX": the double-byte character XXXX of the code page numbered n.
+  static constexpr const char* kCodePages[] = {"CP932", "CP950", "CP949", "JOHAB", "CP936"};
+  constexpr size_t kEscapeLength = 8;
+  if (text.find('\\') == std::string_view::npos)
+    return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    unsigned bytes = 0;
+    bool escape = pos + kEscapeLength <= text.size() && text[pos] == '\\' &&
+                  (text[pos + 1] == 'M' || text[pos + 1] == 'm') && text[pos + 2] == '+' &&
+                  text[pos + 3] >= '1' && text[pos + 3] <= '5';
+    if (escape) {
+      const char* first = text.data() + pos + 4;
+      auto [end, ec] = std::from_chars(first, first + 4, bytes, 16);
+      escape = ec == std::errc() && end == first + 4;
+    }
+    if (!escape) {
+      out += text[pos++];
+      continue;
+    }
+    char pair[2] = {static_cast<char>(bytes >> 8), static_cast<char>(bytes & 0xFF)};
+    std::string decoded;
+    iconv_t cd = iconv_open("UTF-8", kCodePages[text[pos + 3] - '1']);
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      char buffer[16];
+      char* in = pair;
+      size_t in_left = sizeof pair;
+      char* result = buffer;
+      size_t out_left = sizeof buffer;
+      if (iconv(cd, &in, &in_left, &result, &out_left) != static_cast<size_t>(-1) && in_left == 0)
+        decoded.assign(buffer, static_cast<size_t>(result - buffer));
+      iconv_close(cd);
+    }
+    out += decoded.empty() ? std::string(text::kReplacementCharacter) : decoded;
+    pos += kEscapeLength;
+  }
+  return out;
 }
 
 std::string decode_unicode_escapes(std::string_view text) {

@@ -17,7 +17,7 @@ unsigned code_page_from_name(std::string_view dwgcodepage);
 inline constexpr unsigned kUtf8CodePage = 65001;
 
 // Decodes file texts of one code page. Bytes that are not characters of the code page
-// become U+FFFD; "\U+XXXX" escapes become their character.
+// become U+FFFD; "\U+XXXX" and "\M+nXXXX" escapes become their character.
 class TextDecoder {
  public:
   explicit TextDecoder(unsigned code_page);
@@ -41,5 +41,9 @@ std::string encode_for_file(std::string_view utf8);
 
 // Replaces every "\U+XXXX" escape by its character (pairs of surrogate escapes combined).
 std::string decode_unicode_escapes(std::string_view utf8);
+
+// Replaces every "\M+nXXXX" escape (a double-byte character XXXX of code page n: 1 932,
+// 2 950, 3 949, 4 Johab, 5 936) by its character; U+FFFD when it is none.
+std::string decode_mbcs_escapes(std::string_view utf8);
 
 }  // namespace platform::cad::dxf
