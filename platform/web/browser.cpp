@@ -186,8 +186,25 @@ Result<std::string> Browser::screenshot(std::chrono::milliseconds timeout) {
 
 void Browser::set_bounds(const win::Rect& rect) {
   win::Hwnd hwnd = window();
-  if (hwnd != win::kNoWindow)
-    win::move_window(hwnd, rect);
+  if (hwnd == win::kNoWindow)
+    return;
+  win::move_window(hwnd, rect);
+  Engine* engine = engine_;
+  int id = identifier_;
+  // The chromeless window follows from the UI thread, where the engine places it.
+  engine->post_ui_task([engine, id] {
+    for (const auto& b : engine->browsers())
+      if (b->identifier() == id)
+        engine->place_app_window(b);
+  });
+}
+
+Result<std::shared_ptr<Browser>> Browser::show_dev_tools(const BrowserSettings& settings) {
+  return engine_->open_dev_tools(*this, settings);
+}
+
+bool Browser::send_process_message(ProcessId target, ProcessMessage message) {
+  return engine_->route_process_message(this, target, std::move(message));
 }
 
 }  // namespace platform::web

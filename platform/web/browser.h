@@ -8,6 +8,7 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -18,11 +19,13 @@
 
 #include "platform/result.h"
 #include "platform/web/handlers.h"
+#include "platform/web/render_process.h"
 #include "platform/win/types.h"
 
 namespace platform::web {
 
 class Engine;
+struct BrowserSettings;
 
 // How long evaluate() and screenshot() wait unless told otherwise.
 inline constexpr std::chrono::milliseconds kBrowserCallTimeoutMs{10000};
@@ -35,6 +38,7 @@ class Browser {
   int identifier() const { return identifier_; }
   win::Hwnd window() const;
   BrowserClient* client() const { return client_; }
+  // A pop-up, also one adopted into a browser of the host's (LifeSpanHandler::on_new_window).
   bool is_popup() const { return popup_; }
   // Whether a document committed in the main frame (false for a window that only
   // started a download).
@@ -67,8 +71,19 @@ class Browser {
                                std::chrono::milliseconds timeout = kBrowserCallTimeoutMs);
   // The page as a PNG image.
   Result<std::string> screenshot(std::chrono::milliseconds timeout = kBrowserCallTimeoutMs);
-  // Moves the browser's window (the host's frame was resized).
+  // Moves the browser's window (the host's frame was resized); a headed engine's
+  // chromeless window follows.
   void set_bounds(const win::Rect& rect);
+
+  // Opens the engine's developer tools for this page as a new browser made with
+  // `settings` (its address is the tools' own). Fails unless the remote-debugging
+  // setting is on: the tools reach the page through that port.
+  Result<std::shared_ptr<Browser>> show_dev_tools(const BrowserSettings& settings);
+
+  // Sends a message to one side of the engine for this browser: kRenderer reaches the
+  // RenderProcessHandler (renderer thread), kBrowser the client (UI thread), each with
+  // the other side as the source. Returns at once; false when the browser is closed.
+  bool send_process_message(ProcessId target, ProcessMessage message);
 
  private:
   friend class Engine;
@@ -93,7 +108,7 @@ class Browser {
   Engine* const engine_;
   const int identifier_;
   BrowserClient* const client_;
-  const bool popup_;
+  std::atomic<bool> popup_;
   // Everything below is guarded by the engine's state mutex.
   win::Hwnd window_ = win::kNoWindow;
   std::string target_id_;
@@ -104,8 +119,11 @@ class Browser {
   bool popup_decided_ = false;
   bool has_document_ = false;
   bool closed_ = false;
-  bool navigated_ = false;                           // a real address committed in the main frame
-  std::map<std::string, FrameRecord> frames_;        // by devtools frame id
+  bool adopted_ = false;                       // took a pop-up's page over; its own page is dropped
+  bool target_pending_ = false;                // its own page was asked for and is not yet claimed
+  bool app_window_ = false;                    // shows in the headed engine's chromeless window
+  bool navigated_ = false;                     // a real address committed in the main frame
+  std::map<std::string, FrameRecord> frames_;  // by devtools frame id
   std::map<std::string, std::string> doc_requests_;  // network request id -> frame id
   std::map<std::string, std::string> request_urls_;  // network request id -> address
   std::map<std::string, std::string> strings_;       // address -> html for load_string

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "platform/web/errors.h"
 
@@ -13,6 +16,21 @@ namespace {
 constexpr const char* kContainmentResolver =
     "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE localhost , EXCLUDE 127.0.0.1";
 constexpr const char* kContainmentProxy = "--proxy-server=127.0.0.1:9";
+// How long a headed engine may take to show its first window after it answers.
+constexpr auto kAppWindowTimeoutMs = std::chrono::milliseconds(10000);
+constexpr auto kAppWindowPollMs = std::chrono::milliseconds(50);
+// The file in the profile where Chromium writes the port it chose.
+constexpr const char* kActivePortFile = "DevToolsActivePort";
+
+// Collects what on_web_kit_initialized registers.
+class Registrar final : public ExtensionRegistrar {
+ public:
+  explicit Registrar(std::vector<Extension>* out) : out_(out) {}
+  void register_extension(Extension extension) override { out_->push_back(std::move(extension)); }
+
+ private:
+  std::vector<Extension>* out_;
+};
 
 // Writes the preferences Chromium reads at start (the default text encoding), keeping a
 // profile's own preferences when it has them.
@@ -64,7 +82,7 @@ std::vector<std::string> Engine::command_line(const EngineSettings& settings) {
     argv.push_back("--disable-gpu");
   }
   if (settings.remote_debugging)
-    argv.push_back("--remote-debugging-port=" + std::to_string(kRemoteDebuggingPort));
+    argv.push_back("--remote-debugging-port=" + std::to_string(settings.remote_debugging_port));
   if (settings.containment) {
     argv.push_back(kContainmentResolver);
     argv.push_back(kContainmentProxy);
@@ -74,7 +92,10 @@ std::vector<std::string> Engine::command_line(const EngineSettings& settings) {
   }
   for (const auto& s : settings.extra_switches)
     argv.push_back(s);
-  argv.push_back("about:blank");
+  // Headless: a blank start tab (else the New Tab page loads). Headed: the chromeless
+  // window that the first browser takes over.
+  argv.push_back(settings.headless ? std::string("about:blank")
+                                   : std::string("--app=") + kAppStartPage);
   return argv;
 }
 
@@ -106,6 +127,18 @@ Engine::Engine(EngineSettings settings, std::vector<Extension> extensions, Chrom
       platform_host_(settings_.platform_host) {}
 
 Result<void> Engine::connect() {
+  ui_ = std::make_unique<EngineThread>();
+  renderer_ = std::make_unique<EngineThread>();
+  if (auto* render = settings_.render_process_handler) {
+    // The extensions are registered on the renderer thread before any page exists.
+    std::promise<void> done;
+    renderer_->post([&] {
+      Registrar registrar(&extensions_);
+      render->on_web_kit_initialized(registrar);
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
   auto script = build_injected_script(extensions_);
   if (!script.ok())
     return script.error();
@@ -116,8 +149,6 @@ Result<void> Engine::connect() {
     native_names_[e.name].insert(natives.begin(), natives.end());
     native_names_[e.name].insert(e.globals.begin(), e.globals.end());
   }
-  ui_ = std::make_unique<EngineThread>();
-  renderer_ = std::make_unique<EngineThread>();
   pipe_ = std::make_unique<DevToolsPipe>(
       process_.to_browser(), process_.from_browser(),
       [this](DevToolsEvent event) { on_event(std::move(event)); }, nullptr);
@@ -125,12 +156,24 @@ Result<void> Engine::connect() {
   auto version = pipe_->call("", "Browser.getVersion", {}, kEngineStartTimeoutMs);
   if (!version.ok())
     return Error{kErrorEngineStart, "Chromium did not answer: " + version.error().message};
-  auto targets = pipe_->call("", "Target.getTargets");
-  if (targets.ok()) {
+  auto deadline = std::chrono::steady_clock::now() + kAppWindowTimeoutMs;
+  while (true) {
+    auto targets = pipe_->call("", "Target.getTargets");
+    if (!targets.ok())
+      break;
     std::lock_guard<std::mutex> lock(mutex_);
     const Json::Value infos = targets.value()["targetInfos"];
-    for (const auto& info : infos)
-      ignored_targets_.insert(info["targetId"].asString());
+    for (const auto& info : infos) {
+      // The headed engine's window is kept for the first browser; the rest stays as is.
+      if (!settings_.headless && app_target_.empty() && info["type"].asString() == "page")
+        app_target_ = info["targetId"].asString();
+      else
+        ignored_targets_.insert(info["targetId"].asString());
+    }
+    if (settings_.headless || !app_target_.empty() || std::chrono::steady_clock::now() >= deadline)
+      break;
+    ignored_targets_.clear();
+    std::this_thread::sleep_for(kAppWindowPollMs);
   }
   Json::Value discover;
   discover["discover"] = true;
@@ -189,30 +232,77 @@ Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& s
   ui_->post([this, browser, parent = settings.parent, rect = settings.rect] {
     make_window(browser, parent, rect);
   });
+  std::string app_target;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    app_target = std::exchange(app_target_, std::string());
+    browser->app_window_ = !app_target.empty();
+  }
+  if (!app_target.empty()) {
+    ui_->post([this, browser, app_target] { claim_target(browser, app_target); });
+    return browser;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser->target_pending_ = true;
+  }
   Json::Value params;
   params["url"] = "about:blank";
+  if (!settings_.headless)
+    params["newWindow"] = true;
   pipe_->send("", "Target.createTarget", params,
               [this, browser](const Json::Value& result, const Error* error) {
                 if (error)
                   return;
                 std::string target = result["targetId"].asString();
-                ui_->post([this, browser, target] {
-                  std::string session;
-                  {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    browser->target_id_ = target;
-                    auto it = attached_unmatched_.find(target);
-                    if (it == attached_unmatched_.end())
-                      return;  // the attach comes later and finds the target id
-                    session = it->second;
-                    attached_unmatched_.erase(it);
-                    browser->session_ = session;
-                    sessions_[session] = browser;
-                  }
-                  setup_session(session, false, [this, browser] { begin_browser(browser); });
-                });
+                ui_->post([this, browser, target] { claim_target(browser, target); });
               });
   return browser;
+}
+
+void Engine::claim_target(const std::shared_ptr<Browser>& browser, const std::string& target) {
+  std::string session;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser->target_pending_ = false;
+    if (browser->adopted_) {
+      // It took a pop-up over meanwhile: its own page goes.
+      discarded_targets_.insert(target);
+      attached_unmatched_.erase(target);
+    } else {
+      browser->target_id_ = target;
+      auto it = attached_unmatched_.find(target);
+      if (it == attached_unmatched_.end())
+        return;  // the attach comes later and finds the target id
+      session = it->second;
+      attached_unmatched_.erase(it);
+      browser->session_ = session;
+      sessions_[session] = browser;
+    }
+  }
+  if (session.empty()) {
+    Json::Value close;
+    close["targetId"] = target;
+    pipe_->send("", "Target.closeTarget", close);
+    return;
+  }
+  setup_session(session, false, [this, browser] { begin_browser(browser); });
+}
+
+int Engine::remote_debugging_port() const {
+  if (!settings_.remote_debugging)
+    return 0;
+  if (settings_.remote_debugging_port != 0)
+    return settings_.remote_debugging_port;
+  std::ifstream in(settings_.cache_path / kActivePortFile);
+  int port = 0;
+  in >> port;
+  return port;
+}
+
+bool display_available() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
 }
 
 std::vector<std::shared_ptr<Browser>> Engine::browsers() const {

@@ -33,6 +33,8 @@
 #include "platform/web/engine_thread.h"
 #include "platform/web/extension.h"
 #include "platform/web/handlers.h"
+#include "platform/web/render_process.h"
+#include "platform/web/user_dialogs.h"
 
 namespace platform::web {
 
@@ -42,6 +44,11 @@ inline constexpr int kRemoteDebuggingPort = 8088;
 inline constexpr std::chrono::milliseconds kEngineStartTimeoutMs{20000};
 // How long shut-down waits for Chromium to end by itself before it ends the group.
 inline constexpr std::chrono::milliseconds kEngineCloseGraceMs{3000};
+// The page a headed engine starts with in its chromeless window, before the first
+// browser takes the window over.
+inline constexpr const char* kAppStartPage = "data:text/html,<title></title>";
+// Where and how large the developer tools open inside the inspected browser's window.
+inline constexpr win::Rect kDevToolsRect{10, 10, 600, 400};
 // Answers to native calls kept per browser, so that a repeated call id is answered
 // again without running the handler twice.
 inline constexpr size_t kAnsweredCallsKept = 64;
@@ -56,6 +63,9 @@ struct EngineSettings {
   // The default text encoding of pages that declare none ("GB2312" for the client, ""
   // for none); written to the profile's preferences.
   std::string default_encoding;
+  // Headless unless turned off; with a display (display_available()) a headed engine
+  // shows the first browser in a chromeless window placed over its host window, and
+  // the later ones in windows of their own.
   bool headless = true;
   // Keeps every request on loopback (a resolver that knows no other host, a dead
   // proxy). For tests and CI only.
@@ -63,12 +73,18 @@ struct EngineSettings {
   // Opens the remote-debugging port kRemoteDebuggingPort. An open port hands the
   // logged-in browser to any local process, so it is off unless a setting turns it on.
   bool remote_debugging = false;
+  // The port it opens; 0 lets Chromium choose a free one (for tests).
+  int remote_debugging_port = kRemoteDebuggingPort;
   // Switches the host adds to the command line ("--name=value" or "--name").
   std::vector<std::string> extra_switches;
   // Frames of this host (compared without regard to case) get the extensions.
   std::string platform_host;
-  // Shows what a JavaScript dialog handler leaves to the engine; may be null.
+  // Shows what a JavaScript dialog handler leaves to the engine and the save dialog of
+  // downloads; null: a UserEngineDialogs (through the UI kit's User). Must outlive the
+  // engine.
   EngineDialogs* dialogs = nullptr;
+  // The hooks of the renderer side; may be null. Must outlive the engine.
+  RenderProcessHandler* render_process_handler = nullptr;
   // Where downloads are written until they are complete (default: in the cache path).
   std::filesystem::path download_staging;
 };
@@ -79,6 +95,9 @@ struct BrowserSettings {
   std::string url;
   BrowserClient* client = nullptr;  // must outlive the browser
 };
+
+// Whether an X display is there for a headed engine (DISPLAY is set).
+bool display_available();
 
 class Engine {
  public:
@@ -101,6 +120,9 @@ class Engine {
   void set_platform_host(std::string host);
   std::string platform_host() const;
 
+  // The remote-debugging port Chromium listens on; 0 when the setting is off.
+  int remote_debugging_port() const;
+
   pid_t process_id() const { return process_.pid(); }
   bool running() const { return !pipe_->closed(); }
   bool on_ui_thread() const { return ui_->on_thread(); }
@@ -119,7 +141,11 @@ class Engine {
   void setup_session(const std::string& session, bool oopif, std::function<void()> done);
   void begin_browser(const std::shared_ptr<Browser>& browser);
   void on_document_request(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
-  void decide_popup(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  void on_document_request_of(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  // The browser that owns the pop-up's page once decided (the host's when it adopted
+  // it); nullptr when it was refused.
+  std::shared_ptr<Browser> decide_popup(const std::shared_ptr<Browser>& browser,
+                                        const DevToolsEvent& event);
   void on_frame_navigated(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_loading_failed(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
@@ -130,8 +156,16 @@ class Engine {
   void on_download_begin(const DevToolsEvent& event);
   void on_download_progress(const DevToolsEvent& event);
   void on_target_gone(const std::string& target_id);
+  std::shared_ptr<Browser> adopt_popup(const std::shared_ptr<Browser>& popup,
+                                       const std::shared_ptr<Browser>& host);
+  void claim_target(const std::shared_ptr<Browser>& browser, const std::string& target);
   void make_window(const std::shared_ptr<Browser>& browser, win::Hwnd parent,
                    const win::Rect& rect);
+  void place_app_window(const std::shared_ptr<Browser>& browser);
+  Result<std::shared_ptr<Browser>> open_dev_tools(Browser& inspected, BrowserSettings settings);
+  bool route_process_message(Browser* browser, ProcessId target, ProcessMessage message);
+  void report_context(const DevToolsEvent& event);
+  EngineDialogs& dialogs() { return settings_.dialogs ? *settings_.dialogs : default_dialogs_; }
   void report_created(const std::shared_ptr<Browser>& browser);
   void run_standard_command(Browser& browser, const FrameInfo& frame, int command_id);
 
@@ -151,6 +185,7 @@ class Engine {
   void send_script_locked(Browser& browser, std::int64_t frame_id, const std::string& code);
 
   EngineSettings settings_;
+  UserEngineDialogs default_dialogs_;
   std::vector<Extension> extensions_;
   std::string injected_script_;
   std::map<std::string, std::set<std::string>> native_names_;  // extension -> functions
@@ -171,8 +206,11 @@ class Engine {
   std::map<std::string, std::shared_ptr<Browser>> sessions_;  // session id -> browser
   std::map<std::string, std::string> session_targets_;        // session id -> target id
   std::set<std::string> ignored_targets_;                     // the start tab
-  std::map<std::string, std::string> attached_unmatched_;     // target id -> session
-  std::map<std::string, Download> downloads_;                 // by guid
+  std::set<std::string> discarded_targets_;  // own pages of browsers that adopted a pop-up
+  std::string app_target_;                   // the headed engine's window, until claimed
+  std::map<std::string, std::string> attached_unmatched_;  // target id -> session
+  std::map<std::string, Download> downloads_;              // by guid
+  std::set<std::string> refused_downloads_;  // cancelled before they began; staged until done
   int next_browser_id_ = 1;
   std::int64_t next_frame_id_ = 1;
   std::uint32_t next_download_id_ = 1;

@@ -1,12 +1,30 @@
 // Extension calls (renderer thread) and downloads (UI thread).
 #include <system_error>
 
+#include "platform/text/case.h"
 #include "platform/web/codec.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
 
 namespace platform::web {
 namespace {
+
+// The call the renderer thread is running a native handler for.
+thread_local const CallContext* t_current_call = nullptr;
+
+// Sets the current call for a scope (handlers may nest through modal loops).
+class CurrentCall {
+ public:
+  explicit CurrentCall(const CallContext* call) : previous_(t_current_call) {
+    t_current_call = call;
+  }
+  ~CurrentCall() { t_current_call = previous_; }
+  CurrentCall(const CurrentCall&) = delete;
+  CurrentCall& operator=(const CurrentCall&) = delete;
+
+ private:
+  const CallContext* previous_;
+};
 
 std::string request_body(const Json::Value& request) {
   if (request.isMember("postData"))
@@ -15,6 +33,20 @@ std::string request_body(const Json::Value& request) {
   for (const auto& entry : request["postDataEntries"])
     body += base64_decode(entry["bytes"].asString());
   return body;
+}
+
+// The Origin header the browser put on the request: the calling document's origin,
+// which a page cannot forge; "" when there is none or it is opaque ("null").
+std::string request_origin(const Json::Value& request) {
+  const Json::Value& headers = request["headers"];
+  if (!headers.isObject())
+    return "";
+  for (const auto& name : headers.getMemberNames())
+    if (text::equals_ignore_case(name, "Origin")) {
+      std::string origin = headers[name].asString();
+      return origin == "null" ? "" : origin;
+    }
+  return "";
 }
 
 // A page's suggested download name as a plain file name: the last path part, without
@@ -34,6 +66,10 @@ std::string safe_file_name(std::string name) {
 
 }  // namespace
 
+const CallContext* current_call_context() {
+  return t_current_call;
+}
+
 void Engine::on_bridge_request(const DevToolsEvent& event) {
   const Json::Value& p = event.params;
   const std::string request_id = p["requestId"].asString();
@@ -49,7 +85,10 @@ void Engine::on_bridge_request(const DevToolsEvent& event) {
         context.browser = browser.get();
         context.frame_id = it->second.id;
         context.frame_url = it->second.url;
-        allowed = host_matches(context.frame_url, platform_host_);
+        // The document's origin decides: a pop-up's initial blank document already has
+        // its opener's, and keeps its window for the first same-origin page.
+        std::string origin = request_origin(p["request"]);
+        allowed = host_matches(origin.empty() ? context.frame_url : origin, platform_host_);
       }
     }
   }
@@ -99,7 +138,11 @@ void Engine::on_bridge_request(const DevToolsEvent& event) {
     }
     Value result;
     std::string exception;
-    bool handled = target->handler->execute(name, arguments, &result, &exception, context);
+    bool handled;
+    {
+      CurrentCall current(&context);
+      handled = target->handler->execute(name, arguments, &result, &exception, context);
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       --browser->waiting_calls_;
@@ -185,7 +228,16 @@ void Engine::on_download_begin(const DevToolsEvent& event) {
       download.browser ? download.browser->client_->download_handler() : nullptr;
   if (handler)
     handler->on_before_download(*download.browser, download.item, &target, &dialog);
+  if (handler && dialog) {
+    // The engine's save dialog, starting at the handler's path; its answer is the path.
+    auto chosen = dialogs().save_file(*download.browser, target);
+    target = chosen.value_or(std::string());
+  }
   if (target.empty() || !std::filesystem::path(target).is_absolute()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      refused_downloads_.insert(guid);
+    }
     Json::Value cancel;
     cancel["guid"] = guid;
     pipe_->send("", "Browser.cancelDownload", cancel);
@@ -205,8 +257,15 @@ void Engine::on_download_progress(const DevToolsEvent& event) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = downloads_.find(guid);
-    if (it == downloads_.end())
+    if (it == downloads_.end()) {
+      // A refused download that Chromium had already fetched (part of) stays staged
+      // until it ends; then it goes.
+      if (state != "inProgress" && refused_downloads_.erase(guid)) {
+        std::error_code ec;
+        std::filesystem::remove(settings_.download_staging / guid, ec);
+      }
       return;
+    }
     auto& item = it->second.item;
     item.received_bytes = static_cast<std::int64_t>(p["receivedBytes"].asDouble());
     double total = p["totalBytes"].asDouble();

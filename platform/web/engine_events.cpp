@@ -16,18 +16,32 @@ constexpr const char* kNoticeBinding = "__atelionNotice";
 // right clicks (which replace Chromium's own menu).
 constexpr const char* kNoticeScript = R"JS((function () {
   var notify = window.__atelionNotice;
-  if (typeof notify !== 'function') return;
+  if (typeof notify !== 'function' || window.__atelionNoticeOn) return;
+  Object.defineProperty(window, '__atelionNoticeOn', {value: true});
   var stringify = JSON.stringify, top = window === window.top;
+  // Listeners sit on the window, not the document: a pop-up's first same-origin document
+  // keeps the window of its initial blank one, and this script does not run again for it.
   if (top) {
-    var last = '';
+    var last = '', watched = null;
     var report = function () {
       var t = document.title;
       if (t !== last) { last = t; notify(stringify({t: 'title', v: t})); }
     };
-    new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
-    document.addEventListener('DOMContentLoaded', report);
+    var watch = function () {
+      if (watched === document) return;
+      watched = document;
+      new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
+      report();
+    };
+    watch();
+    window.addEventListener('DOMContentLoaded', watch, true);
+    // The page's own close is the host's to allow or refuse.
+    try {
+      Object.defineProperty(window, 'close', {configurable: true, writable: true,
+        value: function () { notify(stringify({t: 'close'})); }});
+    } catch (e) {}
   }
-  document.addEventListener('contextmenu', function (e) {
+  window.addEventListener('contextmenu', function (e) {
     e.preventDefault();
     var f = top ? 1 : 2, link = '', el = e.target;
     for (var n = el; n; n = n.parentNode)
@@ -39,8 +53,6 @@ constexpr const char* kNoticeScript = R"JS((function () {
   }, true);
 })();
 )JS";
-
-constexpr const char* kBrowserWindowClass = "AtelionBrowser";
 
 Json::Value fetch_patterns() {
   Json::Value params;
@@ -55,16 +67,6 @@ Json::Value fetch_patterns() {
   params["patterns"].append(document);
   params["handleAuthRequests"] = true;
   return params;
-}
-
-JsDialogType dialog_type(const std::string& name) {
-  if (name == "confirm")
-    return JsDialogType::kConfirm;
-  if (name == "prompt")
-    return JsDialogType::kPrompt;
-  if (name == "beforeunload")
-    return JsDialogType::kBeforeUnload;
-  return JsDialogType::kAlert;
 }
 
 }  // namespace
@@ -90,7 +92,8 @@ void Engine::on_event(DevToolsEvent event) {
         auto& record = frame_record_locked(*browser, frame["id"].asString(), event.session);
         record.url = frame["url"].asString();
         record.parent = frame["parentId"].asString();
-        record.context_id = 0;
+        // The script context stays until the document's own is reported: a pop-up's first
+        // same-origin document keeps the window (and context) of its initial blank one.
       } else if (method == "Page.frameAttached") {
         auto& record =
             frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
@@ -104,8 +107,12 @@ void Engine::on_event(DevToolsEvent event) {
         }
       }
     }
-    if (method == "Runtime.executionContextCreated")
+    if (method == "Runtime.executionContextCreated") {
+      if (browser && settings_.render_process_handler &&
+          event.params["context"]["auxData"]["isDefault"].asBool())
+        renderer_->post([this, event = std::move(event)] { report_context(event); });
       return;
+    }
   }
   if (method == "Runtime.consoleAPICalled" || method == "Runtime.executionContextDestroyed" ||
       method == "Runtime.executionContextsCleared" || method == "Network.dataReceived" ||
@@ -256,7 +263,14 @@ void Engine::on_attached(const DevToolsEvent& event) {
   std::shared_ptr<Browser> browser;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (ignored_targets_.count(target) || shutting_down_) {
+    if (target == app_target_ || discarded_targets_.count(target)) {
+      // The headed engine's window waits for the first browser; a dropped page is closing.
+      if (target == app_target_) {
+        attached_unmatched_[target] = session;
+        session_targets_[session] = target;
+        return;
+      }
+    } else if (ignored_targets_.count(target) || shutting_down_) {
       // The start tab stays untouched.
     } else {
       for (const auto& b : browsers_)
@@ -266,10 +280,8 @@ void Engine::on_attached(const DevToolsEvent& event) {
         browser->session_ = session;
         sessions_[session] = browser;
         session_targets_[session] = target;
-      } else if (opener.empty() &&
-                 std::any_of(browsers_.begin(), browsers_.end(), [](const auto& b) {
-                   return !b->popup_ && b->target_id_.empty() && !b->closed_;
-                 })) {
+      } else if (opener.empty() && std::any_of(browsers_.begin(), browsers_.end(),
+                                               [](const auto& b) { return b->target_pending_; })) {
         // One of ours whose createTarget reply has not come yet: it claims the session.
         attached_unmatched_[target] = session;
         session_targets_[session] = target;
@@ -351,6 +363,7 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
   }
   pipe_->send(session, "Runtime.runIfWaitingForDebugger");
   report_created(browser);
+  place_app_window(browser);
   if (!url.empty()) {
     Json::Value params;
     params["url"] = url;
@@ -369,40 +382,25 @@ void Engine::report_created(const std::shared_ptr<Browser>& browser) {
     life->on_after_created(*browser);
 }
 
-void Engine::make_window(const std::shared_ptr<Browser>& browser, win::Hwnd parent,
-                         const win::Rect& rect) {
-  win::CreateParams params;
-  params.class_name = kBrowserWindowClass;
-  params.rect = rect;
-  if (parent != win::kNoWindow) {
-    params.style = win::WS_CHILD | win::WS_VISIBLE;
-    params.parent = parent;
-  } else {
-    params.style = win::WS_POPUP | win::WS_VISIBLE;
-    params.owner = parent;
-  }
-  auto made = win::create_window(
-      params, [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
-  if (!made.ok())
-    return;  // no desktop: the browser works without a window of its own
-  std::lock_guard<std::mutex> lock(mutex_);
-  browser->window_ = made.value();
-}
-
 void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
                                  const DevToolsEvent& event) {
-  const Json::Value& p = event.params;
   bool undecided;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     undecided = browser->popup_ && !browser->popup_decided_;
   }
+  std::shared_ptr<Browser> owner = browser;
   if (undecided) {
-    decide_popup(browser, event);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (browser->closed_)
+    owner = decide_popup(browser, event);
+    if (!owner)
       return;
   }
+  on_document_request_of(owner, event);
+}
+
+void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
+                                    const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
   const std::string url = p["request"]["url"].asString();
   Json::Value answer;
   answer["requestId"] = p["requestId"];
@@ -436,7 +434,8 @@ void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
   pipe_->send(event.session, "Fetch.continueRequest", answer);
 }
 
-void Engine::decide_popup(const std::shared_ptr<Browser>& popup, const DevToolsEvent& event) {
+std::shared_ptr<Browser> Engine::decide_popup(const std::shared_ptr<Browser>& popup,
+                                              const DevToolsEvent& event) {
   const std::string url = event.params["request"]["url"].asString();
   std::shared_ptr<Browser> opener;
   PopupRequest request;
@@ -476,15 +475,59 @@ void Engine::decide_popup(const std::shared_ptr<Browser>& popup, const DevToolsE
     }
     close["targetId"] = target;
     pipe_->send("", "Target.closeTarget", close);
-    return;
+    return nullptr;
   }
-  win::Hwnd owner = win::kNoWindow;
+  std::shared_ptr<Browser> host;
   if (opener)
-    owner = win::get_root(opener->window());
+    if (auto* life = opener->client_->life_span_handler())
+      host = life->on_new_window(*opener, request);
+  if (host)
+    if (auto adopted = adopt_popup(popup, host)) {
+      report_created(adopted);
+      return adopted;
+    }
   make_window(popup, win::kNoWindow, win::Rect{});
-  if (owner != win::kNoWindow && popup->window() != win::kNoWindow)
-    (void)owner;  // the owner is kept by the window table only for child windows
   report_created(popup);
+  return popup;
+}
+
+std::shared_ptr<Browser> Engine::adopt_popup(const std::shared_ptr<Browser>& popup,
+                                             const std::shared_ptr<Browser>& host) {
+  std::string own_target;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Only a browser of this engine that has shown nothing yet can take the page over.
+    if (host->engine_ != this || host.get() == popup.get() || host->closed_ || host->popup_ ||
+        host->adopted_ || host->navigated_ ||
+        std::find(browsers_.begin(), browsers_.end(), host) == browsers_.end())
+      return nullptr;
+    own_target = host->target_id_;
+    if (!host->session_.empty())
+      sessions_.erase(host->session_);
+    host->adopted_ = true;
+    host->popup_ = true;
+    host->popup_decided_ = true;
+    host->start_url_.clear();
+    host->target_id_ = popup->target_id_;
+    host->session_ = popup->session_;
+    host->opener_target_ = popup->opener_target_;
+    host->frames_ = std::move(popup->frames_);
+    host->doc_requests_ = std::move(popup->doc_requests_);
+    host->request_urls_ = std::move(popup->request_urls_);
+    for (auto& [session, owner] : sessions_)
+      if (owner == popup)
+        owner = host;
+    popup->closed_ = true;  // never reported: it was not created for anybody
+    browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), popup), browsers_.end());
+    if (!own_target.empty())
+      discarded_targets_.insert(own_target);
+  }
+  if (!own_target.empty()) {
+    Json::Value close;
+    close["targetId"] = own_target;
+    pipe_->send("", "Target.closeTarget", close);
+  }
+  return host;
 }
 
 void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
@@ -561,48 +604,6 @@ void Engine::on_loading_failed(const std::shared_ptr<Browser>& browser,
     load->on_load_error(*browser, info, code, text, url);
 }
 
-void Engine::on_dialog(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
-  const Json::Value& p = event.params;
-  const JsDialogType type = dialog_type(p["type"].asString());
-  const std::string message = p["message"].asString();
-  const std::string default_prompt = p["defaultPrompt"].asString();
-  const std::string session = event.session;
-  JsDialogCallback callback([this, session](bool accept, const std::string& input) {
-    Json::Value answer;
-    answer["accept"] = accept;
-    answer["promptText"] = input;
-    pipe_->send(session, "Page.handleJavaScriptDialog", answer);
-  });
-  bool suppress = false;
-  if (auto* handler = browser->client_->js_dialog_handler())
-    if (handler->on_js_dialog(*browser, p["url"].asString(), type, message, default_prompt,
-                              callback, &suppress))
-      return;
-  if (suppress) {
-    // Dropped: an alert returns, a confirm or prompt answers as cancelled.
-    callback.continue_dialog(type == JsDialogType::kAlert || type == JsDialogType::kBeforeUnload,
-                             "");
-    return;
-  }
-  EngineDialogs fallback;
-  EngineDialogs* dialogs = settings_.dialogs ? settings_.dialogs : &fallback;
-  switch (type) {
-    case JsDialogType::kAlert:
-      dialogs->alert(*browser, message);
-      callback.continue_dialog(true, "");
-      break;
-    case JsDialogType::kConfirm:
-    case JsDialogType::kBeforeUnload:
-      callback.continue_dialog(dialogs->confirm(*browser, message), "");
-      break;
-    case JsDialogType::kPrompt: {
-      auto text = dialogs->prompt(*browser, message, default_prompt);
-      callback.continue_dialog(text.has_value(), text.value_or(""));
-      break;
-    }
-  }
-}
-
 void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
   const Json::Value& p = event.params;
   if (p["name"].asString() != kNoticeBinding)
@@ -619,7 +620,13 @@ void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEv
   }
   FrameInfo frame = frame_info(browser, frame_id);
   const std::string kind = notice["t"].asString();
-  if (kind == "title") {
+  if (kind == "close") {
+    if (!frame.is_main)
+      return;
+    auto* life = browser->client_->life_span_handler();
+    if (!life || !life->on_window_closing(*browser))
+      browser->close(false);
+  } else if (kind == "title") {
     if (!frame.is_main)
       return;
     if (auto* display = browser->client_->display_handler())
@@ -633,64 +640,6 @@ void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEv
     params.selection_text = notice["s"].asString();
     on_context_menu(browser, frame, params);
   }
-}
-
-void Engine::on_context_menu(const std::shared_ptr<Browser>& browser, const FrameInfo& frame,
-                             const ContextMenuParams& params) {
-  auto* handler = browser->client_->context_menu_handler();
-  if (!handler)
-    return;
-  MenuModel model;
-  if (params.type_flags & (kContextMenuPage | kContextMenuFrame)) {
-    model.add_item(kMenuIdBack, "Back");
-    model.add_item(kMenuIdForward, "Forward");
-    model.add_item(kMenuIdReload, "Reload");
-  }
-  if (params.type_flags & kContextMenuEditable) {
-    model.add_item(kMenuIdUndo, "Undo");
-    model.add_item(kMenuIdRedo, "Redo");
-    model.add_separator();
-    model.add_item(kMenuIdCut, "Cut");
-    model.add_item(kMenuIdCopy, "Copy");
-    model.add_item(kMenuIdPaste, "Paste");
-    model.add_item(kMenuIdDelete, "Delete");
-    model.add_separator();
-    model.add_item(kMenuIdSelectAll, "Select All");
-  } else if (params.type_flags & kContextMenuSelection) {
-    model.add_item(kMenuIdCopy, "Copy");
-  }
-  handler->on_before_context_menu(*browser, frame, params, model);
-  if (model.items().empty())
-    return;
-  int command = handler->run_context_menu(*browser, params, model);
-  if (command == 0 || !model.has(command))
-    return;
-  if (!handler->on_context_menu_command(*browser, frame, params, command))
-    run_standard_command(*browser, frame, command);
-}
-
-void Engine::run_standard_command(Browser& browser, const FrameInfo& frame, int command_id) {
-  static const std::map<int, const char*> kEditing = {
-      {kMenuIdUndo, "undo"},          {kMenuIdRedo, "redo"},   {kMenuIdCut, "cut"},
-      {kMenuIdCopy, "copy"},          {kMenuIdPaste, "paste"}, {kMenuIdDelete, "delete"},
-      {kMenuIdSelectAll, "selectAll"}};
-  switch (command_id) {
-    case kMenuIdBack:
-      return browser.go_back();
-    case kMenuIdForward:
-      return browser.go_forward();
-    case kMenuIdReload:
-      return browser.reload(false);
-    case kMenuIdReloadNoCache:
-      return browser.reload(true);
-    case kMenuIdStopLoad:
-      return browser.stop_load();
-    default:
-      break;
-  }
-  auto it = kEditing.find(command_id);
-  if (it != kEditing.end())
-    browser.execute_javascript(std::string("document.execCommand('") + it->second + "')", frame.id);
 }
 
 void Engine::on_target_gone(const std::string& target_id) {
@@ -766,21 +715,6 @@ FrameInfo Engine::frame_info(const std::shared_ptr<Browser>& browser, const std:
     return info;
   }
   return info_locked(it->second);
-}
-
-bool MenuModel::set_label(int command_id, const std::string& label) {
-  bool found = false;
-  for (auto& item : items_)
-    if (item.command_id == command_id) {
-      item.label = label;
-      found = true;
-    }
-  return found;
-}
-
-bool MenuModel::has(int command_id) const {
-  return std::any_of(items_.begin(), items_.end(),
-                     [&](const Item& i) { return i.command_id == command_id; });
 }
 
 }  // namespace platform::web

@@ -12,5 +12,6 @@ inline constexpr int kErrorProtocol = 5;         // Chromium answered a command 
 inline constexpr int kErrorNoBrowser = 6;        // the browser or frame is closed or unknown
 inline constexpr int kErrorBadScript = 7;        // an extension text that cannot be converted
 inline constexpr int kErrorScriptException = 8;  // the script threw
+inline constexpr int kErrorDevToolsOff = 9;      // developer tools need the debugging setting
 
 }  // namespace platform::web

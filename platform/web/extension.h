@@ -32,6 +32,12 @@ struct CallContext {
   std::string frame_url;
 };
 
+// The call the calling thread is running a native handler for (the renderer thread,
+// inside NativeHandler::execute); nullptr outside one. Script for "the page whose call is
+// running" goes to its browser and frame (execute_javascript queues it until the call
+// has returned).
+const CallContext* current_call_context();
+
 // The C++ side of an extension. Runs on the engine's renderer thread, one call at a time;
 // it may send messages to other threads and run modal loops while the page waits.
 class NativeHandler {

@@ -14,6 +14,8 @@
 namespace platform::web {
 
 class Browser;
+enum class ProcessId;   // render_process.h
+struct ProcessMessage;  // render_process.h
 
 struct FrameInfo {
   std::int64_t id = 0;  // the engine's 64-bit frame identifier
@@ -44,7 +46,19 @@ class LifeSpanHandler {
   virtual bool on_before_popup(Browser& /*opener*/, const FrameInfo&, const PopupRequest&) {
     return false;
   }
+  // An allowed pop-up: answer a browser of the host's own, made with create_browser for
+  // the view of a new window and with no address of its own, and the pop-up's page goes
+  // into it (keeping its opener, its client and window being the host's; its own first
+  // page is dropped). nullptr: the engine makes a pop-up browser of the opener's client.
+  // Asked after on_before_popup allowed the pop-up, before any request for it leaves.
+  virtual std::shared_ptr<Browser> on_new_window(Browser& /*opener*/, const PopupRequest&) {
+    return nullptr;
+  }
   virtual void on_after_created(Browser&) {}
+  // The page itself asked to close its window (window.close()). Answer true to cancel
+  // the page's closing; the host then closes the browser when it wants, with close(true)
+  // so that it is not asked again. false: the browser closes as close() does.
+  virtual bool on_window_closing(Browser&) { return false; }
   // The browser is about to close; answer true to keep it (only when not forced).
   virtual bool do_close(Browser&) { return false; }
   virtual void on_before_close(Browser&) {}
@@ -174,8 +188,9 @@ class DownloadHandler {
  public:
   virtual ~DownloadHandler() = default;
   // Choose where the file goes: set *target_path (absolute). Leaving it empty cancels
-  // the download. *show_dialog asks for the save dialog, which the engine does not have
-  // here: the path is used as it stands.
+  // the download. Setting *show_dialog asks for the engine's save dialog
+  // (EngineDialogs::save_file) starting at *target_path: the path chosen there is used,
+  // and a cancelled dialog cancels the download.
   virtual void on_before_download(Browser&, const DownloadItem&, std::string* /*target_path*/,
                                   bool* /*show_dialog*/) {}
   // Progress, completion and cancellation; set *cancel to stop the download.
@@ -230,11 +245,18 @@ class BrowserClient {
   virtual ContextMenuHandler* context_menu_handler() { return nullptr; }
   virtual DownloadHandler* download_handler() { return nullptr; }
   virtual JsDialogHandler* js_dialog_handler() { return nullptr; }
+  // A message that Browser::send_process_message sent to the browser side (UI thread).
+  // Answer true when it was taken.
+  virtual bool on_process_message_received(Browser&, ProcessId /*source*/, const ProcessMessage&) {
+    return false;
+  }
 };
 
-// The engine's own dialogs, for what a JavaScript dialog handler leaves to the engine.
-// Runs on the UI thread; the UI layer implements it with its message boxes. Without one
-// an alert is acknowledged and a confirm or prompt is cancelled.
+// The engine's own dialogs: what a JavaScript dialog handler leaves to the engine, and
+// the save dialog of downloads. Runs on the UI thread. UserEngineDialogs
+// (user_dialogs.h) shows them through the UI kit's User, and is what the engine uses
+// unless given another. This base class has nobody to ask: an alert is acknowledged and
+// a confirm, prompt or save dialog is cancelled.
 class EngineDialogs {
  public:
   virtual ~EngineDialogs() = default;
@@ -242,6 +264,11 @@ class EngineDialogs {
   virtual bool confirm(Browser&, const std::string& /*message*/) { return false; }
   virtual std::optional<std::string> prompt(Browser&, const std::string& /*message*/,
                                             const std::string& /*default_text*/) {
+    return std::nullopt;
+  }
+  // The save dialog of a download, starting at `suggested_path`: the chosen path, or
+  // nothing when cancelled.
+  virtual std::optional<std::string> save_file(Browser&, const std::string& /*suggested_path*/) {
     return std::nullopt;
   }
 };

@@ -120,6 +120,54 @@ TEST_F(BrowserTest, DownloadLandsInTheChosenFolderWithProgress) {
   EXPECT_TRUE(std::filesystem::is_empty(cache_ / "DownloadStaging"));
 }
 
+TEST_F(BrowserTest, DownloadCancelledByTheHandlerLeavesNoFile) {
+  constexpr size_t kBytes = 4 << 20;
+  test_platform::Reply reply;
+  reply.body = std::string(kBytes, 'z');
+  reply.headers = {{"Content-Type", "application/octet-stream"},
+                   {"Content-Disposition", "attachment; filename=\"big.bin\""}};
+  reply.chunk_bytes = 128 << 10;
+  reply.chunk_delay_ms = 60;
+  ASSERT_TRUE(server_->set_reply("GET", "/files/big.bin", reply).ok());
+  client_.download_folder = desktop_->folder() / "work";
+  client_.cancel_download_at_bytes = 1;  // at the first progress with data
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  browser->load_url(server_->url("/files/big.bin"));
+  auto canceled = client_.record.wait_for("download_canceled ");
+  ASSERT_TRUE(canceled) << ::testing::PrintToString(client_.record.events());
+  EXPECT_FALSE(client_.record.has("download_complete "));
+  EXPECT_FALSE(std::filesystem::exists(client_.download_folder / "big.bin"));
+  EXPECT_TRUE(
+      tests::WaitFor([&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, 10000));
+}
+
+TEST_F(BrowserTest, AuthenticationRequestIsCancelledAtOnce) {
+  test_platform::Reply reply;
+  reply.status = 401;
+  reply.body = "<html><head><title>denied</title></head><body>denied</body></html>";
+  reply.headers = {{"Content-Type", "text/html"},
+                   {"WWW-Authenticate", "Basic realm=\"platform files\""}};
+  ASSERT_TRUE(server_->set_reply("GET", "/secret.html", reply).ok());
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  const std::string id = std::to_string(browser->identifier());
+  browser->load_url(server_->url("/secret.html"));
+  // The handler hears of it, and the load ends with the server's answer instead of
+  // waiting for credentials.
+  auto ended = client_.record.wait_for("load_end " + id + " 401 ");
+  ASSERT_TRUE(ended) << ::testing::PrintToString(client_.record.events());
+  EXPECT_EQ(*ended, "load_end " + id + " 401 " + server_->url("/secret.html"));
+  auto auth = client_.record.wait_for("auth " + id);
+  ASSERT_TRUE(auth);
+  EXPECT_THAT(*auth, ::testing::HasSubstr("platform files"));
+  auto requests = server_->requests();
+  ASSERT_TRUE(requests.ok());
+  for (const auto& r : requests.value())
+    for (const auto& [name, value] : r.headers)
+      EXPECT_NE(name, "Authorization") << value;
+}
+
 TEST(EngineHostKilledTest, NoChromiumProcessOutlivesAKilledHost) {
   platform::win::testing::TestDesktop desktop;
   auto pid_file = desktop.folder() / "chromium.pid";

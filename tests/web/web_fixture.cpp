@@ -75,6 +75,7 @@ void WebTest::SetUp() {
   extension.code = test_extension_code();
   extension.handler = natives_;
   extension.globals = {"echo"};
+  configure(settings);
   auto engine = platform::web::Engine::start(settings, {extension});
   ASSERT_TRUE(engine.ok()) << engine.error().message;
   engine_ = std::move(engine).value();

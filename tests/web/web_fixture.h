@@ -18,6 +18,7 @@
 
 #include "platform/ui/message_box.h"
 #include "platform/web/engine.h"
+#include "platform/web/render_process.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "testing/platform/platform_server.h"
@@ -108,6 +109,16 @@ class RecordingClient : public platform::web::BrowserClient,
     record.add(std::string("created ") + (b.is_popup() ? "popup " : "main ") +
                std::to_string(b.identifier()));
   }
+  std::shared_ptr<Browser> on_new_window(Browser& opener,
+                                         const platform::web::PopupRequest& r) override {
+    return new_window ? new_window(opener, r) : nullptr;
+  }
+  bool on_window_closing(Browser& b) override {
+    bool cancel = cancel_page_close;
+    record.add(std::string(cancel ? "page_close_cancelled " : "page_close ") +
+               std::to_string(b.identifier()));
+    return cancel;
+  }
   void on_before_close(Browser& b) override {
     record.add("closed " + std::to_string(b.identifier()));
   }
@@ -122,6 +133,9 @@ class RecordingClient : public platform::web::BrowserClient,
                text + " " + url + (f.is_main ? "" : " sub"));
   }
   // request
+  void on_auth_required(Browser& b, const std::string& origin, const std::string& realm) override {
+    record.add("auth " + std::to_string(b.identifier()) + " " + origin + " " + realm);
+  }
   bool on_before_browse(Browser&, const FrameInfo&, const std::string& url, bool) override {
     bool veto = url.find("vetoed") != std::string::npos;
     if (veto)
@@ -130,13 +144,18 @@ class RecordingClient : public platform::web::BrowserClient,
   }
   // download
   void on_before_download(Browser&, const platform::web::DownloadItem& item, std::string* path,
-                          bool*) override {
+                          bool* dialog) override {
     record.add("download_begin " + item.suggested_name);
     if (!download_folder.empty())
       *path = (download_folder / item.suggested_name).string();
+    *dialog = show_save_dialog;
   }
-  void on_download_updated(Browser&, const platform::web::DownloadItem& item, bool*) override {
+  void on_download_updated(Browser&, const platform::web::DownloadItem& item,
+                           bool* cancel) override {
     std::string state = item.complete ? "complete" : item.canceled ? "canceled" : "progress";
+    if (cancel_download_at_bytes >= 0 && item.in_progress &&
+        item.received_bytes >= cancel_download_at_bytes)
+      *cancel = true;
     record.add("download_" + state + " " + std::to_string(item.received_bytes) + " " +
                std::to_string(item.total_bytes) + " " + item.full_path);
   }
@@ -166,6 +185,14 @@ class RecordingClient : public platform::web::BrowserClient,
     }
   }
 
+  bool on_process_message_received(Browser& b, platform::web::ProcessId source,
+                                   const platform::web::ProcessMessage& message) override {
+    record.add(
+        "browser_message " + std::to_string(b.identifier()) + " " + message.name +
+        (source == platform::web::ProcessId::kRenderer ? " from renderer" : " from browser"));
+    return true;
+  }
+
   std::vector<Browser*> created_browsers() {
     std::lock_guard<std::mutex> lock(mutex_);
     return created;
@@ -173,6 +200,11 @@ class RecordingClient : public platform::web::BrowserClient,
 
   Recorder record;
   std::filesystem::path download_folder;
+  bool show_save_dialog = false;
+  // The download is cancelled once this many bytes arrived; -1: never.
+  std::int64_t cancel_download_at_bytes = -1;
+  std::atomic<bool> cancel_page_close{false};
+  std::function<std::shared_ptr<Browser>(Browser&, const platform::web::PopupRequest&)> new_window;
 
  private:
   std::mutex mutex_;
@@ -212,6 +244,8 @@ class WebTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Changes the engine's settings before it starts.
+  virtual void configure(platform::web::EngineSettings&) {}
 
   // Creates a browser at `path` of the server and waits for its first load end.
   std::shared_ptr<platform::web::Browser> open(const std::string& path,

@@ -1,0 +1,146 @@
+// The engine's windows (platform::win windows of the browsers, the headed engine's
+// chromeless window over its host), the developer tools, and the renderer side's hooks.
+#include <fstream>
+
+#include "platform/web/engine.h"
+#include "platform/web/errors.h"
+#include "platform/win/windows.h"
+
+namespace platform::web {
+namespace {
+
+constexpr const char* kBrowserWindowClass = "AtelionBrowser";
+
+// The window's rectangle on the screen: its own rectangle moved by each parent's origin.
+win::Rect screen_rect(win::Hwnd hwnd) {
+  win::Rect rect = win::get_window_rect(hwnd);
+  for (win::Hwnd parent = win::get_parent(hwnd); parent != win::kNoWindow;
+       parent = win::get_parent(parent)) {
+    win::Rect outer = win::get_window_rect(parent);
+    rect.left += outer.left;
+    rect.right += outer.left;
+    rect.top += outer.top;
+    rect.bottom += outer.top;
+  }
+  return rect;
+}
+
+}  // namespace
+
+void Engine::make_window(const std::shared_ptr<Browser>& browser, win::Hwnd parent,
+                         const win::Rect& rect) {
+  win::CreateParams params;
+  params.class_name = kBrowserWindowClass;
+  params.rect = rect;
+  if (parent != win::kNoWindow) {
+    params.style = win::WS_CHILD | win::WS_VISIBLE;
+    params.parent = parent;
+  } else {
+    params.style = win::WS_POPUP | win::WS_VISIBLE;
+    params.owner = parent;
+  }
+  auto made = win::create_window(
+      params, [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
+  if (!made.ok())
+    return;  // no desktop: the browser works without a window of its own
+  std::lock_guard<std::mutex> lock(mutex_);
+  browser->window_ = made.value();
+}
+
+void Engine::place_app_window(const std::shared_ptr<Browser>& browser) {
+  std::string target;
+  win::Hwnd window;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!browser->app_window_ || browser->closed_)
+      return;
+    target = browser->target_id_;
+    window = browser->window_;
+  }
+  if (window == win::kNoWindow)
+    return;
+  win::Rect rect = screen_rect(window);
+  if (rect.width() <= 0 || rect.height() <= 0)
+    return;
+  Json::Value ask;
+  ask["targetId"] = target;
+  // Replies run on the reader thread: send, never call, from there.
+  pipe_->send("", "Browser.getWindowForTarget", ask,
+              [this, rect](const Json::Value& result, const Error* error) {
+                if (error)
+                  return;
+                Json::Value bounds;
+                bounds["windowId"] = result["windowId"];
+                bounds["bounds"]["left"] = rect.left;
+                bounds["bounds"]["top"] = rect.top;
+                bounds["bounds"]["width"] = rect.width();
+                bounds["bounds"]["height"] = rect.height();
+                pipe_->send("", "Browser.setWindowBounds", bounds);
+              });
+}
+
+Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
+                                                        BrowserSettings settings) {
+  int port = remote_debugging_port();
+  if (port <= 0)
+    return Error{kErrorDevToolsOff, "the developer tools need the remote-debugging setting"};
+  std::string target;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inspected.closed_ || inspected.target_id_.empty())
+      return Error{kErrorNoBrowser, "the browser is closed or not yet created"};
+    target = inspected.target_id_;
+  }
+  // The tools' own page, served by Chromium on its debugging port, inspects the target.
+  const std::string origin = "127.0.0.1:" + std::to_string(port);
+  settings.url =
+      "http://" + origin + "/devtools/inspector.html?ws=" + origin + "/devtools/page/" + target;
+  return create_browser(settings);
+}
+
+void Engine::report_context(const DevToolsEvent& event) {
+  const Json::Value& context = event.params["context"];
+  std::shared_ptr<Browser> browser;
+  FrameInfo info;
+  bool extensions = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser = browser_of_session_locked(event.session);
+    if (!browser || browser->closed_)
+      return;
+    auto it = browser->frames_.find(context["auxData"]["frameId"].asString());
+    if (it == browser->frames_.end())
+      return;
+    info = info_locked(it->second);
+    extensions = host_matches(context["origin"].asString(), platform_host_);
+  }
+  settings_.render_process_handler->on_context_created(*browser, info, extensions);
+}
+
+bool Engine::route_process_message(Browser* target_browser, ProcessId target,
+                                   ProcessMessage message) {
+  std::shared_ptr<Browser> browser;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& b : browsers_)
+      if (b.get() == target_browser && !b->closed_)
+        browser = b;
+  }
+  if (!browser)
+    return false;
+  if (target == ProcessId::kRenderer) {
+    auto* render = settings_.render_process_handler;
+    if (!render)
+      return true;  // nobody listens on the renderer side
+    renderer_->post([render, browser, message = std::move(message)] {
+      (void)render->on_process_message_received(*browser, ProcessId::kBrowser, message);
+    });
+  } else {
+    ui_->post([browser, message = std::move(message)] {
+      (void)browser->client_->on_process_message_received(*browser, ProcessId::kRenderer, message);
+    });
+  }
+  return true;
+}
+
+}  // namespace platform::web

@@ -1,0 +1,148 @@
+// The engine with a display (a private Xvfb server) and the developer tools, against
+// real Chromium. The headed test is skipped where Xvfb is not installed.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <gmock/gmock.h>
+
+#include "platform/web/errors.h"
+#include "platform/win/windows.h"
+#include "tests/support/child_process.h"
+#include "tests/web/web_fixture.h"
+
+namespace web_test {
+namespace {
+
+namespace web = platform::web;
+namespace win = platform::win;
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+// Display numbers tried for the private server, and how long it may take to come up.
+constexpr int kFirstDisplay = 140;
+constexpr int kDisplaysTried = 40;
+constexpr int kXvfbStartTimeoutMs = 10000;
+
+// The frame the browser lies in, and the browser's place inside it.
+constexpr win::Rect kFrameRect{100, 80, 900, 680};
+constexpr win::Rect kViewRect{0, 0, 800, 600};
+// A chromeless window has no more than a title bar over its page (a tabbed window has
+// its tab strip and tool bar too, near 90 pixels).
+constexpr int kChromelessFrameMaxPx = 50;
+
+std::string shown(web::Browser& browser, const std::string& script) {
+  auto value = browser.evaluate(script);
+  return value.ok() ? value.value().toStyledString() : value.error().message;
+}
+
+class HeadedTest : public WebTest {
+ protected:
+  void SetUp() override {
+    if (::access(kXvfb, X_OK) != 0)
+      GTEST_SKIP() << "no Xvfb";
+    for (int n = kFirstDisplay; n < kFirstDisplay + kDisplaysTried && !xvfb_; ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(socket) ||
+          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      auto started = tests::ChildProcess::Start(
+          kXvfb, {":" + std::to_string(n), "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+      ASSERT_TRUE(started.ok()) << started.error().message;
+      if (tests::WaitFor([&] { return std::filesystem::exists(socket); }, kXvfbStartTimeoutMs))
+        xvfb_.emplace(std::move(started).value()), display_ = ":" + std::to_string(n);
+    }
+    ASSERT_TRUE(xvfb_) << "no display could be started";
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    WebTest::SetUp();
+  }
+  void TearDown() override {
+    WebTest::TearDown();
+    ::unsetenv("DISPLAY");
+    if (xvfb_) {
+      ::kill(xvfb_->pid(), SIGTERM);  // lets it remove its lock file
+      (void)xvfb_->Wait(kXvfbStartTimeoutMs);
+      xvfb_.reset();
+    }
+  }
+  void configure(web::EngineSettings& settings) override {
+    ASSERT_TRUE(web::display_available());
+    settings.headless = false;
+  }
+
+  std::optional<tests::ChildProcess> xvfb_;
+  std::string display_;
+};
+
+TEST_F(HeadedTest, FirstBrowserShowsInAChromelessWindowOverItsHostWindow) {
+  auto frame = win::create_window(
+      {"WebTestFrame", "frame", win::WS_POPUP, 0, win::kNoWindow, win::kNoWindow, kFrameRect},
+      [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
+  ASSERT_TRUE(frame.ok());
+  web::BrowserSettings settings;
+  settings.parent = frame.value();
+  settings.rect = kViewRect;
+  settings.url = server_->url("/plain.html");
+  settings.client = &client_;
+  auto made = engine_->create_browser(settings);
+  ASSERT_TRUE(made.ok());
+  auto browser = made.value();
+  ASSERT_TRUE(client_.record.wait_for("load_end " + std::to_string(browser->identifier()) +
+                                      " 200 " + settings.url))
+      << ::testing::PrintToString(client_.record.events());
+  const std::string where =
+      "[screenX, screenY, outerWidth, outerHeight, outerHeight - innerHeight]";
+  Json::Value placed =
+      poll(*browser, "screenX === 100 && outerWidth === 800 ? " + where + " : null");
+  ASSERT_TRUE(placed.isArray()) << shown(*browser, where);
+  EXPECT_EQ(placed[1].asInt(), 80);
+  EXPECT_EQ(placed[3].asInt(), 600);
+  // No tab strip, address bar or tool bar above the page: at most the window's title.
+  EXPECT_LT(placed[4].asInt(), kChromelessFrameMaxPx) << placed[4].asInt();
+
+  // The host's view is resized: the window follows.
+  browser->set_bounds({50, 20, 650, 520});
+  Json::Value moved =
+      poll(*browser, "screenX === 150 && outerWidth === 600 ? " + where + " : null");
+  ASSERT_TRUE(moved.isArray()) << shown(*browser, where);
+  EXPECT_EQ(moved[1].asInt(), 100);
+  EXPECT_EQ(moved[3].asInt(), 500);
+  (void)win::destroy_window(frame.value());
+}
+
+class DevToolsTest : public WebTest {
+ protected:
+  void configure(web::EngineSettings& settings) override {
+    settings.remote_debugging = true;
+    settings.remote_debugging_port = 0;  // a free port: tests run side by side
+  }
+};
+
+TEST_F(DevToolsTest, DeveloperToolsOpenAsABrowserOnTheInspectedPage) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  int port = 0;
+  ASSERT_TRUE(tests::WaitFor([&] { return (port = engine_->remote_debugging_port()) > 0; }, 10000));
+  web::BrowserSettings settings;
+  settings.parent = browser->window();
+  settings.rect = web::kDevToolsRect;
+  settings.client = &client_;
+  auto tools = browser->show_dev_tools(settings);
+  ASSERT_TRUE(tools.ok()) << tools.error().message;
+  const std::string prefix = "load_end " + std::to_string(tools.value()->identifier()) +
+                             " 200 http://127.0.0.1:" + std::to_string(port) +
+                             "/devtools/inspector.html?ws=";
+  EXPECT_TRUE(client_.record.wait_for(prefix)) << ::testing::PrintToString(client_.record.events());
+}
+
+TEST_F(WebTest, DeveloperToolsNeedTheDebuggingSetting) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(engine_->remote_debugging_port(), 0);
+  web::BrowserSettings settings;
+  settings.client = &client_;
+  auto tools = browser->show_dev_tools(settings);
+  ASSERT_FALSE(tools.ok());
+  EXPECT_EQ(tools.error().code, web::kErrorDevToolsOff);
+}
+
+}  // namespace
+}  // namespace web_test
