@@ -1,15 +1,12 @@
 #include "cadplugin/tools/barcode_class.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "cadplugin/tools/barcode_test_support.h"
 #include "cadplugin/tools/ean13.h"
 #include "platform/cad/curves.h"
 #include "platform/cad/symbol_tables.h"
@@ -21,24 +18,8 @@ namespace {
 using platform::cad::Database;
 using platform::cad::Point3d;
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, n);
-    int status = pclose(pipe);
-    if (status != 0)
-      output += "\nexit status " + std::to_string(status);
-  }
-  return output;
-}
-
-std::string Script(const char* name) {
-  return "PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
-         "/cadplugin/tools/testdata/" + name + "'";
-}
+using barcode_test::RunCommand;
+using barcode_test::TestDataScript;
 
 // Every dark module is a bar of its own.
 size_t DarkModules(const char* digits) {
@@ -52,18 +33,13 @@ size_t DarkModules(const char* digits) {
 class BarcodeClassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stamptestXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::string made = RunCommand(Script("make_stamp_base.py") + " '" +
+    std::string made = RunCommand(TestDataScript("make_stamp_base.py") + " '" +
                                   (folder_ / "base.dxf").string() + "' 2>&1");
     ASSERT_TRUE(std::filesystem::exists(folder_ / "base.dxf")) << made;
     ASSERT_TRUE(db_.read_dxf_file(folder_ / "base.dxf").ok());
     drawer_.m_pDatabase = &db_;
     drawer_.m_layerId = db_.layer("VEVuzAdurozEreZizud")->object_id();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   platform::cad::ObjectId StyleId(const std::string& name) const {
     for (auto id : db_.text_style_table()->records()) {
       auto* record = db_.object_as<platform::cad::SymbolTableRecord>(id);
@@ -104,7 +80,7 @@ class BarcodeClassTest : public ::testing::Test {
     const double margin = (x1 - x0) * 0.2;
     int width = static_cast<int>((x1 - x0 + 2 * margin) * pixels_per_unit);
     int height = static_cast<int>((y1 - y0 + 2 * margin) * pixels_per_unit);
-    std::vector<unsigned char> image(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
+    std::vector<bool> image(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (const Box& b : boxes) {
       int px0 = static_cast<int>(std::lround((b.x0 - x0 + margin) * pixels_per_unit));
       int px1 = static_cast<int>(std::lround((b.x1 - x0 + margin) * pixels_per_unit));
@@ -112,23 +88,18 @@ class BarcodeClassTest : public ::testing::Test {
       int py1 = static_cast<int>(std::lround((y1 + margin - b.y0) * pixels_per_unit));
       for (int y = py0; y < py1; ++y) {
         for (int x = px0; x < px1; ++x)
-          image[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 0;
+          image[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+              true;
       }
     }
     std::filesystem::path file = folder_ / "stamp.pgm";
-    std::ofstream out(file, std::ios::binary);
-    out << "P5\n" << width << " " << height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
-    out.close();
-    std::string text = RunCommand(std::string("zbarimg --quiet --raw ") + zbar_options + " '" +
-                                  file.string() + "' 2>/dev/null");
-    while (!text.empty() && text.back() == '\n')
-      text.pop_back();
-    return text;
+    barcode_test::WriteGreyImage(file, width, height, [&](int x, int y) {
+      return image[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    });
+    return barcode_test::DecodeImage(file, zbar_options);
   }
 
-  std::filesystem::path folder_;
+  barcode_test::ScratchFolder folder_{"stamptest"};
   Database db_;
   CBarcodeClass drawer_;
 };
@@ -218,8 +189,8 @@ TEST_F(BarcodeClassTest, RotatedStampWithCaptionSavesAndAuditsClean) {
     EXPECT_GT(b.x1 - b.x0, b.y1 - b.y0);
 
   ASSERT_TRUE(db_.save_as(folder_ / "stamped.dxf").ok());
-  std::string audit =
-      RunCommand(Script("audit_dxf.py") + " '" + (folder_ / "stamped.dxf").string() + "' 2>&1");
+  std::string audit = RunCommand(TestDataScript("audit_dxf.py") + " '" +
+                                 (folder_ / "stamped.dxf").string() + "' 2>&1");
   EXPECT_NE(audit.find("LWPOLYLINE " + std::to_string(DarkModules("400638133393"))),
             std::string::npos)
       << audit;

@@ -1,12 +1,11 @@
 // Stamps drawn into a drawing, plotted by the plot engine to PNG and read back by zbarimg:
 // what a scanner reads from a plotted sheet.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "cadplugin/tools/barcode_class.h"
+#include "cadplugin/tools/barcode_test_support.h"
 #include "platform/cad/plot/plot_engine.h"
 #include "platform/cad/plot/standard_scales.h"
 #include "platform/text/encoding.h"
@@ -16,33 +15,17 @@ namespace {
 using platform::cad::Database;
 namespace plot = platform::cad::plot;
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
-}
+using barcode_test::RunCommand;
 
 class BarcodePlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stampplotXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::string made =
-        RunCommand("PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
-                   "/cadplugin/tools/testdata/make_stamp_base.py' '" +
-                   (folder_ / "base.dxf").string() + "' 2>&1");
+    std::string made = RunCommand(barcode_test::TestDataScript("make_stamp_base.py") + " '" +
+                                  (folder_ / "base.dxf").string() + "' 2>&1");
     ASSERT_TRUE(db_.read_dxf_file(folder_ / "base.dxf").ok()) << made;
     drawer_.m_pDatabase = &db_;
     drawer_.m_layerId = db_.layer("VEVuzAdurozEreZizud")->object_id();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // Plots the stamp's extents with a quiet zone around them at 1:1 on an A4 sheet, in
   // black (a monochrome style table), and lets zbarimg read the PNG.
@@ -69,14 +52,10 @@ class BarcodePlotTest : public ::testing::Test {
     request.output = folder_ / "stamp.png";
     auto result = plot::plot_layout(db_, request);
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message);
-    std::string text = RunCommand(std::string("zbarimg --quiet --raw ") + zbar_options + " '" +
-                                  request.output.string() + "' 2>/dev/null");
-    while (!text.empty() && text.back() == '\n')
-      text.pop_back();
-    return text;
+    return barcode_test::DecodeImage(request.output, zbar_options);
   }
 
-  std::filesystem::path folder_;
+  barcode_test::ScratchFolder folder_{"stampplot"};
   Database db_;
   CBarcodeClass drawer_;
 };

@@ -1,46 +1,21 @@
 #include "cadplugin/tools/ean13.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
+#include "cadplugin/tools/barcode_test_support.h"
 
 namespace {
 
 std::string DecodeWithZbar(const ean13::Symbol& symbol) {
   constexpr int kScale = 3, kQuiet = 12, kHeight = 80;
-  char folder[] = "/tmp/eantestXXXXXX";
-  if (!mkdtemp(folder))
-    return "mkdtemp failed";
-  std::string path = std::string(folder) + "/symbol.pgm";
-  int width = (ean13::kModuleCount + 2 * kQuiet) * kScale;
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "P5\n" << width << " " << kHeight << "\n255\n";
-    for (int y = 0; y < kHeight; ++y) {
-      for (int px = 0; px < width; ++px) {
+  barcode_test::ScratchFolder folder("eantest");
+  const auto path = folder / "symbol.pgm";
+  barcode_test::WriteGreyImage(
+      path, (ean13::kModuleCount + 2 * kQuiet) * kScale, kHeight, [&](int px, int) {
         int n = px / kScale - kQuiet;
-        bool dark = n >= 0 && n < ean13::kModuleCount && symbol.dark[static_cast<size_t>(n)];
-        out.put(dark ? '\0' : '\xFF');
-      }
-    }
-  }
-  std::string result;
-  std::string command = "zbarimg --quiet --raw '" + path + "' 2>/dev/null";
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      result.append(buffer, n);
-    pclose(pipe);
-  }
-  unlink(path.c_str());
-  rmdir(folder);
-  while (!result.empty() && result.back() == '\n')
-    result.pop_back();
-  return result;
+        return n >= 0 && n < ean13::kModuleCount && symbol.dark[static_cast<size_t>(n)];
+      });
+  return barcode_test::DecodeImage(path);
 }
 
 TEST(Ean13Test, CheckDigitsAndDecoding) {

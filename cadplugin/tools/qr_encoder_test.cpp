@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <qrencode.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "cadplugin/tools/barcode_test_support.h"
 #include "cadplugin/tools/qr_segments.h"
 #include "platform/text/encoding.h"
 
@@ -79,37 +76,15 @@ TEST(QrEncoderTest, MatrixEqualsLibqrencodeForSingleModeInputs) {
 // Writes the symbol as a PGM with a quiet zone and lets zbarimg decode it.
 std::string DecodeWithZbar(const QrEncoder& encoder) {
   constexpr int kScale = 4, kQuiet = 4;
-  char folder[] = "/tmp/qrtestXXXXXX";
-  if (!mkdtemp(folder))
-    return "mkdtemp failed";
-  std::string path = std::string(folder) + "/symbol.pgm";
-  int side = (encoder.m_nSymbleSize + 2 * kQuiet) * kScale;
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "P5\n" << side << " " << side << "\n255\n";
-    for (int py = 0; py < side; ++py) {
-      for (int px = 0; px < side; ++px) {
-        int x = px / kScale - kQuiet, y = py / kScale - kQuiet;
-        bool is_dark = x >= 0 && y >= 0 && x < encoder.m_nSymbleSize && y < encoder.m_nSymbleSize &&
-                       encoder.m_byModuleData[x][y];
-        out.put(is_dark ? '\0' : '\xFF');
-      }
-    }
-  }
-  std::string command = "zbarimg --quiet --raw -Sbinary '" + path + "' 2>/dev/null";
-  std::string result;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      result.append(buffer, n);
-    pclose(pipe);
-  }
-  unlink(path.c_str());
-  rmdir(folder);
-  if (!result.empty() && result.back() == '\n')
-    result.pop_back();
-  return result;
+  barcode_test::ScratchFolder folder("qrtest");
+  const auto path = folder / "symbol.pgm";
+  const int side = (encoder.m_nSymbleSize + 2 * kQuiet) * kScale;
+  barcode_test::WriteGreyImage(path, side, side, [&](int px, int py) {
+    int x = px / kScale - kQuiet, y = py / kScale - kQuiet;
+    return x >= 0 && y >= 0 && x < encoder.m_nSymbleSize && y < encoder.m_nSymbleSize &&
+           encoder.m_byModuleData[x][y];
+  });
+  return barcode_test::DecodeImage(path, "-Sbinary");
 }
 
 TEST(QrEncoderTest, ZbarDecodesExactlyTheSourceBytes) {

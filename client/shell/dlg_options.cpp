@@ -11,6 +11,7 @@
 #include "platform/ui/controls_list.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;
@@ -145,7 +146,11 @@ void CDlgOptions::on_ok() {
     ui::app_message_box(kOptionsBadAddressText);
     return;
   }
-  std::string reply = QueryServerVersion(SchemeOf(m_bUseSSL) + m_strLoginUrl);
+  std::string reply;
+  {
+    ui::WaitCursor wait;
+    reply = QueryServerVersion(SchemeOf(m_bUseSSL) + m_strLoginUrl);
+  }
   if (!IsServerAnswer(reply)) {
     ui::app_message_box(platform::text::format(kOptionsUnreachableFormat, m_strLoginUrl.c_str()));
     return;

@@ -13,6 +13,7 @@
 #include "platform/ui/controls_list.h"
 #include "platform/ui/input.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/ui/wait_cursor.h"
 #include "platform/win/test_desktop.h"
 #include "testing/platform/platform_server.h"
 
@@ -104,7 +105,11 @@ TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {
   std::ofstream(m_app.m_exeFilePath) << "program";
   platform::shell::ShellRecorder recorder;
   bool clear = false;
+  const auto waitsBefore = ui::wait_cursor_show_count();
   EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDOK);
+  // The server check ran under the wait cursor, which is gone again.
+  EXPECT_EQ(ui::wait_cursor_show_count(), waitsBefore + 1);
+  EXPECT_FALSE(ui::wait_cursor_shown());
   EXPECT_EQ(m_app.m_strHomeUrl, "http://" + m_address);
   EXPECT_EQ(m_app.m_bUrlUseSSL, 0);
   EXPECT_EQ(m_app.m_strWorkPath, m_work);

@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;
@@ -63,6 +64,7 @@ void CSplashDlg::on_paint(ui::Canvas& canvas) {
 
 void CSplashDlg::on_timer(win::Uint id) {
   if (id == kSplashProbeTimer) {
+    ui::WaitCursor wait;
     win::kill_timer(hwnd(), kSplashProbeTimer);
     Probe();
   } else if (id == kSplashEndTimer) {

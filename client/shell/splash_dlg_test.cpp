@@ -14,6 +14,7 @@
 #include "platform/profile/profile.h"
 #include "platform/ui/input.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/ui/wait_cursor.h"
 #include "platform/win/clock.h"
 #include "platform/win/test_desktop.h"
 #include "testing/platform/platform_server.h"
@@ -88,7 +89,11 @@ TEST_F(SplashDlgTest, AnsweringAndRefusingServersContinueWithoutABox) {
     Answer(c.status, c.body);
     SetHome(m_server->url("/"));
     CSplashDlg dlg(m_app);
+    const auto waitsBefore = ui::wait_cursor_show_count();
     EXPECT_EQ(dlg.do_modal(), ui::IDOK);
+    // The probe ran under the wait cursor, which is gone again.
+    EXPECT_EQ(ui::wait_cursor_show_count(), waitsBefore + 1);
+    EXPECT_FALSE(ui::wait_cursor_shown());
     EXPECT_EQ(m_app.m_nWebAppVersion, c.webAppVersion);
     EXPECT_FALSE(dlg.Picture().empty());
   }

@@ -89,6 +89,28 @@ int ExtractShellThumbnail(const std::string& path, std::string& png, int width, 
 // The PNG bytes of the upload thumbnail; false when the file has none. (The Windows
 // client went through a temporary "DCM" file to get the bytes; they come directly here.)
 bool GetShellThumbnailData(const std::string& path, std::string& bytes);
+// Puts the files on the desktop's clipboard (platform::win's, shared by the desktop's
+// processes) as a CF_HDROP list of wide paths with the "Preferred DropEffect" copy; the
+// paths are native. False when the clipboard cannot be opened or written.
+bool SetClipboardFiles(const std::vector<std::string>& paths);
+
+// --- Windows ---
+// The title of the add-in's window inside Revit, which receives the client's command
+// records.
+inline constexpr const char* kRevitAddinWindowTitle = "(ZUVAVAVUVA)";
+// What marks a top-level window as Revit's (case-sensitive part of its title).
+inline constexpr const char* kRevitTitleMark = "Revit";
+// The first direct child of `parent` titled exactly kRevitAddinWindowTitle; kNoWindow
+// when none.
+platform::win::Hwnd FindAddinChildWindow(platform::win::Hwnd parent);
+// Goes through the desktop's top-level windows (platform::win, every process of the
+// desktop), topmost first; each whose title contains kRevitTitleMark is remembered as
+// the Revit window and searched for the add-in child, which is returned (kNoWindow when
+// none). Thread: the UI thread (the remembered window is shared).
+platform::win::Hwnd FindRevitAddinWindow();
+// Forgets the remembered window, searches as FindRevitAddinWindow and, when the add-in
+// child was found, restores its Revit window when minimised and brings it to the front.
+platform::win::Hwnd FindRevitMainWindow();
 
 // --- Registry, Internet, account ---
 // The PDF reader from HKCR "AcroExch.Document\Shell\Open\Command"; "" when none.

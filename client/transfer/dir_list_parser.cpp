@@ -106,6 +106,21 @@ class CCursor {
         return false;
     return true;
   }
+  // The text from here up to the first `stop` (or `other`), where the cursor stays.
+  bool FieldUntil(char stop, std::string_view& field) {
+    return FieldUntilEither(stop, stop, field);
+  }
+  bool FieldUntilEither(char stop, char other, std::string_view& field) {
+    size_t start = m_pos;
+    if (!SkipUntilEither(stop, other))
+      return false;
+    field = Since(start);
+    return true;
+  }
+  // The text from here up to `stop`; the cursor moves past the run of `stop` after it.
+  bool Field(char stop, std::string_view& field) {
+    return FieldUntil(stop, field) && SkipWhile(stop);
+  }
   std::string_view Since(size_t start) const { return m_line.substr(start, m_pos - start); }
   std::string_view Rest() const { return m_line.substr(m_pos); }
 
@@ -324,40 +339,22 @@ bool CDirListParser::ParseVms(CFTPFileStatus& status, std::string_view line) con
   }
   status.m_strName = name;
 
+  // NAME;VERSION SIZE DD-MON-YYYY HH:MM[:SS] ...
   CCursor c(line);
-  if (!c.SkipUntil(' ') || !c.SkipWhile(' ') || !c.SkipUntil(' ') || !c.SkipWhile(' '))
+  std::string_view nameText, sizeText, dayText, monthText, yearText, hourText, minuteText;
+  if (!c.Field(' ', nameText) || !c.Field(' ', sizeText) || !c.Field('-', dayText) ||
+      !c.Field('-', monthText))
     return false;
-  size_t start = c.Pos();
-  if (!c.SkipUntil('-'))
-    return false;
-  std::int64_t day = ReadDatePart(c.Since(start));
-  if (!c.SkipWhile('-'))
-    return false;
-  start = c.Pos();
-  if (!c.SkipUntil('-'))
-    return false;
-  std::string_view monthText = c.Since(start);
   int month = monthText.size() == 3 ? ReadMonth(monthText) : -1;
   if (month < 0)
     return false;
-  if (!c.SkipWhile('-'))
+  if (!c.Field(' ', yearText) || !c.Field(':', hourText) ||
+      !c.FieldUntilEither(':', ' ', minuteText))
     return false;
-  start = c.Pos();
-  if (!c.SkipUntil(' '))
-    return false;
-  std::int64_t year = ReadDatePart(c.Since(start));
-  if (!c.SkipWhile(' '))
-    return false;
-  start = c.Pos();
-  if (!c.SkipUntil(':'))
-    return false;
-  std::int64_t hour = ReadDatePart(c.Since(start));
-  if (!c.SkipWhile(':'))
-    return false;
-  start = c.Pos();
-  if (!c.SkipUntilEither(':', ' '))
-    return false;
-  std::int64_t minute = ReadDatePart(c.Since(start));
+  std::int64_t day = ReadDatePart(dayText);
+  std::int64_t year = ReadDatePart(yearText);
+  std::int64_t hour = ReadDatePart(hourText);
+  std::int64_t minute = ReadDatePart(minuteText);
 
   status.m_enModificationTimeType = CFTPFileStatus::mttRemoteMinute;
   status.m_mtime = DayCount(year, month, day) + hour * 3600 + minute * 60 + m_tmBase;
@@ -365,38 +362,21 @@ bool CDirListParser::ParseVms(CFTPFileStatus& status, std::string_view line) con
 }
 
 bool CDirListParser::ParseMsDos(CFTPFileStatus& status, std::string_view line) const {
+  // MM-DD-YY HH:MM{AM|PM} {<DIR>|SIZE} NAME
   CCursor c(line);
-  if (!c.SkipUntil('-'))
+  std::string_view monthText, dayText, yearText, hourText, minuteText;
+  if (!c.Field('-', monthText) || !c.Field('-', dayText) || !c.Field(' ', yearText) ||
+      !c.Field(':', hourText) || !c.FieldUntilEither('A', 'P', minuteText))
     return false;
-  std::int64_t month = ReadDatePart(c.Since(0)) - 1;
-  if (!c.SkipWhile('-'))
-    return false;
-  size_t start = c.Pos();
-  if (!c.SkipUntil('-'))
-    return false;
-  std::int64_t day = ReadDatePart(c.Since(start));
-  if (!c.SkipWhile('-'))
-    return false;
-  start = c.Pos();
-  if (!c.SkipUntil(' '))
-    return false;
-  std::int64_t year = ReadDatePart(c.Since(start));
+  std::int64_t month = ReadDatePart(monthText) - 1;
+  std::int64_t day = ReadDatePart(dayText);
+  std::int64_t year = ReadDatePart(yearText);
   if (year < 50)
     year += 2000;
   if (year < 1000)
     year += 1900;
-  if (!c.SkipWhile(' '))
-    return false;
-  start = c.Pos();
-  if (!c.SkipUntil(':'))
-    return false;
-  std::int64_t hour = ReadDatePart(c.Since(start));
-  if (!c.SkipWhile(':'))
-    return false;
-  start = c.Pos();
-  if (!c.SkipUntilEither('A', 'P'))
-    return false;
-  std::int64_t minute = ReadDatePart(c.Since(start));
+  std::int64_t hour = ReadDatePart(hourText);
+  std::int64_t minute = ReadDatePart(minuteText);
   if (hour == 12)
     hour = 0;
   if (c.Peek() == 'A' && !c.Step())
@@ -415,11 +395,11 @@ bool CDirListParser::ParseMsDos(CFTPFileStatus& status, std::string_view line) c
     if (!c.SkipUntil(' '))
       return false;
   } else {
-    start = c.Pos();
-    if (!c.SkipUntil(' '))
+    std::string_view sizeText;
+    if (!c.FieldUntil(' ', sizeText))
       return false;
     status.m_enSizeType = CFTPFileStatus::stBinary;
-    status.m_llSize = ReadSize(c.Since(start));
+    status.m_llSize = ReadSize(sizeText);
     status.m_fTryRetr = true;
   }
   if (!c.SkipWhile(' '))

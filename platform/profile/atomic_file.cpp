@@ -10,10 +10,13 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/fs/unique_fd.h"
 #include "platform/profile/profile.h"
 
 namespace platform::profile::detail {
 namespace {
+
+using platform::fs::UniqueFd;
 
 // Permission bits of a file created by a write, before the umask (as open(2) applies it).
 constexpr mode_t kNewFileMode = 0666;
@@ -22,45 +25,6 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr int kTempNameAttempts = 100;
 // Bytes read at a time.
 constexpr size_t kReadChunkBytes = 64 * 1024;
-
-// An open descriptor; move-only, closed on destruction.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes now; returns the errno of a failed close (a late write error) or 0.
-  int close_checked() {
-    if (fd_ < 0)
-      return 0;
-    int rc = ::close(release());
-    return rc == 0 ? 0 : errno;
-  }
-  void reset() {
-    if (fd_ >= 0)
-      ::close(release());
-  }
-
- private:
-  int fd_;
-};
 
 Error error_from_errno(int error_number, std::string_view what, const std::filesystem::path& path) {
   return Error{windows_error_of(error_number),

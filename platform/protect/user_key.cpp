@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/fs/folders.h"
+#include "platform/fs/unique_fd.h"
 #include "platform/protect/protect.h"
 
 namespace platform::protect {
@@ -21,24 +22,6 @@ constexpr std::string_view kKeyMagic = "ATPK";
 constexpr uint8_t kKeyVersion = 1;
 constexpr size_t kKeyFileBytes = 4 + 1 + kKeyBytes;
 constexpr size_t kTempNameRandomBytes = 8;
-
-// An open file descriptor, closed when the holder goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&&) = delete;
-  ~Fd() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 // A file name that is removed when the holder goes (the temporary key file).
 class RemovedOnExit {
@@ -74,7 +57,7 @@ bool read_exactly(int fd, uint8_t* buffer, size_t size, size_t* got_total) {
 }
 
 Result<UserKey> read_key(const std::filesystem::path& file) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  fs::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ENOENT)
       return Error{kErrorInvalidData, "no protection key " + file.string()};
@@ -123,7 +106,7 @@ Result<void> make_key_file(const std::filesystem::path& file) {
   std::filesystem::path temp = file;
   temp += ".new-" + std::to_string(::getpid()) + "-" + suffix;
 
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  fs::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd.valid())
     return io_error("cannot make", temp);
   RemovedOnExit remove_temp(temp);
@@ -139,7 +122,7 @@ Result<void> make_key_file(const std::filesystem::path& file) {
       return io_error("cannot write", temp);
     written += static_cast<size_t>(n);
   }
-  if (::fsync(fd.get()) != 0 || !fd.close())
+  if (::fsync(fd.get()) != 0 || fd.close_checked() != 0)
     return io_error("cannot write", temp);
   if (::link(temp.c_str(), file.c_str()) != 0 && errno != EEXIST)
     return io_error("cannot make", file);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/fs/folders.h"
+#include "platform/fs/unique_fd.h"
 
 namespace platform::registry {
 namespace {
@@ -18,25 +19,6 @@ constexpr std::string_view kHeaderLine = "atelion-registry 1";
 constexpr std::string_view kEndLine = "end";
 constexpr std::string_view kDefaultValueName = "@";
 constexpr size_t kReadChunkBytes = 64 * 1024;
-
-// An open file descriptor, closed when the holder goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&&) = delete;
-  ~Fd() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and reports whether the close succeeded (it can report a late write error).
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 std::string errno_text() {
   return std::strerror(errno);
@@ -177,7 +159,7 @@ Error corrupt(size_t line_number, std::string_view why) {
 class HiveLock {
  public:
   static Result<HiveLock> acquire(const std::filesystem::path& lock_file) {
-    Fd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    fs::UniqueFd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (!fd.valid()) {
       return Error{kErrorCantWrite, "cannot open " + lock_file.string() + ": " + errno_text()};
     }
@@ -195,8 +177,8 @@ class HiveLock {
   ~HiveLock() = default;
 
  private:
-  explicit HiveLock(Fd fd) : fd_(std::move(fd)) {}
-  Fd fd_;
+  explicit HiveLock(fs::UniqueFd fd) : fd_(std::move(fd)) {}
+  fs::UniqueFd fd_;
 };
 
 std::filesystem::path with_suffix(const std::filesystem::path& file, std::string_view suffix) {
@@ -220,13 +202,13 @@ Result<void> write_all(int fd, std::string_view bytes) {
 Result<void> store_hive(const std::filesystem::path& file, const KeyNode& root) {
   const std::filesystem::path temp = with_suffix(file, ".new");
   const std::string where = "cannot write " + temp.string() + ": ";
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  fs::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!fd.valid())
     return Error{kErrorCantWrite, where + errno_text()};
   Result<void> written = write_all(fd.get(), serialize_hive(root));
   if (!written.ok())
     return Error{kErrorCantWrite, where + written.error().message};
-  if (::fsync(fd.get()) != 0 || !fd.close())
+  if (::fsync(fd.get()) != 0 || fd.close_checked() != 0)
     return Error{kErrorCantWrite, where + errno_text()};
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     return Error{kErrorCantWrite, "cannot replace " + file.string() + ": " + errno_text()};
@@ -337,7 +319,7 @@ std::filesystem::path hive_file(Hive hive) {
 }
 
 Result<KeyNode> load_hive(const std::filesystem::path& file) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  fs::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ENOENT)
       return KeyNode{};

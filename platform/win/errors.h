@@ -11,5 +11,6 @@ inline constexpr int kErrorInvalidWindowHandle = 1400;  // ERROR_INVALID_WINDOW_
 inline constexpr int kErrorInvalidThreadId = 1444;      // ERROR_INVALID_THREAD_ID
 inline constexpr int kErrorTableIo = 20001;    // the window table could not be read or written
 inline constexpr int kErrorTransport = 20002;  // a desktop socket failed
+inline constexpr int kErrorClipboardIo = 20003;  // the clipboard store could not be read or written
 
 }  // namespace platform::win

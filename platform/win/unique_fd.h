@@ -1,36 +1,10 @@
-// A move-only owner of a file descriptor. Thread: any (one owner at a time).
+// The window stand-in holds its descriptors in the file layer's owner.
 #pragma once
 
-#include <unistd.h>
-
-#include <utility>
+#include "platform/fs/unique_fd.h"
 
 namespace platform::win {
 
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other)
-      reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
+using UniqueFd = platform::fs::UniqueFd;
 
 }  // namespace platform::win

@@ -1,15 +1,9 @@
 #include "testing/objstore/objstore_server.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace testing_objstore {
@@ -22,35 +16,6 @@ std::filesystem::path make_temp_folder() {
   return pattern;
 }
 
-// Reads the child's first line ("PORT <n>") within the start time-out.
-int read_port(int fd, std::string& error) {
-  std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
-  while (line.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      error = "the server did not announce its port in time";
-      return 0;
-    }
-    pollfd waiting{fd, POLLIN, 0};
-    if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
-      continue;
-    char buffer[256];
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got <= 0) {
-      error = "the server ended before it announced its port";
-      return 0;
-    }
-    line.append(buffer, static_cast<size_t>(got));
-  }
-  if (!line.starts_with("PORT ")) {
-    error = "unexpected first line from the server: " + line;
-    return 0;
-  }
-  return std::atoi(line.c_str() + 5);
-}
-
 }  // namespace
 
 ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(make_temp_folder()) {
@@ -58,8 +23,7 @@ ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(make_temp_f
     error_ = "cannot make a temporary folder";
     return;
   }
-  std::vector<std::string> args = {"/usr/bin/python3",
-                                   OBJSTORE_SERVER_SCRIPT,
+  std::vector<std::string> args = {OBJSTORE_SERVER_SCRIPT,
                                    "--root",
                                    root_.string(),
                                    "--key",
@@ -70,51 +34,34 @@ ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(make_temp_f
                                    std::to_string(options.delay_ms),
                                    "--min-part-size",
                                    std::to_string(options.min_part_size)};
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    error_ = "cannot make a pipe";
+  // The server ends with SIGTERM (then SIGKILL) and dies with the thread that started it,
+  // so it never outlives a test process that crashes.
+  tests::ChildOptions child_options;
+  child_options.pipe_output = true;
+  child_options.end = tests::ChildEnd::kTerminate;
+  child_options.exit_grace = std::chrono::milliseconds(kStopTimeoutMs);
+  child_options.end_with_starter = true;
+  auto started = tests::ChildProcess::Start("/usr/bin/python3", args, child_options);
+  if (!started.ok()) {
+    error_ = "cannot start the server: " + started.error().message;
     return;
   }
-  pid_t parent = ::getpid();
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    // The server must not outlive a test process that crashes.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-      ::_exit(127);
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  if (pid_ < 0) {
-    ::close(pipe_fds[0]);
-    error_ = "cannot start the server";
+  process_.emplace(std::move(started).value());
+  // Its first line is "PORT <n>".
+  auto line = process_->ReadLine(std::chrono::milliseconds(kStartTimeoutMs));
+  if (!line.ok()) {
+    error_ = "the server did not announce its port: " + line.error().message;
     return;
   }
-  port_ = read_port(pipe_fds[0], error_);
-  ::close(pipe_fds[0]);
+  if (!line.value().starts_with("PORT ")) {
+    error_ = "unexpected first line from the server: " + line.value();
+    return;
+  }
+  port_ = std::atoi(line.value().c_str() + 5);
 }
 
 ObjstoreServer::~ObjstoreServer() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopTimeoutMs);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
+  process_.reset();
   if (!root_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);

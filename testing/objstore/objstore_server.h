@@ -6,11 +6,12 @@
 // ended when the test process dies. Thread: the test's.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "tests/support/child_process.h"
 
 namespace testing_objstore {
 
@@ -52,7 +53,7 @@ class ObjstoreServer {
 
  private:
   std::filesystem::path root_;
-  pid_t pid_ = -1;
+  std::optional<tests::ChildProcess> process_;
   int port_ = 0;
   std::string error_;
 };

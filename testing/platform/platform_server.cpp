@@ -10,6 +10,17 @@
 namespace test_platform {
 namespace {
 
+// The server is driven over its stdin and stdout, ends when its stdin closes, and dies
+// with the thread that started it, so a crashed test leaves no server behind.
+tests::ChildOptions server_process_options() {
+  tests::ChildOptions options;
+  options.input = tests::ChildInput::kPipe;
+  options.pipe_output = true;
+  options.end = tests::ChildEnd::kCloseInput;
+  options.end_with_starter = true;
+  return options;
+}
+
 std::string to_hex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
@@ -109,10 +120,10 @@ std::filesystem::path default_fixtures() {
 }
 
 platform::Result<PlatformServer> PlatformServer::start(const ServerOptions& options) {
-  auto python = find_system_program("python3");
+  auto python = tests::FindSystemProgram("python3");
   if (!python.ok())
     return python.error();
-  std::vector<std::string> argv{python.value(), "-u", server_script().string()};
+  std::vector<std::string> argv{"-u", server_script().string()};
   auto fixtures = options.fixtures;
   if (fixtures.empty())
     fixtures.push_back(default_fixtures());
@@ -131,10 +142,10 @@ platform::Result<PlatformServer> PlatformServer::start(const ServerOptions& opti
     argv.push_back("--tls-key");
     argv.push_back(options.tls_key.string());
   }
-  auto process = ChildProcess::start(argv);
+  auto process = tests::ChildProcess::Start(python.value(), argv, server_process_options());
   if (!process.ok())
     return process.error();
-  auto line = process.value().read_line(kServerControlTimeoutMs);
+  auto line = process.value().ReadLine(kServerControlTimeoutMs);
   if (!line.ok())
     return platform::Error{line.error().code,
                            "test platform did not start: " + line.error().message};
@@ -152,10 +163,10 @@ std::string PlatformServer::origin() const {
 }
 
 platform::Result<std::string> PlatformServer::command(const std::string& json_line) {
-  auto sent = process_.write(json_line + "\n");
+  auto sent = process_.Write(json_line + "\n");
   if (!sent.ok())
     return sent.error();
-  auto line = process_.read_line(kServerControlTimeoutMs);
+  auto line = process_.ReadLine(kServerControlTimeoutMs);
   if (!line.ok())
     return line.error();
   auto answer = parse(line.value());

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/result.h"
-#include "testing/platform/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace test_platform {
 
@@ -108,11 +108,11 @@ class PlatformServer {
   pid_t pid() const { return process_.pid(); }
 
  private:
-  PlatformServer(ChildProcess process, int port, bool tls)
+  PlatformServer(tests::ChildProcess process, int port, bool tls)
       : process_(std::move(process)), port_(port), tls_(tls) {}
   platform::Result<std::string> command(const std::string& json_line);
 
-  ChildProcess process_;
+  tests::ChildProcess process_;
   int port_ = 0;
   bool tls_ = false;
 };

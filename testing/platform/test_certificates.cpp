@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/platform/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace test_platform {
 namespace {
@@ -16,13 +16,17 @@ namespace {
 constexpr const char* kValidityDays = "2";
 
 platform::Result<void> run_openssl(const std::string& openssl, std::vector<std::string> args) {
-  args.insert(args.begin(), openssl);
-  auto child = ChildProcess::start(args);
+  tests::ChildOptions options;
+  options.input = tests::ChildInput::kPipe;
+  options.pipe_output = true;
+  options.end = tests::ChildEnd::kCloseInput;
+  options.end_with_starter = true;
+  auto child = tests::ChildProcess::Start(openssl, args, options);
   if (!child.ok())
     return child.error();
-  int status = child.value().stop();
+  int status = child.value().Stop();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return platform::Error{ECHILD, "openssl " + args[1] + " failed"};
+    return platform::Error{ECHILD, "openssl " + args[0] + " failed"};
   return platform::Success{};
 }
 
@@ -38,7 +42,7 @@ platform::Result<void> make_authority(const std::string& openssl, const std::fil
 }  // namespace
 
 platform::Result<TestCertificates> make_test_certificates(const std::filesystem::path& folder) {
-  auto openssl = find_system_program("openssl");
+  auto openssl = tests::FindSystemProgram("openssl");
   if (!openssl.ok())
     return openssl.error();
   TestCertificates out{folder / "ca.pem", folder / "server.pem", folder / "server.key",

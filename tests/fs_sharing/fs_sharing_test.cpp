@@ -12,29 +12,36 @@
 #include "platform/fs/test_folder.h"
 #include "platform/fs/whole_file.h"
 #include "platform/fs/win_error.h"
-#include "tests/fs_sharing/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace platform::fs {
 namespace {
 
 // Longest wait for a line or the end of a helper; they answer in milliseconds.
 constexpr std::chrono::milliseconds kHelperTimeout{20000};
+constexpr int kHelperTimeoutMs = static_cast<int>(kHelperTimeout.count());
 // Helpers racing for one exclusive open.
 constexpr int kRacingHolderCount = 4;
 // Rewrites made by the writer while the test reads.
 constexpr int kRewriteCount = 200;
 
+using tests::ChildProcess;
+
+// A helper with its standard input and output on pipes; it ends when its input closes.
 ChildProcess helper(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{FS_HELPER_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return ChildProcess(argv);
+  tests::ChildOptions options;
+  options.input = tests::ChildInput::kPipe;
+  options.pipe_output = true;
+  auto started = ChildProcess::Start(FS_HELPER_PATH, args, options);
+  EXPECT_TRUE(started.ok()) << started.error().message;
+  return std::move(started).value();
 }
 
 // A helper holding `path` open; fails the test when it could not.
 ChildProcess holder(const std::filesystem::path& path, const std::string& access,
                     const std::string& share) {
   ChildProcess child = helper({"hold", path.native(), access, share});
-  EXPECT_EQ(child.read_line(kHelperTimeout).value_or("(no answer)"), "held");
+  EXPECT_EQ(child.ReadLine(kHelperTimeout).value_or("(no answer)"), "held");
   return child;
 }
 
@@ -42,8 +49,8 @@ ChildProcess holder(const std::filesystem::path& path, const std::string& access
 std::string open_in_child(const std::filesystem::path& path, const std::string& access,
                           const std::string& share) {
   ChildProcess child = helper({"open", path.native(), access, share});
-  std::string answer = child.read_line(kHelperTimeout).value_or("(no answer)");
-  child.wait(kHelperTimeout);
+  std::string answer = child.ReadLine(kHelperTimeout).value_or("(no answer)");
+  child.Wait(kHelperTimeoutMs);
   return answer;
 }
 
@@ -70,8 +77,8 @@ TEST(FileSharingTest, FileHeldByAnotherProcessIsInUse) {
   EXPECT_EQ(code_of(write_whole_file_atomically(path, "new")), ERROR_SHARING_VIOLATION);
   EXPECT_EQ(read_test_file(path), "data");
 
-  child.close_input();
-  EXPECT_EQ(child.wait(kHelperTimeout), 0);
+  child.CloseInput();
+  EXPECT_EQ(child.Wait(kHelperTimeoutMs), 0);
   EXPECT_EQ(open_code(path, GENERIC_READ | GENERIC_WRITE, 0), 0) << "free once the holder ends";
 }
 
@@ -81,7 +88,7 @@ TEST(FileSharingTest, LocksDieWithAKilledHolder) {
   write_test_file(path, "data");
   ChildProcess child = holder(path, "rw", "-");
   EXPECT_EQ(open_code(path, GENERIC_READ, kShareAll), ERROR_SHARING_VIOLATION);
-  child.kill();
+  child.Kill();
   EXPECT_EQ(open_code(path, GENERIC_READ, 0), 0);
 }
 
@@ -112,7 +119,7 @@ TEST(FileSharingTest, RacingExclusiveOpensNeverBothWin) {
   }
   int held = 0;
   for (auto& child : children) {
-    std::string answer = child->read_line(kHelperTimeout).value_or("(no answer)");
+    std::string answer = child->ReadLine(kHelperTimeout).value_or("(no answer)");
     if (answer == "held") {
       ++held;
     } else {
@@ -142,14 +149,14 @@ TEST(FileSharingTest, ReaderNeverSeesAHalfWrittenRewrite) {
     ++reads;
     if (reads % 20 == 0) {
       // The writer says "done" at its end; poll briefly for it now and then.
-      std::optional<std::string> line = writer.read_line(std::chrono::milliseconds(0));
-      if (line) {
-        EXPECT_EQ(*line, "done");
+      Result<std::string> line = writer.ReadLine(std::chrono::milliseconds(0));
+      if (line.ok()) {
+        EXPECT_EQ(line.value(), "done");
         break;
       }
     }
   }
-  EXPECT_EQ(writer.wait(kHelperTimeout), 0);
+  EXPECT_EQ(writer.Wait(kHelperTimeoutMs), 0);
   EXPECT_TRUE(saw_first && saw_second) << "the reads overlapped the rewrites";
 }
 

@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/profile/profile.h"
 #include "platform/profile/profile_test_support.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace platform::profile {
 namespace {
@@ -23,54 +17,14 @@ using testing::TempFolder;
 // Keys each writer adds: enough that the two writers overlap for many rewrites.
 constexpr int kKeysPerWriter = 150;
 // How long a peer may run before the test gives up on it.
-constexpr std::chrono::seconds kPeerTimeLimitS{120};
-constexpr std::chrono::milliseconds kPeerPollMs{5};
+constexpr int kPeerTimeLimitMs = 120000;
 
 // A child process running profile_peer; killed by its pid when the test ends first.
-class PeerProcess {
- public:
-  explicit PeerProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), PROFILE_PEER_PATH);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, PROFILE_PEER_PATH, nullptr, nullptr, argv.data(), environ) != 0)
-      pid_ = -1;
-  }
-  ~PeerProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  PeerProcess(PeerProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
-  PeerProcess& operator=(PeerProcess&&) = delete;
-  PeerProcess(const PeerProcess&) = delete;
-  PeerProcess& operator=(const PeerProcess&) = delete;
-
-  bool started() const { return pid_ > 0; }
-
-  // The exit code, or -1 when the process was killed, did not start or overran the limit.
-  int wait() {
-    const auto deadline = std::chrono::steady_clock::now() + kPeerTimeLimitS;
-    while (pid_ > 0) {
-      int status = 0;
-      pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      if (std::chrono::steady_clock::now() > deadline)
-        return -1;  // the destructor kills it
-      std::this_thread::sleep_for(kPeerPollMs);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+tests::ChildProcess StartPeer(const std::vector<std::string>& args) {
+  auto started = tests::ChildProcess::Start(PROFILE_PEER_PATH, args);
+  EXPECT_TRUE(started.ok()) << started.error().message;
+  return std::move(started).value();
+}
 
 TEST(ProfileCrossProcessTest, TwoWritersAndAReaderLoseNothing) {
   TempFolder folder;
@@ -79,19 +33,16 @@ TEST(ProfileCrossProcessTest, TwoWritersAndAReaderLoseNothing) {
   const std::string stop = (folder / "stop").string();
   const std::string count = std::to_string(kKeysPerWriter);
 
-  std::vector<PeerProcess> writers;
-  writers.emplace_back(std::vector<std::string>{"write", ini, go, "A", count});
-  writers.emplace_back(std::vector<std::string>{"write", ini, go, "B", count});
-  PeerProcess watcher({"watch", ini, go, stop});
-  for (const PeerProcess& writer : writers)
-    ASSERT_TRUE(writer.started());
-  ASSERT_TRUE(watcher.started());
+  std::vector<tests::ChildProcess> writers;
+  writers.push_back(StartPeer({"write", ini, go, "A", count}));
+  writers.push_back(StartPeer({"write", ini, go, "B", count}));
+  tests::ChildProcess watcher = StartPeer({"watch", ini, go, stop});
   std::ofstream(go).put('1');  // all start together
 
-  for (PeerProcess& writer : writers)
-    EXPECT_EQ(writer.wait(), 0);
+  for (tests::ChildProcess& writer : writers)
+    EXPECT_EQ(writer.Wait(kPeerTimeLimitMs), 0);
   std::ofstream(stop).put('1');
-  EXPECT_EQ(watcher.wait(), 0);
+  EXPECT_EQ(watcher.Wait(kPeerTimeLimitMs), 0);
 
   for (const char* prefix : {"A", "B"}) {
     for (int i = 0; i < kKeysPerWriter; ++i) {

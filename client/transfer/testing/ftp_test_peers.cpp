@@ -2,11 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,13 +12,28 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace nsFTP::nsTesting {
 namespace {
 
 // The Debian interpreter, which has pyftpdlib (the first python3 on PATH may not).
 constexpr const char* kDebianPython = "/usr/bin/python3";
+
+// A server with standard error into `logFile` and its standard output readable, ended by
+// its id (SIGTERM, then SIGKILL) when its holder goes; nullopt when it could not start.
+std::optional<tests::ChildProcess> StartServer(const std::string& program,
+                                               const std::vector<std::string>& arguments,
+                                               const std::filesystem::path& logFile) {
+  tests::ChildOptions options;
+  options.input = tests::ChildInput::kNull;
+  options.pipe_output = true;
+  options.error_file = logFile;
+  options.end = tests::ChildEnd::kTerminate;
+  options.exit_grace = std::chrono::milliseconds(kServerStopTimeoutMs);
+  auto started = tests::ChildProcess::Start(program, arguments, options);
+  if (!started.ok())
+    return std::nullopt;
+  return std::move(started).value();
+}
 
 std::uint16_t FreeLoopbackPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -71,95 +82,6 @@ CTempFolder::~CTempFolder() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-CServerProcess::~CServerProcess() {
-  Stop();
-}
-
-CServerProcess::CServerProcess(CServerProcess&& other) noexcept
-    : m_pid(other.m_pid), m_stdout(other.m_stdout) {
-  other.m_pid = -1;
-  other.m_stdout = -1;
-}
-
-CServerProcess& CServerProcess::operator=(CServerProcess&& other) noexcept {
-  if (this != &other) {
-    Stop();
-    std::swap(m_pid, other.m_pid);
-    std::swap(m_stdout, other.m_stdout);
-  }
-  return *this;
-}
-
-std::optional<CServerProcess> CServerProcess::Start(const std::vector<std::string>& argv,
-                                                    const std::filesystem::path& logFile) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) < 0)
-    return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0644);
-  std::vector<char*> args;
-  for (const std::string& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (rc != 0) {
-    ::close(out[0]);
-    return std::nullopt;
-  }
-  CServerProcess process;
-  process.m_pid = pid;
-  process.m_stdout = out[0];
-  return process;
-}
-
-std::string CServerProcess::ReadFirstLine(int timeoutMs) {
-  std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (m_stdout >= 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
-      break;
-    pollfd p{m_stdout, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-      break;
-    char c;
-    if (::read(m_stdout, &c, 1) != 1)
-      break;
-    if (c == '\n')
-      return line;
-    line += c;
-  }
-  return {};
-}
-
-void CServerProcess::Stop() {
-  if (m_stdout >= 0)
-    ::close(m_stdout);
-  m_stdout = -1;
-  if (m_pid <= 0)
-    return;
-  ::kill(m_pid, SIGTERM);
-  auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerStopTimeoutMs);
-  while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  m_pid = -1;
-}
-
 CLogonData CFtpPeer::Logon() const {
   CLogonData d;
   d.m_strHostname = "127.0.0.1";
@@ -172,19 +94,18 @@ CLogonData CFtpPeer::Logon() const {
 std::optional<CFtpPeer> StartPyftpdlib(const std::filesystem::path& root,
                                        const std::filesystem::path& workFolder,
                                        const std::vector<std::string>& faults) {
-  std::vector<std::string> argv = {
-      kDebianPython, ATELION_SOURCE_DIR "/client/transfer/testdata/ftp_test_server.py", "--root",
-      root.string()};
-  argv.insert(argv.end(), faults.begin(), faults.end());
-  std::optional<CServerProcess> process = CServerProcess::Start(argv, workFolder / "pyftpdlib.log");
+  std::vector<std::string> arguments = {
+      ATELION_SOURCE_DIR "/client/transfer/testdata/ftp_test_server.py", "--root", root.string()};
+  arguments.insert(arguments.end(), faults.begin(), faults.end());
+  auto process = StartServer(kDebianPython, arguments, workFolder / "pyftpdlib.log");
   if (!process)
     return std::nullopt;
-  std::string port = process->ReadFirstLine(kServerStartTimeoutMs);
-  if (port.empty())
+  auto port = process->ReadLine(std::chrono::milliseconds(kServerStartTimeoutMs));
+  if (!port.ok() || port.value().empty())
     return std::nullopt;
   CFtpPeer peer;
-  peer.process = std::move(*process);
-  peer.port = static_cast<std::uint16_t>(std::stoi(port));
+  peer.process = std::move(process);
+  peer.port = static_cast<std::uint16_t>(std::stoi(port.value()));
   return peer;
 }
 
@@ -226,15 +147,16 @@ std::optional<CFtpPeer> StartPureFtpd(const std::filesystem::path& root,
   std::mt19937 random(static_cast<unsigned>(::getpid()) ^ peer.port);
   unsigned passiveLow = 40000 + random() % 20000;
   std::string passive = std::to_string(passiveLow) + ":" + std::to_string(passiveLow + 200);
-  std::optional<CServerProcess> process = CServerProcess::Start(
-      {"/usr/sbin/pure-ftpd", "-S", "127.0.0.1," + std::to_string(peer.port), "-l", "puredb:" + pdb,
-       "-E", "-A", "-H", "-u", "1", "-p", passive, "-P", "127.0.0.1", "-Y", "0"},
-      workFolder / "pure-ftpd.log");
+  auto process =
+      StartServer("/usr/sbin/pure-ftpd",
+                  {"-S", "127.0.0.1," + std::to_string(peer.port), "-l", "puredb:" + pdb, "-E",
+                   "-A", "-H", "-u", "1", "-p", passive, "-P", "127.0.0.1", "-Y", "0"},
+                  workFolder / "pure-ftpd.log");
   if (!process || !WaitUntilListening(peer.port, kServerStartTimeoutMs)) {
     why = "pure-ftpd did not start";
     return std::nullopt;
   }
-  peer.process = std::move(*process);
+  peer.process = std::move(process);
   return peer;
 }
 

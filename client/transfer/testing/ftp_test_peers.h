@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/transfer/ftp_client.h"
+#include "tests/support/child_process.h"
 
 namespace nsFTP::nsTesting {
 
@@ -33,32 +34,9 @@ class CTempFolder {
   std::filesystem::path m_path;
 };
 
-// A child process, ended by its id (SIGTERM, then SIGKILL) when destroyed.
-class CServerProcess {
- public:
-  CServerProcess() = default;
-  ~CServerProcess();
-  CServerProcess(CServerProcess&& other) noexcept;
-  CServerProcess& operator=(CServerProcess&& other) noexcept;
-  CServerProcess(const CServerProcess&) = delete;
-  CServerProcess& operator=(const CServerProcess&) = delete;
-
-  // Starts `argv` with standard error into `logFile`; standard output is readable through
-  // ReadFirstLine. Empty on failure to start.
-  static std::optional<CServerProcess> Start(const std::vector<std::string>& argv,
-                                             const std::filesystem::path& logFile);
-  // The first line the process printed, waiting up to `timeoutMs`; empty when none came.
-  std::string ReadFirstLine(int timeoutMs);
-  void Stop();
-  pid_t Pid() const { return m_pid; }
-
- private:
-  pid_t m_pid = -1;
-  int m_stdout = -1;
-};
-
 struct CFtpPeer {
-  CServerProcess process;
+  // The server, ended by its id (SIGTERM, then SIGKILL) when the peer goes.
+  std::optional<tests::ChildProcess> process;
   std::uint16_t port = 0;
   std::string user = "tester";
   std::string password = "s3cret";

@@ -1,0 +1,65 @@
+#include "cadplugin/tools/barcode_test_support.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace barcode_test {
+
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      output.append(buffer, n);
+    int status = pclose(pipe);
+    if (status != 0)
+      output += "\nexit status " + std::to_string(status);
+  }
+  return output;
+}
+
+std::string TestDataScript(const std::string& name) {
+  return "PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
+         "/cadplugin/tools/testdata/" + name + "'";
+}
+
+void WriteGreyImage(const std::filesystem::path& file, int width, int height,
+                    const std::function<bool(int x, int y)>& dark) {
+  std::vector<char> pixels;
+  pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(dark(x, y) ? '\0' : '\xFF');
+  }
+  std::ofstream out(file, std::ios::binary);
+  out << "P5\n" << width << " " << height << "\n255\n";
+  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+}
+
+std::string DecodeImage(const std::filesystem::path& file, const std::string& zbar_options) {
+  std::string text =
+      RunCommand("zbarimg --quiet --raw " + zbar_options + " '" + file.string() + "' 2>/dev/null");
+  if (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+  std::string pattern = "/tmp/" + prefix + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp " + pattern);
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace barcode_test

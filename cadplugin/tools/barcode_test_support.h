@@ -1,0 +1,41 @@
+// For the barcode tests: painting symbols into pictures and reading them back with
+// zbarimg, as a scanner would, and the shell commands around that.
+// For tests only. Thread: the test's.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace barcode_test {
+
+// The standard output of a shell command; a failing command adds "\nexit status N", so
+// that a test's message shows the failure.
+std::string RunCommand(const std::string& command);
+
+// The shell command that runs testdata/<name> with Debian's python3 (which has ezdxf).
+std::string TestDataScript(const std::string& name);
+
+// Writes an 8-bit grey PGM of width by height pixels: black where dark(x, y), else white.
+void WriteGreyImage(const std::filesystem::path& file, int width, int height,
+                    const std::function<bool(int x, int y)>& dark);
+
+// What zbarimg reads from the picture (--raw, plus options such as "-Sbinary"), without
+// the newline that ends its answer.
+std::string DecodeImage(const std::filesystem::path& file, const std::string& zbar_options = "");
+
+// A temporary folder under /tmp, removed with everything in it when the holder goes.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& prefix);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace barcode_test

@@ -1,0 +1,246 @@
+#include "platform/win/clipboard.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include "platform/fs/folders.h"
+#include "platform/fs/whole_file.h"
+#include "platform/text/case.h"
+#include "platform/text/encoding.h"
+#include "platform/win/errors.h"
+
+namespace platform::win {
+namespace {
+
+namespace fs = platform::fs;
+
+constexpr char kStoreMagic[8] = {'A', 'T', 'C', 'L', 'I', 'P', '1', '\0'};
+
+Error clipboard_error(const std::string& what) {
+  return Error{kErrorClipboardIo, what};
+}
+
+Error errno_error(const std::string& what) {
+  return clipboard_error(what + ": " + std::strerror(errno));
+}
+
+std::filesystem::path store_path() {
+  return fs::desktop_folder() / "clipboard.data";
+}
+
+void put_u32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+bool get_u32(std::string_view bytes, std::size_t& at, std::uint32_t& value) {
+  if (bytes.size() < at + 4)
+    return false;
+  value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  at += 4;
+  return true;
+}
+
+std::string encode_store(Hwnd owner, const std::map<Uint, std::string>& data) {
+  std::string out(kStoreMagic, sizeof kStoreMagic);
+  put_u32(out, owner);
+  put_u32(out, static_cast<std::uint32_t>(data.size()));
+  for (const auto& [format, bytes] : data) {
+    put_u32(out, format);
+    put_u32(out, static_cast<std::uint32_t>(bytes.size()));
+    out += bytes;
+  }
+  return out;
+}
+
+Result<void> decode_store(std::string_view bytes, Hwnd& owner, std::map<Uint, std::string>& data) {
+  if (bytes.empty())
+    return Success{};  // nothing was ever copied
+  const Error damaged = clipboard_error("the clipboard store is damaged");
+  if (bytes.size() < sizeof kStoreMagic ||
+      std::memcmp(bytes.data(), kStoreMagic, sizeof kStoreMagic) != 0)
+    return damaged;
+  std::size_t at = sizeof kStoreMagic;
+  std::uint32_t count = 0;
+  if (!get_u32(bytes, at, owner) || !get_u32(bytes, at, count))
+    return damaged;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t format = 0;
+    std::uint32_t size = 0;
+    if (!get_u32(bytes, at, format) || !get_u32(bytes, at, size) ||
+        size > kMaxClipboardFormatBytes || bytes.size() - at < size)
+      return damaged;
+    data[format] = std::string(bytes.substr(at, size));
+    at += size;
+  }
+  if (at != bytes.size())
+    return damaged;
+  return Success{};
+}
+
+Result<UniqueFd> open_desktop_file(const std::string& name) {
+  auto folder = fs::desktop_folder();
+  if (!fs::ensure_folder(folder))
+    return clipboard_error("cannot create " + folder.string());
+  UniqueFd fd(::open((folder / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd.valid())
+    return errno_error("cannot open " + (folder / name).string());
+  return fd;
+}
+
+Result<std::string> read_all(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  if (::lseek(fd, 0, SEEK_SET) < 0)
+    return errno_error("cannot read the clipboard formats");
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got > 0)
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    else if (got == 0)
+      return bytes;
+    else if (errno != EINTR)
+      return errno_error("cannot read the clipboard formats");
+  }
+}
+
+}  // namespace
+
+Result<Uint> register_clipboard_format(std::string_view name) {
+  if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos)
+    return Error{kErrorInvalidParameter, "no clipboard format name"};
+  auto file = open_desktop_file("clipboard.formats");
+  if (!file.ok())
+    return file.error();
+  const int fd = file.value().get();
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR)
+      return errno_error("cannot lock the clipboard formats");
+  }
+  auto known = read_all(fd);
+  if (!known.ok())
+    return known.error();
+  std::istringstream lines(known.value());
+  std::string line;
+  Uint number = kFirstRegisteredFormat;
+  for (; std::getline(lines, line); ++number) {
+    if (text::equals_ignore_case(line, name))
+      return number;
+  }
+  if (number > 0xFFFF)
+    return clipboard_error("no clipboard format number left");
+  std::string entry = std::string(name) + "\n";
+  if (::lseek(fd, 0, SEEK_END) < 0 ||
+      ::write(fd, entry.data(), entry.size()) != static_cast<ssize_t>(entry.size()))
+    return errno_error("cannot register the clipboard format");
+  return number;
+}
+
+Result<Clipboard> Clipboard::open(Hwnd owner) {
+  auto lock = open_desktop_file("clipboard.lock");
+  if (!lock.ok())
+    return lock.error();
+  while (::flock(lock.value().get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK)
+      return Error{kErrorAccessDenied, "the clipboard is open elsewhere"};
+    if (errno != EINTR)
+      return errno_error("cannot lock the clipboard");
+  }
+  Clipboard clipboard;
+  clipboard.lock_ = std::move(lock.value());
+  clipboard.opener_ = owner;
+  auto stored = fs::read_whole_file(store_path());
+  if (stored.ok()) {
+    auto decoded = decode_store(stored.value(), clipboard.owner_, clipboard.data_);
+    if (!decoded.ok())
+      return decoded.error();
+  } else if (std::filesystem::exists(store_path())) {
+    return clipboard_error("cannot read the clipboard: " + stored.error().message);
+  }
+  return clipboard;
+}
+
+Clipboard& Clipboard::operator=(Clipboard&& other) noexcept {
+  if (this != &other) {
+    (void)close();
+    lock_ = std::move(other.lock_);
+    opener_ = other.opener_;
+    owner_ = other.owner_;
+    data_ = std::move(other.data_);
+    changed_ = other.changed_;
+  }
+  return *this;
+}
+
+Clipboard::~Clipboard() {
+  (void)close();
+}
+
+void Clipboard::empty() {
+  data_.clear();
+  owner_ = opener_;
+  changed_ = true;
+}
+
+void Clipboard::set_data(Uint format, std::string bytes) {
+  data_[format] = std::move(bytes);
+  changed_ = true;
+}
+
+std::optional<std::string> Clipboard::get_data(Uint format) const {
+  auto found = data_.find(format);
+  if (found == data_.end())
+    return std::nullopt;
+  return found->second;
+}
+
+Result<void> Clipboard::close() {
+  if (!lock_.valid())
+    return Success{};
+  Result<void> written = Success{};
+  if (changed_)
+    written = fs::write_whole_file_atomically(store_path(), encode_store(owner_, data_));
+  changed_ = false;
+  lock_.reset();  // the flock goes with the descriptor
+  if (!written.ok())
+    return clipboard_error("cannot write the clipboard: " + written.error().message);
+  return Success{};
+}
+
+Result<std::vector<std::string>> drag_query_files(std::string_view drop_block) {
+  const Error no_list{kErrorInvalidParameter, "the block is no file list"};
+  std::size_t at = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t wide = 0;
+  if (drop_block.size() < kDropFilesHeaderBytes || !get_u32(drop_block, at, offset))
+    return no_list;
+  at = 16;
+  if (!get_u32(drop_block, at, wide) || offset < kDropFilesHeaderBytes ||
+      offset > drop_block.size())
+    return no_list;
+  std::vector<std::string> paths;
+  std::string_view list = drop_block.substr(offset);
+  const std::size_t unit = wide ? 2 : 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + unit <= list.size(); i += unit) {
+    const bool zero = list[i] == '\0' && (unit == 1 || list[i + 1] == '\0');
+    if (!zero)
+      continue;
+    if (i == start)
+      return paths;  // the empty name that ends the list
+    std::string_view name = list.substr(start, i - start);
+    paths.push_back(wide ? text::utf16_to_utf8(text::utf16_from_le_bytes(name))
+                         : text::ansi_to_utf8(name).text);
+    start = i + unit;
+  }
+  return no_list;  // the list never ended
+}
+
+}  // namespace platform::win
