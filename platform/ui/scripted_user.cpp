@@ -1,6 +1,7 @@
 #include "platform/ui/scripted_user.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 
 namespace platform::ui {
@@ -34,6 +35,11 @@ void ScriptedUser::answer_containing(std::string fragment, int result) {
 void ScriptedUser::answer_file(std::string title, std::optional<std::vector<std::string>> paths) {
   std::lock_guard lock(mutex_);
   file_rules_.push_back({std::move(title), std::move(paths)});
+}
+
+void ScriptedUser::accept_offered_file(std::string title) {
+  std::lock_guard lock(mutex_);
+  accept_offered_rules_.push_back(std::move(title));
 }
 
 void ScriptedUser::answer_folder(std::string title, std::optional<std::string> folder) {
@@ -136,6 +142,10 @@ std::optional<std::vector<std::string>> ScriptedUser::file_dialog(
     for (const auto& rule : file_rules_)
       if (!found && rule.title == request.title)
         found = rule.answer;
+    if (!found && std::find(accept_offered_rules_.begin(), accept_offered_rules_.end(),
+                            request.title) != accept_offered_rules_.end())
+      found = std::vector<std::string>{
+          (std::filesystem::path(request.initial_folder) / request.initial_name).string()};
   }
   std::optional<std::vector<std::string>> answer = found ? *found : std::nullopt;
   std::string joined;

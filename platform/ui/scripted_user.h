@@ -39,6 +39,9 @@ class ScriptedUser : public User {
   // File, folder, colour and font dialogs, matched by title (folder, file) or in order of
   // the rules (colour, font); nothing means the person cancels.
   void answer_file(std::string title, std::optional<std::vector<std::string>> paths);
+  // A file dialog with this title takes the name it offers (initial folder and name), as a
+  // person who presses OK at once would.
+  void accept_offered_file(std::string title);
   void answer_folder(std::string title, std::optional<std::string> folder);
   void answer_colour(std::optional<Colour> colour);
   void answer_font(std::optional<FontChoice> font);
@@ -79,6 +82,7 @@ class ScriptedUser : public User {
   mutable std::mutex mutex_;
   std::vector<TextRule> text_rules_;
   std::vector<TitledRule<std::optional<std::vector<std::string>>>> file_rules_;
+  std::vector<std::string> accept_offered_rules_;
   std::vector<TitledRule<std::optional<std::string>>> folder_rules_;
   std::vector<std::optional<Colour>> colour_rules_;
   std::vector<std::optional<FontChoice>> font_rules_;

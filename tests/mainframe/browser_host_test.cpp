@@ -19,6 +19,7 @@
 #include "client/shell/atelion_app.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/web/user_dialogs.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "testing/platform/platform_server.h"
@@ -218,6 +219,8 @@ TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
   program.body = "MZ program";
   program.headers[1].second = "attachment; filename=\"setup.exe\"";
   ASSERT_TRUE(server_->set_reply("GET", "/files/setup.exe", program).ok());
+  // The engine's save dialog offers the work folder; the person takes what it offers.
+  user_.accept_offered_file(platform::web::kSaveDialogTitle);
   Open();
   ASSERT_TRUE(WaitForStartPage());
 
@@ -232,6 +235,11 @@ TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
   EXPECT_EQ(shell_.opens(),
             (std::vector<platform::shell::ShellOpen>{{"open", report.string(), "", "", 1}}));
   EXPECT_EQ(View().GetClient()->BrowserCount(), 1);
+  std::vector<std::string> saves;
+  for (const auto& box : user_.transcript())
+    if (box.kind == "save")
+      saves.push_back(box.answer);
+  EXPECT_EQ(saves, (std::vector<std::string>{exe.string(), report.string()}));
 
   // A window the page opened only for a download closes once the file is there.
   test_platform::Reply notes = pdf;

@@ -242,7 +242,10 @@ TEST_F(ContextMenuTest, RightClickReachesTheHandlerAndTheEngineRunsTheStandardCo
   auto menu = menu_client.record.wait_for("menu ");
   ASSERT_TRUE(menu) << ::testing::PrintToString(menu_client.record.events());
   EXPECT_EQ(*menu, "menu 1 5,6 main");
-  EXPECT_TRUE(menu_client.record.has("shown 100:后退 103:刷新 0: 104:停止 "));
+  // The menu is shown after the handler saw it: wait for it rather than race it.
+  auto shown = menu_client.record.wait_for("shown ");
+  ASSERT_TRUE(shown) << ::testing::PrintToString(menu_client.record.events());
+  EXPECT_EQ(*shown, "shown 100:后退 103:刷新 0: 104:停止 ");
   // The reload reaches the server again.
   EXPECT_TRUE(tests::WaitFor(
       [&] {
