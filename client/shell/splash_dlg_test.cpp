@@ -11,6 +11,7 @@
 #include "client/shell/atelion_app.h"
 #include "client/shell/dlg_options.h"
 #include "platform/fs/folders.h"
+#include "platform/win/windows.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/input.h"
 #include "platform/ui/scripted_user.h"
@@ -158,6 +159,13 @@ TEST_F(SplashDlgTest, EmptyHomeAddressAndOptionsCancelledEndsSilently) {
   EXPECT_EQ(VersionQueries(), 0u);
 }
 
+static bool AnyWindowShown() {
+  for (auto hwnd : win::enum_windows())
+    if (win::is_window_visible(hwnd))
+      return true;
+  return false;
+}
+
 TEST_F(SplashDlgTest, AutoStartProbesAfterTenSeconds) {
   Answer(200, "{\"Version\":\"1\"}");
   SetHome(m_server->url("/"));
@@ -165,13 +173,17 @@ TEST_F(SplashDlgTest, AutoStartProbesAfterTenSeconds) {
   win::use_virtual_clock();
   std::atomic<size_t> queriesBefore{99};
   std::thread clock([&] {
+    // The probe timer is set right after the splash is shown; moving the clock before
+    // that would leave the timer in the future however loaded the machine is.
+    for (int i = 0; i < 1500 && !AnyWindowShown(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     win::advance_virtual_clock(kSplashAutoStartProbeDelayMs - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     queriesBefore = VersionQueries();
     win::advance_virtual_clock(1);
     // The probe, then the second before the end.
-    for (int i = 0; i < 200 && VersionQueries() == 0; ++i)
+    for (int i = 0; i < 1500 && VersionQueries() == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     win::advance_virtual_clock(kSplashEndDelayMs);
