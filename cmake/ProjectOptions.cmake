@@ -14,10 +14,10 @@ if(ATELION_SANITIZE)
 endif()
 
 # A compiler cache, when the machine has one, lets several working copies of the tree share objects:
-# paths below the copies' common parent are hashed relative to it.
+# paths below the copies' common parent are hashed relative to it, and the build folder is left out.
 find_program(ATELION_CCACHE ccache)
 if(ATELION_CCACHE)
   cmake_path(GET CMAKE_SOURCE_DIR PARENT_PATH atelion_ccache_base)
-  set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_BASEDIR=${atelion_ccache_base} ${ATELION_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${atelion_ccache_base} ${ATELION_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_BASEDIR=${atelion_ccache_base} CCACHE_NOHASHDIR=1 ${ATELION_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${atelion_ccache_base} CCACHE_NOHASHDIR=1 ${ATELION_CCACHE})
 endif()

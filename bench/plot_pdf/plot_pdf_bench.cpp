@@ -99,9 +99,17 @@ int main(int argc, char** argv) {
   request.settings.window_max = {1420, 797};
   request.media =
       *plot::find_media(plot::iso_file_plotter_media(), "ISO_full_bleed_A3_(420.00_x_297.00_MM)");
-  for (plot::PlotFormat format : {plot::PlotFormat::kPdf, plot::PlotFormat::kPng}) {
-    request.format = format;
-    request.output = folder / (format == plot::PlotFormat::kPdf ? "frame.pdf" : "frame.png");
+  struct Output {
+    plot::PlotFormat format;
+    const char* file;
+    const char* name;
+  };
+  for (const Output& output : {Output{plot::PlotFormat::kPdf, "frame.pdf", "PDF"},
+                               Output{plot::PlotFormat::kPng, "frame.png", "PNG 150 dpi"},
+                               Output{plot::PlotFormat::kDwf, "frame.dwf", "DWF (SVG)"},
+                               Output{plot::PlotFormat::kPlt, "frame.plt", "PLT"}}) {
+    request.format = output.format;
+    request.output = folder / output.file;
     auto start = std::chrono::steady_clock::now();
     auto result = plot::plot_layout(db, request);
     double took = seconds_since(start);
@@ -109,8 +117,7 @@ int main(int argc, char** argv) {
       std::printf("plot failed: %s\n", result.error().message.c_str());
       return 1;
     }
-    std::printf("%s: %zu entities plotted in %.3f s, %ju bytes\n",
-                format == plot::PlotFormat::kPdf ? "PDF" : "PNG 150 dpi",
+    std::printf("%s: %zu entities plotted in %.3f s, %ju bytes\n", output.name,
                 result.value().entities_plotted, took,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(request.output)));
   }

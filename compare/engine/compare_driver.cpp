@@ -33,8 +33,8 @@ int CompareEntityPair(DiffEntityRecord& record1, DiffEntityRecord& record2,
     if (comparer != nullptr)  // the 3D face has none: its common properties decide
       equal = comparer(record1.m_pEntity, record2.m_pEntity, settings);
   }
-  record1.m_pEntity = nullptr;
-  record2.m_pEntity = nullptr;
+  CloseRecord(record1);
+  CloseRecord(record2);
   return equal;
 }
 
@@ -89,9 +89,14 @@ void CCompareEngine::CompareType(EntityTypeBucket& bucket, std::vector<std::stri
                                  std::vector<std::string>& onlyIn1) {
   HandleRecordMap& records1 = bucket.m_records1;
   HandleRecordMap& records2 = bucket.m_records2;
+  auto closeAll = [](HandleRecordMap& records) {
+    for (auto& [handle, record] : records)
+      CloseRecord(record);
+    records.clear();
+  };
   if (ListFull(onlyIn2) || ListFull(changed) || ListFull(onlyIn1)) {
-    records1.clear();
-    records2.clear();
+    closeAll(records1);
+    closeAll(records2);
     return;
   }
   if (bucket.m_settings.m_bSameSource && !records1.empty() && !records2.empty()) {
@@ -123,13 +128,24 @@ void CCompareEngine::CompareType(EntityTypeBucket& bucket, std::vector<std::stri
     Append(onlyIn2, handle);
   for (const auto& [handle, record] : records1)
     Append(onlyIn1, handle);
-  records1.clear();
-  records2.clear();
+  closeAll(records1);
+  closeAll(records2);
+}
+
+bool CCompareEngine::SendMarkCommands(const std::string& path) {
+  static constexpr const char* kMarkCommands[] = {"\x03TI 1 ", "\x03TLDIFFCD ", "\x03 regen "};
+  if (!m_host.SendToOpenDrawing(path, kMarkCommands[0]))
+    return false;
+  m_host.SendToOpenDrawing(path, kMarkCommands[1]);
+  m_host.SendToOpenDrawing(path, kMarkCommands[2]);
+  return true;
 }
 
 void CCompareEngine::CompareTextStyles() {
   auto pair = [this](StyleMap::iterator style1, StyleMap::iterator style2) {
     m_settings.m_stylePairs.emplace(style1->second->object_id(), style2->second->object_id());
+    CloseStyle(style1->second);
+    CloseStyle(style2->second);
     m_styles2.erase(style2);
     return m_styles1.erase(style1);
   };
@@ -172,6 +188,9 @@ void CCompareEngine::CompareTextStyles() {
       m_host.PumpPendingMessages();
     }
   }
-  m_styles2.clear();
-  m_styles1.clear();
+  for (auto* styles : {&m_styles2, &m_styles1}) {
+    for (auto& [handle, style] : *styles)
+      CloseStyle(style);
+    styles->clear();
+  }
 }

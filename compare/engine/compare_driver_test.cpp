@@ -5,6 +5,7 @@
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/test_support.h"
+#include "platform/cad/database.h"
 
 using compare_testing::FixtureCase;
 using compare_testing::PairFixture;
@@ -67,6 +68,27 @@ TEST(CompareDriverTest, IdenticalDrawingsGiveNoDifferenceAndTheAnswerIsReturned)
     EXPECT_EQ(ProgressTotal, host.lastPos);
     EXPECT_EQ(ProgressTotal, ProgressPos);  // one step per record and one per pair
   }
+}
+
+TEST(CompareDriverTest, EveryFiledEntityAndStyleIsClosedOnceCompared) {
+  RecordingHost host;
+  CCompareEngine engine(host);
+  engine.m_strPath1 = PairFixture("a.dwg");
+  engine.m_strPath2 = PairFixture("b.dwg");
+  ASSERT_EQ(1, engine.ReadDrawings());
+  ASSERT_GT(engine.m_pDb1->open_object_count(), 0u);
+  engine.CompareAll();
+  EXPECT_EQ(0u, engine.m_pDb1->open_object_count());
+  EXPECT_EQ(0u, engine.m_pDb2->open_object_count());
+  EXPECT_FALSE(engine.m_changed.empty());
+
+  // A reset before comparing closes what was filed, too.
+  ASSERT_EQ(1, engine.ReadDrawings());
+  // Kept alive to look at it after the reset.
+  std::unique_ptr<platform::cad::Database> db1 = std::move(engine.m_pDb1);
+  ASSERT_GT(db1->open_object_count(), 0u);
+  engine.Reset();
+  EXPECT_EQ(0u, db1->open_object_count());
 }
 
 TEST(CompareDriverTest, ListsChangedAndOneSidedEntitiesAndCountsThem) {

@@ -43,10 +43,15 @@ struct DiffEntityRecord {
 // Handle texts ordered as plain text ("10" < "9" < "A"), not by value.
 using HandleRecordMap = std::map<std::string, DiffEntityRecord>;
 
+// Ends the record's open of its entity (in whatever database it lies) and clears it.
+void CloseRecord(DiffEntityRecord& record);
+// Ends the open of a filed text style.
+void CloseStyle(const platform::cad::TextStyleTableRecord* style);
+
 class EntityTypeBucket {
  public:
   // Files the record for drawing 1 (nDrawing == 1) or drawing 2; a handle already filed
-  // keeps its first record.
+  // keeps its first record (the newcomer's entity is closed).
   void AddRecord(const std::string& handle, const DiffEntityRecord& record, int nDrawing);
 
   HandleRecordMap m_records1;
@@ -82,6 +87,11 @@ class CCompareEngine {
   void CompareTextStyles();
   void CompareType(EntityTypeBucket& bucket, std::vector<std::string>& onlyIn2,
                    std::vector<std::string>& changed, std::vector<std::string>& onlyIn1);
+
+  // Sends the mark commands into the open drawing `path` (model space, recolouring,
+  // regeneration), each led by character 3 to cancel what runs there; false when the
+  // drawing is not open (nothing sent).
+  bool SendMarkCommands(const std::string& path);
 
   // True when the last comparison left differences out because a list reached its cap.
   bool ListsTruncated() const;

@@ -46,4 +46,11 @@ class CCompareHost {
   virtual void PumpPendingMessages() {}
   // Highlights an entity of a side or open drawing (the null sub-entity path).
   virtual void Highlight(const platform::cad::Entity* entity) { (void)entity; }
+  // Queues `command` into the first open document whose full path equals `path`
+  // (ignoring case), without activating it, wrapped up and not echoed; false, nothing
+  // sent, when no such document is open.
+  virtual bool SendToOpenDrawing(const std::string& path, const std::string& command) {
+    (void)path, (void)command;
+    return false;
+  }
 };

@@ -83,8 +83,10 @@ int CCompareEngine::ReadDrawing(int nDrawing) {
     if (!opened.ok())
       continue;
     const cad::Entity* entity = opened.value();
-    if (OnHiddenLayer(db, *entity))
+    if (OnHiddenLayer(db, *entity)) {
+      db.close(id).ok();
       continue;
+    }
     if (first)
       ++ProgressTotal;
     DiffEntityRecord record{entity, GetEntityKind(entity)};
@@ -99,8 +101,8 @@ int CCompareEngine::ReadDrawing(int nDrawing) {
   for (cad::ObjectId id : styles->records()) {
     platform::Result<cad::TextStyleTableRecord*> style =
         db.open<cad::TextStyleTableRecord>(id, cad::OpenMode::kForRead);
-    if (style.ok())
-      styleMap.emplace(style.value()->handle().text(), style.value());
+    if (style.ok() && !styleMap.emplace(style.value()->handle().text(), style.value()).second)
+      CloseStyle(style.value());
   }
   return 1;
 }

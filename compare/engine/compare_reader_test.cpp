@@ -7,6 +7,7 @@
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/test_support.h"
+#include "platform/cad/database.h"
 #include "platform/cad/entity.h"
 
 using compare_testing::RecordingHost;
@@ -47,6 +48,8 @@ TEST(CompareReaderTest, FilesVisibleModelSpaceEntitiesByKindAndHandle) {
   // Off, frozen and paper-space entities are left out; attribute definitions file as text,
   // multiple inserts as block references, rays, solids and old polylines as the other kind.
   EXPECT_EQ(expected, filed);
+  // Only what is filed stays open: entities left out were closed again.
+  EXPECT_EQ(expected.size() + engine.m_styles1.size(), engine.m_pDb1->open_object_count());
   EXPECT_EQ(static_cast<int>(2 * expected.size()), ProgressTotal);
   EXPECT_EQ(0, ProgressPos);
   EXPECT_FALSE(engine.m_styles1.empty());

@@ -108,7 +108,11 @@ std::string GetSymbolRecordName(cad::ObjectId id) {
     return {};
   platform::Result<cad::SymbolTableRecord*> record =
       db->open<cad::SymbolTableRecord>(id, cad::OpenMode::kForRead);
-  return record.ok() ? record.value()->name() : std::string();
+  if (!record.ok())
+    return {};
+  std::string name = record.value()->name();
+  db->close(id).ok();
+  return name;
 }
 
 int DumpEntityProperties(CCompareHost& host, const cad::Entity* entity, int nDrawing) {

@@ -119,6 +119,7 @@ TEST_F(EntityDumpTest, SymbolRecordNamesAreEmptyWhenTheRecordCannotBeOpened) {
   const cad::SymbolTable* styles = db_.text_style_table();
   ASSERT_FALSE(styles->records().empty());
   EXPECT_FALSE(GetSymbolRecordName(styles->records().front()).empty());
+  EXPECT_EQ(0u, db_.open_object_count());  // the record was closed again
   EXPECT_EQ("", GetSymbolRecordName(cad::ObjectId{}));
   EXPECT_EQ("", GetSymbolRecordName(cad::ObjectId(&db_, 999999)));
 }

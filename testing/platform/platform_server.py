@@ -22,7 +22,8 @@ the status line), chunk_bytes and chunk_delay_ms (send the body slowly), times (
 this many requests, then fall back to the previous reply).
 
 Paths are matched without regard to case (as the platform's server does), without the
-query. Unknown paths are served from --pages when a file is there, else 404.
+query. Unknown paths are served from --pages when a file is there (a path ending in "/"
+serves the folder's index.html), else 404.
 
 Run with Debian's interpreter: PATH="$(getconf PATH)" python3 platform_server.py
 """
@@ -59,10 +60,11 @@ def normal_path(path):
 class Platform:
     """Replies and recorded requests, shared by every connection thread."""
 
-    def __init__(self, fixture_files, pages_root):
+    def __init__(self, fixture_files, pages_root, request_log=""):
         self.lock = threading.Lock()
         self.fixture_files = fixture_files
         self.pages_root = pages_root
+        self.request_log = request_log
         self.requests = []
         self.replies = {}
         self.reset()
@@ -101,6 +103,9 @@ class Platform:
         with self.lock:
             entry["seq"] = len(self.requests) + 1
             self.requests.append(entry)
+            if self.request_log:
+                with open(self.request_log, "a", encoding="utf-8") as log:
+                    log.write("%s %s\n" % (entry["method"], entry["target"]))
 
     def recorded(self):
         with self.lock:
@@ -243,6 +248,8 @@ class Handler(socketserver.BaseRequestHandler):
         if root:
             base = os.path.realpath(root)
             name = os.path.realpath(os.path.join(base, path.lstrip("/")))
+            if path.endswith("/"):
+                name = os.path.join(name, "index.html")  # a folder serves its index page
             if name.startswith(base + os.sep) and os.path.isfile(name):
                 with open(name, "rb") as f:
                     body = f.read()
@@ -302,6 +309,8 @@ def main():
     parser.add_argument("--tls-cert", default="")
     parser.add_argument("--tls-key", default="")
     parser.add_argument("--port-file", default="", help="also write the port to this file")
+    parser.add_argument("--request-log", default="",
+                        help="append each request's method and target to this file")
     parser.add_argument("--no-control", action="store_true",
                         help="ignore stdin and run until killed")
     args = parser.parse_args()
@@ -311,7 +320,7 @@ def main():
         tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         tls_context.load_cert_chain(args.tls_cert, args.tls_key or None)
 
-    platform = Platform(args.fixtures, args.pages)
+    platform = Platform(args.fixtures, args.pages, args.request_log)
     server = Server(args.port, platform, tls_context)
     port = server.server_address[1]
     if args.port_file:

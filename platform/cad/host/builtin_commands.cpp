@@ -14,27 +14,6 @@ constexpr const char* kGroup = "ACAD";
 // ZOOM E leaves this much room around the drawing (a share of its size).
 constexpr double kZoomExtentsMargin = 0.05;
 
-// A file name at a prompt: a blank ends it unless it is quoted ("C:\My Drawings\a.dwg").
-int read_file_name(Editor& editor, std::string_view prompt, std::string* out) {
-  std::string token;
-  int status = editor.get_string(false, prompt, &token);
-  if (status != kRtNorm)
-    return status;
-  if (!token.empty() && token.front() == '"') {
-    std::string name = token.substr(1);
-    while (name.empty() || name.back() != '"') {
-      std::string more;
-      if (editor.next_token(false, &more) != kRtNorm)
-        return kRtCancel;
-      name += " " + more;
-    }
-    name.pop_back();
-    token = name;
-  }
-  *out = token;
-  return kRtNorm;
-}
-
 void report(CadHost& host, const Error& error) {
   host.print(error.message + "\n");
 }
@@ -79,14 +58,11 @@ void save_as_prompting(CadHost& host, Document* document) {
     report(host, saved.error());
 }
 
-void zoom_to(Document* document, const Point3d& a, const Point3d& b) {
-  Document::View view;
-  view.center = {(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
-  view.height = std::max(std::fabs(b.y - a.y), 1e-6);
-  document->set_view(view);
+void zoom_to(DocumentManager& documents, Document* document, const Point3d& a, const Point3d& b) {
+  documents.set_view(*document, fit_window(document->view(), a, b, document->view_client()));
 }
 
-void zoom_extents(Document* document) {
+void zoom_extents_of(DocumentManager& documents, Document* document) {
   std::optional<Extents3d> all;
   const Database& db = document->database();
   for (ObjectId id : select_entities(db, SelectMode::kAll, {}, {})) {
@@ -108,15 +84,39 @@ void zoom_extents(Document* document) {
   if (!all)
     return;
   const double margin = (all->max_point.y - all->min_point.y) * kZoomExtentsMargin;
-  zoom_to(document, {all->min_point.x, all->min_point.y - margin, 0},
+  zoom_to(documents, document, {all->min_point.x, all->min_point.y - margin, 0},
           {all->max_point.x, all->max_point.y + margin, 0});
 }
 
-void add(CadHost& host, const char* name, std::function<void()> run) {
-  host.commands().add_command(kGroup, name, name, kCmdModal, std::move(run)).ok();
+void add(CadHost& host, const char* name, std::function<void()> run, int flags = kCmdModal) {
+  host.commands().add_command(kGroup, name, name, flags, std::move(run)).ok();
 }
 
 }  // namespace
+
+int read_file_name(Editor& editor, std::string_view prompt, std::string* out) {
+  std::string token;
+  int status = editor.get_string(false, prompt, &token);
+  if (status != kRtNorm)
+    return status;
+  if (!token.empty() && token.front() == '"') {
+    std::string name = token.substr(1);
+    while (name.empty() || name.back() != '"') {
+      std::string more;
+      if (editor.next_token(false, &more) != kRtNorm)
+        return kRtCancel;
+      name += " " + more;
+    }
+    name.pop_back();
+    token = name;
+  }
+  *out = token;
+  return kRtNorm;
+}
+
+void zoom_extents(DocumentManager& documents, Document& document) {
+  zoom_extents_of(documents, &document);
+}
 
 void register_builtin_commands(CadHost& host) {
   add(host, "OPEN", [&host] {
@@ -170,31 +170,34 @@ void register_builtin_commands(CadHost& host) {
       host.documents().close(document);
     }
   });
-  add(host, "ZOOM", [&host] {
-    Document* document = host.documents().current();
-    if (document == nullptr)
-      return;
-    Editor& editor = host.editor();
-    editor.init_get(0, "All Center Dynamic Extents Previous Scale Window Object");
-    Point3d first;
-    const int status =
-        editor.get_point(nullptr,
-                         "Specify corner of window, enter a scale factor (nX or nXP), or\n"
-                         "[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ",
-                         &first);
-    const std::string keyword = status == kRtKeyword ? editor.get_input() : "";
-    if (keyword == "Extents" || keyword == "All") {
-      zoom_extents(document);
-    } else if (keyword == "Window" || status == kRtNorm) {
-      if (keyword == "Window" &&
-          editor.get_point(nullptr, "Specify first corner: ", &first) != kRtNorm)
-        return;
-      Point3d second;
-      if (editor.get_corner(first, "Specify opposite corner: ", &second) != kRtNorm)
-        return;
-      zoom_to(document, first, second);
-    }
-  });
+  add(
+      host, "ZOOM",
+      [&host] {
+        Document* document = host.documents().current();
+        if (document == nullptr)
+          return;
+        Editor& editor = host.editor();
+        editor.init_get(0, "All Center Dynamic Extents Previous Scale Window Object");
+        Point3d first;
+        const int status = editor.get_point(
+            nullptr,
+            "Specify corner of window, enter a scale factor (nX or nXP), or\n"
+            "[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ",
+            &first);
+        const std::string keyword = status == kRtKeyword ? editor.get_input() : "";
+        if (keyword == "Extents" || keyword == "All") {
+          zoom_extents_of(host.documents(), document);
+        } else if (keyword == "Window" || status == kRtNorm) {
+          if (keyword == "Window" &&
+              editor.get_point(nullptr, "Specify first corner: ", &first) != kRtNorm)
+            return;
+          Point3d second;
+          if (editor.get_corner(first, "Specify opposite corner: ", &second) != kRtNorm)
+            return;
+          zoom_to(host.documents(), document, first, second);
+        }
+      },
+      kCmdTransparent);
   add(host, "REGEN", [&host] { host.print("Regenerating model.\n"); });
   add(host, "UCS", [&host] {
     std::string answer;

@@ -1,12 +1,16 @@
 #include "platform/cad/host/cad_host.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 
 #include "platform/cad/dxf/tag.h"
 #include "platform/cad/host/registration.h"
+#include "platform/fs/folders.h"
 #include "platform/text/case.h"
+#include "platform/ui/message_box.h"
+#include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
 namespace platform::cad {
@@ -20,6 +24,38 @@ win::LResult answer_nothing(win::Hwnd, win::Uint, win::WParam, win::LParam) {
   return 0;
 }
 
+// The main frame's "Tile Vertically" command.
+constexpr win::Uint kIdWindowTileVert = 57652;
+
+// A support-path entry: a drive-letter path lies under the machine root.
+std::filesystem::path search_folder(std::string entry) {
+  while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\\' || entry.back() == '/'))
+    entry.pop_back();
+  if (entry.size() >= 2 && std::isalpha(static_cast<unsigned char>(entry[0])) && entry[1] == ':')
+    return fs::from_windows_path(entry);
+  return entry;
+}
+
+// `name` in `folder`, its letter case ignored as the file system of the drawings does.
+std::filesystem::path find_in(const std::filesystem::path& folder,
+                              const std::filesystem::path& name) {
+  std::error_code error;
+  if (folder.empty())
+    return {};
+  const std::filesystem::path exact = folder / name;
+  if (std::filesystem::is_regular_file(exact, error))
+    return exact;
+  const std::filesystem::path parent = exact.parent_path();
+  const std::string wanted = exact.filename().string();
+  for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error) &&
+        text::equals_ignore_case(it->path().filename().string(), wanted))
+      return it->path();
+  }
+  return {};
+}
+
 }  // namespace
 
 CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
@@ -31,7 +67,9 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
   frame.title = kHostProductName;
   frame.style = win::WS_OVERLAPPEDWINDOW | win::WS_VISIBLE;
   frame.rect = {0, 0, 1280, 960};
-  Result<win::Hwnd> made = win::create_window(frame, answer_nothing);
+  Result<win::Hwnd> made =
+      win::create_window(frame, [this](win::Hwnd, win::Uint message, win::WParam wparam,
+                                       win::LParam) { return frame_message(message, wparam); });
   if (made.ok()) {
     main_window_ = made.value();
     win::CreateParams client;
@@ -44,13 +82,18 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
       mdi_client_ = client_made.value();
   }
 
+  // The framework's boxes of the host and its plug-ins carry the application's name.
+  if (ui::app_caption().empty())
+    ui::set_app_caption("AutoCAD");
   documents_ = std::make_unique<DocumentManager>(reactors_, mdi_client_);
   documents_->set_template_path(install_folder_ / "Template" / "acad.dwt");
   editor_ = std::make_unique<Editor>(
       *documents_, [this](std::string& buffer) { return refill(buffer); },
       [this](std::string_view text) { print(text); });
+  editor_->set_transparent_runner([this](std::string_view name) { run_transparent(name); });
   palettes_ = std::make_unique<PaletteManager>(main_window_);
   modules_ = std::make_unique<ModuleLoader>(static_cast<Host*>(this));
+  reactors_.add(&highlight_reactor_, "");
 
   // Calls into a module nest (a plug-in loading another): the running module is a stack.
   auto stack = std::make_shared<std::vector<std::string>>();
@@ -67,6 +110,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
 
   variables_ = {{"SDI", "0"}, {"TILEMODE", "1"}, {"CVPORT", "2"}, {"BACKGROUNDPLOT", "2"}};
   register_builtin_commands(*this);
+  register_reference_commands(*this);
 }
 
 CadHost::~CadHost() {
@@ -110,6 +154,7 @@ void CadHost::remove_leftovers(const std::string& module) {
   const size_t commands = commands_.remove_module(module);
   const size_t reactors = reactors_.remove_module(module);
   const size_t palettes = palettes_->remove_module(module);
+  std::erase_if(hooks_, [&](const HookEntry& entry) { return entry.module == module; });
   classes_.remove_module(module);
   if (commands + reactors + palettes > 0) {
     print(module + " left " + std::to_string(commands) + " command(s), " +
@@ -139,16 +184,20 @@ void CadHost::remove_reactor(EditorReactor* reactor) {
 }
 
 void CadHost::send_string_to_execute(Document* document, std::string_view text, bool activate,
-                                     bool /*wrap_up*/, bool /*echo*/) {
+                                     bool wrap_up, bool echo) {
   if (document == nullptr)
     document = documents_->current();
   if (document == nullptr) {
     typed_input_.append(text);
     return;
   }
-  document->pending_input().append(text);
+  document->pending_input().append(text, echo);
+  if (std::find(sent_order_.begin(), sent_order_.end(), document) == sent_order_.end())
+    sent_order_.push_back(document);
   if (activate)
     activate_on_run_.push_back(document);
+  else if (!wrap_up && document != documents_->active())
+    wait_for_activation_.push_back(document);
   if (!in_command_)
     run_pending();
 }
@@ -165,6 +214,174 @@ std::string CadHost::get_env(std::string_view name) const {
   return read_profile_value(std::string(name));
 }
 
+void CadHost::set_progress_meter(std::string_view label, int min_pos, int max_pos) {
+  meter_ = {true, std::string(label), min_pos, std::max(min_pos, max_pos), min_pos};
+  meter_labels_.push_back(meter_.label);
+}
+
+void CadHost::set_progress_meter_pos(int pos) {
+  if (meter_.shown)
+    meter_.pos = std::clamp(pos, meter_.min_pos, meter_.max_pos);
+}
+
+void CadHost::restore_status_bar() {
+  meter_ = {};
+}
+
+void CadHost::highlight(const Entity& entity, bool on) {
+  auto key =
+      std::make_pair(static_cast<const Database*>(entity.database()), entity.handle().text());
+  if (on)
+    highlighted_.insert(std::move(key));
+  else
+    highlighted_.erase(key);
+}
+
+void CadHost::HighlightReactor::document_to_be_destroyed(Document& document) {
+  const Database* database = &document.database();
+  std::erase_if(host_.highlighted_, [&](const auto& key) { return key.first == database; });
+}
+
+bool CadHost::is_highlighted(const Entity& entity) const {
+  return highlighted_.count({entity.database(), entity.handle().text()}) > 0;
+}
+
+void CadHost::dispatch_retrieved(win::Msg& msg) {
+  // A hook may remove itself or another while it runs.
+  const std::vector<HookEntry> hooks = hooks_;
+  for (const HookEntry& entry : hooks) {
+    if (std::any_of(hooks_.begin(), hooks_.end(),
+                    [&](const HookEntry& e) { return e.id == entry.id; }))
+      entry.hook(msg, true);
+  }
+  win::translate_message(msg);
+  win::dispatch_message(msg);
+}
+
+bool CadHost::pump_one_message() {
+  win::Msg msg;
+  if (!win::peek_message(&msg, win::PM_REMOVE))
+    return false;
+  if (msg.message == win::WM_QUIT) {
+    win::post_quit_message(static_cast<int>(msg.wparam));
+    return false;
+  }
+  dispatch_retrieved(msg);
+  return true;
+}
+
+int CadHost::add_message_hook(MessageHook hook) {
+  const int id = next_hook_id_++;
+  hooks_.push_back({id, std::move(hook), running_module_});
+  return id;
+}
+
+void CadHost::remove_message_hook(int id) {
+  std::erase_if(hooks_, [id](const HookEntry& entry) { return entry.id == id; });
+}
+
+win::LResult CadHost::frame_message(win::Uint message, win::WParam wparam) {
+  if (message == win::WM_COMMAND && (wparam & 0xFFFF) == kIdWindowTileVert && documents_)
+    documents_->tile_vertically();
+  return 0;
+}
+
+std::shared_ptr<automation::Application> CadHost::application() {
+  if (!application_)
+    application_ = std::make_shared<automation::Application>(*this);
+  return application_;
+}
+
+ViewState CadHost::current_view() const {
+  Document* document = documents_->current();
+  return document != nullptr ? document->view() : ViewState{};
+}
+
+void CadHost::set_current_view(const ViewState& view) {
+  if (Document* document = documents_->current())
+    documents_->set_view(*document, view);
+}
+
+bool CadHost::trans(const Point3d& in, int from, int to, bool displacement, Point3d* out) const {
+  return trans_point(current_view(), in, from, to, displacement, out);
+}
+
+Point3d CadHost::pixel_to_world(int x, int y) const {
+  Document* document = documents_->current();
+  return cad::pixel_to_world(
+      current_view(), document != nullptr ? document->view_client() : win::Rect{0, 0, 960, 720}, x,
+      y);
+}
+
+std::filesystem::path CadHost::find_file(std::string_view given) const {
+  std::string name(given);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.empty())
+    return {};
+  std::error_code error;
+  const std::filesystem::path as_given = search_folder(name);
+  if (as_given.is_absolute())
+    return std::filesystem::is_regular_file(as_given, error) ? as_given : std::filesystem::path();
+  std::vector<std::filesystem::path> folders;
+  if (Document* document = documents_->current())
+    folders.push_back(document->file_name().parent_path());
+  const std::string support = get_env("ACAD");
+  size_t start = 0;
+  while (start <= support.size()) {
+    size_t end = support.find(';', start);
+    if (end == std::string::npos)
+      end = support.size();
+    if (end > start)
+      folders.push_back(search_folder(support.substr(start, end - start)));
+    start = end + 1;
+  }
+  folders.push_back(install_folder_);
+  folders.push_back(install_folder_ / "Fonts");
+  for (const std::filesystem::path& folder : folders) {
+    std::filesystem::path found = find_in(folder, name);
+    if (!found.empty())
+      return found;
+  }
+  return {};
+}
+
+std::string CadHost::view_variable(std::string_view name) const {
+  const ViewState view = current_view();
+  auto point = [](const Point3d& p) {
+    return dxf::format_real(p.x) + "," + dxf::format_real(p.y) + "," + dxf::format_real(p.z);
+  };
+  if (name == "VIEWCTR") {
+    Point3d center;
+    trans_point(view, {view.center.x, view.center.y, 0}, kCoordDisplay, kCoordWorld, false,
+                &center);
+    return point(center);
+  }
+  if (name == "VIEWSIZE")
+    return dxf::format_real(view.height);
+  if (name == "VIEWDIR")
+    return point({view.direction.x, view.direction.y, view.direction.z});
+  if (name == "TARGET")
+    return point(view.target);
+  if (name == "VIEWTWIST")
+    return dxf::format_real(view.twist);
+  if (name == "LENSLENGTH")
+    return dxf::format_real(view.lens_length);
+  if (name == "FRONTZ")
+    return dxf::format_real(view.front_clip);
+  if (name == "BACKZ")
+    return dxf::format_real(view.back_clip);
+  if (name == "VIEWMODE")
+    return std::to_string(view.mode);
+  if (name == "SCREENSIZE") {
+    Document* document = documents_->current();
+    const win::Rect client =
+        document != nullptr ? document->view_client() : win::Rect{0, 0, 960, 720};
+    return std::to_string(client.right - client.left) + "," +
+           std::to_string(client.bottom - client.top);
+  }
+  return "";
+}
+
 bool CadHost::refill(std::string& buffer) {
   if (!typed_input_.empty()) {
     buffer.append(typed_input_);
@@ -179,13 +396,29 @@ void CadHost::type(std::string_view text) {
   run_pending();
 }
 
-Document* CadHost::next_queued_document() const {
+Document* CadHost::next_queued_document() {
+  auto is_open = [this](Document* d) {
+    return std::any_of(documents_->documents().begin(), documents_->documents().end(),
+                       [d](const auto& open) { return open.get() == d; });
+  };
+  std::erase_if(sent_order_,
+                [&](Document* d) { return !is_open(d) || d->pending_input().empty(); });
+  // A held queue runs once its document is the active one.
+  std::erase_if(wait_for_activation_,
+                [&](Document* d) { return !is_open(d) || d == documents_->active(); });
+  auto runnable = [this](Document* d) {
+    return !d->pending_input().empty() &&
+           std::find(wait_for_activation_.begin(), wait_for_activation_.end(), d) ==
+               wait_for_activation_.end();
+  };
+  // The document the user works in first, then the others in the order strings were
+  // sent to them.
   Document* current = documents_->current();
-  if (current != nullptr && !current->pending_input().empty())
+  if (current != nullptr && runnable(current))
     return current;
-  for (const auto& document : documents_->documents()) {
-    if (!document->pending_input().empty())
-      return document.get();
+  for (Document* document : sent_order_) {
+    if (runnable(document))
+      return document;
   }
   return nullptr;
 }
@@ -222,12 +455,13 @@ bool CadHost::run_one() {
     return true;
   }
   if (!name.empty())
-    execute(name);
+    execute(name, editor_->last_token_echoed());
   return true;
 }
 
-void CadHost::execute(std::string_view typed) {
-  print("Command: " + std::string(typed) + "\n");
+void CadHost::execute(std::string_view typed, bool echo) {
+  if (echo)
+    print("Command: " + std::string(typed) + "\n");
   std::string_view name = typed;
   if (!name.empty() && name.front() == '\'')
     name.remove_prefix(1);
@@ -237,12 +471,31 @@ void CadHost::execute(std::string_view typed) {
       print("Unknown command \"" + text::to_upper(name) + "\".  Press F1 for help.\n");
     return;
   }
-  const std::string global = text::to_upper(command->global_name);
-  // The table may change while the command runs (a plug-in loading another).
-  const std::function<void()> run = command->run;
-  const std::string module = command->module;
   editor_->reset();
+  run_command(*command);
+}
+
+void CadHost::run_transparent(std::string_view name) {
+  const Command* command = commands_.find(name);
+  if (command == nullptr) {
+    print("Unknown command \"" + text::to_upper(name) + "\".  Press F1 for help.\n");
+    return;
+  }
+  if (!(command->flags & kCmdTransparent)) {
+    print("** That command may not be invoked transparently **\n");
+    return;
+  }
+  run_command(*command);
+  print("Resuming command.\n");
+}
+
+void CadHost::run_command(const Command& command) {
+  const std::string global = text::to_upper(command.global_name);
+  // The table may change while the command runs (a plug-in loading another).
+  const std::function<void()> run = command.run;
+  const std::string module = command.module;
   reactors_.fire([&](EditorReactor& r) { r.command_will_start(global); });
+  const bool outer_in_command = in_command_;
   in_command_ = true;
   const std::string outer = running_module_;
   set_running_module(module);
@@ -255,7 +508,7 @@ void CadHost::execute(std::string_view typed) {
     print(std::string("Error: ") + error.what() + "\n");
   }
   set_running_module(outer);
-  in_command_ = false;
+  in_command_ = outer_in_command;
   if (failed)
     reactors_.fire([&](EditorReactor& r) { r.command_failed(global); });
   else if (editor_->cancelled())
@@ -277,7 +530,7 @@ std::string CadHost::get_variable(std::string_view given) const {
                               : dxf::format_real(db.header_real("$LTSCALE", 1.0));
   }
   auto found = variables_.find(name);
-  return found == variables_.end() ? "" : found->second;
+  return found == variables_.end() ? view_variable(name) : found->second;
 }
 
 bool CadHost::set_variable(std::string_view given, std::string_view value) {
@@ -327,6 +580,10 @@ bool CadHost::run_variable(std::string_view given) {
   std::string name = text::to_upper(given);
   if (name == "TI")
     name = "TILEMODE";
+  if (!view_variable(name).empty()) {
+    print(name + " = " + value + " (read only)\n");
+    return true;
+  }
   std::string answer;
   const int status =
       editor_->get_string(false, "Enter new value for " + name + " <" + value + ">: ", &answer);

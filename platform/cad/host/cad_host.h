@@ -18,10 +18,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cad/host/automation.h"
 #include "platform/cad/host/class_registry.h"
 #include "platform/cad/host/command_stack.h"
 #include "platform/cad/host/documents.h"
@@ -77,8 +79,25 @@ class CadHost final : public Host {
 
   // System variables by name (SDI, TILEMODE, CVPORT, INSUNITS, LTSCALE, BACKGROUNDPLOT);
   // "" for an unknown name. set_variable answers false for an unknown name or value.
-  std::string get_variable(std::string_view name) const;
-  bool set_variable(std::string_view name, std::string_view value);
+  std::string get_variable(std::string_view name) const override;
+  bool set_variable(std::string_view name, std::string_view value) override;
+  std::shared_ptr<automation::Application> application() override;
+
+  // The progress meter as the status bar shows it, and every label it was shown with.
+  struct ProgressMeter {
+    bool shown = false;
+    std::string label;
+    int min_pos = 0;
+    int max_pos = 0;
+    int pos = 0;
+  };
+  const ProgressMeter& progress_meter() const { return meter_; }
+  const std::vector<std::string>& progress_labels() const { return meter_labels_; }
+  size_t highlighted_count() const { return highlighted_.size(); }
+
+  // Shows a message the host's loops took off the queue to the hooks, then translates
+  // and dispatches it.
+  void dispatch_retrieved(win::Msg& msg);
 
   ModuleLoader& modules() { return *modules_; }
   win::Hwnd mdi_client() const { return mdi_client_; }
@@ -91,6 +110,11 @@ class CadHost final : public Host {
   DocumentManager& documents() override { return *documents_; }
   Editor& editor() override { return *editor_; }
   PaletteManager& palettes() override { return *palettes_; }
+  ViewState current_view() const override;
+  void set_current_view(const ViewState& view) override;
+  bool trans(const Point3d& in, int from, int to, bool displacement, Point3d* out) const override;
+  Point3d pixel_to_world(int x, int y) const override;
+  std::filesystem::path find_file(std::string_view name) const override;
   void add_reactor(EditorReactor* reactor) override;
   void remove_reactor(EditorReactor* reactor) override;
   void send_string_to_execute(Document* document, std::string_view text, bool activate,
@@ -100,17 +124,29 @@ class CadHost final : public Host {
   std::string get_env(std::string_view name) const override;
   std::filesystem::path install_folder() const override { return install_folder_; }
   std::uint32_t main_window() const override { return main_window_; }
+  void set_progress_meter(std::string_view label, int min_pos, int max_pos) override;
+  void set_progress_meter_pos(int pos) override;
+  void restore_status_bar() override;
+  void highlight(const Entity& entity, bool on) override;
+  bool is_highlighted(const Entity& entity) const override;
+  bool pump_one_message() override;
+  int add_message_hook(MessageHook hook) override;
+  void remove_message_hook(int id) override;
 
  private:
   bool refill(std::string& buffer);
   // Runs one command from the current document's input; false when there was none.
   bool run_one();
-  void execute(std::string_view name);
+  void execute(std::string_view name, bool echo);
+  void run_command(const Command& command);
+  void run_transparent(std::string_view name);
   bool run_variable(std::string_view name);
+  std::string view_variable(std::string_view name) const;
+  win::LResult frame_message(win::Uint message, win::WParam wparam);
   void set_running_module(const std::string& module);
   void remove_leftovers(const std::string& module);
   void register_builtins();
-  Document* next_queued_document() const;
+  Document* next_queued_document();
 
   HostOptions options_;
   std::filesystem::path install_folder_;
@@ -129,7 +165,34 @@ class CadHost final : public Host {
   std::vector<std::string> resource_log_;
   std::map<std::string, std::string, std::less<>> variables_;
   std::vector<Document*> activate_on_run_;
+  // Documents whose queued strings wait until the user activates them (sent without
+  // wrap-up while inactive).
+  std::vector<Document*> wait_for_activation_;
+  // Documents with queued strings, in the order they were first sent one.
+  std::vector<Document*> sent_order_;
   std::string running_module_;
+  std::shared_ptr<automation::Application> application_;
+  ProgressMeter meter_;
+  std::vector<std::string> meter_labels_;
+  // (database, handle text) of each highlighted entity.
+  std::set<std::pair<const Database*, std::string>> highlighted_;
+  struct HookEntry {
+    int id;
+    MessageHook hook;
+    std::string module;
+  };
+  std::vector<HookEntry> hooks_;
+  // Forgets the highlights of a document's database when it closes.
+  class HighlightReactor final : public EditorReactor {
+   public:
+    explicit HighlightReactor(CadHost& host) : host_(host) {}
+    void document_to_be_destroyed(Document& document) override;
+
+   private:
+    CadHost& host_;
+  };
+  HighlightReactor highlight_reactor_{*this};
+  int next_hook_id_ = 1;
   bool in_command_ = false;
   bool quit_ = false;
   bool shut_down_ = false;
@@ -137,8 +200,16 @@ class CadHost final : public Host {
   friend void register_builtin_commands(CadHost& host);
 };
 
+// A file name at a prompt: a blank ends it unless it is quoted ("C:\My Drawings\a.dwg").
+int read_file_name(Editor& editor, std::string_view prompt, std::string* out);
+
+// ZOOM E of a document: its entities' extents with a small margin, fitted to its window.
+void zoom_extents(DocumentManager& documents, Document& document);
+
 // The host's own commands (group "ACAD"): OPEN, NEW, QSAVE, SAVE, SAVEAS, CLOSE,
 // CLOSEALL, ZOOM, REGEN, UCS, ARX, QUIT.
 void register_builtin_commands(CadHost& host);
+// INSERT and XREF (also "-INSERT" and "-XREF"), in their command-line forms.
+void register_reference_commands(CadHost& host);
 
 }  // namespace platform::cad

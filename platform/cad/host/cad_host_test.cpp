@@ -62,9 +62,11 @@ TEST_F(CadHostTest, QueuedStringRunsInTheOtherDocumentAfterTheCommand) {
   ASSERT_TRUE(host->documents().open(a_).ok());
   host->clear_transcript();
   host->type("TestSend\n");
-  EXPECT_TRUE(in_order(host->transcript(),
-                       {"[send] queued", "[reactor] ended TESTSEND", "Command: TestWhere",
-                        "[where] b.dxf", "[reactor] ended TESTWHERE"}));
+  EXPECT_TRUE(in_order(host->transcript(), {"[send] queued", "[reactor] ended TESTSEND",
+                                            "[reactor] will start TESTWHERE", "[where] b.dxf",
+                                            "[reactor] ended TESTWHERE"}));
+  // It was sent without echo: its name is not shown.
+  EXPECT_EQ(host->transcript().find("Command: TestWhere"), std::string::npos);
   // It ran there without activating it; typed input goes back to the active one.
   EXPECT_EQ(host->documents().active()->name(), "a.dxf");
   host->clear_transcript();
@@ -87,6 +89,26 @@ TEST_F(CadHostTest, ScriptedAnswersReachTheCommand) {
   host->type("TESTPOINT\n\x03");
   EXPECT_TRUE(
       in_order(host->transcript(), {"[point] status -5002", "[reactor] cancelled TESTPOINT"}));
+}
+
+TEST_F(CadHostTest, TransparentCommandsRunAtPromptsAndThePromptComesBack) {
+  auto host = start_host();
+  ASSERT_TRUE(host->documents().open(a_).ok());
+  host->clear_transcript();
+  host->type("TESTPOINT 'zoom W 0,0 40,10 3,4\n");
+  EXPECT_TRUE(
+      in_order(host->transcript(),
+               {"[reactor] will start TESTPOINT", "Pick a point: 'zoom",
+                "[reactor] will start ZOOM", "[reactor] ended ZOOM", "Resuming command.",
+                "Pick a point: 3,4", "[point] 3.000000,4.000000", "[reactor] ended TESTPOINT"}));
+  EXPECT_EQ(host->get_variable("VIEWSIZE"), "30.0");
+
+  // A modal command cannot run there; at a text prompt the quote is text.
+  host->clear_transcript();
+  host->type("TESTPOINT 'TESTHELLO 1,2 TESTSTRING 'ZOOM\n");
+  EXPECT_TRUE(in_order(host->transcript(), {"** That command may not be invoked transparently **",
+                                            "[point] status 5100", "[string] <'ZOOM>"}));
+  EXPECT_EQ(host->transcript().find("hello from the plug-in"), std::string::npos);
 }
 
 TEST_F(CadHostTest, SaveAndCloseReactorsComeInOrder) {

@@ -1,9 +1,12 @@
 #include "platform/cad/host/documents.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/cad/host/reactors.h"
 #include "platform/cad/status.h"
+#include "platform/cad/xrefs.h"
 #include "platform/text/case.h"
 #include "platform/win/windows.h"
 
@@ -13,6 +16,22 @@ namespace {
 
 constexpr const char* kFrameClass = "AfxMDIChildWnd";
 constexpr const char* kViewClass = "AcadDwgView";
+constexpr win::Rect kDefaultViewClient{0, 0, 960, 720};
+// Mouse messages of the view window.
+constexpr win::Uint kWmMouseMove = 0x0200;
+constexpr win::Uint kWmMButtonDown = 0x0207;
+constexpr win::Uint kWmMButtonUp = 0x0208;
+constexpr win::Uint kWmMouseWheel = 0x020A;
+// One notch of the wheel, and the view height it zooms to (forward: closer).
+constexpr int kWheelDelta = 120;
+constexpr double kWheelZoomFactor = 1.25;
+
+int low_word(win::LParam value) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(value) & 0xFFFF);
+}
+int high_word(std::uint64_t value) {
+  return static_cast<std::int16_t>((static_cast<std::uint32_t>(value) >> 16) & 0xFFFF);
+}
 
 std::filesystem::path full_path(const std::filesystem::path& path) {
   std::error_code ignored;
@@ -20,6 +39,32 @@ std::filesystem::path full_path(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+void InputQueue::append(std::string_view text, bool echo) {
+  if (text.empty())
+    return;
+  text_.append(text);
+  if (!runs_.empty() && runs_.back().second == echo)
+    runs_.back().first += text.size();
+  else
+    runs_.emplace_back(text.size(), echo);
+}
+
+char InputQueue::take(bool* echo) {
+  const char c = text_.front();
+  text_.erase(0, 1);
+  *echo = runs_.front().second;
+  if (--runs_.front().first == 0)
+    runs_.pop_front();
+  return c;
+}
+
+win::Rect Document::view_client() const {
+  if (view_ == 0)
+    return kDefaultViewClient;
+  const win::Rect rect = win::get_window_rect(view_);
+  return {0, 0, rect.right - rect.left, rect.bottom - rect.top};
+}
 
 Document::Document(std::unique_ptr<Database> database, std::filesystem::path file_name,
                    bool read_only)
@@ -62,9 +107,92 @@ void DocumentManager::make_windows(Document& document) {
   view.style = win::WS_CHILD | win::WS_VISIBLE;
   view.parent = document.frame_;
   view.rect = {0, 0, 960, 720};
-  Result<win::Hwnd> view_made = win::create_window(view, nullptr);
+  Document* target = &document;
+  Result<win::Hwnd> view_made = win::create_window(
+      view, [this, target](win::Hwnd, win::Uint message, win::WParam wparam, win::LParam lparam) {
+        return view_message(*target, message, wparam, lparam);
+      });
   if (view_made.ok())
     document.view_ = view_made.value();
+}
+
+win::LResult DocumentManager::view_message(Document& document, win::Uint message,
+                                           win::WParam wparam, win::LParam lparam) {
+  const int x = low_word(lparam);
+  const int y = high_word(static_cast<std::uint64_t>(lparam));
+  const win::Rect client = document.view_client();
+  if (message == kWmMouseWheel) {
+    const int notches = high_word(static_cast<std::uint64_t>(wparam)) / kWheelDelta;
+    if (notches == 0)
+      return 0;
+    // The point under the cursor stays where it is.
+    ViewState view = document.view_state_;
+    const double scale = std::pow(kWheelZoomFactor, -notches);
+    const double units_per_pixel = view.height / std::max(1, client.bottom - client.top);
+    const double dx = (x - (client.right - client.left) / 2.0) * units_per_pixel;
+    const double dy = ((client.bottom - client.top) / 2.0 - y) * units_per_pixel;
+    view.center = {view.center.x + dx * (1 - scale), view.center.y + dy * (1 - scale)};
+    view.height *= scale;
+    set_view(document, view);
+    return 0;
+  }
+  if (message == kWmMButtonDown) {
+    document.panning_ = true;
+    document.pan_x_ = x;
+    document.pan_y_ = y;
+    return 0;
+  }
+  if (message == kWmMouseMove || message == kWmMButtonUp) {
+    // A button-up or move without a button-down before it (posted by others) is ignored.
+    if (!document.panning_)
+      return 0;
+    ViewState view = document.view_state_;
+    const double units_per_pixel = view.height / std::max(1, client.bottom - client.top);
+    view.center = {view.center.x - (x - document.pan_x_) * units_per_pixel,
+                   view.center.y + (y - document.pan_y_) * units_per_pixel};
+    document.pan_x_ = x;
+    document.pan_y_ = y;
+    if (message == kWmMButtonUp)
+      document.panning_ = false;
+    if (!(view == document.view_state_))
+      set_view(document, view);
+    return 0;
+  }
+  return 0;
+}
+
+void DocumentManager::set_view(Document& document, const ViewState& view) {
+  document.view_state_ = view;
+  reactors_.fire([](EditorReactor& r) { r.view_changed(); });
+}
+
+void DocumentManager::fit_view_window(Document& document) {
+  if (document.frame_ == 0 || document.view_ == 0)
+    return;
+  const win::Rect frame = win::get_window_rect(document.frame_);
+  win::move_window(document.view_, {0, 0, frame.right - frame.left, frame.bottom - frame.top});
+}
+
+void DocumentManager::tile_vertically() {
+  std::vector<Document*> shown;
+  for (const auto& document : documents_) {
+    if (document->frame_ != 0 && win::is_window_visible(document->frame_) &&
+        !win::is_iconic(document->frame_))
+      shown.push_back(document.get());
+  }
+  if (shown.empty() || mdi_client_ == 0)
+    return;
+  const win::Rect area = win::get_window_rect(mdi_client_);
+  const int width = (area.right - area.left) / static_cast<int>(shown.size());
+  const int height = area.bottom - area.top;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    Document& document = *shown[i];
+    if (win::is_zoomed(document.frame_))
+      win::show_window(document.frame_, win::SW_RESTORE);
+    const int left = static_cast<int>(i) * width;
+    win::move_window(document.frame_, {left, 0, left + width, height});
+    fit_view_window(document);
+  }
 }
 
 Result<void> DocumentManager::make_room_for_one() {
@@ -77,24 +205,29 @@ Result<void> DocumentManager::make_room_for_one() {
   return Success{};
 }
 
-Result<Document*> DocumentManager::add(std::unique_ptr<Document> document) {
+Result<Document*> DocumentManager::add(std::unique_ptr<Document> document, bool activate_it) {
   make_windows(*document);
   documents_.push_back(std::move(document));
   Document* added = documents_.back().get();
-  activate(added);
+  if (activate_it || active_ == nullptr)
+    activate(added);
   return added;
 }
 
-Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool read_only) {
+Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool read_only,
+                                        bool activate_it) {
   const std::filesystem::path path = full_path(given);
   if (Document* open_one = find(path)) {
-    activate(open_one);
+    if (activate_it)
+      activate(open_one);
     return open_one;
   }
   auto database = std::make_unique<Database>();
   Result<void> read = database->read_dxf_file(path);
   if (!read.ok())
     return read.error();
+  // External references show their files' content, as opening a drawing loads them.
+  resolve_xrefs(*database, path);
   auto document = std::make_unique<Document>(std::move(database), path, read_only);
   Result<void> locked = take_file_lock(*document);
   if (!locked.ok())
@@ -102,7 +235,7 @@ Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool
   Result<void> room = make_room_for_one();
   if (!room.ok())
     return room.error();
-  return add(std::move(document));
+  return add(std::move(document), activate_it);
 }
 
 Result<Document*> DocumentManager::new_document(const std::filesystem::path& given_template) {

@@ -15,12 +15,16 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/database.h"
+#include "platform/cad/host/views.h"
 #include "platform/fs/file.h"
 #include "platform/result.h"
 
@@ -35,6 +39,26 @@ inline constexpr int kDocumentOpenElsewhere = 103;  // save-as onto a drawing op
 inline constexpr int kDocumentModifiedSdi = 104;    // single mode: the open drawing has changes
 inline constexpr int kDocumentNoTemplate = 105;     // NEW without a readable template
 inline constexpr int kDocumentNotFound = 106;
+
+// Input queued for a document by sendStringToExecute, in the order it was sent; each part
+// remembers whether it is echoed on the command line.
+class InputQueue {
+ public:
+  void append(std::string_view text, bool echo);
+  bool empty() const { return text_.empty(); }
+  void clear() {
+    text_.clear();
+    runs_.clear();
+  }
+  char front() const { return text_.front(); }
+  // Takes the first character; *echo says whether its part is echoed.
+  char take(bool* echo);
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::deque<std::pair<size_t, bool>> runs_;  // lengths of the parts, with their echo flag
+};
 
 class Document {
  public:
@@ -61,15 +85,12 @@ class Document {
   bool is_locked_for_write() const { return write_locks_ > 0; }
 
   // Typed input queued for this document (sendStringToExecute).
-  std::string& pending_input() { return pending_input_; }
+  InputQueue& pending_input() { return pending_input_; }
 
-  // The view of the drawing window: its centre and height in drawing units.
-  struct View {
-    Point3d center;
-    double height = 1.0;
-  };
-  const View& view() const { return view_state_; }
-  void set_view(const View& view) { view_state_ = view; }
+  // The view of the drawing window (DocumentManager::set_view changes it).
+  const ViewState& view() const { return view_state_; }
+  // The size of the drawing view window's client area, in pixels.
+  win::Rect view_client() const;
 
   std::uint32_t frame_window() const { return frame_; }
   std::uint32_t view_window() const { return view_; }
@@ -83,11 +104,15 @@ class Document {
   bool untitled_ = false;
   bool modified_ = false;
   int write_locks_ = 0;
-  std::string pending_input_;
+  InputQueue pending_input_;
   fs::File in_use_;
   std::uint32_t frame_ = 0;
   std::uint32_t view_ = 0;
-  View view_state_;
+  ViewState view_state_;
+  // A middle-button drag of the view window: where it last was.
+  bool panning_ = false;
+  int pan_x_ = 0;
+  int pan_y_ = 0;
 };
 
 class DocumentManager {
@@ -100,9 +125,11 @@ class DocumentManager {
   DocumentManager& operator=(const DocumentManager&) = delete;
 
   // Opens a drawing (or activates it when it is open already) and makes it current and
-  // active. Fails with the database's status (kStatusNewerDrawingFormat 1,
-  // kStatusFileNotFound 76, ...) or kDocumentInUse.
-  [[nodiscard]] Result<Document*> open(const std::filesystem::path& path, bool read_only = false);
+  // active. Without `activate` the current and active documents stay (unless there was
+  // none) and a drawing open already is just answered. Fails with the database's status
+  // (kStatusNewerDrawingFormat 1, kStatusFileNotFound 76, ...) or kDocumentInUse.
+  [[nodiscard]] Result<Document*> open(const std::filesystem::path& path, bool read_only = false,
+                                       bool activate = true);
   // A new drawing from a template (the host's "acad.dwt" when empty).
   [[nodiscard]] Result<Document*> new_document(const std::filesystem::path& template_path = {});
   // Makes the document current and active (its frame comes to the front).
@@ -137,11 +164,21 @@ class DocumentManager {
 
   void set_template_path(std::filesystem::path path) { template_path_ = std::move(path); }
 
+  // Sets the view of a document's drawing window (acedSetCurrentView, ZOOM, the mouse
+  // wheel and middle-button panning of the view window) and tells the reactors.
+  void set_view(Document& document, const ViewState& view);
+  // Lays the shown, not minimised document windows side by side over the MDI client
+  // (WM_COMMAND 57652 of the main frame); a maximised one is restored first.
+  void tile_vertically();
+
  private:
-  Result<Document*> add(std::unique_ptr<Document> document);
+  Result<Document*> add(std::unique_ptr<Document> document, bool activate = true);
   Result<void> take_file_lock(Document& document);
   Result<void> make_room_for_one();
   void make_windows(Document& document);
+  win::LResult view_message(Document& document, win::Uint message, win::WParam wparam,
+                            win::LParam lparam);
+  void fit_view_window(Document& document);
 
   const ReactorList& reactors_;
   std::uint32_t mdi_client_;

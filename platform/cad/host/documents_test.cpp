@@ -66,6 +66,14 @@ TEST_F(DocumentManagerTest, FindsByPathIgnoringCaseAndTracksCurrentAndActive) {
   EXPECT_EQ(documents_.count(), 2u);
   EXPECT_EQ(documents_.active(), a);
 
+  // Opened without activation, a drawing leaves the active and current ones alone.
+  const auto c = desktop_.folder() / "c.dxf";
+  testing::make_drawing(c);
+  Document* opened_behind = documents_.open(c, false, false).value();
+  EXPECT_EQ(documents_.active(), a);
+  EXPECT_EQ(documents_.current(), a);
+  documents_.close(opened_behind);
+
   documents_.set_current(b);
   EXPECT_EQ(documents_.current(), b);
   EXPECT_EQ(documents_.active(), a);

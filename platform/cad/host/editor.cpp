@@ -39,26 +39,39 @@ Editor::Editor(DocumentManager& documents, std::function<bool(std::string&)> ref
 
 int Editor::next_token(bool allow_blanks, std::string* token) {
   token->clear();
+  token_echoed_ = true;
   bool any = false;
   for (;;) {
     // The current document's queued input comes before what is typed.
     Document* document = documents_.current();
-    const bool queued = document != nullptr && !document->pending_input().empty();
-    std::string& buffer = queued ? document->pending_input() : typed_;
-    if (buffer.empty()) {
-      if (!refill_ || !refill_(buffer) || buffer.empty())
+    InputQueue* queue = document != nullptr && !document->pending_input().empty()
+                            ? &document->pending_input()
+                            : nullptr;
+    if (queue == nullptr && typed_.empty()) {
+      if (!refill_ || !refill_(typed_) || typed_.empty())
         return any ? kRtNorm : kRtNone;
+      continue;
     }
-    const char c = buffer.front();
-    buffer.erase(0, 1);
+    bool echo = true;
+    char c;
+    if (queue != nullptr) {
+      c = queue->take(&echo);
+    } else {
+      c = typed_.front();
+      typed_.erase(0, 1);
+    }
+    if (!echo)
+      token_echoed_ = false;
     any = true;
     if (c == '\x03') {
       token->clear();
       return kRtCancel;
     }
     if (c == '\r') {
-      if (!buffer.empty() && buffer.front() == '\n')
-        buffer.erase(0, 1);
+      if (queue != nullptr && !queue->empty() && queue->front() == '\n')
+        queue->take(&echo);
+      else if (queue == nullptr && !typed_.empty() && typed_.front() == '\n')
+        typed_.erase(0, 1);
       return kRtNorm;
     }
     if (c == '\n' || (c == ' ' && !allow_blanks))
@@ -99,16 +112,35 @@ bool Editor::match_keyword(const Keywords& keywords, const std::string& token, s
   return false;
 }
 
+bool Editor::ran_transparent(const std::string& token) {
+  if (!transparent_ || token.size() < 2 || token.front() != '\'')
+    return false;
+  // The command runs with its own keywords and cancel state; the prompt's are kept.
+  const Keywords pending = next_keywords_;
+  const bool cancelled = cancelled_;
+  const std::string keyword = last_keyword_;
+  transparent_(std::string_view(token).substr(1));
+  next_keywords_ = pending;
+  cancelled_ = cancelled;
+  last_keyword_ = keyword;
+  return true;
+}
+
 int Editor::answer_token(std::string_view prompt, bool allow_blanks, const Keywords& keywords,
-                         std::string* token) {
-  print_(prompt);
-  const int status = next_token(allow_blanks, token);
-  if (status == kRtCancel || status == kRtNone) {
-    print_("*Cancel*\n");
-    cancelled_ = true;
-    return kRtCancel;
+                         std::string* token, bool transparent) {
+  for (;;) {
+    print_(prompt);
+    const int status = next_token(allow_blanks, token);
+    if (status == kRtCancel || status == kRtNone) {
+      print_("*Cancel*\n");
+      cancelled_ = true;
+      return kRtCancel;
+    }
+    if (token_echoed_)
+      print_(*token + "\n");
+    if (!transparent || !ran_transparent(*token))
+      break;
   }
-  print_(*token + "\n");
   if (token->empty())
     return (keywords.flags & kInitNoNull) ? kRtError : kRtNone;
   if (match_keyword(keywords, *token, &last_keyword_))
@@ -119,7 +151,7 @@ int Editor::answer_token(std::string_view prompt, bool allow_blanks, const Keywo
 int Editor::get_string(bool allow_blanks, std::string_view prompt, std::string* out) {
   Keywords keywords = take_keywords();
   keywords.words.clear();  // a string takes any text
-  const int status = answer_token(prompt, allow_blanks, keywords, out);
+  const int status = answer_token(prompt, allow_blanks, keywords, out, false);
   // Enter at a string prompt is the empty string, a normal answer.
   return status == kRtNone ? kRtNorm : status;
 }
@@ -255,6 +287,36 @@ int Editor::entity_select(std::string_view prompt, ObjectId* out, Point3d* picke
   return kRtNorm;
 }
 
+int Editor::nested_entity_select(std::string_view prompt, NestedPick* out, Point3d* picked) {
+  Document* document = documents_.current();
+  const Keywords keywords = take_keywords();
+  std::string token;
+  const int status = answer_token(prompt, false, keywords, &token);
+  if (status != kRtNorm)
+    return status;
+  if (document == nullptr)
+    return kRtError;
+  const Database& database = document->database();
+  NestedPick pick;
+  Point3d point;
+  if (token.front() == '#') {
+    if (std::optional<Handle> handle = Handle::from_text(std::string_view(token).substr(1)))
+      pick.entity = database.lookup(*handle);
+    if (database.object_as<Entity>(pick.entity) == nullptr)
+      pick.entity = {};
+  } else if (parse_point(token, nullptr, &point)) {
+    pick = pick_nested(database, point, kPickApertureUnits);
+  }
+  if (pick.entity.is_null()) {
+    print_("Nothing selected.\n");
+    return kRtError;
+  }
+  *out = std::move(pick);
+  if (picked != nullptr)
+    *picked = point;
+  return kRtNorm;
+}
+
 int Editor::interactive_select(std::string_view prompt, const Filter& filter, bool single,
                                std::vector<ObjectId>* out) {
   Document* document = documents_.current();
@@ -281,7 +343,10 @@ int Editor::interactive_select(std::string_view prompt, const Filter& filter, bo
       cancelled_ = true;
       return kRtCancel;
     }
-    print_(token + "\n");
+    if (token_echoed_)
+      print_(token + "\n");
+    if (ran_transparent(token))
+      continue;
     if (token.empty())
       break;
     const std::string word = text::to_upper(token);

@@ -51,6 +51,9 @@ class Editor {
   // The next token of typed input. kRtNorm with the token (empty for Enter), kRtCancel
   // for character 3, kRtNone when the input is used up.
   int next_token(bool allow_blanks, std::string* token);
+  // False when the last token came (in part) from a string sent without echo: neither
+  // it nor its command's name is shown on the command line.
+  bool last_token_echoed() const { return token_echoed_; }
 
   int get_string(bool allow_blanks, std::string_view prompt, std::string* out);
   int get_real(std::string_view prompt, double* out);
@@ -65,6 +68,14 @@ class Editor {
   int get_corner(const Point3d& base, std::string_view prompt, Point3d* out);
   // acedEntSel: an entity of the current drawing and the point it was picked at.
   int entity_select(std::string_view prompt, ObjectId* out, Point3d* picked);
+  // acedNEntSelP: the innermost entity under a picked point "x,y", with the references
+  // that hold it; "#<handle>" names a top-level entity.
+  int nested_entity_select(std::string_view prompt, NestedPick* out, Point3d* picked);
+  // Runs a command typed at a prompt with a leading "'" (a transparent command); the
+  // prompt is asked again after it. Prompts for text take "'" as text.
+  void set_transparent_runner(std::function<void(std::string_view name)> runner) {
+    transparent_ = std::move(runner);
+  }
   // acedSSGet. `mode` "X", "W", "C", "WP", "CP" take `points` from the caller; "" and
   // ":$" (with `prompt`) ask. kRtError when nothing was selected.
   int select(std::string_view mode, std::string_view prompt, const std::vector<Point3d>& points,
@@ -85,7 +96,9 @@ class Editor {
   Keywords take_keywords();
   bool match_keyword(const Keywords& keywords, const std::string& token, std::string* out);
   int answer_token(std::string_view prompt, bool allow_blanks, const Keywords& keywords,
-                   std::string* token);
+                   std::string* token, bool transparent = true);
+  // A "'name" token with a runner: runs it and answers true (ask again).
+  bool ran_transparent(const std::string& token);
   bool parse_point(std::string_view text, const Point3d* base, Point3d* out) const;
   int interactive_select(std::string_view prompt, const Filter& filter, bool single,
                          std::vector<ObjectId>* out);
@@ -93,12 +106,14 @@ class Editor {
   DocumentManager& documents_;
   std::function<bool(std::string&)> refill_;
   std::function<void(std::string_view)> print_;
+  std::function<void(std::string_view)> transparent_;
   std::string typed_;  // typed input taken from the source and not used yet
   Keywords next_keywords_;
   std::string last_keyword_;
   Point3d last_point_;
   bool picking_ = false;
   bool cancelled_ = false;
+  bool token_echoed_ = true;
 };
 
 }  // namespace platform::cad

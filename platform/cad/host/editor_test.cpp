@@ -152,3 +152,60 @@ TEST_F(EditorTest, SelectionsByModeFilterAndScriptedPicks) {
 
 }  // namespace
 }  // namespace platform::cad
+
+namespace platform::cad {
+namespace {
+
+TEST_F(EditorTest, NestedPicksReachTheInnermostEntityThroughItsReferences) {
+  const auto nested = desktop_.folder() / "nested.dxf";
+  testing::CommandRun made = testing::run_command(
+      testing::python() + "'" ATELION_SOURCE_DIR "/platform/cad/host/testdata/make_nested.py' '" +
+      nested.string() + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  std::vector<std::string> h;  // outer insert, inner insert, circle, line
+  for (size_t at = 0; at < made.output.size();) {
+    const size_t end = made.output.find('\n', at);
+    h.push_back(made.output.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(h.size(), 4u);
+  ASSERT_TRUE(documents_.open(nested).ok());
+  const Database& db = documents_.current()->database();
+  auto handle = [&](ObjectId id) { return db.object(id)->handle().text(); };
+
+  const struct {
+    std::string typed;
+    int status;
+    std::string entity;
+    std::vector<std::string> containers;
+  } cases[] = {
+      // The circle of INNER at 10,0 in OUTER, placed at 100,100 scaled 2 and turned 90°.
+      {"100,121\n", kRtNorm, h[2], {h[1], h[0]}},
+      {"100,101\n", kRtNorm, h[3], {h[0]}},
+      {"#" + h[0] + "\n", kRtNorm, h[0], {}},
+      {"50,50\n", kRtError, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type(c.typed);
+    NestedPick pick;
+    ASSERT_EQ(editor_.nested_entity_select("Select object: ", &pick, nullptr), c.status);
+    if (c.status != kRtNorm)
+      continue;
+    EXPECT_EQ(handle(pick.entity), c.entity);
+    std::vector<std::string> containers;
+    for (ObjectId id : pick.containers)
+      containers.push_back(handle(id));
+    EXPECT_EQ(containers, c.containers);
+  }
+  // The circle's centre, taken through both references, lies where it shows.
+  type("100,121\n");
+  NestedPick pick;
+  ASSERT_EQ(editor_.nested_entity_select("Select object: ", &pick, nullptr), kRtNorm);
+  const Point3d centre = pick.to_world({0, 0, 0});
+  EXPECT_NEAR(centre.x, 100, 1e-9);
+  EXPECT_NEAR(centre.y, 120, 1e-9);
+}
+
+}  // namespace
+}  // namespace platform::cad

@@ -14,14 +14,22 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/cad/host/views.h"
 #include "platform/result.h"
+#include "platform/win/types.h"
 
 namespace platform::cad {
 
+namespace automation {
+class Application;
+}
 class ClassRegistry;
+class Entity;
 class CommandStack;
 class DocumentManager;
 class Editor;
@@ -40,6 +48,10 @@ using EntryPoint = int (*)(int message, void* packet);
 inline constexpr const char* kHostRelease = "R19.1";
 inline constexpr const char* kHostVersion = "19.1s (LMS Tech)";
 inline constexpr int kHostYear = 2014;
+
+// A WH_GETMESSAGE hook: sees (and may change) every message the host's loops take off
+// the UI thread's queue; `removed` is false for a look without removal.
+using MessageHook = std::function<void(win::Msg& msg, bool removed)>;
 
 class Host {
  public:
@@ -78,6 +90,49 @@ class Host {
   virtual std::filesystem::path install_folder() const = 0;
   // The window handle of the main frame (platform::win).
   virtual std::uint32_t main_window() const = 0;
+
+  // The status-bar progress meter (acedSetStatusBarProgressMeter, ...Pos,
+  // acedRestoreStatusBar). Positions outside the range are held at its ends.
+  virtual void set_progress_meter(std::string_view label, int min_pos, int max_pos) = 0;
+  virtual void set_progress_meter_pos(int pos) = 0;
+  virtual void restore_status_bar() = 0;
+
+  // Entity::highlight / unhighlight (the whole entity): kept per database until the
+  // entity is unhighlighted or its document closes.
+  virtual void highlight(const Entity& entity, bool on) = 0;
+  virtual bool is_highlighted(const Entity& entity) const = 0;
+
+  // Takes at most one waiting message of the UI thread off its queue, shows it to the
+  // message hooks and dispatches it; false when none was waiting. A quit message is put
+  // back for the main loop.
+  virtual bool pump_one_message() = 0;
+  // SetWindowsHookEx(WH_GETMESSAGE) for the UI thread: answers an id for removal.
+  // A hook a plug-in leaves behind is removed when the plug-in is unloaded.
+  virtual int add_message_hook(MessageHook hook) = 0;
+  virtual void remove_message_hook(int id) = 0;
+
+  // The view of the current document's drawing window; setting it (acedSetCurrentView)
+  // tells the reactors (view_changed). Without a document: a default view, set ignored.
+  virtual ViewState current_view() const = 0;
+  virtual void set_current_view(const ViewState& view) = 0;
+  // acedTrans in the current view: kCoordWorld, kCoordUser, kCoordDisplay; false for an
+  // unknown code.
+  virtual bool trans(const Point3d& in, int from, int to, bool displacement,
+                     Point3d* out) const = 0;
+  // acedCoordFromPixelToWorld: the world point under a pixel of the current view window.
+  virtual Point3d pixel_to_world(int x, int y) const = 0;
+
+  // System variables by name; "" for an unknown one. set_variable answers false for an
+  // unknown name or a value it refuses.
+  virtual std::string get_variable(std::string_view name) const = 0;
+  virtual bool set_variable(std::string_view name, std::string_view value) = 0;
+  // The automation object of the application (acedGetAcadWinApp()->GetIDispatch()).
+  virtual std::shared_ptr<automation::Application> application() = 0;
+
+  // acedFindFile: `name` as given when it is a path to a file, else the first file of
+  // that name in the drawing's folder, the support path ("ACAD"), the installation
+  // folder and its "Fonts" folder; empty when none.
+  virtual std::filesystem::path find_file(std::string_view name) const = 0;
 };
 
 inline Host& host_of(void* packet) {

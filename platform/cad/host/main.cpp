@@ -81,13 +81,8 @@ std::filesystem::path own_program() {
   return n > 0 ? std::filesystem::path(std::string(buffer, static_cast<size_t>(n))) : "cadhost";
 }
 
-void pump_messages() {
-  win::Msg msg;
-  while (win::peek_message(&msg, win::PM_REMOVE)) {
-    if (msg.message == win::WM_QUIT)
-      break;
-    win::translate_message(msg);
-    win::dispatch_message(msg);
+void pump_messages(cad::CadHost& host) {
+  while (host.pump_one_message()) {
   }
 }
 
@@ -114,8 +109,7 @@ int serve(cad::CadHost& host, cad::ControlSocket* control, bool terminal) {
       }
       continue;
     }
-    win::translate_message(msg);
-    win::dispatch_message(msg);
+    host.dispatch_retrieved(msg);
   }
   win::kill_timer(win::kNoWindow, timer);
   return 0;
@@ -162,7 +156,7 @@ int main(int argc, char** argv) {
   const bool interactive = args.script.empty() && args.control.empty();
   host.set_input_source([&](std::string& buffer) {
     if (!host.in_command())
-      pump_messages();
+      pump_messages(host);
     if (script.next(buffer))
       return true;
     if (interactive && host.in_command()) {

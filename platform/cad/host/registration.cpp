@@ -183,4 +183,15 @@ std::string read_profile_value(const std::string& name) {
   return general.value().query_string(name).value_or("");
 }
 
+Result<void> write_profile_value(const std::string& name, const std::string& value) {
+  const std::string profile = current_profile_key();
+  if (profile.empty())
+    return Error{2, "the host has no current profile"};
+  Result<reg::Key> general =
+      reg::create_key(reg::Hive::kCurrentUser, profile + "\\General", reg::kKeyAllAccess);
+  if (!general.ok())
+    return general.error();
+  return general.value().set_string(name, value, reg::ValueType::kExpandSz);
+}
+
 }  // namespace platform::cad

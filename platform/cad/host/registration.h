@@ -54,5 +54,7 @@ std::vector<LoadEntry> read_load_entries();
 
 // A General value of the current profile ("ACAD", "PrinterStyleSheetDir"); "" when none.
 std::string read_profile_value(const std::string& name);
+// Writes a General value of the current profile (REG_EXPAND_SZ).
+[[nodiscard]] Result<void> write_profile_value(const std::string& name, const std::string& value);
 
 }  // namespace platform::cad

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/cad/block_reference.h"
 #include "platform/cad/curves.h"
 #include "platform/cad/symbol_tables.h"
 #include "platform/text/case.h"
@@ -28,6 +29,14 @@ void grow(std::optional<Box>& box, double x, double y) {
 
 std::optional<Box> box_of(const Entity& entity) {
   std::optional<Box> box;
+  // A reference covers what its block shows, not only its insertion point.
+  if (const auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
+    if (std::optional<Extents3d> extents = reference->geom_extents()) {
+      grow(box, extents->min_point.x, extents->min_point.y);
+      grow(box, extents->max_point.x, extents->max_point.y);
+      return box;
+    }
+  }
   const std::vector<dxf::Tag>& tags = entity.tags();
   const bool round = entity.dxf_name() == "CIRCLE" || entity.dxf_name() == "ARC";
   const double radius = round ? entity.real(Circle::kMarker, 40) : 0.0;
@@ -244,6 +253,71 @@ std::vector<ObjectId> select_entities(const Database& database, SelectMode mode,
     out.push_back(id);
   }
   return out;
+}
+
+namespace {
+
+ObjectId pick_among(const Database& database, const std::vector<ObjectId>& ids,
+                    const Point3d& point, double aperture) {
+  for (ObjectId id : ids) {
+    const auto* entity = database.object_as<Entity>(id);
+    if (entity == nullptr || entity->is_erased())
+      continue;
+    std::optional<Box> box = box_of(*entity);
+    if (box && point.x >= box->min_x - aperture && point.x <= box->max_x + aperture &&
+        point.y >= box->min_y - aperture && point.y <= box->max_y + aperture)
+      return id;
+  }
+  return {};
+}
+
+// The point of the reference's block that its placement takes to `world`.
+Point3d into_block(const Placement& placement, const Point3d& world) {
+  const Vector3d v = world - placement.position;
+  const double c = std::cos(-placement.rotation);
+  const double s = std::sin(-placement.rotation);
+  auto unscale = [](double value, double factor) { return factor != 0 ? value / factor : value; };
+  const Vector3d turned{v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+  return placement.base + Vector3d{unscale(turned.x, placement.scale.x),
+                                   unscale(turned.y, placement.scale.y),
+                                   unscale(turned.z, placement.scale.z)};
+}
+
+}  // namespace
+
+Point3d NestedPick::to_world(const Point3d& block_point) const {
+  Point3d p = block_point;
+  for (const Placement& placement : placements)
+    p = placement.apply(p);
+  return p;
+}
+
+NestedPick pick_nested(const Database& database, const Point3d& point, double aperture) {
+  NestedPick pick;
+  pick.entity = pick_entity(database, point, aperture);
+  Point3d local = point;
+  for (int depth = 0; depth < kMaxNestedPickDepth && !pick.entity.is_null(); ++depth) {
+    const auto* reference = database.object_as<BlockReference>(pick.entity);
+    if (reference == nullptr)
+      break;
+    const auto* block = database.object_as<BlockTableRecord>(reference->block_table_record());
+    if (block == nullptr)
+      break;
+    const Placement placement{block->origin(), reference->position(), reference->scale_factors(),
+                              reference->rotation()};
+    const Point3d inside = into_block(placement, local);
+    // Apertures are world sizes: measured in the block they shrink with its scale.
+    const double scale = std::max(std::fabs(placement.scale.x), std::fabs(placement.scale.y));
+    const ObjectId inner = pick_among(database, block->live_entities(), inside,
+                                      scale > 0 ? aperture / scale : aperture);
+    if (inner.is_null())
+      break;
+    pick.containers.insert(pick.containers.begin(), pick.entity);
+    pick.placements.insert(pick.placements.begin(), placement);
+    pick.entity = inner;
+    local = inside;
+  }
+  return pick;
 }
 
 ObjectId pick_entity(const Database& database, const Point3d& point, double aperture) {

@@ -14,6 +14,7 @@
 
 #include "platform/cad/database.h"
 #include "platform/cad/entity.h"
+#include "platform/cad/entity_edit.h"
 #include "platform/cad/geometry.h"
 
 namespace platform::cad {
@@ -51,5 +52,23 @@ std::vector<ObjectId> select_entities(const Database& database, SelectMode mode,
 
 // The first entity, in drawing order, whose box grown by `aperture` holds the point.
 ObjectId pick_entity(const Database& database, const Point3d& point, double aperture);
+
+// acedNEntSelP's answer: the innermost entity under a point, through the block
+// references that hold it.
+struct NestedPick {
+  ObjectId entity;
+  // The references that contain it, innermost first (empty for a top-level entity).
+  std::vector<ObjectId> containers;
+  // Each container's placement, innermost first: applied in this order they take a point
+  // of the entity's block to the world.
+  std::vector<Placement> placements;
+  Point3d to_world(const Point3d& block_point) const;
+};
+
+// Picks at a world point, then inside each picked reference's block at the point taken back
+// into the block; a reference in which nothing lies under the point is the answer itself.
+// References nest at most kMaxNestedPickDepth deep (a block that holds itself stops there).
+inline constexpr int kMaxNestedPickDepth = 16;
+NestedPick pick_nested(const Database& database, const Point3d& point, double aperture);
 
 }  // namespace platform::cad

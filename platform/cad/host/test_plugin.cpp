@@ -37,6 +37,7 @@ class PrintingReactor : public cad::EditorReactor {
   void save_complete(cad::Database&, std::string_view name) override {
     say("save complete " + std::filesystem::path(name).filename().string());
   }
+  void view_changed() override { say("view changed"); }
   void document_to_be_destroyed(cad::Document& document) override {
     say("to be destroyed " + document.name() +
         " open=" + (g_host->documents().find(document.file_name()) ? "1" : "0"));

@@ -1,6 +1,7 @@
 #include "platform/cad/plot/cairo_canvas.h"
 
 #include <cairo-pdf.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <cmath>
@@ -20,7 +21,7 @@ Error write_error(const std::filesystem::path& path, const char* what) {
 
 class CairoCanvas final : public Canvas {
  public:
-  enum class Kind { kPdf, kPng };
+  enum class Kind { kPdf, kPng, kSvg };
   CairoCanvas(Kind kind, cairo_surface_t* surface, std::filesystem::path path, double units_per_mm,
               double height_units)
       : kind_(kind),
@@ -165,6 +166,23 @@ Result<std::unique_ptr<Canvas>> make_pdf_canvas(const std::filesystem::path& pat
   }
   return std::unique_ptr<Canvas>(std::make_unique<CairoCanvas>(
       CairoCanvas::Kind::kPdf, surface, path, kPointsPerMm, height_mm * kPointsPerMm));
+}
+
+Result<std::unique_ptr<Canvas>> make_dwf_canvas(const std::filesystem::path& path, double width_mm,
+                                                double height_mm) {
+  if (!(width_mm > 0) || !(height_mm > 0))
+    return Error{kPlotErrorBadSettings, "the sheet has no size"};
+  std::string part = path.string() + ".part";
+  // Drawn in millimetres, and the sheet's size reads in millimetres.
+  cairo_surface_t* surface = cairo_svg_surface_create(part.c_str(), width_mm, height_mm);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return write_error(path, "cannot create the DWF");
+  }
+  cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
+  cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_MM);
+  return std::unique_ptr<Canvas>(
+      std::make_unique<CairoCanvas>(CairoCanvas::Kind::kSvg, surface, path, 1.0, height_mm));
 }
 
 Result<std::unique_ptr<Canvas>> make_png_canvas(const std::filesystem::path& path, double width_mm,

@@ -1,7 +1,8 @@
 // Canvases painted with cairo: a vector PDF (texts stay texts: the fonts are embedded with
-// their Unicode maps, so text extraction reads them) and a PNG at a chosen resolution on a
-// white sheet. Output goes to "<path>.part" and takes its name when finished.
-// Thread: the thread that plots.
+// their Unicode maps, so text extraction reads them), a PNG at a chosen resolution on a
+// white sheet, and the DWF of this host: one sheet as an SVG 1.1 document whose width and
+// height are the sheet's in millimetres (texts drawn as glyph outlines). Output goes to
+// "<path>.part" and takes its name when finished. Thread: the thread that plots.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +23,9 @@ inline constexpr int kPlotErrorNothingToPlot = 605;      // an empty area (exten
 
 // PDF of a sheet `width_mm` by `height_mm`.
 Result<std::unique_ptr<Canvas>> make_pdf_canvas(const std::filesystem::path& path, double width_mm,
+                                                double height_mm);
+// DWF (the SVG document above) of a sheet `width_mm` by `height_mm`.
+Result<std::unique_ptr<Canvas>> make_dwf_canvas(const std::filesystem::path& path, double width_mm,
                                                 double height_mm);
 // PNG of the sheet at `dots_per_inch`.
 Result<std::unique_ptr<Canvas>> make_png_canvas(const std::filesystem::path& path, double width_mm,

@@ -17,15 +17,15 @@ Result<PlotResult> plot_to_file(const Database& db, std::string_view layout_name
   request.output = output;
   switch (device->kind) {
     case DeviceKind::kPdfFilePlotter:
+    case DeviceKind::kPrinter:  // a printer plotted to a file writes what it prints: PDF
       request.format = PlotFormat::kPdf;
       break;
     case DeviceKind::kPltPlotter:
       request.format = PlotFormat::kPlt;
       break;
     case DeviceKind::kDwfFilePlotter:
-    case DeviceKind::kPrinter:
-      return Error{kPlotErrorDeviceCannotPlot,
-                   device->config_name + " cannot plot to a file on this host yet"};
+      request.format = PlotFormat::kDwf;
+      break;
   }
   return plot_layout(db, request);
 }

@@ -1,6 +1,7 @@
 // Plotting through a device, as the plot jobs do: the layout's settings name the device and
-// its media; the device decides the format (a PDF file plotter writes PDF, the PLT plotter
-// HP-GL/2). DWF devices and printer drivers do not plot here yet.
+// its media; the device decides the format (a PDF file plotter and a printer write PDF, a
+// DWF plotter this host's DWF, the PLT plotter HP-GL/2). Plotting to a device, background
+// plots and previews: plot_service.h.
 // Thread: the thread that owns the database.
 #pragma once
 
@@ -12,10 +13,10 @@
 
 namespace platform::cad::plot {
 
-inline constexpr int kPlotErrorDeviceCannotPlot = 609;  // the device has no output here yet
+// 609 (a device without output) is no longer used: every device plots.
 
 // Plots `layout_name` of `db` with `settings` to the file `output`. Errors: those of
-// PlotSettingsValidator::media and of plot_layout, and kPlotErrorDeviceCannotPlot.
+// PlotSettingsValidator::media and of plot_layout.
 Result<PlotResult> plot_to_file(const Database& db, std::string_view layout_name,
                                 const LayoutSettings& settings,
                                 const PlotSettingsValidator& validator,

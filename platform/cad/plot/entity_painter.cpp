@@ -8,10 +8,14 @@
 #include "platform/cad/dimensions.h"
 #include "platform/cad/other_entities.h"
 #include "platform/cad/plot/aci_palette.h"
+#include "platform/cad/plot/dash_pattern.h"
 #include "platform/cad/plot/font_map.h"
+#include "platform/cad/plot/painter_geometry.h"
+#include "platform/cad/plot/spline_points.h"
 #include "platform/cad/plot/text_codes.h"
 #include "platform/cad/plot/text_metrics.h"
 #include "platform/cad/text_entities.h"
+#include "platform/text/case.h"
 
 namespace platform::cad::plot {
 namespace {
@@ -26,28 +30,6 @@ constexpr double kAscentEm = 0.88;
 // Line pitch of multiline text, in text heights, at spacing factor 1.
 constexpr double kMTextLinePitch = 5.0 / 3.0;
 
-Point2d xy(const Point3d& p) {
-  return {p.x, p.y};
-}
-Point2d add(const Point2d& p, const Point2d& v, double f = 1.0) {
-  return {p.x + v.x * f, p.y + v.y * f};
-}
-
-// The circle of a bulged segment from a to b; returns the signed sweep.
-double bulge_centre(const Point2d& a, const Point2d& b, double bulge, Point2d* centre,
-                    double* radius, double* start) {
-  double sweep = 4 * std::atan(bulge);
-  double chord = a.distance_to(b);
-  *radius = chord / (2 * std::sin(std::fabs(sweep) / 2));
-  Point2d mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-  Point2d dir{(b.x - a.x) / chord, (b.y - a.y) / chord};
-  Point2d left{-dir.y, dir.x};
-  // The centre lies left of the chord for a counter-clockwise arc of less than half a turn.
-  *centre = add(mid, left, *radius * std::cos(sweep / 2) * (sweep > 0 ? 1.0 : -1.0));
-  *start = std::atan2(a.y - centre->y, a.x - centre->x);
-  return sweep;
-}
-
 }  // namespace
 
 EntityPainter::EntityPainter(const Database& db, Canvas& canvas, const Affine2d& to_sheet,
@@ -56,7 +38,8 @@ EntityPainter::EntityPainter(const Database& db, Canvas& canvas, const Affine2d&
       canvas_(canvas),
       to_sheet_(to_sheet),
       options_(options),
-      default_line_weight_(static_cast<int>(db.header_integer("$LWDEFAULT", kDefaultLineWeight))) {}
+      default_line_weight_(static_cast<int>(db.header_integer("$LWDEFAULT", kDefaultLineWeight))),
+      ltscale_(db.header_real("$LTSCALE", 1.0)) {}
 
 void EntityPainter::paint_block(const BlockTableRecord& block) {
   Context context;
@@ -85,7 +68,12 @@ std::vector<Point2d> EntityPainter::to_sheet(const std::vector<Point2d>& points,
 
 void EntityPainter::stroke(const std::vector<Point2d>& points, bool closed, const Context& c,
                            const Pen& pen) {
-  canvas_.stroke_polyline(to_sheet(points, c), closed, pen);
+  if (dashes_.empty()) {
+    canvas_.stroke_polyline(to_sheet(points, c), closed, pen);
+    return;
+  }
+  for (const std::vector<Point2d>& piece : apply_dashes(points, closed, dashes_))
+    canvas_.stroke_polyline(to_sheet(piece, c), false, pen);
 }
 
 int EntityPainter::arc_segments(double radius, double sweep, const Context& c) const {
@@ -126,6 +114,10 @@ void EntityPainter::paint_entity(const Entity& entity, const Context& c) {
   const LayerTableRecord* layer = db_.layer(layer_name);
   if (layer != nullptr && (layer->is_off() || layer->is_frozen() || !layer->is_plottable()))
     return;
+  if (c.frozen != nullptr && std::any_of(c.frozen->begin(), c.frozen->end(), [&](const auto& f) {
+        return platform::text::equals_ignore_case(f, layer_name);
+      }))
+    return;
 
   // Colour: by block takes the reference's, by layer the layer's; white plots black.
   std::uint32_t rgb = kBlack;
@@ -143,6 +135,19 @@ void EntityPainter::paint_entity(const Entity& entity, const Context& c) {
     rgb = aci_to_rgb(color.color_index());
   if (rgb == kWhite || options_.monochrome)
     rgb = kBlack;
+  if (options_.grayscale) {
+    // The colour's luminance (ITU-R BT.601 weights), as a grey.
+    double grey = 0.299 * ((rgb >> 16) & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * (rgb & 0xFF);
+    auto g = static_cast<std::uint32_t>(std::lround(std::clamp(grey, 0.0, 255.0)));
+    rgb = (g << 16) | (g << 8) | g;
+  }
+
+  std::string linetype = entity.linetype();
+  if (platform::text::equals_ignore_case(linetype, "BYLAYER"))
+    linetype = layer != nullptr ? layer->linetype() : "Continuous";
+  else if (platform::text::equals_ignore_case(linetype, "BYBLOCK"))
+    linetype = c.linetype;
+  dashes_ = linetype_pattern(db_, linetype, ltscale_ * entity.linetype_scale());
 
   int weight = entity.line_weight();
   if (weight == kLineWeightByLayer)
@@ -204,7 +209,16 @@ void EntityPainter::paint_entity(const Entity& entity, const Context& c) {
     auto k = face->corners();
     stroke({xy(k[0]), xy(k[1]), xy(k[2]), xy(k[3])}, true, c, pen);
   } else if (const auto* hatch = dynamic_cast<const Hatch*>(&entity)) {
-    paint_hatch(*hatch, c, rgb);
+    dashes_.clear();  // a hatch's pattern lines carry their own dashes
+    paint_hatch(*hatch, c, rgb, pen);
+  } else if (const auto* spline = dynamic_cast<const Spline*>(&entity)) {
+    stroke(spline_points(*spline), spline->is_closed(), c, pen);
+  } else if (const auto* point = dynamic_cast<const PointEntity*>(&entity)) {
+    dashes_.clear();
+    paint_point(xy(point->position()), c, pen);
+  } else if (const auto* viewport = dynamic_cast<const Viewport*>(&entity)) {
+    dashes_.clear();
+    paint_viewport(*viewport, c, pen);
   } else if (const auto* definition = dynamic_cast<const AttributeDefinition*>(&entity)) {
     if (c.depth == 0 && !definition->is_invisible())
       paint_text(*definition, c, rgb);  // a loose definition shows its tag's default
@@ -216,7 +230,9 @@ void EntityPainter::paint_entity(const Entity& entity, const Context& c) {
   } else if (const auto* mtext = dynamic_cast<const MText*>(&entity)) {
     paint_mtext(*mtext, c, rgb);
   } else if (const auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
-    paint_reference(*reference, c, layer_name, rgb, weight);
+    Context with_linetype = c;
+    with_linetype.linetype = linetype;
+    paint_reference(*reference, with_linetype, layer_name, rgb, weight);
   } else if (const auto* dimension = dynamic_cast<const Dimension*>(&entity)) {
     // A dimension's picture is its anonymous block, drawn where it stands.
     SymbolTable* blocks = db_.block_table();
@@ -231,8 +247,106 @@ void EntityPainter::paint_entity(const Entity& entity, const Context& c) {
       paint_block_in(*block, inner);
     }
   } else {
-    --painted_;  // kinds a plot does not show (points, viewports, rays ...)
+    --painted_;  // kinds a plot does not show (rays, construction lines, meshes ...)
   }
+  dashes_.clear();
+}
+
+void EntityPainter::paint_point(const Point2d& at, const Context& c, const Pen& pen) {
+  // $PDMODE: 0 a dot, 1 nothing, 2 a cross, 3 an X, 4 a tick up; +32 a circle round it,
+  // +64 a square. $PDSIZE > 0 is the size in drawing units; otherwise kPointSizeMm on the
+  // sheet.
+  constexpr double kPointSizeMm = 2.5;
+  int mode = static_cast<int>(db_.header_integer("$PDMODE", 0));
+  double size = db_.header_real("$PDSIZE", 0.0);
+  double scale = c.to_sheet.length_scale();
+  double half = (size > 0 ? size * scale : kPointSizeMm) / 2;
+  Point2d p = c.to_sheet.apply(at);
+  auto line = [&](Point2d a, Point2d b) {
+    canvas_.stroke_polyline({add(p, a, half), add(p, b, half)}, false, pen);
+  };
+  switch (mode & 7) {
+    case 0:
+      canvas_.stroke_polyline({p, p}, false, pen);
+      break;
+    case 2:
+      line({-1, 0}, {1, 0});
+      line({0, -1}, {0, 1});
+      break;
+    case 3:
+      line({-1, -1}, {1, 1});
+      line({-1, 1}, {1, -1});
+      break;
+    case 4:
+      line({0, 0}, {0, 1});
+      break;
+    default:
+      break;
+  }
+  if (mode & 32) {
+    std::vector<Point2d> circle;
+    for (int i = 0; i < 32; ++i)
+      circle.push_back(add(p, {std::cos(i * kPi / 16), std::sin(i * kPi / 16)}, half));
+    canvas_.stroke_polyline(circle, true, pen);
+  }
+  if (mode & 64)
+    canvas_.stroke_polyline({add(p, {-1, -1}, half), add(p, {1, -1}, half), add(p, {1, 1}, half),
+                             add(p, {-1, 1}, half)},
+                            true, pen);
+}
+
+void EntityPainter::paint_viewport(const Viewport& viewport, const Context& c, const Pen& pen) {
+  // Number 1 is the paper space's own view, a status of 0 a viewport switched off.
+  if (viewport.number() == 1 || viewport.integer(Viewport::kMarker, 68, 1) == 0)
+    return;
+  Point2d centre = xy(viewport.center_point());
+  double w = viewport.width(), h = viewport.height();
+  if (!(w > 0) || !(h > 0))
+    return;
+  Point2d low{centre.x - w / 2, centre.y - h / 2}, high{centre.x + w / 2, centre.y + h / 2};
+  stroke({low, {high.x, low.y}, high, {low.x, high.y}}, true, c, pen);
+  double view_height = viewport.view_height();
+  const BlockTableRecord* model = db_.model_space();
+  if (!options_.viewport_contents || !(view_height > 0) || model == nullptr || c.depth > 0 ||
+      c.frozen != nullptr)
+    return;
+  // Model space as the viewport shows it: from the view's target, turned by the view's
+  // twist, its view centre at the viewport's centre, view_height filling its height.
+  Point3d target = viewport.point(Viewport::kMarker, 17);
+  Point2d view = xy(viewport.view_center());
+  double twist =
+      degrees_to_radians(viewport.real(Viewport::kMarker, 51, 0.0));  // stored in degrees
+  double zoom = h / view_height;
+  Context inner = c;
+  inner.to_sheet = Affine2d::translation(-target.x, -target.y)
+                       .then(Affine2d::rotation(-twist))
+                       .then(Affine2d::translation(-view.x, -view.y))
+                       .then(Affine2d::scaling(zoom, zoom))
+                       .then(Affine2d::translation(centre.x, centre.y))
+                       .then(c.to_sheet);
+  std::vector<std::string> frozen;
+  for (const dxf::Tag& tag : viewport.tags()) {
+    if (tag.code != 331)
+      continue;
+    Result<ObjectId> id = db_.get_object_id(tag.value);
+    if (const auto* layer = id.ok() ? db_.object_as<LayerTableRecord>(id.value()) : nullptr)
+      frozen.push_back(layer->name());
+  }
+  inner.frozen = &frozen;
+  // Clipped to the viewport, inside the canvas's own clip.
+  std::vector<Point2d> corners = to_sheet({low, high, {low.x, high.y}, {high.x, low.y}}, c);
+  Point2d clip_low = corners[0], clip_high = corners[0];
+  for (const Point2d& p : corners)
+    clip_low = {std::min(clip_low.x, p.x), std::min(clip_low.y, p.y)},
+    clip_high = {std::max(clip_high.x, p.x), std::max(clip_high.y, p.y)};
+  clip_low = {std::max(clip_low.x, options_.clip_min.x), std::max(clip_low.y, options_.clip_min.y)};
+  clip_high = {std::min(clip_high.x, options_.clip_max.x),
+               std::min(clip_high.y, options_.clip_max.y)};
+  if (!(clip_high.x > clip_low.x) || !(clip_high.y > clip_low.y))
+    return;
+  canvas_.set_clip(clip_low, clip_high);
+  paint_block_in(*model, inner);
+  canvas_.set_clip(options_.clip_min, options_.clip_max);
 }
 
 void EntityPainter::paint_reference(const BlockReference& reference, const Context& c,
@@ -414,127 +528,6 @@ void EntityPainter::paint_mtext(const MText& text, const Context& c, std::uint32
     placement.family = family;
     canvas_.draw_text(lines[i], placement, rgb);
   }
-}
-
-void EntityPainter::paint_hatch(const Hatch& hatch, const Context& c, std::uint32_t rgb) {
-  if (!hatch.is_solid_fill())
-    return;  // pattern hatches are not drawn by this engine
-  // The boundary loops, read tag by tag from the hatch's subclass.
-  const std::vector<dxf::Tag>& tags = hatch.tags();
-  std::vector<DbObject::Span> spans = hatch.subclass_spans(Hatch::kMarker);
-  if (spans.empty())
-    return;
-  size_t i = spans[0].begin, end = spans[0].end;
-  auto real_at = [&](size_t k) { return dxf::parse_real(tags[k].value).value_or(0.0); };
-  auto int_at = [&](size_t k) {
-    return static_cast<long>(dxf::parse_real(tags[k].value).value_or(0.0));
-  };
-  auto seek = [&](int code) {
-    while (i < end && tags[i].code != code)
-      ++i;
-    return i < end;
-  };
-  auto next_value = [&](int code, double fallback) {
-    // The next tag when it has `code`, else the fallback (optional groups).
-    if (i < end && tags[i].code == code)
-      return real_at(i++);
-    return fallback;
-  };
-  std::vector<Point2d> outline;  // every loop, joined: even-odd filling makes holes
-  if (!seek(91))
-    return;
-  long loops = int_at(i++);
-  for (long loop = 0; loop < loops && i < end; ++loop) {
-    if (!seek(92))
-      break;
-    long type = int_at(i++);
-    std::vector<Point2d> points;
-    if ((type & 2) != 0) {  // polyline loop
-      seek(72);
-      bool bulges = int_at(i++) != 0;
-      next_value(73, 0);
-      seek(93);
-      long count = int_at(i++);
-      std::vector<std::pair<Point2d, double>> vertices;
-      for (long k = 0; k < count && seek(10); ++k) {
-        Point2d p{real_at(i), 0};
-        ++i;
-        p.y = next_value(20, 0);
-        double bulge = bulges ? next_value(42, 0) : 0;
-        vertices.push_back({p, bulge});
-      }
-      for (size_t k = 0; k < vertices.size(); ++k) {
-        const auto& [a, bulge] = vertices[k];
-        const Point2d& b = vertices[(k + 1) % vertices.size()].first;
-        if (bulge == 0) {
-          points.push_back(a);
-          continue;
-        }
-        Point2d centre;
-        double radius = 0, start = 0;
-        double sweep = bulge_centre(a, b, bulge, &centre, &radius, &start);
-        std::vector<Point2d> arc = arc_points(centre, radius, start, sweep, c);
-        points.insert(points.end(), arc.begin(), arc.end() - 1);
-      }
-    } else {
-      seek(93);
-      long edges = int_at(i++);
-      for (long k = 0; k < edges && seek(72); ++k) {
-        long kind = int_at(i++);
-        if (kind == 1) {  // line
-          Point2d a{next_value(10, 0), next_value(20, 0)};
-          points.push_back(a);
-          next_value(11, 0);
-          next_value(21, 0);
-        } else if (kind == 2) {  // circular arc
-          Point2d centre{next_value(10, 0), next_value(20, 0)};
-          double radius = next_value(40, 0);
-          double start = degrees_to_radians(next_value(50, 0));
-          double stop = degrees_to_radians(next_value(51, 360));
-          bool ccw = next_value(73, 1) != 0;
-          double sweep = stop - start;
-          while (sweep <= 0)
-            sweep += 2 * kPi;
-          std::vector<Point2d> arc =
-              ccw ? arc_points(centre, radius, start, sweep, c)
-                  : arc_points(centre, radius, -start, -sweep, c);  // stored mirrored
-          points.insert(points.end(), arc.begin(), arc.end() - 1);
-        } else if (kind == 3) {  // elliptic arc
-          Point2d centre{next_value(10, 0), next_value(20, 0)};
-          Point2d major{next_value(11, 0), next_value(21, 0)};
-          double ratio = next_value(40, 1);
-          double start = degrees_to_radians(next_value(50, 0));
-          double stop = degrees_to_radians(next_value(51, 360));
-          bool ccw = next_value(73, 1) != 0;
-          double sweep = stop - start;
-          while (sweep <= 0)
-            sweep += 2 * kPi;
-          if (!ccw) {
-            start = -start;
-            sweep = -sweep;
-          }
-          Point2d minor{-major.y * ratio, major.x * ratio};
-          int n = arc_segments(std::hypot(major.x, major.y), sweep, c);
-          for (int s = 0; s < n; ++s) {
-            double t = start + sweep * s / n;
-            points.push_back({centre.x + major.x * std::cos(t) + minor.x * std::sin(t),
-                              centre.y + major.y * std::cos(t) + minor.y * std::sin(t)});
-          }
-        }
-        // Spline edges are left out.
-      }
-    }
-    if (points.size() >= 3) {
-      // Loops joined through a return to the first loop's start, so even-odd keeps holes.
-      if (!outline.empty())
-        outline.push_back(outline.front());
-      outline.insert(outline.end(), points.begin(), points.end());
-      if (outline.size() != points.size())
-        outline.push_back(points.front());
-    }
-  }
-  if (outline.size() >= 3)
-    canvas_.fill_polygon(to_sheet(outline, c), rgb);
 }
 
 }  // namespace platform::cad::plot

@@ -86,24 +86,35 @@ std::string pc3_text(DeviceKind kind) {
 
 PlotDeviceCatalog::PlotDeviceCatalog(std::filesystem::path printer_config_dir,
                                      std::vector<std::string> installed_printers)
-    : folder_(std::move(printer_config_dir)), printers_(std::move(installed_printers)) {
+    : PlotDeviceCatalog(std::vector<std::filesystem::path>{std::move(printer_config_dir)},
+                        std::move(installed_printers)) {}
+
+PlotDeviceCatalog::PlotDeviceCatalog(std::vector<std::filesystem::path> printer_config_dirs,
+                                     std::vector<std::string> installed_printers)
+    : folders_(std::move(printer_config_dirs)), printers_(std::move(installed_printers)) {
   refresh();
 }
 
 void PlotDeviceCatalog::refresh() {
+  if (printer_source_)
+    printers_ = printer_source_();
   devices_.clear();
   devices_.push_back({"DWG To PDF.pc3", DeviceKind::kPdfFilePlotter, iso_file_plotter_media()});
   devices_.push_back({"DWF6 ePlot.pc3", DeviceKind::kDwfFilePlotter, iso_file_plotter_media()});
   devices_.push_back({"PLT Plotter.pc3", DeviceKind::kPltPlotter, iso_pen_plotter_media()});
   std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(folder_, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec) &&
-        platform::text::equals_ignore_case(it->path().extension().string(), ".pc3"))
-      files.push_back(it->path());
+  for (const std::filesystem::path& folder : folders_) {
+    std::vector<std::filesystem::path> in_folder;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      if (it->is_regular_file(ec) &&
+          platform::text::equals_ignore_case(it->path().extension().string(), ".pc3"))
+        in_folder.push_back(it->path());
+    }
+    std::sort(in_folder.begin(), in_folder.end());
+    files.insert(files.end(), in_folder.begin(), in_folder.end());
   }
-  std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     PlotDevice device = read_pc3(file);
     // A file of a shipped plotter's name configures that plotter.

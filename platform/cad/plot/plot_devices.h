@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,17 +46,27 @@ class PlotDeviceCatalog {
  public:
   PlotDeviceCatalog(std::filesystem::path printer_config_dir,
                     std::vector<std::string> installed_printers);
+  // Several configuration folders (PrinterConfigDir may name more than one): a file of
+  // a later folder configures a device of the same name again.
+  PlotDeviceCatalog(std::vector<std::filesystem::path> printer_config_dirs,
+                    std::vector<std::string> installed_printers);
 
-  // Reads the printer configuration folder again.
+  // Reads the printer configuration folders again.
   void refresh();
+  // Where refresh() reads the installed printers from (the machine's printers:
+  // printers.h); without one the printers given to the constructor stay.
+  void set_printer_source(std::function<std::vector<std::string>()> source) {
+    printer_source_ = std::move(source);
+  }
   // Shipped plotters, then the folder's .pc3 files (by name), then the printers.
   std::vector<std::string> device_names() const;
   // The device of `config_name` (any case); null when there is none.
   const PlotDevice* find(std::string_view config_name) const;
 
  private:
-  std::filesystem::path folder_;
+  std::vector<std::filesystem::path> folders_;
   std::vector<std::string> printers_;
+  std::function<std::vector<std::string>()> printer_source_;
   std::vector<PlotDevice> devices_;
 };
 

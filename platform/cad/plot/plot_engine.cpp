@@ -65,7 +65,9 @@ const BlockTableRecord* layout_block(const Database& db, std::string_view layout
 
 std::optional<Area> drawing_extents(const Database& db, const BlockTableRecord& block) {
   BoundsCanvas bounds;
-  EntityPainter painter(db, bounds, Affine2d{}, PaintOptions{});
+  PaintOptions options;
+  options.viewport_contents = false;  // a viewport's extents are its border
+  EntityPainter painter(db, bounds, Affine2d{}, options);
   painter.paint_block(block);
   if (bounds.empty())
     return std::nullopt;
@@ -196,6 +198,9 @@ Result<PlotResult> plot_layout(const Database& db, const PlotRequest& request) {
       canvas =
           make_png_canvas(request.output, media.width_mm, media.height_mm, request.dots_per_inch);
       break;
+    case PlotFormat::kDwf:
+      canvas = make_dwf_canvas(request.output, media.width_mm, media.height_mm);
+      break;
     case PlotFormat::kPlt:
       canvas = make_hpgl_canvas(request.output, media.width_mm, media.height_mm);
       break;
@@ -212,6 +217,10 @@ Result<PlotResult> plot_layout(const Database& db, const PlotRequest& request) {
   PaintOptions options;
   options.monochrome =
       s.plot_with_plot_styles && begins_with_ignore_case(s.style_sheet, "monochrome");
+  options.grayscale =
+      s.plot_with_plot_styles && begins_with_ignore_case(s.style_sheet, "grayscale");
+  options.clip_min = clip_low;
+  options.clip_max = clip_high;
   options.plot_lineweights = s.plot_lineweights;
   options.lineweight_factor = s.scale_lineweights ? scale : 1.0;
   EntityPainter painter(db, sheet, to_sheet, options);

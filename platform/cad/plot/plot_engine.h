@@ -1,13 +1,14 @@
 // The plot engine: renders an area of a layout of a drawing with a layout's plot settings
-// onto a sheet of the chosen media, as a vector PDF, a PNG or an HP-GL/2 PLT file.
+// onto a sheet of the chosen media, as a vector PDF, a PNG, an HP-GL/2 PLT file or a DWF
+// (this host's DWF is an SVG document: cairo_canvas.h).
 //
 // The area (plot type) is the active viewport's view, the extents, the limits, a named
 // view, a window or the layout's paper. It is turned by the plot rotation, scaled by the
 // standard scale of the index, the custom scale, or to fit the printable area, and placed
 // centred or at the plot origin (millimetres from the printable area's lower-left corner).
-// A style table whose name begins with "monochrome" plots every colour black (when plot
-// styles are on); lineweights are plotted when asked, scaled with the plot when asked.
-// Thread: the thread that owns the database.
+// A style table whose name begins with "monochrome" plots every colour black, one whose
+// name begins with "grayscale" every colour as its grey (when plot styles are on); lineweights are
+// plotted when asked, scaled with the plot when asked. Thread: the thread that owns the database.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +21,7 @@
 
 namespace platform::cad::plot {
 
-enum class PlotFormat { kPdf, kPng, kPlt };
+enum class PlotFormat { kPdf, kPng, kPlt, kDwf };
 
 inline constexpr double kDefaultPngDotsPerInch = 150;
 

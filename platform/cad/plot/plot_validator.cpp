@@ -24,8 +24,10 @@ Result<void> install_default_style_tables(const std::filesystem::path& folder) {
     const char* colours;
   };
   // Stand-in tables: the colour rule is all the engine reads (by the name, for now).
-  constexpr Table kTables[] = {
-      {"acad.ctb", "Object"}, {"monochrome.ctb", "Black"}, {"DWF Virtual Pens.ctb", "Object"}};
+  constexpr Table kTables[] = {{"acad.ctb", "Object"},
+                               {"monochrome.ctb", "Black"},
+                               {"grayscale.ctb", "Grey"},
+                               {"DWF Virtual Pens.ctb", "Object"}};
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   for (const Table& t : kTables) {

@@ -17,7 +17,7 @@ namespace platform::cad::plot {
 inline constexpr int kPlotErrorUnknownStyleSheet = 607;  // no such table in the plot-style folder
 inline constexpr int kPlotErrorInvalidValue = 608;       // a scale, index or window out of range
 
-// Writes the style tables a host ships ("acad.ctb", "monochrome.ctb",
+// Writes the style tables a host ships ("acad.ctb", "monochrome.ctb", "grayscale.ctb",
 // "DWF Virtual Pens.ctb") into `folder` when they are missing.
 Result<void> install_default_style_tables(const std::filesystem::path& folder);
 

@@ -89,11 +89,12 @@ TEST_F(PlotValidatorTest, DeviceAndMediaAreSetOnlyToWhatTheDeviceHas) {
 
 TEST_F(PlotValidatorTest, StyleTablesScalesAndWindowAreChecked) {
   EXPECT_EQ(validator_.plot_style_sheet_list(),
-            (std::vector<std::string>{"DWF Virtual Pens.ctb", "acad.ctb", "monochrome.ctb"}));
+            (std::vector<std::string>{"DWF Virtual Pens.ctb", "acad.ctb", "grayscale.ctb",
+                                      "monochrome.ctb"}));
   LayoutSettings s;
   ASSERT_TRUE(validator_.set_current_style_sheet(s, "ACAD.CTB").ok());
   EXPECT_EQ(s.style_sheet, "acad.ctb");
-  Result<void> missing = validator_.set_current_style_sheet(s, "grayscale.ctb");
+  Result<void> missing = validator_.set_current_style_sheet(s, "Screening 50%.ctb");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().code, kPlotErrorUnknownStyleSheet);
 
@@ -134,10 +135,15 @@ TEST_F(PlotValidatorTest, DeviceDecidesTheOutputFormat) {
   EXPECT_EQ(testing::read_text(folder_ / "a.plt").substr(0, 3), "IN;");
 
   ASSERT_TRUE(validator_.set_plot_cfg_name(s, "DWF6 ePlot.pc3").ok());
+  ASSERT_TRUE(
+      validator_.set_canonical_media_name(s, "ISO_full_bleed_A3_(420.00_x_297.00_MM)").ok());
   Result<PlotResult> dwf = plot_to_file(db, "Model", s, validator_, folder_ / "a.dwf");
-  ASSERT_FALSE(dwf.ok());
-  EXPECT_EQ(dwf.error().code, kPlotErrorDeviceCannotPlot);
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "a.dwf"));
+  ASSERT_TRUE(dwf.ok()) << dwf.error().message;
+  std::string svg = testing::read_text(folder_ / "a.dwf");
+  EXPECT_EQ(svg.substr(0, 5), "<?xml");
+  EXPECT_NE(svg.find("width=\"420mm\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find("height=\"297mm\""), std::string::npos);
+  EXPECT_NE(svg.find("<path"), std::string::npos);
 }
 
 TEST(LayoutSettingsTest, WrittenSettingsReadBackFromTheLayout) {

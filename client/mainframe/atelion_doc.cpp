@@ -1,0 +1,36 @@
+#include "client/mainframe/atelion_doc.h"
+
+#include "client/mainframe/mainframe_ids.h"
+#include "client/shell/atelion_app.h"
+#include "platform/ui/message_box.h"
+#include "platform/win/messages.h"
+
+namespace ui = platform::ui;
+namespace win = platform::win;
+
+CAtelionDoc::CAtelionDoc(CAtelionApp& app) : m_app(app) {}
+
+bool CAtelionDoc::OnNewDocument() {
+  SetTitle(m_app.m_strAppTitle);
+  return true;
+}
+
+void CAtelionDoc::SetTitle(const std::string& strTitle) {
+  m_strTitle = strTitle;
+  if (m_onTitleChange)
+    m_onTitleChange();
+}
+
+bool CAtelionDoc::CanCloseFrame(win::Hwnd hFrame) {
+  if (m_app.m_nModifiedFileCount > 0 && m_app.m_bChangeReported) {
+    int answer = ui::app_message_box(mainframe::kCloseWithChangesText,
+                                     ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, hFrame);
+    if (answer == ui::IDYES) {
+      win::send_message(m_app.m_hMainWnd, win::WM_COMMAND, mainframe::ID_SYNC_PENDING, 0);
+      return false;
+    }
+    if (answer != ui::IDNO)
+      return false;
+  }
+  return true;
+}

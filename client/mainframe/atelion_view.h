@@ -1,0 +1,76 @@
+// CAtelionView: the main window's content. It starts the browser engine when it is
+// created, makes the one main browser over its whole area with the platform's start
+// page, keeps the browser sized to the view, runs page callbacks in the main page, and
+// shuts the engine down once every browser has closed.
+//
+// Engine settings: the cache folder CAtelionApp::m_strCacheDir (with its "Logs" folder
+// made; logging stays off), locale "zh-CN", default text encoding "GB2312", the
+// platform's host (frames of other hosts get no extensions). The remote-debugging port
+// 8088 opens only when the program copy of "ClientUser.ini" has [Setting]
+// RemoteDebugging=1. Chromium runs headless unless ATELION_BROWSER_HEADED=1 and a
+// display is there; ATELION_BROWSER_CONTAINMENT=1 keeps every request on loopback
+// (tests, CI, the demo).
+//
+// Thread: the main (UI) thread; the browser's handlers run on the engine's threads.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "client/mainframe/web_client.h"
+#include "client/mainframe/web_client_app.h"
+#include "platform/ui/window.h"
+#include "platform/web/engine.h"
+
+class CAtelionApp;
+class CAtelionDoc;
+
+// How long the view waits for the browsers to close before it shuts the engine down.
+inline constexpr std::chrono::milliseconds kBrowserCloseTimeoutMs{5000};
+// The child window id of the view (AFX_IDW_PANE_FIRST).
+inline constexpr int kViewWindowId = 59648;
+
+// The engine settings the view starts the engine with.
+platform::web::EngineSettings MakeEngineSettings(const CAtelionApp& app);
+
+class CAtelionView : public platform::ui::Window {
+ public:
+  // `app` and `doc` must outlive the view.
+  CAtelionView(CAtelionApp& app, CAtelionDoc& doc);
+  ~CAtelionView() override;
+
+  // Creates the view window as a child of the frame (WM_CREATE starts the engine).
+  platform::Result<void> Create(platform::win::Hwnd hFrame, const platform::win::Rect& rect);
+  // Makes the main browser at the start address (m_strStartUrl, else m_strHomeUrl).
+  void OnInitialUpdate();
+  // Runs script in the frame CAtelionApp::m_nScriptFrameId (the main frame when the page
+  // has no such frame). Does nothing before the browser exists.
+  void ExecuteJavaScript(const std::string& strScript);
+  // Closes every browser, waits (bounded) until they have closed, then shuts the engine
+  // down. Called when the main window closes; again it does nothing.
+  void ShutDownBrowser();
+
+  CWebClient* GetClient() const { return m_client.get(); }
+  platform::web::Engine* GetEngine() const { return m_engine.get(); }
+  // The main browser once the engine has reported it; null before.
+  std::shared_ptr<platform::web::Browser> GetBrowser() const;
+
+  void on_paint(platform::ui::Canvas& canvas) override;
+  bool on_erase_background(platform::ui::Canvas& canvas) override;
+
+ protected:
+  platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
+                                     platform::win::LParam lparam) override;
+
+ private:
+  int OnCreate();
+  void FitBrowser();
+
+  CAtelionApp& m_app;
+  CAtelionDoc& m_doc;
+  CWebClientApp m_webApp;
+  std::unique_ptr<CWebClient> m_client;  // outlives the engine
+  std::shared_ptr<platform::web::Browser> m_browser;
+  std::unique_ptr<platform::web::Engine> m_engine;
+};

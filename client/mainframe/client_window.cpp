@@ -1,0 +1,40 @@
+#include "client/mainframe/client_window.h"
+
+#include "client/mainframe/restart.h"
+#include "client/shell/atelion_app.h"
+#include "platform/win/messages.h"
+
+namespace win = platform::win;
+
+platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp& app) {
+  auto window = std::make_unique<CClientWindow>();
+  window->doc = std::make_unique<CAtelionDoc>(app);
+  window->doc->OnNewDocument();
+  window->frame = std::make_unique<CMainFrame>(app, *window->doc);
+  auto loaded = window->frame->LoadFrame();
+  if (!loaded.ok())
+    return loaded.error();
+  if (CAtelionView* view = window->frame->GetActiveView())
+    view->OnInitialUpdate();
+  window->frame->show(true);
+  return window;
+}
+
+int RunMessageLoop() {
+  win::Msg msg;
+  while (win::get_message(&msg)) {
+    win::translate_message(msg);
+    win::dispatch_message(msg);
+  }
+  return static_cast<int>(msg.wparam);
+}
+
+int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
+  (void)WaitForReplacedWindow();
+  if (!app.StartUp(strCommandLine))
+    return 0;
+  auto window = CreateClientWindow(app);
+  if (!window.ok())
+    return 1;
+  return RunMessageLoop();
+}

@@ -1,0 +1,30 @@
+// The client's start after the splash, as the document template does it: a new
+// document, the main frame with its view, the view's initial update, the window shown;
+// then the message loop until the main window is gone.
+// Thread: the main (UI) thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "client/mainframe/atelion_doc.h"
+#include "client/mainframe/main_frame.h"
+#include "platform/result.h"
+
+class CAtelionApp;
+
+// The document and its frame; the frame owns the view. Destroy the frame first.
+struct CClientWindow {
+  std::unique_ptr<CAtelionDoc> doc;
+  std::unique_ptr<CMainFrame> frame;
+  ~CClientWindow() { frame.reset(); }
+};
+
+platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp& app);
+
+// Runs the thread's messages until WM_QUIT; its exit code.
+int RunMessageLoop();
+
+// The whole program: the hand-over from a client it replaces, InitInstance (command
+// line, instance check, splash), the main window and the message loop. The exit code.
+int RunClient(CAtelionApp& app, const std::string& strCommandLine);

@@ -1,0 +1,223 @@
+// CMainFrame: the window class, creation, the status bar and the message map.
+#include "client/mainframe/main_frame.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "client/docservices/cad_plugins.h"
+#include "client/mainframe/atelion_doc.h"
+#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/mainframe_resources.h"
+#include "client/shell/atelion_app.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/visual_manager.h"
+
+namespace ui = platform::ui;
+namespace win = platform::win;
+using namespace mainframe;
+
+namespace {
+
+std::mutex g_classMutex;
+bool g_bClassRegistered = false;
+CMainFrame* g_pMainFrame = nullptr;
+
+}  // namespace
+
+bool RegisterMainFrameClass() {
+  std::lock_guard lock(g_classMutex);
+  if (g_bClassRegistered)
+    return true;
+  RegisterMainFrameResources();
+  // A copy of the frame's default class with the program's icon.
+  if (ui::load_icon(IDR_MAINFRAME).empty())
+    return false;
+  g_bClassRegistered = true;
+  return true;
+}
+
+bool IsMainFrameClassRegistered() {
+  std::lock_guard lock(g_classMutex);
+  return g_bClassRegistered;
+}
+
+CMainFrame* GetMainFrame() {
+  return g_pMainFrame;
+}
+
+CMainFrame::CMainFrame(CAtelionApp& app, CAtelionDoc& doc) : m_app(app), m_doc(doc) {}
+
+CMainFrame::~CMainFrame() {
+  if (g_pMainFrame == this)
+    g_pMainFrame = nullptr;
+  if (hwnd() != win::kNoWindow && win::is_window(hwnd()))
+    (void)destroy();
+  m_view.reset();
+}
+
+bool CMainFrame::PreCreateWindow(ui::FrameParams& params) {
+  params.class_name = kDefaultFrameClassName;
+  if (m_app.m_bPageInstance != 0)
+    return true;
+  if (!RegisterMainFrameClass())
+    return false;
+  params.class_name = kMainFrameClassName;
+  return true;
+}
+
+platform::Result<void> CMainFrame::LoadFrame() {
+  RegisterMainFrameResources();
+  ui::FrameParams params;
+  params.title = m_app.m_strAppName;
+  if (!PreCreateWindow(params))
+    return platform::Error{1, "the main window's class could not be registered"};
+  auto made = create_frame(params);
+  if (!made.ok())
+    return made;
+  if (m_bCreateFailed) {
+    (void)destroy();
+    return platform::Error{1, "the main window could not be created"};
+  }
+  m_doc.SetTitleChanged([this] { UpdateFrameTitle(); });
+  UpdateFrameTitle();
+  m_view = std::make_unique<CAtelionView>(m_app, m_doc);
+  win::Rect area = client_rect();
+  area.bottom -= ui::kStatusBarHeightPx;
+  auto view = m_view->Create(hwnd(), area);
+  if (!view.ok())
+    m_view.reset();
+  return platform::Success{};
+}
+
+int CMainFrame::OnCreate() {
+  // No menu bar; the application's visual theme again.
+  set_menu(ui::Menu());
+  ui::visual_manager().set_skin(ui::visual_manager().skin());
+  set_text(m_app.m_strAppName);
+  if (status_bar(kStatusBarId).hwnd() == win::kNoWindow)
+    return -1;
+  AddStatusPanes();
+  set_command_handler(ID_LOGOUT, [this] { OnLogout(); });
+  set_command_handler(ID_LOGIN_DONE, [this] { OnLoginDone(); });
+  set_command_handler(ID_OPTIONS, [this] { OnOptions(); });
+  set_command_handler(ID_ONLINE_COUNT, [this] { OnOnlineCount(); });
+  set_command_handler(ID_RESTORE, [this] { OnRestore(); });
+  set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });
+  m_app.m_hMainWnd = hwnd();
+  g_pMainFrame = this;
+  return 0;
+}
+
+void CMainFrame::AddStatusPanes() {
+  ui::StatusBar& bar = status_bar(kStatusBarId);
+  bar.add_picture_pane(kPanePicture, ui::load_bitmap(IDB_STATUS_PICTURE), ui::rgb(255, 0, 255));
+  bar.add_animation_pane(kPaneSync, kSyncPaneLabel, kSyncPaneText,
+                         ui::load_bitmap(IDB_SYNC_ANIMATION), kSyncFrameSizePx, ui::rgb(229, 20, 0),
+                         kSyncAnimationPeriodMs, ID_SYNC_PENDING);
+  if (m_app.m_bPageInstance == 0)
+    bar.add_text_pane(kPaneUser, "", kNotLoggedInText);
+  ui::StatusPane& options =
+      bar.add_text_pane(kPaneOptions, kOptionsPaneText, kOptionsPaneText, ID_OPTIONS);
+  options.picture = ui::load_icon(IDI_OPTIONS);
+}
+
+void CMainFrame::UpdateFrameTitle() {
+  if (hwnd() == win::kNoWindow)
+    return;
+  const std::string& title = m_doc.GetTitle();
+  set_text(title.empty() ? m_app.m_strAppName : title + " - " + m_app.m_strAppName);
+}
+
+void CMainFrame::PlaceView() {
+  if (!m_view || m_view->hwnd() == win::kNoWindow)
+    return;
+  win::Rect area = client_rect();
+  area.bottom -= ui::kStatusBarHeightPx;
+  m_view->move(area);
+  m_view->send(win::WM_SIZE, 0, 0);
+}
+
+void CMainFrame::ApplyThemeColors(COLORREF clrTitle, COLORREF clrStatus, COLORREF clrText) {
+  ui::visual_manager().set_custom_colours(
+      ui::CustomColours{clrTitle, clrStatus, clrText, ui::darker(clrText, 10)});
+  ui::visual_manager().redraw_all();
+  invalidate();
+}
+
+void CMainFrame::SetUserPaneText(const std::string& strText) {
+  if (!has_status_bar())
+    return;
+  status_bar().set_pane_text(kPaneUser, strText);
+  status_bar().invalidate();
+}
+
+void CMainFrame::RunPageCallback(const char* script) {
+  if (m_view)
+    m_view->ExecuteJavaScript(script);
+}
+
+void CMainFrame::on_close() {
+  if (!m_doc.CanCloseFrame(hwnd()))
+    return;
+  // The engine shuts down only after every browser has closed.
+  if (m_view)
+    m_view->ShutDownBrowser();
+  (void)destroy();
+}
+
+win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
+  switch (message) {
+    case win::WM_CREATE:
+      if (OnCreate() != 0) {
+        m_bCreateFailed = true;
+        return -1;
+      }
+      return 0;
+    case win::WM_QUERYENDSESSION:
+      UnregisterCadPlugins();
+      return 1;
+    case win::WM_DESTROY: {
+      UnregisterCadPlugins();
+      if (m_view)
+        m_view->ShutDownBrowser();
+      bool bMainWindow = m_app.m_hMainWnd == hwnd();
+      win::LResult result = Frame::window_proc(message, wparam, lparam);
+      if (bMainWindow) {
+        m_app.m_hMainWnd = win::kNoWindow;
+        win::post_quit_message(0);
+      }
+      return result;
+    }
+    case win::WM_SIZE: {
+      win::LResult result = Frame::window_proc(message, wparam, lparam);
+      PlaceView();
+      return result;
+    }
+    case win::WM_TIMER:
+      if (wparam == IDT_SESSION_CHECK && !m_app.m_strLoginName.empty() &&
+          !m_app.m_strSessionKey.empty())
+        CheckSession();
+      return Frame::window_proc(message, wparam, lparam);
+    case win::WM_COPYDATA:
+      if (lparam != 0)
+        OnCopyData(*reinterpret_cast<const win::CopyDataStruct*>(lparam));
+      return 1;
+    case WM_CLIENT_COMMAND:
+      return OnClientCommand(wparam);
+    case WM_PLUGIN_NOTIFY:
+      return OnPluginNotify(wparam);
+    case WM_QUERY_LOGGED_IN:
+      return m_app.m_bLoggedIn;
+    case WM_REGISTER_WINDOW: {
+      auto window = static_cast<win::Hwnd>(lparam);
+      auto found = std::find(m_registered.begin(), m_registered.end(), window);
+      if (wparam == kRegisterWindowAdd && found == m_registered.end())
+        m_registered.push_back(window);
+      else if (wparam == kRegisterWindowRemove && found != m_registered.end())
+        m_registered.erase(found);
+      return 0;
+    }
+    default:
+      return Frame::window_proc(message, wparam, lparam);
+  }
+}

@@ -1,0 +1,101 @@
+// CMainFrame: the client's single main window around the view with the embedded
+// browser. It owns the status bar with the sync, user and settings panes, runs the
+// 30-second session check, and is the one window through which everything else reaches
+// the main thread: WM_CLIENT_COMMAND and commands from the page handlers on the
+// browser's renderer thread, WM_PLUGIN_NOTIFY from the CAD plug-in, page addresses by
+// WM_COPYDATA from other programs. Other processes find it by its window class
+// "AtelionMainFrame" (a page instance keeps the framework's default class).
+//
+// Thread: the main (UI) thread; other threads and processes reach it only by messages.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/mainframe/atelion_view.h"
+#include "client/shell/atelion_app.h"
+#include "platform/ui/frame.h"
+
+class CAtelionApp;
+class CAtelionDoc;
+
+// The class a page instance's frame keeps: the framework's default one.
+inline constexpr const char* kDefaultFrameClassName = "AfxFrameOrView";
+
+// Registers the window class "AtelionMainFrame" (icon 128) once per process; false when
+// the class cannot be registered. Windows of other processes do not count: classes
+// belong to the process that registers them.
+bool RegisterMainFrameClass();
+bool IsMainFrameClassRegistered();
+
+// A page address sent by WM_COPYDATA (dwData 101): UTF-16LE text, read up to its first
+// NUL but never past the cbData bytes the sender gave; nothing for an empty or
+// malformed payload (no data, or an odd byte count).
+std::optional<std::string> ReadCopyDataAddress(const platform::win::CopyDataStruct& data);
+inline constexpr std::uintptr_t kCopyDataPageAddress = 101;
+
+// The session-check address: the home address, a "/" when it does not end in one, then
+// "TLWeb/api/Organ/CheckSessionIsTimeout".
+std::string GetSessionCheckUrl(const std::string& strHomeUrl);
+
+class CMainFrame : public platform::ui::Frame {
+ public:
+  // `app` and `doc` must outlive the frame.
+  CMainFrame(CAtelionApp& app, CAtelionDoc& doc);
+  ~CMainFrame() override;
+
+  // The class name and style of the window before it is made; false when the class
+  // cannot be registered (the frame is not created then).
+  bool PreCreateWindow(platform::ui::FrameParams& params);
+  // PreCreateWindow, the window (OnCreate) and the view inside it. An error when the
+  // frame or its status bar cannot be made.
+  platform::Result<void> LoadFrame();
+
+  CAtelionView* GetActiveView() const { return m_view.get(); }
+  CAtelionDoc& GetDocument() const { return m_doc; }
+
+  // The page's theme: frame, accent and text colours, highlighted text 10% darker; the
+  // whole frame is redrawn at once.
+  void ApplyThemeColors(COLORREF clrTitle, COLORREF clrStatus, COLORREF clrText);
+
+  // Message and command handlers (public for the tests' tables).
+  platform::win::LResult OnClientCommand(platform::win::WParam code);
+  platform::win::LResult OnPluginNotify(platform::win::WParam code);
+  bool OnCopyData(const platform::win::CopyDataStruct& data);
+  void OnLoginDone();
+  void OnLogout();
+  void OnOptions();
+  void OnOnlineCount();
+  void OnRestore();
+  void OnOpenOnline();
+  // Timer 1003: asks the server whether the session still holds; a reply of exactly
+  // "false" ends the timer, tells the user, starts the client again and closes this one.
+  void CheckSession();
+
+  const std::vector<platform::win::Hwnd>& RegisteredWindows() const { return m_registered; }
+  // The caption: the document's title and the frame title (m_strAppName).
+  void UpdateFrameTitle();
+
+ protected:
+  platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
+                                     platform::win::LParam lparam) override;
+  void on_close() override;
+
+ private:
+  int OnCreate();
+  void AddStatusPanes();
+  void SetUserPaneText(const std::string& strText);
+  void RunPageCallback(const char* script);
+  void PlaceView();
+
+  CAtelionApp& m_app;
+  CAtelionDoc& m_doc;
+  std::unique_ptr<CAtelionView> m_view;
+  std::vector<platform::win::Hwnd> m_registered;
+  bool m_bCreateFailed = false;
+};
+
+// The main frame of this process (CAtelionApp::m_pMainFrame); null before it exists.
+CMainFrame* GetMainFrame();

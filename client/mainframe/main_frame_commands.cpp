@@ -1,0 +1,143 @@
+// CMainFrame: commands, the WM_CLIENT_COMMAND and WM_PLUGIN_NOTIFY tables, page
+// addresses from other programs and the session check.
+#include "client/docservices/cad_plugins.h"
+#include "client/mainframe/main_frame.h"
+#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/restart.h"
+#include "client/shell/atelion_app.h"
+#include "client/shell/json_http_client.h"
+#include "platform/profile/profile.h"
+#include "platform/text/encoding.h"
+#include "platform/text/format.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+
+namespace ui = platform::ui;
+namespace win = platform::win;
+using namespace mainframe;
+
+namespace {
+
+constexpr const char* kSessionCheckPath = "TLWeb/api/Organ/CheckSessionIsTimeout";
+constexpr const char* kSessionNegativeReply = "false";
+constexpr const char* kClearSwitch = "-clear";
+
+}  // namespace
+
+std::string GetSessionCheckUrl(const std::string& strHomeUrl) {
+  std::string url = strHomeUrl;
+  if (url.empty() || url.back() != '/')
+    url += '/';
+  return url + kSessionCheckPath;
+}
+
+std::optional<std::string> ReadCopyDataAddress(const win::CopyDataStruct& data) {
+  if (data.lpData == nullptr || data.cbData == 0 || data.cbData % 2 != 0)
+    return std::nullopt;
+  const auto* bytes = static_cast<const char*>(data.lpData);
+  std::u16string text = platform::text::utf16_from_le_bytes(std::string_view(bytes, data.cbData));
+  if (size_t nul = text.find(u'\0'); nul != std::u16string::npos)
+    text.resize(nul);
+  if (text.empty())
+    return std::nullopt;
+  return platform::text::utf16_to_utf8(text);
+}
+
+bool CMainFrame::OnCopyData(const win::CopyDataStruct& data) {
+  if (data.dwData != kCopyDataPageAddress)
+    return true;
+  std::optional<std::string> address = ReadCopyDataAddress(data);
+  if (!address)
+    return true;
+  m_app.m_nWindowShowType = 1;
+  m_app.m_strRequestUrl = *address;
+  m_app.m_strRequestTitle = kCopyDataPageTitle;
+  return true;
+}
+
+win::LResult CMainFrame::OnClientCommand(win::WParam code) {
+  switch (code) {
+    case CLCMD_SET_THEME:
+      ApplyThemeColors(m_app.m_clrTitle, m_app.m_clrStatus, m_app.m_clrText);
+      m_app.SaveThemeColors();
+      break;
+    case CLCMD_IE_CLOSED:
+      RunPageCallback(kPageWindowClosedCallback);
+      break;
+    case CLCMD_OPEN_TAB:
+      ui::app_message_box(kSingleDocumentText, ui::MB_OK, hwnd());
+      break;
+    default:
+      break;  // CLCMD_IMPORT_ARC and codes outside the table change nothing
+  }
+  return 0;
+}
+
+win::LResult CMainFrame::OnPluginNotify(win::WParam code) {
+  if (code == static_cast<win::WParam>(PLUGIN_NOTIFY_TQ_UPDATED))
+    RunPageCallback(kImportFileCallback);
+  return 0;
+}
+
+void CMainFrame::OnLoginDone() {
+  RegisterCadPlugins();
+  std::string text = kNotLoggedInText;
+  if (!m_app.m_strLoginName.empty() && !m_app.m_strSessionKey.empty()) {
+    text = platform::text::format(ui::load_string(IDS_LOGGED_IN_USER).c_str(),
+                                  m_app.m_strUserName.c_str(), m_app.m_strLoginName.c_str());
+    m_app.m_bLoggedIn = 1;
+    win::set_timer(hwnd(), IDT_SESSION_CHECK, kSessionCheckPeriodMs);
+  }
+  SetUserPaneText(text);
+}
+
+void CMainFrame::OnLogout() {
+  win::kill_timer(hwnd(), IDT_SESSION_CHECK);
+  (void)platform::profile::write_string(m_app.UserIniPath(), "UserInfo", "SessionKey", "");
+  m_app.m_strSessionKey.clear();
+  m_app.m_strUserName.clear();
+  m_app.m_strUserId.clear();
+  m_app.m_bLoggedIn = 0;
+  SetUserPaneText(kNotLoggedInText);
+  if (has_status_bar())
+    status_bar().stop_animation(kPaneSync);
+}
+
+void CMainFrame::OnOptions() {
+  bool bClearRequest = false;
+  int result = m_app.RunOptions(hwnd(), bClearRequest, true);
+  if (result == ui::IDCANCEL && bClearRequest)
+    RestartClient(m_app, kClearSwitch);
+}
+
+void CMainFrame::OnOnlineCount() {
+  // No pane shows the count yet; a pane with this id would.
+  if (!has_status_bar() || !status_bar().find_pane(kPaneOnline))
+    return;
+  status_bar().set_pane_text(kPaneOnline,
+                             platform::text::format(kOnlineUsersFormat, m_app.m_nOnlineUsers));
+  status_bar().invalidate();
+}
+
+void CMainFrame::OnRestore() {
+  if (!win::is_window_visible(hwnd()))
+    win::show_window(hwnd(), win::SW_SHOW);
+  if (win::is_iconic(hwnd()))
+    win::show_window(hwnd(), win::SW_RESTORE);
+  win::set_foreground_window(hwnd());
+}
+
+void CMainFrame::OnOpenOnline() {
+  RunPageCallback(kOpenOnlineCallback);
+}
+
+void CMainFrame::CheckSession() {
+  CJsonHttpClient client;
+  client.AddParam("SessionKey", m_app.m_strSessionKey);
+  std::string reply = client.Get(GetSessionCheckUrl(m_app.m_strHomeUrl));
+  if (reply != kSessionNegativeReply)
+    return;
+  win::kill_timer(hwnd(), IDT_SESSION_CHECK);
+  ui::app_message_box(kSessionTakenText, ui::MB_OK, hwnd());
+  RestartClient(m_app, "");
+}

@@ -1,0 +1,87 @@
+// Numbers of the main window that cross thread and process boundaries or that tests
+// see: private messages, commands, status panes, timers, resources and texts.
+#pragma once
+
+#include "common/handoff/codes.h"
+#include "platform/win/types.h"
+
+namespace mainframe {
+
+using platform::win::Uint;
+
+// Private messages (numbers fixed).
+inline constexpr Uint WM_MONITOR_FILE_CHANGED = 2214;
+inline constexpr Uint WM_SET_DOC_TITLE = 2225;
+inline constexpr Uint WM_FIT_BROWSER = 2226;
+inline constexpr Uint WM_OPEN_POPUP_FRAME = 2347;
+inline constexpr Uint WM_QUERY_LOGGED_IN = 10995;
+inline constexpr Uint WM_REGISTER_WINDOW = 11023;
+using ::WM_CLIENT_COMMAND;
+using ::WM_PLUGIN_NOTIFY;
+
+// WM_REGISTER_WINDOW's wParam.
+inline constexpr platform::win::WParam kRegisterWindowAdd = 1;
+inline constexpr platform::win::WParam kRegisterWindowRemove = 2;
+
+// Commands (WM_COMMAND ids).
+inline constexpr int ID_LOGOUT = 32876;
+inline constexpr int ID_STATUS_PICTURE = 32877;
+inline constexpr int ID_LOGIN_DONE = 32879;
+inline constexpr int ID_OPTIONS = 32880;
+inline constexpr int ID_SYNC_PENDING = 32881;
+inline constexpr int ID_UPDATE_APP = 32882;
+inline constexpr int ID_ONLINE_COUNT = 32883;
+inline constexpr int ID_RESTORE = 32884;
+inline constexpr int ID_USER_PANE = 32885;
+inline constexpr int ID_OPEN_ONLINE = 32886;
+
+// Status-bar panes (their ids are the command ids above).
+inline constexpr int kPanePicture = ID_STATUS_PICTURE;
+inline constexpr int kPaneSync = ID_SYNC_PENDING;
+inline constexpr int kPaneUser = ID_USER_PANE;
+inline constexpr int kPaneOptions = ID_OPTIONS;
+inline constexpr int kPaneOnline = ID_OPEN_ONLINE;  // never created; see OnOnlineCount
+inline constexpr int kStatusBarId = 59393;
+
+// WM_CLIENT_COMMAND codes (wParam) that the main frame carries out.
+inline constexpr int CLCMD_SET_THEME = 902;
+inline constexpr int CLCMD_IE_CLOSED = 903;
+inline constexpr int CLCMD_OPEN_TAB = 905;
+inline constexpr int CLCMD_IMPORT_ARC = 909;
+
+// The session check: timer 1003 every 30 seconds.
+inline constexpr Uint IDT_SESSION_CHECK = 1003;
+inline constexpr Uint kSessionCheckPeriodMs = 30000;
+// The sync pane's animation: one frame every 500 ms.
+inline constexpr Uint kSyncAnimationPeriodMs = 500;
+
+// Resources.
+inline constexpr int IDR_MAINFRAME = 128;       // the frame's icon
+inline constexpr int IDB_STATUS_PICTURE = 213;  // 128 x 16, magenta transparent
+inline constexpr int IDB_SYNC_ANIMATION = 201;  // nine 20 x 20 frames
+inline constexpr int IDI_OPTIONS = 181;
+inline constexpr int IDS_LOGGED_IN_USER = 109;
+inline constexpr int kStatusPictureWidthPx = 128;
+inline constexpr int kStatusPictureHeightPx = 16;
+inline constexpr int kSyncFrameCount = 9;
+inline constexpr int kSyncFrameSizePx = 20;
+
+// Texts.
+inline constexpr const char* kLoggedInUserFormat = "当前登录用户：%s<%s>";
+inline constexpr const char* kNotLoggedInText = "尚未登录";
+inline constexpr const char* kSyncPaneLabel = "同步";
+inline constexpr const char* kSyncPaneText = "待同步文件列表";
+inline constexpr const char* kOptionsPaneText = "设置";
+inline constexpr const char* kOnlineUsersFormat = "在线人数(%d)";
+inline constexpr const char* kSessionTakenText = "当前用户账号已经在其它位置登录，软件将关闭重启！";
+inline constexpr const char* kSingleDocumentText = "单文档浏览不支持此功能！";
+inline constexpr const char* kCloseWithChangesText =
+    "发现有修改的文件尚未同步到服务器，是否立即同步？";
+inline constexpr const char* kCopyDataPageTitle = "表单";
+
+// Page callbacks the main frame runs in the main page.
+inline constexpr const char* kImportFileCallback = "ClientUI_ImportFile_Callback();";
+inline constexpr const char* kPageWindowClosedCallback = "TLIECallbackMethodWhenClose() ";
+inline constexpr const char* kOpenOnlineCallback = "OpenOnline();";
+
+}  // namespace mainframe

@@ -1,0 +1,40 @@
+#include "client/mainframe/restart.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "client/shell/atelion_app.h"
+#include "platform/shell/shell.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
+
+namespace win = platform::win;
+
+void RestartClient(CAtelionApp& app, const std::string& strArguments) {
+  // The shell starts the program with this process's environment.
+  ::setenv(kReplacedWindowVariable, std::to_string(app.m_hMainWnd).c_str(), 1);
+  (void)platform::shell::shell_execute(
+      {"open", app.m_exeFilePath.native(), strArguments, "", platform::shell::kShowNormal});
+  ::unsetenv(kReplacedWindowVariable);
+  if (app.m_hMainWnd != win::kNoWindow)
+    (void)win::post_message(app.m_hMainWnd, win::WM_CLOSE, 0, 0);
+}
+
+bool WaitForReplacedWindow() {
+  const char* value = std::getenv(kReplacedWindowVariable);
+  if (!value)
+    return true;
+  const auto window = static_cast<win::Hwnd>(std::strtoul(value, nullptr, 10));
+  ::unsetenv(kReplacedWindowVariable);
+  if (window == win::kNoWindow)
+    return true;
+  const auto deadline = std::chrono::steady_clock::now() + kReplacedWindowWaitMs;
+  while (win::is_window(window) && win::get_class_name(window) == kMainFrameClassName) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(kReplacedWindowPollMs);
+  }
+  return true;
+}

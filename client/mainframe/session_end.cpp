@@ -1,0 +1,69 @@
+#include "client/mainframe/session_end.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "client/shell/atelion_app.h"
+#include "platform/win/messages.h"
+
+namespace win = platform::win;
+
+namespace {
+
+int g_signalPipe = -1;
+constexpr char kStop = 0;
+
+void OnSignal(int number) {
+  const int saved = errno;
+  char byte = static_cast<char>(number);
+  if (g_signalPipe >= 0)
+    (void)!::write(g_signalPipe, &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+CSessionEndWatcher::CSessionEndWatcher(CAtelionApp& app) : m_app(app) {
+  if (::pipe2(m_pipe, O_CLOEXEC) != 0)
+    return;
+  g_signalPipe = m_pipe[1];
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+  m_thread = std::thread([this] { Run(); });
+}
+
+CSessionEndWatcher::~CSessionEndWatcher() {
+  if (m_pipe[1] < 0)
+    return;
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
+  g_signalPipe = -1;
+  (void)!::write(m_pipe[1], &kStop, 1);
+  if (m_thread.joinable())
+    m_thread.join();
+  ::close(m_pipe[0]);
+  ::close(m_pipe[1]);
+}
+
+void CSessionEndWatcher::Run() {
+  for (;;) {
+    char byte = kStop;
+    ssize_t got = ::read(m_pipe[0], &byte, 1);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0 || byte == kStop)
+      return;
+    const win::Hwnd main = m_app.m_hMainWnd;
+    if (main == win::kNoWindow)
+      continue;
+    (void)win::send_message(main, win::WM_QUERYENDSESSION, 0, 0);
+    (void)win::post_message(main, win::WM_CLOSE, 0, 0);
+  }
+}

@@ -1,0 +1,376 @@
+#include "platform/cad/host/automation.h"
+
+#include "platform/cad/host/cad_host.h"
+#include "platform/cad/host/registration.h"
+
+namespace platform::cad::automation {
+
+namespace {
+
+Error failure(std::string description) {
+  return Error{kDispException, std::move(description)};
+}
+
+// An empty answer. Made as a text-less string first: GCC 12 warns about moving a variant
+// that holds the empty alternative.
+Result<Value> nothing() {
+  Result<Value> answer{Value(std::string())};
+  answer.value() = std::monostate{};
+  return answer;
+}
+
+Error not_found(std::int32_t id) {
+  return Error{kDispMemberNotFound, "no member " + std::to_string(id) + " for this call"};
+}
+
+template <class T>
+Result<T> arg(const std::vector<Value>& args, size_t index) {
+  if (index >= args.size())
+    return Error{kDispBadParamCount, "argument " + std::to_string(index + 1) + " is missing"};
+  if (const T* value = std::get_if<T>(&args[index]))
+    return *value;
+  // Integers and booleans pass for each other, as VARIANT coercion does.
+  if constexpr (std::is_same_v<T, bool>) {
+    if (const auto* number = std::get_if<std::int32_t>(&args[index]))
+      return *number != 0;
+  }
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    if (const auto* flag = std::get_if<bool>(&args[index]))
+      return static_cast<std::int32_t>(*flag ? -1 : 0);
+  }
+  return Error{kDispTypeMismatch, "argument " + std::to_string(index + 1) + " has another type"};
+}
+
+// An optional argument: `fallback` when it is not given (or empty).
+template <class T>
+Result<T> optional_arg(const std::vector<Value>& args, size_t index, T fallback) {
+  if (index >= args.size() || std::holds_alternative<std::monostate>(args[index]))
+    return fallback;
+  return arg<T>(args, index);
+}
+
+template <class T>
+Result<Value> as_value(Result<T> result) {
+  if (!result.ok())
+    return result.error();
+  if constexpr (std::is_convertible_v<T, ObjectPtr>)
+    return Value(ObjectPtr(std::move(result).value()));
+  else
+    return Value(std::move(result).value());
+}
+
+Result<Value> as_value(Result<void> result) {
+  if (!result.ok())
+    return result.error();
+  return nothing();
+}
+
+}  // namespace
+
+// --- Application ---
+
+std::string Application::version() const {
+  return kHostVersion;
+}
+
+std::shared_ptr<Documents> Application::documents() {
+  return std::make_shared<Documents>(host_);
+}
+
+Result<std::shared_ptr<Document>> Application::active_document() {
+  cad::Document* active = host_.documents().active();
+  if (active == nullptr)
+    return failure("No document is active.");
+  return std::make_shared<Document>(host_, active);
+}
+
+std::shared_ptr<Preferences> Application::preferences() {
+  return std::make_shared<Preferences>(host_);
+}
+
+Result<void> Application::zoom_extents() {
+  cad::Document* active = host_.documents().active();
+  if (active == nullptr)
+    return failure("No document is active.");
+  cad::zoom_extents(host_.documents(), *active);
+  return Success{};
+}
+
+Result<Value> Application::invoke(std::int32_t id, int kind, const std::vector<Value>& args) {
+  switch (id) {
+    case dispid::kAppVisible:
+      if (kind & kPropertyPut) {
+        Result<bool> visible = arg<bool>(args, 0);
+        if (!visible.ok())
+          return visible.error();
+        set_visible(visible.value());
+        return nothing();
+      }
+      return Value(visible());
+    case dispid::kAppActiveDocument:
+      return as_value(active_document());
+    case dispid::kAppPreferences:
+      return Value(ObjectPtr(preferences()));
+    case dispid::kAppDocuments:
+      return Value(ObjectPtr(documents()));
+    default:
+      return not_found(id);
+  }
+}
+
+// --- Documents ---
+
+std::int32_t Documents::count() const {
+  return static_cast<std::int32_t>(host_.documents().count());
+}
+
+Result<std::shared_ptr<Document>> Documents::item(std::int32_t index) {
+  cad::Document* document = index < 0 ? nullptr : host_.documents().at(static_cast<size_t>(index));
+  if (document == nullptr)
+    return failure("Invalid index " + std::to_string(index) + ".");
+  return std::make_shared<Document>(host_, document);
+}
+
+Result<std::shared_ptr<Document>> Documents::open(const std::string& name, bool read_only,
+                                                  const std::string& /*password*/) {
+  Result<cad::Document*> opened = host_.documents().open(name, read_only);
+  if (!opened.ok())
+    return failure(opened.error().message);
+  return std::make_shared<Document>(host_, opened.value());
+}
+
+Result<std::shared_ptr<Document>> Documents::add(const std::string& template_name) {
+  std::filesystem::path path = template_name.empty() ? "acad.dwt" : template_name;
+  if (!path.is_absolute()) {
+    const std::filesystem::path in_templates = host_.install_folder() / "Template" / path;
+    std::error_code error;
+    path = std::filesystem::is_regular_file(in_templates, error) ? in_templates
+                                                                 : host_.find_file(path.string());
+    if (path.empty())
+      return failure("Template file " + template_name + " was not found.");
+  }
+  Result<cad::Document*> made = host_.documents().new_document(path);
+  if (!made.ok())
+    return failure(made.error().message);
+  return std::make_shared<Document>(host_, made.value());
+}
+
+Result<Value> Documents::invoke(std::int32_t id, int kind, const std::vector<Value>& args) {
+  (void)kind;
+  switch (id) {
+    case dispid::kDocumentsCount:
+      return Value(count());
+    case dispid::kDocumentsItem: {
+      Result<std::int32_t> index = arg<std::int32_t>(args, 0);
+      if (!index.ok())
+        return index.error();
+      return as_value(item(index.value()));
+    }
+    case dispid::kDocumentsOpen: {
+      Result<std::string> name = arg<std::string>(args, 0);
+      Result<bool> read_only = optional_arg<bool>(args, 1, false);
+      Result<std::string> password = optional_arg<std::string>(args, 2, "");
+      if (!name.ok())
+        return name.error();
+      if (!read_only.ok())
+        return read_only.error();
+      if (!password.ok())
+        return password.error();
+      return as_value(open(name.value(), read_only.value(), password.value()));
+    }
+    case dispid::kDocumentsAdd: {
+      Result<std::string> name = optional_arg<std::string>(args, 0, "");
+      if (!name.ok())
+        return name.error();
+      return as_value(add(name.value()));
+    }
+    default:
+      return not_found(id);
+  }
+}
+
+// --- Document ---
+
+cad::Document* Document::get() const {
+  for (const auto& open : host_.documents().documents()) {
+    if (open.get() == document_)
+      return document_;
+  }
+  return nullptr;
+}
+
+Result<cad::Document*> Document::live() const {
+  cad::Document* document = get();
+  if (document == nullptr)
+    return failure("The document was closed.");
+  return document;
+}
+
+Result<std::string> Document::full_name() const {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  // A drawing never saved has no file yet: its full name is empty.
+  return document.value()->is_untitled() ? std::string() : document.value()->file_name().string();
+}
+
+Result<std::string> Document::name() const {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  return document.value()->name();
+}
+
+Result<std::string> Document::path() const {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  return document.value()->is_untitled() ? std::string()
+                                         : document.value()->file_name().parent_path().string();
+}
+
+Result<bool> Document::saved() const {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  return !document.value()->is_modified();
+}
+
+Result<void> Document::activate() {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  host_.documents().activate(document.value());
+  return Success{};
+}
+
+Result<void> Document::save() {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  Result<void> saved = host_.documents().save(document.value());
+  if (!saved.ok())
+    return failure(saved.error().message);
+  return Success{};
+}
+
+Result<void> Document::save_as(const std::string& file_name, std::int32_t /*file_type*/) {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  Result<void> saved = host_.documents().save_as(document.value(), file_name);
+  if (!saved.ok())
+    return failure(saved.error().message);
+  return Success{};
+}
+
+Result<void> Document::close(bool save_changes, const std::string& file_name) {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  if (save_changes && (document.value()->is_modified() || !file_name.empty())) {
+    Result<void> saved = file_name.empty() ? save() : save_as(file_name, 0);
+    if (!saved.ok())
+      return saved;
+  }
+  host_.documents().close(document.value());
+  return Success{};
+}
+
+Result<void> Document::set_variable(const std::string& variable, const Value& value) {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  std::string text;
+  if (const auto* number = std::get_if<std::int32_t>(&value))
+    text = std::to_string(*number);
+  else if (const auto* real = std::get_if<double>(&value))
+    text = std::to_string(*real);
+  else if (const auto* string = std::get_if<std::string>(&value))
+    text = *string;
+  else if (const auto* flag = std::get_if<bool>(&value))
+    text = *flag ? "1" : "0";
+  // Variables of a document are set with that document current.
+  cad::Document* current = host_.documents().current();
+  host_.documents().set_current(document.value());
+  const bool set = host_.set_variable(variable, text);
+  host_.documents().set_current(current);
+  if (!set)
+    return failure("Error setting system variable " + variable + ".");
+  return Success{};
+}
+
+Result<void> Document::regen() {
+  Result<cad::Document*> document = live();
+  if (!document.ok())
+    return document.error();
+  return Success{};
+}
+
+Result<Value> Document::invoke(std::int32_t id, int kind, const std::vector<Value>& args) {
+  (void)kind;
+  switch (id) {
+    case dispid::kDocFullName:
+      return as_value(full_name());
+    case dispid::kDocActivate:
+      return as_value(activate());
+    case dispid::kDocSave:
+      return as_value(save());
+    case dispid::kDocRegen:
+      return as_value(regen());
+    case dispid::kDocSaveAs: {
+      Result<std::string> name = arg<std::string>(args, 0);
+      Result<std::int32_t> type = optional_arg<std::int32_t>(args, 1, 0);
+      if (!name.ok())
+        return name.error();
+      if (!type.ok())
+        return type.error();
+      return as_value(save_as(name.value(), type.value()));
+    }
+    case dispid::kDocClose: {
+      Result<bool> save_changes = optional_arg<bool>(args, 0, false);
+      Result<std::string> name = optional_arg<std::string>(args, 1, "");
+      if (!save_changes.ok())
+        return save_changes.error();
+      if (!name.ok())
+        return name.error();
+      return as_value(close(save_changes.value(), name.value()));
+    }
+    default:
+      return not_found(id);
+  }
+}
+
+// --- Preferences ---
+
+std::string PreferencesFiles::support_path() const {
+  return host_.get_env("ACAD");
+}
+
+Result<void> PreferencesFiles::set_support_path(const std::string& path) {
+  Result<void> written = write_profile_value("ACAD", path);
+  if (!written.ok())
+    return failure(written.error().message);
+  return Success{};
+}
+
+Result<Value> PreferencesFiles::invoke(std::int32_t id, int kind, const std::vector<Value>& args) {
+  if (id != dispid::kFilesSupportPath)
+    return not_found(id);
+  if (kind & kPropertyPut) {
+    Result<std::string> path = arg<std::string>(args, 0);
+    if (!path.ok())
+      return path.error();
+    return as_value(set_support_path(path.value()));
+  }
+  return Value(support_path());
+}
+
+Result<Value> Preferences::invoke(std::int32_t id, int kind, const std::vector<Value>& args) {
+  (void)kind, (void)args;
+  if (id != dispid::kPreferencesFiles)
+    return not_found(id);
+  return Value(ObjectPtr(files()));
+}
+
+}  // namespace platform::cad::automation

@@ -1,0 +1,166 @@
+// The host's automation interface: the application, its documents and preferences as
+// plug-ins reach them, by typed calls or by dispatch id (invoke), with the ids of the
+// interface the plug-ins are written against.
+//
+// A failing call answers an automation error: Error{kDispException, description}. A
+// document object outlives its document: once the document is closed, every call on it
+// fails with such an error. Objects hold the host by reference; it must outlive them.
+// Thread: the host's UI thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/cad/host/menus.h"
+#include "platform/result.h"
+
+namespace platform::cad {
+
+class Document;
+class Host;
+
+namespace automation {
+
+class Object;
+using ObjectPtr = std::shared_ptr<Object>;
+// A VARIANT: empty, boolean, 32-bit integer, real, text or an object.
+using Value = std::variant<std::monostate, bool, std::int32_t, double, std::string, ObjectPtr>;
+
+// How a member is invoked (DISPATCH_ flags).
+inline constexpr int kMethod = 1;
+inline constexpr int kPropertyGet = 2;
+inline constexpr int kPropertyPut = 4;
+
+// Automation errors (HRESULT values).
+inline constexpr int kDispException = static_cast<int>(0x80020009u);  // with a description
+inline constexpr int kDispMemberNotFound = static_cast<int>(0x80020003u);
+inline constexpr int kDispTypeMismatch = static_cast<int>(0x80020005u);
+inline constexpr int kDispBadParamCount = static_cast<int>(0x8002000Eu);
+
+// Dispatch ids.
+namespace dispid {
+inline constexpr std::int32_t kAppVisible = 1;
+inline constexpr std::int32_t kAppActiveDocument = 5;
+inline constexpr std::int32_t kAppPreferences = 14;
+inline constexpr std::int32_t kAppDocuments = 32;
+inline constexpr std::int32_t kDocumentsItem = 0;
+inline constexpr std::int32_t kDocumentsCount = 0x60020002;
+inline constexpr std::int32_t kDocumentsAdd = 0x60020004;
+inline constexpr std::int32_t kDocumentsOpen = 0x60020005;
+inline constexpr std::int32_t kDocFullName = 34;
+inline constexpr std::int32_t kDocSave = 47;
+inline constexpr std::int32_t kDocSaveAs = 48;
+inline constexpr std::int32_t kDocRegen = 54;
+inline constexpr std::int32_t kDocActivate = 57;
+inline constexpr std::int32_t kDocClose = 58;
+inline constexpr std::int32_t kPreferencesFiles = 0x60020001;
+inline constexpr std::int32_t kFilesSupportPath = 0;
+}  // namespace dispid
+
+class Object {
+ public:
+  virtual ~Object() = default;
+  // IDispatch::Invoke: the member `id` called as `kind` with `args` in their order.
+  [[nodiscard]] virtual Result<Value> invoke(std::int32_t id, int kind,
+                                             const std::vector<Value>& args) = 0;
+};
+
+class Document;
+class Documents;
+class Preferences;
+
+class Application final : public Object, public std::enable_shared_from_this<Application> {
+ public:
+  explicit Application(Host& host) : host_(host) {}
+  bool visible() const { return visible_; }
+  void set_visible(bool visible) { visible_ = visible; }
+  // "19.1s (LMS Tech)".
+  std::string version() const;
+  std::shared_ptr<Documents> documents();
+  // An error when no document is open.
+  [[nodiscard]] Result<std::shared_ptr<Document>> active_document();
+  std::shared_ptr<Preferences> preferences();
+  // ZoomExtents of the active document's view; an error without a document.
+  [[nodiscard]] Result<void> zoom_extents();
+  // MenuGroups and MenuBar; they live as long as the application object.
+  MenuGroups& menu_groups() { return menu_groups_; }
+  MenuBar& menu_bar() { return menu_groups_.menu_bar(); }
+  Result<Value> invoke(std::int32_t id, int kind, const std::vector<Value>& args) override;
+
+ private:
+  Host& host_;
+  bool visible_ = true;
+  MenuGroups menu_groups_;
+};
+
+class Documents final : public Object {
+ public:
+  explicit Documents(Host& host) : host_(host) {}
+  std::int32_t count() const;
+  // By zero-based index.
+  [[nodiscard]] Result<std::shared_ptr<Document>> item(std::int32_t index);
+  // Opens (or finds) a drawing and activates it.
+  [[nodiscard]] Result<std::shared_ptr<Document>> open(const std::string& name, bool read_only,
+                                                       const std::string& password);
+  // A new drawing from a template: a bare name is looked for in the installation's
+  // "Template" folder, then along the support path; empty: "acad.dwt".
+  [[nodiscard]] Result<std::shared_ptr<Document>> add(const std::string& template_name);
+  Result<Value> invoke(std::int32_t id, int kind, const std::vector<Value>& args) override;
+
+ private:
+  Host& host_;
+};
+
+class Document final : public Object {
+ public:
+  Document(Host& host, cad::Document* document) : host_(host), document_(document) {}
+  [[nodiscard]] Result<std::string> full_name() const;
+  [[nodiscard]] Result<std::string> name() const;
+  // The folder, without a trailing separator.
+  [[nodiscard]] Result<std::string> path() const;
+  [[nodiscard]] Result<bool> saved() const;
+  [[nodiscard]] Result<void> activate();
+  [[nodiscard]] Result<void> save();
+  // Every file type is written in the host's drawing format.
+  [[nodiscard]] Result<void> save_as(const std::string& file_name, std::int32_t file_type);
+  // Saves first when `save_changes` (under `file_name` when one is given), then closes.
+  [[nodiscard]] Result<void> close(bool save_changes, const std::string& file_name);
+  [[nodiscard]] Result<void> set_variable(const std::string& name, const Value& value);
+  [[nodiscard]] Result<void> regen();
+  // The document, or null once it was closed.
+  cad::Document* get() const;
+  Result<Value> invoke(std::int32_t id, int kind, const std::vector<Value>& args) override;
+
+ private:
+  Result<cad::Document*> live() const;
+  Host& host_;
+  cad::Document* document_;
+};
+
+class PreferencesFiles final : public Object {
+ public:
+  explicit PreferencesFiles(Host& host) : host_(host) {}
+  // The support path of the current profile ("ACAD").
+  std::string support_path() const;
+  [[nodiscard]] Result<void> set_support_path(const std::string& path);
+  Result<Value> invoke(std::int32_t id, int kind, const std::vector<Value>& args) override;
+
+ private:
+  Host& host_;
+};
+
+class Preferences final : public Object {
+ public:
+  explicit Preferences(Host& host) : host_(host) {}
+  std::shared_ptr<PreferencesFiles> files() { return std::make_shared<PreferencesFiles>(host_); }
+  Result<Value> invoke(std::int32_t id, int kind, const std::vector<Value>& args) override;
+
+ private:
+  Host& host_;
+};
+
+}  // namespace automation
+}  // namespace platform::cad

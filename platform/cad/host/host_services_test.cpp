@@ -1,0 +1,166 @@
+// The host's services to plug-ins beyond the command line: views and window states, file
+// search, the status-bar meter, highlight and the message hook.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/cad/host/cad_host.h"
+#include "platform/cad/host/host_test_support.h"
+#include "platform/fs/folders.h"
+#include "platform/registry/registry.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
+
+namespace platform::cad {
+namespace {
+
+using testing::in_order;
+
+constexpr win::Uint kWmMButtonDown = 0x0207;
+constexpr win::Uint kWmMButtonUp = 0x0208;
+constexpr win::Uint kWmMouseWheel = 0x020A;
+
+win::LParam at(int x, int y) {
+  return static_cast<win::LParam>((static_cast<std::uint32_t>(y) << 16) |
+                                  static_cast<std::uint32_t>(x));
+}
+
+class HostServicesTest : public testing::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    add_entries({{"TestPlugin", TEST_PLUGIN, 2, false}});
+    a_ = work_ / "a.dxf";
+    testing::make_drawing(a_);
+    host_ = std::make_unique<CadHost>(HostOptions{});
+    host_->start();
+  }
+  void pump() {
+    while (host_->pump_one_message()) {
+    }
+  }
+
+  std::filesystem::path a_;
+  std::unique_ptr<CadHost> host_;
+};
+
+TEST_F(HostServicesTest, ZoomWheelAndPanChangeTheViewAndTellTheReactors) {
+  Document* doc = host_->documents().open(a_).value();
+  const win::Rect client = doc->view_client();
+  ASSERT_EQ(client.right, 960);
+  ASSERT_EQ(client.bottom, 720);
+  host_->clear_transcript();
+  // A window twice as wide as high in a 4:3 window: the width decides the height.
+  host_->type("ZOOM W 0,0 40,10\n");
+  EXPECT_EQ(host_->get_variable("VIEWSIZE"), "30.0");
+  EXPECT_EQ(host_->get_variable("VIEWCTR"), "20.0,5.0,0.0");
+  EXPECT_TRUE(in_order(host_->transcript(), {"[reactor] view changed", "[reactor] ended ZOOM"}));
+
+  // The corner pixel is the window's corner; a wheel notch forward over the centre zooms in.
+  const Point3d corner = host_->pixel_to_world(0, 0);
+  EXPECT_DOUBLE_EQ(corner.x, 0);
+  EXPECT_DOUBLE_EQ(corner.y, 20);
+  host_->clear_transcript();
+  ASSERT_TRUE(win::post_message(doc->view_window(), kWmMouseWheel,
+                                static_cast<win::WParam>(120) << 16, at(480, 360))
+                  .ok());
+  pump();
+  EXPECT_DOUBLE_EQ(host_->current_view().height, 24);
+  EXPECT_EQ(host_->current_view().center, (Point2d{20, 5}));
+  EXPECT_NE(host_->transcript().find("[reactor] view changed"), std::string::npos);
+
+  // A button-up nobody pressed moves nothing; a middle drag pans by the pixels moved.
+  const ViewState before = host_->current_view();
+  win::post_message(doc->view_window(), kWmMButtonUp, 0, at(100, 100)).ok();
+  pump();
+  EXPECT_EQ(host_->current_view(), before);
+  win::post_message(doc->view_window(), kWmMButtonDown, 0, at(100, 100)).ok();
+  win::post_message(doc->view_window(), kWmMButtonUp, 0, at(130, 100)).ok();
+  pump();
+  EXPECT_NEAR(host_->current_view().center.x, 20 - 30 * (24.0 / 720), 1e-9);
+
+  // View variables are read only.
+  host_->clear_transcript();
+  host_->type("VIEWSIZE\n");
+  EXPECT_NE(host_->transcript().find("VIEWSIZE = 24.0 (read only)"), std::string::npos)
+      << host_->transcript();
+}
+
+TEST_F(HostServicesTest, TilingLaysTheShownDocumentWindowsSideBySide) {
+  const auto b = work_ / "b.dxf";
+  const auto c = work_ / "c.dxf";
+  testing::make_drawing(b);
+  testing::make_drawing(c);
+  Document* da = host_->documents().open(a_).value();
+  Document* db = host_->documents().open(b).value();
+  Document* dc = host_->documents().open(c).value();
+  win::show_window(db->frame_window(), win::SW_MINIMIZE);
+  win::show_window(dc->frame_window(), win::SW_SHOWMAXIMIZED);
+  win::send_message(host_->main_window(), win::WM_COMMAND, 57652, 0);
+  const win::Rect area = win::get_window_rect(host_->mdi_client());
+  const int half = (area.right - area.left) / 2;
+  EXPECT_EQ(win::get_window_rect(da->frame_window()),
+            (win::Rect{0, 0, half, area.bottom - area.top}));
+  EXPECT_EQ(win::get_window_rect(dc->frame_window()),
+            (win::Rect{half, 0, 2 * half, area.bottom - area.top}));
+  EXPECT_FALSE(win::is_zoomed(dc->frame_window()));
+  EXPECT_TRUE(win::is_iconic(db->frame_window()));
+  EXPECT_EQ(dc->view_client().right, half);
+}
+
+TEST_F(HostServicesTest, FindFileSearchesTheSupportPathAndTheFontsFolder) {
+  std::filesystem::create_directories(install_ / "Fonts");
+  std::ofstream(install_ / "Fonts" / "txt.shx") << "font";
+  const auto support = fs::from_windows_path("C:\\Support");
+  std::filesystem::create_directories(support);
+  std::ofstream(support / "Sheet.dwt") << "template";
+  // The client adds folders to the profile's path list; the host reads it when asked.
+  const std::string profile_key = std::string("Software\\Autodesk\\AutoCAD\\R19.1\\") +
+                                  kHostProduct + "\\Profiles\\" + kDefaultProfile + "\\General";
+  auto key = registry::open_key(registry::Hive::kCurrentUser, profile_key, registry::kKeyAllAccess);
+  ASSERT_TRUE(key.ok());
+  ASSERT_TRUE(
+      key.value()
+          .set_string("ACAD", "C:\\Support\\;" + install_.string(), registry::ValueType::kExpandSz)
+          .ok());
+
+  EXPECT_EQ(host_->find_file("txt.shx"), install_ / "Fonts" / "txt.shx");
+  EXPECT_EQ(host_->find_file("SHEET.DWT"), support / "Sheet.dwt");
+  EXPECT_EQ(host_->find_file((support / "Sheet.dwt").string()), support / "Sheet.dwt");
+  EXPECT_EQ(host_->find_file("none.shx"), std::filesystem::path());
+  EXPECT_EQ(host_->find_file((support / "none.dwt").string()), std::filesystem::path());
+}
+
+TEST_F(HostServicesTest, MeterHighlightAndMessageHook) {
+  host_->set_progress_meter("reading", 0, 10);
+  host_->set_progress_meter_pos(42);
+  EXPECT_EQ(host_->progress_meter().pos, 10);
+  host_->set_progress_meter_pos(-1);
+  EXPECT_EQ(host_->progress_meter().pos, 0);
+  host_->restore_status_bar();
+  EXPECT_FALSE(host_->progress_meter().shown);
+
+  Document* doc = host_->documents().open(a_).value();
+  const Database& db = doc->database();
+  const auto* entity = db.object_as<Entity>(db.model_space()->live_entities().front());
+  host_->highlight(*entity, true);
+  EXPECT_TRUE(host_->is_highlighted(*entity));
+  host_->documents().close(doc);
+  EXPECT_EQ(host_->highlighted_count(), 0u);
+
+  std::vector<win::Uint> seen;
+  const int hook = host_->add_message_hook([&](win::Msg& msg, bool removed) {
+    if (removed)
+      seen.push_back(msg.message);
+  });
+  win::post_message(host_->main_window(), win::WM_NULL, 0, 0).ok();
+  EXPECT_TRUE(host_->pump_one_message());
+  EXPECT_FALSE(host_->pump_one_message());
+  host_->remove_message_hook(hook);
+  win::post_message(host_->main_window(), win::WM_NULL, 0, 0).ok();
+  host_->pump_one_message();
+  EXPECT_EQ(seen, (std::vector<win::Uint>{win::WM_NULL}));
+}
+
+}  // namespace
+}  // namespace platform::cad

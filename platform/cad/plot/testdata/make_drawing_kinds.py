@@ -1,0 +1,64 @@
+"""Writes the drawings of the drawing-kind plot tests into the folder given as the only
+argument.
+
+kinds.dxf   model space: a line (0,0)-(40,0) of linetype "TESTDASH" (dash 10, gap 5, at
+            $LTSCALE 1) and one of the same linetype by layer at y=-10 with entity scale 0.5;
+            a point at (100,0) with $PDMODE 3 and $PDSIZE 4; a clamped cubic spline of
+            control points (0,50) (10,60) (20,40) (30,50); a user-defined pattern hatch of
+            horizontal lines 10 apart (base y=5) in the square (200,0)-(300,100); a red
+            circle at (60,30); a solid hatch bounded by lines and a quadratic spline edge
+            from (440,0) through x=460 at y=20 to (440,40), closed by (400,40) and (400,0).
+paper.dxf   model space: a line (490,495)-(510,495), one far outside the viewport
+            (600,500)-(700,500), one at y=505 on layer "VPFROZEN". Layout "Layout1": a
+            viewport centred at (100,100) on the paper, 100 x 50, showing the model around
+            (500,500) with a view height of 25 (zoom 2), "VPFROZEN" frozen in it.
+"""
+import sys
+
+import ezdxf
+
+
+def kinds(folder):
+    doc = ezdxf.new("R2010")
+    doc.header["$LTSCALE"] = 1.0
+    doc.header["$PDMODE"] = 3
+    doc.header["$PDSIZE"] = 4.0
+    doc.linetypes.add("TESTDASH", pattern=[15.0, 10.0, -5.0], description="test __ __")
+    doc.layers.add("DASHED", linetype="TESTDASH")
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (40, 0), dxfattribs={"linetype": "TESTDASH"})
+    msp.add_line((0, -10), (40, -10), dxfattribs={"layer": "DASHED", "ltscale": 0.5})
+    msp.add_point((100, 0))
+    msp.add_circle((60, 30), 5, dxfattribs={"color": 1})
+    solid = msp.add_hatch(color=7)
+    edges = solid.paths.add_edge_path()
+    edges.add_line((400, 0), (440, 0))
+    edges.add_spline(control_points=[(440, 0), (480, 20), (440, 40)], knot_values=[0, 0, 0, 1, 1, 1],
+                     degree=2)
+    edges.add_line((440, 40), (400, 40))
+    edges.add_line((400, 40), (400, 0))
+    msp.add_open_spline([(0, 50), (10, 60), (20, 40), (30, 50)], degree=3)
+    hatch = msp.add_hatch()
+    hatch.set_pattern_fill("USERLINES", scale=1.0, angle=0.0, pattern_type=0,
+                           definition=[[0.0, (0.0, 5.0), (0.0, 10.0), []]])
+    hatch.paths.add_polyline_path([(200, 0), (300, 0), (300, 100), (200, 100)], is_closed=True)
+    doc.saveas(f"{folder}/kinds.dxf")
+
+
+def paper(folder):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("VPFROZEN")
+    msp = doc.modelspace()
+    msp.add_line((490, 495), (510, 495))
+    msp.add_line((600, 500), (700, 500))
+    msp.add_line((495, 505), (505, 505), dxfattribs={"layer": "VPFROZEN"})
+    layout = doc.layouts.get("Layout1")
+    viewport = layout.add_viewport(center=(100, 100), size=(100, 50),
+                                   view_center_point=(500, 500), view_height=25)
+    viewport.frozen_layers = ["VPFROZEN"]
+    doc.saveas(f"{folder}/paper.dxf")
+
+
+if __name__ == "__main__":
+    kinds(sys.argv[1])
+    paper(sys.argv[1])

@@ -1,0 +1,275 @@
+// The main window with the embedded browser against the test platform: the start page,
+// page callbacks, pop-ups (the platform's own and foreign), downloads, alert and
+// confirm, and an unreachable address. Chromium runs headless and kept on loopback.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "client/mainframe/client_window.h"
+#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/window_picture.h"
+#include "client/shell/atelion_app.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/scripted_user.h"
+#include "platform/win/messages.h"
+#include "platform/win/test_desktop.h"
+#include "testing/platform/platform_server.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+namespace web = platform::web;
+namespace win = platform::win;
+using namespace std::chrono_literals;
+
+constexpr int kEventTimeoutMs = 40000;
+
+void Pump() {
+  win::Msg msg;
+  while (win::peek_message(&msg, win::PM_REMOVE))
+    if (msg.message != win::WM_QUIT)
+      win::dispatch_message(msg);
+}
+
+// Pumps the main thread's messages until `done` holds or the time is up.
+template <class Predicate>
+bool PumpUntil(Predicate done, int timeout_ms = kEventTimeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    Pump();
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// A loopback port that nobody listens on.
+int ClosedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+class BrowserHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
+    user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
+    test_platform::ServerOptions options;
+    options.pages = fs::path(ATELION_SOURCE_DIR) / "testing/platform/pages";
+    auto server = test_platform::PlatformServer::start(options);
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    server_.emplace(std::move(server).value());
+    app_.m_strHomeUrl = server_->url("/");
+    app_.m_strCacheDir = (desktop_.folder() / "cache").string();
+    app_.m_strWorkFolder = (desktop_.folder() / "work").string();
+    fs::create_directories(app_.m_strWorkFolder);
+  }
+  void TearDown() override {
+    window_.reset();
+    Pump();
+  }
+
+  void Open() {
+    auto window = CreateClientWindow(app_);
+    ASSERT_TRUE(window.ok()) << window.error().message;
+    window_ = std::move(window).value();
+    ASSERT_NE(View().GetEngine(), nullptr) << "the browser engine did not start";
+  }
+  CAtelionView& View() { return *window_->frame->GetActiveView(); }
+  win::Hwnd Frame() { return window_->frame->hwnd(); }
+
+  // Evaluates on another thread while this one pumps; null on failure.
+  Json::Value Evaluate(const std::string& script) {
+    auto browser = View().GetBrowser();
+    if (!browser)
+      return Json::Value();
+    auto result = std::async(std::launch::async, [&] { return browser->evaluate(script); });
+    PumpUntil([&] { return result.wait_for(0ms) == std::future_status::ready; });
+    auto value = result.get();
+    return value.ok() ? value.value() : Json::Value();
+  }
+  // Polls `script` until it gives `expected`.
+  bool WaitForValue(const std::string& script, const Json::Value& expected) {
+    return PumpUntil([&] {
+      Json::Value value = Evaluate(script);
+      return value == expected;
+    });
+  }
+  bool WaitForStartPage() {
+    return PumpUntil([&] { return View().GetBrowser() != nullptr; }) &&
+           WaitForValue("document.readyState === 'complete' && document.title",
+                        Json::Value("Atelion 设计协同平台"));
+  }
+
+  win::testing::TestDesktop desktop_;
+  ui::ScriptedUser user_;
+  ui::ScopedUser installed_{&user_};
+  platform::shell::ShellRecorder shell_;
+  std::optional<test_platform::PlatformServer> server_;
+  CAtelionApp app_;
+  std::unique_ptr<CClientWindow> window_;
+};
+
+TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  EXPECT_EQ(Evaluate("location.href").asString(), server_->url("/"));
+  // The page announced itself to the server once loaded.
+  EXPECT_TRUE(PumpUntil([&] {
+    auto requests = server_->requests();
+    if (!requests.ok())
+      return false;
+    for (const auto& request : requests.value())
+      if (request.path == "/__page_shown")
+        return true;
+    return false;
+  }));
+
+  win::send_message(Frame(), mainframe::WM_PLUGIN_NOTIFY, PLUGIN_NOTIFY_TQ_UPDATED, 0);
+  win::send_message(Frame(), mainframe::WM_CLIENT_COMMAND, mainframe::CLCMD_IE_CLOSED, 0);
+  win::send_message(Frame(), win::WM_COMMAND, mainframe::ID_OPEN_ONLINE, 0);
+  // A script frame that no longer exists: the main frame runs the callback.
+  app_.m_nScriptFrameId = 987654;
+  win::send_message(Frame(), mainframe::WM_PLUGIN_NOTIFY, PLUGIN_NOTIFY_TQ_UPDATED, 0);
+  EXPECT_TRUE(WaitForValue("window.calls.join(',')",
+                           Json::Value("import,page-window-closed,online,import")));
+  EXPECT_TRUE(user_.message_lines().empty());
+
+  // The window's picture shows the page inside the frame: the start page's dark header
+  // at the top of the view, the status bar below it.
+  auto picture = RenderMainWindow(*window_->frame);
+  ASSERT_TRUE(picture.ok());
+  const int view_top = window_->frame->client_top() + View().rect().top;
+  EXPECT_EQ(picture.value().pixel(40, view_top + 10), ui::rgb(0x51, 0x51, 0x51));
+  EXPECT_EQ(picture.value().width(), window_->frame->rect().width());
+  if (const char* keep = std::getenv("ATELION_UI_PNG_DIR")) {
+    ASSERT_TRUE(picture.value().save_png(fs::path(keep) / "main_window.png").ok());
+  }
+
+  // Closing ends the browser engine's processes.
+  const pid_t chromium = View().GetEngine()->process_id();
+  win::send_message(Frame(), win::WM_CLOSE, 0, 0);
+  EXPECT_FALSE(win::is_window(Frame()));
+  EXPECT_TRUE(tests::WaitFor([&] { return ::kill(chromium, 0) != 0; }, 10000));
+}
+
+TEST_F(BrowserHostTest, CommandLineAddressReplacesTheHomePage) {
+  app_.m_strStartUrl = server_->url("/index.html?from=command-line");
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  EXPECT_EQ(Evaluate("location.search").asString(), "?from=command-line");
+}
+
+TEST_F(BrowserHostTest, PopupsOfThePlatformOpenInsideOthersGoToTheShell) {
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  const std::string own = server_->url("/index.html?popup=own");
+  // The same server in other letter case is still the platform's.
+  Evaluate("window.open('" + own + "'); 1");
+  EXPECT_TRUE(PumpUntil([&] { return View().GetClient()->BrowserCount() == 2; }));
+
+  // A foreign address, one that quotes the platform's address, and a file address.
+  const std::string foreign = "http://Other.Example/Path?Q=1";
+  const std::string quoting =
+      "http://localhost:" + std::to_string(server_->port()) + "/?next=" + server_->url("/");
+  Evaluate("window.open('" + foreign + "'); window.open('" + quoting +
+           "'); window.open('file:///etc/hostname'); 1");
+  EXPECT_TRUE(PumpUntil([&] { return shell_.opens().size() == 2; }));
+  std::this_thread::sleep_for(500ms);
+  Pump();
+  std::vector<std::string> opened;
+  for (const auto& open : shell_.opens())
+    opened.push_back(open.verb + " " + open.file + " " + std::to_string(open.show));
+  // The engine gives the host in lower case; the path and the query keep theirs.
+  EXPECT_EQ(opened, (std::vector<std::string>{"open http://other.example/Path?Q=1 1",
+                                              "open " + quoting + " 1"}));
+  EXPECT_EQ(View().GetClient()->BrowserCount(), 2);
+  auto requests = server_->requests();
+  ASSERT_TRUE(requests.ok());
+  for (const auto& request : requests.value())
+    EXPECT_EQ(request.query.find("next="), std::string::npos) << request.target;
+}
+
+TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
+  test_platform::Reply pdf;
+  pdf.body = "%PDF-1.4 report";
+  pdf.headers = {{"Content-Type", "application/octet-stream"},
+                 {"Content-Disposition", "attachment; filename=\"report.pdf\""}};
+  ASSERT_TRUE(server_->set_reply("GET", "/files/report.pdf", pdf).ok());
+  test_platform::Reply program = pdf;
+  program.body = "MZ program";
+  program.headers[1].second = "attachment; filename=\"setup.exe\"";
+  ASSERT_TRUE(server_->set_reply("GET", "/files/setup.exe", program).ok());
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+
+  Evaluate("startDownload('/files/setup.exe'); 1");
+  const fs::path exe = fs::path(app_.m_strWorkFolder) / "setup.exe";
+  EXPECT_TRUE(PumpUntil([&] { return fs::exists(exe) && fs::file_size(exe) == 10; }));
+  Evaluate("startDownload('/files/report.pdf'); 1");
+  const fs::path report = fs::path(app_.m_strWorkFolder) / "report.pdf";
+  EXPECT_TRUE(PumpUntil([&] { return !shell_.opens().empty(); }));
+  EXPECT_TRUE(fs::exists(report));
+  // The program stays unopened; the report is opened; the main browser stays.
+  EXPECT_EQ(shell_.opens(),
+            (std::vector<platform::shell::ShellOpen>{{"open", report.string(), "", "", 1}}));
+  EXPECT_EQ(View().GetClient()->BrowserCount(), 1);
+
+  // A window the page opened only for a download closes once the file is there.
+  test_platform::Reply notes = pdf;
+  notes.headers[1].second = "attachment; filename=\"notes.pdf\"";
+  ASSERT_TRUE(server_->set_reply("GET", "/files/notes.pdf", notes).ok());
+  Evaluate("window.open('/files/notes.pdf'); 1");
+  EXPECT_TRUE(PumpUntil([&] { return shell_.opens().size() == 2; }));
+  EXPECT_EQ(shell_.opens().back().file, (fs::path(app_.m_strWorkFolder) / "notes.pdf").string());
+  EXPECT_TRUE(PumpUntil([&] { return View().GetClient()->BrowserCount() == 1; }));
+}
+
+TEST_F(BrowserHostTest, AlertAndConfirmAreChineseBoxes) {
+  user_.answer("保存成功", ui::IDOK);
+  user_.answer("确定删除吗？", ui::IDCANCEL);
+  user_.answer("继续吗？", ui::IDOK);
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  View().GetBrowser()->execute_javascript(
+      "setTimeout(function () { alert('保存成功');"
+      " window.answers = [confirm('确定删除吗？'), confirm('继续吗？')]; }, 0);");
+  EXPECT_TRUE(
+      WaitForValue("window.answers ? window.answers.join(',') : null", Json::Value("false,true")));
+  EXPECT_EQ(user_.message_lines(),
+            (std::vector<std::string>{"提醒|保存成功|0x0|IDOK", "询问|确定删除吗？|0x21|IDCANCEL",
+                                      "询问|继续吗？|0x21|IDOK"}));
+}
+
+TEST_F(BrowserHostTest, UnreachableAddressShowsTheErrorPage) {
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  const std::string origin = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  const std::string address = origin + "/a?b=1&c=2";
+  View().GetBrowser()->load_url(address);
+  EXPECT_TRUE(WaitForValue("document.body ? document.body.innerHTML : null",
+                           Json::Value("<h2>Failed to load URL " + origin +
+                                       "/a?b=1&amp;c=2 with error "
+                                       "net::ERR_CONNECTION_REFUSED (-102).</h2>")));
+  EXPECT_EQ(Evaluate("location.href").asString(), address);
+}
+
+}  // namespace

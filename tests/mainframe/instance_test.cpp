@@ -1,0 +1,143 @@
+// The client program as real processes on one desktop: a second start finds the first
+// by its window class and activates it; "-clear" and an address without the home marker
+// start a second instance; a page instance cannot be found by a later start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "client/mainframe/main_frame.h"
+#include "client/mainframe/restart.h"
+#include "client/shell/atelion_app.h"
+#include "platform/profile/profile.h"
+#include "platform/win/messages.h"
+#include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
+#include "testing/platform/platform_server.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace win = platform::win;
+
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kEndTimeoutMs = 30000;
+
+// The top-level windows of a class, or of one process.
+std::vector<win::Hwnd> WindowsOf(const std::string& class_name, win::ProcessId process = 0) {
+  std::vector<win::Hwnd> found;
+  for (win::Hwnd hwnd : win::enum_windows()) {
+    auto info = win::get_window_info(hwnd);
+    if (info && info->class_name == class_name && (process == 0 || info->process == process))
+      found.push_back(hwnd);
+  }
+  return found;
+}
+
+win::LResult Ignore(win::Hwnd, win::Uint, win::WParam, win::LParam) {
+  return 0;
+}
+
+class InstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
+    test_platform::ServerOptions options;
+    options.pages = fs::path(ATELION_SOURCE_DIR) / "testing/platform/pages";
+    auto server = test_platform::PlatformServer::start(options);
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    server_.emplace(std::move(server).value());
+    // The user's copy of the settings names the test platform.
+    CAtelionApp app;
+    std::string folder;
+    app.GetAppDataFolder(folder);
+    ASSERT_TRUE(platform::profile::write_string(folder + kClientUserIniName, "Setting", "HomeUrl",
+                                                server_->url("/"))
+                    .ok());
+  }
+
+  tests::ChildProcess Start(std::vector<std::string> arguments) {
+    auto child = tests::ChildProcess::Start(NIMBREL_PATH, arguments);
+    EXPECT_TRUE(child.ok()) << child.error().message;
+    return std::move(child).value();
+  }
+
+  // Closes a client by its main window and waits for its process to end cleanly.
+  static void Close(tests::ChildProcess& child, win::Hwnd hwnd) {
+    ASSERT_TRUE(win::post_message(hwnd, win::WM_CLOSE, 0, 0).ok());
+    EXPECT_EQ(child.Wait(kEndTimeoutMs), 0);
+  }
+
+  win::testing::TestDesktop desktop_;
+  std::optional<test_platform::PlatformServer> server_;
+};
+
+TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
+  tests::ChildProcess first = Start({});
+  ASSERT_TRUE(
+      tests::WaitFor([&] { return WindowsOf(kMainFrameClassName).size() == 1; }, kStartTimeoutMs));
+  const win::Hwnd main = WindowsOf(kMainFrameClassName).front();
+
+  // Something else in front, the client minimised: a plain second start brings it back.
+  win::CreateParams params;
+  params.class_name = "OtherProgram";
+  params.style = win::WS_VISIBLE;
+  auto other = win::create_window(params, Ignore);
+  ASSERT_TRUE(other.ok());
+  win::set_foreground_window(other.value());
+  win::show_window(main, win::SW_MINIMIZE);
+  tests::ChildProcess second = Start({});
+  EXPECT_EQ(second.Wait(kStartTimeoutMs), 0);
+  EXPECT_EQ(win::get_foreground_window(), main);
+  EXPECT_FALSE(win::is_iconic(main));
+  EXPECT_EQ(WindowsOf(kMainFrameClassName).size(), 1u);
+
+  // An address with the home marker also goes to the running client.
+  win::set_foreground_window(other.value());
+  tests::ChildProcess marked = Start({server_->url("/index.html?x=1&SSOType=HOME")});
+  EXPECT_EQ(marked.Wait(kStartTimeoutMs), 0);
+  EXPECT_EQ(win::get_foreground_window(), main);
+
+  // "-clear": a second main window.
+  tests::ChildProcess clearing = Start({"-clear"});
+  ASSERT_TRUE(
+      tests::WaitFor([&] { return WindowsOf(kMainFrameClassName).size() == 2; }, kStartTimeoutMs));
+  Close(clearing, WindowsOf(kMainFrameClassName, clearing.pid()).at(0));
+
+  // An address without the marker: a page instance with the framework's class, which a
+  // later start does not find.
+  tests::ChildProcess page = Start({server_->url("/index.html?page=1")});
+  ASSERT_TRUE(tests::WaitFor(
+      [&] { return WindowsOf(kDefaultFrameClassName, page.pid()).size() == 1; }, kStartTimeoutMs));
+  EXPECT_EQ(WindowsOf(kMainFrameClassName), (std::vector<win::Hwnd>{main}));
+  Close(page, WindowsOf(kDefaultFrameClassName, page.pid()).at(0));
+
+  (void)win::destroy_window(other.value());
+
+  // A client started to replace the first (as a restart starts it) waits until the old
+  // main window is gone instead of finding it and ending.
+  ::setenv(kReplacedWindowVariable, std::to_string(main).c_str(), 1);
+  tests::ChildProcess replacing = Start({});
+  ::unsetenv(kReplacedWindowVariable);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(::waitpid(replacing.pid(), nullptr, WNOHANG), 0) << "the new client ended";
+  EXPECT_EQ(WindowsOf(kMainFrameClassName), (std::vector<win::Hwnd>{main}));
+
+  // The end of the desktop session closes the first client cleanly; the new one takes
+  // over.
+  ASSERT_EQ(::kill(first.pid(), SIGTERM), 0);
+  EXPECT_EQ(first.Wait(kEndTimeoutMs), 0);
+  EXPECT_FALSE(win::is_window(main));
+  ASSERT_TRUE(
+      tests::WaitFor([&] { return WindowsOf(kMainFrameClassName, replacing.pid()).size() == 1; },
+                     kStartTimeoutMs));
+  Close(replacing, WindowsOf(kMainFrameClassName, replacing.pid()).at(0));
+}
+
+}  // namespace
