@@ -150,8 +150,8 @@ int ComparePolylineProps(const cad::Entity* entity1, const cad::Entity* entity2,
   const bool onlyLines = a->is_only_lines();
   const bool hasWidth = a->has_width();
   const bool hasBulges = a->has_bulges();
-  std::vector<cad::Polyline::Vertex> v1 = a->vertices();
-  std::vector<cad::Polyline::Vertex> v2 = b->vertices();
+  const std::vector<cad::Polyline::Vertex>& v1 = a->vertices();
+  const std::vector<cad::Polyline::Vertex>& v2 = b->vertices();
   if (a->is_closed() != b->is_closed() || onlyLines != b->is_only_lines() ||
       hasWidth != b->has_width() || hasBulges != b->has_bulges() || v1.size() != v2.size()) {
     return 0;

@@ -7,27 +7,18 @@
 #include <vector>
 
 #include "compare/engine/compare_host.h"
+#include "platform/cad/test_support.h"
 
 namespace compare_testing {
 
 // A fresh folder under the temp directory, removed with everything in it on destruction.
-class TempFolder {
+class TempFolder : public platform::cad::testing::TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : platform::cad::testing::TempFolder("compare-test") {}
+  std::string operator/(const std::string& name) const { return (path() / name).string(); }
 };
 
-struct ScriptRun {
-  int exit_code = -1;
-  std::string output;  // stdout and stderr together
-};
+using ScriptRun = platform::cad::testing::ScriptRun;
 
 // Runs compare/engine/testdata/<script> with the arguments (each passed as one word).
 ScriptRun RunFixtureScript(const std::string& script, const std::vector<std::string>& args);

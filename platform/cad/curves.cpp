@@ -78,7 +78,16 @@ double Ellipse::end_angle() const {
   return std::atan2(radius_ratio() * std::sin(p), std::cos(p));
 }
 
-std::vector<Polyline::Vertex> Polyline::vertices() const {
+const std::vector<Polyline::Vertex>& Polyline::cached_vertices() const {
+  if (vertices_valid_ && vertices_generation_ == tags_generation())
+    return vertices_;
+  vertices_ = read_vertices();
+  vertices_generation_ = tags_generation();
+  vertices_valid_ = true;
+  return vertices_;
+}
+
+std::vector<Polyline::Vertex> Polyline::read_vertices() const {
   std::vector<Vertex> out;
   const std::vector<dxf::Tag>& all = tags();
   for (const Span& span : subclass_spans(kMarker)) {
@@ -114,7 +123,7 @@ std::vector<Polyline::Vertex> Polyline::vertices() const {
 }
 
 bool Polyline::has_width() const {
-  for (const Vertex& v : vertices()) {
+  for (const Vertex& v : cached_vertices()) {
     if (v.start_width != 0 || v.end_width != 0)
       return true;
   }
@@ -122,7 +131,7 @@ bool Polyline::has_width() const {
 }
 
 bool Polyline::has_bulges() const {
-  for (const Vertex& v : vertices()) {
+  for (const Vertex& v : cached_vertices()) {
     if (v.bulge != 0)
       return true;
   }
@@ -130,7 +139,7 @@ bool Polyline::has_bulges() const {
 }
 
 std::optional<double> Polyline::get_constant_width() const {
-  std::vector<Vertex> all = vertices();
+  const std::vector<Vertex>& all = cached_vertices();
   bool any_width = false;
   for (const Vertex& v : all)
     any_width = any_width || v.start_width != 0 || v.end_width != 0;
@@ -145,28 +154,28 @@ std::optional<double> Polyline::get_constant_width() const {
 }
 
 std::optional<Point2d> Polyline::get_point_at(unsigned index) const {
-  std::vector<Vertex> all = vertices();
+  const std::vector<Vertex>& all = cached_vertices();
   if (index >= all.size())
     return std::nullopt;
   return all[index].point;
 }
 
 std::optional<double> Polyline::get_bulge_at(unsigned index) const {
-  std::vector<Vertex> all = vertices();
+  const std::vector<Vertex>& all = cached_vertices();
   if (index >= all.size())
     return std::nullopt;
   return all[index].bulge;
 }
 
 std::optional<std::pair<double, double>> Polyline::get_widths_at(unsigned index) const {
-  std::vector<Vertex> all = vertices();
+  const std::vector<Vertex>& all = cached_vertices();
   if (index >= all.size())
     return std::nullopt;
   return std::pair{all[index].start_width, all[index].end_width};
 }
 
 Polyline::SegType Polyline::seg_type(unsigned index) const {
-  std::vector<Vertex> all = vertices();
+  const std::vector<Vertex>& all = cached_vertices();
   if (index >= all.size())
     return SegType::kEmpty;
   bool last = index + 1 == all.size();
@@ -182,7 +191,7 @@ Polyline::SegType Polyline::seg_type(unsigned index) const {
 std::optional<CircArc2d> Polyline::get_arc_seg_at(unsigned index) const {
   if (seg_type(index) != SegType::kArc)
     return std::nullopt;
-  std::vector<Vertex> all = vertices();
+  const std::vector<Vertex>& all = cached_vertices();
   const Vertex& a = all[index];
   const Point2d& p1 = a.point;
   const Point2d& p2 = all[index + 1 == all.size() ? 0 : index + 1].point;

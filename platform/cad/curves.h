@@ -88,8 +88,9 @@ class Polyline : public Curve {
   };
   enum class SegType { kLine, kArc, kCoincident, kPoint, kEmpty };
 
-  std::vector<Vertex> vertices() const;
-  unsigned num_verts() const { return static_cast<unsigned>(vertices().size()); }
+  // Read once per change of the tags.
+  const std::vector<Vertex>& vertices() const { return cached_vertices(); }
+  unsigned num_verts() const { return static_cast<unsigned>(cached_vertices().size()); }
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
   double thickness() const { return real(kMarker, 39); }
   double elevation() const { return real(kMarker, 38); }
@@ -104,6 +105,14 @@ class Polyline : public Curve {
   std::optional<std::pair<double, double>> get_widths_at(unsigned index) const;
   SegType seg_type(unsigned index) const;
   std::optional<CircArc2d> get_arc_seg_at(unsigned index) const;
+
+ private:
+  // The vertices read once per change of the tags: the index queries come one by one.
+  const std::vector<Vertex>& cached_vertices() const;
+  std::vector<Vertex> read_vertices() const;
+  mutable std::vector<Vertex> vertices_;
+  mutable std::uint32_t vertices_generation_ = 0;
+  mutable bool vertices_valid_ = false;
 };
 
 // A POLYLINE with VERTEX sub-entities: 2D (flags without bit 8, 16 or 64) or 3D (bit 8).

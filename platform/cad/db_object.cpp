@@ -1,5 +1,6 @@
 #include "platform/cad/db_object.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "platform/cad/database.h"
@@ -16,7 +17,100 @@ constexpr int kExtensionDictionaryCode = 360;
 
 }  // namespace
 
+// The tags' codes, numbers and subclasses, parsed once: comparisons read many properties of
+// many objects, and each read used to walk and parse the tags again.
+struct DbObject::ParsedTags {
+  struct Subclass {
+    std::string_view marker;  // empty for the head
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  enum class State : std::uint8_t { kNotParsed, kParsed, kNotANumber };
+  struct Entry {
+    std::int16_t code = 0;
+    State state = State::kNotParsed;  // numbers are parsed when first read
+    union {
+      double real;  // by the code's value type: real or integer
+      std::int64_t integer;
+    };
+  };
+  // The subclass last looked up by each of a few markers, found by the marker text's
+  // address (accessors pass their class's constant).
+  struct Memo {
+    const char* marker = nullptr;
+    size_t subclass = 0;
+  };
+  static constexpr size_t kMemos = 4;
+  // Subclasses kept in place up to this many (entities have three or four).
+  static constexpr size_t kInlineSubclasses = 6;
+
+  std::vector<Entry> entries;
+  std::array<Memo, kMemos> memos;
+  size_t next_memo = 0;
+  std::array<Subclass, kInlineSubclasses> inline_subclasses;
+  size_t subclass_count = 0;
+  std::vector<Subclass> more_subclasses;
+
+  void add_subclass(const Subclass& sub) {
+    if (subclass_count < kInlineSubclasses)
+      inline_subclasses[subclass_count] = sub;
+    else
+      more_subclasses.push_back(sub);
+    ++subclass_count;
+  }
+  const Subclass& subclass(size_t i) const {
+    return i < kInlineSubclasses ? inline_subclasses[i] : more_subclasses[i - kInlineSubclasses];
+  }
+
+  explicit ParsedTags(const std::vector<dxf::Tag>& tags) : entries(tags.size()) {
+    const size_t n = tags.size();
+    Subclass current{{}, 0, 0};
+    size_t i = 0;
+    for (; i < n; ++i) {
+      const dxf::Tag& tag = tags[i];
+      Entry& entry = entries[i];
+      entry.code = static_cast<std::int16_t>(tag.code);
+      if (tag.code == kXdataAppCode)
+        break;
+      if (tag.code == kSubclassCode) {
+        current.end = static_cast<std::uint32_t>(i);
+        add_subclass(current);
+        current = Subclass{tag.value, static_cast<std::uint32_t>(i + 1), 0};
+      }
+    }
+    current.end = static_cast<std::uint32_t>(i);
+    add_subclass(current);
+    for (; i < n; ++i)
+      entries[i].code = static_cast<std::int16_t>(tags[i].code);
+  }
+};
+
+DbObject::DbObject() = default;
 DbObject::~DbObject() = default;
+
+void DbObject::tags_changed() {
+  parsed_.reset();
+  ++generation_;
+}
+
+std::optional<double> DbObject::cached_real(size_t at) const {
+  ParsedTags::Entry& entry = parsed_->entries[at];
+  if (entry.state == ParsedTags::State::kNotParsed) {
+    std::optional<double> v = dxf::parse_real(tags_[at].value);
+    entry.state = v ? ParsedTags::State::kParsed : ParsedTags::State::kNotANumber;
+    if (v)
+      entry.real = *v;
+  }
+  if (entry.state != ParsedTags::State::kParsed)
+    return std::nullopt;
+  return entry.real;
+}
+
+const DbObject::ParsedTags& DbObject::parsed() const {
+  if (!parsed_)
+    parsed_ = std::make_unique<ParsedTags>(tags_);
+  return *parsed_;
+}
 
 std::string Handle::text() const {
   return dxf::format_handle(value);
@@ -39,6 +133,7 @@ void DbObject::attach(ObjectId id, Handle handle, std::string dxf_name) {
 
 void DbObject::set_handle(Handle handle) {
   handle_ = handle;
+  tags_changed();
   int code = dxf_name_ == "DIMSTYLE" ? 105 : 5;
   for (dxf::Tag& tag : tags_) {
     if (tag.code == code) {
@@ -81,23 +176,31 @@ std::vector<DbObject::Span> DbObject::subclass_spans(std::string_view marker) co
   return spans;
 }
 
-// Walks the tags once, without collecting the spans: comparisons read many properties of
-// many objects, and each read used to allocate.
 size_t DbObject::find_index(std::string_view marker, int code, size_t nth) const {
-  const size_t n = tags_.size();
-  bool inside = marker.empty();  // the head runs up to the first subclass marker
-  for (size_t i = 0; i < n; ++i) {
-    const dxf::Tag& tag = tags_[i];
-    if (tag.code == kXdataAppCode)
+  ParsedTags& p = *const_cast<ParsedTags*>(&parsed());
+  size_t first = 0;
+  for (const ParsedTags::Memo& memo : p.memos) {
+    // The same address with the same text as the subclass found then: its first match.
+    if (memo.marker == marker.data() && memo.marker != nullptr &&
+        p.subclass(memo.subclass).marker == marker) {
+      first = memo.subclass;
       break;
-    if (tag.code == kSubclassCode) {
-      if (marker.empty())
-        break;
-      inside = tag.value == marker;
-      continue;
     }
-    if (inside && tag.code == code && nth-- == 0)
-      return i;
+  }
+  for (size_t s = first; s < p.subclass_count; ++s) {
+    const ParsedTags::Subclass& sub = p.subclass(s);
+    if (sub.marker != marker)
+      continue;
+    if (s != first && !marker.empty()) {
+      p.memos[p.next_memo] = {marker.data(), s};
+      p.next_memo = (p.next_memo + 1) % ParsedTags::kMemos;
+    }
+    for (std::uint32_t i = sub.begin; i < sub.end; ++i) {
+      if (p.entries[i].code == code && nth-- == 0)
+        return i;
+    }
+    if (marker.empty())
+      break;  // the head is only the first span
   }
   return kNotFound;
 }
@@ -108,17 +211,32 @@ const dxf::Tag* DbObject::find(std::string_view marker, int code, size_t nth) co
 }
 
 double DbObject::real(std::string_view marker, int code, double fallback) const {
-  const dxf::Tag* tag = find(marker, code);
-  if (!tag)
+  size_t at = find_index(marker, code, 0);
+  if (at == kNotFound)
     return fallback;
-  return dxf::parse_real(tag->value).value_or(fallback);
+  if (dxf::value_type(code) == dxf::ValueType::kReal) {
+    std::optional<double> v = cached_real(at);
+    return v ? *v : fallback;
+  }
+  return dxf::parse_real(tags_[at].value).value_or(fallback);
 }
 
 std::int64_t DbObject::integer(std::string_view marker, int code, std::int64_t fallback) const {
-  const dxf::Tag* tag = find(marker, code);
-  if (!tag)
+  size_t at = find_index(marker, code, 0);
+  if (at == kNotFound)
     return fallback;
-  return dxf::parse_integer(tag->value).value_or(fallback);
+  dxf::ValueType type = dxf::value_type(code);
+  if (type == dxf::ValueType::kInteger || type == dxf::ValueType::kBool) {
+    ParsedTags::Entry& entry = parsed_->entries[at];
+    if (entry.state == ParsedTags::State::kNotParsed) {
+      std::optional<std::int64_t> v = dxf::parse_integer(tags_[at].value);
+      entry.state = v ? ParsedTags::State::kParsed : ParsedTags::State::kNotANumber;
+      if (v)
+        entry.integer = *v;
+    }
+    return entry.state == ParsedTags::State::kParsed ? entry.integer : fallback;
+  }
+  return dxf::parse_integer(tags_[at].value).value_or(fallback);
 }
 
 std::string DbObject::text(std::string_view marker, int code, std::string_view fallback) const {
@@ -139,16 +257,23 @@ Point3d DbObject::point(std::string_view marker, int code, Point3d fallback) con
     return fallback;
   // y and z follow as code+10 and code+20; neither can be a subclass or xdata marker, so the
   // next tags are still in the same subclass when their codes match.
-  Point3d p{dxf::parse_real(tags_[i].value).value_or(0.0), 0.0, 0.0};
-  if (i + 1 < tags_.size() && tags_[i + 1].code == code + 10) {
-    p.y = dxf::parse_real(tags_[i + 1].value).value_or(0.0);
-    if (i + 2 < tags_.size() && tags_[i + 2].code == code + 20)
-      p.z = dxf::parse_real(tags_[i + 2].value).value_or(0.0);
+  const ParsedTags& parsed_tags = *parsed_;
+  auto value = [&](size_t at) {
+    if (dxf::value_type(tags_[at].code) == dxf::ValueType::kReal)
+      return cached_real(at).value_or(0.0);
+    return dxf::parse_real(tags_[at].value).value_or(0.0);
+  };
+  Point3d p{value(i), 0.0, 0.0};
+  if (i + 1 < tags_.size() && parsed_tags.entries[i + 1].code == code + 10) {
+    p.y = value(i + 1);
+    if (i + 2 < tags_.size() && parsed_tags.entries[i + 2].code == code + 20)
+      p.z = value(i + 2);
   }
   return p;
 }
 
 void DbObject::set_value(std::string_view marker, int code, std::string value) {
+  tags_changed();
   std::vector<Span> spans = subclass_spans(marker);
   for (const Span& span : spans) {
     for (size_t i = span.begin; i < span.end; ++i) {
@@ -182,6 +307,7 @@ void DbObject::set_integer(std::string_view marker, int code, std::int64_t value
 }
 
 void DbObject::set_point(std::string_view marker, int code, const Point3d& value) {
+  tags_changed();
   for (const Span& span : subclass_spans(marker)) {
     for (size_t i = span.begin; i < span.end; ++i) {
       if (tags_[i].code != code)
@@ -205,6 +331,7 @@ void DbObject::set_point(std::string_view marker, int code, const Point3d& value
 }
 
 void DbObject::remove_code(std::string_view marker, int code) {
+  tags_changed();
   std::vector<Span> spans = subclass_spans(marker);
   for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
     for (size_t i = span->end; i-- > span->begin;) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,7 @@ inline constexpr std::string_view kAcDbSymbolTableRecord = "AcDbSymbolTableRecor
 
 class DbObject {
  public:
-  DbObject() = default;
+  DbObject();
   virtual ~DbObject();
   DbObject(const DbObject&) = delete;
   DbObject& operator=(const DbObject&) = delete;
@@ -51,7 +52,15 @@ class DbObject {
 
   // Every tag after the type tag, in file order.
   const std::vector<dxf::Tag>& tags() const { return tags_; }
-  std::vector<dxf::Tag>& mutable_tags() { return tags_; }
+  // For changes: drops the values parsed from the tags (typed reads parse each tag once and
+  // keep the result until the tags change), so a reference it gives must not be kept across
+  // typed reads.
+  std::vector<dxf::Tag>& mutable_tags() {
+    tags_changed();
+    return tags_;
+  }
+  // Counts the changes of the tags, for classes that keep what they derive from them.
+  std::uint32_t tags_generation() const { return generation_; }
 
   // The xdata of one registered application: its 1001 tag and the tags up to the next 1001.
   // Empty when the object has none for that application.
@@ -103,6 +112,12 @@ class DbObject {
   void set_handle(Handle handle);
 
  private:
+  struct ParsedTags;
+  void tags_changed();
+  const ParsedTags& parsed() const;
+  // The number of the real tag at `at`, parsed on first use; nullopt when it is none.
+  std::optional<double> cached_real(size_t at) const;
+
   std::string dxf_name_;
   std::vector<dxf::Tag> tags_;
   Handle handle_;
@@ -110,6 +125,8 @@ class DbObject {
   bool erased_ = false;
   int readers_ = 0;
   bool writer_ = false;
+  mutable std::unique_ptr<ParsedTags> parsed_;  // built by the first typed read
+  std::uint32_t generation_ = 0;
 };
 
 }  // namespace platform::cad

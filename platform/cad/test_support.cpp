@@ -28,8 +28,8 @@ std::string shell_word(const std::string& word) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cad-test-XXXXXX").string();
+TempFolder::TempFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
@@ -41,9 +41,13 @@ TempFolder::~TempFolder() {
 }
 
 ScriptRun run_fixture_script(const std::string& script, const std::vector<std::string>& args) {
-  std::string command =
-      "PATH=\"$(getconf PATH)\" python3 " +
-      shell_word(std::string(ATELION_SOURCE_DIR) + "/platform/cad/testdata/" + script);
+  return run_python_script(
+      std::filesystem::path(ATELION_SOURCE_DIR) / "platform/cad/testdata" / script, args);
+}
+
+ScriptRun run_python_script(const std::filesystem::path& script,
+                            const std::vector<std::string>& args) {
+  std::string command = "PATH=\"$(getconf PATH)\" python3 " + shell_word(script.string());
   for (const std::string& arg : args)
     command += " " + shell_word(arg);
   command += " 2>&1";

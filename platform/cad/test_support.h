@@ -1,5 +1,6 @@
-// Helpers for the tests of platform/cad: a temporary folder, and the fixture scripts run with
-// Debian's python3 (the one that has ezdxf).
+// Helpers for the tests of platform/cad and of what works on drawings (the compare engine):
+// a temporary folder, and fixture scripts run with Debian's python3 (the one that has
+// ezdxf). Library platform_cad_testing.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +12,8 @@ namespace platform::cad::testing {
 // A fresh folder under the temp directory, removed with everything in it on destruction.
 class TempFolder {
  public:
-  TempFolder();
+  // Named "<prefix>-XXXXXX".
+  explicit TempFolder(const std::string& prefix = "cad-test");
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -27,7 +29,11 @@ struct ScriptRun {
   std::string output;  // stdout and stderr together
 };
 
-// Runs testdata/<script> with the arguments (each passed as one word).
+// Runs the Python script with the arguments (each passed as one word).
+ScriptRun run_python_script(const std::filesystem::path& script,
+                            const std::vector<std::string>& args);
+
+// Runs platform/cad/testdata/<script> with the arguments.
 ScriptRun run_fixture_script(const std::string& script, const std::vector<std::string>& args);
 
 std::string read_text(const std::filesystem::path& path);
