@@ -10,6 +10,7 @@
 #include "platform/cad/block_reference.h"
 #include "platform/cad/curves.h"
 #include "platform/cad/dimensions.h"
+#include "platform/cad/object_factory.h"
 #include "platform/cad/objects.h"
 #include "platform/cad/other_entities.h"
 #include "platform/cad/status.h"
@@ -432,6 +433,39 @@ TEST_F(DatabaseTest, ColourReachesAttributesOnlyWhenAsked) {
   EXPECT_EQ(title->color().color_index(), 2);
   for (Attribute* attribute : title->attributes())
     EXPECT_EQ(attribute->color().color_index(), 2);
+}
+
+}  // namespace
+}  // namespace platform::cad
+
+namespace platform::cad {
+namespace {
+
+// A TEXT holds AcDbText twice (the second with the vertical alignment); reads that find a
+// value in the second must not hide the first from later reads.
+TEST(DbObjectReadTest, RepeatedSubclassStaysReadableInAnyOrder) {
+  std::unique_ptr<Entity> text = new_entity("TEXT", {{100, "AcDbEntity"},
+                                                     {8, "0"},
+                                                     {100, "AcDbText"},
+                                                     dxf::real_tag(10, 1),
+                                                     dxf::real_tag(20, 2),
+                                                     dxf::real_tag(40, 3.5),
+                                                     {1, "图名"},
+                                                     dxf::integer_tag(72, 1),
+                                                     {100, "AcDbText"},
+                                                     dxf::integer_tag(73, 2)});
+  auto* typed = dynamic_cast<Text*>(text.get());
+  ASSERT_NE(typed, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(typed->vertical_mode(), 2);
+    EXPECT_EQ(typed->text_string(), "图名");
+    EXPECT_EQ(typed->height(), 3.5);
+    EXPECT_EQ(typed->horizontal_mode(), 1);
+    EXPECT_EQ(typed->position(), (Point3d{1, 2, 0}));
+  }
+  typed->set_height(7);  // a change is seen by the next read
+  EXPECT_EQ(typed->height(), 7);
+  EXPECT_EQ(typed->vertical_mode(), 2);
 }
 
 }  // namespace

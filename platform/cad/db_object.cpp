@@ -179,6 +179,7 @@ std::vector<DbObject::Span> DbObject::subclass_spans(std::string_view marker) co
 size_t DbObject::find_index(std::string_view marker, int code, size_t nth) const {
   ParsedTags& p = *const_cast<ParsedTags*>(&parsed());
   size_t first = 0;
+  bool remembered = false;
   for (const ParsedTags::Memo& memo : p.memos) {
     // The same address with the same text as the subclass found then: its first match.
     if (memo.marker == marker.data() && memo.marker != nullptr &&
@@ -191,10 +192,13 @@ size_t DbObject::find_index(std::string_view marker, int code, size_t nth) const
     const ParsedTags::Subclass& sub = p.subclass(s);
     if (sub.marker != marker)
       continue;
-    if (s != first && !marker.empty()) {
+    // Only the first subclass of the marker is remembered: a marker may stand twice (a
+    // TEXT's second AcDbText), and lookups must start at its first.
+    if (!remembered && s != first && !marker.empty()) {
       p.memos[p.next_memo] = {marker.data(), s};
       p.next_memo = (p.next_memo + 1) % ParsedTags::kMemos;
     }
+    remembered = true;
     for (std::uint32_t i = sub.begin; i < sub.end; ++i) {
       if (p.entries[i].code == code && nth-- == 0)
         return i;
