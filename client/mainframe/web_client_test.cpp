@@ -51,7 +51,7 @@ TEST(CWebClientTest, PageMenuIsReplacedAndEditingLabelsApplyToWhatItHolds) {
 
 TEST(CWebClientTest, DownloadsGoToTheWorkFolderOrTheTemporaryProductFolder) {
   platform::win::testing::TestDesktop desktop;
-  EXPECT_EQ(DownloadTargetPath("/work/me", "a b.pdf"), "/work/me/a b.pdf");
+  EXPECT_EQ(DownloadTargetPath("/data/me", "a b.pdf"), "/data/me/a b.pdf");
   std::string fallback = DownloadTargetPath("", "a.pdf");
   EXPECT_EQ(fallback, (platform::fs::temp_folder() / "Atelion" / "a.pdf").string());
   EXPECT_TRUE(std::filesystem::is_directory(platform::fs::temp_folder() / "Atelion"));

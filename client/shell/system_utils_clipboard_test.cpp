@@ -22,7 +22,7 @@ const std::string kWideDropHeader(
 
 TEST(SetClipboardFilesTest, PutsAWideFileListAndTheCopyEffect) {
   const std::vector<std::vector<std::string>> lists = {
-      {"/work/项目/平面图.dwg"},
+      {"/data/项目/平面图.dwg"},
       {"/a b/c.pdf", "/d/e", "/f/图纸 - 副本.dwg"},
       {},
   };

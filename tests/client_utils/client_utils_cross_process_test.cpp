@@ -69,7 +69,7 @@ TEST(RevitWindowCrossProcessTest, FindsTheAddinOfAnotherProcessAndRaisesItsFrame
 
 TEST(ClipboardFilesCrossProcessTest, AnotherProcessPastesTheListAndHoldsItWhileOpen) {
   win::testing::TestDesktop desktop;
-  const std::vector<std::string> paths = {"/work/项目/平面图.dwg", "/work/说明 1.pdf"};
+  const std::vector<std::string> paths = {"/data/项目/平面图.dwg", "/data/说明 1.pdf"};
   ASSERT_TRUE(SetClipboardFiles(paths));
   const auto pasted = desktop.folder() / "pasted.txt";
   {
