@@ -252,7 +252,7 @@ int Editor::get_corner(const Point3d& base, std::string_view prompt, Point3d* ou
   return get_point(&base, prompt, out);
 }
 
-int Editor::entity_select(std::string_view prompt, ObjectId* out, Point3d* picked) {
+int Editor::answer_entity(std::string_view prompt, const Database** database, EntityAnswer* out) {
   Document* document = documents_.current();
   const Keywords keywords = take_keywords();
   std::string token;
@@ -261,21 +261,33 @@ int Editor::entity_select(std::string_view prompt, ObjectId* out, Point3d* picke
     return status;
   if (document == nullptr)
     return kRtError;
-  const Database& database = document->database();
-  ObjectId found;
-  Point3d point;
+  *database = &document->database();
+  *out = {};
   if (token.front() == '#') {
-    std::optional<Handle> handle = Handle::from_text(std::string_view(token).substr(1));
-    if (handle)
-      found = database.lookup(*handle);
-    if (const auto* entity = database.object_as<Entity>(found)) {
-      if (std::optional<Extents3d> box = entity_extents(*entity))
-        point = box->min_point;
-    } else {
-      found = {};
-    }
-  } else if (parse_point(token, nullptr, &point)) {
-    found = pick_entity(database, point, kPickApertureUnits);
+    if (std::optional<Handle> handle = Handle::from_text(std::string_view(token).substr(1)))
+      out->named = (*database)->lookup(*handle);
+    if ((*database)->object_as<Entity>(out->named) == nullptr)
+      out->named = {};
+  } else if (Point3d point; parse_point(token, nullptr, &point)) {
+    out->point = point;
+  }
+  return kRtNorm;
+}
+
+int Editor::entity_select(std::string_view prompt, ObjectId* out, Point3d* picked) {
+  const Database* database = nullptr;
+  EntityAnswer answer;
+  const int status = answer_entity(prompt, &database, &answer);
+  if (status != kRtNorm)
+    return status;
+  ObjectId found = answer.named;
+  Point3d point;
+  if (answer.point) {
+    point = *answer.point;
+    found = pick_entity(*database, point, kPickApertureUnits);
+  } else if (const auto* entity = database->object_as<Entity>(found)) {
+    if (std::optional<Extents3d> box = entity_extents(*entity))
+      point = box->min_point;
   }
   if (found.is_null()) {
     print_("Nothing selected.\n");
@@ -288,24 +300,17 @@ int Editor::entity_select(std::string_view prompt, ObjectId* out, Point3d* picke
 }
 
 int Editor::nested_entity_select(std::string_view prompt, NestedPick* out, Point3d* picked) {
-  Document* document = documents_.current();
-  const Keywords keywords = take_keywords();
-  std::string token;
-  const int status = answer_token(prompt, false, keywords, &token);
+  const Database* database = nullptr;
+  EntityAnswer answer;
+  const int status = answer_entity(prompt, &database, &answer);
   if (status != kRtNorm)
     return status;
-  if (document == nullptr)
-    return kRtError;
-  const Database& database = document->database();
   NestedPick pick;
+  pick.entity = answer.named;
   Point3d point;
-  if (token.front() == '#') {
-    if (std::optional<Handle> handle = Handle::from_text(std::string_view(token).substr(1)))
-      pick.entity = database.lookup(*handle);
-    if (database.object_as<Entity>(pick.entity) == nullptr)
-      pick.entity = {};
-  } else if (parse_point(token, nullptr, &point)) {
-    pick = pick_nested(database, point, kPickApertureUnits);
+  if (answer.point) {
+    point = *answer.point;
+    pick = pick_nested(*database, point, kPickApertureUnits);
   }
   if (pick.entity.is_null()) {
     print_("Nothing selected.\n");

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,14 @@ class Editor {
   // A "'name" token with a runner: runs it and answers true (ask again).
   bool ran_transparent(const std::string& token);
   bool parse_point(std::string_view text, const Point3d* base, Point3d* out) const;
+  // An entity prompt's answer: the entity a "#<handle>" names (null when it names no
+  // entity), or the point "x,y" to pick at. Neither for other text.
+  struct EntityAnswer {
+    ObjectId named;
+    std::optional<Point3d> point;
+  };
+  // Asks `prompt` for an entity of the current drawing (*database on kRtNorm).
+  int answer_entity(std::string_view prompt, const Database** database, EntityAnswer* out);
   int interactive_select(std::string_view prompt, const Filter& filter, bool single,
                          std::vector<ObjectId>* out);
 
