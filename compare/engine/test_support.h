@@ -1,5 +1,6 @@
 // Test helpers of the compare engine: a temporary folder, the fixture script that writes
 // the drawing pairs (run with Debian's python3, which has ezdxf), and a host that records.
+// Library compare_engine_testing.
 #pragma once
 
 #include <filesystem>
