@@ -18,7 +18,7 @@ namespace {
 using platform::cad::Database;
 using platform::cad::Point3d;
 
-using barcode_test::RunCommand;
+using barcode_test::run_command;
 using barcode_test::TestDataScript;
 
 // Every dark module is a bar of its own.
@@ -33,8 +33,8 @@ size_t DarkModules(const char* digits) {
 class BarcodeClassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string made = RunCommand(TestDataScript("make_stamp_base.py") + " '" +
-                                  (folder_ / "base.dxf").string() + "' 2>&1");
+    std::string made = run_command(TestDataScript("make_stamp_base.py") + " '" +
+                                   (folder_ / "base.dxf").string() + "' 2>&1");
     ASSERT_TRUE(std::filesystem::exists(folder_ / "base.dxf")) << made;
     ASSERT_TRUE(db_.read_dxf_file(folder_ / "base.dxf").ok());
     drawer_.m_pDatabase = &db_;
@@ -189,8 +189,8 @@ TEST_F(BarcodeClassTest, RotatedStampWithCaptionSavesAndAuditsClean) {
     EXPECT_GT(b.x1 - b.x0, b.y1 - b.y0);
 
   ASSERT_TRUE(db_.save_as(folder_ / "stamped.dxf").ok());
-  std::string audit = RunCommand(TestDataScript("audit_dxf.py") + " '" +
-                                 (folder_ / "stamped.dxf").string() + "' 2>&1");
+  std::string audit = run_command(TestDataScript("audit_dxf.py") + " '" +
+                                  (folder_ / "stamped.dxf").string() + "' 2>&1");
   EXPECT_NE(audit.find("LWPOLYLINE " + std::to_string(DarkModules("400638133393"))),
             std::string::npos)
       << audit;

@@ -15,13 +15,13 @@ namespace {
 using platform::cad::Database;
 namespace plot = platform::cad::plot;
 
-using barcode_test::RunCommand;
+using barcode_test::run_command;
 
 class BarcodePlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string made = RunCommand(barcode_test::TestDataScript("make_stamp_base.py") + " '" +
-                                  (folder_ / "base.dxf").string() + "' 2>&1");
+    std::string made = run_command(barcode_test::TestDataScript("make_stamp_base.py") + " '" +
+                                   (folder_ / "base.dxf").string() + "' 2>&1");
     ASSERT_TRUE(db_.read_dxf_file(folder_ / "base.dxf").ok()) << made;
     drawer_.m_pDatabase = &db_;
     drawer_.m_layerId = db_.layer("VEVuzAdurozEreZizud")->object_id();

@@ -2,27 +2,12 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
 namespace barcode_test {
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, n);
-    int status = pclose(pipe);
-    if (status != 0)
-      output += "\nexit status " + std::to_string(status);
-  }
-  return output;
-}
 
 std::string TestDataScript(const std::string& name) {
   return "PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
@@ -43,8 +28,8 @@ void WriteGreyImage(const std::filesystem::path& file, int width, int height,
 }
 
 std::string DecodeImage(const std::filesystem::path& file, const std::string& zbar_options) {
-  std::string text =
-      RunCommand("zbarimg --quiet --raw " + zbar_options + " '" + file.string() + "' 2>/dev/null");
+  std::string text = platform::cad::testing::run_command("zbarimg --quiet --raw " + zbar_options +
+                                                         " '" + file.string() + "' 2>/dev/null");
   if (!text.empty() && text.back() == '\n')
     text.pop_back();
   return text;

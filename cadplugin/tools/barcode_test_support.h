@@ -7,11 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/cad/test_support.h"
+
 namespace barcode_test {
 
-// The standard output of a shell command; a failing command adds "\nexit status N", so
-// that a test's message shows the failure.
-std::string RunCommand(const std::string& command);
+// The standard output of a shell command; a failing command adds "\nexit status N".
+using platform::cad::testing::run_command;
 
 // The shell command that runs testdata/<name> with Debian's python3 (which has ezdxf).
 std::string TestDataScript(const std::string& name);

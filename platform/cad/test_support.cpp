@@ -26,6 +26,19 @@ std::string shell_word(const std::string& word) {
   return out + "'";
 }
 
+// Runs a shell command, appending its standard output; its wait status (-1 when it could
+// not be started).
+int read_command(const std::string& command, std::string* output) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output->append(buffer, n);
+  return ::pclose(pipe);
+}
+
 }  // namespace
 
 TempFolder::TempFolder(const std::string& prefix) {
@@ -52,16 +65,17 @@ ScriptRun run_python_script(const std::filesystem::path& script,
     command += " " + shell_word(arg);
   command += " 2>&1";
   ScriptRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return run;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.output.append(buffer, n);
-  int status = ::pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int status = read_command(command, &run.output);
+  run.exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+std::string run_command(const std::string& command) {
+  std::string output;
+  const int status = read_command(command, &output);
+  if (status != 0)
+    output += "\nexit status " + std::to_string(status);
+  return output;
 }
 
 std::string read_text(const std::filesystem::path& path) {

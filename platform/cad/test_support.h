@@ -29,6 +29,10 @@ struct ScriptRun {
   std::string output;  // stdout and stderr together
 };
 
+// The standard output of a shell command; a command that fails adds "\nexit status N", so
+// that a test's message shows the failure.
+std::string run_command(const std::string& command);
+
 // Runs the Python script with the arguments (each passed as one word).
 ScriptRun run_python_script(const std::filesystem::path& script,
                             const std::vector<std::string>& args);

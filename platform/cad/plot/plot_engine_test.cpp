@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/cad/plot/hpgl_canvas.h"
@@ -12,27 +11,15 @@
 namespace platform::cad::plot {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, n);
-    if (pclose(pipe) != 0)
-      output += "\n(command failed)";
-  }
-  return output;
-}
-
 // The fixture drawings, made once for the whole suite.
 class PlotEngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new testing::TempFolder();
-    made_ = RunCommand("PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
-                       "/platform/cad/plot/testdata/make_plot_fixtures.py' '" +
-                       folder_->path().string() + "' 2>&1");
+    made_ = testing::run_command("PATH=\"$(getconf PATH)\" python3 '" +
+                                 std::string(ATELION_SOURCE_DIR) +
+                                 "/platform/cad/plot/testdata/make_plot_fixtures.py' '" +
+                                 folder_->path().string() + "' 2>&1");
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -96,16 +83,16 @@ TEST_F(PlotEngineTest, TitleFrameToPdfHasTheSheetSizeAndItsChineseTexts) {
   EXPECT_NEAR(result.value().numerator / result.value().denominator, 1.0, 1e-9);
   EXPECT_FALSE(std::filesystem::exists(Out("frame.pdf.part")));
 
-  std::string info = RunCommand("pdfinfo '" + Out("frame.pdf").string() + "'");
+  std::string info = testing::run_command("pdfinfo '" + Out("frame.pdf").string() + "'");
   EXPECT_NE(info.find("1190.55 x 841.89 pts"), std::string::npos) << info;
-  std::string text = RunCommand("pdftotext '" + Out("frame.pdf").string() + "' -");
+  std::string text = testing::run_command("pdftotext '" + Out("frame.pdf").string() + "' -");
   for (const char* expected : {"设计单位", "图名", "图号", "总平面布置图", "A3-001",
                                "说明：本图尺寸以毫米计", "居中标题", "第一行说明", "第二行说明"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
   // Attribute definitions inside the block are not plotted, only the attributes.
   EXPECT_EQ(text.find("DRAWNAME"), std::string::npos) << text;
   // Texts stay texts: the page has fonts, the Chinese ones among them.
-  std::string fonts = RunCommand("pdffonts '" + Out("frame.pdf").string() + "'");
+  std::string fonts = testing::run_command("pdffonts '" + Out("frame.pdf").string() + "'");
   EXPECT_NE(fonts.find("NotoSerifCJK"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("NotoSansCJK"), std::string::npos) << fonts;
 }
@@ -121,7 +108,7 @@ TEST_F(PlotEngineTest, TitleFrameToPngAtTheChosenResolution) {
   request.output = Out("frame.png");
   Result<PlotResult> result = plot_layout(db, request);
   ASSERT_TRUE(result.ok()) << result.error().message;
-  std::string info = RunCommand("file '" + Out("frame.png").string() + "'");
+  std::string info = testing::run_command("file '" + Out("frame.png").string() + "'");
   EXPECT_NE(info.find("1654 x 1170"), std::string::npos) << info;
 }
 

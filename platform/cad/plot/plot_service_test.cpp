@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
@@ -30,18 +28,6 @@ constexpr std::uint32_t kMessageWaitMs = 10000;
 
 std::string Head(const std::filesystem::path& file, size_t n) {
   return testing::read_text(file).substr(0, n);
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
 }
 
 class PlotServiceTest : public ::testing::Test {
@@ -144,7 +130,7 @@ TEST_F(PlotServiceTest, AdobePdfWritesIntoItsOutputFolderBeforeThePlotReturns) {
   ASSERT_TRUE(first.ok()) << first.error().message;
   EXPECT_EQ(first.value().file, folder / "Frame.pdf");
   // The printer's sheet: A4 upright.
-  std::string info = RunCommand("pdfinfo '" + (folder / "Frame.pdf").string() + "'");
+  std::string info = testing::run_command("pdfinfo '" + (folder / "Frame.pdf").string() + "'");
   EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
   // A name already taken gives the numbered one the plug-in looks for second.
   Result<JobOutcome> second = Service().plot_to_device(db_, PrinterJob("Adobe PDF"));
