@@ -9,31 +9,11 @@
 #include <system_error>
 
 #include "platform/cad/status.h"
+#include "platform/fs/unique_fd.h"
 
 namespace platform::cad {
 
 namespace {
-
-// Closes the descriptor it holds.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 std::string reason(int error) {
   return std::strerror(error);
@@ -42,8 +22,8 @@ std::string reason(int error) {
 }  // namespace
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
+  fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
       return Error{kStatusFileNotFound, "drawing file not found: " + path.string()};
@@ -84,8 +64,8 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
                  "cannot save " + path.string() + ": " + what + ": " + reason(error)};
   };
   {
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0)
+    fs::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.valid())
       return fail("create", errno);
     size_t done = 0;
     while (done < bytes.size()) {
@@ -98,8 +78,8 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
     }
     if (::fsync(fd.get()) != 0)
       return fail("flush", errno);
-    if (::close(fd.release()) != 0)
-      return fail("close", errno);
+    if (const int error = fd.close_checked(); error != 0)
+      return fail("close", error);
   }
   std::error_code ec;
   if (keep_backup && std::filesystem::exists(path, ec)) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/fs/unique_fd.h"
 #include "platform/objstore/address.h"
 #include "platform/objstore/errors.h"
 #include "platform/objstore/http_io.h"
@@ -17,23 +18,6 @@
 
 namespace platform::objstore {
 namespace {
-
-// Move-only owner of a file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
-  FileDescriptor(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -182,12 +166,12 @@ Status send_request(const RequestOptions& options, HttpRequest& req, const Reque
                          "request options are not set up");
 
   BodyReader reader;
-  std::unique_ptr<FileDescriptor> file;
+  fs::UniqueFd file;
   if (!body.file.empty()) {
-    file = std::make_unique<FileDescriptor>(::open(body.file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file->get() < 0)
+    file.reset(::open(body.file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
       return layer_failure(kStatusOpenFileError, kErrorCodeOpenFile, "cannot open " + body.file);
-    reader.fd = file->get();
+    reader.fd = file.get();
     reader.position = body.file_pos;
     reader.remaining = body.file_last - body.file_pos;
   } else {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/cad/plot/print_spooler.h"
+#include "platform/fs/unique_fd.h"
 
 extern char** environ;
 
@@ -23,12 +24,11 @@ namespace {
 constexpr int kPollMs = 10;
 
 void append_line(const char* log, const std::string& line) {
-  int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0)
+  platform::fs::UniqueFd fd(::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!fd.valid())
     return;
   std::string text = line + "\n";
-  (void)!::write(fd, text.data(), text.size());
-  ::close(fd);
+  (void)!::write(fd.get(), text.data(), text.size());
 }
 
 // Runs argv and waits for it within the time-out; its exit code, or -1.

@@ -12,6 +12,7 @@
 
 #include "platform/cad/plot/cairo_canvas.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/unique_fd.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
@@ -67,12 +68,12 @@ void log_sheet(std::string_view device, const std::string& line) {
   if (!fs::ensure_folder(folder))
     return;
   std::string text = line + "\n";
-  int fd = ::open((folder / "jobs.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0)
+  fs::UniqueFd fd(
+      ::open((folder / "jobs.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!fd.valid())
     return;
   // One write with O_APPEND: lines of the driver processes do not interleave.
-  (void)!::write(fd, text.data(), text.size());
-  ::close(fd);
+  (void)!::write(fd.get(), text.data(), text.size());
 }
 
 Result<void> place_file(const std::filesystem::path& from, const std::filesystem::path& to,
