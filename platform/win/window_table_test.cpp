@@ -1,10 +1,5 @@
 #include "platform/win/window_table.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <set>
-
 #include <gtest/gtest.h>
 
 #include "platform/win/test_desktop.h"
@@ -67,43 +62,6 @@ TEST(WindowTableTest, DeadProcessesWindowsAndTheirChildrenAreReaped) {
   ASSERT_EQ(table.value().windows.size(), 1u);
   EXPECT_EQ(table.value().windows[0].hwnd, 0x10014u);
   EXPECT_EQ(table.value().foreground, kNoWindow);
-}
-
-TEST(WindowTableTest, ConcurrentWritersFromManyProcessesLoseNothing) {
-  testing::TestDesktop desktop;
-  constexpr int kProcesses = 6;
-  constexpr int kWindowsEach = 25;
-  const ProcessIdentity parent = current_process();
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int w = 0; w < kWindowsEach; ++w) {
-        auto written = update_window_table([&](WindowTable& table) {
-          WindowRecord window = record(table.next_handle, parent);
-          table.next_handle += 2;
-          table.windows.push_back(window);
-          return true;
-        });
-        if (!written.ok())
-          ::_exit(1);
-      }
-      ::_exit(0);
-    }
-    children.push_back(child);
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  auto table = read_window_table();
-  ASSERT_TRUE(table.ok());
-  std::set<Hwnd> handles;
-  for (const auto& window : table.value().windows)
-    handles.insert(window.hwnd);
-  EXPECT_EQ(handles.size(), std::size_t{kProcesses * kWindowsEach});
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// Adds windows to the desktop's window table, one update each, as one of several
+// processes at once. The windows belong to the process that started the writers, so
+// that they outlive the writer.
+//
+//   window_table_writer <start-file> <owner-pid> <owner-start-time> <count>
+// It waits for <start-file> to appear so that all writers begin together.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/win/window_table.h"
+
+namespace win = platform::win;
+
+namespace {
+
+constexpr auto kStartWaitLimit = std::chrono::seconds(20);
+constexpr auto kStartPollInterval = std::chrono::milliseconds(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr,
+                 "usage: window_table_writer <start-file> <owner-pid> <owner-start-time> "
+                 "<count>\n");
+    return 2;
+  }
+  const std::filesystem::path start_file = argv[1];
+  win::ProcessIdentity owner;
+  owner.pid = static_cast<win::ProcessId>(std::strtoul(argv[2], nullptr, 10));
+  owner.start_time = std::strtoull(argv[3], nullptr, 10);
+  const int count = std::atoi(argv[4]);
+  const auto deadline = std::chrono::steady_clock::now() + kStartWaitLimit;
+  while (!std::filesystem::exists(start_file)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return 3;
+    std::this_thread::sleep_for(kStartPollInterval);
+  }
+  for (int i = 0; i < count; ++i) {
+    auto written = win::update_window_table([&](win::WindowTable& table) {
+      win::WindowRecord window;
+      window.hwnd = table.next_handle;
+      window.process = owner;
+      window.thread = 7;
+      window.class_name = "Class";
+      window.title = "标题 title";
+      window.rect = win::Rect{-1, 2, 300, 400};
+      table.next_handle += 2;
+      table.windows.push_back(window);
+      return true;
+    });
+    if (!written.ok()) {
+      std::fprintf(stderr, "window %d: %s\n", i, written.error().message.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
