@@ -3,12 +3,11 @@
 // ping-pong between two processes in the same run (4,160 bytes there, an 8-byte answer
 // back, as a send's result comes back).
 //
-//   win_send_bench [rounds]      (the receiver is this program started with --receiver)
-#include <signal.h>
-#include <spawn.h>
+//   win_send_bench [rounds]      (the receiver and the raw echo are this program, started
+//                                 with --receiver and --raw-echo <fd>)
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs/unique_fd.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace win = platform::win;
 
@@ -33,6 +32,9 @@ constexpr std::uint32_t kPayloadBytes = 4160;
 constexpr int kRoundTripsPerRound = 20000;
 constexpr int kDefaultRounds = 7;
 constexpr int kReceiverStartTimeoutMs = 20000;
+// How long a child may take to end once asked (window closed, input closed); it is
+// killed after that.
+constexpr int kChildEndTimeoutMs = 20000;
 constexpr const char* kReceiverTitle = "win_send_bench receiver";
 
 int RunReceiver() {
@@ -83,36 +85,46 @@ bool WriteAll(int fd, const char* buffer, std::size_t size) {
   return true;
 }
 
-std::vector<double> RawPingPong(int rounds) {
+// The echo end of the raw ping-pong: answers every payload on the socket `fd` with
+// 8 bytes until the other end closes.
+int RunRawEcho(int fd) {
+  std::vector<char> buffer(kPayloadBytes);
+  std::uint64_t answer = 1;
+  while (ReadAll(fd, buffer.data(), buffer.size()))
+    if (!WriteAll(fd, reinterpret_cast<const char*>(&answer), sizeof answer))
+      break;
+  return 0;
+}
+
+std::vector<double> RawPingPong(const std::string& self, int rounds) {
   int fds[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
     return {};
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    std::vector<char> buffer(kPayloadBytes);
-    std::uint64_t answer = 1;
-    while (ReadAll(fds[1], buffer.data(), buffer.size()))
-      if (!WriteAll(fds[1], reinterpret_cast<const char*>(&answer), sizeof answer))
-        break;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
+  platform::fs::UniqueFd mine(fds[0]);
+  platform::fs::UniqueFd theirs(fds[1]);
+  // The echo process inherits its end of the pair, and only that.
+  if (::fcntl(theirs.get(), F_SETFD, 0) != 0)
+    return {};
+  auto started = tests::ChildProcess::Start(self, {"--raw-echo", std::to_string(theirs.get())});
+  theirs.reset();
+  if (!started.ok())
+    return {};
+  tests::ChildProcess echo = std::move(started).value();
   std::vector<char> payload(kPayloadBytes, 'x');
   std::vector<double> rates;
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRoundTripsPerRound; ++i) {
       std::uint64_t answer = 0;
-      WriteAll(fds[0], payload.data(), payload.size());
-      ReadAll(fds[0], reinterpret_cast<char*>(&answer), sizeof answer);
+      WriteAll(mine.get(), payload.data(), payload.size());
+      ReadAll(mine.get(), reinterpret_cast<char*>(&answer), sizeof answer);
     }
     rates.push_back(
         kRoundTripsPerRound /
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  ::close(fds[0]);
-  ::waitpid(child, nullptr, 0);
+  mine.reset();  // the echo process ends at the end of its input
+  echo.Wait(kChildEndTimeoutMs);
   return rates;
 }
 
@@ -121,6 +133,8 @@ std::vector<double> RawPingPong(int rounds) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--receiver")
     return RunReceiver();
+  if (argc > 2 && std::string(argv[1]) == "--raw-echo")
+    return RunRawEcho(std::atoi(argv[2]));
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
 
   // A desktop of its own, so that the run touches no other windows.
@@ -130,10 +144,10 @@ int main(int argc, char** argv) {
   ::setenv("ATELION_ROOT", (folder / "root").c_str(), 1);
 
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  char* child_argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--receiver"), nullptr};
-  pid_t receiver = -1;
-  if (::posix_spawn(&receiver, self.c_str(), nullptr, nullptr, child_argv, environ) != 0)
+  auto started = tests::ChildProcess::Start(self, {"--receiver"});
+  if (!started.ok())
     return 1;
+  tests::ChildProcess receiver = std::move(started).value();
 
   win::Hwnd target = win::kNoWindow;
   for (int waited = 0; target == win::kNoWindow && waited < kReceiverStartTimeoutMs; waited += 5) {
@@ -159,8 +173,8 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   (void)win::post_message(target, win::WM_CLOSE, 0, 0);
-  ::waitpid(receiver, nullptr, 0);
-  const std::vector<double> raw = RawPingPong(rounds);
+  receiver.Wait(kChildEndTimeoutMs);
+  const std::vector<double> raw = RawPingPong(self, rounds);
   std::filesystem::remove_all(folder);
   if (!all_answered || rates.empty() || raw.empty()) {
     std::printf("the receiver did not answer every send\n");
