@@ -143,6 +143,16 @@ Result<KeyNode*> Key::node_in(KeyNode& root) const {
   return Error{kErrorKeyDeleted, "registry key " + join(location_) + " was deleted"};
 }
 
+Result<KeyNode> Key::load_node() const {
+  Result<KeyNode> root = load_hive(hive_file(location_.hive));
+  if (!root.ok())
+    return root.error();
+  Result<KeyNode*> node = node_in(root.value());
+  if (!node.ok())
+    return node.error();
+  return std::move(*node.value());
+}
+
 Result<Value> Key::read_value(std::string_view name) const {
   Result<void> allowed = check(kKeyQueryValue, "query a value");
   if (!allowed.ok())
@@ -150,13 +160,10 @@ Result<Value> Key::read_value(std::string_view name) const {
   Result<void> valid = check_value_name(name);
   if (!valid.ok())
     return valid.error();
-  Result<KeyNode> root = load_hive(hive_file(location_.hive));
-  if (!root.ok())
-    return root.error();
-  Result<KeyNode*> node = node_in(root.value());
+  Result<KeyNode> node = load_node();
   if (!node.ok())
     return node.error();
-  NamedValue* named = node.value()->find_value(name);
+  NamedValue* named = node.value().find_value(name);
   if (!named) {
     return Error{kErrorFileNotFound, "registry value " + value_label(name) + " of " +
                                          join(location_) + " does not exist"};
@@ -357,13 +364,10 @@ Result<std::string> Key::enum_key(uint32_t index) const {
   Result<void> allowed = check(kKeyEnumerateSubKeys, "enumerate subkeys");
   if (!allowed.ok())
     return allowed.error();
-  Result<KeyNode> root = load_hive(hive_file(location_.hive));
-  if (!root.ok())
-    return root.error();
-  Result<KeyNode*> node = node_in(root.value());
+  Result<KeyNode> node = load_node();
   if (!node.ok())
     return node.error();
-  const auto& subkeys = node.value()->subkeys;
+  const auto& subkeys = node.value().subkeys;
   if (index >= subkeys.size())
     return Error{kErrorNoMoreItems, "no more subkeys"};
   return std::next(subkeys.begin(), index)->first;
@@ -373,13 +377,10 @@ Result<NamedValue> Key::enum_value(uint32_t index) const {
   Result<void> allowed = check(kKeyQueryValue, "enumerate values");
   if (!allowed.ok())
     return allowed.error();
-  Result<KeyNode> root = load_hive(hive_file(location_.hive));
-  if (!root.ok())
-    return root.error();
-  Result<KeyNode*> node = node_in(root.value());
+  Result<KeyNode> node = load_node();
   if (!node.ok())
     return node.error();
-  std::vector<NamedValue>& values = node.value()->values;
+  std::vector<NamedValue>& values = node.value().values;
   if (index >= values.size())
     return Error{kErrorNoMoreItems, "no more values"};
   return std::move(values[index]);

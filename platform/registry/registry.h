@@ -108,6 +108,8 @@ class Key {
   bool is_self(const Location& location) const;
   Key child(Location location, uint32_t access) const;
   Result<KeyNode*> node_in(KeyNode& root) const;
+  // This key's node as the hive file holds it now (for reading).
+  Result<KeyNode> load_node() const;
   Result<Value> read_value(std::string_view name) const;
   Result<void> change_node(const std::function<Result<bool>(KeyNode&)>& change) const;
   Result<void> remove(std::string_view subkey, uint32_t view, bool whole_tree) const;
