@@ -257,6 +257,7 @@ std::vector<ObjectId> select_entities(const Database& database, SelectMode mode,
 
 namespace {
 
+// The first live entity among `ids` whose box, widened by `aperture`, holds `point`.
 ObjectId pick_among(const Database& database, const std::vector<ObjectId>& ids,
                     const Point3d& point, double aperture) {
   for (ObjectId id : ids) {
@@ -321,16 +322,7 @@ NestedPick pick_nested(const Database& database, const Point3d& point, double ap
 }
 
 ObjectId pick_entity(const Database& database, const Point3d& point, double aperture) {
-  for (ObjectId id : layout_entities(database)) {
-    const auto* entity = database.object_as<Entity>(id);
-    if (entity == nullptr || entity->is_erased())
-      continue;
-    std::optional<Box> box = box_of(*entity);
-    if (box && point.x >= box->min_x - aperture && point.x <= box->max_x + aperture &&
-        point.y >= box->min_y - aperture && point.y <= box->max_y + aperture)
-      return id;
-  }
-  return {};
+  return pick_among(database, layout_entities(database), point, aperture);
 }
 
 }  // namespace platform::cad
