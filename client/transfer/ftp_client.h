@@ -172,6 +172,13 @@ class CFTPClient {
   };
   ETransferEnd ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotification& sink);
   ETransferEnd SendData(nsSocket::IBlockingSocket& data, ITransferNotification& source);
+  // The data connection failed with `error`: reported at `line`, the connection closed.
+  ETransferEnd DataConnectionBroken(nsSocket::IBlockingSocket& data, std::string_view error,
+                                    unsigned line);
+  // A loop that ended with the connection whole: a local file that failed (reported from
+  // `local` at `line`) or an abort stops the transfer.
+  ETransferEnd EndTransferLoop(nsSocket::IBlockingSocket& data, const ITransferNotification& local,
+                               bool localFailed, unsigned line);
   void AbortRunningTransfer(nsSocket::IBlockingSocket& data);
   bool UploadSwap(std::string_view remote, bool remoteExisted);
 

@@ -173,24 +173,11 @@ CFTPClient::ETransferEnd CFTPClient::ReceiveData(nsSocket::IBlockingSocket& data
       total += n;
     }
   } catch (const nsSocket::CBlockingSocketException& e) {
-    m_fTransferInProgress = false;
-    ReportError(e.GetErrorMessage(), kReportSource, kLineReceiveData);
-    data.CloseQuietly();
-    return ETransferEnd::kBroken;
+    return DataConnectionBroken(data, e.GetErrorMessage(), kLineReceiveData);
   }
   Notify([&](CNotification& o) { o.OnEndReceiving(total); });
-  m_fTransferInProgress = false;
-  if (!kept) {
-    // The local file could not take the data (a full disk, say): stop the transfer.
-    ReportError(sink.ErrorText(), kReportSource, kLineDownloadLocalFile);
-    AbortRunningTransfer(data);
-    return ETransferEnd::kStopped;
-  }
-  if (m_fAbortTransfer) {
-    AbortRunningTransfer(data);
-    return ETransferEnd::kStopped;
-  }
-  return ETransferEnd::kComplete;
+  // A local file that could not take the data (a full disk, say) stops the transfer.
+  return EndTransferLoop(data, sink, !kept, kLineDownloadLocalFile);
 }
 
 CFTPClient::ETransferEnd CFTPClient::SendData(nsSocket::IBlockingSocket& data,
@@ -206,20 +193,28 @@ CFTPClient::ETransferEnd CFTPClient::SendData(nsSocket::IBlockingSocket& data,
       Notify([&](CNotification& o) { o.OnBytesSent(m_vBuffer, sent); });
     }
   } catch (const nsSocket::CBlockingSocketException& e) {
-    m_fTransferInProgress = false;
-    ReportError(e.GetErrorMessage(), kReportSource, kLineSendData);
-    data.CloseQuietly();
-    return ETransferEnd::kBroken;
+    return DataConnectionBroken(data, e.GetErrorMessage(), kLineSendData);
   }
+  // Reading the local file failed: closing the data connection now would look like the
+  // end of the file, so the transfer is aborted instead.
+  return EndTransferLoop(data, source, n < 0, kLineUploadLocalFile);
+}
+
+CFTPClient::ETransferEnd CFTPClient::DataConnectionBroken(nsSocket::IBlockingSocket& data,
+                                                          std::string_view error, unsigned line) {
   m_fTransferInProgress = false;
-  if (n < 0) {
-    // Reading the local file failed: closing the data connection now would look like the
-    // end of the file, so the transfer is aborted instead.
-    ReportError(source.ErrorText(), kReportSource, kLineUploadLocalFile);
-    AbortRunningTransfer(data);
-    return ETransferEnd::kStopped;
-  }
-  if (m_fAbortTransfer) {
+  ReportError(error, kReportSource, line);
+  data.CloseQuietly();
+  return ETransferEnd::kBroken;
+}
+
+CFTPClient::ETransferEnd CFTPClient::EndTransferLoop(nsSocket::IBlockingSocket& data,
+                                                     const ITransferNotification& local,
+                                                     bool localFailed, unsigned line) {
+  m_fTransferInProgress = false;
+  if (localFailed)
+    ReportError(local.ErrorText(), kReportSource, line);
+  if (localFailed || m_fAbortTransfer) {
     AbortRunningTransfer(data);
     return ETransferEnd::kStopped;
   }
