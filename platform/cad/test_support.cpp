@@ -39,6 +39,18 @@ int read_command(const std::string& command, std::string* output) {
   return ::pclose(pipe);
 }
 
+// Debian's python3 with `program` (shell words) and the arguments.
+ScriptRun run_python(const std::string& program, const std::vector<std::string>& args) {
+  std::string command = "PATH=\"$(getconf PATH)\" python3 " + program;
+  for (const std::string& arg : args)
+    command += " " + shell_word(arg);
+  command += " 2>&1";
+  ScriptRun run;
+  const int status = read_command(command, &run.output);
+  run.exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
 }  // namespace
 
 TempFolder::TempFolder(const std::string& prefix) {
@@ -60,14 +72,11 @@ ScriptRun run_fixture_script(const std::string& script, const std::vector<std::s
 
 ScriptRun run_python_script(const std::filesystem::path& script,
                             const std::vector<std::string>& args) {
-  std::string command = "PATH=\"$(getconf PATH)\" python3 " + shell_word(script.string());
-  for (const std::string& arg : args)
-    command += " " + shell_word(arg);
-  command += " 2>&1";
-  ScriptRun run;
-  const int status = read_command(command, &run.output);
-  run.exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return run_python(shell_word(script.string()), args);
+}
+
+ScriptRun run_python_code(const std::string& code, const std::vector<std::string>& args) {
+  return run_python("-c " + shell_word(code), args);
 }
 
 std::string run_command(const std::string& command) {

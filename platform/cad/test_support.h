@@ -36,6 +36,8 @@ std::string run_command(const std::string& command);
 // Runs the Python script with the arguments (each passed as one word).
 ScriptRun run_python_script(const std::filesystem::path& script,
                             const std::vector<std::string>& args);
+// Runs Python code given as text ("python3 -c"), likewise.
+ScriptRun run_python_code(const std::string& code, const std::vector<std::string>& args);
 
 // Runs platform/cad/testdata/<script> with the arguments.
 ScriptRun run_fixture_script(const std::string& script, const std::vector<std::string>& args);

@@ -5,11 +5,11 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/cad/plot/dash_pattern.h"
 #include "platform/cad/plot/hpgl_canvas.h"
 #include "platform/cad/plot/plot_engine.h"
+#include "platform/cad/plot/plot_test_support.h"
 #include "platform/cad/test_support.h"
 
 namespace platform::cad::plot {
@@ -21,16 +21,6 @@ using Stroke = std::vector<Point2d>;
 std::vector<Stroke> Strokes(const std::filesystem::path& plt) {
   std::string text = testing::read_text(plt);
   std::vector<Stroke> strokes;
-  auto numbers = [](const std::string& list) {
-    std::vector<double> values;
-    size_t start = 0;
-    while (start < list.size()) {
-      size_t comma = list.find(',', start);
-      values.push_back(std::stod(list.substr(start, comma - start)) / kHpglUnitsPerMm);
-      start = comma == std::string::npos ? list.size() : comma + 1;
-    }
-    return values;
-  };
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(';', start);
@@ -38,7 +28,7 @@ std::vector<Stroke> Strokes(const std::filesystem::path& plt) {
     start = end == std::string::npos ? text.size() : end + 1;
     if (command.size() <= 2 || (command.rfind("PU", 0) != 0 && command.rfind("PD", 0) != 0))
       continue;
-    std::vector<double> v = numbers(command.substr(2));
+    std::vector<double> v = PltMillimetres(command.substr(2));
     if (command[1] == 'U')
       strokes.emplace_back();
     for (size_t i = 0; i + 1 < v.size() && !strokes.empty(); i += 2)
@@ -56,17 +46,16 @@ class DrawingKindsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new testing::TempFolder();
-    std::string command = "PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
-                          "/platform/cad/plot/testdata/make_drawing_kinds.py' '" +
-                          folder_->path().string() + "' 2>&1";
-    made_ = std::system(command.c_str());
+    made_ = testing::run_python_script(std::filesystem::path(ATELION_SOURCE_DIR) /
+                                           "platform/cad/plot/testdata/make_drawing_kinds.py",
+                                       {folder_->path().string()});
   }
   static void TearDownTestSuite() {
     delete folder_;
     folder_ = nullptr;
   }
   void Load(Database& db, const char* name) {
-    ASSERT_EQ(made_, 0);
+    ASSERT_EQ(made_.exit_code, 0) << made_.output;
     ASSERT_TRUE(db.read_dxf_file(folder_->path() / name).ok());
   }
   // A 1:1 plot of a window, its lower-left corner at the sheet's (10, 10) mm.
@@ -104,10 +93,10 @@ class DrawingKindsTest : public ::testing::Test {
   }
 
   static testing::TempFolder* folder_;
-  static int made_;
+  static testing::ScriptRun made_;
 };
 testing::TempFolder* DrawingKindsTest::folder_ = nullptr;
-int DrawingKindsTest::made_ = -1;
+testing::ScriptRun DrawingKindsTest::made_;
 
 TEST(DashPatternTest, CutsLinesIntoTheirDashesAcrossCorners) {
   struct Case {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/cad/plot/hpgl_canvas.h"
+#include "platform/cad/plot/plot_test_support.h"
 #include "platform/cad/plot/standard_scales.h"
 #include "platform/cad/test_support.h"
 
@@ -16,10 +18,9 @@ class PlotEngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new testing::TempFolder();
-    made_ = testing::run_command("PATH=\"$(getconf PATH)\" python3 '" +
-                                 std::string(ATELION_SOURCE_DIR) +
-                                 "/platform/cad/plot/testdata/make_plot_fixtures.py' '" +
-                                 folder_->path().string() + "' 2>&1");
+    made_ = testing::run_python_script(std::filesystem::path(ATELION_SOURCE_DIR) /
+                                           "platform/cad/plot/testdata/make_plot_fixtures.py",
+                                       {folder_->path().string()});
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -28,7 +29,7 @@ class PlotEngineTest : public ::testing::Test {
 
   void Load(Database& db, const char* name) {
     Result<void> read = db.read_dxf_file(folder_->path() / name);
-    ASSERT_TRUE(read.ok()) << made_ << (read.ok() ? "" : read.error().message);
+    ASSERT_TRUE(read.ok()) << made_.output << (read.ok() ? "" : read.error().message);
   }
   static std::filesystem::path Out(const std::string& name) { return folder_->path() / name; }
 
@@ -49,14 +50,7 @@ class PlotEngineTest : public ::testing::Test {
     std::vector<Point2d> points;
     for (size_t at = text.find("PD"); at != std::string::npos; at = text.find("PD", at + 2)) {
       size_t end = text.find(';', at);
-      std::string numbers = text.substr(at + 2, end - at - 2);
-      std::vector<double> values;
-      size_t start = 0;
-      while (start < numbers.size()) {
-        size_t comma = numbers.find(',', start);
-        values.push_back(std::stod(numbers.substr(start, comma - start)) / kHpglUnitsPerMm);
-        start = comma == std::string::npos ? numbers.size() : comma + 1;
-      }
+      std::vector<double> values = PltMillimetres(text.substr(at + 2, end - at - 2));
       for (size_t i = 0; i + 1 < values.size(); i += 2)
         points.push_back({values[i], values[i + 1]});
     }
@@ -64,10 +58,10 @@ class PlotEngineTest : public ::testing::Test {
   }
 
   static testing::TempFolder* folder_;
-  static std::string made_;
+  static testing::ScriptRun made_;
 };
 testing::TempFolder* PlotEngineTest::folder_ = nullptr;
-std::string PlotEngineTest::made_;
+testing::ScriptRun PlotEngineTest::made_;
 
 TEST_F(PlotEngineTest, TitleFrameToPdfHasTheSheetSizeAndItsChineseTexts) {
   Database db;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cad/plot/plot_test_support.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
@@ -14,15 +15,6 @@ namespace {
 
 namespace reg = platform::registry;
 
-PrinterInstall Printer(const std::string& name, PrinterDriver driver,
-                       const std::filesystem::path& program = {}) {
-  PrinterInstall install;
-  install.name = name;
-  install.driver = driver;
-  install.driver_program = program;
-  return install;
-}
-
 constexpr const char* kPdfCreatorSlot = "\\\\.\\Mailslot\\mailslot_pdfcreator";
 constexpr std::uint32_t kMessageWaitMs = 10000;
 
@@ -34,13 +26,12 @@ class PlotServiceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     drawings_ = new testing::TempFolder();
-    std::string command =
-        "PATH=\"$(getconf PATH)\" python3 -c \"import ezdxf, sys; d = ezdxf.new('R2010'); "
+    made_ = testing::run_python_code(
+        "import ezdxf, sys; d = ezdxf.new('R2010'); "
         "m = d.modelspace(); m.add_lwpolyline([(0, 0), (420, 0), (420, 297), (0, 297)], "
         "close=True); m.add_text('FRAME', height=10).set_placement((20, 20)); "
-        "d.saveas(sys.argv[1])\" '" +
-        (drawings_->path() / "Frame.dxf").string() + "' 2>&1";
-    made_ = std::system(command.c_str());
+        "d.saveas(sys.argv[1])",
+        {(drawings_->path() / "Frame.dxf").string()});
   }
   static void TearDownTestSuite() {
     delete drawings_;
@@ -48,7 +39,7 @@ class PlotServiceTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_EQ(made_, 0);
+    ASSERT_EQ(made_.exit_code, 0) << made_.output;
     ASSERT_TRUE(db_.read_dxf_file(drawings_->path() / "Frame.dxf").ok());
   }
 
@@ -86,10 +77,10 @@ class PlotServiceTest : public ::testing::Test {
   std::vector<std::vector<std::filesystem::path>> clipboard_;
   std::unique_ptr<PlotService> service_;
   static testing::TempFolder* drawings_;
-  static int made_;
+  static testing::ScriptRun made_;
 };
 testing::TempFolder* PlotServiceTest::drawings_ = nullptr;
-int PlotServiceTest::made_ = -1;
+testing::ScriptRun PlotServiceTest::made_;
 
 TEST_F(PlotServiceTest, FilePlottersWriteTheirOwnFormats) {
   struct Case {

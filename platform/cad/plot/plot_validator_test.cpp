@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "platform/cad/database.h"
 #include "platform/cad/plot/cairo_canvas.h"
 #include "platform/cad/plot/device_plot.h"
@@ -115,11 +113,11 @@ TEST_F(PlotValidatorTest, StyleTablesScalesAndWindowAreChecked) {
 
 TEST_F(PlotValidatorTest, DeviceDecidesTheOutputFormat) {
   validator_.refresh_lists();
-  std::string command =
-      "PATH=\"$(getconf PATH)\" python3 -c \"import ezdxf, sys; d = ezdxf.new('R2010'); "
-      "d.modelspace().add_line((0, 0), (100, 50)); d.saveas(sys.argv[1])\" '" +
-      (folder_ / "line.dxf").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  testing::ScriptRun made = testing::run_python_code(
+      "import ezdxf, sys; d = ezdxf.new('R2010'); "
+      "d.modelspace().add_line((0, 0), (100, 50)); d.saveas(sys.argv[1])",
+      {(folder_ / "line.dxf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
   Database db;
   ASSERT_TRUE(db.read_dxf_file(folder_ / "line.dxf").ok());
   LayoutSettings s;
@@ -148,11 +146,10 @@ TEST_F(PlotValidatorTest, DeviceDecidesTheOutputFormat) {
 
 TEST(LayoutSettingsTest, WrittenSettingsReadBackFromTheLayout) {
   testing::TempFolder folder;
-  std::string command =
-      "PATH=\"$(getconf PATH)\" python3 -c \"import ezdxf, sys; "
-      "ezdxf.new('R2010').saveas(sys.argv[1])\" '" +
-      (folder / "empty.dxf").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  testing::ScriptRun made =
+      testing::run_python_code("import ezdxf, sys; ezdxf.new('R2010').saveas(sys.argv[1])",
+                               {(folder / "empty.dxf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
   Database db;
   ASSERT_TRUE(db.read_dxf_file(folder / "empty.dxf").ok());
   ASSERT_FALSE(db.layouts().empty());

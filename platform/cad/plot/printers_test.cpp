@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cad/plot/plot_test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
@@ -11,15 +12,6 @@ namespace platform::cad::plot {
 namespace {
 
 namespace reg = platform::registry;
-
-PrinterInstall Printer(const std::string& name, PrinterDriver driver,
-                       const std::filesystem::path& program = {}) {
-  PrinterInstall install;
-  install.name = name;
-  install.driver = driver;
-  install.driver_program = program;
-  return install;
-}
 
 bool UserKeyExists(const char* path) {
   return reg::open_key(reg::Hive::kCurrentUser, path).ok();
