@@ -76,17 +76,24 @@ TEST(SignRequestTest, SetsDateTokenAndAuthorization) {
   EXPECT_EQ(*req.headers.get("Authorization"), "OSS KEY:" + expected);
 }
 
-TEST(GenSignedUrlTest, PutsKeyIdExpiryAndEncodedSignatureInTheQuery) {
-  Pool pool;
-  RequestOptions options(pool);
-  Config config;
-  config.endpoint = "oss.example.com";
-  config.access_key_id = "KEY";
-  config.access_key_secret = "SECRET";
-  options.config = &config;
+// Options signed with a key pair for the endpoint oss.example.com.
+class GenSignedUrlTest : public ::testing::Test {
+ protected:
+  GenSignedUrlTest() {
+    config_.endpoint = "oss.example.com";
+    config_.access_key_id = "KEY";
+    config_.access_key_secret = "SECRET";
+    options_.config = &config_;
+  }
+  Pool pool_;
+  RequestOptions options_{pool_};
+  Config config_;
+};
+
+TEST_F(GenSignedUrlTest, PutsKeyIdExpiryAndEncodedSignatureInTheQuery) {
   HttpRequest req;
-  ASSERT_TRUE(get_object_uri(options, "files", "设计/a.dwg", req).ok());
-  Result<const char*> url = gen_signed_url(options, "-1", req);
+  ASSERT_TRUE(get_object_uri(options_, "files", "设计/a.dwg", req).ok());
+  Result<const char*> url = gen_signed_url(options_, "-1", req);
   ASSERT_TRUE(url.ok()) << url.error().message;
   std::string sig = url_encode(signature("SECRET", "GET\n\n\n-1\n/files/设计/a.dwg"), false);
   EXPECT_EQ(std::string(url.value()),
@@ -95,26 +102,19 @@ TEST(GenSignedUrlTest, PutsKeyIdExpiryAndEncodedSignatureInTheQuery) {
                 sig);
 }
 
-TEST(GenSignedUrlTest, FailsWithoutKeysOrWithABadExpiry) {
-  Pool pool;
-  RequestOptions options(pool);
-  Config config;
-  config.endpoint = "oss.example.com";
-  config.access_key_id = "KEY";
-  config.access_key_secret = "SECRET";
-  options.config = &config;
+TEST_F(GenSignedUrlTest, FailsWithoutKeysOrWithABadExpiry) {
   for (const char* expires : {"", "12a", "1.5", "99999999999999999999", " 1"}) {
     SCOPED_TRACE(expires);
     HttpRequest req;
-    ASSERT_TRUE(get_object_uri(options, "files", "a", req).ok());
-    Result<const char*> url = gen_signed_url(options, expires, req);
+    ASSERT_TRUE(get_object_uri(options_, "files", "a", req).ok());
+    Result<const char*> url = gen_signed_url(options_, expires, req);
     ASSERT_FALSE(url.ok());
     EXPECT_EQ(url.error().code, kErrorCannotSign);
   }
-  config.access_key_secret = "";
+  config_.access_key_secret = "";
   HttpRequest req;
-  ASSERT_TRUE(get_object_uri(options, "files", "a", req).ok());
-  EXPECT_FALSE(gen_signed_url(options, "1", req).ok());
+  ASSERT_TRUE(get_object_uri(options_, "files", "a", req).ok());
+  EXPECT_FALSE(gen_signed_url(options_, "1", req).ok());
 }
 
 }  // namespace
