@@ -55,6 +55,14 @@ class AcadInstallListTest : public AcadRegistryTest {
     SeedInstall(true, "R20.1", "ACAD-F101:804", Folder("no name"), "");
     SeedUserRelease("R20.1", "ACAD-F101:804");
   }
+  // What SeedMachine made for the native view, in the list's order.
+  std::vector<Entry> NativeEntries() const {
+    return {
+        {"R19.0", "ACAD-B001:804", "AutoCAD 2013", e_},
+        {"R19.1", "ACAD-D001:804", "AutoCAD 2014 - 简体中文", a_},
+        {"R20.0", "ACAD-E001:804", "AutoCAD 2015", c_},
+    };
+  }
   std::string a_, b_, c_, e_, f_;
 };
 
@@ -82,11 +90,7 @@ TEST_F(AcadInstallListTest, SixtyFourBitProcessListsEachNativeInstallationOnce) 
   EXPECT_EQ(list.Enumerate(), 1);
   // Its default view is the 64-bit one again: the second pass finds only folders
   // already listed.
-  EXPECT_EQ(Entries(list), (std::vector<Entry>{
-                               {"R19.0", "ACAD-B001:804", "AutoCAD 2013", e_},
-                               {"R19.1", "ACAD-D001:804", "AutoCAD 2014 - 简体中文", a_},
-                               {"R20.0", "ACAD-E001:804", "AutoCAD 2015", c_},
-                           }));
+  EXPECT_EQ(Entries(list), NativeEntries());
 }
 
 TEST_F(AcadInstallListTest, ThirtyTwoBitWindowsHasOneView) {
@@ -96,11 +100,7 @@ TEST_F(AcadInstallListTest, ThirtyTwoBitWindowsHasOneView) {
   AcadInstallList list;
   EXPECT_EQ(list.Enumerate(), 1);
   // The keys made for the 64-bit view are the only ones of a 32-bit system.
-  EXPECT_EQ(Entries(list), (std::vector<Entry>{
-                               {"R19.0", "ACAD-B001:804", "AutoCAD 2013", e_},
-                               {"R19.1", "ACAD-D001:804", "AutoCAD 2014 - 简体中文", a_},
-                               {"R20.0", "ACAD-E001:804", "AutoCAD 2015", c_},
-                           }));
+  EXPECT_EQ(Entries(list), NativeEntries());
 }
 
 TEST_F(AcadInstallListTest, DriveLetterFoldersLieUnderTheMachineRoot) {
