@@ -1,10 +1,6 @@
 #include "cadplugin/tools/barcode_test_support.h"
 
-#include <stdlib.h>
-
 #include <fstream>
-#include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace barcode_test {
@@ -33,18 +29,6 @@ std::string DecodeImage(const std::filesystem::path& file, const std::string& zb
   if (!text.empty() && text.back() == '\n')
     text.pop_back();
   return text;
-}
-
-ScratchFolder::ScratchFolder(const std::string& prefix) {
-  std::string pattern = "/tmp/" + prefix + "XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp " + pattern);
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace barcode_test

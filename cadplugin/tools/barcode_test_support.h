@@ -25,18 +25,7 @@ void WriteGreyImage(const std::filesystem::path& file, int width, int height,
 // the newline that ends its answer.
 std::string DecodeImage(const std::filesystem::path& file, const std::string& zbar_options = "");
 
-// A temporary folder under /tmp, removed with everything in it when the holder goes.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& prefix);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+// A temporary folder, removed with everything in it when the holder goes.
+using ScratchFolder = platform::cad::testing::TempFolder;
 
 }  // namespace barcode_test
