@@ -12,6 +12,37 @@
 
 namespace {
 
+constexpr const char* kYes = "是";
+constexpr const char* kClosed = "关闭";
+
+// The elements of a JSON array; none when the value is not an array.
+std::vector<Json::Value> Elements(const Json::Value& array) {
+  std::vector<Json::Value> elements;
+  if (array.isArray()) {
+    for (const Json::Value& element : array)
+      elements.push_back(element);
+  }
+  return elements;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string joined;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0)
+      joined += '|';
+    joined += items[i];
+  }
+  return joined;
+}
+
+// One key of a list of records: the records' values of `member`, joined by "|"; a yes/no
+// member is written "1" for kYes and "0" for anything else.
+struct JoinedKey {
+  const char* key;
+  const char* member;
+  bool yes_no = false;
+};
+
 // One hand-off file being written: the old file goes first, then key by key.
 class IniWriter {
  public:
@@ -37,33 +68,21 @@ class IniWriter {
     for (const char* key : keys)
       WriteIfNotEmpty(section, key, GetJsonString(record, key));
   }
+  void WriteJoined(const char* section, const std::vector<Json::Value>& records,
+                   std::initializer_list<JoinedKey> keys) {
+    for (const JoinedKey& joined : keys) {
+      std::vector<std::string> values;
+      for (const Json::Value& record : records) {
+        std::string value = GetJsonString(record, joined.member);
+        values.push_back(joined.yes_no ? (value == kYes ? "1" : "0") : value);
+      }
+      Write(section, joined.key, Join(values));
+    }
+  }
 
  private:
   std::filesystem::path file_;
 };
-
-// The elements of a JSON array; none when the value is not an array.
-std::vector<Json::Value> Elements(const Json::Value& array) {
-  std::vector<Json::Value> elements;
-  if (array.isArray()) {
-    for (const Json::Value& element : array)
-      elements.push_back(element);
-  }
-  return elements;
-}
-
-std::string Join(const std::vector<std::string>& items) {
-  std::string joined;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0)
-      joined += '|';
-    joined += items[i];
-  }
-  return joined;
-}
-
-constexpr const char* kYes = "是";
-constexpr const char* kClosed = "关闭";
 
 }  // namespace
 
@@ -88,41 +107,25 @@ void WriteCurPrjInfoIni(const Json::Value& prjInfo) {
 
 void WriteDwgCheckSetIni(const Json::Value& standardCheck, const Json::Value& signPara) {
   IniWriter ini(kDwgCheckSetIni);
-  std::vector<std::string> names, codes, widths, marks, shows, musts, fields;
+  std::vector<Json::Value> enabled;
   for (const Json::Value& column : Elements(standardCheck)) {
-    if (GetJsonString(column, "Enable") != kYes)
-      continue;
-    names.push_back(GetJsonString(column, "FileName"));
-    codes.push_back(GetJsonString(column, "FileCode"));
-    widths.push_back(GetJsonString(column, "Width"));
-    marks.push_back(GetJsonString(column, "DataSource"));
-    shows.push_back(GetJsonString(column, "Display") == kYes ? "1" : "0");
-    musts.push_back(GetJsonString(column, "Mandatory") == kYes ? "1" : "0");
-    fields.push_back(GetJsonString(column, "DateFileids"));
+    if (GetJsonString(column, "Enable") == kYes)
+      enabled.push_back(column);
   }
-  constexpr const char* check = "DwgCheck";
-  ini.Write(check, "ArName", Join(names));
-  ini.Write(check, "ArCode", Join(codes));
-  ini.Write(check, "ArWidth", Join(widths));
-  ini.Write(check, "ArMark", Join(marks));
-  ini.Write(check, "ArShow", Join(shows));
-  ini.Write(check, "ArMust", Join(musts));
-  ini.Write(check, "ArFeild", Join(fields));
-
-  std::vector<std::string> sign_codes, labels, types, rile_ids, role_names;
-  for (const Json::Value& sign : Elements(signPara)) {
-    sign_codes.push_back(GetJsonString(sign, "LabelCode"));
-    labels.push_back(GetJsonString(sign, "Label"));
-    types.push_back(GetJsonString(sign, "Type"));
-    rile_ids.push_back(GetJsonString(sign, "RileId"));
-    role_names.push_back(GetJsonString(sign, "RoleName"));
-  }
-  constexpr const char* signs = "SignPara";
-  ini.Write(signs, "SnCode", Join(sign_codes));
-  ini.Write(signs, "SnLabel", Join(labels));
-  ini.Write(signs, "SnType", Join(types));
-  ini.Write(signs, "SnRileId", Join(rile_ids));
-  ini.Write(signs, "SnRoleName", Join(role_names));
+  ini.WriteJoined("DwgCheck", enabled,
+                  {{"ArName", "FileName"},
+                   {"ArCode", "FileCode"},
+                   {"ArWidth", "Width"},
+                   {"ArMark", "DataSource"},
+                   {"ArShow", "Display", true},
+                   {"ArMust", "Mandatory", true},
+                   {"ArFeild", "DateFileids"}});
+  ini.WriteJoined("SignPara", Elements(signPara),
+                  {{"SnCode", "LabelCode"},
+                   {"SnLabel", "Label"},
+                   {"SnType", "Type"},
+                   {"SnRileId", "RileId"},
+                   {"SnRoleName", "RoleName"}});
 }
 
 void WriteRefRelationIni(const Json::Value& refRelationInfo, int32_t specialtyId) {
