@@ -236,6 +236,28 @@ TEST_F(MessagesTest, SendToAGoneWindowOrThreadAnswersZero) {
   EXPECT_EQ(send_message(gone_window, WM_USER, 0, 0), 0);
 }
 
+TEST_F(MessagesTest, WindowWithoutAProcedureAnswersZeroFromEveryThread) {
+  Hwnd here = make("bare", nullptr);
+  EXPECT_EQ(send_message(here, WM_USER, 0, 0), 0);
+
+  std::promise<std::pair<Hwnd, ThreadId>> made;
+  auto ready = made.get_future();
+  std::thread owner([&] {
+    Hwnd bare = make("bare", nullptr);
+    made.set_value({bare, current_thread_id()});
+    Msg msg;
+    while (get_message(&msg))
+      dispatch_message(msg);
+  });
+  const auto [bare, owner_thread] = ready.get();
+  EXPECT_EQ(send_message(bare, WM_USER, 1, 2), 0);
+  char bytes[] = "abc";
+  CopyDataStruct copy{1, sizeof bytes, bytes};
+  EXPECT_EQ(send_message(bare, WM_COPYDATA, 0, reinterpret_cast<LParam>(&copy)), 0);
+  ASSERT_TRUE(post_thread_message(owner_thread, WM_QUIT, 0, 0).ok());
+  owner.join();
+}
+
 TEST_F(MessagesTest, TimersFireInVirtualTimeInsideAModalLoop) {
   use_virtual_clock();
   ModalLoop loop;

@@ -292,6 +292,8 @@ void ThreadQueue::handle_incoming(const std::shared_ptr<Connection>& from, Frame
   auto window = find_local_window(frame.hwnd);
   if (!window || window->thread != thread_) {
     reply.status = Frame::kNoWindow;
+  } else if (!window->proc || !*window->proc) {
+    reply.result = 0;  // a window made without a procedure answers every message with 0
   } else {
     ++handling_sends_;
     if (frame.flags & Frame::kHasCopyData) {
