@@ -20,10 +20,6 @@ namespace {
 constexpr const char* kMainFrameClass = "AfxMDIFrame110u";
 constexpr const char* kMdiClientClass = "MDIClient";
 
-win::LResult answer_nothing(win::Hwnd, win::Uint, win::WParam, win::LParam) {
-  return 0;
-}
-
 // The main frame's "Tile Vertically" command.
 constexpr win::Uint kIdWindowTileVert = 57652;
 
@@ -77,7 +73,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
     client.style = win::WS_CHILD | win::WS_VISIBLE;
     client.parent = main_window_;
     client.rect = {0, 0, 1280, 900};
-    Result<win::Hwnd> client_made = win::create_window(client, answer_nothing);
+    Result<win::Hwnd> client_made = win::create_window(client, nullptr);
     if (client_made.ok())
       mdi_client_ = client_made.value();
   }

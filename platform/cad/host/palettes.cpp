@@ -11,10 +11,6 @@ namespace {
 constexpr const char* kPaletteSetClass = "AcPaletteSet";
 constexpr const char* kPaletteClass = "AcPalette";
 
-win::LResult answer_nothing(win::Hwnd, win::Uint, win::WParam, win::LParam) {
-  return 0;
-}
-
 }  // namespace
 
 PaletteSet::~PaletteSet() {
@@ -29,7 +25,7 @@ Result<win::Hwnd> PaletteSet::add_palette(std::string_view name, win::WindowProc
   params.style = win::WS_CHILD | win::WS_VISIBLE;
   params.parent = window_;
   params.rect = {0, 0, options_.floating_rect.width(), options_.floating_rect.height()};
-  Result<win::Hwnd> made = win::create_window(params, proc ? std::move(proc) : answer_nothing);
+  Result<win::Hwnd> made = win::create_window(params, std::move(proc));
   if (made.ok())
     palettes_.push_back(made.value());
   return made;
@@ -66,7 +62,7 @@ PaletteSet* PaletteManager::create(PaletteSetOptions options) {
   params.style = win::WS_POPUP | win::WS_CAPTION | win::WS_VISIBLE;
   params.owner = owner_;
   params.rect = options.floating_rect;
-  Result<win::Hwnd> made = win::create_window(params, answer_nothing);
+  Result<win::Hwnd> made = win::create_window(params, nullptr);
   if (!made.ok())
     return nullptr;
   sets_.push_back(std::make_unique<PaletteSet>(made.value(), std::move(options), current_module_));
