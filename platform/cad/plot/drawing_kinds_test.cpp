@@ -195,6 +195,28 @@ TEST_F(DrawingKindsTest, HatchBoundariesFollowSplineEdges) {
   EXPECT_FALSE(Ink(r.output, sheet(455, 3)));   // beside the bulge, near its end
 }
 
+TEST_F(DrawingKindsTest, HatchBoundariesFollowArcAndEllipseEdgesEitherWayRound) {
+  Database db;
+  Load(db, "kinds.dxf");
+  PlotRequest r = OneToOne({570, -30}, {830, 30}, PlotFormat::kPng, "arc_hatch.png");
+  ASSERT_TRUE(plot_layout(db, r).ok());
+  auto sheet = [](double x, double y) { return Point2d{x - 570 + 10, y + 30 + 10}; };
+  const struct {
+    const char* name;
+    Point2d inside, outside;
+  } cases[] = {
+      {"clockwise arc", {600, -15}, {600, 5}},
+      {"counter-clockwise arc", {700, 15}, {700, -5}},
+      {"ellipse, across its minor axis", {800, 7}, {800, 13}},
+      {"ellipse, along its major axis", {815, 3}, {823, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Ink(r.output, sheet(c.inside.x, c.inside.y)));
+    EXPECT_FALSE(Ink(r.output, sheet(c.outside.x, c.outside.y)));
+  }
+}
+
 TEST_F(DrawingKindsTest, ViewportsShowModelSpaceClippedAndWithoutTheirFrozenLayers) {
   Database db;
   Load(db, "paper.dxf");

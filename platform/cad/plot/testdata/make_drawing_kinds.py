@@ -7,7 +7,11 @@ kinds.dxf   model space: a line (0,0)-(40,0) of linetype "TESTDASH" (dash 10, ga
             control points (0,50) (10,60) (20,40) (30,50); a user-defined pattern hatch of
             horizontal lines 10 apart (base y=5) in the square (200,0)-(300,100); a red
             circle at (60,30); a solid hatch bounded by lines and a quadratic spline edge
-            from (440,0) through x=460 at y=20 to (440,40), closed by (400,40) and (400,0).
+            from (440,0) through x=460 at y=20 to (440,40), closed by (400,40) and (400,0);
+            solid hatches of half discs of radius 20 on the x axis, bounded by a line and an
+            arc edge: the upper half at (700,0) counter-clockwise, the lower half at (600,0)
+            clockwise (180 to 0); and the upper half of an ellipse edge at (800,0), major
+            axis 20 along x, ratio 0.5.
 paper.dxf   model space: a line (490,495)-(510,495), one far outside the viewport
             (600,500)-(700,500), one at y=505 on layer "VPFROZEN". Layout "Layout1": a
             viewport centred at (100,100) on the paper, 100 x 50, showing the model around
@@ -37,6 +41,15 @@ def kinds(folder):
                      degree=2)
     edges.add_line((440, 40), (400, 40))
     edges.add_line((400, 40), (400, 0))
+    lower = msp.add_hatch(color=7).paths.add_edge_path()
+    lower.add_line((620, 0), (580, 0))
+    lower.add_arc((600, 0), 20, 180, 0, ccw=False)
+    upper = msp.add_hatch(color=7).paths.add_edge_path()
+    upper.add_line((680, 0), (720, 0))
+    upper.add_arc((700, 0), 20, 0, 180)
+    ellipse = msp.add_hatch(color=7).paths.add_edge_path()
+    ellipse.add_ellipse((800, 0), major_axis=(20, 0), ratio=0.5, start_angle=0, end_angle=180)
+    ellipse.add_line((780, 0), (820, 0))
     msp.add_open_spline([(0, 50), (10, 60), (20, 40), (30, 50)], degree=3)
     hatch = msp.add_hatch()
     hatch.set_pattern_fill("USERLINES", scale=1.0, angle=0.0, pattern_type=0,
