@@ -33,6 +33,20 @@ void EntityPainter::paint_hatch(const Hatch& hatch, const Context& c, std::uint3
       return real_at(i++);
     return fallback;
   };
+  // An edge arc's start and sweep in radians (codes 50, 51, 73). A clockwise arc is stored
+  // mirrored: it starts at the mirrored angle and turns the other way.
+  auto next_span = [&](double* start, double* sweep) {
+    *start = degrees_to_radians(next_value(50, 0));
+    double stop = degrees_to_radians(next_value(51, 360));
+    bool ccw = next_value(73, 1) != 0;
+    *sweep = stop - *start;
+    while (*sweep <= 0)
+      *sweep += 2 * kPi;
+    if (!ccw) {
+      *start = -*start;
+      *sweep = -*sweep;
+    }
+  };
   std::vector<std::vector<Point2d>> loop_points;
   if (!seek(91))
     return;
@@ -82,30 +96,16 @@ void EntityPainter::paint_hatch(const Hatch& hatch, const Context& c, std::uint3
         } else if (kind == 2) {  // circular arc
           Point2d centre{next_value(10, 0), next_value(20, 0)};
           double radius = next_value(40, 0);
-          double start = degrees_to_radians(next_value(50, 0));
-          double stop = degrees_to_radians(next_value(51, 360));
-          bool ccw = next_value(73, 1) != 0;
-          double sweep = stop - start;
-          while (sweep <= 0)
-            sweep += 2 * kPi;
-          std::vector<Point2d> arc =
-              ccw ? arc_points(centre, radius, start, sweep, c)
-                  : arc_points(centre, radius, -start, -sweep, c);  // stored mirrored
+          double start = 0, sweep = 0;
+          next_span(&start, &sweep);
+          std::vector<Point2d> arc = arc_points(centre, radius, start, sweep, c);
           points.insert(points.end(), arc.begin(), arc.end() - 1);
         } else if (kind == 3) {  // elliptic arc
           Point2d centre{next_value(10, 0), next_value(20, 0)};
           Point2d major{next_value(11, 0), next_value(21, 0)};
           double ratio = next_value(40, 1);
-          double start = degrees_to_radians(next_value(50, 0));
-          double stop = degrees_to_radians(next_value(51, 360));
-          bool ccw = next_value(73, 1) != 0;
-          double sweep = stop - start;
-          while (sweep <= 0)
-            sweep += 2 * kPi;
-          if (!ccw) {
-            start = -start;
-            sweep = -sweep;
-          }
+          double start = 0, sweep = 0;
+          next_span(&start, &sweep);
           Point2d minor{-major.y * ratio, major.x * ratio};
           int n = arc_segments(std::hypot(major.x, major.y), sweep, c);
           for (int s = 0; s < n; ++s) {
