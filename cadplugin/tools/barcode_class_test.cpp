@@ -15,7 +15,6 @@
 
 namespace {
 
-using platform::cad::Database;
 using platform::cad::Point3d;
 
 using barcode_test::run_command;
@@ -30,16 +29,8 @@ size_t DarkModules(const char* digits) {
   return count;
 }
 
-class BarcodeClassTest : public ::testing::Test {
+class BarcodeClassTest : public barcode_test::StampFixture {
  protected:
-  void SetUp() override {
-    std::string made = run_command(TestDataScript("make_stamp_base.py") + " '" +
-                                   (folder_ / "base.dxf").string() + "' 2>&1");
-    ASSERT_TRUE(std::filesystem::exists(folder_ / "base.dxf")) << made;
-    ASSERT_TRUE(db_.read_dxf_file(folder_ / "base.dxf").ok());
-    drawer_.m_pDatabase = &db_;
-    drawer_.m_layerId = db_.layer("VEVuzAdurozEreZizud")->object_id();
-  }
   platform::cad::ObjectId StyleId(const std::string& name) const {
     for (auto id : db_.text_style_table()->records()) {
       auto* record = db_.object_as<platform::cad::SymbolTableRecord>(id);
@@ -98,10 +89,6 @@ class BarcodeClassTest : public ::testing::Test {
     });
     return barcode_test::DecodeImage(file, zbar_options);
   }
-
-  barcode_test::ScratchFolder folder_{"stamptest"};
-  Database db_;
-  CBarcodeClass drawer_;
 };
 
 TEST_F(BarcodeClassTest, Ean13StampDecodesToItsDigitsAndCheckDigit) {

@@ -12,21 +12,10 @@
 
 namespace {
 
-using platform::cad::Database;
 namespace plot = platform::cad::plot;
 
-using barcode_test::run_command;
-
-class BarcodePlotTest : public ::testing::Test {
+class BarcodePlotTest : public barcode_test::StampFixture {
  protected:
-  void SetUp() override {
-    std::string made = run_command(barcode_test::TestDataScript("make_stamp_base.py") + " '" +
-                                   (folder_ / "base.dxf").string() + "' 2>&1");
-    ASSERT_TRUE(db_.read_dxf_file(folder_ / "base.dxf").ok()) << made;
-    drawer_.m_pDatabase = &db_;
-    drawer_.m_layerId = db_.layer("VEVuzAdurozEreZizud")->object_id();
-  }
-
   // Plots the stamp's extents with a quiet zone around them at 1:1 on an A4 sheet, in
   // black (a monochrome style table), and lets zbarimg read the PNG.
   std::string PlotAndDecode(double dots_per_inch, const char* zbar_options) {
@@ -54,10 +43,6 @@ class BarcodePlotTest : public ::testing::Test {
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message);
     return barcode_test::DecodeImage(request.output, zbar_options);
   }
-
-  barcode_test::ScratchFolder folder_{"stampplot"};
-  Database db_;
-  CBarcodeClass drawer_;
 };
 
 TEST_F(BarcodePlotTest, PlottedEan13StampReadsAsItsThirteenDigits) {

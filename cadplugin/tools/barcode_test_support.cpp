@@ -10,6 +10,15 @@ std::string TestDataScript(const std::string& name) {
          "/cadplugin/tools/testdata/" + name + "'";
 }
 
+void StampFixture::SetUp() {
+  std::string made = run_command(TestDataScript("make_stamp_base.py") + " '" +
+                                 (folder_ / "base.dxf").string() + "' 2>&1");
+  ASSERT_TRUE(std::filesystem::exists(folder_ / "base.dxf")) << made;
+  ASSERT_TRUE(db_.read_dxf_file(folder_ / "base.dxf").ok()) << made;
+  drawer_.m_pDatabase = &db_;
+  drawer_.m_layerId = db_.layer("VEVuzAdurozEreZizud")->object_id();
+}
+
 void WriteGreyImage(const std::filesystem::path& file, int width, int height,
                     const std::function<bool(int x, int y)>& dark) {
   std::vector<char> pixels;

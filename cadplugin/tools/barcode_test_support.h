@@ -1,5 +1,6 @@
 // For the barcode tests: painting symbols into pictures and reading them back with
-// zbarimg, as a scanner would, and the shell commands around that.
+// zbarimg, as a scanner would, the shell commands around that, and a fixture that draws
+// stamps into the base drawing.
 // For tests only. Thread: the test's.
 #pragma once
 
@@ -7,6 +8,10 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "cadplugin/tools/barcode_class.h"
+#include "platform/cad/database.h"
 #include "platform/cad/test_support.h"
 
 namespace barcode_test {
@@ -27,5 +32,15 @@ std::string DecodeImage(const std::filesystem::path& file, const std::string& zb
 
 // A temporary folder, removed with everything in it when the holder goes.
 using ScratchFolder = platform::cad::testing::TempFolder;
+
+// A drawer of stamps into testdata/make_stamp_base.py's drawing, on its stamp layer.
+class StampFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  ScratchFolder folder_{"stamp-test"};
+  platform::cad::Database db_;
+  CBarcodeClass drawer_;
+};
 
 }  // namespace barcode_test
