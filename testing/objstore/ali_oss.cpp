@@ -9,26 +9,23 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/fs/unique_fd.h"
+
 namespace testing_objstore {
 namespace {
 
 // Move-only holder of an exclusive lock on a file: tests run in parallel, npm ci once.
+// Closing the descriptor releases the lock.
 class FileLock {
  public:
   explicit FileLock(const std::filesystem::path& path)
       : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0)
-      ::flock(fd_, LOCK_EX);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  ~FileLock() {
-    if (fd_ >= 0)
-      ::close(fd_);
+    if (fd_.valid())
+      ::flock(fd_.get(), LOCK_EX);
   }
 
  private:
-  int fd_;
+  platform::fs::UniqueFd fd_;
 };
 
 struct PipeCloser {
