@@ -17,7 +17,7 @@ namespace {
 
 using platform::cad::Point3d;
 
-using barcode_test::run_command;
+using barcode_test::command_output;
 using barcode_test::TestDataScript;
 
 // Every dark module is a bar of its own.
@@ -176,8 +176,8 @@ TEST_F(BarcodeClassTest, RotatedStampWithCaptionSavesAndAuditsClean) {
     EXPECT_GT(b.x1 - b.x0, b.y1 - b.y0);
 
   ASSERT_TRUE(db_.save_as(folder_ / "stamped.dxf").ok());
-  std::string audit = run_command(TestDataScript("audit_dxf.py") + " '" +
-                                  (folder_ / "stamped.dxf").string() + "' 2>&1");
+  std::string audit = command_output(TestDataScript("audit_dxf.py") + " '" +
+                                     (folder_ / "stamped.dxf").string() + "' 2>&1");
   EXPECT_NE(audit.find("LWPOLYLINE " + std::to_string(DarkModules("400638133393"))),
             std::string::npos)
       << audit;

@@ -11,8 +11,8 @@ std::string TestDataScript(const std::string& name) {
 }
 
 void StampFixture::SetUp() {
-  std::string made = run_command(TestDataScript("make_stamp_base.py") + " '" +
-                                 (folder_ / "base.dxf").string() + "' 2>&1");
+  std::string made = command_output(TestDataScript("make_stamp_base.py") + " '" +
+                                    (folder_ / "base.dxf").string() + "' 2>&1");
   ASSERT_TRUE(std::filesystem::exists(folder_ / "base.dxf")) << made;
   ASSERT_TRUE(db_.read_dxf_file(folder_ / "base.dxf").ok()) << made;
   drawer_.m_pDatabase = &db_;
@@ -33,8 +33,8 @@ void WriteGreyImage(const std::filesystem::path& file, int width, int height,
 }
 
 std::string DecodeImage(const std::filesystem::path& file, const std::string& zbar_options) {
-  std::string text = platform::cad::testing::run_command("zbarimg --quiet --raw " + zbar_options +
-                                                         " '" + file.string() + "' 2>/dev/null");
+  std::string text = platform::cad::testing::command_output(
+      "zbarimg --quiet --raw " + zbar_options + " '" + file.string() + "' 2>/dev/null");
   if (!text.empty() && text.back() == '\n')
     text.pop_back();
   return text;

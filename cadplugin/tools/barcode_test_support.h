@@ -17,7 +17,7 @@
 namespace barcode_test {
 
 // The standard output of a shell command; a failing command adds "\nexit status N".
-using platform::cad::testing::run_command;
+using platform::cad::testing::command_output;
 
 // The shell command that runs testdata/<name> with Debian's python3 (which has ezdxf).
 std::string TestDataScript(const std::string& name);

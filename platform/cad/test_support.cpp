@@ -44,11 +44,7 @@ ScriptRun run_python(const std::string& program, const std::vector<std::string>&
   std::string command = "PATH=\"$(getconf PATH)\" python3 " + program;
   for (const std::string& arg : args)
     command += " " + shell_word(arg);
-  command += " 2>&1";
-  ScriptRun run;
-  const int status = read_command(command, &run.output);
-  run.exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return run_command(command);
 }
 
 }  // namespace
@@ -79,7 +75,14 @@ ScriptRun run_python_code(const std::string& code, const std::vector<std::string
   return run_python("-c " + shell_word(code), args);
 }
 
-std::string run_command(const std::string& command) {
+ScriptRun run_command(const std::string& command) {
+  ScriptRun run;
+  const int status = read_command(command + " 2>&1", &run.output);
+  run.exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string command_output(const std::string& command) {
   std::string output;
   const int status = read_command(command, &output);
   if (status != 0)

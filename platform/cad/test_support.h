@@ -24,14 +24,17 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// How a command or script ended and what it printed.
 struct ScriptRun {
-  int exit_code = -1;
+  int exit_code = -1;  // -1 when it could not be started or ended by a signal
   std::string output;  // stdout and stderr together
 };
 
-// The standard output of a shell command; a command that fails adds "\nexit status N", so
-// that a test's message shows the failure.
-std::string run_command(const std::string& command);
+// Runs a shell command line (the caller quotes).
+ScriptRun run_command(const std::string& command);
+// The standard output of a shell command alone; a command that fails adds
+// "\nexit status N", so that a test's message shows the failure.
+std::string command_output(const std::string& command);
 
 // Runs the Python script with the arguments (each passed as one word).
 ScriptRun run_python_script(const std::filesystem::path& script,

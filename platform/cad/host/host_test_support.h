@@ -4,38 +4,19 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/cad/host/registration.h"
+#include "platform/cad/test_support.h"
 #include "platform/registry/registry.h"
 #include "platform/win/test_desktop.h"
 
 namespace platform::cad::testing {
 
-struct CommandRun {
-  int exit_code = -1;
-  std::string output;
-};
-
-// Runs a shell command line (the caller quotes), with stdout and stderr together.
-inline CommandRun run_command(const std::string& command) {
-  CommandRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr)
-    return run;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using CommandRun = ScriptRun;
 
 inline std::string python() {
   return "PATH=\"$(getconf PATH)\" python3 ";

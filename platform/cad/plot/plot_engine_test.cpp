@@ -77,16 +77,16 @@ TEST_F(PlotEngineTest, TitleFrameToPdfHasTheSheetSizeAndItsChineseTexts) {
   EXPECT_NEAR(result.value().numerator / result.value().denominator, 1.0, 1e-9);
   EXPECT_FALSE(std::filesystem::exists(Out("frame.pdf.part")));
 
-  std::string info = testing::run_command("pdfinfo '" + Out("frame.pdf").string() + "'");
+  std::string info = testing::command_output("pdfinfo '" + Out("frame.pdf").string() + "'");
   EXPECT_NE(info.find("1190.55 x 841.89 pts"), std::string::npos) << info;
-  std::string text = testing::run_command("pdftotext '" + Out("frame.pdf").string() + "' -");
+  std::string text = testing::command_output("pdftotext '" + Out("frame.pdf").string() + "' -");
   for (const char* expected : {"设计单位", "图名", "图号", "总平面布置图", "A3-001",
                                "说明：本图尺寸以毫米计", "居中标题", "第一行说明", "第二行说明"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
   // Attribute definitions inside the block are not plotted, only the attributes.
   EXPECT_EQ(text.find("DRAWNAME"), std::string::npos) << text;
   // Texts stay texts: the page has fonts, the Chinese ones among them.
-  std::string fonts = testing::run_command("pdffonts '" + Out("frame.pdf").string() + "'");
+  std::string fonts = testing::command_output("pdffonts '" + Out("frame.pdf").string() + "'");
   EXPECT_NE(fonts.find("NotoSerifCJK"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("NotoSansCJK"), std::string::npos) << fonts;
 }
@@ -102,7 +102,7 @@ TEST_F(PlotEngineTest, TitleFrameToPngAtTheChosenResolution) {
   request.output = Out("frame.png");
   Result<PlotResult> result = plot_layout(db, request);
   ASSERT_TRUE(result.ok()) << result.error().message;
-  std::string info = testing::run_command("file '" + Out("frame.png").string() + "'");
+  std::string info = testing::command_output("file '" + Out("frame.png").string() + "'");
   EXPECT_NE(info.find("1654 x 1170"), std::string::npos) << info;
 }
 

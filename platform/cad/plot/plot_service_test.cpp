@@ -121,7 +121,7 @@ TEST_F(PlotServiceTest, AdobePdfWritesIntoItsOutputFolderBeforeThePlotReturns) {
   ASSERT_TRUE(first.ok()) << first.error().message;
   EXPECT_EQ(first.value().file, folder / "Frame.pdf");
   // The printer's sheet: A4 upright.
-  std::string info = testing::run_command("pdfinfo '" + (folder / "Frame.pdf").string() + "'");
+  std::string info = testing::command_output("pdfinfo '" + (folder / "Frame.pdf").string() + "'");
   EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
   // A name already taken gives the numbered one the plug-in looks for second.
   Result<JobOutcome> second = Service().plot_to_device(db_, PrinterJob("Adobe PDF"));
