@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <thread>
 
 #include "platform/protect/protect.h"
+#include "tests/support/start_file.h"
 
 namespace {
 
-constexpr auto kStartWaitLimit = std::chrono::seconds(20);
+// The peers race for the first key: they look often, so that they begin nearly together.
 constexpr auto kStartPollInterval = std::chrono::microseconds(200);
 
 }  // namespace
@@ -24,12 +24,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: protect_peer <start-file> <blob-file> <text>\n");
     return 2;
   }
-  const auto deadline = std::chrono::steady_clock::now() + kStartWaitLimit;
-  while (!std::filesystem::exists(argv[1])) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return 3;
-    std::this_thread::sleep_for(kStartPollInterval);
-  }
+  if (!tests::WaitForStartFile(argv[1], kStartPollInterval))
+    return 3;
   const std::string_view text = argv[3];
   platform::Result<std::vector<uint8_t>> blob =
       platform::protect::protect_data({reinterpret_cast<const uint8_t*>(text.data()), text.size()});

@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/registry/registry.h"
+#include "tests/support/start_file.h"
 
 namespace {
 
-constexpr auto kStartWaitLimit = std::chrono::seconds(20);
 constexpr auto kStartPollInterval = std::chrono::milliseconds(1);
 constexpr int kSubkeyEvery = 10;
 
@@ -31,12 +30,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path start_file = argv[1];
   const std::string prefix = argv[2];
   const int count = std::atoi(argv[3]);
-  const auto deadline = std::chrono::steady_clock::now() + kStartWaitLimit;
-  while (!std::filesystem::exists(start_file)) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return 3;
-    std::this_thread::sleep_for(kStartPollInterval);
-  }
+  if (!tests::WaitForStartFile(start_file, kStartPollInterval))
+    return 3;
   Result<Key> key = create_key(Hive::kLocalMachine, "Software\\Halcyra\\Shared");
   if (!key.ok()) {
     std::fprintf(stderr, "%s\n", key.error().message.c_str());

@@ -9,15 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/win/window_table.h"
+#include "tests/support/start_file.h"
 
 namespace win = platform::win;
 
 namespace {
 
-constexpr auto kStartWaitLimit = std::chrono::seconds(20);
 constexpr auto kStartPollInterval = std::chrono::milliseconds(1);
 
 }  // namespace
@@ -34,12 +33,8 @@ int main(int argc, char** argv) {
   owner.pid = static_cast<win::ProcessId>(std::strtoul(argv[2], nullptr, 10));
   owner.start_time = std::strtoull(argv[3], nullptr, 10);
   const int count = std::atoi(argv[4]);
-  const auto deadline = std::chrono::steady_clock::now() + kStartWaitLimit;
-  while (!std::filesystem::exists(start_file)) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return 3;
-    std::this_thread::sleep_for(kStartPollInterval);
-  }
+  if (!tests::WaitForStartFile(start_file, kStartPollInterval))
+    return 3;
   for (int i = 0; i < count; ++i) {
     auto written = win::update_window_table([&](win::WindowTable& table) {
       win::WindowRecord window;
