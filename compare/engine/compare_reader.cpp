@@ -93,6 +93,9 @@ int CCompareEngine::ReadDrawing(int nDrawing) {
     m_buckets[static_cast<size_t>(BucketOfKind(record.m_nType))].AddRecord(entity->handle().text(),
                                                                            record, nDrawing);
   }
+  // Filed: each bucket's records are sorted by handle text once, now.
+  for (EntityTypeBucket& bucket : m_buckets)
+    (first ? bucket.m_records1 : bucket.m_records2).Sorted();
   // The comparison advances the meter once per drawing-1 record and once per pair.
   if (first)
     ProgressTotal *= 2;
