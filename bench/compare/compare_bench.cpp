@@ -7,7 +7,10 @@
 //                                         (default 100000)
 //        compare_bench DRAWING1 DRAWING2  a given pair
 // Environment: COMPARE_BENCH_ROUNDS (default 3) rounds of read and compare;
-//              COMPARE_BENCH_NO_EZDXF=1 leaves the ezdxf comparer out (for profiling).
+//              COMPARE_BENCH_NO_EZDXF=1 leaves the ezdxf comparer out (for profiling);
+//              COMPARE_BENCH_OFFSET=D compares with the drawing-2 offset (D, D) turned on. A
+//              tiny offset (1e-9) lists the same, but makes every pair of entities go through
+//              the property comparers, as changed entities do.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
   const char* roundsText = std::getenv("COMPARE_BENCH_ROUNDS");
   const int rounds = std::max(1, roundsText ? std::atoi(roundsText) : kDefaultRounds);
   const bool withEzdxf = std::getenv("COMPARE_BENCH_NO_EZDXF") == nullptr;
+  const char* offsetText = std::getenv("COMPARE_BENCH_OFFSET");
 
   std::string pattern = (std::filesystem::temp_directory_path() / "compare-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
@@ -95,6 +99,12 @@ int main(int argc, char** argv) {
 
   QuietHost host;
   CCompareEngine engine(host);
+  if (offsetText != nullptr) {
+    engine.m_settings.m_bUseOffset = 1;
+    engine.m_settings.m_dOffsetX = std::atof(offsetText);
+    engine.m_settings.m_dOffsetY = std::atof(offsetText);
+    std::printf("offset (%g, %g) on\n", engine.m_settings.m_dOffsetX, engine.m_settings.m_dOffsetY);
+  }
   std::vector<Round> times;
   size_t filed = 0;
   size_t listed[3] = {0, 0, 0};

@@ -5,6 +5,7 @@
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/compare_host.h"
 #include "compare/engine/entity_comparers.h"
+#include "compare/engine/same_content.h"
 #include "platform/cad/database.h"
 #include "platform/text/format.h"
 
@@ -27,11 +28,21 @@ void Append(std::vector<std::string>& list, const std::string& handle) {
 
 int CompareEntityPair(DiffEntityRecord& record1, DiffEntityRecord& record2,
                       const CompareSettings& settings) {
-  int equal = settings.CompareCommonProps(record1.m_pEntity, record2.m_pEntity);
-  if (equal) {
-    EntityComparer comparer = GetEntityComparer(record1.m_nType);
-    if (comparer != nullptr)  // the 3D face has none: its common properties decide
-      equal = comparer(record1.m_pEntity, record2.m_pEntity, settings);
+  const platform::cad::Entity* entity1 = record1.m_pEntity;
+  const platform::cad::Entity* entity2 = record2.m_pEntity;
+  EntityComparer comparer = GetEntityComparer(record1.m_nType);
+  int equal = 0;
+  // An unchanged entity: every property reads the same from both and equals itself. The
+  // other kind never passes IsOfKind: its grip points may come from other objects (an old
+  // polyline's vertices).
+  if (entity1 != nullptr && entity2 != nullptr && settings.SameValuesCompareEqual() &&
+      (comparer == nullptr || IsOfKind(entity1, record1.m_nType)) &&
+      HaveSameContent(*entity1, *entity2)) {
+    equal = 1;
+  } else {
+    equal = settings.CompareCommonProps(entity1, entity2);
+    if (equal && comparer != nullptr)  // the 3D face has none: its common properties decide
+      equal = comparer(entity1, entity2, settings);
   }
   CloseRecord(record1);
   CloseRecord(record2);

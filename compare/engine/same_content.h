@@ -1,0 +1,23 @@
+// Whether two entities hold the same record, so that every property a comparer reads gives
+// the same value in both. Most entities of two drawings from one source are unchanged, and
+// telling so from the tags costs far less than reading and comparing each property.
+// Thread: the CAD host's UI thread.
+#pragma once
+
+#include <cstddef>
+
+namespace platform::cad {
+class Entity;
+}
+
+// Numbers longer than this are not taken as plain (see HaveSameContent).
+inline constexpr size_t kMaxPlainNumberChars = 24;
+
+// True when both entities are of the same class and have the same tags, code by code and
+// text by text, and every number among them is written plainly: without letters (so without an
+// exponent, "inf" or "nan"), at most kMaxPlainNumberChars characters. A plain number reads back as
+// a finite value between about 1e-22 and 1e24 in size (or 0), so everything the comparers derive
+// from such values (unit vectors, arc segments, angles) is finite as well, and compares equal to
+// itself. Numbers written otherwise ("1e-30", "nan", "inf") answer false, and the caller
+// compares property by property.
+bool HaveSameContent(const platform::cad::Entity& entity1, const platform::cad::Entity& entity2);
