@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -33,16 +34,41 @@ bool IsNumberCode(int code) {
   return IsNumberType(code);
 }
 
-// Every letter has bit 0x40 set; digits, signs, the point and blanks have not. A number none
-// of whose characters has it holds no exponent, "inf" or "nan": the number reader takes it
-// as plain decimal digits or refuses it (and then both sides read the same fallback).
-bool IsPlainNumber(const std::string& text) {
-  if (text.size() > kMaxPlainNumberChars)
-    return false;
+bool HasLetterBit(std::string_view text) {
   unsigned char bits = 0;
   for (char c : text)
     bits |= static_cast<unsigned char>(c);
-  return (bits & 0x40) == 0;
+  return (bits & 0x40) != 0;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Every letter has bit 0x40 set; digits, signs, the point and blanks have not. So a number
+// none of whose characters has it holds no "inf" or "nan", and one whose only letter is an
+// exponent mark followed by at most kMaxPlainExponentDigits digits is bounded in size; the
+// number reader takes either as a decimal number or refuses it (and then both sides read
+// the same fallback).
+bool IsPlainNumber(const std::string& text) {
+  if (text.size() > kMaxPlainNumberChars)
+    return false;
+  if (!HasLetterBit(text))
+    return true;
+  const size_t mark = text.find_first_of("eE");
+  if (mark == std::string::npos || HasLetterBit(std::string_view(text).substr(0, mark)))
+    return false;
+  size_t at = mark + 1;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+    ++at;
+  const size_t digits = text.size() - at;
+  if (digits == 0 || digits > kMaxPlainExponentDigits)
+    return false;
+  for (; at < text.size(); ++at) {
+    if (!IsDigit(text[at]))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace

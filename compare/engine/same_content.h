@@ -12,12 +12,15 @@ class Entity;
 
 // Numbers longer than this are not taken as plain (see HaveSameContent).
 inline constexpr size_t kMaxPlainNumberChars = 24;
+// Nor numbers whose exponent has more digits than this.
+inline constexpr size_t kMaxPlainExponentDigits = 2;
 
 // True when both entities are of the same class and have the same tags, code by code and
-// text by text, and every number among them is written plainly: without letters (so without an
-// exponent, "inf" or "nan"), at most kMaxPlainNumberChars characters. A plain number reads back as
-// a finite value between about 1e-22 and 1e24 in size (or 0), so everything the comparers derive
-// from such values (unit vectors, arc segments, angles) is finite as well, and compares equal to
-// itself. Numbers written otherwise ("1e-30", "nan", "inf") answer false, and the caller
-// compares property by property.
+// text by text, and every number among them is written plainly: no letters but one exponent
+// mark ("1.5", "-2", "1.2246467991473532e-16"; not "1e-300", "nan" or "inf"), at most
+// kMaxPlainNumberChars characters. A plain number reads back as 0 or a finite value between
+// about 1e-121 and 1e123 in size, so that everything the comparers derive from such values
+// (squares, unit vectors, arc segments, angles) is finite as well, and compares equal to
+// itself. Numbers written otherwise answer false, and the caller compares property by
+// property.
 bool HaveSameContent(const platform::cad::Entity& entity1, const platform::cad::Entity& entity2);

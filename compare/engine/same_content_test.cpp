@@ -9,6 +9,7 @@
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/entity_comparers.h"
 #include "compare/engine/entity_kinds.h"
+#include "compare/engine/test_support.h"
 #include "platform/cad/database.h"
 #include "platform/cad/entity.h"
 #include "platform/cad/object_factory.h"
@@ -17,6 +18,8 @@ namespace cad = platform::cad;
 namespace dxf = platform::cad::dxf;
 
 namespace {
+
+constexpr double kNegligibleOffset = 1e-12;
 
 std::vector<dxf::Tag> LineTags(const std::string& startX = "1.5") {
   return {{100, "AcDbEntity"}, {8, "0"},     {62, "5"},   {100, "AcDbLine"},
@@ -63,8 +66,15 @@ TEST(HaveSameContentTest, SameClassSameTagsAndPlainNumbersOnly) {
       {"the same number written otherwise", "LINE", LineTags("1.5"), LineTags("1.50"), false},
       {"a tag more", "LINE", LineTags(), With(LineTags(), 370, "25"), false},
       {"another class with the same tags", "CIRCLE", LineTags(), LineTags(), false},
-      {"exponent", "LINE", LineTags("1e-05"), LineTags("1e-05"), false},
-      {"capital exponent", "LINE", LineTags("1.0E+30"), LineTags("1.0E+30"), false},
+      {"exponent", "LINE", LineTags("1e-05"), LineTags("1e-05"), true},
+      {"capital exponent", "LINE", LineTags("1.0E+30"), LineTags("1.0E+30"), true},
+      {"rounding noise", "LINE", LineTags("1.2246467991473532e-16"),
+       LineTags("1.2246467991473532e-16"), true},
+      {"a tiny exponent", "LINE", LineTags("1e-300"), LineTags("1e-300"), false},
+      {"a huge exponent", "LINE", LineTags("1e+308"), LineTags("1e+308"), false},
+      {"an exponent without digits", "LINE", LineTags("1e+"), LineTags("1e+"), false},
+      {"two exponents", "LINE", LineTags("1e2e3"), LineTags("1e2e3"), false},
+      {"a letter after the exponent", "LINE", LineTags("1e2x"), LineTags("1e2x"), false},
       {"not a number", "LINE", LineTags("nan"), LineTags("nan"), false},
       {"infinite", "LINE", LineTags("-inf"), LineTags("-inf"), false},
       {"too long to be plain", "LINE", LineTags(longNumber), LineTags(longNumber), false},
@@ -108,6 +118,23 @@ TEST(CompareEntityPairTest, UnchangedEntitiesAnswerWhatTheirPropertiesSay) {
       {"an offset of nothing moves nothing", "LINE", LineTags(), kKindLine, zeroShift, 1},
       {"a coordinate that is not a number", "LINE", LineTags("nan"), kKindLine, defaults, 0},
       {"an infinite coordinate", "LINE", LineTags("inf"), kKindLine, defaults, 0},
+      {"a coordinate past the plain size", "LINE", LineTags("1e+200"), kKindLine, defaults, 1},
+      {"a bulge too small to make an arc",
+       "LWPOLYLINE",
+       {{100, "AcDbEntity"},
+        {8, "0"},
+        {100, "AcDbPolyline"},
+        {90, "2"},
+        {70, "0"},
+        {10, "0.0"},
+        {20, "0.0"},
+        {42, "1e-310"},
+        {10, "1.0"},
+        {20, "0.0"}},
+       kKindPolyline,
+       defaults,
+       0},
+      {"rounding noise", "LINE", LineTags("1.2246467991473532e-16"), kKindLine, defaults, 1},
       {"filed as a line but a circle",
        "CIRCLE",
        {{100, "AcDbEntity"},
@@ -193,4 +220,50 @@ TEST(CompareEntityPairTest, OldPolylinesWithMovedVerticesDiffer) {
   DiffEntityRecord record3{c, kKindOther};
   DiffEntityRecord record4{d, kKindOther};
   EXPECT_EQ(1, CompareEntityPair(record3, record4, CompareSettings()));
+}
+
+namespace {
+
+struct Listed {
+  std::vector<std::string> onlyIn2, changed, onlyIn1;
+  bool operator==(const Listed&) const = default;
+};
+
+Listed CompareWith(const std::string& path1, const std::string& path2, bool shifted) {
+  compare_testing::RecordingHost host;
+  CCompareEngine engine(host);
+  if (shifted) {
+    // Far below the tolerance, so it changes no answer; but no value equals itself under
+    // it any more, so every pair is compared property by property.
+    engine.m_settings.m_bUseOffset = 1;
+    engine.m_settings.m_dOffsetX = kNegligibleOffset;
+    engine.m_settings.m_dOffsetY = kNegligibleOffset;
+  }
+  engine.Compare(path1, path2);
+  return {engine.m_onlyIn2, engine.m_changed, engine.m_onlyIn1};
+}
+
+}  // namespace
+
+// Whole drawings of every kind, with changes just above and below the tolerance: the lists,
+// in their order, are the same whether unchanged entities are recognised or every pair is
+// compared property by property.
+TEST(CompareEntityPairTest, DrawingsListTheSameWithAndWithoutTheUnchangedShortcut) {
+  compare_testing::TempFolder folder;
+  const std::string random1 = folder / "r1.dwg";
+  const std::string random2 = folder / "r2.dwg";
+  compare_testing::ScriptRun run =
+      compare_testing::RunFixtureScript("make_random.py", {random1, random2, "7", "300"});
+  ASSERT_EQ(0, run.exit_code) << run.output;
+  const std::string a = compare_testing::PairFixture("a.dwg");
+  const std::string b = compare_testing::PairFixture("b.dwg");
+  const std::string kinds = compare_testing::PairFixture("kinds.dwg");
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {a, b}, {b, a}, {kinds, kinds}, {kinds, a}, {random1, random2}};
+  for (const auto& [path1, path2] : pairs) {
+    SCOPED_TRACE(path1 + " " + path2);
+    Listed shortcut = CompareWith(path1, path2, false);
+    EXPECT_EQ(path1 == path2, shortcut == Listed{});
+    EXPECT_TRUE(shortcut == CompareWith(path1, path2, true));
+  }
 }
