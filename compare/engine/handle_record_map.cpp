@@ -1,6 +1,7 @@
 #include "compare/engine/handle_record_map.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/cad/database.h"
@@ -16,23 +17,73 @@ void HandleRecordMap::File(std::string handle, const DiffEntityRecord& record) {
   entries_.emplace_back(std::move(handle), record);
 }
 
+namespace {
+
+// Handle texts of up to this many characters sort by a key of two numbers.
+constexpr size_t kKeyChars = 16;
+
+// A handle text's characters, zero-padded to kKeyChars, as two big-endian numbers: they
+// order as the texts do (a text before every longer text it begins), and the index keeps
+// the filing order among equal texts.
+struct SortKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::uint32_t index = 0;
+  bool SameText(const SortKey& other) const { return high == other.high && low == other.low; }
+  bool operator<(const SortKey& other) const {
+    if (high != other.high)
+      return high < other.high;
+    if (low != other.low)
+      return low < other.low;
+    return index < other.index;
+  }
+};
+
+// False for a text the key cannot stand for (too long, or holding a zero byte).
+bool MakeKey(const std::string& text, std::uint32_t index, SortKey& key) {
+  if (text.size() > kKeyChars || text.find('\0') != std::string::npos)
+    return false;
+  key.index = index;
+  for (size_t i = 0; i < kKeyChars; ++i) {
+    const std::uint64_t byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    std::uint64_t& half = i < kKeyChars / 2 ? key.high : key.low;
+    half = (half << 8) | byte;
+  }
+  return true;
+}
+
+}  // namespace
+
 void HandleRecordMap::Settle() const {
   if (settled_ == entries_.size())
     return;
-  auto byHandle = [](const value_type& a, const value_type& b) { return a.first < b.first; };
-  // Stable, so that of one handle filed twice the first filed comes first and stays.
-  std::stable_sort(entries_.begin(), entries_.end(), byHandle);
-  auto kept = entries_.begin();
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (kept != entries_.begin() && std::prev(kept)->first == it->first) {
-      CloseRecord(it->second);
-      continue;
+  std::vector<SortKey> keys(entries_.size());
+  bool keyed = true;
+  for (size_t i = 0; i < entries_.size() && keyed; ++i)
+    keyed = MakeKey(entries_[i].first, static_cast<std::uint32_t>(i), keys[i]);
+  std::vector<value_type> sorted;
+  sorted.reserve(entries_.size());
+  if (keyed) {
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      value_type& entry = entries_[keys[i].index];
+      // Of one handle filed twice, the first filed comes first and stays.
+      if (i > 0 && keys[i].SameText(keys[i - 1]))
+        CloseRecord(entry.second);
+      else
+        sorted.push_back(std::move(entry));
     }
-    if (kept != it)
-      *kept = std::move(*it);
-    ++kept;
+  } else {
+    auto byHandle = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+    std::stable_sort(entries_.begin(), entries_.end(), byHandle);
+    for (value_type& entry : entries_) {
+      if (!sorted.empty() && sorted.back().first == entry.first)
+        CloseRecord(entry.second);
+      else
+        sorted.push_back(std::move(entry));
+    }
   }
-  entries_.erase(kept, entries_.end());
+  entries_ = std::move(sorted);
   settled_ = entries_.size();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,4 +58,24 @@ TEST(HandleRecordMapTest, LaterFilingsSortInAndRepeatedHandlesKeepTheFirstRecord
   map.CloseAll();
   EXPECT_TRUE(map.empty());
   EXPECT_EQ(0u, db->open_object_count());
+}
+
+// Texts order as plain text whatever their length: short ones through a numeric key, and
+// all of a map's texts as text once one is too long for the key.
+TEST(HandleRecordMapTest, HandlesOrderAsPlainTextOfAnyLength) {
+  const std::vector<std::vector<std::string>> filings = {
+      {"A", "1F", "10", "1", "9", "FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFF", "100000000", "2"},
+      {"B", "12345678901234567", "1234567890123456", "1", "A0", "A"},
+  };
+  for (const std::vector<std::string>& filed : filings) {
+    SCOPED_TRACE(filed.front());
+    HandleRecordMap map;
+    for (const std::string& handle : filed)
+      map.File(handle, {nullptr, kKindLine});
+    map.File(filed.front(), {nullptr, kKindCircle});  // a repeat keeps the first record
+    std::vector<std::string> expected = filed;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, Handles(map));
+    EXPECT_EQ(kKindLine, map.at(filed.front()).m_nType);
+  }
 }
