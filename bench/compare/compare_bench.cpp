@@ -1,7 +1,8 @@
 // Reads and compares two drawings several times and prints the times of each round beside
 // the time the ezdxf comparer (compare/engine/testdata/compare_ref.py) takes on the same
 // pair, plus a digest of the three result lists (the same digest means the same lists, in
-// the same order).
+// the same order). A last round compares with the CAD host's message pump (one look at the
+// thread's queue per visit), as the plug-in does inside cadhost.
 //
 // Usage: compare_bench [COUNT]            two generated drawings of COUNT entities each
 //                                         (default 100000)
@@ -25,6 +26,7 @@
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/compare_host.h"
+#include "platform/win/messages.h"
 
 namespace {
 
@@ -45,6 +47,19 @@ int Run(const std::string& command) {
 
 // Meter, pump and question answered at no cost.
 class QuietHost : public CCompareHost {};
+
+// The pump of the CAD host: one waiting message of the thread taken and dispatched per call
+// (platform/win), as the compare plug-in does between visits.
+class PumpingHost : public CCompareHost {
+ public:
+  void PumpPendingMessages() override {
+    platform::win::Msg msg;
+    if (platform::win::peek_message(&msg, platform::win::PM_REMOVE)) {
+      platform::win::translate_message(msg);
+      platform::win::dispatch_message(msg);
+    }
+  }
+};
 
 // FNV-1a over the three lists in order, each handle ended by a line break.
 std::uint64_t ListsDigest(const CCompareEngine& engine) {
@@ -135,6 +150,25 @@ int main(int argc, char** argv) {
   }
   engine.Reset();
 
+  // One more round with the host's message pump; its windows and queues live on a desktop of
+  // the bench's own.
+  const std::filesystem::path desktop = folder / "desktop";
+  std::filesystem::create_directories(desktop);
+  ::setenv("ATELION_DESKTOP", desktop.c_str(), 1);
+  PumpingHost pumpingHost;
+  CCompareEngine pumped(pumpingHost);
+  pumped.m_settings = engine.m_settings;
+  pumped.m_strPath1 = path1;
+  pumped.m_strPath2 = path2;
+  double pumpedSeconds = 0;
+  if (pumped.ReadDrawings()) {
+    Clock::time_point start = Clock::now();
+    pumped.CompareAll();
+    pumpedSeconds = SecondsSince(start);
+  }
+  const bool pumpedSame = ListsDigest(pumped) == digest;
+  pumped.Reset();
+
   double ezdxfSeconds = 0;
   int refStatus = 0;
   if (withEzdxf) {
@@ -160,6 +194,8 @@ int main(int argc, char** argv) {
   });
   std::printf("best compare:                   %.3f s  (%.0f entities/s)\n", best->compareSeconds,
               filed / best->compareSeconds);
+  std::printf("compare with the host's pump:   %.3f s  (%.0f entities/s)%s\n", pumpedSeconds,
+              filed / pumpedSeconds, pumpedSame ? "" : "  (other lists!)");
   std::printf("engine end to end (round 1):    %.3f s\n",
               times[0].readSeconds + times[0].compareSeconds);
   if (withEzdxf) {
