@@ -21,12 +21,33 @@ namespace {
 // The meter shown while a drawing is read; it is not advanced.
 constexpr int kReadMeterMax = 10;
 
+constexpr int kLayerCode = 8;
+
 const char* ReadFailureReason(int status) {
   if (status == cad::kStatusNewerDrawingFormat)
     return "文件为高版本AutoCAD.";
   if (status == cad::kStatusFileNotFound)
     return "文件不存在.";
   return "未知错误.";
+}
+
+// The entity's layer tag, as DbObject::find(kAcDbEntity, 8) finds it: the first 8 in a
+// subclass AcDbEntity, before the xdata. Walked here rather than looked up, since the lookup
+// first indexes all the entity's tags, and most entities are never read again once they
+// are found unchanged.
+const cad::dxf::Tag* LayerTag(const cad::Entity& entity) {
+  constexpr int kSubclassCode = 100;
+  constexpr int kXdataCode = 1001;
+  bool inEntity = false;
+  for (const cad::dxf::Tag& tag : entity.tags()) {
+    if (tag.code == kXdataCode)
+      break;
+    if (tag.code == kSubclassCode)
+      inEntity = tag.value == cad::kAcDbEntity;
+    else if (inEntity && tag.code == kLayerCode)
+      return &tag;
+  }
+  return nullptr;
 }
 
 // Whether an entity's layer is off or frozen, found once per layer name: drawings hold far
@@ -36,7 +57,7 @@ class HiddenLayers {
   explicit HiddenLayers(const cad::Database& db) : db_(db) {}
 
   bool Hides(const cad::Entity& entity) {
-    const cad::dxf::Tag* tag = entity.find(cad::kAcDbEntity, kLayerCode);
+    const cad::dxf::Tag* tag = LayerTag(entity);
     std::string_view name = tag != nullptr ? std::string_view(tag->value) : kDefaultLayer;
     if (last_ == nullptr || last_->first != name) {
       auto [it, added] = byName_.try_emplace(std::string(name), false);
@@ -51,7 +72,6 @@ class HiddenLayers {
   }
 
  private:
-  static constexpr int kLayerCode = 8;
   static constexpr std::string_view kDefaultLayer = "0";  // an entity that names none
 
   const cad::Database& db_;
