@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -266,4 +267,25 @@ TEST(CompareEntityPairTest, DrawingsListTheSameWithAndWithoutTheUnchangedShortcu
     EXPECT_EQ(path1 == path2, shortcut == Listed{});
     EXPECT_TRUE(shortcut == CompareWith(path1, path2, true));
   }
+}
+
+// The shortcut's class test agrees with the kind each entity was filed under.
+TEST(CompareEntityPairTest, EveryFiledEntityPassesTheClassTestOfItsKind) {
+  compare_testing::RecordingHost host;
+  CCompareEngine engine(host);
+  engine.m_strPath1 = compare_testing::PairFixture("kinds.dwg");
+  engine.m_strPath2 = compare_testing::PairFixture("a.dwg");
+  ASSERT_EQ(1, engine.ReadDrawings());
+  std::set<int> kindsSeen;
+  for (const EntityTypeBucket& bucket : engine.m_buckets) {
+    for (const HandleRecordMap* records : {&bucket.m_records1, &bucket.m_records2}) {
+      for (const auto& [handle, record] : *records) {
+        SCOPED_TRACE(handle);
+        EXPECT_EQ(record.m_nType != kKindOther, IsOfKind(record.m_pEntity, record.m_nType));
+        kindsSeen.insert(record.m_nType);
+      }
+    }
+  }
+  EXPECT_EQ(static_cast<size_t>(kBucketCount), kindsSeen.size());
+  engine.Reset();
 }
