@@ -1,16 +1,18 @@
 #include "client/mainframe/client_window.h"
 
+#include "client/mainframe/early_engine.h"
 #include "client/mainframe/restart.h"
 #include "client/shell/atelion_app.h"
 #include "platform/win/messages.h"
 
 namespace win = platform::win;
 
-platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp& app) {
+platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp& app,
+                                                                    CEarlyEngine* pEarlyEngine) {
   auto window = std::make_unique<CClientWindow>();
   window->doc = std::make_unique<CAtelionDoc>(app);
   window->doc->OnNewDocument();
-  window->frame = std::make_unique<CMainFrame>(app, *window->doc);
+  window->frame = std::make_unique<CMainFrame>(app, *window->doc, pEarlyEngine);
   auto loaded = window->frame->LoadFrame();
   if (!loaded.ok())
     return loaded.error();
@@ -31,9 +33,10 @@ int RunMessageLoop() {
 
 int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
   (void)WaitForReplacedWindow();
-  if (!app.StartUp(strCommandLine))
-    return 0;
-  auto window = CreateClientWindow(app);
+  CEarlyEngine engine(app);
+  if (!app.StartUp(strCommandLine, &engine))
+    return 0;  // an engine started for the splash ends with `engine`
+  auto window = CreateClientWindow(app, &engine);
   if (!window.ok())
     return 1;
   return RunMessageLoop();

@@ -101,6 +101,17 @@ std::vector<std::string> Engine::command_line(const EngineSettings& settings) {
 
 Result<std::unique_ptr<Engine>> Engine::start(EngineSettings settings,
                                               std::vector<Extension> extensions) {
+  auto engine = launch(std::move(settings), std::move(extensions));
+  if (!engine.ok())
+    return engine.error();
+  auto connected = engine.value()->connect();
+  if (!connected.ok())
+    return connected.error();
+  return engine;
+}
+
+Result<std::unique_ptr<Engine>> Engine::launch(EngineSettings settings,
+                                               std::vector<Extension> extensions) {
   if (settings.cache_path.empty())
     return Error{kErrorEngineStart, "the engine needs a cache path"};
   std::error_code ec;
@@ -112,12 +123,8 @@ Result<std::unique_ptr<Engine>> Engine::start(EngineSettings settings,
   auto process = ChromiumProcess::start(command_line(settings), settings.log_file);
   if (!process.ok())
     return process.error();
-  std::unique_ptr<Engine> engine(
+  return std::unique_ptr<Engine>(
       new Engine(std::move(settings), std::move(extensions), std::move(process).value()));
-  auto connected = engine->connect();
-  if (!connected.ok())
-    return connected.error();
-  return engine;
 }
 
 Engine::Engine(EngineSettings settings, std::vector<Extension> extensions, ChromiumProcess process)

@@ -132,7 +132,13 @@ class Engine {
 
  private:
   friend class Browser;
+  friend class EngineLaunch;  // starts Chromium here and connects on a helper thread
   Engine(EngineSettings settings, std::vector<Extension> extensions, ChromiumProcess process);
+
+  // start()'s first half: fills the settings' defaults, prepares the profile and starts
+  // Chromium on the calling thread. The engine answers nothing until connect().
+  static Result<std::unique_ptr<Engine>> launch(EngineSettings settings,
+                                                std::vector<Extension> extensions);
 
   Result<void> connect();
   void on_event(DevToolsEvent event);             // reader thread
