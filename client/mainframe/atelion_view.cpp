@@ -49,6 +49,8 @@ web::EngineSettings MakeEngineSettings(const CAtelionApp& app, const std::string
   settings.headless =
       !(EnvironmentFlag("ATELION_BROWSER_HEADED") && display != nullptr && *display != '\0');
   settings.containment = EnvironmentFlag("ATELION_BROWSER_CONTAINMENT");
+  // The main browser is the first: its page need not wait for a renderer of its own.
+  settings.first_browser_in_start_tab = true;
   return settings;
 }
 

@@ -13,7 +13,8 @@ bool SameEngine(const web::EngineSettings& a, const web::EngineSettings& b) {
   return web::Engine::command_line(a) == web::Engine::command_line(b) &&
          a.default_encoding == b.default_encoding && a.log_file == b.log_file &&
          a.download_staging == b.download_staging && a.dialogs == b.dialogs &&
-         a.render_process_handler == b.render_process_handler;
+         a.render_process_handler == b.render_process_handler &&
+         a.first_browser_in_start_tab == b.first_browser_in_start_tab;
 }
 
 bool SameExtensions(const std::vector<web::Extension>& a, const std::vector<web::Extension>& b) {
@@ -60,7 +61,11 @@ void CEarlyEngine::OnSplashShown() {
 }
 
 void CEarlyEngine::OnBrowserCacheRemoving() {
-  ShutDown();
+  // The profile goes with the folder: nothing of this engine is worth a graceful close,
+  // and the splash should not wait for one.
+  if (m_launch)
+    m_launch->cancel();
+  m_launch.reset();
 }
 
 void CEarlyEngine::OnServerAnswered() {

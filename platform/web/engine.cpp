@@ -171,8 +171,10 @@ Result<void> Engine::connect() {
     std::lock_guard<std::mutex> lock(mutex_);
     const Json::Value infos = targets.value()["targetInfos"];
     for (const auto& info : infos) {
-      // The headed engine's window is kept for the first browser; the rest stays as is.
-      if (!settings_.headless && app_target_.empty() && info["type"].asString() == "page")
+      // The headed engine's window is kept for the first browser, and so is the headless
+      // start tab when the settings ask for it; the rest stays as is.
+      const bool keep = !settings_.headless || settings_.first_browser_in_start_tab;
+      if (keep && app_target_.empty() && info["type"].asString() == "page")
         app_target_ = info["targetId"].asString();
       else
         ignored_targets_.insert(info["targetId"].asString());
@@ -243,7 +245,7 @@ Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& s
   {
     std::lock_guard<std::mutex> lock(mutex_);
     app_target = std::exchange(app_target_, std::string());
-    browser->app_window_ = !app_target.empty();
+    browser->app_window_ = !app_target.empty() && !settings_.headless;
   }
   if (!app_target.empty()) {
     ui_->post([this, browser, app_target] { claim_target(browser, app_target); });

@@ -87,6 +87,10 @@ struct EngineSettings {
   RenderProcessHandler* render_process_handler = nullptr;
   // Where downloads are written until they are complete (default: in the cache path).
   std::filesystem::path download_staging;
+  // Headless: the first browser takes the blank start tab over instead of opening a page
+  // of its own, so its first page comes sooner (the tab's renderer is up already).
+  // (A headed engine's first browser always takes the engine's window.)
+  bool first_browser_in_start_tab = false;
 };
 
 struct BrowserSettings {

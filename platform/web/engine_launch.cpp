@@ -1,5 +1,7 @@
 #include "platform/web/engine_launch.h"
 
+#include <signal.h>
+
 #include "platform/web/errors.h"
 
 namespace platform::web {
@@ -44,6 +46,18 @@ Result<std::unique_ptr<Engine>> EngineLaunch::take() {
     return *failure_;
   }
   return std::move(engine_);
+}
+
+void EngineLaunch::cancel() {
+  if (engine_) {
+    // The group is the browser's pid until the engine reaps it; the pipe's end fails
+    // what the helper still waits for.
+    if (pid_t group = engine_->process_id(); group > 0)
+      ::kill(-group, SIGKILL);
+  }
+  if (connecting_.joinable())
+    connecting_.join();
+  engine_.reset();
 }
 
 }  // namespace platform::web

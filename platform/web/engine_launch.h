@@ -43,6 +43,10 @@ class EngineLaunch {
   // Waits until Chromium answered (or the start failed) and hands the engine over:
   // the engine, or why it could not start. Once; later calls give an error.
   Result<std::unique_ptr<Engine>> take();
+  // Ends an engine not taken at once, without asking Chromium to close first: for when
+  // its profile is about to be removed and nothing of it is worth keeping. Waits until
+  // its processes have ended.
+  void cancel();
 
  private:
   EngineLaunch(EngineSettings settings, std::unique_ptr<Engine> engine);
