@@ -246,6 +246,10 @@ Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& s
     std::lock_guard<std::mutex> lock(mutex_);
     app_target = std::exchange(app_target_, std::string());
     browser->app_window_ = !app_target.empty() && !settings_.headless;
+    // Known as this browser's at once: an attach still on its way to the UI thread must
+    // find it here, not take the page for a pop-up of it.
+    if (!app_target.empty())
+      browser->target_id_ = app_target;
   }
   if (!app_target.empty()) {
     ui_->post([this, browser, app_target] { claim_target(browser, app_target); });
