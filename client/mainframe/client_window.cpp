@@ -1,11 +1,33 @@
 #include "client/mainframe/client_window.h"
 
 #include "client/mainframe/early_engine.h"
+#include "client/mainframe/mainframe_resources.h"
 #include "client/mainframe/restart.h"
 #include "client/shell/atelion_app.h"
 #include "platform/win/messages.h"
 
 namespace win = platform::win;
+
+namespace {
+
+// Readies the main window while the splash waits: the browser engine starts, and once
+// the server has answered, in the splash's last second, the frame's pictures are drawn
+// (the first text drawn loads the fonts, which would otherwise hold up the frame).
+class CMainWindowPreparation final : public CStartupObserver {
+ public:
+  explicit CMainWindowPreparation(CEarlyEngine& engine) : m_engine(engine) {}
+  void OnSplashShown() override { m_engine.OnSplashShown(); }
+  void OnBrowserCacheRemoving() override { m_engine.OnBrowserCacheRemoving(); }
+  void OnServerAnswered() override {
+    m_engine.OnServerAnswered();
+    RegisterMainFrameResources();
+  }
+
+ private:
+  CEarlyEngine& m_engine;
+};
+
+}  // namespace
 
 platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp& app,
                                                                     CEarlyEngine* pEarlyEngine) {
@@ -34,7 +56,8 @@ int RunMessageLoop() {
 int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
   (void)WaitForReplacedWindow();
   CEarlyEngine engine(app);
-  if (!app.StartUp(strCommandLine, &engine))
+  CMainWindowPreparation preparation(engine);
+  if (!app.StartUp(strCommandLine, &preparation))
     return 0;  // an engine started for the splash ends with `engine`
   auto window = CreateClientWindow(app, &engine);
   if (!window.ok())
