@@ -1,7 +1,8 @@
 // The client's start: from starting the program to the test platform's start page shown,
 // beside a bare Chromium started with the same flags on the same page in the same run.
 // "Shown" is the page's load event, which the page reports to the server; both runs are
-// timed by that same request. Prints each run, the medians and their ratio.
+// timed by that same request. Prints each run, the medians and their ratio. The client's
+// first round is a first start: its cache holds older pages than the server's and goes.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr auto kShownTimeout = seconds(60);
 constexpr auto kEndTimeout = seconds(30);
 constexpr auto kPoll = milliseconds(10);

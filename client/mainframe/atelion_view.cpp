@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "client/mainframe/atelion_doc.h"
+#include "client/mainframe/early_engine.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/shell/atelion_app.h"
 #include "platform/profile/profile.h"
@@ -28,8 +29,12 @@ bool EnvironmentFlag(const char* name) {
 }  // namespace
 
 web::EngineSettings MakeEngineSettings(const CAtelionApp& app) {
+  return MakeEngineSettings(app, app.m_strCacheDir);
+}
+
+web::EngineSettings MakeEngineSettings(const CAtelionApp& app, const std::string& strCacheDir) {
   web::EngineSettings settings;
-  settings.cache_path = app.m_strCacheDir;
+  settings.cache_path = strCacheDir;
   // The engine's log would lie in "Logs" below the cache; logging itself stays off.
   std::error_code ec;
   std::filesystem::create_directories(settings.cache_path / "Logs", ec);
@@ -44,10 +49,13 @@ web::EngineSettings MakeEngineSettings(const CAtelionApp& app) {
   settings.headless =
       !(EnvironmentFlag("ATELION_BROWSER_HEADED") && display != nullptr && *display != '\0');
   settings.containment = EnvironmentFlag("ATELION_BROWSER_CONTAINMENT");
+  // The main browser is the first: its page need not wait for a renderer of its own.
+  settings.first_browser_in_start_tab = true;
   return settings;
 }
 
-CAtelionView::CAtelionView(CAtelionApp& app, CAtelionDoc& doc) : m_app(app), m_doc(doc) {}
+CAtelionView::CAtelionView(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyEngine)
+    : m_app(app), m_doc(doc), m_pEarlyEngine(pEarlyEngine) {}
 
 CAtelionView::~CAtelionView() {
   ShutDownBrowser();
@@ -75,7 +83,14 @@ int CAtelionView::OnCreate() {
   const ui::Colour white = ui::rgb(255, 255, 255);
   ui::visual_manager().set_custom_colours(
       ui::CustomColours{grey, grey, white, ui::darker(white, 10)});
-  auto engine = web::Engine::start(MakeEngineSettings(m_app), m_webApp.Extensions());
+  web::EngineSettings settings = MakeEngineSettings(m_app);
+  if (m_pEarlyEngine)
+    m_engine = m_pEarlyEngine->Take(settings, m_webApp.Extensions());
+  if (m_engine) {
+    m_engine->set_platform_host(settings.platform_host);
+    return 0;
+  }
+  auto engine = web::Engine::start(std::move(settings), m_webApp.Extensions());
   // A failed start leaves the view empty, and scripts are not run.
   if (engine.ok())
     m_engine = std::move(engine).value();

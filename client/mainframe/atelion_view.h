@@ -1,7 +1,7 @@
 // CAtelionView: the main window's content. It starts the browser engine when it is
-// created, makes the one main browser over its whole area with the platform's start
-// page, keeps the browser sized to the view, runs page callbacks in the main page, and
-// shuts the engine down once every browser has closed.
+// created (or takes over the one started during the splash, early_engine.h), makes the one main
+// browser over its whole area with the platform's start page, keeps the browser sized to the view,
+// runs page callbacks in the main page, and shuts the engine down once every browser has closed.
 //
 // Engine settings: the cache folder CAtelionApp::m_strCacheDir (with its "Logs" folder
 // made; logging stays off), locale "zh-CN", default text encoding "GB2312", the
@@ -25,19 +25,24 @@
 
 class CAtelionApp;
 class CAtelionDoc;
+class CEarlyEngine;
 
 // How long the view waits for the browsers to close before it shuts the engine down.
 inline constexpr std::chrono::milliseconds kBrowserCloseTimeoutMs{5000};
 // The child window id of the view (AFX_IDW_PANE_FIRST).
 inline constexpr int kViewWindowId = 59648;
 
-// The engine settings the view starts the engine with.
+// The engine settings the view starts the engine with; the second form with another
+// cache folder than CAtelionApp::m_strCacheDir (before the settings are loaded).
 platform::web::EngineSettings MakeEngineSettings(const CAtelionApp& app);
+platform::web::EngineSettings MakeEngineSettings(const CAtelionApp& app,
+                                                 const std::string& strCacheDir);
 
 class CAtelionView : public platform::ui::Window {
  public:
-  // `app` and `doc` must outlive the view.
-  CAtelionView(CAtelionApp& app, CAtelionDoc& doc);
+  // `app`, `doc` and `pEarlyEngine` (may be null: the view starts its engine itself) must
+  // outlive the view.
+  CAtelionView(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyEngine = nullptr);
   ~CAtelionView() override;
 
   // Creates the view window as a child of the frame (WM_CREATE starts the engine).
@@ -69,6 +74,7 @@ class CAtelionView : public platform::ui::Window {
 
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;
+  CEarlyEngine* m_pEarlyEngine;
   CWebClientApp m_webApp;
   std::unique_ptr<CWebClient> m_client;  // outlives the engine
   std::shared_ptr<platform::web::Browser> m_browser;

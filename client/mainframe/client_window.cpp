@@ -1,16 +1,40 @@
 #include "client/mainframe/client_window.h"
 
+#include "client/mainframe/early_engine.h"
+#include "client/mainframe/mainframe_resources.h"
 #include "client/mainframe/restart.h"
 #include "client/shell/atelion_app.h"
 #include "platform/win/messages.h"
 
 namespace win = platform::win;
 
-platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp& app) {
+namespace {
+
+// Readies the main window while the splash waits: the browser engine starts, and once
+// the server has answered, in the splash's last second, the frame's pictures are drawn
+// (the first text drawn loads the fonts, which would otherwise hold up the frame).
+class CMainWindowPreparation final : public CStartupObserver {
+ public:
+  explicit CMainWindowPreparation(CEarlyEngine& engine) : m_engine(engine) {}
+  void OnSplashShown() override { m_engine.OnSplashShown(); }
+  void OnBrowserCacheRemoving() override { m_engine.OnBrowserCacheRemoving(); }
+  void OnServerAnswered() override {
+    m_engine.OnServerAnswered();
+    RegisterMainFrameResources();
+  }
+
+ private:
+  CEarlyEngine& m_engine;
+};
+
+}  // namespace
+
+platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp& app,
+                                                                    CEarlyEngine* pEarlyEngine) {
   auto window = std::make_unique<CClientWindow>();
   window->doc = std::make_unique<CAtelionDoc>(app);
   window->doc->OnNewDocument();
-  window->frame = std::make_unique<CMainFrame>(app, *window->doc);
+  window->frame = std::make_unique<CMainFrame>(app, *window->doc, pEarlyEngine);
   auto loaded = window->frame->LoadFrame();
   if (!loaded.ok())
     return loaded.error();
@@ -31,9 +55,11 @@ int RunMessageLoop() {
 
 int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
   (void)WaitForReplacedWindow();
-  if (!app.StartUp(strCommandLine))
-    return 0;
-  auto window = CreateClientWindow(app);
+  CEarlyEngine engine(app);
+  CMainWindowPreparation preparation(engine);
+  if (!app.StartUp(strCommandLine, &preparation))
+    return 0;  // an engine started for the splash ends with `engine`
+  auto window = CreateClientWindow(app, &engine);
   if (!window.ok())
     return 1;
   return RunMessageLoop();

@@ -12,6 +12,7 @@
 #include "platform/result.h"
 
 class CAtelionApp;
+class CEarlyEngine;
 
 // The document and its frame; the frame owns the view. Destroy the frame first.
 struct CClientWindow {
@@ -20,11 +21,15 @@ struct CClientWindow {
   ~CClientWindow() { frame.reset(); }
 };
 
-platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp& app);
+// `pEarlyEngine` (may be null) is the engine started during the splash; it must outlive
+// the window.
+platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(
+    CAtelionApp& app, CEarlyEngine* pEarlyEngine = nullptr);
 
 // Runs the thread's messages until WM_QUIT; its exit code.
 int RunMessageLoop();
 
 // The whole program: the hand-over from a client it replaces, InitInstance (command
-// line, instance check, splash), the main window and the message loop. The exit code.
+// line, instance check, splash, with the browser engine starting during the splash),
+// the main window and the message loop. The exit code.
 int RunClient(CAtelionApp& app, const std::string& strCommandLine);

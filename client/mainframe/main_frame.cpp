@@ -45,7 +45,8 @@ CMainFrame* GetMainFrame() {
   return g_pMainFrame;
 }
 
-CMainFrame::CMainFrame(CAtelionApp& app, CAtelionDoc& doc) : m_app(app), m_doc(doc) {}
+CMainFrame::CMainFrame(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyEngine)
+    : m_app(app), m_doc(doc), m_pEarlyEngine(pEarlyEngine) {}
 
 CMainFrame::~CMainFrame() {
   if (g_pMainFrame == this)
@@ -80,7 +81,7 @@ platform::Result<void> CMainFrame::LoadFrame() {
   }
   m_doc.SetTitleChanged([this] { UpdateFrameTitle(); });
   UpdateFrameTitle();
-  m_view = std::make_unique<CAtelionView>(m_app, m_doc);
+  m_view = std::make_unique<CAtelionView>(m_app, m_doc, m_pEarlyEngine);
   win::Rect area = client_rect();
   area.bottom -= ui::kStatusBarHeightPx;
   auto view = m_view->Create(hwnd(), area);

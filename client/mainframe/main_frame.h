@@ -20,6 +20,7 @@
 
 class CAtelionApp;
 class CAtelionDoc;
+class CEarlyEngine;
 
 // The class a page instance's frame keeps: the framework's default one.
 inline constexpr const char* kDefaultFrameClassName = "AfxFrameOrView";
@@ -43,7 +44,8 @@ std::string GetSessionCheckUrl(const std::string& strHomeUrl);
 class CMainFrame : public platform::ui::Frame {
  public:
   // `app` and `doc` must outlive the frame.
-  CMainFrame(CAtelionApp& app, CAtelionDoc& doc);
+  // `pEarlyEngine` (may be null) goes to the view; it must outlive the frame.
+  CMainFrame(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyEngine = nullptr);
   ~CMainFrame() override;
 
   // The class name and style of the window before it is made; false when the class
@@ -92,6 +94,7 @@ class CMainFrame : public platform::ui::Frame {
 
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;
+  CEarlyEngine* m_pEarlyEngine;
   std::unique_ptr<CAtelionView> m_view;
   std::vector<platform::win::Hwnd> m_registered;
   bool m_bCreateFailed = false;

@@ -49,6 +49,10 @@ void CAtelionApp::GetAppDataFolder(std::string& strFolder) const {
   strFolder = WithSeparator(folder.native());
 }
 
+std::string CAtelionApp::GetBrowserCacheFolder() {
+  return (platform::fs::temp_folder() / "Atelion" / "Cache").native();
+}
+
 void CAtelionApp::GetExeFolder(std::string& strFolder) const {
   strFolder = WithSeparator(m_exeFilePath.parent_path().native());
 }

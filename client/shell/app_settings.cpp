@@ -147,7 +147,7 @@ void CAtelionApp::LoadSettings() {
   // 6. The program's own version; the browser's folders under the temp folder.
   m_strAppVersion = GetFileVersionText(GetExeFilePath());
   std::string message;
-  m_strCacheDir = (platform::fs::temp_folder() / "Atelion" / "Cache").native();
+  m_strCacheDir = GetBrowserCacheFolder();
   EnsureFolderExists(m_strCacheDir, message);
   m_strCookieDir = (platform::fs::temp_folder() / "Atelion" / "Cookie").native();
   EnsureFolderExists(m_strCookieDir, message);

@@ -10,12 +10,12 @@ constexpr const char* kAppCaption = "Atelion";
 
 }  // namespace
 
-bool CAtelionApp::StartUp(const std::string& strCommandLine) {
+bool CAtelionApp::StartUp(const std::string& strCommandLine, CStartupObserver* pObserver) {
   platform::ui::set_app_caption(kAppCaption);
   // A running client takes over; nothing is handed to it.
   if (ApplyCommandLine(strCommandLine) && ActivateRunningInstance())
     return false;
   WriteAppPath();
-  CSplashDlg splash(*this);
+  CSplashDlg splash(*this, pObserver);
   return splash.do_modal() == platform::ui::IDOK;
 }

@@ -23,6 +23,8 @@
 
 using COLORREF = std::uint32_t;
 
+class CStartupObserver;
+
 // The main frame's commands that the settings code sends or posts.
 inline constexpr platform::win::Uint kCommandOptions = 32880;  // ID_OPTIONS
 inline constexpr platform::win::Uint kCommandUpdate = 32882;   // ID_UPDATE
@@ -62,6 +64,9 @@ class CAtelionApp {
   void GetAppDataFolder(std::string& strFolder) const;
   // The program file's folder with a trailing separator.
   void GetExeFolder(std::string& strFolder) const;
+  // The browser's cache folder, %TEMP%\Atelion\Cache: what LoadSettings puts into
+  // m_strCacheDir, known before the settings are loaded.
+  static std::string GetBrowserCacheFolder();
   // m_strWorkFolder = the work path, joined with the login name when both are set.
   void UpdateWorkFolder();
   // The local folder that mirrors a cloud folder; "" when there is no work folder (the
@@ -88,8 +93,9 @@ class CAtelionApp {
   // InitInstance's steps up to the document template: the command line, the instance
   // check, the registry, the splash. False when the program is to end (a running client
   // was activated, or the splash ended with Cancel). The document template, the main
-  // frame and the theme and font set-up come with the main frame.
-  bool StartUp(const std::string& strCommandLine);
+  // frame and the theme and font set-up come with the main frame. `pObserver` (may be
+  // null) hears from the splash.
+  bool StartUp(const std::string& strCommandLine, CStartupObserver* pObserver = nullptr);
   // Applies the command line: switches, start address, page instance. True when the
   // instance check is to run.
   bool ApplyCommandLine(const std::string& strCommandLine);

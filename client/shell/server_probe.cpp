@@ -6,6 +6,7 @@
 #include "client/shell/json_http_client.h"
 #include "client/shell/json_text.h"
 #include "client/shell/server_urls.h"
+#include "client/shell/startup_observer.h"
 #include "client/shell/system_utils.h"
 
 namespace {
@@ -35,7 +36,8 @@ bool IsServerAnswer(const std::string& strReply) {
          strReply.find(kServerRefusalMark) != std::string::npos;
 }
 
-bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply) {
+bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply,
+                        CStartupObserver* pObserver) {
   Json::Value reply;
   if (!ParseJsonText(strReply, reply) || !reply.isObject() || !reply.isMember("Version"))
     return false;
@@ -45,8 +47,11 @@ bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply) {
   app.m_bClearCache = 0;
   app.m_nWebAppVersion = version;
   // Files in use stay; the new number is saved all the same.
-  if (!app.m_strCacheDir.empty())
+  if (!app.m_strCacheDir.empty()) {
+    if (pObserver)
+      pObserver->OnBrowserCacheRemoving();
     DeleteFolderRecursive(app.m_strCacheDir);
+  }
   app.SaveWebAppVersion();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 class CAtelionApp;
+class CStartupObserver;
 
 // The server's version answer holds this text; its refusal of a query without a session
 // holds the other. Either shows a platform server at the address.
@@ -21,5 +22,7 @@ bool IsServerAnswer(const std::string& strReply);
 // The version step, on a reply that parses and carries a "Version" member: when the
 // stored web-application version is lower than the server's, or "-clear" asked for it,
 // the clear request is dropped, the server's number stored (also a lower one), the
-// browser cache folder removed and the number saved. True when it did so.
-bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply);
+// browser cache folder removed and the number saved. True when it did so. `pObserver`
+// (may be null) hears of the removal before it happens.
+bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply,
+                        CStartupObserver* pObserver = nullptr);

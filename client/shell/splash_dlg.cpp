@@ -5,6 +5,7 @@
 
 #include "client/shell/atelion_app.h"
 #include "client/shell/server_probe.h"
+#include "client/shell/startup_observer.h"
 #include "client/shell/system_utils.h"
 #include "platform/text/format.h"
 #include "platform/ui/canvas.h"
@@ -34,8 +35,8 @@ void RegisterSplashResources() {
                                               ui::rgb(0x1F, 0x4E, 0x79)));
 }
 
-CSplashDlg::CSplashDlg(CAtelionApp& app)
-    : ui::Dialog((RegisterSplashResources(), IDD_SPLASH)), m_app(app) {}
+CSplashDlg::CSplashDlg(CAtelionApp& app, CStartupObserver* pObserver)
+    : ui::Dialog((RegisterSplashResources(), IDD_SPLASH)), m_app(app), m_pObserver(pObserver) {}
 
 bool CSplashDlg::on_init_dialog() {
   bool focus = ui::Dialog::on_init_dialog();
@@ -49,6 +50,8 @@ bool CSplashDlg::on_init_dialog() {
   invalidate();
   win::set_timer(hwnd(), kSplashProbeTimer,
                  m_app.m_bAutoStart ? kSplashAutoStartProbeDelayMs : kSplashProbeDelayMs);
+  if (m_pObserver)
+    m_pObserver->OnSplashShown();
   return focus;
 }
 
@@ -85,8 +88,10 @@ void CSplashDlg::Probe() {
   }
   std::string reply = QueryServerVersion(m_app.m_strHomeUrl);
   if (IsServerAnswer(reply)) {
-    ApplyServerVersion(m_app, reply);
+    ApplyServerVersion(m_app, reply, m_pObserver);
     win::set_timer(hwnd(), kSplashEndTimer, kSplashEndDelayMs);
+    if (m_pObserver)
+      m_pObserver->OnServerAnswered();
     return;
   }
   std::string question =

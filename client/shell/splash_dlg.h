@@ -11,6 +11,7 @@
 #include "platform/ui/image.h"
 
 class CAtelionApp;
+class CStartupObserver;
 
 inline constexpr int IDD_SPLASH = 163;
 inline constexpr int IDB_SPLASH = 196;  // the built-in picture, 860 x 540
@@ -36,8 +37,8 @@ void RegisterSplashResources();
 
 class CSplashDlg : public platform::ui::Dialog {
  public:
-  // `app` must outlive the dialog.
-  explicit CSplashDlg(CAtelionApp& app);
+  // `app` and `pObserver` (may be null) must outlive the dialog.
+  explicit CSplashDlg(CAtelionApp& app, CStartupObserver* pObserver = nullptr);
 
   // The picture shown (Splash.png beside the program, else the built-in one).
   const platform::ui::Image& Picture() const { return m_picture; }
@@ -52,5 +53,6 @@ class CSplashDlg : public platform::ui::Dialog {
   void Probe();
 
   CAtelionApp& m_app;
+  CStartupObserver* m_pObserver;
   platform::ui::Image m_picture;
 };

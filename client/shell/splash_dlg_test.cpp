@@ -6,18 +6,21 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "client/shell/atelion_app.h"
 #include "client/shell/dlg_options.h"
+#include "client/shell/startup_observer.h"
 #include "platform/fs/folders.h"
-#include "platform/win/windows.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/input.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/win/clock.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
 #include "testing/platform/platform_server.h"
 
 namespace {
@@ -157,6 +160,60 @@ TEST_F(SplashDlgTest, EmptyHomeAddressAndOptionsCancelledEndsSilently) {
   EXPECT_EQ(dlg.do_modal(), ui::IDCANCEL);
   EXPECT_TRUE(m_user.message_lines().empty());
   EXPECT_EQ(VersionQueries(), 0u);
+}
+
+// Hears what the splash reports, and whether the cache folder was still there when its
+// removal was announced.
+class RecordingObserver final : public CStartupObserver {
+ public:
+  void OnSplashShown() override { events.push_back("shown"); }
+  void OnBrowserCacheRemoving() override {
+    events.push_back(fs::exists(fs::path(CAtelionApp::GetBrowserCacheFolder()) / "page.js")
+                         ? "removing"
+                         : "removing (already gone)");
+  }
+  void OnServerAnswered() override { events.push_back("answered"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(SplashDlgTest, ObserverHearsOfTheStartTheCacheRemovalBeforeItAndTheAnswer) {
+  struct Case {
+    const char* name;
+    bool reachable;
+    const char* version;  // the server's
+    int storedVersion;    // NowWebAppVer
+    bool clearRequest;    // "-clear"
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"newer pages", true, "7", 6, false, {"shown", "removing", "answered"}},
+      {"same pages", true, "6", 6, false, {"shown", "answered"}},
+      {"clear request, older pages", true, "5", 6, true, {"shown", "removing", "answered"}},
+      {"unreachable", false, "7", 6, false, {"shown"}},
+  };
+  const std::string dead = DeadAddress();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer(200, std::string("{\"Version\":\"") + c.version + "\"}");
+    const std::string home = c.reachable ? m_server->url("/") : dead;
+    SetHome(home);
+    std::string folder;
+    m_app.GetAppDataFolder(folder);
+    ASSERT_TRUE(platform::profile::write_string(folder + kClientUserIniName, "Setting",
+                                                "NowWebAppVer", std::to_string(c.storedVersion))
+                    .ok());
+    const fs::path cache = CAtelionApp::GetBrowserCacheFolder();
+    fs::create_directories(cache);
+    std::ofstream(cache / "page.js") << "cached";
+    m_app.m_bClearCache = c.clearRequest ? 1 : 0;
+    if (!c.reachable)
+      m_user.answer("无法访问[" + home + "]服务器，请检查服务是否正确，是否重新设置？", ui::IDNO);
+    RecordingObserver observer;
+    CSplashDlg dlg(m_app, &observer);
+    EXPECT_EQ(dlg.do_modal(), c.reachable ? ui::IDOK : ui::IDCANCEL);
+    EXPECT_EQ(observer.events, c.events);
+    EXPECT_EQ(fs::exists(cache / "page.js"), c.events.size() != 3);
+  }
 }
 
 static bool AnyWindowShown() {

@@ -101,6 +101,17 @@ std::vector<std::string> Engine::command_line(const EngineSettings& settings) {
 
 Result<std::unique_ptr<Engine>> Engine::start(EngineSettings settings,
                                               std::vector<Extension> extensions) {
+  auto engine = launch(std::move(settings), std::move(extensions));
+  if (!engine.ok())
+    return engine.error();
+  auto connected = engine.value()->connect();
+  if (!connected.ok())
+    return connected.error();
+  return engine;
+}
+
+Result<std::unique_ptr<Engine>> Engine::launch(EngineSettings settings,
+                                               std::vector<Extension> extensions) {
   if (settings.cache_path.empty())
     return Error{kErrorEngineStart, "the engine needs a cache path"};
   std::error_code ec;
@@ -112,12 +123,8 @@ Result<std::unique_ptr<Engine>> Engine::start(EngineSettings settings,
   auto process = ChromiumProcess::start(command_line(settings), settings.log_file);
   if (!process.ok())
     return process.error();
-  std::unique_ptr<Engine> engine(
+  return std::unique_ptr<Engine>(
       new Engine(std::move(settings), std::move(extensions), std::move(process).value()));
-  auto connected = engine->connect();
-  if (!connected.ok())
-    return connected.error();
-  return engine;
 }
 
 Engine::Engine(EngineSettings settings, std::vector<Extension> extensions, ChromiumProcess process)
@@ -164,8 +171,10 @@ Result<void> Engine::connect() {
     std::lock_guard<std::mutex> lock(mutex_);
     const Json::Value infos = targets.value()["targetInfos"];
     for (const auto& info : infos) {
-      // The headed engine's window is kept for the first browser; the rest stays as is.
-      if (!settings_.headless && app_target_.empty() && info["type"].asString() == "page")
+      // The headed engine's window is kept for the first browser, and so is the headless
+      // start tab when the settings ask for it; the rest stays as is.
+      const bool keep = !settings_.headless || settings_.first_browser_in_start_tab;
+      if (keep && app_target_.empty() && info["type"].asString() == "page")
         app_target_ = info["targetId"].asString();
       else
         ignored_targets_.insert(info["targetId"].asString());
@@ -236,7 +245,11 @@ Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& s
   {
     std::lock_guard<std::mutex> lock(mutex_);
     app_target = std::exchange(app_target_, std::string());
-    browser->app_window_ = !app_target.empty();
+    browser->app_window_ = !app_target.empty() && !settings_.headless;
+    // Known as this browser's at once: an attach still on its way to the UI thread must
+    // find it here, not take the page for a pop-up of it.
+    if (!app_target.empty())
+      browser->target_id_ = app_target;
   }
   if (!app_target.empty()) {
     ui_->post([this, browser, app_target] { claim_target(browser, app_target); });

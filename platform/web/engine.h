@@ -87,6 +87,10 @@ struct EngineSettings {
   RenderProcessHandler* render_process_handler = nullptr;
   // Where downloads are written until they are complete (default: in the cache path).
   std::filesystem::path download_staging;
+  // Headless: the first browser takes the blank start tab over instead of opening a page
+  // of its own, so its first page comes sooner (the tab's renderer is up already).
+  // (A headed engine's first browser always takes the engine's window.)
+  bool first_browser_in_start_tab = false;
 };
 
 struct BrowserSettings {
@@ -132,7 +136,13 @@ class Engine {
 
  private:
   friend class Browser;
+  friend class EngineLaunch;  // starts Chromium here and connects on a helper thread
   Engine(EngineSettings settings, std::vector<Extension> extensions, ChromiumProcess process);
+
+  // start()'s first half: fills the settings' defaults, prepares the profile and starts
+  // Chromium on the calling thread. The engine answers nothing until connect().
+  static Result<std::unique_ptr<Engine>> launch(EngineSettings settings,
+                                                std::vector<Extension> extensions);
 
   Result<void> connect();
   void on_event(DevToolsEvent event);             // reader thread
