@@ -138,7 +138,9 @@ class Engine {
   void on_event(DevToolsEvent event);             // reader thread
   void handle_event(const DevToolsEvent& event);  // UI thread
   void on_attached(const DevToolsEvent& event);
-  void setup_session(const std::string& session, bool oopif, std::function<void()> done);
+  // Sets a page's or frame's session up, then runs `done`: once every command has been
+  // answered (fence), or else as soon as they are written.
+  void setup_session(const std::string& session, bool fence, std::function<void()> done);
   void begin_browser(const std::shared_ptr<Browser>& browser);
   void on_document_request(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_document_request_of(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
@@ -151,6 +153,7 @@ class Engine {
   void on_loading_failed(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_dialog(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  void rewatch_notices(const std::string& session);
   void on_context_menu(const std::shared_ptr<Browser>& browser, const FrameInfo& frame,
                        const ContextMenuParams& params);
   void on_download_begin(const DevToolsEvent& event);

@@ -14,34 +14,22 @@ constexpr const char* kNoticeBinding = "__atelionNotice";
 
 // Page notices the protocol has no event for: title changes of the top document and
 // right clicks (which replace Chromium's own menu).
+//
+// What watches a document is set up once per document, by watch(), which the window keeps
+// as __atelionNoticeOn. A pop-up's first page of its opener's origin keeps the window of
+// the initial blank document, where this script ran, and gets no fresh run of it; the
+// window also loses its listeners then. So the host runs kNoticeRewatch after each
+// commit of a main frame, and the new document is watched too.
 constexpr const char* kNoticeScript = R"JS((function () {
   var notify = window.__atelionNotice;
-  if (typeof notify !== 'function' || window.__atelionNoticeOn) return;
-  Object.defineProperty(window, '__atelionNoticeOn', {value: true});
-  var stringify = JSON.stringify, top = window === window.top;
-  // Listeners sit on the window, not the document: a pop-up's first same-origin document
-  // keeps the window of its initial blank one, and this script does not run again for it.
-  if (top) {
-    var last = '', watched = null;
-    var report = function () {
-      var t = document.title;
-      if (t !== last) { last = t; notify(stringify({t: 'title', v: t})); }
-    };
-    var watch = function () {
-      if (watched === document) return;
-      watched = document;
-      new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
-      report();
-    };
-    watch();
-    window.addEventListener('DOMContentLoaded', watch, true);
-    // The page's own close is the host's to allow or refuse.
-    try {
-      Object.defineProperty(window, 'close', {configurable: true, writable: true,
-        value: function () { notify(stringify({t: 'close'})); }});
-    } catch (e) {}
-  }
-  window.addEventListener('contextmenu', function (e) {
+  if (typeof notify !== 'function') return;
+  if (typeof window.__atelionNoticeOn === 'function') { window.__atelionNoticeOn(); return; }
+  var stringify = JSON.stringify, top = window === window.top, watched = null, last = '';
+  var report = function () {
+    var t = document.title;
+    if (t !== last) { last = t; notify(stringify({t: 'title', v: t})); }
+  };
+  var menu = function (e) {
     e.preventDefault();
     var f = top ? 1 : 2, link = '', el = e.target;
     for (var n = el; n; n = n.parentNode)
@@ -50,9 +38,30 @@ constexpr const char* kNoticeScript = R"JS((function () {
     var sel = String(window.getSelection());
     if (sel) f |= 0x10;
     notify(stringify({t: 'menu', x: e.clientX, y: e.clientY, f: f, l: link, s: sel}));
-  }, true);
+  };
+  var watch = function () {
+    if (watched === document) return;
+    watched = document;
+    document.addEventListener('contextmenu', menu, true);
+    if (!top) return;
+    new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
+    report();
+  };
+  Object.defineProperty(window, '__atelionNoticeOn', {value: watch});
+  watch();
+  // The page's own close is the host's to allow or refuse.
+  if (top) {
+    try {
+      Object.defineProperty(window, 'close', {configurable: true, writable: true,
+        value: function () { notify(stringify({t: 'close'})); }});
+    } catch (e) {}
+  }
 })();
 )JS";
+
+// Watches the current document of a window whose notices are set up (nothing otherwise).
+constexpr const char* kNoticeRewatch =
+    "typeof window.__atelionNoticeOn === 'function' && window.__atelionNoticeOn(), 0";
 
 Json::Value fetch_patterns() {
   Json::Value params;
@@ -307,13 +316,16 @@ void Engine::on_attached(const DevToolsEvent& event) {
   }
   if (!browser)
     return run();
+  // A pop-up in a process of its own has no renderer before it runs, and the renderer's
+  // commands are answered only once it has one: it runs right after its setup, which
+  // reaches the renderer first.
   if (browser->popup_)
     setup_session(session, false, run);
   else
-    setup_session(session, false, [this, browser] { begin_browser(browser); });
+    setup_session(session, true, [this, browser] { begin_browser(browser); });
 }
 
-void Engine::setup_session(const std::string& session, bool oopif, std::function<void()> done) {
+void Engine::setup_session(const std::string& session, bool fence, std::function<void()> done) {
   struct Step {
     const char* method;
     Json::Value params;
@@ -329,7 +341,10 @@ void Engine::setup_session(const std::string& session, bool oopif, std::function
   binding["name"] = kNoticeBinding;
   steps.push_back({"Runtime.addBinding", binding});
   Json::Value script;
-  script["source"] = std::string(kNoticeScript) + injected_script_;
+  // Blank documents decide on the extensions by the platform's host as it is now.
+  auto injected = build_injected_script(extensions_, platform_host());
+  script["source"] =
+      std::string(kNoticeScript) + (injected.ok() ? injected.value() : injected_script_);
   steps.push_back({"Page.addScriptToEvaluateOnNewDocument", script});
   steps.push_back({"Page.setBypassCSP", lifecycle});
   steps.push_back({"Fetch.enable", fetch_patterns()});
@@ -341,7 +356,11 @@ void Engine::setup_session(const std::string& session, bool oopif, std::function
   iframes["type"] = "iframe";
   attach["filter"].append(iframes);
   steps.push_back({"Target.setAutoAttach", attach});
-  (void)oopif;
+  if (!fence) {
+    for (auto& step : steps)
+      pipe_->send(session, step.method, step.params);
+    return done();
+  }
   // The last reply is the fence: the page may run only once all of this is in place.
   auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(steps.size()));
   auto finish = std::make_shared<std::function<void()>>(std::move(done));
@@ -551,6 +570,8 @@ void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
     }
     report = browser->navigated_ && !record.error_page && browser->created_;
   }
+  if (info.is_main)
+    rewatch_notices(event.session);
   if (!report)
     return;
   if (info.is_main)
@@ -561,7 +582,13 @@ void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
 }
 
 void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
-  if (event.params["name"].asString() != "load")
+  const std::string name = event.params["name"].asString();
+  if (name == "DOMContentLoaded") {
+    if (frame_info(browser, event.params["frameId"].asString()).is_main)
+      rewatch_notices(event.session);
+    return;
+  }
+  if (name != "load")
     return;
   FrameInfo info;
   int status = 0;
@@ -668,6 +695,14 @@ void Engine::on_target_gone(const std::string& target_id) {
 }
 
 // -- helpers ---------------------------------------------------------------------------
+
+void Engine::rewatch_notices(const std::string& session) {
+  // The main frame's document may have kept its window (see kNoticeScript); once at the
+  // commit and once when it is parsed, in case the first run came before the document.
+  Json::Value params;
+  params["expression"] = kNoticeRewatch;
+  pipe_->send(session, "Runtime.evaluate", params);
+}
 
 std::shared_ptr<Browser> Engine::browser_of_session_locked(const std::string& session) const {
   auto it = sessions_.find(session);

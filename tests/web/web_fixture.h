@@ -95,6 +95,9 @@ class RecordingClient : public platform::web::BrowserClient,
   void on_title_change(Browser& b, const std::string& title) override {
     record.add("title " + std::to_string(b.identifier()) + " " + title);
   }
+  void on_address_change(Browser& b, const FrameInfo&, const std::string& url) override {
+    record.add("address " + std::to_string(b.identifier()) + " " + url);
+  }
   // life span
   bool on_before_popup(Browser&, const FrameInfo&, const platform::web::PopupRequest& r) override {
     bool refuse = r.target_url.find("refuse") != std::string::npos;
