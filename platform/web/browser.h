@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ struct BrowserSettings;
 // How long evaluate() and screenshot() wait unless told otherwise.
 inline constexpr std::chrono::milliseconds kBrowserCallTimeoutMs{10000};
 
-class Browser {
+class Browser : public std::enable_shared_from_this<Browser> {
  public:
   Browser(const Browser&) = delete;
   Browser& operator=(const Browser&) = delete;
@@ -56,7 +57,8 @@ class Browser {
   void stop_load();
   void go_back();
   void go_forward();
-  // Asks the life-span handler (do_close) unless forced, then closes the page.
+  // Asks the life-span handler (do_close) unless forced, then closes the page. Returns at
+  // once; nothing happens when the browser is closed or gone by then.
   void close(bool force = false);
 
   // Runs script in a frame (0 or an unknown id: the main frame) without waiting. While a

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <future>
 
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
@@ -230,6 +231,41 @@ TEST_F(BrowserTest, AuthenticationRequestIsCancelledAtOnce) {
   for (const auto& r : requests.value())
     for (const auto& [name, value] : r.headers)
       EXPECT_NE(name, "Authorization") << value;
+}
+
+// A close asked for while the UI thread is busy runs later: by then the browser may be
+// closed, and the caller may have let go of the last reference to it.
+TEST_F(BrowserTest, CloseOfABrowserClosedOrGoneMeanwhileDoesNothing) {
+  auto first = open("/plain.html");
+  auto second = open("/titled.html");
+  ASSERT_TRUE(first && second);
+  const std::string first_id = std::to_string(first->identifier());
+  const std::string second_id = std::to_string(second->identifier());
+  first->close(true);
+  second->close(true);
+  ASSERT_TRUE(client_.record.wait_for("closed " + first_id));
+  ASSERT_TRUE(client_.record.wait_for("closed " + second_id));
+  ASSERT_EQ(second.use_count(), 1);  // the engine let go of it
+
+  std::promise<void> release;
+  std::promise<void> drained;
+  engine_->post_ui_task([done = release.get_future().share()] { done.wait(); });
+  first->close(false);
+  second->close(false);
+  second.reset();  // gone before its close runs
+  engine_->post_ui_task([&drained] { drained.set_value(); });
+  release.set_value();
+  ASSERT_EQ(drained.get_future().wait_for(kEventTimeout), std::future_status::ready);
+  EXPECT_FALSE(client_.record.has("do_close " + first_id));
+  EXPECT_FALSE(client_.record.has("do_close " + second_id));
+  EXPECT_TRUE(first->closed());
+
+  // A live browser still asks the handler and closes.
+  auto third = open("/plain.html");
+  ASSERT_TRUE(third);
+  third->close(false);
+  EXPECT_TRUE(client_.record.wait_for("do_close " + std::to_string(third->identifier())));
+  EXPECT_TRUE(client_.record.wait_for("closed " + std::to_string(third->identifier())));
 }
 
 TEST(EngineHostKilledTest, NoChromiumProcessOutlivesAKilledHost) {

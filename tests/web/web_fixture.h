@@ -122,6 +122,10 @@ class RecordingClient : public platform::web::BrowserClient,
                std::to_string(b.identifier()));
     return cancel;
   }
+  bool do_close(Browser& b) override {
+    record.add("do_close " + std::to_string(b.identifier()));
+    return false;
+  }
   void on_before_close(Browser& b) override {
     record.add("closed " + std::to_string(b.identifier()));
   }
