@@ -79,7 +79,7 @@ void Browser::load_url(const std::string& url) {
   }
   Json::Value params;
   params["url"] = url;
-  engine_->pipe_->send(session, "Page.navigate", params);
+  engine_->navigate(shared_from_this(), session, params);
 }
 
 void Browser::reload(bool ignore_cache) {

@@ -150,7 +150,13 @@ class Engine {
                                         const DevToolsEvent& event);
   void on_frame_navigated(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
-  void on_loading_failed(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  void on_document_response(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  // Reports a frame's failed load once (the address: the one it was loading when empty).
+  void report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
+                         const std::string& error_text, std::string url);
+  // Page.navigate, with a failure its reply names reported as the frame's load error.
+  void navigate(const std::shared_ptr<Browser>& browser, const std::string& session,
+                Json::Value params);
   void on_dialog(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void rewatch_notices(const std::string& session);

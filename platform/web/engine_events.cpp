@@ -72,8 +72,14 @@ Json::Value fetch_patterns() {
   document["urlPattern"] = "*";
   document["resourceType"] = "Document";
   document["requestStage"] = "Request";
+  // Documents again once answered: their HTTP status or network error. The Network
+  // domain would tell as much, but it reports every request, native calls included,
+  // which costs each call a good part of its time.
+  Json::Value response = document;
+  response["requestStage"] = "Response";
   params["patterns"].append(bridge);
   params["patterns"].append(document);
+  params["patterns"].append(response);
   params["handleAuthRequests"] = true;
   return params;
 }
@@ -124,8 +130,7 @@ void Engine::on_event(DevToolsEvent event) {
     }
   }
   if (method == "Runtime.consoleAPICalled" || method == "Runtime.executionContextDestroyed" ||
-      method == "Runtime.executionContextsCleared" || method == "Network.dataReceived" ||
-      method == "Target.targetInfoChanged")
+      method == "Runtime.executionContextsCleared" || method == "Target.targetInfoChanged")
     return;
   ui_->post([this, event = std::move(event)] { handle_event(event); });
 }
@@ -179,34 +184,10 @@ void Engine::handle_event(const DevToolsEvent& event) {
     return on_frame_navigated(browser, event);
   if (m == "Page.lifecycleEvent")
     return on_lifecycle(browser, event);
-  if (m == "Network.loadingFailed")
-    return on_loading_failed(browser, event);
   if (m == "Page.javascriptDialogOpening")
     return on_dialog(browser, event);
   if (m == "Runtime.bindingCalled")
     return on_notice(browser, event);
-  if (m == "Network.requestWillBeSent") {
-    if (p["type"].asString() != "Document")
-      return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser->doc_requests_[p["requestId"].asString()] = p["frameId"].asString();
-    browser->request_urls_[p["requestId"].asString()] = p["request"]["url"].asString();
-    return;
-  }
-  if (m == "Network.responseReceived") {
-    if (p["type"].asString() != "Document")
-      return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto& record = frame_record_locked(*browser, p["frameId"].asString(), event.session);
-    record.http_status = p["response"]["status"].asInt();
-    return;
-  }
-  if (m == "Network.loadingFinished") {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser->doc_requests_.erase(p["requestId"].asString());
-    browser->request_urls_.erase(p["requestId"].asString());
-    return;
-  }
   if (m == "Page.navigatedWithinDocument") {
     FrameInfo info = frame_info(browser, p["frameId"].asString());
     if (info.is_main)
@@ -336,7 +317,6 @@ void Engine::setup_session(const std::string& session, bool fence, std::function
   lifecycle["enabled"] = true;
   steps.push_back({"Page.setLifecycleEventsEnabled", lifecycle});
   steps.push_back({"Runtime.enable", {}});
-  steps.push_back({"Network.enable", {}});
   Json::Value binding;
   binding["name"] = kNoticeBinding;
   steps.push_back({"Runtime.addBinding", binding});
@@ -386,7 +366,7 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
   if (!url.empty()) {
     Json::Value params;
     params["url"] = url;
-    pipe_->send(session, "Page.navigate", params);
+    navigate(browser, session, params);
   }
 }
 
@@ -403,6 +383,9 @@ void Engine::report_created(const std::shared_ptr<Browser>& browser) {
 
 void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
                                  const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  if (p.isMember("responseStatusCode") || p.isMember("responseErrorReason"))
+    return on_document_response(browser, event);
   bool undecided;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -443,8 +426,17 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
     return;
   }
   auto* request = browser->client_->request_handler();
-  if (request && request->on_before_browse(*browser, frame_info(browser, p["frameId"].asString()),
-                                           url, false)) {
+  const bool veto =
+      request &&
+      request->on_before_browse(*browser, frame_info(browser, p["frameId"].asString()), url, false);
+  {
+    // A new load of the frame: its failure is yet to be reported (a vetoed one has none).
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& record = frame_record_locked(*browser, p["frameId"].asString(), event.session);
+    record.error_reported = veto;
+    record.loading_url = url;
+  }
+  if (veto) {
     // No content: the frame stays where it was and the server never sees the request.
     answer["responseCode"] = 204;
     pipe_->send(event.session, "Fetch.fulfillRequest", answer);
@@ -531,8 +523,6 @@ std::shared_ptr<Browser> Engine::adopt_popup(const std::shared_ptr<Browser>& pop
     host->session_ = popup->session_;
     host->opener_target_ = popup->opener_target_;
     host->frames_ = std::move(popup->frames_);
-    host->doc_requests_ = std::move(popup->doc_requests_);
-    host->request_urls_ = std::move(popup->request_urls_);
     for (auto& [session, owner] : sessions_)
       if (owner == popup)
         owner = host;
@@ -604,31 +594,84 @@ void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevTool
     load->on_load_end(*browser, info, status);
 }
 
-void Engine::on_loading_failed(const std::shared_ptr<Browser>& browser,
-                               const DevToolsEvent& event) {
+void Engine::on_document_response(const std::shared_ptr<Browser>& browser,
+                                  const DevToolsEvent& event) {
   const Json::Value& p = event.params;
-  const std::string request = p["requestId"].asString();
-  std::string frame_id;
-  std::string url;
+  const std::string frame_id = p["frameId"].asString();
+  const std::string reason = p["responseErrorReason"].asString();
+  bool report = !reason.empty();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = browser->doc_requests_.find(request);
-    if (it == browser->doc_requests_.end() || browser->closed_ || !browser->created_)
-      return;
-    frame_id = it->second;
-    url = browser->request_urls_[request];
-    browser->doc_requests_.erase(it);
-    browser->request_urls_.erase(request);
+    auto& record = frame_record_locked(*browser, frame_id, event.session);
+    if (reason.empty())
+      record.http_status = p["responseStatusCode"].asInt();
+    // The interception names failures coarsely; the reply to the host's own navigation
+    // has Chromium's precise error.
+    if (reason == "Failed" && record.navigation_pending)
+      report = false;
   }
-  std::string text = p["errorText"].asString();
-  int code = net_error_code(text);
-  if (p["canceled"].asBool()) {
-    code = -3;
-    text = "net::ERR_ABORTED";
+  Json::Value answer;
+  answer["requestId"] = p["requestId"];
+  pipe_->send(event.session, "Fetch.continueRequest", answer);
+  if (report)
+    report_load_error(browser, frame_id, fetch_error_text(reason), p["request"]["url"].asString());
+}
+
+void Engine::report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
+                               const std::string& error_text, std::string url) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = browser->frames_.find(frame_id);
+    if (it == browser->frames_.end() || it->second.error_reported || browser->closed_ ||
+        !browser->created_)
+      return;
+    it->second.error_reported = true;
+    if (url.empty())
+      url = it->second.loading_url;
   }
   FrameInfo info = frame_info(browser, frame_id);
   if (auto* load = browser->client_->load_handler())
-    load->on_load_error(*browser, info, code, text, url);
+    load->on_load_error(*browser, info, net_error_code(error_text), error_text, url);
+}
+
+void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string& session,
+                      Json::Value params) {
+  const std::string url = params["url"].asString();
+  std::uint64_t navigation = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = browser->frames_.find(params.isMember("frameId") ? params["frameId"].asString()
+                                                               : browser->target_id_);
+    if (it != browser->frames_.end()) {
+      it->second.error_reported = false;
+      it->second.loading_url = url;
+      navigation = ++it->second.navigation;
+      it->second.navigation_pending = true;
+    }
+  }
+  // A load that fails before any request leaves (an unsafe port, say) is known only from
+  // the reply.
+  std::weak_ptr<Browser> weak = browser;
+  pipe_->send(session, "Page.navigate", std::move(params),
+              [this, weak, url, navigation](const Json::Value& result, const Error*) {
+                const std::string text = result["errorText"].asString();
+                const std::string frame_id = result["frameId"].asString();
+                ui_->post([this, weak, text, frame_id, url, navigation] {
+                  auto live = weak.lock();
+                  if (!live)
+                    return;
+                  {
+                    // A later navigation of the frame has the say.
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    auto it = live->frames_.find(frame_id);
+                    if (it == live->frames_.end() || it->second.navigation != navigation)
+                      return;
+                    it->second.navigation_pending = false;
+                  }
+                  if (!text.empty())
+                    report_load_error(live, frame_id, text, url);
+                });
+              });
 }
 
 void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {

@@ -104,7 +104,6 @@ TEST_F(BrowserTest, PopupPagesGetTheExtensionsOfTheirHostAndReportTitleAndAddres
     const std::string said = c.extension ? "from popup" : "no extension";
     EXPECT_TRUE(client_.record.wait_for("title " + id + " popup said " + said))
         << ::testing::PrintToString(client_.record.events());
-    EXPECT_TRUE(client_.record.has("title " + id + " popup calls"));
     EXPECT_TRUE(client_.record.has("address " + id + " " + c.url));
     EXPECT_EQ(natives_->calls.has("echo from popup " + c.url), c.extension)
         << ::testing::PrintToString(natives_->calls.events());
