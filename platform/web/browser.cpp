@@ -79,7 +79,7 @@ void Browser::load_url(const std::string& url) {
   }
   Json::Value params;
   params["url"] = url;
-  engine_->pipe_->send(session, "Page.navigate", params);
+  engine_->navigate(shared_from_this(), session, params);
 }
 
 void Browser::reload(bool ignore_cache) {
@@ -103,15 +103,20 @@ void Browser::go_forward() {
 
 void Browser::close(bool force) {
   Engine* engine = engine_;
-  engine->post_ui_task([engine, this, force] {
+  // The task holds the browser weakly: a caller may let go of the last reference before
+  // the UI thread gets to it.
+  engine->post_ui_task([engine, weak = weak_from_this(), force] {
+    auto self = weak.lock();
+    if (!self || self->closed())
+      return;
     if (!force)
-      if (auto* life = client_->life_span_handler())
-        if (life->do_close(*this))
+      if (auto* life = self->client_->life_span_handler())
+        if (life->do_close(*self))
           return;
     Json::Value params;
     {
       std::lock_guard<std::mutex> lock(engine->mutex_);
-      params["targetId"] = target_id_;
+      params["targetId"] = self->target_id_;
     }
     engine->pipe_->send("", "Target.closeTarget", params);
   });

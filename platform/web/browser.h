@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ struct BrowserSettings;
 // How long evaluate() and screenshot() wait unless told otherwise.
 inline constexpr std::chrono::milliseconds kBrowserCallTimeoutMs{10000};
 
-class Browser {
+class Browser : public std::enable_shared_from_this<Browser> {
  public:
   Browser(const Browser&) = delete;
   Browser& operator=(const Browser&) = delete;
@@ -56,7 +57,8 @@ class Browser {
   void stop_load();
   void go_back();
   void go_forward();
-  // Asks the life-span handler (do_close) unless forced, then closes the page.
+  // Asks the life-span handler (do_close) unless forced, then closes the page. Returns at
+  // once; nothing happens when the browser is closed or gone by then.
   void close(bool force = false);
 
   // Runs script in a frame (0 or an unknown id: the main frame) without waiting. While a
@@ -100,6 +102,10 @@ class Browser {
     int context_id = 0;  // the default script context of the current document
     bool error_page = false;
     int http_status = 0;
+    std::string loading_url;          // the address of its latest document request
+    bool error_reported = false;      // that load's failure has reached the load handler
+    bool navigation_pending = false;  // a Page.navigate of the host's awaits its reply
+    std::uint64_t navigation = 0;     // counts the host's navigations of the frame
   };
 
   FrameRecord* find_frame_locked(std::int64_t id);
@@ -124,10 +130,8 @@ class Browser {
   bool app_window_ = false;                    // shows in the headed engine's chromeless window
   bool navigated_ = false;                     // a real address committed in the main frame
   std::map<std::string, FrameRecord> frames_;  // by devtools frame id
-  std::map<std::string, std::string> doc_requests_;  // network request id -> frame id
-  std::map<std::string, std::string> request_urls_;  // network request id -> address
-  std::map<std::string, std::string> strings_;       // address -> html for load_string
-  std::vector<PopupRequest> window_opens_;           // from Page.windowOpen, by address
+  std::map<std::string, std::string> strings_;  // address -> html for load_string
+  std::vector<PopupRequest> window_opens_;      // from Page.windowOpen, by address
   int waiting_calls_ = 0;
   std::deque<std::pair<std::int64_t, std::string>> queued_scripts_;
   std::map<std::string, std::string> answered_;  // call id -> answer (replays)

@@ -125,4 +125,19 @@ int net_error_code(std::string_view error_text) {
   return -2;
 }
 
+std::string fetch_error_text(std::string_view reason) {
+  std::string text = "net::ERR_";
+  for (size_t i = 0; i < reason.size(); ++i) {
+    char c = reason[i];
+    if (c >= 'A' && c <= 'Z') {
+      if (i > 0)
+        text += '_';
+      text += c;
+    } else {
+      text += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+  }
+  return text;
+}
+
 }  // namespace platform::web

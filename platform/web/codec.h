@@ -14,5 +14,8 @@ std::string base64_decode(std::string_view text);
 // "net::ERR_CONNECTION_REFUSED" (or without "net::") -> -102. Unknown names give -2
 // (ERR_FAILED), as Chromium reports an unspecified failure.
 int net_error_code(std::string_view error_text);
+// The net error text of a request interception's failure name: "ConnectionRefused" ->
+// "net::ERR_CONNECTION_REFUSED".
+std::string fetch_error_text(std::string_view reason);
 
 }  // namespace platform::web

@@ -37,6 +37,33 @@ TEST(NetErrorCodeTest, NamesGiveChromiumNumbers) {
   }
 }
 
+// Every failure name request interception gives, as the net error Chromium reports.
+TEST(NetErrorCodeTest, InterceptionFailureNamesGiveTheirNetErrors) {
+  struct Case {
+    const char* reason;
+    int code;
+  };
+  const Case cases[] = {{"Failed", -2},
+                        {"Aborted", -3},
+                        {"TimedOut", -7},
+                        {"AccessDenied", -10},
+                        {"BlockedByClient", -20},
+                        {"BlockedByResponse", -27},
+                        {"ConnectionClosed", -100},
+                        {"ConnectionReset", -101},
+                        {"ConnectionRefused", -102},
+                        {"ConnectionAborted", -103},
+                        {"ConnectionFailed", -104},
+                        {"NameNotResolved", -105},
+                        {"InternetDisconnected", -106},
+                        {"AddressUnreachable", -109}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(net_error_code(fetch_error_text(c.reason)), c.code);
+  }
+  EXPECT_EQ(fetch_error_text("ConnectionRefused"), "net::ERR_CONNECTION_REFUSED");
+}
+
 TEST(ValueTest, WireFormRoundTrips) {
   const Value values[] = {Value(),
                           Value::null(),

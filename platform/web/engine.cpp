@@ -299,7 +299,7 @@ void Engine::claim_target(const std::shared_ptr<Browser>& browser, const std::st
     pipe_->send("", "Target.closeTarget", close);
     return;
   }
-  setup_session(session, false, [this, browser] { begin_browser(browser); });
+  setup_session(session, true, [this, browser] { begin_browser(browser); });
 }
 
 int Engine::remote_debugging_port() const {

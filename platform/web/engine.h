@@ -148,7 +148,9 @@ class Engine {
   void on_event(DevToolsEvent event);             // reader thread
   void handle_event(const DevToolsEvent& event);  // UI thread
   void on_attached(const DevToolsEvent& event);
-  void setup_session(const std::string& session, bool oopif, std::function<void()> done);
+  // Sets a page's or frame's session up, then runs `done`: once every command has been
+  // answered (fence), or else as soon as they are written.
+  void setup_session(const std::string& session, bool fence, std::function<void()> done);
   void begin_browser(const std::shared_ptr<Browser>& browser);
   void on_document_request(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_document_request_of(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
@@ -158,9 +160,16 @@ class Engine {
                                         const DevToolsEvent& event);
   void on_frame_navigated(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
-  void on_loading_failed(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  void on_document_response(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  // Reports a frame's failed load once (the address: the one it was loading when empty).
+  void report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
+                         const std::string& error_text, std::string url);
+  // Page.navigate, with a failure its reply names reported as the frame's load error.
+  void navigate(const std::shared_ptr<Browser>& browser, const std::string& session,
+                Json::Value params);
   void on_dialog(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  void rewatch_notices(const std::string& session);
   void on_context_menu(const std::shared_ptr<Browser>& browser, const FrameInfo& frame,
                        const ContextMenuParams& params);
   void on_download_begin(const DevToolsEvent& event);

@@ -14,34 +14,22 @@ constexpr const char* kNoticeBinding = "__atelionNotice";
 
 // Page notices the protocol has no event for: title changes of the top document and
 // right clicks (which replace Chromium's own menu).
+//
+// What watches a document is set up once per document, by watch(), which the window keeps
+// as __atelionNoticeOn. A pop-up's first page of its opener's origin keeps the window of
+// the initial blank document, where this script ran, and gets no fresh run of it; the
+// window also loses its listeners then. So the host runs kNoticeRewatch after each
+// commit of a main frame, and the new document is watched too.
 constexpr const char* kNoticeScript = R"JS((function () {
   var notify = window.__atelionNotice;
-  if (typeof notify !== 'function' || window.__atelionNoticeOn) return;
-  Object.defineProperty(window, '__atelionNoticeOn', {value: true});
-  var stringify = JSON.stringify, top = window === window.top;
-  // Listeners sit on the window, not the document: a pop-up's first same-origin document
-  // keeps the window of its initial blank one, and this script does not run again for it.
-  if (top) {
-    var last = '', watched = null;
-    var report = function () {
-      var t = document.title;
-      if (t !== last) { last = t; notify(stringify({t: 'title', v: t})); }
-    };
-    var watch = function () {
-      if (watched === document) return;
-      watched = document;
-      new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
-      report();
-    };
-    watch();
-    window.addEventListener('DOMContentLoaded', watch, true);
-    // The page's own close is the host's to allow or refuse.
-    try {
-      Object.defineProperty(window, 'close', {configurable: true, writable: true,
-        value: function () { notify(stringify({t: 'close'})); }});
-    } catch (e) {}
-  }
-  window.addEventListener('contextmenu', function (e) {
+  if (typeof notify !== 'function') return;
+  if (typeof window.__atelionNoticeOn === 'function') { window.__atelionNoticeOn(); return; }
+  var stringify = JSON.stringify, top = window === window.top, watched = null, last = '';
+  var report = function () {
+    var t = document.title;
+    if (t !== last) { last = t; notify(stringify({t: 'title', v: t})); }
+  };
+  var menu = function (e) {
     e.preventDefault();
     var f = top ? 1 : 2, link = '', el = e.target;
     for (var n = el; n; n = n.parentNode)
@@ -50,9 +38,30 @@ constexpr const char* kNoticeScript = R"JS((function () {
     var sel = String(window.getSelection());
     if (sel) f |= 0x10;
     notify(stringify({t: 'menu', x: e.clientX, y: e.clientY, f: f, l: link, s: sel}));
-  }, true);
+  };
+  var watch = function () {
+    if (watched === document) return;
+    watched = document;
+    document.addEventListener('contextmenu', menu, true);
+    if (!top) return;
+    new MutationObserver(report).observe(document, {subtree: true, childList: true, characterData: true});
+    report();
+  };
+  Object.defineProperty(window, '__atelionNoticeOn', {value: watch});
+  watch();
+  // The page's own close is the host's to allow or refuse.
+  if (top) {
+    try {
+      Object.defineProperty(window, 'close', {configurable: true, writable: true,
+        value: function () { notify(stringify({t: 'close'})); }});
+    } catch (e) {}
+  }
 })();
 )JS";
+
+// Watches the current document of a window whose notices are set up (nothing otherwise).
+constexpr const char* kNoticeRewatch =
+    "typeof window.__atelionNoticeOn === 'function' && window.__atelionNoticeOn(), 0";
 
 Json::Value fetch_patterns() {
   Json::Value params;
@@ -63,8 +72,14 @@ Json::Value fetch_patterns() {
   document["urlPattern"] = "*";
   document["resourceType"] = "Document";
   document["requestStage"] = "Request";
+  // Documents again once answered: their HTTP status or network error. The Network
+  // domain would tell as much, but it reports every request, native calls included,
+  // which costs each call a good part of its time.
+  Json::Value response = document;
+  response["requestStage"] = "Response";
   params["patterns"].append(bridge);
   params["patterns"].append(document);
+  params["patterns"].append(response);
   params["handleAuthRequests"] = true;
   return params;
 }
@@ -115,8 +130,7 @@ void Engine::on_event(DevToolsEvent event) {
     }
   }
   if (method == "Runtime.consoleAPICalled" || method == "Runtime.executionContextDestroyed" ||
-      method == "Runtime.executionContextsCleared" || method == "Network.dataReceived" ||
-      method == "Target.targetInfoChanged")
+      method == "Runtime.executionContextsCleared" || method == "Target.targetInfoChanged")
     return;
   ui_->post([this, event = std::move(event)] { handle_event(event); });
 }
@@ -170,34 +184,10 @@ void Engine::handle_event(const DevToolsEvent& event) {
     return on_frame_navigated(browser, event);
   if (m == "Page.lifecycleEvent")
     return on_lifecycle(browser, event);
-  if (m == "Network.loadingFailed")
-    return on_loading_failed(browser, event);
   if (m == "Page.javascriptDialogOpening")
     return on_dialog(browser, event);
   if (m == "Runtime.bindingCalled")
     return on_notice(browser, event);
-  if (m == "Network.requestWillBeSent") {
-    if (p["type"].asString() != "Document")
-      return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser->doc_requests_[p["requestId"].asString()] = p["frameId"].asString();
-    browser->request_urls_[p["requestId"].asString()] = p["request"]["url"].asString();
-    return;
-  }
-  if (m == "Network.responseReceived") {
-    if (p["type"].asString() != "Document")
-      return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto& record = frame_record_locked(*browser, p["frameId"].asString(), event.session);
-    record.http_status = p["response"]["status"].asInt();
-    return;
-  }
-  if (m == "Network.loadingFinished") {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser->doc_requests_.erase(p["requestId"].asString());
-    browser->request_urls_.erase(p["requestId"].asString());
-    return;
-  }
   if (m == "Page.navigatedWithinDocument") {
     FrameInfo info = frame_info(browser, p["frameId"].asString());
     if (info.is_main)
@@ -307,13 +297,16 @@ void Engine::on_attached(const DevToolsEvent& event) {
   }
   if (!browser)
     return run();
+  // A pop-up in a process of its own has no renderer before it runs, and the renderer's
+  // commands are answered only once it has one: it runs right after its setup, which
+  // reaches the renderer first.
   if (browser->popup_)
     setup_session(session, false, run);
   else
-    setup_session(session, false, [this, browser] { begin_browser(browser); });
+    setup_session(session, true, [this, browser] { begin_browser(browser); });
 }
 
-void Engine::setup_session(const std::string& session, bool oopif, std::function<void()> done) {
+void Engine::setup_session(const std::string& session, bool fence, std::function<void()> done) {
   struct Step {
     const char* method;
     Json::Value params;
@@ -324,12 +317,14 @@ void Engine::setup_session(const std::string& session, bool oopif, std::function
   lifecycle["enabled"] = true;
   steps.push_back({"Page.setLifecycleEventsEnabled", lifecycle});
   steps.push_back({"Runtime.enable", {}});
-  steps.push_back({"Network.enable", {}});
   Json::Value binding;
   binding["name"] = kNoticeBinding;
   steps.push_back({"Runtime.addBinding", binding});
   Json::Value script;
-  script["source"] = std::string(kNoticeScript) + injected_script_;
+  // Blank documents decide on the extensions by the platform's host as it is now.
+  auto injected = build_injected_script(extensions_, platform_host());
+  script["source"] =
+      std::string(kNoticeScript) + (injected.ok() ? injected.value() : injected_script_);
   steps.push_back({"Page.addScriptToEvaluateOnNewDocument", script});
   steps.push_back({"Page.setBypassCSP", lifecycle});
   steps.push_back({"Fetch.enable", fetch_patterns()});
@@ -341,7 +336,11 @@ void Engine::setup_session(const std::string& session, bool oopif, std::function
   iframes["type"] = "iframe";
   attach["filter"].append(iframes);
   steps.push_back({"Target.setAutoAttach", attach});
-  (void)oopif;
+  if (!fence) {
+    for (auto& step : steps)
+      pipe_->send(session, step.method, step.params);
+    return done();
+  }
   // The last reply is the fence: the page may run only once all of this is in place.
   auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(steps.size()));
   auto finish = std::make_shared<std::function<void()>>(std::move(done));
@@ -367,7 +366,7 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
   if (!url.empty()) {
     Json::Value params;
     params["url"] = url;
-    pipe_->send(session, "Page.navigate", params);
+    navigate(browser, session, params);
   }
 }
 
@@ -384,6 +383,9 @@ void Engine::report_created(const std::shared_ptr<Browser>& browser) {
 
 void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
                                  const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  if (p.isMember("responseStatusCode") || p.isMember("responseErrorReason"))
+    return on_document_response(browser, event);
   bool undecided;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -424,8 +426,17 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
     return;
   }
   auto* request = browser->client_->request_handler();
-  if (request && request->on_before_browse(*browser, frame_info(browser, p["frameId"].asString()),
-                                           url, false)) {
+  const bool veto =
+      request &&
+      request->on_before_browse(*browser, frame_info(browser, p["frameId"].asString()), url, false);
+  {
+    // A new load of the frame: its failure is yet to be reported (a vetoed one has none).
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& record = frame_record_locked(*browser, p["frameId"].asString(), event.session);
+    record.error_reported = veto;
+    record.loading_url = url;
+  }
+  if (veto) {
     // No content: the frame stays where it was and the server never sees the request.
     answer["responseCode"] = 204;
     pipe_->send(event.session, "Fetch.fulfillRequest", answer);
@@ -512,8 +523,6 @@ std::shared_ptr<Browser> Engine::adopt_popup(const std::shared_ptr<Browser>& pop
     host->session_ = popup->session_;
     host->opener_target_ = popup->opener_target_;
     host->frames_ = std::move(popup->frames_);
-    host->doc_requests_ = std::move(popup->doc_requests_);
-    host->request_urls_ = std::move(popup->request_urls_);
     for (auto& [session, owner] : sessions_)
       if (owner == popup)
         owner = host;
@@ -551,6 +560,8 @@ void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
     }
     report = browser->navigated_ && !record.error_page && browser->created_;
   }
+  if (info.is_main)
+    rewatch_notices(event.session);
   if (!report)
     return;
   if (info.is_main)
@@ -561,7 +572,13 @@ void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
 }
 
 void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
-  if (event.params["name"].asString() != "load")
+  const std::string name = event.params["name"].asString();
+  if (name == "DOMContentLoaded") {
+    if (frame_info(browser, event.params["frameId"].asString()).is_main)
+      rewatch_notices(event.session);
+    return;
+  }
+  if (name != "load")
     return;
   FrameInfo info;
   int status = 0;
@@ -577,31 +594,84 @@ void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevTool
     load->on_load_end(*browser, info, status);
 }
 
-void Engine::on_loading_failed(const std::shared_ptr<Browser>& browser,
-                               const DevToolsEvent& event) {
+void Engine::on_document_response(const std::shared_ptr<Browser>& browser,
+                                  const DevToolsEvent& event) {
   const Json::Value& p = event.params;
-  const std::string request = p["requestId"].asString();
-  std::string frame_id;
-  std::string url;
+  const std::string frame_id = p["frameId"].asString();
+  const std::string reason = p["responseErrorReason"].asString();
+  bool report = !reason.empty();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = browser->doc_requests_.find(request);
-    if (it == browser->doc_requests_.end() || browser->closed_ || !browser->created_)
-      return;
-    frame_id = it->second;
-    url = browser->request_urls_[request];
-    browser->doc_requests_.erase(it);
-    browser->request_urls_.erase(request);
+    auto& record = frame_record_locked(*browser, frame_id, event.session);
+    if (reason.empty())
+      record.http_status = p["responseStatusCode"].asInt();
+    // The interception names failures coarsely; the reply to the host's own navigation
+    // has Chromium's precise error.
+    if (reason == "Failed" && record.navigation_pending)
+      report = false;
   }
-  std::string text = p["errorText"].asString();
-  int code = net_error_code(text);
-  if (p["canceled"].asBool()) {
-    code = -3;
-    text = "net::ERR_ABORTED";
+  Json::Value answer;
+  answer["requestId"] = p["requestId"];
+  pipe_->send(event.session, "Fetch.continueRequest", answer);
+  if (report)
+    report_load_error(browser, frame_id, fetch_error_text(reason), p["request"]["url"].asString());
+}
+
+void Engine::report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
+                               const std::string& error_text, std::string url) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = browser->frames_.find(frame_id);
+    if (it == browser->frames_.end() || it->second.error_reported || browser->closed_ ||
+        !browser->created_)
+      return;
+    it->second.error_reported = true;
+    if (url.empty())
+      url = it->second.loading_url;
   }
   FrameInfo info = frame_info(browser, frame_id);
   if (auto* load = browser->client_->load_handler())
-    load->on_load_error(*browser, info, code, text, url);
+    load->on_load_error(*browser, info, net_error_code(error_text), error_text, url);
+}
+
+void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string& session,
+                      Json::Value params) {
+  const std::string url = params["url"].asString();
+  std::uint64_t navigation = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = browser->frames_.find(params.isMember("frameId") ? params["frameId"].asString()
+                                                               : browser->target_id_);
+    if (it != browser->frames_.end()) {
+      it->second.error_reported = false;
+      it->second.loading_url = url;
+      navigation = ++it->second.navigation;
+      it->second.navigation_pending = true;
+    }
+  }
+  // A load that fails before any request leaves (an unsafe port, say) is known only from
+  // the reply.
+  std::weak_ptr<Browser> weak = browser;
+  pipe_->send(session, "Page.navigate", std::move(params),
+              [this, weak, url, navigation](const Json::Value& result, const Error*) {
+                const std::string text = result["errorText"].asString();
+                const std::string frame_id = result["frameId"].asString();
+                ui_->post([this, weak, text, frame_id, url, navigation] {
+                  auto live = weak.lock();
+                  if (!live)
+                    return;
+                  {
+                    // A later navigation of the frame has the say.
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    auto it = live->frames_.find(frame_id);
+                    if (it == live->frames_.end() || it->second.navigation != navigation)
+                      return;
+                    it->second.navigation_pending = false;
+                  }
+                  if (!text.empty())
+                    report_load_error(live, frame_id, text, url);
+                });
+              });
 }
 
 void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
@@ -668,6 +738,14 @@ void Engine::on_target_gone(const std::string& target_id) {
 }
 
 // -- helpers ---------------------------------------------------------------------------
+
+void Engine::rewatch_notices(const std::string& session) {
+  // The main frame's document may have kept its window (see kNoticeScript); once at the
+  // commit and once when it is parsed, in case the first run came before the document.
+  Json::Value params;
+  params["expression"] = kNoticeRewatch;
+  pipe_->send(session, "Runtime.evaluate", params);
+}
 
 std::shared_ptr<Browser> Engine::browser_of_session_locked(const std::string& session) const {
   auto it = sessions_.find(session);

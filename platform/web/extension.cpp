@@ -10,6 +10,12 @@ namespace {
 // The bridge. It captures what it uses before any page script runs, so a page that
 // replaces XMLHttpRequest or JSON afterwards does not change it; the first request
 // ("hello") lets the host decide whether this frame gets extensions at all.
+//
+// A blank document decides by itself, by the host's own rule: its origin (its creator's)
+// has the platform's host. It cannot ask: in a pop-up that waits to start, the request
+// is cancelled before the host sees it. And it matters there: a pop-up's first page of
+// the same origin keeps the blank document's window, where this script does not run
+// again.
 constexpr std::string_view kBridgeScript = R"JS((function () {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__atelionNative')) return;
@@ -24,8 +30,13 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     send.call(x, body);
     return parse(text.call(x));
   }
-  var hello;
-  try { hello = raw(stringify({k: 'hello', id: token + ':0'})); } catch (e) { return; }
+  var hello, host = @HOST@;
+  if (document.URL === 'about:blank') {
+    var m = /^[a-z][a-z0-9+.\-]*:\/\/(\[[^\]]*\]|[^:\/]*)/i.exec(self.origin);
+    hello = {ok: host !== '' && !!m && m[1].toLowerCase() === host};
+  } else {
+    try { hello = raw(stringify({k: 'hello', id: token + ':0'})); } catch (e) { return; }
+  }
   if (!hello || hello.ok !== true) return;
   function wire(v) {
     if (v === undefined || typeof v === 'function' || typeof v === 'symbol') return {u: 1};
@@ -119,9 +130,15 @@ Result<std::string> convert_extension_code(std::string_view code, std::string_vi
   return out;
 }
 
-Result<std::string> build_injected_script(const std::vector<Extension>& extensions) {
+Result<std::string> build_injected_script(const std::vector<Extension>& extensions,
+                                          std::string_view platform_host) {
   std::string script(kBridgeScript);
   script.replace(script.find("@URL@"), 5, std::string(kBridgeUrl));
+  std::string host(platform_host);
+  for (auto& c : host)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  script.replace(script.find("@HOST@"), 6, js_string(host));
   if (extensions.empty())
     return script;
   script += "if (typeof window.__atelionNative === 'function') {\n";

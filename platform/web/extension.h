@@ -64,8 +64,10 @@ Result<std::string> convert_extension_code(std::string_view code, std::string_vi
                                            std::vector<std::string>* natives);
 
 // The script injected into every new document: the bridge (which asks the host whether
-// this frame may have extensions) and, when it may, the converted extensions.
-Result<std::string> build_injected_script(const std::vector<Extension>& extensions);
+// this frame may have extensions) and, when it may, the converted extensions. A blank
+// document, which cannot ask, gets them when its origin has `platform_host`.
+Result<std::string> build_injected_script(const std::vector<Extension>& extensions,
+                                          std::string_view platform_host = {});
 
 // Whether `url`'s host equals `platform_host`, without regard to case; false for an
 // empty host on either side.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <future>
 
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
@@ -46,6 +47,69 @@ TEST_F(BrowserTest, RefusedPopupNeverReachesTheServerAndAnAllowedOneOpens) {
   popup->close();
   EXPECT_TRUE(client_.record.wait_for("closed " + popup_id));
   EXPECT_FALSE(opener->closed());
+}
+
+// A pop-up's first page keeps the window of its initial blank document when it is of the
+// opener's origin, so it never gets a fresh script context: it must still get the
+// extensions when (and only when) it is of the platform's host, and report its title and
+// address like any page.
+TEST_F(BrowserTest, PopupPagesGetTheExtensionsOfTheirHostAndReportTitleAndAddress) {
+  const std::string foreign = "http://localhost:" + std::to_string(server_->port());
+  auto opener = open("/opener.html");
+  ASSERT_TRUE(opener);
+  platform::web::BrowserSettings settings;
+  settings.url = foreign + "/opener.html";
+  settings.client = &client_;
+  auto made = engine_->create_browser(settings);
+  ASSERT_TRUE(made.ok());
+  std::shared_ptr<platform::web::Browser> foreign_opener = made.value();
+  ASSERT_TRUE(client_.record.wait_for("load_end " + std::to_string(foreign_opener->identifier()) +
+                                      " 200 " + settings.url));
+  struct Case {
+    const char* name;
+    platform::web::Browser* opener;
+    std::string url;
+    const char* features;
+    bool extension;
+  };
+  const Case cases[] = {
+      {"same origin", opener.get(), server_->url("/popup_calls.html?same"), "", true},
+      {"same origin, no opener", opener.get(), server_->url("/popup_calls.html?noopener"),
+       "noopener", true},
+      {"foreign site", opener.get(), foreign + "/popup_calls.html?foreign", "", false},
+      {"foreign opener, its own origin", foreign_opener.get(),
+       foreign + "/popup_calls.html?foreign-own", "", false},
+      {"foreign opener, platform page", foreign_opener.get(),
+       server_->url("/popup_calls.html?from-foreign"), "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.opener
+                    ->evaluate("window.open(" + platform::web::to_json(Json::Value(c.url)) +
+                               ", '', '" + c.features + "'); 1")
+                    .ok());
+    ASSERT_TRUE(client_.record.wait_for("popup_allowed " + c.url))
+        << ::testing::PrintToString(client_.record.events());
+    std::shared_ptr<platform::web::Browser> popup;
+    tests::WaitFor(
+        [&] {
+          for (const auto& b : engine_->browsers())
+            if (b->is_popup() && b->url() == c.url)
+              popup = b;
+          return popup != nullptr;
+        },
+        static_cast<int>(std::chrono::milliseconds(kEventTimeout).count()));
+    ASSERT_TRUE(popup) << ::testing::PrintToString(client_.record.events());
+    const std::string id = std::to_string(popup->identifier());
+    const std::string said = c.extension ? "from popup" : "no extension";
+    EXPECT_TRUE(client_.record.wait_for("title " + id + " popup said " + said))
+        << ::testing::PrintToString(client_.record.events());
+    EXPECT_TRUE(client_.record.has("address " + id + " " + c.url));
+    EXPECT_EQ(natives_->calls.has("echo from popup " + c.url), c.extension)
+        << ::testing::PrintToString(natives_->calls.events());
+    popup->close(true);
+    ASSERT_TRUE(client_.record.wait_for("closed " + id));
+  }
 }
 
 TEST_F(BrowserTest, DialogsGoToScriptedBoxesWithTheirCaptions) {
@@ -166,6 +230,41 @@ TEST_F(BrowserTest, AuthenticationRequestIsCancelledAtOnce) {
   for (const auto& r : requests.value())
     for (const auto& [name, value] : r.headers)
       EXPECT_NE(name, "Authorization") << value;
+}
+
+// A close asked for while the UI thread is busy runs later: by then the browser may be
+// closed, and the caller may have let go of the last reference to it.
+TEST_F(BrowserTest, CloseOfABrowserClosedOrGoneMeanwhileDoesNothing) {
+  auto first = open("/plain.html");
+  auto second = open("/titled.html");
+  ASSERT_TRUE(first && second);
+  const std::string first_id = std::to_string(first->identifier());
+  const std::string second_id = std::to_string(second->identifier());
+  first->close(true);
+  second->close(true);
+  ASSERT_TRUE(client_.record.wait_for("closed " + first_id));
+  ASSERT_TRUE(client_.record.wait_for("closed " + second_id));
+  ASSERT_EQ(second.use_count(), 1);  // the engine let go of it
+
+  std::promise<void> release;
+  std::promise<void> drained;
+  engine_->post_ui_task([done = release.get_future().share()] { done.wait(); });
+  first->close(false);
+  second->close(false);
+  second.reset();  // gone before its close runs
+  engine_->post_ui_task([&drained] { drained.set_value(); });
+  release.set_value();
+  ASSERT_EQ(drained.get_future().wait_for(kEventTimeout), std::future_status::ready);
+  EXPECT_FALSE(client_.record.has("do_close " + first_id));
+  EXPECT_FALSE(client_.record.has("do_close " + second_id));
+  EXPECT_TRUE(first->closed());
+
+  // A live browser still asks the handler and closes.
+  auto third = open("/plain.html");
+  ASSERT_TRUE(third);
+  third->close(false);
+  EXPECT_TRUE(client_.record.wait_for("do_close " + std::to_string(third->identifier())));
+  EXPECT_TRUE(client_.record.wait_for("closed " + std::to_string(third->identifier())));
 }
 
 TEST(EngineHostKilledTest, NoChromiumProcessOutlivesAKilledHost) {

@@ -80,6 +80,12 @@ TEST_F(EngineTest, LoadReportsStatusAndErrors) {
   auto error = client_.record.wait_for("load_error " + id);
   ASSERT_TRUE(error) << ::testing::PrintToString(client_.record.events());
   EXPECT_EQ(*error, "load_error " + id + " -102 net::ERR_CONNECTION_REFUSED " + unreachable);
+  // One that never leaves (a port Chromium refuses to use) is reported as well, once.
+  const std::string unsafe = "http://127.0.0.1:9/x.html";
+  browser->load_url(unsafe);
+  auto refused = client_.record.wait_for("load_error " + id + " -312 ");
+  ASSERT_TRUE(refused) << ::testing::PrintToString(client_.record.events());
+  EXPECT_EQ(*refused, "load_error " + id + " -312 net::ERR_UNSAFE_PORT " + unsafe);
   browser->load_url(server_->url("/opener.html"));
   ASSERT_TRUE(client_.record.wait_for("load_end " + id + " 200 " + server_->url("/opener.html")));
   for (const auto& e : client_.record.events())

@@ -66,6 +66,11 @@ TEST_F(ViewTest, PopupGoesIntoTheBrowserTheHostGivesAndKeepsItsOpener) {
   auto seen = opener->evaluate("w.closed ? 'closed' : w.document.title");
   ASSERT_TRUE(seen.ok()) << seen.error().message;
   EXPECT_EQ(seen.value().asString(), "popup");
+  // The page kept its blank window and still has the extensions and reports its title.
+  auto echoed = given->evaluate("testMoudle.echo('adopted')");
+  ASSERT_TRUE(echoed.ok()) << echoed.error().message;
+  EXPECT_EQ(echoed.value().asString(), "adopted");
+  EXPECT_TRUE(view_.record.wait_for("title " + id_of(*given) + " popup"));
   // No pop-up browser of the opener's client, and the given browser's own page is gone.
   EXPECT_FALSE(client_.record.has("created popup"));
   EXPECT_EQ(engine_->browsers().size(), 2u);

@@ -95,6 +95,9 @@ class RecordingClient : public platform::web::BrowserClient,
   void on_title_change(Browser& b, const std::string& title) override {
     record.add("title " + std::to_string(b.identifier()) + " " + title);
   }
+  void on_address_change(Browser& b, const FrameInfo&, const std::string& url) override {
+    record.add("address " + std::to_string(b.identifier()) + " " + url);
+  }
   // life span
   bool on_before_popup(Browser&, const FrameInfo&, const platform::web::PopupRequest& r) override {
     bool refuse = r.target_url.find("refuse") != std::string::npos;
@@ -118,6 +121,10 @@ class RecordingClient : public platform::web::BrowserClient,
     record.add(std::string(cancel ? "page_close_cancelled " : "page_close ") +
                std::to_string(b.identifier()));
     return cancel;
+  }
+  bool do_close(Browser& b) override {
+    record.add("do_close " + std::to_string(b.identifier()));
+    return false;
   }
   void on_before_close(Browser& b) override {
     record.add("closed " + std::to_string(b.identifier()));
