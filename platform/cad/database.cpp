@@ -14,7 +14,7 @@
 
 namespace platform::cad {
 
-Database::Database() = default;
+Database::Database() : store_(std::make_unique<TagStore>()) {}
 
 std::unique_ptr<Database> Database::create_default() {
   auto db = std::make_unique<Database>();
@@ -46,6 +46,7 @@ Result<void> Database::close(ObjectId id) const {
 
 void Database::clear() {
   objects_.clear();
+  store_ = std::make_unique<TagStore>();
   by_handle_.clear();
   next_handle_ = 1;
   header_.clear();
@@ -61,21 +62,29 @@ void Database::clear() {
 Result<void> Database::read_dxf_file(const std::filesystem::path& path, ShareMode) {
   // The file is read whole and closed at once, so no share mode keeps others out for long;
   // a file that others write meanwhile is read as it was when opened.
-  Result<std::string> bytes = read_whole_file(path);
+  Result<FileBytes> bytes = read_file_bytes(path);
   if (!bytes.ok())
     return bytes.error();
-  Result<void> read = read_dxf_text(bytes.value());
+  Result<void> read = read_dxf_bytes(std::move(bytes.value()));
   if (!read.ok())
     return Error{read.error().code, path.string() + ": " + read.error().message};
   return Success{};
 }
 
 Result<void> Database::read_dxf_text(std::string_view content) {
-  Result<std::string_view> text = dxf::check_text_content(content);
-  if (!text.ok())
-    return text.error();
+  return read_dxf_bytes(FileBytes::copy_of(content));
+}
+
+Result<void> Database::read_dxf_bytes(FileBytes content) {
+  Result<std::string_view> checked = dxf::check_text_content(content.view());
+  if (!checked.ok())
+    return checked.error();
+  // What the check drops (a byte order mark) is dropped from the kept bytes too.
+  size_t skipped = static_cast<size_t>(checked.value().data() - content.data.get());
   clear();
-  DxfDatabaseReader reader(*this, text.value());
+  std::string_view text = store_->keep_source(std::move(content)).substr(skipped);
+  store_->reserve_for_source(text.size());
+  DxfDatabaseReader reader(*this, text);
   Result<void> read = reader.run();
   if (!read.ok())
     clear();

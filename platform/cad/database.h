@@ -182,6 +182,8 @@ class Database {
 
   friend class DatabaseCloner;
 
+  // read_dxf_text keeping `content` itself (the tags read refer into it).
+  Result<void> read_dxf_bytes(FileBytes content);
   Result<DbObject*> open_object(ObjectId id, OpenMode mode) const;
   // Adds an object and gives it the next handle.
   ObjectId add_with_new_handle(std::unique_ptr<DbObject> object, std::string dxf_name);
@@ -190,6 +192,8 @@ class Database {
   void clear();
 
   std::vector<std::unique_ptr<DbObject>> objects_;
+  // The bytes and tags of the file read; objects read from it refer into the store.
+  std::unique_ptr<TagStore> store_;
   std::unordered_map<std::uint64_t, std::uint32_t> by_handle_;  // handle -> serial
   std::uint64_t next_handle_ = 1;
   std::vector<HeaderVariable> header_;

@@ -20,6 +20,7 @@
 #include "platform/cad/dxf/tag.h"
 #include "platform/cad/geometry.h"
 #include "platform/cad/object_id.h"
+#include "platform/cad/tag_store.h"
 
 namespace platform::cad {
 
@@ -50,14 +51,28 @@ class DbObject {
   // The extension dictionary (360 in the {ACAD_XDICTIONARY group), null when none.
   ObjectId extension_dictionary() const;
 
-  // Every tag after the type tag, in file order.
-  const std::vector<dxf::Tag>& tags() const { return tags_; }
+  // Every tag after the type tag, in file order. Tags read from a file are held in the
+  // database's tag store until the first call of this or mutable_tags() copies them here;
+  // tag_count(), tag_code() and tag_value() read them without that copy.
+  const std::vector<dxf::Tag>& tags() const {
+    if (stored_ != nullptr)
+      take_stored_tags();
+    return tags_;
+  }
   // For changes: drops the values parsed from the tags (typed reads parse each tag once and
   // keep the result until the tags change), so a reference it gives must not be kept across
   // typed reads.
   std::vector<dxf::Tag>& mutable_tags() {
+    if (stored_ != nullptr)
+      take_stored_tags();
     tags_changed();
     return tags_;
+  }
+  // The tags one at a time, as tags() has them; a view stays valid until the tags change.
+  size_t tag_count() const { return stored_ != nullptr ? stored_count_ : tags_.size(); }
+  int tag_code(size_t i) const { return stored_ != nullptr ? stored_[i].code : tags_[i].code; }
+  std::string_view tag_value(size_t i) const {
+    return stored_ != nullptr ? stored_[i].value() : std::string_view(tags_[i].value);
   }
   // Counts the changes of the tags, for classes that keep what they derive from them.
   std::uint32_t tags_generation() const { return generation_; }
@@ -110,16 +125,22 @@ class DbObject {
   void attach(ObjectId id, Handle handle, std::string dxf_name);
   void set_erased(bool erased) { erased_ = erased; }
   void set_handle(Handle handle);
+  // For the DXF reader: the object's tags are `count` tags of its database's tag store.
+  void use_stored_tags(const StoredTag* tags, size_t count);
 
  private:
   struct ParsedTags;
   void tags_changed();
+  // Copies the stored tags into tags_ (the stored ones stay in the store, unused).
+  void take_stored_tags() const;
   const ParsedTags& parsed() const;
   // The number of the real tag at `at`, parsed on first use; nullopt when it is none.
   std::optional<double> cached_real(size_t at) const;
 
   std::string dxf_name_;
-  std::vector<dxf::Tag> tags_;
+  mutable std::vector<dxf::Tag> tags_;  // empty while stored_ holds the tags
+  mutable const StoredTag* stored_ = nullptr;
+  mutable std::uint32_t stored_count_ = 0;
   Handle handle_;
   ObjectId id_;
   bool erased_ = false;

@@ -1,7 +1,9 @@
 // Builds a Database from DXF text: sections, tables, blocks, entities with their
 // sub-entities, objects; handles kept, missing or repeated ones given fresh numbers.
-// Records are taken from the tag cursor one at a time, each tag moved once into the object
-// it belongs to. Internal to platform/cad (Database::read_dxf_text uses it).
+// Records are taken from the tag cursor one at a time; their tags stay views into the
+// file's bytes (texts that decoding changed are copied once) and each record's tags are
+// copied once into the database's tag store. Internal to platform/cad (Database::read_dxf_text uses
+// it).
 #pragma once
 
 #include <memory>
@@ -17,9 +19,10 @@ namespace platform::cad {
 
 class DxfDatabaseReader {
  public:
-  // `content` must have passed dxf::check_text_content and outlive the reader.
+  // `content` must have passed dxf::check_text_content and be kept in the database's tag
+  // store.
   DxfDatabaseReader(Database& db, std::string_view content)
-      : db_(db), cursor_(content), content_size_(content.size()) {}
+      : db_(db), store_(*db.store_), cursor_(content), content_size_(content.size()) {}
   Result<void> run();
 
  private:
@@ -27,8 +30,13 @@ class DxfDatabaseReader {
   struct Record {
     std::string type;
     std::uint32_t line = 0;
-    std::vector<dxf::Tag> tags;
+    std::vector<StoredTag> tags;
   };
+  // A tag of the record being read; a value outside the file's bytes is copied to the store.
+  StoredTag stored(int code, std::string_view value);
+  // A stored text that the file's code page changes, decoded (for the header, read before
+  // the code page is known).
+  void decode_late(StoredTag& tag);
   // Reads the next record into current_; at_end() after the last one or an error.
   void advance();
   bool at_end() const { return at_end_; }
@@ -57,11 +65,12 @@ class DxfDatabaseReader {
   void fix_handles();
 
   Database& db_;
+  TagStore& store_;
   dxf::TagCursor cursor_;
   size_t content_size_;
   std::unique_ptr<dxf::TextDecoder> decoder_;
   Record current_;
-  dxf::Tag lookahead_;  // the 0 tag that starts the next record
+  std::string lookahead_;  // the type (0 tag) of the next record
   std::uint32_t lookahead_line_ = 0;
   bool have_lookahead_ = false;
   bool at_end_ = false;

@@ -41,7 +41,20 @@ std::string reason(int error) {
 
 }  // namespace
 
+FileBytes FileBytes::copy_of(std::string_view bytes) {
+  FileBytes out{std::make_unique_for_overwrite<char[]>(bytes.size() + 1), bytes.size()};
+  std::memcpy(out.data.get(), bytes.data(), bytes.size());
+  return out;
+}
+
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  Result<FileBytes> bytes = read_file_bytes(path);
+  if (!bytes.ok())
+    return bytes.error();
+  return std::string(bytes.value().view());
+}
+
+Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     int error = errno;
@@ -55,12 +68,18 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
   struct stat info {};
   size_t expected =
       ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-  std::string bytes(expected + 1, '\0');
+  size_t room = expected + 1;
+  std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(room);
   size_t done = 0;
   for (;;) {
-    if (done == bytes.size())
-      bytes.resize(bytes.size() * 2 + 4096);
-    ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (done == room) {
+      size_t larger = room * 2 + 4096;
+      std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(larger);
+      std::memcpy(grown.get(), bytes.get(), done);
+      bytes = std::move(grown);
+      room = larger;
+    }
+    ssize_t n = ::read(fd.get(), bytes.get() + done, room - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0) {
@@ -70,8 +89,7 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
       break;
     done += static_cast<size_t>(n);
   }
-  bytes.resize(done);
-  return bytes;
+  return FileBytes{std::move(bytes), done};
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,

@@ -2,7 +2,9 @@
 // Thread: any.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,18 @@ namespace platform::cad {
 
 // The bytes of a file. Statuses: kStatusFileNotFound, kStatusCannotReadFile.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+// Bytes in a buffer of their own, never filled with zeros first (a drawing's file is tens
+// of megabytes, read straight into place).
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+
+  std::string_view view() const { return {data.get(), size}; }
+  static FileBytes copy_of(std::string_view bytes);
+};
+// The same read as read_whole_file into such a buffer.
+Result<FileBytes> read_file_bytes(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary name beside `path`, flushes it and renames it over `path`;
 // when `keep_backup` and `path` exists, the old file is first kept as the same name with

@@ -23,17 +23,35 @@ std::unique_ptr<DbObject> make() {
   return std::make_unique<T>();
 }
 
-bool has_marker(const std::vector<dxf::Tag>& tags, std::string_view marker) {
-  for (const dxf::Tag& tag : tags) {
-    if (tag.code == 100 && tag.value == marker)
+// The tags of a record, owned or stored, as the factory looks at them.
+class TagsSeen {
+ public:
+  explicit TagsSeen(const std::vector<dxf::Tag>& tags) : owned_(tags.data()), count_(tags.size()) {}
+  TagsSeen(const StoredTag* tags, size_t count) : stored_(tags), count_(count) {}
+  size_t size() const { return count_; }
+  int code(size_t i) const { return owned_ != nullptr ? owned_[i].code : stored_[i].code; }
+  std::string_view value(size_t i) const {
+    return owned_ != nullptr ? std::string_view(owned_[i].value) : stored_[i].value();
+  }
+
+ private:
+  const dxf::Tag* owned_ = nullptr;
+  const StoredTag* stored_ = nullptr;
+  size_t count_ = 0;
+};
+
+bool has_marker(const TagsSeen& tags, std::string_view marker) {
+  for (size_t i = 0; i < tags.size(); ++i) {
+    int code = tags.code(i);
+    if (code == 100 && tags.value(i) == marker)
       return true;
-    if (tag.code == 1001)
+    if (code == 1001)
       break;
   }
   return false;
 }
 
-std::unique_ptr<DbObject> make_dimension(const std::vector<dxf::Tag>& tags) {
+std::unique_ptr<DbObject> make_dimension(const TagsSeen& tags) {
   // The subclass markers name the kind; a rotated dimension also carries the aligned one.
   if (has_marker(tags, "AcDbRotatedDimension"))
     return make<RotatedDimension>();
@@ -104,10 +122,8 @@ const std::unordered_map<std::string_view, Maker>& object_makers() {
   return makers;
 }
 
-}  // namespace
-
-std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
-                                        const std::vector<dxf::Tag>& tags) {
+std::unique_ptr<DbObject> create_object_of(RecordPlace place, std::string_view dxf_name,
+                                           const TagsSeen& tags) {
   switch (place) {
     case RecordPlace::kTableHead:
       return make<SymbolTable>();
@@ -138,6 +154,18 @@ std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_
     }
   }
   return make<DbObject>();
+}
+
+}  // namespace
+
+std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
+                                        const std::vector<dxf::Tag>& tags) {
+  return create_object_of(place, dxf_name, TagsSeen(tags));
+}
+
+std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
+                                        const StoredTag* tags, size_t count) {
+  return create_object_of(place, dxf_name, TagsSeen(tags, count));
 }
 
 std::unique_ptr<Entity> new_entity(std::string_view dxf_name, std::vector<dxf::Tag> tags) {

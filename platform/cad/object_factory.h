@@ -15,6 +15,9 @@ enum class RecordPlace { kTableHead, kTableRecord, kEntity, kObject };
 
 std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
                                         const std::vector<dxf::Tag>& tags);
+// The same for tags of a tag store (the DXF reader's).
+std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
+                                        const StoredTag* tags, size_t count);
 
 class Entity;
 

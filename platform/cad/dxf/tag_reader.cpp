@@ -127,10 +127,10 @@ std::string header_value(const std::vector<Tag>& tags, std::string_view name) {
 }
 
 Result<TagFile> read_tag_file(const std::filesystem::path& path) {
-  Result<std::string> bytes = read_whole_file(path);
+  Result<FileBytes> bytes = read_file_bytes(path);
   if (!bytes.ok())
     return bytes.error();
-  Result<TagFile> file = parse_tags(bytes.value());
+  Result<TagFile> file = parse_tags(bytes.value().view());
   if (!file.ok())
     return Error{file.error().code, path.string() + ": " + file.error().message};
   return file;
@@ -203,6 +203,16 @@ bool TagCursor::next_line(std::string_view& out) {
 }
 
 bool TagCursor::next(Tag& tag) {
+  int code = 0;
+  std::string_view value;
+  if (!next_view(code, value))
+    return false;
+  tag.code = code;
+  tag.value.assign(value.data(), value.size());
+  return true;
+}
+
+bool TagCursor::next_view(int& code_out, std::string_view& value_out) {
   if (ended_ || error_)
     return false;
   std::string_view code_text;
@@ -234,14 +244,15 @@ bool TagCursor::next(Tag& tag) {
                                         type_words(type) + ", found " + quoted(value));
     return false;
   }
-  tag.code = c;
-  if (decoder_ != nullptr && type == ValueType::kText && TextDecoder::needs_decoding(value)) {
-    tag.value = decoder_->decode(value);
-  } else {
-    tag.value.assign(value.data(), value.size());
-  }
+  code_out = c;
   if (c == 0 && value == "EOF")
     ended_ = true;
+  if (decoder_ != nullptr && type == ValueType::kText && TextDecoder::needs_decoding(value)) {
+    decoded_ = decoder_->decode(value);
+    value_out = decoded_;
+  } else {
+    value_out = value;
+  }
   return true;
 }
 

@@ -43,6 +43,14 @@ class TagCursor {
   // The next tag; false at the end of the text (after an EOF record nothing is read) or on
   // an error, which error() then holds.
   bool next(Tag& tag);
+  // The same without a copy: `value` is a view into the content or, for a text that
+  // decoding changed, into the cursor, valid until the next call.
+  bool next_view(int& code, std::string_view& value);
+  // True when `value` (from next_view) lies in the content.
+  bool in_content(std::string_view value) const {
+    return value.data() >= content_.data() &&
+           value.data() + value.size() <= content_.data() + content_.size();
+  }
   // The line of the last tag's group code, 1-based.
   std::uint32_t line() const { return code_line_; }
   const std::optional<Error>& error() const { return error_; }
@@ -61,6 +69,7 @@ class TagCursor {
   std::optional<Error> error_;
   TextDecoder* decoder_ = nullptr;
   std::string line_ending_ = "\r\n";
+  std::string decoded_;  // the last text that decoding changed
 };
 
 // Refuses what is not DXF text (a binary DWG or DXF, NUL bytes) and drops a UTF-8 byte
