@@ -80,7 +80,7 @@ Result<void> Database::read_dxf_bytes(FileBytes content) {
   if (!checked.ok())
     return checked.error();
   // What the check drops (a byte order mark) is dropped from the kept bytes too.
-  size_t skipped = static_cast<size_t>(checked.value().data() - content.data.get());
+  size_t skipped = static_cast<size_t>(checked.value().data() - content.data());
   clear();
   std::string_view text = store_->keep_source(std::move(content)).substr(skipped);
   store_->reserve_for_source(text.size());
@@ -95,10 +95,27 @@ Result<void> Database::save_as(const std::filesystem::path& path) const {
   return write_file_atomically(path, to_dxf_text(), /*keep_backup=*/true);
 }
 
+void Database::ObjectDeleter::operator()(DbObject* object) const {
+  if (object->is_in_store())
+    object->~DbObject();
+  else
+    delete object;
+}
+
 ObjectId Database::add_object(std::unique_ptr<DbObject> object, std::string dxf_name) {
   ObjectId id(this, static_cast<std::uint32_t>(objects_.size() + 1));
   object->attach(id, Handle{}, std::move(dxf_name));
-  objects_.push_back(std::move(object));
+  objects_.emplace_back();
+  objects_.back().reset(object.release());
+  return id;
+}
+
+ObjectId Database::add_stored_object(DbObject* object, std::string dxf_name) {
+  object->set_in_store();
+  ObjectId id(this, static_cast<std::uint32_t>(objects_.size() + 1));
+  object->attach(id, Handle{}, std::move(dxf_name));
+  objects_.emplace_back();
+  objects_.back().reset(object);
   return id;
 }
 
@@ -149,10 +166,10 @@ Result<DbObject*> Database::open_object(ObjectId id, OpenMode mode) const {
 ObjectId Database::lookup(Handle handle) const {
   if (handle.is_null())
     return {};
-  auto found = by_handle_.find(handle.value);
-  if (found == by_handle_.end())
+  std::uint32_t serial = by_handle_.find(handle.value);
+  if (serial == 0)
     return {};
-  return ObjectId(const_cast<Database*>(this), found->second);
+  return ObjectId(const_cast<Database*>(this), serial);
 }
 
 Result<ObjectId> Database::get_object_id(std::string_view handle_text) const {
@@ -214,7 +231,7 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
   ObjectId id = add_object(std::move(entity), name);
   Handle handle{next_handle_++};
   raw->set_handle(handle);
-  by_handle_.emplace(handle.value, id.serial());
+  by_handle_.insert(handle.value, id.serial());
   record->append_entity(id);
   if (record->is_model_space() || text::equals_ignore_case(record->name(), "*Paper_Space")) {
     entities_section_.push_back(id);
@@ -235,7 +252,7 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
     ObjectId sub_id = add_object(std::move(sub), sub_name);
     Handle sub_handle{next_handle_++};
     sub_raw->set_handle(sub_handle);
-    by_handle_.emplace(sub_handle.value, sub_id.serial());
+    by_handle_.insert(sub_handle.value, sub_id.serial());
     if (i + 1 == subs.size()) {
       parent->set_seqend(sub_id);
     } else {

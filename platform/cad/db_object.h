@@ -127,6 +127,10 @@ class DbObject {
   void set_handle(Handle handle);
   // For the DXF reader: the object's tags are `count` tags of its database's tag store.
   void use_stored_tags(const StoredTag* tags, size_t count);
+  // True for an object whose memory is its database's tag store (made by the DXF reader);
+  // its database runs its destructor and frees the memory with the store.
+  bool is_in_store() const { return in_store_; }
+  void set_in_store() { in_store_ = true; }
 
  private:
   struct ParsedTags;
@@ -144,6 +148,7 @@ class DbObject {
   Handle handle_;
   ObjectId id_;
   bool erased_ = false;
+  bool in_store_ = false;
   int readers_ = 0;
   bool writer_ = false;
   mutable std::unique_ptr<ParsedTags> parsed_;  // built by the first typed read

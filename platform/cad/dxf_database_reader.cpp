@@ -27,7 +27,7 @@ bool is_structure_word(std::string_view type) {
          type == "BLOCK" || type == "ENDBLK";
 }
 
-constexpr size_t kBytesPerRecordEstimate = 150;
+constexpr size_t kBytesPerRecordEstimate = 100;
 
 // Values are held with 32-bit sizes (and lines counted in 32 bits).
 constexpr size_t kLargestContentBytes = 0xFFFFFFFFu;
@@ -105,7 +105,7 @@ ObjectId DxfDatabaseReader::take_record(RecordPlace place) {
   // the store, at the exact size.
   const std::vector<StoredTag>& tags = current_.tags;
   std::string type = std::move(current_.type);
-  std::unique_ptr<DbObject> object = create_object(place, type, tags.data(), tags.size());
+  DbObject* object = create_object_in(store_, place, type, tags.data(), tags.size());
   int handle_code = type == "DIMSTYLE" ? 105 : 5;
   std::uint64_t handle = 0;
   for (const StoredTag& tag : tags) {
@@ -117,9 +117,9 @@ ObjectId DxfDatabaseReader::take_record(RecordPlace place) {
     }
   }
   object->use_stored_tags(store_.copy_tags(tags.data(), tags.size()), tags.size());
-  DbObject* raw = object.get();
-  ObjectId id = db_.add_object(std::move(object), std::move(type));
-  if (handle != 0 && db_.by_handle_.emplace(handle, id.serial()).second) {
+  DbObject* raw = object;
+  ObjectId id = db_.add_stored_object(object, std::move(type));
+  if (handle != 0 && db_.by_handle_.insert(handle, id.serial())) {
     raw->attach(id, Handle{handle}, raw->dxf_name());
     highest_handle_ = std::max(highest_handle_, handle);
   } else {
@@ -173,8 +173,11 @@ Result<void> DxfDatabaseReader::read_first_record() {
   Result<unsigned> code_page = dxf::text_code_page(version, code_page_name);
   if (!code_page.ok())
     return code_page.error();
-  // A record takes some 150 bytes of text: room for the handles saves rehashing.
-  db_.by_handle_.reserve(content_size_ / kBytesPerRecordEstimate);
+  // A record takes some 150 bytes of text (100 in a file of short records): room for the
+  // objects and their handles saves growing and copying.
+  size_t records = content_size_ / kBytesPerRecordEstimate;
+  db_.by_handle_.reserve(records);
+  db_.objects_.reserve(records);
   decoder_ = std::make_unique<dxf::TextDecoder>(code_page.value());
   cursor_.set_decoder(decoder_.get());
   for (StoredTag& t : current_.tags)
@@ -328,6 +331,11 @@ Result<void> DxfDatabaseReader::read_blocks() {
 
 Result<void> DxfDatabaseReader::read_entities_section() {
   db_.section_order_.push_back({Database::SectionKind::kEntities, 0});
+  // Most of a large drawing's records are here, in model space.
+  size_t records = content_size_ / kBytesPerRecordEstimate;
+  db_.entities_section_.reserve(records);
+  if (BlockTableRecord* model = db_.model_space(); model != nullptr)
+    model->reserve_entities(model->entities().size() + records);
   return read_entity_run("ENDSEC", nullptr, &db_.entities_section_);
 }
 
@@ -423,7 +431,7 @@ void DxfDatabaseReader::fix_handles() {
   for (std::uint32_t serial : without_handle_) {
     Handle fresh{db_.next_handle_++};
     db_.objects_[serial - 1]->set_handle(fresh);
-    db_.by_handle_.emplace(fresh.value, serial);
+    db_.by_handle_.insert(fresh.value, serial);
   }
 }
 

@@ -42,8 +42,8 @@ std::string reason(int error) {
 }  // namespace
 
 FileBytes FileBytes::copy_of(std::string_view bytes) {
-  FileBytes out{std::make_unique_for_overwrite<char[]>(bytes.size() + 1), bytes.size()};
-  std::memcpy(out.data.get(), bytes.data(), bytes.size());
+  FileBytes out{MemoryBlock(bytes.size() + 1), bytes.size()};
+  std::memcpy(out.block.data(), bytes.data(), bytes.size());
   return out;
 }
 
@@ -69,17 +69,17 @@ Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
   size_t expected =
       ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
   size_t room = expected + 1;
-  std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(room);
+  MemoryBlock bytes(room);
   size_t done = 0;
   for (;;) {
     if (done == room) {
       size_t larger = room * 2 + 4096;
-      std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(larger);
-      std::memcpy(grown.get(), bytes.get(), done);
+      MemoryBlock grown(larger);
+      std::memcpy(grown.data(), bytes.data(), done);
       bytes = std::move(grown);
       room = larger;
     }
-    ssize_t n = ::read(fd.get(), bytes.get() + done, room - done);
+    ssize_t n = ::read(fd.get(), reinterpret_cast<char*>(bytes.data()) + done, room - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0) {

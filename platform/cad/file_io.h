@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cad/memory_block.h"
 #include "platform/result.h"
 
 namespace platform::cad {
@@ -18,10 +19,11 @@ Result<std::string> read_whole_file(const std::filesystem::path& path);
 // Bytes in a buffer of their own, never filled with zeros first (a drawing's file is tens
 // of megabytes, read straight into place).
 struct FileBytes {
-  std::unique_ptr<char[]> data;
+  MemoryBlock block;
   size_t size = 0;
 
-  std::string_view view() const { return {data.get(), size}; }
+  const char* data() const { return reinterpret_cast<const char*>(block.data()); }
+  std::string_view view() const { return {data(), size}; }
   static FileBytes copy_of(std::string_view bytes);
 };
 // The same read as read_whole_file into such a buffer.

@@ -1,6 +1,7 @@
 #include "platform/cad/object_factory.h"
 
 #include <functional>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -16,11 +17,20 @@ namespace platform::cad {
 
 namespace {
 
-using Maker = std::unique_ptr<DbObject> (*)();
+// Where a new object's memory comes from: the heap, or a tag store whose database owns it.
+struct Room {
+  TagStore* store = nullptr;
+};
+
+using Maker = DbObject* (*)(Room);
 
 template <class T>
-std::unique_ptr<DbObject> make() {
-  return std::make_unique<T>();
+DbObject* make(Room room) {
+  if (room.store == nullptr)
+    return new T();
+  DbObject* made = new (room.store->allocate(sizeof(T), alignof(T))) T();
+  made->set_in_store();
+  return made;
 }
 
 // The tags of a record, owned or stored, as the factory looks at them.
@@ -51,24 +61,24 @@ bool has_marker(const TagsSeen& tags, std::string_view marker) {
   return false;
 }
 
-std::unique_ptr<DbObject> make_dimension(const TagsSeen& tags) {
+DbObject* make_dimension(const TagsSeen& tags, Room room) {
   // The subclass markers name the kind; a rotated dimension also carries the aligned one.
   if (has_marker(tags, "AcDbRotatedDimension"))
-    return make<RotatedDimension>();
+    return make<RotatedDimension>(room);
   if (has_marker(tags, AlignedDimension::kOwnMarker))
-    return make<AlignedDimension>();
+    return make<AlignedDimension>(room);
   if (has_marker(tags, TwoLineAngularDimension::kOwnMarker))
-    return make<TwoLineAngularDimension>();
+    return make<TwoLineAngularDimension>(room);
   if (has_marker(tags, ThreePointAngularDimension::kOwnMarker)) {
-    return make<ThreePointAngularDimension>();
+    return make<ThreePointAngularDimension>(room);
   }
   if (has_marker(tags, DiametricDimension::kOwnMarker))
-    return make<DiametricDimension>();
+    return make<DiametricDimension>(room);
   if (has_marker(tags, RadialDimension::kOwnMarker))
-    return make<RadialDimension>();
+    return make<RadialDimension>(room);
   if (has_marker(tags, OrdinateDimension::kOwnMarker))
-    return make<OrdinateDimension>();
-  return make<Entity>();  // a dimension of no known kind keeps its tags
+    return make<OrdinateDimension>(room);
+  return make<Entity>(room);  // a dimension of no known kind keeps its tags
 }
 
 const std::unordered_map<std::string_view, Maker>& entity_makers() {
@@ -122,50 +132,50 @@ const std::unordered_map<std::string_view, Maker>& object_makers() {
   return makers;
 }
 
-std::unique_ptr<DbObject> create_object_of(RecordPlace place, std::string_view dxf_name,
-                                           const TagsSeen& tags) {
+DbObject* create_object_of(RecordPlace place, std::string_view dxf_name, const TagsSeen& tags,
+                           Room room) {
   switch (place) {
     case RecordPlace::kTableHead:
-      return make<SymbolTable>();
+      return make<SymbolTable>(room);
     case RecordPlace::kTableRecord: {
       auto found = record_makers().find(dxf_name);
-      return found != record_makers().end() ? found->second() : make<SymbolTableRecord>();
+      return found != record_makers().end() ? found->second(room) : make<SymbolTableRecord>(room);
     }
     case RecordPlace::kEntity: {
       if (dxf_name == "DIMENSION")
-        return make_dimension(tags);
+        return make_dimension(tags, room);
       if (dxf_name == "INSERT") {
-        return has_marker(tags, MInsertBlock::kOwnMarker) ? make<MInsertBlock>()
-                                                          : make<BlockReference>();
+        return has_marker(tags, MInsertBlock::kOwnMarker) ? make<MInsertBlock>(room)
+                                                          : make<BlockReference>(room);
       }
       if (dxf_name == "POLYLINE") {
         if (has_marker(tags, Polyline2d::kMarker))
-          return make<Polyline2d>();
+          return make<Polyline2d>(room);
         if (has_marker(tags, Polyline3d::kMarker))
-          return make<Polyline3d>();
-        return make<PolylineMesh>();
+          return make<Polyline3d>(room);
+        return make<PolylineMesh>(room);
       }
       auto found = entity_makers().find(dxf_name);
-      return found != entity_makers().end() ? found->second() : make<Entity>();
+      return found != entity_makers().end() ? found->second(room) : make<Entity>(room);
     }
     case RecordPlace::kObject: {
       auto found = object_makers().find(dxf_name);
-      return found != object_makers().end() ? found->second() : make<DbObject>();
+      return found != object_makers().end() ? found->second(room) : make<DbObject>(room);
     }
   }
-  return make<DbObject>();
+  return make<DbObject>(room);
 }
 
 }  // namespace
 
 std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
                                         const std::vector<dxf::Tag>& tags) {
-  return create_object_of(place, dxf_name, TagsSeen(tags));
+  return std::unique_ptr<DbObject>(create_object_of(place, dxf_name, TagsSeen(tags), Room{}));
 }
 
-std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
-                                        const StoredTag* tags, size_t count) {
-  return create_object_of(place, dxf_name, TagsSeen(tags, count));
+DbObject* create_object_in(TagStore& store, RecordPlace place, std::string_view dxf_name,
+                           const StoredTag* tags, size_t count) {
+  return create_object_of(place, dxf_name, TagsSeen(tags, count), Room{&store});
 }
 
 std::unique_ptr<Entity> new_entity(std::string_view dxf_name, std::vector<dxf::Tag> tags) {

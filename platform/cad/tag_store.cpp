@@ -2,16 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace platform::cad {
 
 namespace {
 
-// The fewest bytes a tag takes in a file ("0\n0\n"); sizing the first chunk by it leaves
-// room for every tag of the file, and what is never touched costs no memory.
-constexpr size_t kSmallestTagBytes = 4;
-
+// A drawing's tags and objects take about 3 bytes for each byte of its text (a tag some 12
+// bytes of text and 16 here, a record some 150 bytes of text and an object some 220); the
+// first chunk is sized by that, and what the estimate lacks comes in further chunks. Room
+// never touched costs no memory.
+constexpr size_t kReservedBytesPerSourceByte = 3;
+constexpr size_t kLargestReservationBytes = size_t{1} << 30;
 }  // namespace
+
+void TagStore::add_chunk(size_t bytes) {
+  chunks_.emplace_back(bytes);
+  next_ = chunks_.back().data();
+  left_ = chunks_.back().size();
+}
 
 std::string_view TagStore::keep_source(FileBytes text) {
   source_ = std::move(text);
@@ -19,13 +28,12 @@ std::string_view TagStore::keep_source(FileBytes text) {
 }
 
 void TagStore::reserve_for_source(size_t source_bytes) {
-  size_t bytes = source_bytes / kSmallestTagBytes * sizeof(StoredTag) + kFirstChunkBytes;
+  size_t bytes = std::min(source_bytes, kLargestReservationBytes) * kReservedBytesPerSourceByte +
+                 kFirstChunkBytes;
   if (bytes <= left_)
     return;
   // A new chunk; what is left of the current one stays unused.
-  chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
-  next_ = chunks_.back().get();
-  left_ = bytes;
+  add_chunk(bytes);
 }
 
 void* TagStore::allocate(size_t bytes, size_t align) {
@@ -33,9 +41,7 @@ void* TagStore::allocate(size_t bytes, size_t align) {
   if (next_ == nullptr || pad + bytes > left_) {
     size_t size = std::max(next_chunk_bytes_, bytes + align);
     next_chunk_bytes_ = std::min(next_chunk_bytes_ * 2, kLargestChunkBytes);
-    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-    next_ = chunks_.back().get();
-    left_ = size;
+    add_chunk(size);
     pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
   }
   std::byte* out = next_ + pad;

@@ -1,5 +1,6 @@
 // Where the tags of a drawing read from a file live: the file's bytes, kept whole, and one
-// growing arena per database for the tag arrays and the texts that decoding changed.
+// growing arena per database for the objects read, their tag arrays and the texts that
+// decoding changed.
 //
 // A tag read from a file is a group code and a view of its value's bytes, 16 bytes in all,
 // instead of a heap string per tag: a 100,000-entity drawing holds some 1.5 million tags,
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/cad/file_io.h"
+#include "platform/cad/memory_block.h"
 
 namespace platform::cad {
 
@@ -38,8 +40,8 @@ class TagStore {
   std::string_view keep_source(FileBytes text);
   // True when `value` lies in the kept source.
   bool in_source(std::string_view value) const {
-    return value.data() >= source_.data.get() &&
-           value.data() + value.size() <= source_.data.get() + source_.size;
+    return value.data() >= source_.data() &&
+           value.data() + value.size() <= source_.data() + source_.size;
   }
   // A copy of `text` in the arena.
   std::string_view copy_text(std::string_view text);
@@ -47,12 +49,15 @@ class TagStore {
   const StoredTag* copy_tags(const StoredTag* tags, size_t count);
   // Room for the tags a text of `source_bytes` will hold, taken at once.
   void reserve_for_source(size_t source_bytes);
-
- private:
+  // Memory for an object the store's database owns; freed with the store, so its owner
+  // only runs the object's destructor.
   void* allocate(size_t bytes, size_t align);
 
+ private:
+  void add_chunk(size_t bytes);
+
   FileBytes source_;
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::vector<MemoryBlock> chunks_;
   std::byte* next_ = nullptr;
   size_t left_ = 0;
   size_t next_chunk_bytes_ = kFirstChunkBytes;
