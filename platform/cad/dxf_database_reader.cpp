@@ -27,7 +27,8 @@ bool is_structure_word(std::string_view type) {
          type == "BLOCK" || type == "ENDBLK";
 }
 
-constexpr size_t kBytesPerRecordEstimate = 100;
+// A record takes some 150 bytes of text.
+constexpr size_t kBytesPerRecordEstimate = 150;
 
 // Values are held with 32-bit sizes (and lines counted in 32 bits).
 constexpr size_t kLargestContentBytes = 0xFFFFFFFFu;
@@ -173,8 +174,7 @@ Result<void> DxfDatabaseReader::read_first_record() {
   Result<unsigned> code_page = dxf::text_code_page(version, code_page_name);
   if (!code_page.ok())
     return code_page.error();
-  // A record takes some 150 bytes of text (100 in a file of short records): room for the
-  // objects and their handles saves growing and copying.
+  // Room for the objects and their handles saves growing and copying them.
   size_t records = content_size_ / kBytesPerRecordEstimate;
   db_.by_handle_.reserve(records);
   db_.objects_.reserve(records);

@@ -12,10 +12,11 @@ constexpr size_t kSmallestCapacity = 64;
 // Handles are mixed before they pick a slot, as files number them in runs and strides.
 constexpr std::uint64_t kMixMultiplier = 0x9E3779B97F4A7C15ull;
 
-// The slots a table needs for `count` handles, kept at most half full.
+// The slots a table needs for `count` handles, kept at most three quarters full (probes
+// stay short, and a smaller table misses the cache less).
 size_t capacity_for(size_t count) {
   size_t capacity = kSmallestCapacity;
-  while (capacity < count * 2)
+  while (capacity * 3 < count * 4)
     capacity *= 2;
   return capacity;
 }
@@ -52,7 +53,7 @@ void HandleIndex::reserve(size_t count) {
 bool HandleIndex::insert(std::uint64_t handle, std::uint32_t serial) {
   if (handle == 0)
     return false;
-  if (capacity_ == 0 || (size_ + 1) * 2 > capacity_)
+  if (capacity_for(size_ + 1) > capacity_)
     rebuild(capacity_for(size_ + 1));
   size_t at = home(handle);
   for (;;) {
