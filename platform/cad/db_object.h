@@ -141,18 +141,19 @@ class DbObject {
   // The number of the real tag at `at`, parsed on first use; nullopt when it is none.
   std::optional<double> cached_real(size_t at) const;
 
+  // Ordered to leave no padding: a large drawing holds 100,000s of objects.
   std::string dxf_name_;
   mutable std::vector<dxf::Tag> tags_;  // empty while stored_ holds the tags
   mutable const StoredTag* stored_ = nullptr;
-  mutable std::uint32_t stored_count_ = 0;
   Handle handle_;
   ObjectId id_;
+  mutable std::unique_ptr<ParsedTags> parsed_;  // built by the first typed read
+  mutable std::uint32_t stored_count_ = 0;
+  std::uint32_t generation_ = 0;
+  int readers_ = 0;
   bool erased_ = false;
   bool in_store_ = false;
-  int readers_ = 0;
   bool writer_ = false;
-  mutable std::unique_ptr<ParsedTags> parsed_;  // built by the first typed read
-  std::uint32_t generation_ = 0;
 };
 
 }  // namespace platform::cad

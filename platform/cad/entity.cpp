@@ -2,6 +2,11 @@
 
 namespace platform::cad {
 
+const std::vector<ObjectId>& Entity::sub_entities() const {
+  static const std::vector<ObjectId> kNone;
+  return followers_ ? followers_->sub_entities : kNone;
+}
+
 Color Entity::color() const {
   int index = static_cast<int>(integer(kAcDbEntity, 62, kColorByLayer));
   if (size_t true_color = find_index(kAcDbEntity, 420); true_color != kNotFound) {
