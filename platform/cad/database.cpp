@@ -59,32 +59,59 @@ void Database::clear() {
   root_dictionary_ = {};
 }
 
+namespace {
+
+// How much of a file is read before its content is checked: enough for every check of
+// dxf::check_text_content that looks at the start.
+constexpr size_t kFirstPieceBytes = size_t{64} << 10;
+
+// A file read on by the tag cursor.
+class FileSource : public dxf::ByteSource {
+ public:
+  explicit FileSource(ReadFile& file) : file_(file) {}
+  Result<size_t> read(char* into, size_t room) override { return file_.read(into, room); }
+
+ private:
+  ReadFile& file_;
+};
+
+}  // namespace
+
 Result<void> Database::read_dxf_file(const std::filesystem::path& path, ShareMode) {
-  // The file is read whole and closed at once, so no share mode keeps others out for long;
-  // a file that others write meanwhile is read as it was when opened.
-  Result<FileBytes> bytes = read_file_bytes(path);
-  if (!bytes.ok())
-    return bytes.error();
-  Result<void> read = read_dxf_bytes(std::move(bytes.value()));
-  if (!read.ok())
-    return Error{read.error().code, path.string() + ": " + read.error().message};
+  // The file is read piece by piece and closed when the read returns, so no share mode
+  // keeps others out for long; a file that others write meanwhile may be read half changed.
+  Result<ReadFile> file = ReadFile::open(path);
+  if (!file.ok())
+    return file.error();
+  auto fail = [&](const Error& error) -> Result<void> {
+    return Error{error.code, path.string() + ": " + error.message};
+  };
+  std::string first(kFirstPieceBytes, '\0');
+  Result<size_t> got = file.value().read_full(first.data(), first.size());
+  if (!got.ok())
+    return got.error();
+  first.resize(got.value());
+  Result<std::string_view> checked = dxf::check_text_content(first);
+  if (!checked.ok())
+    return fail(checked.error());
+  size_t skipped = static_cast<size_t>(checked.value().data() - first.data());
+  clear();
+  FileSource more(file.value());
+  DxfDatabaseReader reader(*this, std::move(first), skipped, more, file.value().size_when_opened());
+  Result<void> read = reader.run();
+  if (!read.ok()) {
+    clear();
+    return fail(read.error());
+  }
   return Success{};
 }
 
 Result<void> Database::read_dxf_text(std::string_view content) {
-  return read_dxf_bytes(FileBytes::copy_of(content));
-}
-
-Result<void> Database::read_dxf_bytes(FileBytes content) {
-  Result<std::string_view> checked = dxf::check_text_content(content.view());
-  if (!checked.ok())
-    return checked.error();
-  // What the check drops (a byte order mark) is dropped from the kept bytes too.
-  size_t skipped = static_cast<size_t>(checked.value().data() - content.data());
+  Result<std::string_view> text = dxf::check_text_content(content);
+  if (!text.ok())
+    return text.error();
   clear();
-  std::string_view text = store_->keep_source(std::move(content)).substr(skipped);
-  store_->reserve_for_source(text.size());
-  DxfDatabaseReader reader(*this, text);
+  DxfDatabaseReader reader(*this, text.value());
   Result<void> read = reader.run();
   if (!read.ok())
     clear();

@@ -183,8 +183,6 @@ class Database {
 
   friend class DatabaseCloner;
 
-  // read_dxf_text keeping `content` itself (the tags read refer into it).
-  Result<void> read_dxf_bytes(FileBytes content);
   Result<DbObject*> open_object(ObjectId id, OpenMode mode) const;
   // Adds an object and gives it the next handle.
   ObjectId add_with_new_handle(std::unique_ptr<DbObject> object, std::string dxf_name);

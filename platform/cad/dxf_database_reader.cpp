@@ -39,18 +39,10 @@ dxf::Tag owned(const StoredTag& tag) {
 
 }  // namespace
 
-StoredTag DxfDatabaseReader::stored(int code, std::string_view value) {
-  if (!cursor_.in_content(value))
-    value = store_.copy_text(value);
-  return StoredTag{value.data(), static_cast<std::uint32_t>(value.size()), code};
-}
-
 void DxfDatabaseReader::decode_late(StoredTag& tag) {
   if (dxf::value_type(tag.code) == dxf::ValueType::kText &&
       dxf::TextDecoder::needs_decoding(tag.value())) {
-    std::string_view text = store_.copy_text(decoder_->decode(tag.value()));
-    tag.data = text.data();
-    tag.size = static_cast<std::uint32_t>(text.size());
+    tag = store_.make_tag(tag.code, decoder_->decode(tag.value()));
   }
 }
 
@@ -176,6 +168,7 @@ Result<void> DxfDatabaseReader::read_first_record() {
     return code_page.error();
   // Room for the objects and their handles saves growing and copying them.
   size_t records = content_size_ / kBytesPerRecordEstimate;
+  store_.reserve_for_source(content_size_);
   db_.by_handle_.reserve(records);
   db_.objects_.reserve(records);
   decoder_ = std::make_unique<dxf::TextDecoder>(code_page.value());

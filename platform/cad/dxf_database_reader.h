@@ -1,8 +1,7 @@
 // Builds a Database from DXF text: sections, tables, blocks, entities with their
 // sub-entities, objects; handles kept, missing or repeated ones given fresh numbers.
-// Records are taken from the tag cursor one at a time; their tags stay views into the
-// file's bytes (texts that decoding changed are copied once) and each record's tags are
-// copied once into the database's tag store. Internal to platform/cad (Database::read_dxf_text uses
+// Records are taken from the tag cursor one at a time, and each record's tags are copied
+// once into the database's tag store. Internal to platform/cad (Database::read_dxf_text uses
 // it).
 #pragma once
 
@@ -19,10 +18,17 @@ namespace platform::cad {
 
 class DxfDatabaseReader {
  public:
-  // `content` must have passed dxf::check_text_content and be kept in the database's tag
-  // store.
+  // `content` must have passed dxf::check_text_content and outlive the reader.
   DxfDatabaseReader(Database& db, std::string_view content)
       : db_(db), store_(*db.store_), cursor_(content), content_size_(content.size()) {}
+  // Reads a file piece by piece: `first` its start (checked, `skip` bytes dropped), `more`
+  // the rest; `file_size` sizes the lists.
+  DxfDatabaseReader(Database& db, std::string first, size_t skip, dxf::ByteSource& more,
+                    size_t file_size)
+      : db_(db),
+        store_(*db.store_),
+        cursor_(std::move(first), skip, more),
+        content_size_(file_size) {}
   Result<void> run();
 
  private:
@@ -32,8 +38,8 @@ class DxfDatabaseReader {
     std::uint32_t line = 0;
     std::vector<StoredTag> tags;
   };
-  // A tag of the record being read; a value outside the file's bytes is copied to the store.
-  StoredTag stored(int code, std::string_view value);
+  // A tag of the record being read, its value copied.
+  StoredTag stored(int code, std::string_view value) { return store_.make_tag(code, value); }
   // A stored text that the file's code page changes, decoded (for the header, read before
   // the code page is known).
   void decode_late(StoredTag& tag);

@@ -41,12 +41,6 @@ std::string reason(int error) {
 
 }  // namespace
 
-FileBytes FileBytes::copy_of(std::string_view bytes) {
-  FileBytes out{MemoryBlock(bytes.size() + 1), bytes.size()};
-  std::memcpy(out.block.data(), bytes.data(), bytes.size());
-  return out;
-}
-
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
   Result<FileBytes> bytes = read_file_bytes(path);
   if (!bytes.ok())
@@ -54,21 +48,61 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
   return std::string(bytes.value().view());
 }
 
-Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
+Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
       return Error{kStatusFileNotFound, "drawing file not found: " + path.string()};
     }
     return Error{kStatusCannotReadFile, "cannot open " + path.string() + ": " + reason(error)};
   }
+  struct stat info {};
+  size_t size = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  return ReadFile(fd, size, path);
+}
+
+ReadFile::~ReadFile() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+ReadFile::ReadFile(ReadFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+Result<size_t> ReadFile::read(char* into, size_t room) {
+  for (;;) {
+    ssize_t n = ::read(fd_, into, room);
+    if (n >= 0)
+      return static_cast<size_t>(n);
+    if (errno != EINTR) {
+      return Error{kStatusCannotReadFile, "cannot read " + path_.string() + ": " + reason(errno)};
+    }
+  }
+}
+
+Result<size_t> ReadFile::read_full(char* into, size_t room) {
+  size_t done = 0;
+  while (done < room) {
+    Result<size_t> n = read(into + done, room - done);
+    if (!n.ok())
+      return n.error();
+    if (n.value() == 0)
+      break;
+    done += n.value();
+  }
+  return done;
+}
+
+Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
+  Result<ReadFile> file = ReadFile::open(path);
+  if (!file.ok())
+    return file.error();
   // One allocation of the file's size, then reads straight into it (the size may change
   // while reading: the loop reads to the end whatever it is).
-  struct stat info {};
-  size_t expected =
-      ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-  size_t room = expected + 1;
+  size_t room = file.value().size_when_opened() + 1;
   MemoryBlock bytes(room);
   size_t done = 0;
   for (;;) {
@@ -79,15 +113,12 @@ Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
       bytes = std::move(grown);
       room = larger;
     }
-    ssize_t n = ::read(fd.get(), reinterpret_cast<char*>(bytes.data()) + done, room - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      return Error{kStatusCannotReadFile, "cannot read " + path.string() + ": " + reason(errno)};
-    }
-    if (n == 0)
+    Result<size_t> n = file.value().read(reinterpret_cast<char*>(bytes.data()) + done, room - done);
+    if (!n.ok())
+      return n.error();
+    if (n.value() == 0)
       break;
-    done += static_cast<size_t>(n);
+    done += n.value();
   }
   return FileBytes{std::move(bytes), done};
 }

@@ -24,10 +24,36 @@ struct FileBytes {
 
   const char* data() const { return reinterpret_cast<const char*>(block.data()); }
   std::string_view view() const { return {data(), size}; }
-  static FileBytes copy_of(std::string_view bytes);
 };
 // The same read as read_whole_file into such a buffer.
 Result<FileBytes> read_file_bytes(const std::filesystem::path& path);
+
+// A file open for reading piece by piece; closed on destruction.
+class ReadFile {
+ public:
+  // Statuses: kStatusFileNotFound, kStatusCannotReadFile.
+  static Result<ReadFile> open(const std::filesystem::path& path);
+  ~ReadFile();
+  ReadFile(ReadFile&& other) noexcept;
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  ReadFile& operator=(ReadFile&&) = delete;
+
+  // Up to `room` bytes; 0 at the end. Status: kStatusCannotReadFile.
+  Result<size_t> read(char* into, size_t room);
+  // As many bytes as there are, up to `room` (fewer only at the end).
+  Result<size_t> read_full(char* into, size_t room);
+  // The size the file had when opened.
+  size_t size_when_opened() const { return size_; }
+
+ private:
+  ReadFile(int fd, size_t size, std::filesystem::path path)
+      : fd_(fd), size_(size), path_(std::move(path)) {}
+
+  int fd_ = -1;
+  size_t size_ = 0;
+  std::filesystem::path path_;
+};
 
 // Writes `bytes` to a temporary name beside `path`, flushes it and renames it over `path`;
 // when `keep_backup` and `path` exists, the old file is first kept as the same name with

@@ -11,6 +11,7 @@
 #include "platform/cad/curves.h"
 #include "platform/cad/database.h"
 #include "platform/cad/object_factory.h"
+#include "platform/cad/status.h"
 #include "platform/cad/test_support.h"
 #include "platform/cad/text_entities.h"
 
@@ -169,7 +170,49 @@ TEST(StoredTagsTest, LargeDrawingFromFileWritesBackTheSameTextWhenReadAgainInPla
       ASSERT_EQ(db.lookup(db.object(id)->handle()), id);
     EXPECT_EQ(db.object_as<Text>(entities.back())->text_string(),
               "文字 " + std::to_string(kEntities - 1));
-    EXPECT_EQ(db.to_dxf_text(), written);
+    EXPECT_TRUE(db.to_dxf_text() == written) << "compared whole, not printed: megabytes";
+  }
+}
+
+// A file is read piece by piece; whatever it holds, it must read as its whole text reads:
+// lines across pieces, a value longer than a piece, damage far into the file.
+TEST(StoredTagsTest, FileReadInPiecesGivesWhatItsWholeTextGives) {
+  const std::string drawing = drawing_text(30000);
+  ASSERT_GT(drawing.size(), size_t{3} << 20);
+  std::unique_ptr<Database> with_long = Database::create_default();
+  ASSERT_TRUE(with_long->append_entity(text(0, std::string(size_t{3} << 20, 'a'))).ok());
+  const std::string long_value = with_long->to_dxf_text();
+  const size_t far = drawing.find('\n', size_t{2} << 20) + 1;  // a line start past a piece
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"a drawing", drawing},
+      {"a value longer than a piece", long_value},
+      {"a NUL byte far in", drawing.substr(0, far) + '\0' + drawing.substr(far)},
+      {"cut far in", drawing.substr(0, far + 3)},
+      {"a garbled number far in", drawing.substr(0, far) + " 10\nx\n" + drawing.substr(far)},
+  };
+  testing::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::write_text(folder / "drawing.dxf", c.content);
+    Database from_text;
+    Result<void> text_read = from_text.read_dxf_text(c.content);
+    Database from_file;
+    Result<void> file_read = from_file.read_dxf_file(folder / "drawing.dxf");
+    ASSERT_EQ(file_read.ok(), text_read.ok());
+    if (text_read.ok()) {
+      // Compared whole, not printed: the texts are megabytes.
+      EXPECT_TRUE(from_file.to_dxf_text() == from_text.to_dxf_text());
+      EXPECT_TRUE(from_file.to_dxf_text() == c.content);
+      continue;
+    }
+    EXPECT_EQ(file_read.error().code, kStatusMalformedDxf);
+    EXPECT_EQ(file_read.error().code, text_read.error().code);
+    EXPECT_EQ(file_read.error().message,
+              (folder / "drawing.dxf").string() + ": " + text_read.error().message);
   }
 }
 

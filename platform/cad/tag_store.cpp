@@ -9,9 +9,9 @@ namespace platform::cad {
 namespace {
 
 // A drawing's tags and objects take about 3 bytes for each byte of its text (a tag some 12
-// bytes of text and 16 here, a record some 150 bytes of text and an object some 220); the
-// first chunk is sized by that, and what the estimate lacks comes in further chunks. Room
-// never touched costs no memory.
+// bytes of text and 16 here, a record some 150 bytes of text and an object some 130, long
+// values some more); the first chunk is sized by that, and what the estimate lacks comes
+// in further chunks. Room never touched costs no memory.
 constexpr size_t kReservedBytesPerSourceByte = 3;
 constexpr size_t kLargestReservationBytes = size_t{1} << 30;
 }  // namespace
@@ -22,9 +22,21 @@ void TagStore::add_chunk(size_t bytes) {
   left_ = chunks_.back().size();
 }
 
-std::string_view TagStore::keep_source(FileBytes text) {
-  source_ = std::move(text);
-  return source_.view();
+StoredTag TagStore::make_tag(int code, std::string_view value) {
+  StoredTag tag;
+  tag.code = static_cast<std::int16_t>(code);
+  if (value.size() <= StoredTag::kInlineBytes) {
+    tag.size = static_cast<std::uint16_t>(value.size());
+    std::memcpy(tag.bytes, value.data(), value.size());
+    return tag;
+  }
+  std::string_view kept = copy_text(value);
+  auto length = static_cast<std::uint32_t>(kept.size());
+  const char* data = kept.data();
+  tag.size = StoredTag::kElsewhere;
+  std::memcpy(tag.bytes, &length, sizeof length);
+  std::memcpy(tag.bytes + sizeof length, &data, sizeof data);
+  return tag;
 }
 
 void TagStore::reserve_for_source(size_t source_bytes) {

@@ -1,9 +1,8 @@
-// Where the tags of a drawing read from a file live: the file's bytes, kept whole, and one
-// growing arena per database for the objects read, their tag arrays and the texts that
-// decoding changed.
+// Where the tags of a drawing read from a file live: one growing arena per database for the
+// objects read, their tag arrays and their longer values.
 //
-// A tag read from a file is a group code and a view of its value's bytes, 16 bytes in all,
-// instead of a heap string per tag: a 100,000-entity drawing holds some 1.5 million tags,
+// A tag read from a file is 16 bytes, its value held in it or in the arena, instead of a
+// heap string per tag: a 100,000-entity drawing holds some 1.5 million tags,
 // and their allocations and first touches of fresh memory used to be most of a read.
 // Everything here lives as long as the database that owns the store.
 // Thread: the thread that owns the database.
@@ -11,24 +10,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/cad/file_io.h"
 #include "platform/cad/memory_block.h"
 
 namespace platform::cad {
 
 // A tag as the store holds it: its group code and its value, UTF-8 like every value held.
+// Most values are short numbers and names, kept in the tag itself; a longer one is kept in
+// the store, and the tag holds its size and address.
 struct StoredTag {
-  const char* data = nullptr;
-  std::uint32_t size = 0;
-  std::int32_t code = 0;
+  static constexpr size_t kInlineBytes = 12;
+  static constexpr std::uint16_t kElsewhere = 0xFFFF;
 
-  std::string_view value() const { return {data, size}; }
+  std::int16_t code = 0;
+  std::uint16_t size = 0;  // the value's size when held here, else kElsewhere
+  char bytes[kInlineBytes] = {};
+
+  std::string_view value() const {
+    if (size != kElsewhere)
+      return {bytes, size};
+    std::uint32_t length = 0;
+    const char* data = nullptr;
+    std::memcpy(&length, bytes, sizeof length);
+    std::memcpy(&data, bytes + sizeof length, sizeof data);
+    return {data, length};
+  }
 };
+static_assert(sizeof(StoredTag) == 16);
 
 class TagStore {
  public:
@@ -36,15 +49,11 @@ class TagStore {
   TagStore(const TagStore&) = delete;
   TagStore& operator=(const TagStore&) = delete;
 
-  // Keeps `text` (a file's content) for the views into it; returns the kept bytes.
-  std::string_view keep_source(FileBytes text);
-  // True when `value` lies in the kept source.
-  bool in_source(std::string_view value) const {
-    return value.data() >= source_.data() &&
-           value.data() + value.size() <= source_.data() + source_.size;
-  }
   // A copy of `text` in the arena.
   std::string_view copy_text(std::string_view text);
+  // A tag of `code` holding a copy of `value` (here or in the arena); values are at most
+  // 4 GiB - 1 bytes long.
+  StoredTag make_tag(int code, std::string_view value);
   // A copy of `tags` in the arena.
   const StoredTag* copy_tags(const StoredTag* tags, size_t count);
   // Room for the tags a text of `source_bytes` will hold, taken at once.
@@ -56,7 +65,6 @@ class TagStore {
  private:
   void add_chunk(size_t bytes);
 
-  FileBytes source_;
   std::vector<MemoryBlock> chunks_;
   std::byte* next_ = nullptr;
   size_t left_ = 0;
