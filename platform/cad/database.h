@@ -27,8 +27,8 @@ namespace platform::cad {
 class Entity;
 class Dictionary;
 
-// How a side read shares the file with other programs. The file is read whole and closed
-// before the call returns, so every mode lets others read it afterwards.
+// How a side read shares the file with other programs. The file is read and closed before
+// the call returns, so every mode lets others read it afterwards.
 enum class ShareMode { kDenyNo, kDenyWrite, kDenyRead, kDenyAll };
 
 enum class OpenMode { kForRead, kForWrite };

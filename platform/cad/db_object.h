@@ -89,7 +89,8 @@ class DbObject {
   std::vector<Span> subclass_spans(std::string_view marker) const;
   bool has_subclass(std::string_view marker) const { return !subclass_spans(marker).empty(); }
 
-  // The nth tag with `code` within the subclasses named `marker`, or null.
+  // The nth tag with `code` within the subclasses named `marker`, or null. It points into
+  // tags(), so it copies stored tags there; find_index() with tag_value() does not.
   const dxf::Tag* find(std::string_view marker, int code, size_t nth = 0) const;
   // Its index in tags(), or kNotFound.
   static constexpr size_t kNotFound = static_cast<size_t>(-1);
