@@ -5,6 +5,7 @@
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/compare_host.h"
 #include "compare/engine/entity_comparers.h"
+#include "compare/engine/same_content.h"
 #include "platform/cad/database.h"
 #include "platform/text/format.h"
 
@@ -27,11 +28,21 @@ void Append(std::vector<std::string>& list, const std::string& handle) {
 
 int CompareEntityPair(DiffEntityRecord& record1, DiffEntityRecord& record2,
                       const CompareSettings& settings) {
-  int equal = settings.CompareCommonProps(record1.m_pEntity, record2.m_pEntity);
-  if (equal) {
-    EntityComparer comparer = GetEntityComparer(record1.m_nType);
-    if (comparer != nullptr)  // the 3D face has none: its common properties decide
-      equal = comparer(record1.m_pEntity, record2.m_pEntity, settings);
+  const platform::cad::Entity* entity1 = record1.m_pEntity;
+  const platform::cad::Entity* entity2 = record2.m_pEntity;
+  EntityComparer comparer = GetEntityComparer(record1.m_nType);
+  int equal = 0;
+  // An unchanged entity: every property reads the same from both and equals itself. The
+  // other kind never passes IsOfKind: its grip points may come from other objects (an old
+  // polyline's vertices).
+  if (entity1 != nullptr && entity2 != nullptr && settings.SameValuesCompareEqual() &&
+      (comparer == nullptr || IsOfKind(entity1, record1.m_nType)) &&
+      HaveSameContent(*entity1, *entity2)) {
+    equal = 1;
+  } else {
+    equal = settings.CompareCommonProps(entity1, entity2);
+    if (equal && comparer != nullptr)  // the 3D face has none: its common properties decide
+      equal = comparer(entity1, entity2, settings);
   }
   CloseRecord(record1);
   CloseRecord(record2);
@@ -87,34 +98,36 @@ int CCompareEngine::CompareAll() {
 void CCompareEngine::CompareType(EntityTypeBucket& bucket, std::vector<std::string>& onlyIn2,
                                  std::vector<std::string>& changed,
                                  std::vector<std::string>& onlyIn1) {
-  HandleRecordMap& records1 = bucket.m_records1;
-  HandleRecordMap& records2 = bucket.m_records2;
-  auto closeAll = [](HandleRecordMap& records) {
-    for (auto& [handle, record] : records)
-      CloseRecord(record);
-    records.clear();
-  };
   if (ListFull(onlyIn2) || ListFull(changed) || ListFull(onlyIn1)) {
-    closeAll(records1);
-    closeAll(records2);
+    bucket.m_records1.CloseAll();
+    bucket.m_records2.CloseAll();
     return;
   }
+  std::vector<HandleRecordMap::value_type>& records1 = bucket.m_records1.Sorted();
+  std::vector<HandleRecordMap::value_type>& records2 = bucket.m_records2.Sorted();
+  // Records that found their partner; CompareEntityPair has closed them.
+  std::vector<char> paired1(records1.size(), 0);
+  std::vector<char> paired2(records2.size(), 0);
   if (bucket.m_settings.m_bSameSource && !records1.empty() && !records2.empty()) {
     size_t count1 = records1.size();
     size_t count2 = records2.size();
-    // Drawing-1 records in descending order of handle text.
-    auto it = records1.end();
-    while (it != records1.begin()) {
-      --it;
+    // Drawing-1 records in descending order of handle text; both are sorted, so the partner
+    // in drawing 2 is found by walking down drawing 2 alongside.
+    size_t partner = records2.size();
+    for (size_t i = records1.size(); i-- > 0;) {
       ++ProgressPos;
       --count1;
-      auto partner = records2.find(it->first);
-      if (partner != records2.end()) {
-        bool equal = CompareEntityPair(it->second, partner->second, bucket.m_settings) != 0;
+      const std::string& handle = records1[i].first;
+      while (partner > 0 && handle < records2[partner - 1].first)
+        --partner;
+      if (partner > 0 && records2[partner - 1].first == handle) {
+        --partner;
+        bool equal =
+            CompareEntityPair(records1[i].second, records2[partner].second, bucket.m_settings) != 0;
         if (!equal)
-          Append(changed, it->first);
-        records2.erase(partner);
-        it = records1.erase(it);
+          Append(changed, handle);
+        paired1[i] = 1;
+        paired2[partner] = 1;
         --count2;
         ++ProgressPos;
       }
@@ -124,12 +137,17 @@ void CCompareEngine::CompareType(EntityTypeBucket& bucket, std::vector<std::stri
       m_host.SetProgressMeterPos(ProgressPos);
     }
   }
-  for (const auto& [handle, record] : records2)
-    Append(onlyIn2, handle);
-  for (const auto& [handle, record] : records1)
-    Append(onlyIn1, handle);
-  closeAll(records1);
-  closeAll(records2);
+  // What found no partner, in ascending order of handle text.
+  for (size_t i = 0; i < records2.size(); ++i) {
+    if (!paired2[i])
+      Append(onlyIn2, records2[i].first);
+  }
+  for (size_t i = 0; i < records1.size(); ++i) {
+    if (!paired1[i])
+      Append(onlyIn1, records1[i].first);
+  }
+  bucket.m_records1.CloseAll();
+  bucket.m_records2.CloseAll();
 }
 
 bool CCompareEngine::SendMarkCommands(const std::string& path) {

@@ -4,38 +4,16 @@
 #include "platform/cad/database.h"
 #include "platform/cad/symbol_tables.h"
 
-void CloseRecord(DiffEntityRecord& record) {
-  if (record.m_pEntity != nullptr && record.m_pEntity->database() != nullptr)
-    record.m_pEntity->database()->close(record.m_pEntity->object_id()).ok();
-  record.m_pEntity = nullptr;
-}
-
 void CloseStyle(const platform::cad::TextStyleTableRecord* style) {
   if (style != nullptr && style->database() != nullptr)
     style->database()->close(style->object_id()).ok();
 }
 
-namespace {
-
-void CloseAll(HandleRecordMap& records) {
-  for (auto& [handle, record] : records)
-    CloseRecord(record);
-  records.clear();
-}
-
-}  // namespace
-
 int ProgressTotal = 0;
 int ProgressPos = 0;
 
-void EntityTypeBucket::AddRecord(const std::string& handle, const DiffEntityRecord& record,
-                                 int nDrawing) {
-  HandleRecordMap& records = nDrawing == 1 ? m_records1 : m_records2;
-  auto [it, added] = records.emplace(handle, record);
-  if (!added) {
-    DiffEntityRecord newcomer = record;
-    CloseRecord(newcomer);
-  }
+void EntityTypeBucket::AddRecord(std::string handle, const DiffEntityRecord& record, int nDrawing) {
+  (nDrawing == 1 ? m_records1 : m_records2).File(std::move(handle), record);
 }
 
 CCompareEngine::CCompareEngine(CCompareHost& host) : m_host(host) {}
@@ -46,7 +24,7 @@ CCompareEngine::~CCompareEngine() {
 
 void CCompareEngine::DropFiled(int nDrawing) {
   for (EntityTypeBucket& bucket : m_buckets)
-    CloseAll(nDrawing == 1 ? bucket.m_records1 : bucket.m_records2);
+    (nDrawing == 1 ? bucket.m_records1 : bucket.m_records2).CloseAll();
   StyleMap& styles = nDrawing == 1 ? m_styles1 : m_styles2;
   for (auto& [handle, style] : styles)
     CloseStyle(style);

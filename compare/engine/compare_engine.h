@@ -17,6 +17,7 @@
 
 #include "compare/engine/compare_settings.h"
 #include "compare/engine/entity_kinds.h"
+#include "compare/engine/handle_record_map.h"
 
 namespace platform::cad {
 class Database;
@@ -34,25 +35,14 @@ inline constexpr size_t kMaxListedBeforeCap = 1000;
 extern int ProgressTotal;
 extern int ProgressPos;
 
-struct DiffEntityRecord {
-  // Open for read in its side database until the record leaves the comparison; not owned.
-  const platform::cad::Entity* m_pEntity = nullptr;
-  int m_nType = kKindOther;
-};
-
-// Handle texts ordered as plain text ("10" < "9" < "A"), not by value.
-using HandleRecordMap = std::map<std::string, DiffEntityRecord>;
-
-// Ends the record's open of its entity (in whatever database it lies) and clears it.
-void CloseRecord(DiffEntityRecord& record);
 // Ends the open of a filed text style.
 void CloseStyle(const platform::cad::TextStyleTableRecord* style);
 
 class EntityTypeBucket {
  public:
   // Files the record for drawing 1 (nDrawing == 1) or drawing 2; a handle already filed
-  // keeps its first record (the newcomer's entity is closed).
-  void AddRecord(const std::string& handle, const DiffEntityRecord& record, int nDrawing);
+  // keeps its first record (the newcomer's entity is closed once the map is sorted).
+  void AddRecord(std::string handle, const DiffEntityRecord& record, int nDrawing);
 
   HandleRecordMap m_records1;
   HandleRecordMap m_records2;

@@ -1,5 +1,12 @@
 // Reading the two drawings into side databases and filing their visible model-space
 // entities and their text styles.
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/compare_host.h"
 #include "platform/cad/database.h"
@@ -14,6 +21,8 @@ namespace {
 // The meter shown while a drawing is read; it is not advanced.
 constexpr int kReadMeterMax = 10;
 
+constexpr int kLayerCode = 8;
+
 const char* ReadFailureReason(int status) {
   if (status == cad::kStatusNewerDrawingFormat)
     return "文件为高版本AutoCAD.";
@@ -22,11 +31,72 @@ const char* ReadFailureReason(int status) {
   return "未知错误.";
 }
 
-bool OnHiddenLayer(const cad::Database& db, const cad::Entity& entity) {
-  const cad::LayerTableRecord* layer = db.layer(entity.layer());
-  // An entity whose layer cannot be found stays in the comparison.
-  return layer != nullptr && (layer->is_off() || layer->is_frozen());
+// The entity's layer tag, as DbObject::find(kAcDbEntity, 8) finds it: the first 8 in a
+// subclass AcDbEntity, before the xdata. Walked here rather than looked up, since the lookup
+// first indexes all the entity's tags, and most entities are never read again once they
+// are found unchanged.
+const cad::dxf::Tag* LayerTag(const cad::Entity& entity) {
+  constexpr int kSubclassCode = 100;
+  constexpr int kXdataCode = 1001;
+  bool inEntity = false;
+  for (const cad::dxf::Tag& tag : entity.tags()) {
+    if (tag.code == kXdataCode)
+      break;
+    if (tag.code == kSubclassCode)
+      inEntity = tag.value == cad::kAcDbEntity;
+    else if (inEntity && tag.code == kLayerCode)
+      return &tag;
+  }
+  return nullptr;
 }
+
+// Whether an entity's layer is off or frozen, found once per layer name: drawings hold far
+// more entities than layers, and a layer is found by a scan of the layer table.
+class HiddenLayers {
+ public:
+  explicit HiddenLayers(const cad::Database& db) : db_(db) {}
+
+  bool Hides(const cad::Entity& entity) {
+    const cad::dxf::Tag* tag = LayerTag(entity);
+    std::string_view name = tag != nullptr ? std::string_view(tag->value) : kDefaultLayer;
+    if (last_ == nullptr || last_->first != name) {
+      auto [it, added] = byName_.try_emplace(std::string(name), false);
+      if (added) {
+        const cad::LayerTableRecord* layer = db_.layer(name);
+        // An entity whose layer cannot be found stays in the comparison.
+        it->second = layer != nullptr && (layer->is_off() || layer->is_frozen());
+      }
+      last_ = &*it;
+    }
+    return last_->second;
+  }
+
+ private:
+  static constexpr std::string_view kDefaultLayer = "0";  // an entity that names none
+
+  const cad::Database& db_;
+  std::unordered_map<std::string, bool> byName_;
+  const std::pair<const std::string, bool>* last_ = nullptr;  // the layer asked last
+};
+
+// The kind of each class met, found by the class tests once per class: an entity's kind
+// depends on its class alone.
+class KindsByClass {
+ public:
+  int KindOf(const cad::Entity* entity) {
+    const std::type_info* type = &typeid(*entity);
+    for (const auto& [known, kind] : kinds_) {
+      if (known == type)
+        return kind;
+    }
+    int kind = GetEntityKind(entity);
+    kinds_.emplace_back(type, kind);
+    return kind;
+  }
+
+ private:
+  std::vector<std::pair<const std::type_info*, int>> kinds_;
+};
 
 }  // namespace
 
@@ -78,21 +148,26 @@ int CCompareEngine::ReadDrawing(int nDrawing) {
   if (modelSpace == nullptr)
     return 0;  // the database stays until the next reset
 
+  HiddenLayers hiddenLayers(db);
+  KindsByClass kinds;
   for (cad::ObjectId id : modelSpace->live_entities()) {
     platform::Result<cad::Entity*> opened = db.open<cad::Entity>(id, cad::OpenMode::kForRead);
     if (!opened.ok())
       continue;
     const cad::Entity* entity = opened.value();
-    if (OnHiddenLayer(db, *entity)) {
+    if (hiddenLayers.Hides(*entity)) {
       db.close(id).ok();
       continue;
     }
     if (first)
       ++ProgressTotal;
-    DiffEntityRecord record{entity, GetEntityKind(entity)};
+    DiffEntityRecord record{entity, kinds.KindOf(entity)};
     m_buckets[static_cast<size_t>(BucketOfKind(record.m_nType))].AddRecord(entity->handle().text(),
                                                                            record, nDrawing);
   }
+  // Filed: each bucket's records are sorted by handle text once, now.
+  for (EntityTypeBucket& bucket : m_buckets)
+    (first ? bucket.m_records1 : bucket.m_records2).Sorted();
   // The comparison advances the meter once per drawing-1 record and once per pair.
   if (first)
     ProgressTotal *= 2;

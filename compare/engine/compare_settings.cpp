@@ -58,6 +58,11 @@ bool CompareSettings::ScalarsEqual(double value1, double value2) const {
   return m_dTolerance > std::fabs(value1 - value2);
 }
 
+bool CompareSettings::SameValuesCompareEqual() const {
+  const bool shifted = m_bUseOffset && (m_dOffsetX != 0.0 || m_dOffsetY != 0.0);
+  return m_dTolerance > 0.0 && m_pointTol.equal_point >= 0.0 && !shifted;
+}
+
 bool CompareSettings::VectorsEqual(const Vector3d& v1, const Vector3d& v2) {
   return v1.is_equal_to(v2, platform::cad::kGlobalTolerance);
 }

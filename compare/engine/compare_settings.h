@@ -43,6 +43,9 @@ class CompareSettings {
   int PointsEqual2d(const platform::cad::Point2d& point1, platform::cad::Point2d point2) const;
   // Equal when the tolerance is strictly greater than the difference.
   bool ScalarsEqual(double value1, double value2) const;
+  // True when every value compares equal to itself: a positive scalar tolerance, an
+  // equal-point value of 0 or more, and no offset moving the drawing-2 points.
+  bool SameValuesCompareEqual() const;
   // Vectors under the platform's global tolerance, no offset.
   static bool VectorsEqual(const platform::cad::Vector3d& v1, const platform::cad::Vector3d& v2);
 

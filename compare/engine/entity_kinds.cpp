@@ -69,6 +69,61 @@ int GetEntityKind(const cad::Entity* entity) {
   return kKindOther;
 }
 
+bool IsOfKind(const cad::Entity* entity, int kindCode) {
+  switch (kindCode) {
+    case kKindBlockReference:
+      return Is<cad::BlockReference>(entity);
+    case kKindHatch:
+      return Is<cad::Hatch>(entity);
+    case kKindMline:
+      return Is<cad::Mline>(entity);
+    case kKindMText:
+      return Is<cad::MText>(entity);
+    case kKindPoint:
+      return Is<cad::PointEntity>(entity);
+    case kKindText:
+      return Is<cad::Text>(entity);
+    case kKindPolyline:
+      return Is<cad::Polyline>(entity);
+    case kKindArc:
+      return Is<cad::Arc>(entity);
+    case kKindCircle:
+      return Is<cad::Circle>(entity);
+    case kKindEllipse:
+      return Is<cad::Ellipse>(entity);
+    case kKindLine:
+      return Is<cad::Line>(entity);
+    case kKindLeader:
+      return Is<cad::Leader>(entity);
+    case kKindFace:
+      return Is<cad::Face>(entity);
+    case kKindSpline:
+      return Is<cad::Spline>(entity);
+    case kKindXline:
+      return Is<cad::Xline>(entity);
+    case kKind2LineAngularDimension:
+      return Is<cad::TwoLineAngularDimension>(entity);
+    case kKind3PointAngularDimension:
+      return Is<cad::ThreePointAngularDimension>(entity);
+    case kKindAlignedDimension:
+      return Is<cad::AlignedDimension>(entity);
+    case kKindDiametricDimension:
+      return Is<cad::DiametricDimension>(entity);
+    case kKindOrdinateDimension:
+      return Is<cad::OrdinateDimension>(entity);
+    case kKindRadialDimension:
+      return Is<cad::RadialDimension>(entity);
+    case kKindRotatedDimension:
+      return Is<cad::RotatedDimension>(entity);
+    case kKindArcDimension:
+      return Is<cad::ArcDimension>(entity);
+    case kKindRadialDimensionLarge:
+      return Is<cad::RadialDimensionLarge>(entity);
+    default:
+      return false;
+  }
+}
+
 int BucketOfKind(int kindCode) {
   if (kindCode >= kKindBlockReference && kindCode <= kKindPolyline)
     return kindCode;

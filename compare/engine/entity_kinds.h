@@ -45,6 +45,10 @@ inline constexpr int kBucketCount = 25;
 // 3D face; kKindOther for every other entity.
 int GetEntityKind(const platform::cad::Entity* entity);
 
+// True when the entity passes the class test of the kind `kindCode` (subclasses accepted);
+// false for the other kind and for codes of no kind.
+bool IsOfKind(const platform::cad::Entity* entity, int kindCode);
+
 // The bucket of a kind code: 0 for the other kind, 1-7 for codes 1-7, code - 1 above.
 int BucketOfKind(int kindCode);
 

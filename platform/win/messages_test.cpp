@@ -196,6 +196,36 @@ TEST_F(MessagesTest, PostsArriveInOrderAndCopyDataCannotBePosted) {
   EXPECT_EQ(post_message(0x7FFFFFF0, WM_USER, 0, 0).error().code, kErrorInvalidWindowHandle);
 }
 
+// A look at an empty queue may be trusted for a moment, but never past a post or send of
+// another thread of this process: each is seen by the very next look.
+TEST_F(MessagesTest, AnEmptyLookNeverHidesWhatAnotherThreadSendsOrPostsRightAfter) {
+  std::vector<WParam> sent;
+  Hwnd hwnd = make("w", [&](Hwnd, Uint message, WParam wparam, LParam) -> LResult {
+    if (message == WM_ASK)
+      sent.push_back(wparam);
+    return 0;
+  });
+  Msg msg;
+  for (WParam round = 1; round <= 20; ++round) {
+    EXPECT_FALSE(peek_message(&msg, PM_REMOVE));
+    std::thread poster([&] { ASSERT_TRUE(post_message(hwnd, WM_USER, round, 0).ok()); });
+    poster.join();
+    ASSERT_TRUE(peek_message(&msg, PM_REMOVE)) << round;
+    EXPECT_EQ(msg.wparam, round);
+
+    std::atomic<bool> answered{false};
+    std::thread sender([&] {
+      (void)send_message(hwnd, WM_ASK, round, 0);
+      answered = true;
+    });
+    while (!answered)
+      while (peek_message(&msg, PM_REMOVE))
+        dispatch_message(msg);
+    sender.join();
+  }
+  EXPECT_EQ(sent.size(), 20u);
+}
+
 TEST_F(MessagesTest, ThreadMessagesAndQuit) {
   std::promise<ThreadId> started;
   auto tid = started.get_future();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -33,6 +35,31 @@ WakeList& wake_list() {
 
 thread_local std::unique_ptr<ThreadQueue> tls_queue;
 
+// How long a look at a thread's sockets that found nothing stays true (see serve()).
+constexpr std::chrono::microseconds kQuietLookTrusted{20};
+
+// The variables the desktop folder is made of. Every message call asks whether the desktop
+// changed, so the answer compares them as they stand instead of building the folder's path.
+constexpr const char* kDesktopVariables[] = {"ATELION_DESKTOP", "XDG_RUNTIME_DIR"};
+
+std::vector<std::string> desktop_variables_now() {
+  std::vector<std::string> values;
+  for (const char* name : kDesktopVariables) {
+    const char* value = std::getenv(name);
+    values.emplace_back(value ? value : "");
+  }
+  return values;
+}
+
+bool desktop_variables_unchanged(const std::vector<std::string>& seen) {
+  for (std::size_t i = 0; i < std::size(kDesktopVariables); ++i) {
+    const char* value = std::getenv(kDesktopVariables[i]);
+    if (seen[i] != (value ? value : ""))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void wake_all_threads() {
@@ -43,14 +70,17 @@ void wake_all_threads() {
 }
 
 ThreadQueue& ThreadQueue::current() {
-  if (!tls_queue || tls_queue->desktop() != fs::desktop_folder()) {
+  if (!tls_queue || !desktop_variables_unchanged(tls_queue->desktop_variables_)) {
     tls_queue.reset();
     tls_queue.reset(new ThreadQueue());
   }
   return *tls_queue;
 }
 
-ThreadQueue::ThreadQueue() : thread_(current_thread_id()), desktop_(fs::desktop_folder()) {
+ThreadQueue::ThreadQueue()
+    : thread_(current_thread_id()),
+      desktop_(fs::desktop_folder()),
+      desktop_variables_(desktop_variables_now()) {
   wake_ = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   socket_path_ = thread_socket_path(desktop_, thread_);
   auto listener = listen_at(socket_path_);
@@ -104,6 +134,7 @@ void ThreadQueue::wake() {
   std::uint64_t one = 1;
   ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
   (void)ignored;
+  note_local_activity();
 }
 
 void ThreadQueue::post_local(const Msg& msg) {
@@ -203,14 +234,38 @@ void ThreadQueue::accept_peers() {
         continue;
       return;
     }
+    // What the peer wrote before this look is taken now, so a post that completed before
+    // it is seen by it, as on Windows.
     incoming_.push_back(std::make_shared<Connection>(UniqueFd(fd), 0));
+    incoming_.back()->read_available();
   }
 }
 
+bool ThreadQueue::quiet_look_still_true() const {
+  if (!quiet_look_ || local_activity_count() != quiet_look_activity_)
+    return false;
+  for (const auto& [peer, connection] : outgoing_)
+    if (connection->has_buffered_frame())
+      return false;
+  return std::chrono::steady_clock::now() - quiet_look_at_ < kQuietLookTrusted;
+}
+
 void ThreadQueue::serve(int timeout_ms) {
+  // A system call costs over a microsecond here, and a loop that looks at the queue between
+  // every two steps of its work would spend most of its time in it. So a look that found
+  // nothing is trusted for a moment while no thread of this process wrote or woke anyone:
+  // only peers in other processes can be seen that much later.
+  if (timeout_ms == 0 && quiet_look_still_true())
+    return;
+  quiet_look_ = false;
+  const std::uint64_t activity_before = local_activity_count();
   ++serve_depth_;
-  std::vector<pollfd> fds;
-  std::vector<std::shared_ptr<Connection>> polled;
+  // The lists live in the queue so that a look at an empty queue allocates nothing; a
+  // nested serve() only comes from handling requests, after they are used.
+  std::vector<pollfd>& fds = poll_fds_;
+  std::vector<std::shared_ptr<Connection>>& polled = polled_;
+  fds.clear();
+  polled.clear();
   fds.push_back({wake_.get(), POLLIN, 0});
   if (listener_.valid())
     fds.push_back({listener_.get(), POLLIN, 0});
@@ -233,6 +288,11 @@ void ThreadQueue::serve(int timeout_ms) {
     timeout_ms = 0;
 
   int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+  if (ready == 0 && timeout_ms == 0 && !buffered) {
+    quiet_look_ = true;
+    quiet_look_activity_ = activity_before;
+    quiet_look_at_ = std::chrono::steady_clock::now();
+  }
   if (ready > 0) {
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
@@ -245,6 +305,7 @@ void ThreadQueue::serve(int timeout_ms) {
       if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
         polled[i - first_connection]->read_available();
   }
+  polled.clear();
 
   // Replies come back on the connections this thread opened.
   for (const auto& [peer, connection] : outgoing_) {

@@ -6,11 +6,15 @@
 // which any thread may call.
 #pragma once
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/result.h"
@@ -86,10 +90,14 @@ class ThreadQueue {
 
   std::shared_ptr<Connection> connection_to(ThreadId target, Result<void>* failure);
   void accept_peers();
+  bool quiet_look_still_true() const;
   void handle_incoming(const std::shared_ptr<Connection>& from, Frame frame);
 
   const ThreadId thread_;
   const std::filesystem::path desktop_;
+  const std::vector<std::string> desktop_variables_;
+  std::vector<pollfd> poll_fds_;
+  std::vector<std::shared_ptr<Connection>> polled_;
   std::filesystem::path socket_path_;
   UniqueFd listener_;
   Error listen_error_;
@@ -103,6 +111,10 @@ class ThreadQueue {
   std::map<ThreadId, std::shared_ptr<Connection>> outgoing_;
   std::uint32_t next_request_id_ = 1;
   int serve_depth_ = 0;
+  // The last look at the sockets found nothing ready (see serve()).
+  bool quiet_look_ = false;
+  std::uint64_t quiet_look_activity_ = 0;
+  std::chrono::steady_clock::time_point quiet_look_at_;
   int handling_sends_ = 0;
 };
 

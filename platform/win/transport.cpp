@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,8 @@
 
 namespace platform::win::detail {
 namespace {
+
+std::atomic<std::uint64_t> local_activity{0};
 
 constexpr std::size_t kHeaderBytes = 64;
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
@@ -159,7 +162,16 @@ Result<void> Connection::write(const Frame& frame) {
     dead_ = true;
     return transport_error("cannot write to the peer");
   }
+  note_local_activity();
   return Success{};
+}
+
+void note_local_activity() {
+  local_activity.fetch_add(1, std::memory_order_release);
+}
+
+std::uint64_t local_activity_count() {
+  return local_activity.load(std::memory_order_acquire);
 }
 
 std::filesystem::path thread_socket_path(const std::filesystem::path& desktop, ThreadId thread) {

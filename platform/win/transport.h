@@ -76,6 +76,12 @@ class Connection {
   bool dead_ = false;
 };
 
+// Counts what threads of this process did that another thread's look at its sockets must
+// not miss: frames written and wake-ups. A look that found nothing stays true while the
+// count stands (see ThreadQueue::serve).
+void note_local_activity();
+std::uint64_t local_activity_count();
+
 std::filesystem::path thread_socket_path(const std::filesystem::path& desktop, ThreadId thread);
 
 // A listening socket at `path` (a stale file left there is replaced).
