@@ -1,9 +1,8 @@
 // Reads and writes a generated drawing of many entities with the host's DXF reader and
 // writer, and prints the figures beside Debian's dxflib and ezdxf reading the same file.
 // Each read runs in a fresh process of its own (this program again, with --read-host or
-// --read-dxflib), so that none profits from a heap another has grown; the host's read runs
-// a second time with glibc's huge-page heap (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), as
-// most of what it costs is first touches of the memory the drawing fills.
+// --read-dxflib), so that none profits from a heap another has grown, and prints wall, user
+// and system time (system time is mostly the kernel's first touches of fresh memory).
 // Usage: cad_dxf_bench [ENTITY_COUNT]   (default 100000)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -124,8 +123,6 @@ int main(int argc, char** argv) {
               static_cast<double>(std::filesystem::file_size(drawing)) / 1e6);
   std::printf("%-28s %10s\n", "step", "seconds");
   print_child_read("host: read", "", "--read-host", drawing.string());
-  print_child_read("host: read (huge-page heap)", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1 ",
-                   "--read-host", drawing.string());
 #ifdef ATELION_HAVE_DXFLIB
   print_child_read("dxflib: read", "", "--read-dxflib", drawing.string());
 #else

@@ -9,7 +9,7 @@ namespace platform::cad {
 namespace {
 
 Vector3d vector_of(const DbObject& object, std::string_view marker, int code, Vector3d fallback) {
-  if (object.find(marker, code) == nullptr)
+  if (object.find_index(marker, code) == DbObject::kNotFound)
     return fallback;
   Point3d p = object.point(marker, code);
   return {p.x, p.y, p.z};
@@ -38,17 +38,15 @@ std::vector<Point3d> sub_vertex_points(const Entity& polyline) {
 
 std::vector<Point3d> points_of(const DbObject& object, std::string_view marker, int code) {
   std::vector<Point3d> points;
-  const std::vector<dxf::Tag>& tags = object.tags();
   for (const DbObject::Span& span : object.subclass_spans(marker)) {
     for (size_t i = span.begin; i < span.end; ++i) {
-      if (tags[i].code != code)
+      if (object.tag_code(i) != code)
         continue;
-      Point3d p{dxf::parse_real(tags[i].value).value_or(0.0), 0, 0};
-      if (i + 1 < span.end && tags[i + 1].code == code + 10) {
-        p.y = dxf::parse_real(tags[i + 1].value).value_or(0.0);
-        if (i + 2 < span.end && tags[i + 2].code == code + 20) {
-          p.z = dxf::parse_real(tags[i + 2].value).value_or(0.0);
-        }
+      Point3d p{dxf::parse_real(object.tag_value(i)).value_or(0.0), 0, 0};
+      if (i + 1 < span.end && object.tag_code(i + 1) == code + 10) {
+        p.y = dxf::parse_real(object.tag_value(i + 1)).value_or(0.0);
+        if (i + 2 < span.end && object.tag_code(i + 2) == code + 20)
+          p.z = dxf::parse_real(object.tag_value(i + 2)).value_or(0.0);
       }
       points.push_back(p);
     }
@@ -89,14 +87,13 @@ const std::vector<Polyline::Vertex>& Polyline::cached_vertices() const {
 
 std::vector<Polyline::Vertex> Polyline::read_vertices() const {
   std::vector<Vertex> out;
-  const std::vector<dxf::Tag>& all = tags();
   for (const Span& span : subclass_spans(kMarker)) {
     for (size_t i = span.begin; i < span.end; ++i) {
-      const dxf::Tag& tag = all[i];
+      int code = tag_code(i);
       double value = 0;
-      switch (tag.code) {
+      switch (code) {
         case 10:
-          out.push_back(Vertex{{dxf::parse_real(tag.value).value_or(0.0), 0}});
+          out.push_back(Vertex{{dxf::parse_real(tag_value(i)).value_or(0.0), 0}});
           break;
         case 20:
         case 40:
@@ -104,14 +101,14 @@ std::vector<Polyline::Vertex> Polyline::read_vertices() const {
         case 42:
           if (out.empty())
             break;
-          value = dxf::parse_real(tag.value).value_or(0.0);
-          if (tag.code == 20)
+          value = dxf::parse_real(tag_value(i)).value_or(0.0);
+          if (code == 20)
             out.back().point.y = value;
-          if (tag.code == 40)
+          if (code == 40)
             out.back().start_width = value;
-          if (tag.code == 41)
+          if (code == 41)
             out.back().end_width = value;
-          if (tag.code == 42)
+          if (code == 42)
             out.back().bulge = value;
           break;
         default:
@@ -221,20 +218,20 @@ std::vector<Point3d> Polyline3d::vertex_points() const {
 Point3d Vertex::position() const {
   // The location follows the last subclass marker before it (AcDb2dVertex,
   // AcDb3dPolylineVertex, ...), so look for it anywhere after the head.
-  const std::vector<dxf::Tag>& all = tags();
   bool past_head = false;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i].code == 1001)
+  const size_t n = tag_count();
+  for (size_t i = 0; i < n; ++i) {
+    if (tag_code(i) == 1001)
       break;
-    if (all[i].code == 100)
+    if (tag_code(i) == 100)
       past_head = true;
-    if (!past_head || all[i].code != 10)
+    if (!past_head || tag_code(i) != 10)
       continue;
-    Point3d p{dxf::parse_real(all[i].value).value_or(0.0), 0, 0};
-    if (i + 1 < all.size() && all[i + 1].code == 20)
-      p.y = dxf::parse_real(all[i + 1].value).value_or(0.0);
-    if (i + 2 < all.size() && all[i + 2].code == 30)
-      p.z = dxf::parse_real(all[i + 2].value).value_or(0.0);
+    Point3d p{dxf::parse_real(tag_value(i)).value_or(0.0), 0, 0};
+    if (i + 1 < n && tag_code(i + 1) == 20)
+      p.y = dxf::parse_real(tag_value(i + 1)).value_or(0.0);
+    if (i + 2 < n && tag_code(i + 2) == 30)
+      p.z = dxf::parse_real(tag_value(i + 2)).value_or(0.0);
     return p;
   }
   return {};

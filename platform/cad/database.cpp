@@ -14,7 +14,7 @@
 
 namespace platform::cad {
 
-Database::Database() = default;
+Database::Database() : store_(std::make_unique<TagStore>()) {}
 
 std::unique_ptr<Database> Database::create_default() {
   auto db = std::make_unique<Database>();
@@ -46,6 +46,7 @@ Result<void> Database::close(ObjectId id) const {
 
 void Database::clear() {
   objects_.clear();
+  store_ = std::make_unique<TagStore>();
   by_handle_.clear();
   next_handle_ = 1;
   header_.clear();
@@ -58,15 +59,50 @@ void Database::clear() {
   root_dictionary_ = {};
 }
 
+namespace {
+
+// How much of a file is read before its content is checked: enough for every check of
+// dxf::check_text_content that looks at the start.
+constexpr size_t kFirstPieceBytes = size_t{64} << 10;
+
+// A file read on by the tag cursor.
+class FileSource : public dxf::ByteSource {
+ public:
+  explicit FileSource(ReadFile& file) : file_(file) {}
+  Result<size_t> read(char* into, size_t room) override { return file_.read(into, room); }
+
+ private:
+  ReadFile& file_;
+};
+
+}  // namespace
+
 Result<void> Database::read_dxf_file(const std::filesystem::path& path, ShareMode) {
-  // The file is read whole and closed at once, so no share mode keeps others out for long;
-  // a file that others write meanwhile is read as it was when opened.
-  Result<std::string> bytes = read_whole_file(path);
-  if (!bytes.ok())
-    return bytes.error();
-  Result<void> read = read_dxf_text(bytes.value());
-  if (!read.ok())
-    return Error{read.error().code, path.string() + ": " + read.error().message};
+  // The file is read piece by piece and closed when the read returns, so no share mode
+  // keeps others out for long; a file that others write meanwhile may be read half changed.
+  Result<ReadFile> file = ReadFile::open(path);
+  if (!file.ok())
+    return file.error();
+  auto fail = [&](const Error& error) -> Result<void> {
+    return Error{error.code, path.string() + ": " + error.message};
+  };
+  std::string first(kFirstPieceBytes, '\0');
+  Result<size_t> got = file.value().read_full(first.data(), first.size());
+  if (!got.ok())
+    return got.error();
+  first.resize(got.value());
+  Result<std::string_view> checked = dxf::check_text_content(first);
+  if (!checked.ok())
+    return fail(checked.error());
+  size_t skipped = static_cast<size_t>(checked.value().data() - first.data());
+  clear();
+  FileSource more(file.value());
+  DxfDatabaseReader reader(*this, std::move(first), skipped, more, file.value().size_when_opened());
+  Result<void> read = reader.run();
+  if (!read.ok()) {
+    clear();
+    return fail(read.error());
+  }
   return Success{};
 }
 
@@ -86,10 +122,27 @@ Result<void> Database::save_as(const std::filesystem::path& path) const {
   return write_file_atomically(path, to_dxf_text(), /*keep_backup=*/true);
 }
 
+void Database::ObjectDeleter::operator()(DbObject* object) const {
+  if (object->is_in_store())
+    object->~DbObject();
+  else
+    delete object;
+}
+
 ObjectId Database::add_object(std::unique_ptr<DbObject> object, std::string dxf_name) {
   ObjectId id(this, static_cast<std::uint32_t>(objects_.size() + 1));
   object->attach(id, Handle{}, std::move(dxf_name));
-  objects_.push_back(std::move(object));
+  objects_.emplace_back();
+  objects_.back().reset(object.release());
+  return id;
+}
+
+ObjectId Database::add_stored_object(DbObject* object, std::string dxf_name) {
+  object->set_in_store();
+  ObjectId id(this, static_cast<std::uint32_t>(objects_.size() + 1));
+  object->attach(id, Handle{}, std::move(dxf_name));
+  objects_.emplace_back();
+  objects_.back().reset(object);
   return id;
 }
 
@@ -140,10 +193,10 @@ Result<DbObject*> Database::open_object(ObjectId id, OpenMode mode) const {
 ObjectId Database::lookup(Handle handle) const {
   if (handle.is_null())
     return {};
-  auto found = by_handle_.find(handle.value);
-  if (found == by_handle_.end())
+  std::uint32_t serial = by_handle_.find(handle.value);
+  if (serial == 0)
     return {};
-  return ObjectId(const_cast<Database*>(this), found->second);
+  return ObjectId(const_cast<Database*>(this), serial);
 }
 
 Result<ObjectId> Database::get_object_id(std::string_view handle_text) const {
@@ -205,7 +258,7 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
   ObjectId id = add_object(std::move(entity), name);
   Handle handle{next_handle_++};
   raw->set_handle(handle);
-  by_handle_.emplace(handle.value, id.serial());
+  by_handle_.insert(handle.value, id.serial());
   record->append_entity(id);
   if (record->is_model_space() || text::equals_ignore_case(record->name(), "*Paper_Space")) {
     entities_section_.push_back(id);
@@ -226,7 +279,7 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
     ObjectId sub_id = add_object(std::move(sub), sub_name);
     Handle sub_handle{next_handle_++};
     sub_raw->set_handle(sub_handle);
-    by_handle_.emplace(sub_handle.value, sub_id.serial());
+    by_handle_.insert(sub_handle.value, sub_id.serial());
     if (i + 1 == subs.size()) {
       parent->set_seqend(sub_id);
     } else {

@@ -17,6 +17,7 @@
 
 #include "platform/cad/db_object.h"
 #include "platform/cad/dxf/tag.h"
+#include "platform/cad/handle_index.h"
 #include "platform/cad/object_id.h"
 #include "platform/cad/symbol_tables.h"
 #include "platform/result.h"
@@ -26,8 +27,8 @@ namespace platform::cad {
 class Entity;
 class Dictionary;
 
-// How a side read shares the file with other programs. The file is read whole and closed
-// before the call returns, so every mode lets others read it afterwards.
+// How a side read shares the file with other programs. The file is read and closed before
+// the call returns, so every mode lets others read it afterwards.
 enum class ShareMode { kDenyNo, kDenyWrite, kDenyRead, kDenyAll };
 
 enum class OpenMode { kForRead, kForWrite };
@@ -187,10 +188,18 @@ class Database {
   ObjectId add_with_new_handle(std::unique_ptr<DbObject> object, std::string dxf_name);
   Error wrong_type(ObjectId id) const;
   ObjectId add_object(std::unique_ptr<DbObject> object, std::string dxf_name);
+  // The same for an object the reader made in the store.
+  ObjectId add_stored_object(DbObject* object, std::string dxf_name);
   void clear();
 
-  std::vector<std::unique_ptr<DbObject>> objects_;
-  std::unordered_map<std::uint64_t, std::uint32_t> by_handle_;  // handle -> serial
+  // The bytes, tags and objects of the file read; it goes after the objects.
+  std::unique_ptr<TagStore> store_;
+  // Objects read from a file live in the store: only their destructor is run.
+  struct ObjectDeleter {
+    void operator()(DbObject* object) const;
+  };
+  std::vector<std::unique_ptr<DbObject, ObjectDeleter>> objects_;
+  HandleIndex by_handle_;  // handle -> serial
   std::uint64_t next_handle_ = 1;
   std::vector<HeaderVariable> header_;
   std::vector<RawSection> raw_sections_;

@@ -62,26 +62,26 @@ struct DbObject::ParsedTags {
     return i < kInlineSubclasses ? inline_subclasses[i] : more_subclasses[i - kInlineSubclasses];
   }
 
-  explicit ParsedTags(const std::vector<dxf::Tag>& tags) : entries(tags.size()) {
-    const size_t n = tags.size();
+  explicit ParsedTags(const DbObject& object) : entries(object.tag_count()) {
+    const size_t n = entries.size();
     Subclass current{{}, 0, 0};
     size_t i = 0;
     for (; i < n; ++i) {
-      const dxf::Tag& tag = tags[i];
+      int code = object.tag_code(i);
       Entry& entry = entries[i];
-      entry.code = static_cast<std::int16_t>(tag.code);
-      if (tag.code == kXdataAppCode)
+      entry.code = static_cast<std::int16_t>(code);
+      if (code == kXdataAppCode)
         break;
-      if (tag.code == kSubclassCode) {
+      if (code == kSubclassCode) {
         current.end = static_cast<std::uint32_t>(i);
         add_subclass(current);
-        current = Subclass{tag.value, static_cast<std::uint32_t>(i + 1), 0};
+        current = Subclass{object.tag_value(i), static_cast<std::uint32_t>(i + 1), 0};
       }
     }
     current.end = static_cast<std::uint32_t>(i);
     add_subclass(current);
     for (; i < n; ++i)
-      entries[i].code = static_cast<std::int16_t>(tags[i].code);
+      entries[i].code = static_cast<std::int16_t>(object.tag_code(i));
   }
 };
 
@@ -89,6 +89,8 @@ DbObject::DbObject() = default;
 DbObject::~DbObject() = default;
 
 void DbObject::tags_changed() {
+  if (stored_ != nullptr)
+    take_stored_tags();
   parsed_.reset();
   ++generation_;
 }
@@ -96,7 +98,7 @@ void DbObject::tags_changed() {
 std::optional<double> DbObject::cached_real(size_t at) const {
   ParsedTags::Entry& entry = parsed_->entries[at];
   if (entry.state == ParsedTags::State::kNotParsed) {
-    std::optional<double> v = dxf::parse_real(tags_[at].value);
+    std::optional<double> v = dxf::parse_real(tag_value(at));
     entry.state = v ? ParsedTags::State::kParsed : ParsedTags::State::kNotANumber;
     if (v)
       entry.real = *v;
@@ -108,8 +110,23 @@ std::optional<double> DbObject::cached_real(size_t at) const {
 
 const DbObject::ParsedTags& DbObject::parsed() const {
   if (!parsed_)
-    parsed_ = std::make_unique<ParsedTags>(tags_);
+    parsed_ = std::make_unique<ParsedTags>(*this);
   return *parsed_;
+}
+
+void DbObject::take_stored_tags() const {
+  tags_.reserve(tags_.size() + stored_count_);
+  for (size_t i = 0; i < stored_count_; ++i)
+    tags_.push_back(dxf::Tag{stored_[i].code, std::string(stored_[i].value())});
+  stored_ = nullptr;
+  stored_count_ = 0;
+}
+
+void DbObject::use_stored_tags(const StoredTag* tags, size_t count) {
+  tags_changed();
+  tags_.clear();
+  stored_ = count != 0 ? tags : nullptr;
+  stored_count_ = static_cast<std::uint32_t>(count);
 }
 
 std::string Handle::text() const {
@@ -149,11 +166,10 @@ void DbObject::set_handle(Handle handle) {
 std::vector<DbObject::Span> DbObject::subclass_spans(std::string_view marker) const {
   std::vector<Span> spans;
   size_t i = 0;
-  size_t n = tags_.size();
+  size_t n = tag_count();
   auto span_end = [&](size_t from) {
-    while (from < n && tags_[from].code != kSubclassCode && tags_[from].code != kXdataAppCode) {
+    while (from < n && tag_code(from) != kSubclassCode && tag_code(from) != kXdataAppCode)
       ++from;
-    }
     return from;
   };
   if (marker.empty()) {
@@ -161,12 +177,12 @@ std::vector<DbObject::Span> DbObject::subclass_spans(std::string_view marker) co
     return spans;
   }
   while (i < n) {
-    const dxf::Tag& tag = tags_[i];
-    if (tag.code == kXdataAppCode)
+    int code = tag_code(i);
+    if (code == kXdataAppCode)
       break;
-    if (tag.code == kSubclassCode) {
+    if (code == kSubclassCode) {
       size_t end = span_end(i + 1);
-      if (tag.value == marker)
+      if (tag_value(i) == marker)
         spans.push_back(Span{i + 1, end});
       i = end;
       continue;
@@ -211,7 +227,7 @@ size_t DbObject::find_index(std::string_view marker, int code, size_t nth) const
 
 const dxf::Tag* DbObject::find(std::string_view marker, int code, size_t nth) const {
   size_t at = find_index(marker, code, nth);
-  return at == kNotFound ? nullptr : &tags_[at];
+  return at == kNotFound ? nullptr : &tags()[at];
 }
 
 double DbObject::real(std::string_view marker, int code, double fallback) const {
@@ -222,7 +238,7 @@ double DbObject::real(std::string_view marker, int code, double fallback) const 
     std::optional<double> v = cached_real(at);
     return v ? *v : fallback;
   }
-  return dxf::parse_real(tags_[at].value).value_or(fallback);
+  return dxf::parse_real(tag_value(at)).value_or(fallback);
 }
 
 std::int64_t DbObject::integer(std::string_view marker, int code, std::int64_t fallback) const {
@@ -233,26 +249,26 @@ std::int64_t DbObject::integer(std::string_view marker, int code, std::int64_t f
   if (type == dxf::ValueType::kInteger || type == dxf::ValueType::kBool) {
     ParsedTags::Entry& entry = parsed_->entries[at];
     if (entry.state == ParsedTags::State::kNotParsed) {
-      std::optional<std::int64_t> v = dxf::parse_integer(tags_[at].value);
+      std::optional<std::int64_t> v = dxf::parse_integer(tag_value(at));
       entry.state = v ? ParsedTags::State::kParsed : ParsedTags::State::kNotANumber;
       if (v)
         entry.integer = *v;
     }
     return entry.state == ParsedTags::State::kParsed ? entry.integer : fallback;
   }
-  return dxf::parse_integer(tags_[at].value).value_or(fallback);
+  return dxf::parse_integer(tag_value(at)).value_or(fallback);
 }
 
 std::string DbObject::text(std::string_view marker, int code, std::string_view fallback) const {
-  const dxf::Tag* tag = find(marker, code);
-  return tag ? tag->value : std::string(fallback);
+  size_t at = find_index(marker, code, 0);
+  return std::string(at == kNotFound ? fallback : tag_value(at));
 }
 
 Handle DbObject::handle_at(std::string_view marker, int code) const {
-  const dxf::Tag* tag = find(marker, code);
-  if (!tag)
+  size_t at = find_index(marker, code, 0);
+  if (at == kNotFound)
     return {};
-  return Handle{dxf::parse_handle(tag->value).value_or(0)};
+  return Handle{dxf::parse_handle(tag_value(at)).value_or(0)};
 }
 
 Point3d DbObject::point(std::string_view marker, int code, Point3d fallback) const {
@@ -263,14 +279,15 @@ Point3d DbObject::point(std::string_view marker, int code, Point3d fallback) con
   // next tags are still in the same subclass when their codes match.
   const ParsedTags& parsed_tags = *parsed_;
   auto value = [&](size_t at) {
-    if (dxf::value_type(tags_[at].code) == dxf::ValueType::kReal)
+    if (dxf::value_type(tag_code(at)) == dxf::ValueType::kReal)
       return cached_real(at).value_or(0.0);
-    return dxf::parse_real(tags_[at].value).value_or(0.0);
+    return dxf::parse_real(tag_value(at)).value_or(0.0);
   };
   Point3d p{value(i), 0.0, 0.0};
-  if (i + 1 < tags_.size() && parsed_tags.entries[i + 1].code == code + 10) {
+  const size_t n = tag_count();
+  if (i + 1 < n && parsed_tags.entries[i + 1].code == code + 10) {
     p.y = value(i + 1);
-    if (i + 2 < tags_.size() && parsed_tags.entries[i + 2].code == code + 20)
+    if (i + 2 < n && parsed_tags.entries[i + 2].code == code + 20)
       p.z = value(i + 2);
   }
   return p;
@@ -348,16 +365,17 @@ void DbObject::remove_code(std::string_view marker, int code) {
 Handle DbObject::owner_handle() const {
   // The owner is the 330 outside any 102 group of the head.
   bool in_group = false;
-  for (const dxf::Tag& tag : tags_) {
-    if (tag.code == kSubclassCode || tag.code == kXdataAppCode)
+  for (size_t i = 0, n = tag_count(); i < n; ++i) {
+    int code = tag_code(i);
+    if (code == kSubclassCode || code == kXdataAppCode)
       break;
-    if (tag.code == kAppGroupCode) {
-      in_group = !tag.value.empty() && tag.value.front() == '{';
+    if (code == kAppGroupCode) {
+      std::string_view value = tag_value(i);
+      in_group = !value.empty() && value.front() == '{';
       continue;
     }
-    if (!in_group && tag.code == kOwnerCode) {
-      return Handle{dxf::parse_handle(tag.value).value_or(0)};
-    }
+    if (!in_group && code == kOwnerCode)
+      return Handle{dxf::parse_handle(tag_value(i)).value_or(0)};
   }
   return {};
 }
@@ -369,16 +387,17 @@ ObjectId DbObject::owner_id() const {
 
 ObjectId DbObject::extension_dictionary() const {
   bool in_xdictionary = false;
-  for (const dxf::Tag& tag : tags_) {
-    if (tag.code == kSubclassCode || tag.code == kXdataAppCode)
+  for (size_t i = 0, n = tag_count(); i < n; ++i) {
+    int code = tag_code(i);
+    if (code == kSubclassCode || code == kXdataAppCode)
       break;
-    if (tag.code == kAppGroupCode) {
-      in_xdictionary = tag.value == "{ACAD_XDICTIONARY";
+    if (code == kAppGroupCode) {
+      in_xdictionary = tag_value(i) == "{ACAD_XDICTIONARY";
       continue;
     }
-    if (in_xdictionary && tag.code == kExtensionDictionaryCode) {
+    if (in_xdictionary && code == kExtensionDictionaryCode) {
       Database* db = database();
-      return db ? db->lookup(Handle{dxf::parse_handle(tag.value).value_or(0)}) : ObjectId{};
+      return db ? db->lookup(Handle{dxf::parse_handle(tag_value(i)).value_or(0)}) : ObjectId{};
     }
   }
   return {};
@@ -387,11 +406,12 @@ ObjectId DbObject::extension_dictionary() const {
 std::vector<dxf::Tag> DbObject::xdata(std::string_view app_name) const {
   std::vector<dxf::Tag> out;
   bool in_app = false;
-  for (const dxf::Tag& tag : tags_) {
-    if (tag.code == kXdataAppCode)
-      in_app = tag.value == app_name;
+  for (size_t i = 0, n = tag_count(); i < n; ++i) {
+    int code = tag_code(i);
+    if (code == kXdataAppCode)
+      in_app = tag_value(i) == app_name;
     if (in_app)
-      out.push_back(tag);
+      out.push_back(dxf::Tag{code, std::string(tag_value(i))});
   }
   return out;
 }

@@ -20,6 +20,7 @@
 #include "platform/cad/dxf/tag.h"
 #include "platform/cad/geometry.h"
 #include "platform/cad/object_id.h"
+#include "platform/cad/tag_store.h"
 
 namespace platform::cad {
 
@@ -50,14 +51,28 @@ class DbObject {
   // The extension dictionary (360 in the {ACAD_XDICTIONARY group), null when none.
   ObjectId extension_dictionary() const;
 
-  // Every tag after the type tag, in file order.
-  const std::vector<dxf::Tag>& tags() const { return tags_; }
+  // Every tag after the type tag, in file order. Tags read from a file are held in the
+  // database's tag store until the first call of this or mutable_tags() copies them here;
+  // tag_count(), tag_code() and tag_value() read them without that copy.
+  const std::vector<dxf::Tag>& tags() const {
+    if (stored_ != nullptr)
+      take_stored_tags();
+    return tags_;
+  }
   // For changes: drops the values parsed from the tags (typed reads parse each tag once and
   // keep the result until the tags change), so a reference it gives must not be kept across
   // typed reads.
   std::vector<dxf::Tag>& mutable_tags() {
+    if (stored_ != nullptr)
+      take_stored_tags();
     tags_changed();
     return tags_;
+  }
+  // The tags one at a time, as tags() has them; a view stays valid until the tags change.
+  size_t tag_count() const { return stored_ != nullptr ? stored_count_ : tags_.size(); }
+  int tag_code(size_t i) const { return stored_ != nullptr ? stored_[i].code : tags_[i].code; }
+  std::string_view tag_value(size_t i) const {
+    return stored_ != nullptr ? stored_[i].value() : std::string_view(tags_[i].value);
   }
   // Counts the changes of the tags, for classes that keep what they derive from them.
   std::uint32_t tags_generation() const { return generation_; }
@@ -74,7 +89,8 @@ class DbObject {
   std::vector<Span> subclass_spans(std::string_view marker) const;
   bool has_subclass(std::string_view marker) const { return !subclass_spans(marker).empty(); }
 
-  // The nth tag with `code` within the subclasses named `marker`, or null.
+  // The nth tag with `code` within the subclasses named `marker`, or null. It points into
+  // tags(), so it copies stored tags there; find_index() with tag_value() does not.
   const dxf::Tag* find(std::string_view marker, int code, size_t nth = 0) const;
   // Its index in tags(), or kNotFound.
   static constexpr size_t kNotFound = static_cast<size_t>(-1);
@@ -110,23 +126,35 @@ class DbObject {
   void attach(ObjectId id, Handle handle, std::string dxf_name);
   void set_erased(bool erased) { erased_ = erased; }
   void set_handle(Handle handle);
+  // For the DXF reader: the object's tags are `count` tags of its database's tag store.
+  void use_stored_tags(const StoredTag* tags, size_t count);
+  // True for an object whose memory is its database's tag store (made by the DXF reader);
+  // its database runs its destructor and frees the memory with the store.
+  bool is_in_store() const { return in_store_; }
+  void set_in_store() { in_store_ = true; }
 
  private:
   struct ParsedTags;
   void tags_changed();
+  // Copies the stored tags into tags_ (the stored ones stay in the store, unused).
+  void take_stored_tags() const;
   const ParsedTags& parsed() const;
   // The number of the real tag at `at`, parsed on first use; nullopt when it is none.
   std::optional<double> cached_real(size_t at) const;
 
+  // Ordered to leave no padding: a large drawing holds 100,000s of objects.
   std::string dxf_name_;
-  std::vector<dxf::Tag> tags_;
+  mutable std::vector<dxf::Tag> tags_;  // empty while stored_ holds the tags
+  mutable const StoredTag* stored_ = nullptr;
   Handle handle_;
   ObjectId id_;
-  bool erased_ = false;
-  int readers_ = 0;
-  bool writer_ = false;
   mutable std::unique_ptr<ParsedTags> parsed_;  // built by the first typed read
+  mutable std::uint32_t stored_count_ = 0;
   std::uint32_t generation_ = 0;
+  int readers_ = 0;
+  bool erased_ = false;
+  bool in_store_ = false;
+  bool writer_ = false;
 };
 
 }  // namespace platform::cad

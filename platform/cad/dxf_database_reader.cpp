@@ -11,11 +11,12 @@ namespace {
 
 // An INSERT is followed by ATTRIBs and a SEQEND when its group 66 is 1.
 bool attributes_follow(const Entity& insert) {
-  for (const dxf::Tag& tag : insert.tags()) {
-    if (tag.code == 1001)
+  for (size_t i = 0, n = insert.tag_count(); i < n; ++i) {
+    int code = insert.tag_code(i);
+    if (code == 1001)
       break;
-    if (tag.code == 66)
-      return dxf::parse_integer(tag.value).value_or(0) == 1;
+    if (code == 66)
+      return dxf::parse_integer(insert.tag_value(i)).value_or(0) == 1;
   }
   return false;
 }
@@ -26,16 +27,24 @@ bool is_structure_word(std::string_view type) {
          type == "BLOCK" || type == "ENDBLK";
 }
 
+// A record takes some 150 bytes of text.
 constexpr size_t kBytesPerRecordEstimate = 150;
 
-void decode(dxf::TextDecoder& decoder, dxf::Tag& tag) {
-  if (dxf::value_type(tag.code) == dxf::ValueType::kText &&
-      dxf::TextDecoder::needs_decoding(tag.value)) {
-    tag.value = decoder.decode(tag.value);
-  }
+// Values are held with 32-bit sizes (and lines counted in 32 bits).
+constexpr size_t kLargestContentBytes = 0xFFFFFFFFu;
+
+dxf::Tag owned(const StoredTag& tag) {
+  return dxf::Tag{tag.code, std::string(tag.value())};
 }
 
 }  // namespace
+
+void DxfDatabaseReader::decode_late(StoredTag& tag) {
+  if (dxf::value_type(tag.code) == dxf::ValueType::kText &&
+      dxf::TextDecoder::needs_decoding(tag.value())) {
+    tag = store_.make_tag(tag.code, decoder_->decode(tag.value()));
+  }
+}
 
 Error DxfDatabaseReader::error_at(std::uint32_t line, const std::string& what) const {
   return Error{kStatusMalformedDxf, "malformed DXF, line " + std::to_string(line) + ": " + what};
@@ -53,18 +62,19 @@ void DxfDatabaseReader::advance() {
     at_end_ = true;
     return;
   }
-  current_.type = std::move(lookahead_.value);
+  current_.type.swap(lookahead_);
   current_.line = lookahead_line_;
   have_lookahead_ = false;
-  dxf::Tag tag;
-  while (cursor_.next(tag)) {
-    if (tag.code == 0) {
-      lookahead_ = std::move(tag);
+  int code = 0;
+  std::string_view value;
+  while (cursor_.next_view(code, value)) {
+    if (code == 0) {
+      lookahead_.assign(value.data(), value.size());
       lookahead_line_ = cursor_.line();
       have_lookahead_ = true;
       return;
     }
-    current_.tags.push_back(std::move(tag));
+    current_.tags.push_back(stored(code, value));
   }
   if (cursor_.error())
     at_end_ = true;  // the record is cut: nothing of it is taken
@@ -84,26 +94,25 @@ Result<void> DxfDatabaseReader::expect_zero(std::string_view type, std::string_v
 }
 
 ObjectId DxfDatabaseReader::take_record(RecordPlace place) {
-  // The scratch vector keeps its room for the next record; the object gets its own of the
-  // exact size.
-  std::vector<dxf::Tag> tags(std::make_move_iterator(current_.tags.begin()),
-                             std::make_move_iterator(current_.tags.end()));
+  // The scratch vector keeps its room for the next record; the object's tags are copied to
+  // the store, at the exact size.
+  const std::vector<StoredTag>& tags = current_.tags;
   std::string type = std::move(current_.type);
-  std::unique_ptr<DbObject> object = create_object(place, type, tags);
+  DbObject* object = create_object_in(store_, place, type, tags.data(), tags.size());
   int handle_code = type == "DIMSTYLE" ? 105 : 5;
   std::uint64_t handle = 0;
-  for (const dxf::Tag& tag : tags) {
+  for (const StoredTag& tag : tags) {
     if (tag.code == 100)
       break;
     if (tag.code == handle_code) {
-      handle = dxf::parse_handle(tag.value).value_or(0);
+      handle = dxf::parse_handle(tag.value()).value_or(0);
       break;
     }
   }
-  object->mutable_tags() = std::move(tags);
-  DbObject* raw = object.get();
-  ObjectId id = db_.add_object(std::move(object), std::move(type));
-  if (handle != 0 && db_.by_handle_.emplace(handle, id.serial()).second) {
+  object->use_stored_tags(store_.copy_tags(tags.data(), tags.size()), tags.size());
+  DbObject* raw = object;
+  ObjectId id = db_.add_stored_object(object, std::move(type));
+  if (handle != 0 && db_.by_handle_.insert(handle, id.serial())) {
     raw->attach(id, Handle{handle}, raw->dxf_name());
     highest_handle_ = std::max(highest_handle_, handle);
   } else {
@@ -114,18 +123,21 @@ ObjectId DxfDatabaseReader::take_record(RecordPlace place) {
 }
 
 Result<void> DxfDatabaseReader::read_first_record() {
+  if (content_size_ > kLargestContentBytes)
+    return error_at(1, "the file is larger than 4 GiB, more than a drawing holds");
   // Comments may stand before the first record.
-  dxf::Tag tag;
-  while (cursor_.next(tag)) {
-    if (tag.code == 0) {
-      lookahead_ = std::move(tag);
+  int code = 0;
+  std::string_view value;
+  while (cursor_.next_view(code, value)) {
+    if (code == 0) {
+      lookahead_.assign(value.data(), value.size());
       lookahead_line_ = cursor_.line();
       have_lookahead_ = true;
       break;
     }
-    if (tag.code != 999) {
+    if (code != 999) {
       return error_at(cursor_.line(), "SECTION expected in the file, found group " +
-                                          std::to_string(tag.code) + " \"" + tag.value + "\"");
+                                          std::to_string(code) + " \"" + std::string(value) + "\"");
     }
   }
   if (cursor_.error())
@@ -139,28 +151,32 @@ Result<void> DxfDatabaseReader::read_first_record() {
   // read after it are decoded once they are known.
   std::string version;
   std::string code_page_name;
-  if (current_.type == "SECTION" && !current_.tags.empty() &&
-      current_.tags[0] == dxf::Tag{2, "HEADER"}) {
-    for (size_t i = 1; i + 1 < current_.tags.size(); ++i) {
-      if (current_.tags[i].code != 9)
+  const std::vector<StoredTag>& first = current_.tags;
+  if (current_.type == "SECTION" && !first.empty() && first[0].code == 2 &&
+      first[0].value() == "HEADER") {
+    for (size_t i = 1; i + 1 < first.size(); ++i) {
+      if (first[i].code != 9)
         continue;
-      if (current_.tags[i].value == "$ACADVER" && version.empty())
-        version = current_.tags[i + 1].value;
-      else if (current_.tags[i].value == "$DWGCODEPAGE" && code_page_name.empty())
-        code_page_name = current_.tags[i + 1].value;
+      if (first[i].value() == "$ACADVER" && version.empty())
+        version = first[i + 1].value();
+      else if (first[i].value() == "$DWGCODEPAGE" && code_page_name.empty())
+        code_page_name = first[i + 1].value();
     }
   }
   Result<unsigned> code_page = dxf::text_code_page(version, code_page_name);
   if (!code_page.ok())
     return code_page.error();
-  // A record takes some 150 bytes of text: room for the handles saves rehashing.
-  db_.by_handle_.reserve(content_size_ / kBytesPerRecordEstimate);
+  // Room for the objects and their handles saves growing and copying them.
+  size_t records = content_size_ / kBytesPerRecordEstimate;
+  store_.reserve_for_source(content_size_);
+  db_.by_handle_.reserve(records);
+  db_.objects_.reserve(records);
   decoder_ = std::make_unique<dxf::TextDecoder>(code_page.value());
   cursor_.set_decoder(decoder_.get());
-  for (dxf::Tag& t : current_.tags)
-    decode(*decoder_, t);
-  if (have_lookahead_)
-    decode(*decoder_, lookahead_);
+  for (StoredTag& t : current_.tags)
+    decode_late(t);
+  if (have_lookahead_ && dxf::TextDecoder::needs_decoding(lookahead_))
+    lookahead_ = decoder_->decode(lookahead_);
   return Success{};
 }
 
@@ -178,7 +194,7 @@ Result<void> DxfDatabaseReader::run() {
     }
     if (current_.tags.empty() || current_.tags[0].code != 2)
       return error_at(current_.line, "a SECTION without its name (group 2)");
-    std::string name = current_.tags[0].value;
+    std::string name(current_.tags[0].value());
     bool modelled = name == "HEADER" || name == "TABLES" || name == "BLOCKS" ||
                     name == "ENTITIES" || name == "OBJECTS";
     if (modelled && !seen_sections_.insert(name).second)
@@ -217,7 +233,7 @@ Result<void> DxfDatabaseReader::run() {
       if (current_.tags[i].code != 999) {
         return error_at(line_of_tag(i), "SECTION expected in the file, found group " +
                                             std::to_string(current_.tags[i].code) + " \"" +
-                                            current_.tags[i].value + "\"");
+                                            std::string(current_.tags[i].value()) + "\"");
       }
     }
     advance();
@@ -230,15 +246,15 @@ Result<void> DxfDatabaseReader::run() {
 
 Result<void> DxfDatabaseReader::read_header() {
   db_.section_order_.push_back({Database::SectionKind::kHeader, 0});
-  std::vector<dxf::Tag>& tags = current_.tags;
+  const std::vector<StoredTag>& tags = current_.tags;
   for (size_t i = 1; i < tags.size();) {
     if (tags[i].code != 9) {
       return error_at(line_of_tag(i), "a header variable name (group 9) expected, found group " +
                                           std::to_string(tags[i].code));
     }
-    HeaderVariable variable{std::move(tags[i].value), {}};
+    HeaderVariable variable{std::string(tags[i].value()), {}};
     for (++i; i < tags.size() && tags[i].code != 9; ++i)
-      variable.values.push_back(std::move(tags[i]));
+      variable.values.push_back(owned(tags[i]));
     db_.header_.push_back(std::move(variable));
   }
   advance();
@@ -308,6 +324,11 @@ Result<void> DxfDatabaseReader::read_blocks() {
 
 Result<void> DxfDatabaseReader::read_entities_section() {
   db_.section_order_.push_back({Database::SectionKind::kEntities, 0});
+  // Most of a large drawing's records are here, in model space.
+  size_t records = content_size_ / kBytesPerRecordEstimate;
+  db_.entities_section_.reserve(records);
+  if (BlockTableRecord* model = db_.model_space(); model != nullptr)
+    model->reserve_entities(model->entities().size() + records);
   return read_entity_run("ENDSEC", nullptr, &db_.entities_section_);
 }
 
@@ -374,7 +395,8 @@ Result<void> DxfDatabaseReader::read_objects() {
 Result<void> DxfDatabaseReader::read_raw_section(std::string name) {
   Database::RawSection section{std::move(name), {}};
   // What follows the section's name up to ENDSEC, records and all.
-  std::move(current_.tags.begin() + 1, current_.tags.end(), std::back_inserter(section.tags));
+  for (size_t i = 1; i < current_.tags.size(); ++i)
+    section.tags.push_back(owned(current_.tags[i]));
   advance();
   while (!at_end() && !at_zero("ENDSEC")) {
     if (at_zero("SECTION") || at_zero("EOF")) {
@@ -382,7 +404,8 @@ Result<void> DxfDatabaseReader::read_raw_section(std::string name) {
                       current_.type + " inside section " + section.name + " (ENDSEC missing?)");
     }
     section.tags.push_back(dxf::Tag{0, std::move(current_.type)});
-    std::move(current_.tags.begin(), current_.tags.end(), std::back_inserter(section.tags));
+    for (const StoredTag& tag : current_.tags)
+      section.tags.push_back(owned(tag));
     advance();
   }
   db_.section_order_.push_back({Database::SectionKind::kRaw, db_.raw_sections_.size()});
@@ -401,7 +424,7 @@ void DxfDatabaseReader::fix_handles() {
   for (std::uint32_t serial : without_handle_) {
     Handle fresh{db_.next_handle_++};
     db_.objects_[serial - 1]->set_handle(fresh);
-    db_.by_handle_.emplace(fresh.value, serial);
+    db_.by_handle_.insert(fresh.value, serial);
   }
 }
 

@@ -1,7 +1,8 @@
 // Builds a Database from DXF text: sections, tables, blocks, entities with their
 // sub-entities, objects; handles kept, missing or repeated ones given fresh numbers.
-// Records are taken from the tag cursor one at a time, each tag moved once into the object
-// it belongs to. Internal to platform/cad (Database::read_dxf_text uses it).
+// Records are taken from the tag cursor one at a time, and each record's tags are copied
+// once into the database's tag store. Internal to platform/cad (Database::read_dxf_text uses
+// it).
 #pragma once
 
 #include <memory>
@@ -19,7 +20,15 @@ class DxfDatabaseReader {
  public:
   // `content` must have passed dxf::check_text_content and outlive the reader.
   DxfDatabaseReader(Database& db, std::string_view content)
-      : db_(db), cursor_(content), content_size_(content.size()) {}
+      : db_(db), store_(*db.store_), cursor_(content), content_size_(content.size()) {}
+  // Reads a file piece by piece: `first` its start (checked, `skip` bytes dropped), `more`
+  // the rest; `file_size` sizes the lists.
+  DxfDatabaseReader(Database& db, std::string first, size_t skip, dxf::ByteSource& more,
+                    size_t file_size)
+      : db_(db),
+        store_(*db.store_),
+        cursor_(std::move(first), skip, more),
+        content_size_(file_size) {}
   Result<void> run();
 
  private:
@@ -27,8 +36,13 @@ class DxfDatabaseReader {
   struct Record {
     std::string type;
     std::uint32_t line = 0;
-    std::vector<dxf::Tag> tags;
+    std::vector<StoredTag> tags;
   };
+  // A tag of the record being read, its value copied.
+  StoredTag stored(int code, std::string_view value) { return store_.make_tag(code, value); }
+  // A stored text that the file's code page changes, decoded (for the header, read before
+  // the code page is known).
+  void decode_late(StoredTag& tag);
   // Reads the next record into current_; at_end() after the last one or an error.
   void advance();
   bool at_end() const { return at_end_; }
@@ -57,11 +71,12 @@ class DxfDatabaseReader {
   void fix_handles();
 
   Database& db_;
+  TagStore& store_;
   dxf::TagCursor cursor_;
   size_t content_size_;
   std::unique_ptr<dxf::TextDecoder> decoder_;
   Record current_;
-  dxf::Tag lookahead_;  // the 0 tag that starts the next record
+  std::string lookahead_;  // the type (0 tag) of the next record
   std::uint32_t lookahead_line_ = 0;
   bool have_lookahead_ = false;
   bool at_end_ = false;

@@ -95,7 +95,8 @@ class DatabaseWriter {
 
   void write_record(const DbObject& object) {
     out_.write(0, object.dxf_name());
-    out_.write_all(object.tags());
+    for (size_t i = 0, n = object.tag_count(); i < n; ++i)
+      out_.write(object.tag_code(i), object.tag_value(i));
   }
 
   void write_object(ObjectId id) {
@@ -115,13 +116,14 @@ class DatabaseWriter {
     }
     out_.write(0, table.dxf_name());
     bool in_table_subclass = false;
-    for (const dxf::Tag& tag : table.tags()) {
-      if (tag.code == 100)
-        in_table_subclass = tag.value == "AcDbSymbolTable";
-      if (in_table_subclass && tag.code == 70) {
+    for (size_t i = 0, n = table.tag_count(); i < n; ++i) {
+      int code = table.tag_code(i);
+      if (code == 100)
+        in_table_subclass = table.tag_value(i) == "AcDbSymbolTable";
+      if (in_table_subclass && code == 70) {
         out_.write(70, dxf::format_integer(live));
       } else {
-        out_.write(tag.code, tag.value);
+        out_.write(code, table.tag_value(i));
       }
     }
   }

@@ -2,10 +2,15 @@
 
 namespace platform::cad {
 
+const std::vector<ObjectId>& Entity::sub_entities() const {
+  static const std::vector<ObjectId> kNone;
+  return followers_ ? followers_->sub_entities : kNone;
+}
+
 Color Entity::color() const {
   int index = static_cast<int>(integer(kAcDbEntity, 62, kColorByLayer));
-  if (const dxf::Tag* true_color = find(kAcDbEntity, 420)) {
-    return Color::from_true_color_value(dxf::parse_integer(true_color->value).value_or(0))
+  if (size_t true_color = find_index(kAcDbEntity, 420); true_color != kNotFound) {
+    return Color::from_true_color_value(dxf::parse_integer(tag_value(true_color)).value_or(0))
         .with_index(index);
   }
   return Color::from_index(index);

@@ -48,24 +48,35 @@ class Entity : public DbObject {
   void set_color(const Color& color, bool do_sub_entities);
 
   // ATTRIBs or VERTEXes that follow this entity in the file, in order, and their SEQEND.
-  const std::vector<ObjectId>& sub_entities() const { return sub_entities_; }
-  ObjectId seqend() const { return seqend_; }
-  void add_sub_entity(ObjectId id) { sub_entities_.push_back(id); }
-  void set_seqend(ObjectId id) { seqend_ = id; }
+  const std::vector<ObjectId>& sub_entities() const;
+  ObjectId seqend() const { return followers_ ? followers_->seqend : ObjectId{}; }
+  void add_sub_entity(ObjectId id) { followers().sub_entities.push_back(id); }
+  void set_seqend(ObjectId id) { followers().seqend = id; }
 
   // Sub-entities of an entity not yet in a database (an INSERT's attributes); appending the
   // entity appends them after it, closed by a SEQEND.
   void add_pending_sub_entity(std::unique_ptr<Entity> sub) {
-    pending_sub_entities_.push_back(std::move(sub));
+    followers().pending.push_back(std::move(sub));
   }
   std::vector<std::unique_ptr<Entity>> take_pending_sub_entities() {
-    return std::move(pending_sub_entities_);
+    return followers_ ? std::move(followers_->pending) : std::vector<std::unique_ptr<Entity>>{};
   }
 
  private:
-  std::vector<ObjectId> sub_entities_;
-  ObjectId seqend_;
-  std::vector<std::unique_ptr<Entity>> pending_sub_entities_;
+  // Only INSERTs with attributes and POLYLINEs have followers: most entities of a large
+  // drawing hold none, and a pointer is all they pay.
+  struct Followers {
+    std::vector<ObjectId> sub_entities;
+    ObjectId seqend;
+    std::vector<std::unique_ptr<Entity>> pending;
+  };
+  Followers& followers() {
+    if (!followers_)
+      followers_ = std::make_unique<Followers>();
+    return *followers_;
+  }
+
+  std::unique_ptr<Followers> followers_;
 };
 
 }  // namespace platform::cad

@@ -46,8 +46,8 @@ void move_points(Entity& entity, std::string_view marker, int code, const Placem
 }
 
 void scale_real(Entity& entity, std::string_view marker, int code, double factor) {
-  if (const dxf::Tag* tag = entity.find(marker, code))
-    entity.set_real(marker, code, dxf::parse_real(tag->value).value_or(0) * factor);
+  if (size_t at = entity.find_index(marker, code); at != DbObject::kNotFound)
+    entity.set_real(marker, code, dxf::parse_real(entity.tag_value(at)).value_or(0) * factor);
 }
 
 void turn_degrees(Entity& entity, std::string_view marker, int code, double radians) {

@@ -113,7 +113,7 @@ void Entity::set_color(const Color& color, bool do_sub_entities) {
   Database* db = database();
   if (!do_sub_entities || db == nullptr)
     return;
-  for (ObjectId id : sub_entities_) {
+  for (ObjectId id : sub_entities()) {
     if (auto* sub = db->object_as<Entity>(id))
       sub->set_color(color);
   }

@@ -22,6 +22,13 @@ std::string reason(int error) {
 }  // namespace
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  Result<FileBytes> bytes = read_file_bytes(path);
+  if (!bytes.ok())
+    return bytes.error();
+  return std::string(bytes.value().view());
+}
+
+Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
   fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) {
     int error = errno;
@@ -30,28 +37,61 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     }
     return Error{kStatusCannotReadFile, "cannot open " + path.string() + ": " + reason(error)};
   }
+  struct stat info {};
+  size_t size =
+      ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  return ReadFile(std::move(fd), size, path);
+}
+
+Result<size_t> ReadFile::read(char* into, size_t room) {
+  for (;;) {
+    ssize_t n = ::read(fd_.get(), into, room);
+    if (n >= 0)
+      return static_cast<size_t>(n);
+    if (errno != EINTR) {
+      return Error{kStatusCannotReadFile, "cannot read " + path_.string() + ": " + reason(errno)};
+    }
+  }
+}
+
+Result<size_t> ReadFile::read_full(char* into, size_t room) {
+  size_t done = 0;
+  while (done < room) {
+    Result<size_t> n = read(into + done, room - done);
+    if (!n.ok())
+      return n.error();
+    if (n.value() == 0)
+      break;
+    done += n.value();
+  }
+  return done;
+}
+
+Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
+  Result<ReadFile> file = ReadFile::open(path);
+  if (!file.ok())
+    return file.error();
   // One allocation of the file's size, then reads straight into it (the size may change
   // while reading: the loop reads to the end whatever it is).
-  struct stat info {};
-  size_t expected =
-      ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-  std::string bytes(expected + 1, '\0');
+  size_t room = file.value().size_when_opened() + 1;
+  MemoryBlock bytes(room);
   size_t done = 0;
   for (;;) {
-    if (done == bytes.size())
-      bytes.resize(bytes.size() * 2 + 4096);
-    ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      return Error{kStatusCannotReadFile, "cannot read " + path.string() + ": " + reason(errno)};
+    if (done == room) {
+      size_t larger = room * 2 + 4096;
+      MemoryBlock grown(larger);
+      std::memcpy(grown.data(), bytes.data(), done);
+      bytes = std::move(grown);
+      room = larger;
     }
-    if (n == 0)
+    Result<size_t> n = file.value().read(reinterpret_cast<char*>(bytes.data()) + done, room - done);
+    if (!n.ok())
+      return n.error();
+    if (n.value() == 0)
       break;
-    done += static_cast<size_t>(n);
+    done += n.value();
   }
-  bytes.resize(done);
-  return bytes;
+  return FileBytes{std::move(bytes), done};
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,

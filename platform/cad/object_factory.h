@@ -15,6 +15,10 @@ enum class RecordPlace { kTableHead, kTableRecord, kEntity, kObject };
 
 std::unique_ptr<DbObject> create_object(RecordPlace place, std::string_view dxf_name,
                                         const std::vector<dxf::Tag>& tags);
+// The same for tags of a tag store (the DXF reader's), made in the store's memory (marked
+// is_in_store(): only its destructor is to be run).
+DbObject* create_object_in(TagStore& store, RecordPlace place, std::string_view dxf_name,
+                           const StoredTag* tags, size_t count);
 
 class Entity;
 

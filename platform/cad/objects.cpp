@@ -6,16 +6,15 @@ namespace platform::cad {
 
 std::vector<Dictionary::Entry> Dictionary::entries() const {
   std::vector<Entry> out;
-  const std::vector<dxf::Tag>& all = tags();
   for (const Span& span : subclass_spans(kMarker)) {
     for (size_t i = span.begin; i + 1 < span.end; ++i) {
-      if (all[i].code != 3)
+      if (tag_code(i) != 3)
         continue;
-      const dxf::Tag& pointer = all[i + 1];
-      if (pointer.code != 350 && pointer.code != 360)
+      int pointer = tag_code(i + 1);
+      if (pointer != 350 && pointer != 360)
         continue;
-      out.push_back(Entry{all[i].value, Handle{dxf::parse_handle(pointer.value).value_or(0)},
-                          pointer.code == 360});
+      out.push_back(Entry{std::string(tag_value(i)),
+                          Handle{dxf::parse_handle(tag_value(i + 1)).value_or(0)}, pointer == 360});
     }
   }
   return out;

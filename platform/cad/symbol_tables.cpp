@@ -12,19 +12,20 @@ namespace {
 
 // Index of the first tag of the record's own subclass: after the second 100 marker (the
 // first is AcDbSymbolTableRecord), or after the first when there is only one.
-size_t own_subclass_begin(const std::vector<dxf::Tag>& tags) {
-  size_t first = tags.size();
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].code == 1001)
+size_t own_subclass_begin(const DbObject& record) {
+  const size_t n = record.tag_count();
+  size_t first = n;
+  for (size_t i = 0; i < n; ++i) {
+    if (record.tag_code(i) == 1001)
       break;
-    if (tags[i].code != 100)
+    if (record.tag_code(i) != 100)
       continue;
-    if (tags[i].value != kAcDbSymbolTableRecord)
+    if (record.tag_value(i) != kAcDbSymbolTableRecord)
       return i + 1;
-    if (first == tags.size())
+    if (first == n)
       first = i + 1;
   }
-  return first == tags.size() ? 0 : first;
+  return first == n ? 0 : first;
 }
 
 }  // namespace
@@ -44,19 +45,18 @@ ObjectId SymbolTable::get_at(std::string_view name) const {
 }
 
 std::string SymbolTableRecord::name() const {
-  const std::vector<dxf::Tag>& all = tags();
-  for (size_t i = own_subclass_begin(all); i < all.size(); ++i) {
-    if (all[i].code == 1001)
+  for (size_t i = own_subclass_begin(*this), n = tag_count(); i < n; ++i) {
+    if (tag_code(i) == 1001)
       break;
-    if (all[i].code == 2)
-      return all[i].value;
+    if (tag_code(i) == 2)
+      return std::string(tag_value(i));
   }
   return {};
 }
 
 void SymbolTableRecord::set_name(std::string_view name) {
   std::vector<dxf::Tag>& all = mutable_tags();
-  for (size_t i = own_subclass_begin(all); i < all.size(); ++i) {
+  for (size_t i = own_subclass_begin(*this); i < all.size(); ++i) {
     if (all[i].code == 1001)
       break;
     if (all[i].code == 2) {
@@ -67,19 +67,18 @@ void SymbolTableRecord::set_name(std::string_view name) {
 }
 
 int SymbolTableRecord::flags() const {
-  const std::vector<dxf::Tag>& all = tags();
-  for (size_t i = own_subclass_begin(all); i < all.size(); ++i) {
-    if (all[i].code == 1001)
+  for (size_t i = own_subclass_begin(*this), n = tag_count(); i < n; ++i) {
+    if (tag_code(i) == 1001)
       break;
-    if (all[i].code == 70)
-      return static_cast<int>(dxf::parse_integer(all[i].value).value_or(0));
+    if (tag_code(i) == 70)
+      return static_cast<int>(dxf::parse_integer(tag_value(i)).value_or(0));
   }
   return 0;
 }
 
 void SymbolTableRecord::set_flags(int value) {
   std::vector<dxf::Tag>& all = mutable_tags();
-  size_t i = own_subclass_begin(all);
+  size_t i = own_subclass_begin(*this);
   size_t end = i;
   for (; i < all.size() && all[i].code != 1001 && all[i].code != 100; ++i) {
     if (all[i].code == 70) {

@@ -141,6 +141,8 @@ class BlockTableRecord : public SymbolTableRecord {
     end_ = end;
   }
   void append_entity(ObjectId id) { entities_.push_back(id); }
+  // Room for `count` entities in all (the DXF reader's estimate for a large block).
+  void reserve_entities(size_t count) { entities_.reserve(count); }
 
  private:
   ObjectId begin_;

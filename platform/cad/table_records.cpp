@@ -58,7 +58,7 @@ ObjectId Database::add_with_new_handle(std::unique_ptr<DbObject> object, std::st
   ObjectId id = add_object(std::move(object), std::move(dxf_name));
   Handle handle{next_handle_++};
   raw->set_handle(handle);
-  by_handle_.emplace(handle.value, id.serial());
+  by_handle_.insert(handle.value, id.serial());
   return id;
 }
 

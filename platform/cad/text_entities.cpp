@@ -32,14 +32,13 @@ ObjectId Text::text_style() const {
 
 std::string MText::contents() const {
   std::string out;
-  const std::vector<dxf::Tag>& all = tags();
   std::string last;
   for (const Span& span : subclass_spans(kMarker)) {
     for (size_t i = span.begin; i < span.end; ++i) {
-      if (all[i].code == 3)
-        out += all[i].value;
-      if (all[i].code == 1)
-        last = all[i].value;
+      if (tag_code(i) == 3)
+        out += tag_value(i);
+      if (tag_code(i) == 1)
+        last = tag_value(i);
     }
   }
   return out + last;
@@ -70,7 +69,7 @@ void MText::set_contents(std::string_view contents) {
 }
 
 double MText::rotation() const {
-  if (find(kMarker, 11) != nullptr) {
+  if (find_index(kMarker, 11) != kNotFound) {
     Point3d direction = point(kMarker, 11);
     return std::atan2(direction.y, direction.x);
   }

@@ -127,10 +127,10 @@ std::string header_value(const std::vector<Tag>& tags, std::string_view name) {
 }
 
 Result<TagFile> read_tag_file(const std::filesystem::path& path) {
-  Result<std::string> bytes = read_whole_file(path);
+  Result<FileBytes> bytes = read_file_bytes(path);
   if (!bytes.ok())
     return bytes.error();
-  Result<TagFile> file = parse_tags(bytes.value());
+  Result<TagFile> file = parse_tags(bytes.value().view());
   if (!file.ok())
     return Error{file.error().code, path.string() + ": " + file.error().message};
   return file;
@@ -179,19 +179,88 @@ Result<unsigned> text_code_page(const std::string& version, std::string_view cod
   return version >= kFirstUtf8Version ? kUtf8CodePage : code_page_from_name(code_page_name);
 }
 
-TagCursor::TagCursor(std::string_view content) : content_(content) {
+namespace {
+
+// How much a cursor reads from its source at a time.
+constexpr size_t kPieceBytes = size_t{1} << 20;
+
+std::string line_ending_of(std::string_view content) {
   size_t first_end = content.find('\n');
-  line_ending_ =
-      (first_end != std::string_view::npos && first_end > 0 && content[first_end - 1] == '\r')
-          ? "\r\n"
-          : "\n";
+  return (first_end != std::string_view::npos && first_end > 0 && content[first_end - 1] == '\r')
+             ? "\r\n"
+             : "\n";
+}
+
+}  // namespace
+
+TagCursor::TagCursor(std::string_view content)
+    : content_(content), line_ending_(line_ending_of(content)) {}
+
+TagCursor::TagCursor(std::string first, size_t skip, ByteSource& more)
+    : more_(&more), buffer_(std::move(first)) {
+  content_ = buffer_;
+  pos_ = skip;
+  line_ending_ = line_ending_of(content_.substr(skip));
+}
+
+bool TagCursor::refill() {
+  if (more_ == nullptr || error_)
+    return false;
+  size_t kept = content_.size() - pos_;
+  size_t kept_at = static_cast<size_t>(content_.data() - buffer_.data()) + pos_;
+  // A line longer than the piece makes the piece larger.
+  size_t room = std::max({buffer_.size(), kPieceBytes, kept * 2});
+  if (buffer_.size() < room)
+    buffer_.resize(room);
+  std::memmove(buffer_.data(), buffer_.data() + kept_at, kept);
+  Result<size_t> got = more_->read(buffer_.data() + kept, buffer_.size() - kept);
+  if (!got.ok()) {
+    error_ = got.error();
+    return false;
+  }
+  content_ = std::string_view(buffer_.data(), kept + got.value());
+  pos_ = 0;
+  if (got.value() == 0) {
+    more_ = nullptr;  // the end: what is kept is the last line
+    return false;
+  }
+  std::string_view added = content_.substr(kept);
+  if (const void* nul = std::memchr(added.data(), '\0', added.size())) {
+    auto at = static_cast<size_t>(static_cast<const char*>(nul) - content_.data());
+    auto line = static_cast<std::uint32_t>(
+        lines_read_ + 1 +
+        std::count(content_.begin(), content_.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    error_ = malformed(line, "a NUL byte in DXF text");
+    return false;
+  }
+  return true;
+}
+
+bool TagCursor::at_content_end() {
+  while (pos_ >= content_.size()) {
+    if (!refill())
+      return pos_ >= content_.size();
+  }
+  return false;
 }
 
 bool TagCursor::next_line(std::string_view& out) {
-  if (pos_ >= content_.size())
+  if (at_content_end())
     return false;
-  const char* start = content_.data() + pos_;
-  const void* found = std::memchr(start, '\n', content_.size() - pos_);
+  size_t searched = pos_;
+  const void* found = nullptr;
+  for (;;) {
+    found = std::memchr(content_.data() + searched, '\n', content_.size() - searched);
+    if (found != nullptr)
+      break;
+    size_t scanned = content_.size() - pos_;
+    if (!refill()) {
+      if (error_)
+        return false;
+      break;  // the last line, without a line break
+    }
+    searched = scanned;
+  }
   size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - content_.data())
                      : content_.size();
   out = content_.substr(pos_, end - pos_);
@@ -203,6 +272,16 @@ bool TagCursor::next_line(std::string_view& out) {
 }
 
 bool TagCursor::next(Tag& tag) {
+  int code = 0;
+  std::string_view value;
+  if (!next_view(code, value))
+    return false;
+  tag.code = code;
+  tag.value.assign(value.data(), value.size());
+  return true;
+}
+
+bool TagCursor::next_view(int& code_out, std::string_view& value_out) {
   if (ended_ || error_)
     return false;
   std::string_view code_text;
@@ -213,8 +292,8 @@ bool TagCursor::next(Tag& tag) {
   }
   code_line_ = lines_read_;
   std::string_view code_digits = trim(code_text);
-  if (code_digits.empty() && pos_ >= content_.size()) {
-    ended_ = true;  // a blank last line
+  if (code_digits.empty() && at_content_end()) {
+    ended_ = !error_;  // a blank last line
     return false;
   }
   std::optional<std::int64_t> code = parse_integer(code_digits);
@@ -223,8 +302,10 @@ bool TagCursor::next(Tag& tag) {
     return false;
   }
   if (!next_line(value)) {
-    error_ = malformed(code_line_, "the file ends after group code " + std::to_string(*code) +
-                                       " without its value; it may be truncated");
+    if (!error_) {
+      error_ = malformed(code_line_, "the file ends after group code " + std::to_string(*code) +
+                                         " without its value; it may be truncated");
+    }
     return false;
   }
   int c = static_cast<int>(*code);
@@ -234,14 +315,15 @@ bool TagCursor::next(Tag& tag) {
                                         type_words(type) + ", found " + quoted(value));
     return false;
   }
-  tag.code = c;
-  if (decoder_ != nullptr && type == ValueType::kText && TextDecoder::needs_decoding(value)) {
-    tag.value = decoder_->decode(value);
-  } else {
-    tag.value.assign(value.data(), value.size());
-  }
+  code_out = c;
   if (c == 0 && value == "EOF")
     ended_ = true;
+  if (decoder_ != nullptr && type == ValueType::kText && TextDecoder::needs_decoding(value)) {
+    decoded_ = decoder_->decode(value);
+    value_out = decoded_;
+  } else {
+    value_out = value;
+  }
   return true;
 }
 

@@ -20,6 +20,15 @@ namespace platform::cad::dxf {
 
 class TextDecoder;
 
+// Where a cursor reads on from when its content runs out (a file read piece by piece).
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `room` bytes into `into`; 0 at the end; an error (kStatusCannotReadFile) when the
+  // read fails.
+  virtual Result<size_t> read(char* into, size_t room) = 0;
+};
+
 // The versions this host reads: AutoCAD 2000 (AC1015) to 2013 (AC1027).
 inline constexpr std::string_view kOldestReadVersion = "AC1015";
 inline constexpr std::string_view kNewestReadVersion = "AC1027";
@@ -40,9 +49,16 @@ struct TagFile {
 class TagCursor {
  public:
   explicit TagCursor(std::string_view content);
+  // Reads `first` (the start of a file, past check_text_content; `skip` bytes of it, a byte
+  // order mark, dropped) and then what `more` gives, piece by piece: a file is never held
+  // whole. A NUL byte further in is an error with its line, as check_text_content gives.
+  TagCursor(std::string first, size_t skip, ByteSource& more);
   // The next tag; false at the end of the text (after an EOF record nothing is read) or on
   // an error, which error() then holds.
   bool next(Tag& tag);
+  // The same without a copy: `value` is a view into the content or into the cursor, valid
+  // until the next call.
+  bool next_view(int& code, std::string_view& value);
   // The line of the last tag's group code, 1-based.
   std::uint32_t line() const { return code_line_; }
   const std::optional<Error>& error() const { return error_; }
@@ -52,6 +68,11 @@ class TagCursor {
 
  private:
   bool next_line(std::string_view& out);
+  // Moves what is left of the piece read to the front and reads more after it; false at the
+  // end of the source or on an error.
+  bool refill();
+  // True when nothing is left to read.
+  bool at_content_end();
 
   std::string_view content_;
   size_t pos_ = 0;
@@ -61,6 +82,9 @@ class TagCursor {
   std::optional<Error> error_;
   TextDecoder* decoder_ = nullptr;
   std::string line_ending_ = "\r\n";
+  std::string decoded_;  // the last text that decoding changed
+  ByteSource* more_ = nullptr;
+  std::string buffer_;  // the piece read, when reading from a source
 };
 
 // Refuses what is not DXF text (a binary DWG or DXF, NUL bytes) and drops a UTF-8 byte
