@@ -244,7 +244,9 @@ TEST_F(BrowserTest, CloseOfABrowserClosedOrGoneMeanwhileDoesNothing) {
   second->close(true);
   ASSERT_TRUE(client_.record.wait_for("closed " + first_id));
   ASSERT_TRUE(client_.record.wait_for("closed " + second_id));
-  ASSERT_EQ(second.use_count(), 1);  // the engine let go of it
+  // The engine lets go of it once the close's last task has run.
+  ASSERT_TRUE(tests::WaitFor([&] { return second.use_count() == 1; },
+                             static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
 
   std::promise<void> release;
   std::promise<void> drained;
