@@ -69,9 +69,7 @@ void DxfDatabaseReader::advance() {
   std::string_view value;
   while (cursor_.next_view(code, value)) {
     if (code == 0) {
-      lookahead_.assign(value.data(), value.size());
-      lookahead_line_ = cursor_.line();
-      have_lookahead_ = true;
+      hold_next_type(value);
       return;
     }
     current_.tags.push_back(stored(code, value));
@@ -122,6 +120,12 @@ ObjectId DxfDatabaseReader::take_record(RecordPlace place) {
   return id;
 }
 
+void DxfDatabaseReader::hold_next_type(std::string_view type) {
+  lookahead_.assign(type.data(), type.size());
+  lookahead_line_ = cursor_.line();
+  have_lookahead_ = true;
+}
+
 Result<void> DxfDatabaseReader::read_first_record() {
   if (content_size_ > kLargestContentBytes)
     return error_at(1, "the file is larger than 4 GiB, more than a drawing holds");
@@ -130,9 +134,7 @@ Result<void> DxfDatabaseReader::read_first_record() {
   std::string_view value;
   while (cursor_.next_view(code, value)) {
     if (code == 0) {
-      lookahead_.assign(value.data(), value.size());
-      lookahead_line_ = cursor_.line();
-      have_lookahead_ = true;
+      hold_next_type(value);
       break;
     }
     if (code != 999) {

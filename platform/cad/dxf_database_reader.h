@@ -67,6 +67,8 @@ class DxfDatabaseReader {
   Result<void> read_entity_run(std::string_view until, BlockTableRecord* owner,
                                std::vector<ObjectId>* section_list);
   ObjectId take_record(RecordPlace place);
+  // Keeps the 0 tag just read as the type of the next record.
+  void hold_next_type(std::string_view type);
   Result<void> expect_zero(std::string_view type, std::string_view where);
   void fix_handles();
 
