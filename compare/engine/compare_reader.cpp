@@ -1,5 +1,6 @@
 // Reading the two drawings into side databases and filing their visible model-space
 // entities and their text styles.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -35,19 +36,20 @@ const char* ReadFailureReason(int status) {
 // subclass AcDbEntity, before the xdata. Walked here rather than looked up, since the lookup
 // first indexes all the entity's tags, and most entities are never read again once they
 // are found unchanged.
-const cad::dxf::Tag* LayerTag(const cad::Entity& entity) {
+std::optional<std::string_view> LayerName(const cad::Entity& entity) {
   constexpr int kSubclassCode = 100;
   constexpr int kXdataCode = 1001;
   bool inEntity = false;
-  for (const cad::dxf::Tag& tag : entity.tags()) {
-    if (tag.code == kXdataCode)
+  for (size_t i = 0; i < entity.tag_count(); ++i) {
+    const int code = entity.tag_code(i);
+    if (code == kXdataCode)
       break;
-    if (tag.code == kSubclassCode)
-      inEntity = tag.value == cad::kAcDbEntity;
-    else if (inEntity && tag.code == kLayerCode)
-      return &tag;
+    if (code == kSubclassCode)
+      inEntity = entity.tag_value(i) == cad::kAcDbEntity;
+    else if (inEntity && code == kLayerCode)
+      return entity.tag_value(i);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // Whether an entity's layer is off or frozen, found once per layer name: drawings hold far
@@ -57,8 +59,7 @@ class HiddenLayers {
   explicit HiddenLayers(const cad::Database& db) : db_(db) {}
 
   bool Hides(const cad::Entity& entity) {
-    const cad::dxf::Tag* tag = LayerTag(entity);
-    std::string_view name = tag != nullptr ? std::string_view(tag->value) : kDefaultLayer;
+    std::string_view name = LayerName(entity).value_or(kDefaultLayer);
     if (last_ == nullptr || last_->first != name) {
       auto [it, added] = byName_.try_emplace(std::string(name), false);
       if (added) {

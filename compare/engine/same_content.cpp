@@ -50,13 +50,13 @@ bool IsDigit(char c) {
 // exponent mark followed by at most kMaxPlainExponentDigits digits is bounded in size; the
 // number reader takes either as a decimal number or refuses it (and then both sides read
 // the same fallback).
-bool IsPlainNumber(const std::string& text) {
+bool IsPlainNumber(std::string_view text) {
   if (text.size() > kMaxPlainNumberChars)
     return false;
   if (!HasLetterBit(text))
     return true;
   const size_t mark = text.find_first_of("eE");
-  if (mark == std::string::npos || HasLetterBit(std::string_view(text).substr(0, mark)))
+  if (mark == std::string_view::npos || HasLetterBit(text.substr(0, mark)))
     return false;
   size_t at = mark + 1;
   if (at < text.size() && (text[at] == '+' || text[at] == '-'))
@@ -76,15 +76,15 @@ bool IsPlainNumber(const std::string& text) {
 bool HaveSameContent(const platform::cad::Entity& entity1, const platform::cad::Entity& entity2) {
   if (typeid(entity1) != typeid(entity2))
     return false;
-  const std::vector<dxf::Tag>& tags1 = entity1.tags();
-  const std::vector<dxf::Tag>& tags2 = entity2.tags();
-  if (tags1.size() != tags2.size())
+  const size_t count = entity1.tag_count();
+  if (count != entity2.tag_count())
     return false;
-  for (size_t i = 0; i < tags1.size(); ++i) {
-    const dxf::Tag& tag = tags1[i];
-    if (tag.code != tags2[i].code || tag.value != tags2[i].value)
+  for (size_t i = 0; i < count; ++i) {
+    const int code = entity1.tag_code(i);
+    const std::string_view value = entity1.tag_value(i);
+    if (code != entity2.tag_code(i) || value != entity2.tag_value(i))
       return false;
-    if (IsNumberCode(tag.code) && !IsPlainNumber(tag.value))
+    if (IsNumberCode(code) && !IsPlainNumber(value))
       return false;
   }
   return true;
