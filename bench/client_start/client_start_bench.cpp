@@ -92,13 +92,7 @@ class Group {
 };
 
 bool PageShown(test_platform::PlatformServer& server) {
-  auto requests = server.requests();
-  if (!requests.ok())
-    return false;
-  for (const auto& request : requests.value())
-    if (request.path == "/__page_shown")
-      return true;
-  return false;
+  return server.saw_request("/__page_shown");
 }
 
 // Milliseconds until the start page reports itself; negative when it never did.

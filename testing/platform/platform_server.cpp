@@ -190,6 +190,16 @@ platform::Result<void> PlatformServer::set_reply(const std::string& method, cons
   return platform::Success{};
 }
 
+bool PlatformServer::saw_request(const std::string& path) {
+  auto recorded = requests();
+  if (!recorded.ok())
+    return false;
+  for (const auto& request : recorded.value())
+    if (request.path == path)
+      return true;
+  return false;
+}
+
 platform::Result<std::vector<RecordedRequest>> PlatformServer::requests() {
   auto answer = command(R"({"op":"requests"})");
   if (!answer.ok())

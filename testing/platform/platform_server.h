@@ -102,6 +102,8 @@ class PlatformServer {
   // Every request received since the start or the last clear, in order.
   platform::Result<std::vector<RecordedRequest>> requests();
   platform::Result<void> clear_requests();
+  // Whether a request for `path` is among them (false when the server cannot be asked).
+  bool saw_request(const std::string& path);
   // Replies back to the fixtures.
   platform::Result<void> reset_replies();
 

@@ -134,15 +134,7 @@ TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
   ASSERT_TRUE(WaitForStartPage());
   EXPECT_EQ(Evaluate("location.href").asString(), server_->url("/"));
   // The page announced itself to the server once loaded.
-  EXPECT_TRUE(PumpUntil([&] {
-    auto requests = server_->requests();
-    if (!requests.ok())
-      return false;
-    for (const auto& request : requests.value())
-      if (request.path == "/__page_shown")
-        return true;
-    return false;
-  }));
+  EXPECT_TRUE(PumpUntil([&] { return server_->saw_request("/__page_shown"); }));
 
   win::send_message(Frame(), mainframe::WM_PLUGIN_NOTIFY, PLUGIN_NOTIFY_TQ_UPDATED, 0);
   win::send_message(Frame(), mainframe::WM_CLIENT_COMMAND, mainframe::CLCMD_IE_CLOSED, 0);

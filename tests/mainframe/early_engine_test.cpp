@@ -79,13 +79,7 @@ void Pump() {
 }
 
 bool PageShown(test_platform::PlatformServer& server) {
-  auto requests = server.requests();
-  if (!requests.ok())
-    return false;
-  for (const auto& request : requests.value())
-    if (request.path == "/__page_shown")
-      return true;
-  return false;
+  return server.saw_request("/__page_shown");
 }
 
 // Forwards the splash's reports to the early engine and notes its process at each.
