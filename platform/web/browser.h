@@ -100,6 +100,7 @@ class Browser : public std::enable_shared_from_this<Browser> {
     std::string session;  // the session that owns the frame (an OOPIF has its own)
     std::string url;
     int context_id = 0;  // the default script context of the current document
+    std::string context_origin;  // that context's origin ("" when opaque)
     bool error_page = false;
     int http_status = 0;
     std::string loading_url;          // the address of its latest document request

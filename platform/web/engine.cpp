@@ -90,8 +90,20 @@ std::vector<std::string> Engine::command_line(const EngineSettings& settings) {
     if (!settings.headless)
       argv.push_back("--test-type");  // no infobar about the resolver flag
   }
-  for (const auto& s : settings.extra_switches)
-    argv.push_back(s);
+  // Chromium reads one --enable-features: the host's features and the engine's go in one.
+  constexpr std::string_view kFeatures = "--enable-features=";
+  std::string features = settings.shared_memory_calls ? "SharedArrayBuffer" : "";
+  for (const auto& s : settings.extra_switches) {
+    if (s.rfind(kFeatures, 0) != 0) {
+      argv.push_back(s);
+      continue;
+    }
+    const std::string more = s.substr(kFeatures.size());
+    if (!more.empty())
+      features += (features.empty() ? "" : ",") + more;
+  }
+  if (!features.empty())
+    argv.push_back(std::string(kFeatures) + features);
   // Headless: a blank start tab (else the New Tab page loads). Headed: the chromeless
   // window that the first browser takes over.
   argv.push_back(settings.headless ? std::string("about:blank")

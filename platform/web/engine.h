@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -91,6 +92,12 @@ struct EngineSettings {
   // of its own, so its first page comes sooner (the tab's renderer is up already).
   // (A headed engine's first browser always takes the engine's window.)
   bool first_browser_in_start_tab = false;
+  // Native calls through shared memory (extension.h), about five times faster than by
+  // request. It turns SharedArrayBuffer on for every page, as Chromium had it on the
+  // desktop before it asked for cross-origin isolation (site isolation stays on); a page
+  // can then time finely enough to probe its own renderer's memory. Off: every call takes
+  // the request, and pages have SharedArrayBuffer only when cross-origin isolated.
+  bool shared_memory_calls = true;
 };
 
 struct BrowserSettings {
@@ -127,6 +134,13 @@ class Engine {
   // The remote-debugging port Chromium listens on; 0 when the setting is off.
   int remote_debugging_port() const;
 
+  // How many native calls were answered by each carrier (for tests and benchmarks): by
+  // request, and through shared memory (a call the page then took by request counts twice).
+  struct CallCounts {
+    std::uint64_t by_request = 0;
+    std::uint64_t in_shared_memory = 0;
+  };
+  CallCounts call_counts() const { return {calls_by_request_, calls_in_shared_memory_}; }
   pid_t process_id() const { return process_.pid(); }
   bool running() const { return !pipe_->closed(); }
   bool on_ui_thread() const { return ui_->on_thread(); }
@@ -190,6 +204,16 @@ class Engine {
 
   // Extension calls (renderer thread).
   void on_bridge_request(const DevToolsEvent& event);
+  void on_shared_call(const DevToolsEvent& event);
+  // Runs a call once; a repeated call id gets the first answer again. The answer's wire text.
+  std::string run_native_call(const std::shared_ptr<Browser>& browser, const CallContext& context,
+                              const Json::Value& call);
+  void answer_worker(const std::string& worker_session, int q, const std::string& body);
+  // Dedicated workers (reader thread): set up when attached, known once they announce
+  // their document's token, forgotten when detached.
+  void on_worker_attached(const DevToolsEvent& event);
+  void on_worker_announced(const DevToolsEvent& event);
+  void on_worker_detached(const std::string& session);
   void answer_bridge(const std::string& session, const std::string& request_id,
                      const std::string& body);
   void flush_queued_scripts(const std::shared_ptr<Browser>& browser);
@@ -228,12 +252,16 @@ class Engine {
   std::set<std::string> discarded_targets_;  // own pages of browsers that adopted a pop-up
   std::string app_target_;                   // the headed engine's window, until claimed
   std::map<std::string, std::string> attached_unmatched_;  // target id -> session
+  std::map<std::string, std::string> worker_parents_;  // worker session -> its frame's session
+  std::map<std::string, std::string> call_workers_;    // document token -> worker session
   std::map<std::string, Download> downloads_;              // by guid
   std::set<std::string> refused_downloads_;  // cancelled before they began; staged until done
   int next_browser_id_ = 1;
   std::int64_t next_frame_id_ = 1;
   std::uint32_t next_download_id_ = 1;
   bool shutting_down_ = false;
+  std::atomic<std::uint64_t> calls_by_request_{0};
+  std::atomic<std::uint64_t> calls_in_shared_memory_{0};
 };
 
 }  // namespace platform::web

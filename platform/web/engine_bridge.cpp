@@ -109,15 +109,61 @@ void Engine::on_bridge_request(const DevToolsEvent& event) {
     answer_bridge(event.session, request_id, R"({"ok":true})");
     return;
   }
+  answer_bridge(event.session, request_id, run_native_call(browser, context, call));
+  ++calls_by_request_;
+  flush_queued_scripts(browser);
+}
+
+void Engine::on_shared_call(const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  Json::Value call;
+  if (!parse_json(p["payload"].asString(), &call) || !call.isObject() || !call["q"].isInt())
+    return;  // the page asks again by request, which answers it
+  const std::string id = call["id"].asString();
+  const std::string token = id.substr(0, id.find(':'));
+  std::shared_ptr<Browser> browser;
+  CallContext context;
+  bool allowed = false;
+  std::string worker;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser = browser_of_session_locked(event.session);
+    if (!browser)
+      return;
+    // The calling document is the frame whose current script context made the call.
+    for (const auto& [devtools_id, record] : browser->frames_)
+      if (record.session == event.session &&
+          record.context_id == p["executionContextId"].asInt()) {
+        context.browser = browser.get();
+        context.frame_id = record.id;
+        context.frame_url = record.url;
+        allowed = host_matches(record.context_origin.empty() ? record.url : record.context_origin,
+                               platform_host_);
+      }
+    // Only the worker of a frame in the same renderer answers it.
+    auto it = call_workers_.find(token);
+    if (it != call_workers_.end()) {
+      auto parent = worker_parents_.find(it->second);
+      if (parent != worker_parents_.end() && parent->second == event.session)
+        worker = it->second;
+    }
+  }
+  // Refused or without its worker: the page's request, after the wait, has the last word.
+  if (!allowed || worker.empty())
+    return;
+  answer_worker(worker, call["q"].asInt(), run_native_call(browser, context, call));
+  ++calls_in_shared_memory_;
+  flush_queued_scripts(browser);
+}
+
+std::string Engine::run_native_call(const std::shared_ptr<Browser>& browser,
+                                    const CallContext& context, const Json::Value& call) {
   const std::string id = call["id"].asString();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = browser->answered_.find(id);
-    if (it != browser->answered_.end()) {
-      std::string cached = it->second;
-      answer_bridge(event.session, request_id, cached);
-      return;
-    }
+    if (it != browser->answered_.end())
+      return it->second;
   }
   const std::string extension = call["x"].asString();
   const std::string name = call["f"].asString();
@@ -162,8 +208,51 @@ void Engine::on_bridge_request(const DevToolsEvent& event) {
       browser->answered_order_.pop_front();
     }
   }
-  answer_bridge(event.session, request_id, body);
-  flush_queued_scripts(browser);
+  return body;
+}
+
+void Engine::answer_worker(const std::string& worker_session, int q, const std::string& body) {
+  Json::Value params;
+  params["expression"] = std::string(kWorkerAnswer) + "(" + std::to_string(q) + "," +
+                         to_json(Json::Value(body)) + ")";
+  params["silent"] = true;
+  pipe_->send(worker_session, "Runtime.evaluate", params);
+}
+
+void Engine::on_worker_attached(const DevToolsEvent& event) {
+  const std::string session = event.params["sessionId"].asString();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (browser_of_session_locked(event.session))
+      worker_parents_[session] = event.session;
+  }
+  // Every dedicated worker may announce itself; only the bridge's own know a token.
+  Json::Value binding;
+  binding["name"] = std::string(kWorkerBinding);
+  pipe_->send(session, "Runtime.addBinding", binding);
+  pipe_->send(session, "Runtime.runIfWaitingForDebugger");
+}
+
+void Engine::on_worker_announced(const DevToolsEvent& event) {
+  const std::string token = event.params["payload"].asString();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The first worker to name a token keeps it.
+    if (token.empty() || !worker_parents_.count(event.session) || call_workers_.count(token))
+      return;
+    call_workers_[token] = event.session;
+  }
+  Json::Value params;
+  params["expression"] = std::string(kWorkerReady) + "()";
+  params["silent"] = true;
+  pipe_->send(event.session, "Runtime.evaluate", params);
+}
+
+void Engine::on_worker_detached(const std::string& session) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  worker_parents_.erase(session);
+  for (auto it = call_workers_.begin(); it != call_workers_.end();)
+    it = it->second == session ? call_workers_.erase(it) : std::next(it);
 }
 
 void Engine::answer_bridge(const std::string& session, const std::string& request_id,

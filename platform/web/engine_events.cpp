@@ -2,6 +2,7 @@
 // loads, pop-ups, dialogs and page notices on the UI thread.
 #include <algorithm>
 
+#include "platform/text/case.h"
 #include "platform/web/codec.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
@@ -95,6 +96,29 @@ void Engine::on_event(DevToolsEvent event) {
     renderer_->post([this, event = std::move(event)] { on_bridge_request(event); });
     return;
   }
+  if (method == "Runtime.bindingCalled") {
+    const std::string name = event.params["name"].asString();
+    if (name == kCallBinding) {
+      renderer_->post([this, event = std::move(event)] { on_shared_call(event); });
+      return;
+    }
+    if (name == kWorkerBinding)
+      return on_worker_announced(event);
+  }
+  // Workers run at once, so that a page's own never waits on a busy UI thread.
+  if (method == "Target.attachedToTarget" &&
+      event.params["targetInfo"]["type"].asString() == "worker")
+    return on_worker_attached(event);
+  if (method == "Target.detachedFromTarget") {
+    const std::string session = event.params["sessionId"].asString();
+    bool worker;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      worker = worker_parents_.count(session) > 0;
+    }
+    if (worker)
+      return on_worker_detached(session);
+  }
   // Frames and script contexts are recorded at once: a native call that follows a
   // commit is checked against the frame's new address even while the UI thread is busy.
   if (method == "Page.frameNavigated" || method == "Page.frameAttached" ||
@@ -119,6 +143,8 @@ void Engine::on_event(DevToolsEvent event) {
           auto& record = frame_record_locked(*browser, context["auxData"]["frameId"].asString(),
                                              event.session);
           record.context_id = context["id"].asInt();
+          const std::string origin = context["origin"].asString();
+          record.context_origin = origin == "null" || origin == "://" ? "" : origin;
         }
       }
     }
@@ -320,6 +346,9 @@ void Engine::setup_session(const std::string& session, bool fence, std::function
   Json::Value binding;
   binding["name"] = kNoticeBinding;
   steps.push_back({"Runtime.addBinding", binding});
+  Json::Value calls;
+  calls["name"] = std::string(kCallBinding);
+  steps.push_back({"Runtime.addBinding", calls});
   Json::Value script;
   // Blank documents decide on the extensions by the platform's host as it is now.
   auto injected = build_injected_script(extensions_, platform_host());
@@ -335,6 +364,9 @@ void Engine::setup_session(const std::string& session, bool fence, std::function
   Json::Value iframes;
   iframes["type"] = "iframe";
   attach["filter"].append(iframes);
+  Json::Value workers;  // the shared-memory calls' own, and the page's
+  workers["type"] = "worker";
+  attach["filter"].append(workers);
   steps.push_back({"Target.setAutoAttach", attach});
   if (!fence) {
     for (auto& step : steps)
@@ -729,6 +761,16 @@ void Engine::on_target_gone(const std::string& target_id) {
     browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), browser), browsers_.end());
     for (auto it = sessions_.begin(); it != sessions_.end();)
       it = it->second == browser ? sessions_.erase(it) : std::next(it);
+    // Its workers went with it.
+    for (auto it = worker_parents_.begin(); it != worker_parents_.end();) {
+      if (sessions_.count(it->second)) {
+        ++it;
+        continue;
+      }
+      for (auto t = call_workers_.begin(); t != call_workers_.end();)
+        t = t->second == it->first ? call_workers_.erase(t) : std::next(t);
+      it = worker_parents_.erase(it);
+    }
   }
   if (report)
     if (auto* life = browser->client_->life_span_handler())

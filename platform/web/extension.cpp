@@ -8,22 +8,29 @@ namespace platform::web {
 namespace {
 
 // The bridge. It captures what it uses before any page script runs, so a page that
-// replaces XMLHttpRequest or JSON afterwards does not change it; the first request
-// ("hello") lets the host decide whether this frame gets extensions at all.
+// replaces XMLHttpRequest, JSON or typed arrays afterwards does not change it; the first
+// request ("hello") lets the host decide whether this frame gets extensions at all.
 //
 // A blank document decides by itself, by the host's own rule: its origin (its creator's)
 // has the platform's host. It cannot ask: in a pop-up that waits to start, the request
 // is cancelled before the host sees it. And it matters there: a pop-up's first page of
 // the same origin keeps the blank document's window, where this script does not run
 // again.
+//
+// Shared memory, where the document has it: head[0] holds the number of the last answer
+// written, head[1] its length in bytes (-1: too large, ask by request), head[2] is 1 once
+// the host knows the worker. The page cannot sleep on it (Atomics.wait is not allowed
+// on a window), so it spins, for kSharedWaitMs at most.
 constexpr std::string_view kBridgeScript = R"JS((function () {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__atelionNative')) return;
   var X = XMLHttpRequest, P = X.prototype, open = P.open, send = P.send;
   var text = Object.getOwnPropertyDescriptor(P, 'responseText').get;
   var stringify = JSON.stringify, parse = JSON.parse, isInt = Number.isInteger;
-  var define = Object.defineProperty, Err = Error;
-  var token = Math.random().toString(36).slice(2) + Date.now().toString(36), seq = 0;
+  var define = Object.defineProperty, Err = Error, clock = Date.now;
+  var random = new Uint32Array(4);
+  crypto.getRandomValues(random);
+  var token = Array.prototype.map.call(random, function (n) { return n.toString(36); }).join(''), seq = 0;
   function raw(body) {
     var x = new X();
     open.call(x, 'POST', '@URL@', false);
@@ -38,6 +45,40 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     try { hello = raw(stringify({k: 'hello', id: token + ':0'})); } catch (e) { return; }
   }
   if (!hello || hello.ok !== true) return;
+  var shared = null;
+  (function () {
+    var post = window['@CALL@'];
+    if (typeof post !== 'function' || typeof SharedArrayBuffer !== 'function' ||
+        typeof Worker !== 'function') return;
+    try {
+      var memory = new SharedArrayBuffer(16 + @BYTES@);
+      var source = new Blob([@WORKER@], {type: 'text/javascript'});
+      var worker = new Worker(URL.createObjectURL(source));
+      worker.postMessage({memory: memory, token: token});
+      var U8 = Uint8Array, D = TextDecoder;
+      shared = {post: post, worker: worker, head: new Int32Array(memory, 0, 4),
+                data: new U8(memory, 16), U8: U8, set: U8.prototype.set,
+                sub: U8.prototype.subarray, load: Atomics.load, decoder: new D(),
+                decode: D.prototype.decode};
+    } catch (e) { shared = null; }
+  })();
+  function ask(body, q) {
+    var s = shared;
+    if (s && s.load(s.head, 2) === 1) {
+      s.post(body);
+      for (var spin = 1, start = clock(); ; spin++) {
+        if (s.load(s.head, 0) === q) {
+          var n = s.head[1];
+          if (n < 0) break;
+          var copy = new s.U8(n);
+          s.set.call(copy, s.sub.call(s.data, 0, n));
+          return parse(s.decode.call(s.decoder, copy));
+        }
+        if ((spin & 4095) === 0 && clock() - start > @WAIT@) break;
+      }
+    }
+    return raw(body);
+  }
   function wire(v) {
     if (v === undefined || typeof v === 'function' || typeof v === 'symbol') return {u: 1};
     if (v === null) return {n: 1};
@@ -50,8 +91,8 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   function call(ext, name, args) {
     var a = [];
     for (var i = 0; i < args.length; i++) a.push(wire(args[i]));
-    var r;
-    try { r = raw(stringify({k: 'call', x: ext, f: name, a: a, id: token + ':' + (++seq)})); }
+    var q = ++seq, r;
+    try { r = ask(stringify({k: 'call', x: ext, f: name, a: a, id: token + ':' + q, q: q}), q); }
     catch (e) { throw new Err('native function ' + name + ' refused'); }
     if ('e' in r) throw new Err(r.e);
     if ('b' in r) return r.b;
@@ -64,6 +105,31 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   define(window, '__atelionNative', {value: call, writable: false, configurable: false});
 })();
 )JS";
+
+// The worker that writes the host's answers into the shared memory (see kBridgeScript).
+// It announces itself with the document's token once it has the memory; the host then
+// runs @READY@() and, for each call, @ANSWER@(q, answer).
+constexpr std::string_view kWorkerScript = R"JS('use strict';
+var head = null, data = null, announce = self['@WORKER@'], Encoder = TextEncoder;
+self.onmessage = function (e) {
+  if (head || typeof announce !== 'function') return;
+  head = new Int32Array(e.data.memory, 0, 4);
+  data = new Uint8Array(e.data.memory, 16);
+  announce(e.data.token);
+};
+self['@READY@'] = function () { Atomics.store(head, 2, 1); };
+self['@ANSWER@'] = function (q, answer) {
+  var bytes = new Encoder().encode(answer);
+  if (bytes.length <= data.length) { data.set(bytes); head[1] = bytes.length; }
+  else head[1] = -1;
+  Atomics.store(head, 0, q);
+};
+)JS";
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
 
 std::string js_string(std::string_view s) {
   return to_json(Json::Value(std::string(s)));
@@ -132,13 +198,21 @@ Result<std::string> convert_extension_code(std::string_view code, std::string_vi
 
 Result<std::string> build_injected_script(const std::vector<Extension>& extensions,
                                           std::string_view platform_host) {
+  std::string worker(kWorkerScript);
+  replace_all(worker, "@WORKER@", kWorkerBinding);
+  replace_all(worker, "@READY@", kWorkerReady);
+  replace_all(worker, "@ANSWER@", kWorkerAnswer);
   std::string script(kBridgeScript);
-  script.replace(script.find("@URL@"), 5, std::string(kBridgeUrl));
+  replace_all(script, "@URL@", kBridgeUrl);
+  replace_all(script, "@CALL@", kCallBinding);
+  replace_all(script, "@BYTES@", std::to_string(kSharedAnswerBytes));
+  replace_all(script, "@WAIT@", std::to_string(kSharedWaitMs));
   std::string host(platform_host);
   for (auto& c : host)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
-  script.replace(script.find("@HOST@"), 6, js_string(host));
+  replace_all(script, "@WORKER@", js_string(worker));
+  replace_all(script, "@HOST@", js_string(host));
   if (extensions.empty())
     return script;
   script += "if (typeof window.__atelionNative === 'function') {\n";

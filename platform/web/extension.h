@@ -1,10 +1,16 @@
 // Extensions: script text whose `native function NAME();` declarations become calls over
 // the bridge, with the native functions bound to a C++ handler.
 //
-// A native call is synchronous for the page: the bridge makes a synchronous request to
-// the reserved address kBridgeUrl, which the host answers through request interception
-// once the handler has returned. Only frames whose host equals the platform's host (no
-// regard to case) get the extensions; a call from any other frame is refused.
+// A native call is synchronous for the page. It has two carriers:
+// - a synchronous request to the reserved address kBridgeUrl, which the host answers
+//   through request interception once the handler has returned; every frame can use it;
+// - in a document with shared memory (SharedArrayBuffer), the binding
+//   kCallBinding, whose answer the host writes into memory the page shares with a worker
+//   of its own while the page waits on it. It takes no new request, connection or process
+//   hop per call. A call that outlasts the wait, or whose answer does not fit, falls back
+//   to the request with the same call id, which the host answers from the finished call.
+// Only frames whose host equals the platform's host (no regard to case) get the
+// extensions; a call from any other frame is refused.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +30,17 @@ class Browser;
 inline constexpr std::string_view kBridgeUrl = "https://hostcall.invalid/call";
 // The global the bridge defines in the frames that get the extensions.
 inline constexpr std::string_view kBridgeGlobal = "__atelionNative";
+// The binding a page sends shared-memory calls through, and the one its worker announces
+// itself through (with the document's token).
+inline constexpr std::string_view kCallBinding = "__atelionCall";
+inline constexpr std::string_view kWorkerBinding = "__atelionWorker";
+// What the host runs in the worker: the worker may answer now; the answer to call q.
+inline constexpr std::string_view kWorkerReady = "__atelionReady";
+inline constexpr std::string_view kWorkerAnswer = "__atelionAnswer";
+// How long a page waits on shared memory before it asks by request, and how large an
+// answer fits there (UTF-8 bytes).
+inline constexpr int kSharedWaitMs = 30;
+inline constexpr int kSharedAnswerBytes = 1 << 16;
 
 // Who is calling: the browser, the frame's identifier and its address.
 struct CallContext {

@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 
 #include "platform/web/chromium_process.h"
@@ -45,11 +47,18 @@ TEST(EngineCommandLineTest, ProjectFlagsAndContainmentOnlyWhenAsked) {
   }
   settings.remote_debugging = true;
   settings.containment = true;
-  settings.extra_switches = {"--ppapi-flash-version=20.0.0.267"};
+  settings.extra_switches = {"--ppapi-flash-version=20.0.0.267", "--enable-features=Foo,Bar"};
   auto contained = platform::web::Engine::command_line(settings);
   EXPECT_THAT(contained, Contains("--remote-debugging-port=8088"));
   EXPECT_THAT(contained, Contains("--proxy-server=127.0.0.1:9"));
   EXPECT_THAT(contained, Contains("--ppapi-flash-version=20.0.0.267"));
+  // Chromium reads one feature list: the host's features join the engine's.
+  EXPECT_THAT(contained, Contains("--enable-features=SharedArrayBuffer,Foo,Bar"));
+  EXPECT_EQ(std::count_if(contained.begin(), contained.end(),
+                          [](const std::string& f) { return f.rfind("--enable-features", 0) == 0; }),
+            1);
+  settings.shared_memory_calls = false;
+  EXPECT_THAT(platform::web::Engine::command_line(settings), Contains("--enable-features=Foo,Bar"));
 }
 
 TEST_F(EngineTest, ShutDownLeavesNoChromiumProcess) {

@@ -1,5 +1,6 @@
 // Extensions against real Chromium: synchronous native calls in order, from frames, in
-// the load event, while the handler runs a modal loop; foreign frames refused.
+// the load event, while the handler runs a modal loop; foreign frames refused; both
+// carriers of a call.
 #include <gmock/gmock.h>
 
 #include "platform/win/windows.h"
@@ -138,6 +139,61 @@ TEST_F(ExtensionTest, HandlerSendsToTheMainThreadAndRunsAModalLoopWhileThePageWa
   EXPECT_TRUE(result[1].asBool());  // the queued script ran after the call returned
   EXPECT_EQ(result[2].asInt(), 1);
   (void)win::destroy_window(main_hwnd);
+}
+
+TEST_F(ExtensionTest, CallsTakeSharedMemoryAndTheRequestWhenTheyOutlastTheWaitOrDoNotFit) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  // The worker announces itself shortly after the document starts.
+  auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
+  while (engine_->call_counts().in_shared_memory == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    ASSERT_TRUE(browser->evaluate("testMoudle.add(1, 1)").ok());
+  ASSERT_GT(engine_->call_counts().in_shared_memory, 0u);
+  auto before = engine_->call_counts();
+  auto quick = browser->evaluate(
+      "var ok = 0; for (var i = 0; i < 200; i++) if (testMoudle.add(i, 1) === i + 1) ok++; ok");
+  ASSERT_TRUE(quick.ok());
+  EXPECT_EQ(quick.value().asInt(), 200);
+  auto after = engine_->call_counts();
+  EXPECT_GE(after.in_shared_memory - before.in_shared_memory, 190u);
+
+  // A call longer than the page's wait runs once; the page's request gets its answer.
+  const int ran = natives_->count;
+  auto slow = browser->evaluate("testMoudle.wait(" +
+                                std::to_string(3 * platform::web::kSharedWaitMs) + ")");
+  ASSERT_TRUE(slow.ok());
+  EXPECT_EQ(slow.value().asInt(), ran + 1);
+  EXPECT_EQ(natives_->count, ran + 1);
+  EXPECT_GT(engine_->call_counts().by_request, after.by_request);
+
+  // An answer larger than the shared memory comes whole, by request.
+  auto large = browser->evaluate(
+      "var big = new Array(50001).join('\\u4e2d\\ud83d\\ude00'); testMoudle.echo(big) === big");
+  ASSERT_TRUE(large.ok());
+  EXPECT_TRUE(large.value().asBool());
+}
+
+// With shared-memory calls off, every call takes the request, and pages have no
+// SharedArrayBuffer of the engine's making.
+class RequestOnlyTest : public WebTest {
+  void configure(platform::web::EngineSettings& settings) override {
+    settings.shared_memory_calls = false;
+  }
+};
+
+TEST_F(RequestOnlyTest, CallsGoByRequestInOrder) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  auto calls = browser->evaluate(
+      "var ok = 0; for (var i = 0; i < 300; i++) if (testMoudle.add(i, 2) === i + 2) ok++;"
+      "[ok, typeof SharedArrayBuffer, testMoudle.echo('\\u4e2d')]");
+  ASSERT_TRUE(calls.ok()) << calls.error().message;
+  EXPECT_EQ(calls.value()[0].asInt(), 300);
+  EXPECT_EQ(calls.value()[1].asString(), "undefined");
+  EXPECT_EQ(calls.value()[2].asString(), "\u4e2d");
+  EXPECT_EQ(engine_->call_counts().in_shared_memory, 0u);
+  EXPECT_GE(engine_->call_counts().by_request, 301u);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <thread>
+
 namespace web_test {
 
 using platform::web::Value;
@@ -37,6 +40,11 @@ bool TestNatives::execute(const std::string& name, const std::vector<Value>& arg
     *exception = "disk full";
     return true;
   }
+  if (name == "wait" && args.size() == 1 && args[0].is_int()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(args[0].as_int()));
+    *retval = Value::integer(count);
+    return true;
+  }
   if (name == "modal" && modal) {
     *retval = modal(args);
     return true;
@@ -52,6 +60,7 @@ std::string test_extension_code() {
          "    return kind(a, b, c, d, e, f, g);  };"
          "  testMoudle.fail = function() {    native function fail();    return fail();  };"
          "  testMoudle.modal = function(a) {    native function modal();    return modal(a);  };"
+         "  testMoudle.wait = function(ms) {    native function wait();    return wait(ms);  };"
          "})();";
 }
 

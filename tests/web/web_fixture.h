@@ -230,7 +230,7 @@ class ScriptedEngineDialogs : public platform::web::EngineDialogs {
 };
 
 // The test extension: echo, add, a call that sends to the main thread and runs a modal
-// loop, and a log of every call it ran.
+// loop, one that sleeps (answering how many calls ran), and a log of every call it ran.
 class TestNatives : public platform::web::NativeHandler {
  public:
   bool execute(const std::string& name, const std::vector<platform::web::Value>& args,
