@@ -1,6 +1,7 @@
 // The extension bridge and the engine's start: prints the round trip of a synchronous
-// native call (median and 95th percentile over kCalls calls, timed in the page) and the
-// time from the engine's start to the first page loaded.
+// native call (median and 95th percentile over kCalls calls, timed in the page), which
+// carrier answered them, and the time from the engine's start to the first page loaded.
+// --request-only: shared-memory calls off, so every call takes the request.
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -49,7 +50,8 @@ double percentile(const Json::Value& sorted, double p) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool request_only = argc > 1 && std::string(argv[1]) == "--request-only";
   platform::win::testing::TestDesktop desktop;
   test_platform::ServerOptions options;
   options.pages = std::filesystem::path(BENCH_PAGES_DIR);
@@ -62,6 +64,7 @@ int main() {
   settings.cache_path = desktop.folder() / "cache";
   settings.containment = true;
   settings.platform_host = "127.0.0.1";
+  settings.shared_memory_calls = !request_only;
   platform::web::Extension extension;
   extension.name = "v8/benchMoudle";
   extension.code =
@@ -93,6 +96,7 @@ int main() {
               duration<double, std::milli>(loaded - start).count());
 
   (void)browser.value()->evaluate("runCalls(200).length");  // warm-up
+  auto counts_before = engine.value()->call_counts();
   auto run_start = steady_clock::now();
   auto times =
       browser.value()->evaluate("runCalls(" + std::to_string(kCalls) + ")", 0, kRunTimeout);
@@ -108,5 +112,9 @@ int main() {
       percentile(times.value(), 0.99));
   std::printf("wall clock per call: %.2f ms\n",
               duration<double, std::milli>(run_end - run_start).count() / kCalls);
+  auto counts = engine.value()->call_counts();
+  std::printf("answered in shared memory: %llu, by request: %llu\n",
+              static_cast<unsigned long long>(counts.in_shared_memory - counts_before.in_shared_memory),
+              static_cast<unsigned long long>(counts.by_request - counts_before.by_request));
   return 0;
 }

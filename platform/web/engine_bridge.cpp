@@ -222,9 +222,10 @@ void Engine::answer_worker(const std::string& worker_session, int q, const std::
 void Engine::on_worker_attached(const DevToolsEvent& event) {
   const std::string session = event.params["sessionId"].asString();
   {
+    // The parent may not be known as a browser's yet (a pop-up's page is set up on the
+    // UI thread); a call checks the pair when it comes.
     std::lock_guard<std::mutex> lock(mutex_);
-    if (browser_of_session_locked(event.session))
-      worker_parents_[session] = event.session;
+    worker_parents_[session] = event.session;
   }
   // Every dedicated worker may announce itself; only the bridge's own know a token.
   Json::Value binding;

@@ -759,11 +759,18 @@ void Engine::on_target_gone(const std::string& target_id) {
     browser->closed_ = true;
     window = std::exchange(browser->window_, win::kNoWindow);
     browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), browser), browsers_.end());
-    for (auto it = sessions_.begin(); it != sessions_.end();)
-      it = it->second == browser ? sessions_.erase(it) : std::next(it);
+    std::set<std::string> gone;
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+      if (it->second != browser) {
+        ++it;
+        continue;
+      }
+      gone.insert(it->first);
+      it = sessions_.erase(it);
+    }
     // Its workers went with it.
     for (auto it = worker_parents_.begin(); it != worker_parents_.end();) {
-      if (sessions_.count(it->second)) {
+      if (!gone.count(it->second)) {
         ++it;
         continue;
       }

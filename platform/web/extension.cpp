@@ -45,8 +45,11 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     try { hello = raw(stringify({k: 'hello', id: token + ':0'})); } catch (e) { return; }
   }
   if (!hello || hello.ok !== true) return;
+  // One worker per document: a pop-up's first page of the same origin keeps the window
+  // of the blank document where this ran, but not that document's worker.
   var shared = null;
-  (function () {
+  function share() {
+    shared = {document: document, head: null};
     var post = window['@CALL@'];
     if (typeof post !== 'function' || typeof SharedArrayBuffer !== 'function' ||
         typeof Worker !== 'function') return;
@@ -56,15 +59,17 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       var worker = new Worker(URL.createObjectURL(source));
       worker.postMessage({memory: memory, token: token});
       var U8 = Uint8Array, D = TextDecoder;
-      shared = {post: post, worker: worker, head: new Int32Array(memory, 0, 4),
-                data: new U8(memory, 16), U8: U8, set: U8.prototype.set,
-                sub: U8.prototype.subarray, load: Atomics.load, decoder: new D(),
-                decode: D.prototype.decode};
-    } catch (e) { shared = null; }
-  })();
+      shared = {document: document, post: post, worker: worker,
+                head: new Int32Array(memory, 0, 4), data: new U8(memory, 16), U8: U8,
+                set: U8.prototype.set, sub: U8.prototype.subarray, load: Atomics.load,
+                decoder: new D(), decode: D.prototype.decode};
+    } catch (e) {}
+  }
+  share();
   function ask(body, q) {
+    if (shared.document !== document) share();
     var s = shared;
-    if (s && s.load(s.head, 2) === 1) {
+    if (s.head && s.load(s.head, 2) === 1) {
       s.post(body);
       for (var spin = 1, start = clock(); ; spin++) {
         if (s.load(s.head, 0) === q) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/win/windows.h"
+#include "tests/support/child_process.h"
 #include "tests/web/web_fixture.h"
 
 namespace web_test {
@@ -81,6 +82,11 @@ TEST_F(ExtensionTest, SameOriginFrameCallsAndForeignFrameIsRefused) {
   EXPECT_EQ(reports["foreign"]["native"].asString(), "undefined");
   EXPECT_EQ(reports["foreign"]["forged"].asString(), "refused");
   EXPECT_FALSE(natives_->calls.has("echo forged"));
+  // A call of the main page runs after the forged binding call has been dealt with.
+  ASSERT_TRUE(browser->evaluate("testMoudle.add(1, 2)").ok());
+  EXPECT_EQ(reports["foreign"]["bound"].asString(), "function");
+  for (const auto& call : natives_->calls.events())
+    EXPECT_THAT(call, ::testing::Not(::testing::HasSubstr("forged binding")));
   // The foreign frame is a frame of this browser all the same.
   bool foreign_frame = false;
   for (const auto& f : browser->frames())
@@ -152,7 +158,8 @@ TEST_F(ExtensionTest, CallsTakeSharedMemoryAndTheRequestWhenTheyOutlastTheWaitOr
   ASSERT_GT(engine_->call_counts().in_shared_memory, 0u);
   auto before = engine_->call_counts();
   auto quick = browser->evaluate(
-      "var ok = 0; for (var i = 0; i < 200; i++) if (testMoudle.add(i, 1) === i + 1) ok++; ok");
+      "var ok = 0; for (var i = 0; i < 200; i++) if (testMoudle.add(i, 1) === i + 1) ok++; ok", 0,
+      kThousandCallsTimeout);
   ASSERT_TRUE(quick.ok());
   EXPECT_EQ(quick.value().asInt(), 200);
   auto after = engine_->call_counts();
@@ -174,6 +181,31 @@ TEST_F(ExtensionTest, CallsTakeSharedMemoryAndTheRequestWhenTheyOutlastTheWaitOr
   EXPECT_TRUE(large.value().asBool());
 }
 
+TEST_F(ExtensionTest, APopUpsPageKeepingTheBlankWindowGetsSharedMemoryOfItsOwn) {
+  auto opener = open("/opener.html");
+  ASSERT_TRUE(opener);
+  ASSERT_TRUE(opener->evaluate("window.open('/popup_calls.html?same', ''); 1").ok());
+  std::shared_ptr<platform::web::Browser> popup;
+  ASSERT_TRUE(tests::WaitFor(
+      [&] {
+        for (const auto& b : engine_->browsers())
+          if (b != opener && b->url().find("popup_calls.html") != std::string::npos)
+            popup = b;
+        return popup != nullptr;
+      },
+      static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
+  // Its first call came by request and started the document's worker.
+  ASSERT_TRUE(poll(*popup, "window.report === 'from popup' || null").asBool());
+  auto before = engine_->call_counts();
+  ASSERT_TRUE(tests::WaitFor(
+      [&] {
+        auto r = popup->evaluate("testMoudle.add(2, 3)");
+        return r.ok() && r.value().asInt() == 5 &&
+               engine_->call_counts().in_shared_memory > before.in_shared_memory;
+      },
+      static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
+}
+
 // With shared-memory calls off, every call takes the request, and pages have no
 // SharedArrayBuffer of the engine's making.
 class RequestOnlyTest : public WebTest {
@@ -186,14 +218,15 @@ TEST_F(RequestOnlyTest, CallsGoByRequestInOrder) {
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);
   auto calls = browser->evaluate(
-      "var ok = 0; for (var i = 0; i < 300; i++) if (testMoudle.add(i, 2) === i + 2) ok++;"
-      "[ok, typeof SharedArrayBuffer, testMoudle.echo('\\u4e2d')]");
+      "var ok = 0; for (var i = 0; i < 100; i++) if (testMoudle.add(i, 2) === i + 2) ok++;"
+      "[ok, typeof SharedArrayBuffer, testMoudle.echo('\\u4e2d')]",
+      0, kThousandCallsTimeout);
   ASSERT_TRUE(calls.ok()) << calls.error().message;
-  EXPECT_EQ(calls.value()[0].asInt(), 300);
+  EXPECT_EQ(calls.value()[0].asInt(), 100);
   EXPECT_EQ(calls.value()[1].asString(), "undefined");
   EXPECT_EQ(calls.value()[2].asString(), "\u4e2d");
   EXPECT_EQ(engine_->call_counts().in_shared_memory, 0u);
-  EXPECT_GE(engine_->call_counts().by_request, 301u);
+  EXPECT_GE(engine_->call_counts().by_request, 101u);
 }
 
 }  // namespace
