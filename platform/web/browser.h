@@ -137,6 +137,8 @@ class Browser : public std::enable_shared_from_this<Browser> {
   std::deque<std::pair<std::int64_t, std::string>> queued_scripts_;
   std::map<std::string, std::string> answered_;  // call id -> answer (replays)
   std::deque<std::string> answered_order_;
+  std::map<std::string, int> latest_calls_;  // document token -> number of its latest call
+  std::deque<std::string> latest_calls_order_;
 };
 
 }  // namespace platform::web

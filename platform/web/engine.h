@@ -53,6 +53,9 @@ inline constexpr win::Rect kDevToolsRect{10, 10, 600, 400};
 // Answers to native calls kept per browser, so that a repeated call id is answered
 // again without running the handler twice.
 inline constexpr size_t kAnsweredCallsKept = 64;
+// Documents whose latest call number is kept per browser, so that a call that reaches the
+// host again after its answer left the replays is not run again either.
+inline constexpr size_t kCallingDocumentsKept = 256;
 
 struct EngineSettings {
   std::filesystem::path chromium = "/usr/lib/chromium/chromium";

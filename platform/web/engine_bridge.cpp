@@ -164,6 +164,24 @@ std::string Engine::run_native_call(const std::shared_ptr<Browser>& browser,
     auto it = browser->answered_.find(id);
     if (it != browser->answered_.end())
       return it->second;
+    // A document's calls come one after another: one not newer than its latest has run
+    // (a late copy by the other carrier) and must not run again.
+    if (call["q"].isInt()) {
+      const std::string token = id.substr(0, id.find(':'));
+      auto latest = browser->latest_calls_.find(token);
+      if (latest != browser->latest_calls_.end()) {
+        if (call["q"].asInt() <= latest->second)
+          return R"({"e":"native call answered already"})";
+        latest->second = call["q"].asInt();
+      } else {
+        browser->latest_calls_[token] = call["q"].asInt();
+        browser->latest_calls_order_.push_back(token);
+        if (browser->latest_calls_order_.size() > kCallingDocumentsKept) {
+          browser->latest_calls_.erase(browser->latest_calls_order_.front());
+          browser->latest_calls_order_.pop_front();
+        }
+      }
+    }
   }
   const std::string extension = call["x"].asString();
   const std::string name = call["f"].asString();

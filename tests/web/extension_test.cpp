@@ -206,6 +206,32 @@ TEST_F(ExtensionTest, APopUpsPageKeepingTheBlankWindowGetsSharedMemoryOfItsOwn) 
       static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
 }
 
+TEST_F(ExtensionTest, ALateCopyOfACallNeverRunsTwice) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  // Calls of one document by request, as the bridge makes them; then the first again,
+  // once its answer has left the replays, and the latest again, which is replayed.
+  auto result = browser->evaluate(
+      "function c(q) { var x = new XMLHttpRequest();"
+      "  x.open('POST', '" + std::string(platform::web::kBridgeUrl) + "', false);"
+      "  x.send(JSON.stringify({k: 'call', x: 'v8/testMoudle', f: 'echo', a: [{s: 'late ' + q}],"
+      "                         id: 'doc:' + q, q: q}));"
+      "  return JSON.parse(x.responseText); }"
+      "for (var q = 1; q <= 70; q++) c(q);"
+      "[c(1).e, c(70).s]",
+      0, kThousandCallsTimeout);
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result.value()[0].asString(), "native call answered already");
+  EXPECT_EQ(result.value()[1].asString(), "late 70");
+  int first = 0, latest = 0;
+  for (const auto& call : natives_->calls.events()) {
+    first += call.rfind("echo late 1 ", 0) == 0;
+    latest += call.rfind("echo late 70 ", 0) == 0;
+  }
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(latest, 1);
+}
+
 // With shared-memory calls off, every call takes the request, and pages have no
 // SharedArrayBuffer of the engine's making.
 class RequestOnlyTest : public WebTest {
