@@ -1,0 +1,122 @@
+// Downloads (UI thread): named by the page, placed by the handler or the save dialog.
+#include <system_error>
+
+#include "platform/web/engine.h"
+
+namespace platform::web {
+namespace {
+
+// A page's suggested download name as a plain file name: the last path part, without
+// control bytes, never empty, "." or "..".
+std::string safe_file_name(std::string name) {
+  auto slash = name.find_last_of("/\\");
+  if (slash != std::string::npos)
+    name = name.substr(slash + 1);
+  std::string clean;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+      clean += c;
+  if (clean.empty() || clean == "." || clean == "..")
+    clean = "download";
+  return clean;
+}
+
+}  // namespace
+
+void Engine::on_download_begin(const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  const std::string guid = p["guid"].asString();
+  Download download;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    download.browser = browser_of_frame_locked(p["frameId"].asString());
+    if (!download.browser && !browsers_.empty())
+      download.browser = browsers_.front();
+    download.item.id = next_download_id_++;
+  }
+  download.item.url = p["url"].asString();
+  download.item.suggested_name = safe_file_name(p["suggestedFilename"].asString());
+  std::string target;
+  bool dialog = false;
+  DownloadHandler* handler =
+      download.browser ? download.browser->client_->download_handler() : nullptr;
+  if (handler)
+    handler->on_before_download(*download.browser, download.item, &target, &dialog);
+  if (handler && dialog) {
+    // The engine's save dialog, starting at the handler's path; its answer is the path.
+    auto chosen = dialogs().save_file(*download.browser, target);
+    target = chosen.value_or(std::string());
+  }
+  if (target.empty() || !std::filesystem::path(target).is_absolute()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      refused_downloads_.insert(guid);
+    }
+    Json::Value cancel;
+    cancel["guid"] = guid;
+    pipe_->send("", "Browser.cancelDownload", cancel);
+    return;
+  }
+  download.item.full_path = target;
+  download.chosen = true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  downloads_[guid] = std::move(download);
+}
+
+void Engine::on_download_progress(const DevToolsEvent& event) {
+  const Json::Value& p = event.params;
+  const std::string guid = p["guid"].asString();
+  const std::string state = p["state"].asString();
+  Download download;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = downloads_.find(guid);
+    if (it == downloads_.end()) {
+      // A refused download that Chromium had already fetched (part of) stays staged
+      // until it ends; then it goes.
+      if (state != "inProgress" && refused_downloads_.erase(guid)) {
+        std::error_code ec;
+        std::filesystem::remove(settings_.download_staging / guid, ec);
+      }
+      return;
+    }
+    auto& item = it->second.item;
+    item.received_bytes = static_cast<std::int64_t>(p["receivedBytes"].asDouble());
+    double total = p["totalBytes"].asDouble();
+    item.total_bytes = total > 0 ? static_cast<std::int64_t>(total) : -1;
+    download = it->second;
+    if (state != "inProgress")
+      downloads_.erase(it);
+  }
+  DownloadItem& item = download.item;
+  if (state == "completed") {
+    // The file carries its final name only once it is whole.
+    std::error_code ec;
+    std::filesystem::path staged = settings_.download_staging / guid;
+    std::filesystem::path final_path(item.full_path);
+    std::filesystem::create_directories(final_path.parent_path(), ec);
+    std::filesystem::rename(staged, final_path, ec);
+    if (ec) {
+      ec.clear();
+      std::filesystem::copy_file(staged, final_path,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      std::filesystem::remove(staged);
+    }
+    item.in_progress = false;
+    item.complete = !ec;
+    item.canceled = static_cast<bool>(ec);
+  } else if (state == "canceled") {
+    item.in_progress = false;
+    item.canceled = true;
+  }
+  bool cancel = false;
+  if (auto* handler = download.browser->client_->download_handler())
+    handler->on_download_updated(*download.browser, item, &cancel);
+  if (cancel && item.in_progress) {
+    Json::Value stop;
+    stop["guid"] = guid;
+    pipe_->send("", "Browser.cancelDownload", stop);
+  }
+}
+
+}  // namespace platform::web
