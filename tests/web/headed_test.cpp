@@ -105,6 +105,16 @@ TEST_F(HeadedTest, FirstBrowserShowsInAChromelessWindowOverItsHostWindow) {
   ASSERT_TRUE(moved.isArray()) << shown(*browser, where);
   EXPECT_EQ(moved[1].asInt(), 100);
   EXPECT_EQ(moved[3].asInt(), 500);
+
+  // Native calls of a headed page go through shared memory too.
+  const auto before = engine_->call_counts();
+  EXPECT_TRUE(tests::WaitFor(
+      [&] {
+        auto sum = browser->evaluate("testMoudle.add(40, 2)");
+        return sum.ok() && sum.value().asInt() == 42 &&
+               engine_->call_counts().in_shared_memory > before.in_shared_memory;
+      },
+      static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
   (void)win::destroy_window(frame.value());
 }
 
