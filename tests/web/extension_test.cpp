@@ -3,6 +3,8 @@
 // carriers of a call.
 #include <gmock/gmock.h>
 
+#include "platform/ui/message_box.h"
+#include "platform/ui/scripted_user.h"
 #include "platform/win/windows.h"
 #include "tests/support/child_process.h"
 #include "tests/web/web_fixture.h"
@@ -95,7 +97,7 @@ TEST_F(ExtensionTest, SameOriginFrameCallsAndForeignFrameIsRefused) {
   EXPECT_TRUE(foreign_frame);
 }
 
-TEST_F(ExtensionTest, HandlerSendsToTheMainThreadAndRunsAModalLoopWhileThePageWaits) {
+TEST_F(ExtensionTest, HandlerSendsToTheMainThreadAndRunsModalLoopsWhileThePageWaits) {
   namespace win = platform::win;
   auto main_window = win::create_window(
       {"WebTestMain", "main", 0, 0, win::kNoWindow, win::kNoWindow, {}},
@@ -118,11 +120,18 @@ TEST_F(ExtensionTest, HandlerSendsToTheMainThreadAndRunsAModalLoopWhileThePageWa
     win::set_timer(box.value(), 1, 50);
     int ended = loop.run();
     (void)win::destroy_window(box.value());
+    // And a message box, which the test's script answers.
+    if (platform::ui::message_box(win::kNoWindow, "go on?", "询问", platform::ui::MB_YESNO) !=
+        platform::ui::IDYES)
+      ended = -100;
     // Script for the waiting page is queued, not run while the page is blocked.
     browser->execute_javascript("window.queued = (window.queued || 0) + 1");
     natives_->calls.add("modal done");
     return Value::integer(static_cast<int>(answer) + ended);
   };
+  platform::ui::ScriptedUser user;
+  user.answer("go on?", platform::ui::IDYES);
+  platform::ui::User* previous = platform::ui::set_user(&user);
   browser = open("/plain.html");
   ASSERT_TRUE(browser);
   browser->execute_javascript(
@@ -144,6 +153,8 @@ TEST_F(ExtensionTest, HandlerSendsToTheMainThreadAndRunsAModalLoopWhileThePageWa
   EXPECT_EQ(result[0].asInt(), 42);
   EXPECT_TRUE(result[1].asBool());  // the queued script ran after the call returned
   EXPECT_EQ(result[2].asInt(), 1);
+  platform::ui::set_user(previous);
+  EXPECT_EQ(user.message_lines().size(), 1u);
   (void)win::destroy_window(main_hwnd);
 }
 
