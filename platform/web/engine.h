@@ -217,6 +217,7 @@ class Engine {
   void on_worker_attached(const DevToolsEvent& event);
   void on_worker_announced(const DevToolsEvent& event);
   void on_worker_detached(const std::string& session);
+  void forget_worker_locked(const std::string& session);
   void answer_bridge(const std::string& session, const std::string& request_id,
                      const std::string& body);
   void flush_queued_scripts(const std::shared_ptr<Browser>& browser);

@@ -253,6 +253,10 @@ void Engine::on_worker_announced(const DevToolsEvent& event) {
 
 void Engine::on_worker_detached(const std::string& session) {
   std::lock_guard<std::mutex> lock(mutex_);
+  forget_worker_locked(session);
+}
+
+void Engine::forget_worker_locked(const std::string& session) {
   worker_parents_.erase(session);
   for (auto it = call_workers_.begin(); it != call_workers_.end();)
     it = it->second == session ? call_workers_.erase(it) : std::next(it);

@@ -2,7 +2,6 @@
 // loads, pop-ups, dialogs and page notices on the UI thread.
 #include <algorithm>
 
-#include "platform/text/case.h"
 #include "platform/web/codec.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
@@ -769,15 +768,12 @@ void Engine::on_target_gone(const std::string& target_id) {
       it = sessions_.erase(it);
     }
     // Its workers went with it.
-    for (auto it = worker_parents_.begin(); it != worker_parents_.end();) {
-      if (!gone.count(it->second)) {
-        ++it;
-        continue;
-      }
-      for (auto t = call_workers_.begin(); t != call_workers_.end();)
-        t = t->second == it->first ? call_workers_.erase(t) : std::next(t);
-      it = worker_parents_.erase(it);
-    }
+    std::vector<std::string> workers;
+    for (const auto& [worker, parent] : worker_parents_)
+      if (gone.count(parent))
+        workers.push_back(worker);
+    for (const auto& worker : workers)
+      forget_worker_locked(worker);
   }
   if (report)
     if (auto* life = browser->client_->life_span_handler())
