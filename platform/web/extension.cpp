@@ -30,7 +30,8 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   var define = Object.defineProperty, Err = Error, clock = Date.now;
   var random = new Uint32Array(4);
   crypto.getRandomValues(random);
-  var token = Array.prototype.map.call(random, function (n) { return n.toString(36); }).join(''), seq = 0;
+  var token = Array.prototype.map.call(random, function (n) { return n.toString(36); }).join('');
+  var seq = 0;
   function raw(body) {
     var x = new X();
     open.call(x, 'POST', '@URL@', false);

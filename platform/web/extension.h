@@ -4,10 +4,10 @@
 // A native call is synchronous for the page. It has two carriers:
 // - a synchronous request to the reserved address kBridgeUrl, which the host answers
 //   through request interception once the handler has returned; every frame can use it;
-// - in a document with shared memory (SharedArrayBuffer), the binding
-//   kCallBinding, whose answer the host writes into memory the page shares with a worker
-//   of its own while the page waits on it. It takes no new request, connection or process
-//   hop per call. A call that outlasts the wait, or whose answer does not fit, falls back
+// - in a document with shared memory (SharedArrayBuffer), the binding kCallBinding, whose
+//   answer the host writes into memory the page shares with a worker of its own while the
+//   page waits on it. It opens no new request or pipe per call, and leaves the network
+//   service out. A call that outlasts the wait, or whose answer does not fit, falls back
 //   to the request with the same call id, which the host answers from the finished call.
 // Only frames whose host equals the platform's host (no regard to case) get the
 // extensions; a call from any other frame is refused.
