@@ -23,6 +23,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "testing/platform/platform_server.h"
+#include "tests/mainframe/client_platform.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -71,11 +72,8 @@ int ClosedPort() {
 class BrowserHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
-    test_platform::ServerOptions options;
-    options.pages = fs::path(ATELION_SOURCE_DIR) / "testing/platform/pages";
-    auto server = test_platform::PlatformServer::start(options);
+    auto server = client_test::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
     app_.m_strHomeUrl = server_->url("/");

@@ -17,13 +17,13 @@
 #include "client/mainframe/early_engine.h"
 #include "client/shell/atelion_app.h"
 #include "platform/fs/folders.h"
-#include "platform/profile/profile.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/web/chromium_process.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
 #include "testing/platform/platform_server.h"
+#include "tests/mainframe/client_platform.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -111,21 +111,11 @@ class WatchedEngine final : public CStartupObserver {
 class EarlyEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
-    test_platform::ServerOptions options;
-    options.pages = fs::path(ATELION_SOURCE_DIR) / "testing/platform/pages";
-    auto server = test_platform::PlatformServer::start(options);
+    auto server = client_test::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
   }
-  void SetHome(const std::string& home) {
-    CAtelionApp app;
-    std::string folder;
-    app.GetAppDataFolder(folder);
-    ASSERT_TRUE(
-        platform::profile::write_string(folder + kClientUserIniName, "Setting", "HomeUrl", home)
-            .ok());
-  }
+  void SetHome(const std::string& home) { ASSERT_TRUE(client_test::SetUserHomeUrl(home).ok()); }
 
   win::testing::TestDesktop desktop_;
   std::optional<test_platform::PlatformServer> server_;

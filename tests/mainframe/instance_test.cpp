@@ -8,22 +8,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/restart.h"
 #include "client/shell/atelion_app.h"
-#include "platform/profile/profile.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
 #include "testing/platform/platform_server.h"
+#include "tests/mainframe/client_platform.h"
 #include "tests/support/child_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace win = platform::win;
 
 constexpr int kStartTimeoutMs = 60000;
@@ -47,19 +45,11 @@ win::LResult Ignore(win::Hwnd, win::Uint, win::WParam, win::LParam) {
 class InstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
-    test_platform::ServerOptions options;
-    options.pages = fs::path(ATELION_SOURCE_DIR) / "testing/platform/pages";
-    auto server = test_platform::PlatformServer::start(options);
+    auto server = client_test::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
     // The user's copy of the settings names the test platform.
-    CAtelionApp app;
-    std::string folder;
-    app.GetAppDataFolder(folder);
-    ASSERT_TRUE(platform::profile::write_string(folder + kClientUserIniName, "Setting", "HomeUrl",
-                                                server_->url("/"))
-                    .ok());
+    ASSERT_TRUE(client_test::SetUserHomeUrl(server_->url("/")).ok());
   }
 
   tests::ChildProcess Start(std::vector<std::string> arguments) {
