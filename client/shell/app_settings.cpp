@@ -97,6 +97,8 @@ std::filesystem::path CAtelionApp::UserIniPath() const {
 }
 
 void CAtelionApp::LoadSettings() {
+  // Each copy is read and parsed once for all its keys, however long its lines.
+  prof::ReadBatch batch;
   const auto program = ProgramIniPath();
   const auto user = UserIniPath();
   std::string exeFolder;

@@ -1,5 +1,7 @@
 #include "client/shell/command_line.h"
 
+#include "platform/net/url.h"
+
 namespace {
 
 constexpr const char* kClearSwitch = "-clear";
@@ -9,6 +11,16 @@ constexpr const char* kHomeMarker = "&SSOType=HOME";
 
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
+}
+
+// An address the browser may be sent to: it begins with the scheme and parses as an http
+// or https address with a host. A "file:" or "javascript:" text that merely holds
+// "http://" somewhere is none.
+bool IsWebAddress(const std::string& text) {
+  if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0)
+    return false;
+  std::optional<platform::net::UrlParts> parts = platform::net::crack_url(text);
+  return parts && !parts->host.empty();
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -38,7 +50,7 @@ CommandLineDecision DecideCommandLine(const std::string& strCommandLine) {
   } else {
     decision.bInstanceCheck = true;
   }
-  if (Contains(line, "http://") || Contains(line, "https://"))
+  if (IsWebAddress(line))
     decision.strStartUrl = line;
   return decision;
 }

@@ -35,6 +35,12 @@ TEST(DecideCommandLineTest, Table) {
       {"a file argument without an address", "C:\\a.dwg", false, false, false, true, ""},
       {"the marker alone at the start leaves no address", "&SSOType=HOME http://h", false, false,
        false, true, ""},
+      // Texts that merely hold an address are never sent to the browser.
+      {"a file address holding http://", "file:///home/u/page.html?http://x", false, false, true,
+       false, ""},
+      {"script holding http://", "javascript:alert(1)//http://x", false, false, true, false, ""},
+      {"text before the address", "open https://h/p", false, false, true, false, ""},
+      {"a scheme without a host", "http://", false, false, true, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

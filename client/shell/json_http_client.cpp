@@ -18,9 +18,11 @@ constexpr int kHttpBadRequest = 400;
 // GetForm reads its reply in blocks of this size.
 constexpr size_t kFormReadBlockBytes = 16 * 1024;
 
-platform::net::Session MakeSession() {
+platform::net::Session MakeSession(std::optional<std::chrono::milliseconds> requestTimeout) {
   platform::net::SessionOptions options = platform::net::default_session_options();
   options.agent = kJsonHttpAgentName;
+  if (requestTimeout)
+    options.request_timeout = *requestTimeout;
   return platform::net::Session(options);
 }
 
@@ -57,7 +59,7 @@ void CJsonHttpClient::AddJsonInt(const std::string& strName, int32_t nValue) {
 }
 
 std::string CJsonHttpClient::Get(const std::string& strUrl) {
-  auto response = MakeSession().open_url(strUrl + "?" + m_strQuery);
+  auto response = MakeSession(m_requestTimeout).open_url(strUrl + "?" + m_strQuery);
   if (!response.ok())
     return {};
   std::string strBytes;
@@ -68,6 +70,8 @@ std::string CJsonHttpClient::Get(const std::string& strUrl) {
       return {};
     if (count.value() == 0)
       break;
+    if (strBytes.size() + count.value() > kMaxGetReplyBytes)
+      return {};  // ERROR_INSUFFICIENT_BUFFER: too long to be an answer of the platform
     strBytes.append(block, count.value());
   }
   return platform::text::sanitize_utf8(strBytes).text;
@@ -81,7 +85,7 @@ bool CJsonHttpClient::GetForm(const std::string& strUrl, std::string& strReply) 
   request.url = strAddress;
   request.version = platform::net::HttpVersion::kHttp10;
   request.headers = {{"Content-Type", kFormContentType}};
-  auto response = MakeSession().open(request);
+  auto response = MakeSession(m_requestTimeout).open(request);
   if (!response.ok())
     return false;
   if (response.value().status() != kHttpOk)
@@ -123,7 +127,7 @@ int CJsonHttpClient::PostJson(const std::string& strUrl, std::string& strMessage
   // The platform's server expects the text's terminating zero byte as part of the body.
   request.body = strBody + '\0';
   request.follow_redirects = false;
-  auto response = MakeSession().open(request);
+  auto response = MakeSession(m_requestTimeout).open(request);
   if (!response.ok()) {
     strMessage = kPostFailureText;
     return 0;

@@ -14,8 +14,10 @@
 
 #include <json/json.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The agent name of the requests: the application's name, which the framework's
@@ -24,6 +26,11 @@ inline constexpr const char* kJsonHttpAgentName = "Atelion";
 
 // Get reads the reply in blocks of this size.
 inline constexpr size_t kJsonHttpReadBlockBytes = 1024;
+
+// The largest Get reply taken (the platform's largest, a file-status list, is far below a
+// megabyte): a longer one fails as soon as the limit is passed (ERROR_INSUFFICIENT_BUFFER
+// inside), so an endless reply never fills the memory.
+inline constexpr size_t kMaxGetReplyBytes = 32 * 1024 * 1024;
 
 // The largest GetForm reply taken. The reply is read as it arrives, up to its announced
 // Content-Length; the announced length alone never sizes a buffer. A longer reply is
@@ -38,6 +45,8 @@ inline constexpr const char* kPostFailureText = "异常错误";
 class CJsonHttpClient {
  public:
   CJsonHttpClient();
+  // The longest the request may take as a whole (the session's default otherwise).
+  void SetRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
   virtual ~CJsonHttpClient();
 
   CJsonHttpClient(const CJsonHttpClient&) = delete;
@@ -70,4 +79,5 @@ class CJsonHttpClient {
  private:
   std::string m_strQuery;  // name=value pairs joined by "&", in the order added
   Json::Value m_jsonBody;  // null until a member is set
+  std::optional<std::chrono::milliseconds> m_requestTimeout;
 };

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "client/shell/server_urls.h"
 #include "platform/net/session.h"
@@ -102,6 +108,59 @@ TEST_F(JsonHttpClientTest, GetSendsTheAddressAQuestionMarkAndTheQuery) {
   EXPECT_EQ(recorded[1].target, std::string(kSessionPath) + "?SessionKey=k&1=2%203&CurUserId=7");
   EXPECT_EQ(recorded[1].body, "");
   EXPECT_EQ(recorded[2].target, recorded[1].target) << "parameters are sent again";
+}
+
+// A loopback server whose one reply never ends: a head, then blocks for as long as the
+// client reads. Ended (and joined) on destruction.
+class EndlessReplyServer {
+ public:
+  EndlessReplyServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~EndlessReplyServer() {
+    stop_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable())
+      thread_.join();
+    ::close(listener_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/endless"; }
+
+ private:
+  void Serve() {
+    const int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer < 0)
+      return;
+    char head[4096];
+    (void)::recv(peer, head, sizeof head, 0);  // the request itself does not matter
+    const std::string start = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    const std::string block(64 * 1024, 'x');
+    bool sending = ::send(peer, start.data(), start.size(), MSG_NOSIGNAL) > 0;
+    while (sending && !stop_)
+      sending = ::send(peer, block.data(), block.size(), MSG_NOSIGNAL) > 0;
+    ::close(peer);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(JsonHttpClientTest, GetGivesUpOnAReplyTooLongForTheMemory) {
+  EndlessReplyServer endless;
+  CJsonHttpClient client;
+  EXPECT_EQ(client.Get(endless.Url()), "");
 }
 
 TEST_F(JsonHttpClientTest, GetReturnsTheBodyOfAnyReply) {

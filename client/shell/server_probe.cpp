@@ -28,6 +28,7 @@ int LeadingNumber(const std::string& text) {
 
 std::string QueryServerVersion(const std::string& strHomeUrl) {
   CJsonHttpClient client;
+  client.SetRequestTimeout(kServerProbeTimeoutMs);
   return client.Get(GetServerVersionUrl(strHomeUrl));
 }
 

@@ -3,6 +3,7 @@
 // Thread: the UI thread (the query blocks it, as the splash's wait cursor says).
 #pragma once
 
+#include <chrono>
 #include <string>
 
 class CAtelionApp;
@@ -13,7 +14,12 @@ class CStartupObserver;
 inline constexpr const char* kServerVersionMark = "\"Version\":";
 inline constexpr const char* kServerRefusalMark = "Not Authorized";
 
-// The reply to the server-version query on `strHomeUrl`; "" when no reply came.
+// The longest the server-version query may take as a whole: a server that answers too
+// slowly is no server to start with.
+inline constexpr std::chrono::milliseconds kServerProbeTimeoutMs{10000};
+
+// The reply to the server-version query on `strHomeUrl`; "" when no whole reply came
+// within kServerProbeTimeoutMs.
 std::string QueryServerVersion(const std::string& strHomeUrl);
 
 // True when the reply is the platform server's (exact, case-sensitive searches).

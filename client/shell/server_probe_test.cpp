@@ -58,6 +58,19 @@ TEST(ServerProbeTest, UnreachableServerGivesNoAnswer) {
   EXPECT_FALSE(IsServerAnswer(""));
 }
 
+// A server that sends its answer a byte every half second (half a minute in all, each byte
+// well within the receive time-out): the probe gives up within its own time.
+TEST(ServerProbeTest, ATricklingServerGivesNoAnswer) {
+  auto server = test_platform::PlatformServer::start();
+  ASSERT_TRUE(server.ok()) << server.error().message;
+  test_platform::Reply reply;
+  reply.body = "{\"Version\":\"7\"}" + std::string(45, ' ');
+  reply.chunk_bytes = 1;
+  reply.chunk_delay_ms = 500;
+  ASSERT_TRUE(server.value().set_reply("GET", kVersionPath, reply).ok());
+  EXPECT_EQ(QueryServerVersion(server.value().url("/")), "");
+}
+
 class VersionStepTest : public ::testing::Test {
  protected:
   void SetUp() override {

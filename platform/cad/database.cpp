@@ -1,7 +1,10 @@
 #include "platform/cad/database.h"
 
 #include <cstdio>
+#include <unordered_set>
 
+#include "platform/cad/block_cycles.h"
+#include "platform/cad/block_reference.h"
 #include "platform/cad/default_drawing.h"
 #include "platform/cad/dxf/tag_reader.h"
 #include "platform/cad/dxf_database_reader.h"
@@ -10,7 +13,9 @@
 #include "platform/cad/object_factory.h"
 #include "platform/cad/objects.h"
 #include "platform/cad/status.h"
+#include "platform/cad/symbol_tables.h"
 #include "platform/text/case.h"
+#include "platform/text/encoding.h"
 
 namespace platform::cad {
 
@@ -57,6 +62,7 @@ void Database::clear() {
   entities_section_.clear();
   objects_section_.clear();
   root_dictionary_ = {};
+  read_notes_.clear();
 }
 
 namespace {
@@ -99,6 +105,8 @@ Result<void> Database::read_dxf_file(const std::filesystem::path& path, ShareMod
   FileSource more(file.value());
   DxfDatabaseReader reader(*this, std::move(first), skipped, more, file.value().size_when_opened());
   Result<void> read = reader.run();
+  if (read.ok())
+    read = settle_after_read();
   if (!read.ok()) {
     clear();
     return fail(read.error());
@@ -113,9 +121,48 @@ Result<void> Database::read_dxf_text(std::string_view content) {
   clear();
   DxfDatabaseReader reader(*this, text.value());
   Result<void> read = reader.run();
+  if (read.ok())
+    read = settle_after_read();
   if (!read.ok())
     clear();
   return read;
+}
+
+Result<void> Database::settle_after_read() {
+  // Two records whose names differed only in bytes that are no characters of the code page
+  // would read as one name and be saved as one: the file is refused rather than merged.
+  for (ObjectId table_id : tables_) {
+    const auto* table = object_as<SymbolTable>(table_id);
+    if (table == nullptr)
+      continue;
+    std::unordered_set<std::string> names;
+    for (ObjectId id : table->records()) {
+      const auto* record = object_as<SymbolTableRecord>(id);
+      if (record == nullptr || record->is_erased())
+        continue;
+      const std::string name = record->name();
+      if (name.find(text::kReplacementCharacter) == std::string::npos)
+        continue;
+      if (!names.insert(text::to_lower(name)).second || table->get_at(name) != id) {
+        return Error{kStatusMalformedDxf,
+                     "two " + table->table_name() + " records are named \"" + name +
+                         "\" once bytes that are no characters of the drawing's code page "
+                         "are read: the drawing is not opened, so that they do not become one"};
+      }
+    }
+  }
+  const std::vector<ObjectId> closing = references_closing_cycles(*this);
+  for (ObjectId id : closing) {
+    const auto* reference = object_as<BlockReference>(id);
+    const auto* owner =
+        reference ? object_as<BlockTableRecord>(lookup(reference->owner_handle())) : nullptr;
+    read_notes_.push_back("the reference to block \"" +
+                          (reference ? reference->block_name() : std::string()) + "\" in block \"" +
+                          (owner ? owner->name() : std::string()) +
+                          "\" made the block insert itself and was taken out");
+    erase(id).ok();  // it was found live just now
+  }
+  return Success{};
 }
 
 Result<void> Database::save_as(const std::filesystem::path& path) const {
@@ -249,6 +296,14 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
   auto* record = object_as<BlockTableRecord>(block);
   if (record == nullptr)
     return Error{kStatusWrongObjectType, "the owner is not a block"};
+  if (const auto* reference = dynamic_cast<const BlockReference*>(entity.get())) {
+    SymbolTable* blocks = block_table();
+    const std::string inserted = reference->block_name();
+    if (blocks != nullptr && reference_would_cycle(*this, block, blocks->get_at(inserted))) {
+      return Error{kStatusSelfReference, "block \"" + record->name() + "\" cannot hold \"" +
+                                             inserted + "\": the block would insert itself"};
+    }
+  }
   std::string name = entity->dxf_name();
   std::vector<dxf::Tag>& tags = entity->mutable_tags();
   // The head: the handle first, then the owner.

@@ -55,6 +55,10 @@ class Database {
                              ShareMode share = ShareMode::kDenyNo);
   Result<void> read_dxf_text(std::string_view content);
 
+  // What reading the drawing repaired, one line each for the user (references that made a
+  // block insert itself were taken out). Empty after a read that needed nothing.
+  const std::vector<std::string>& read_notes() const { return read_notes_; }
+
   // The drawing as DXF text: AC1018, code page 936, handles and unknown records as read.
   std::string to_dxf_text() const;
   // Saves atomically; the file replaced is kept as "<name>.bak". Status: kStatusCannotWriteFile.
@@ -103,6 +107,7 @@ class Database {
 
   // Adds an entity to the end of a block (model space when `block` is null). The entity gets
   // a new handle and the block as owner. The entity's tags must already hold its subclasses.
+  // kStatusSelfReference for a block reference that would make the block insert itself.
   Result<ObjectId> append_entity(std::unique_ptr<Entity> entity, ObjectId block = {});
 
   // --- New table records and objects (table_records.cpp) ---
@@ -191,6 +196,8 @@ class Database {
   // The same for an object the reader made in the store.
   ObjectId add_stored_object(DbObject* object, std::string dxf_name);
   void clear();
+  // The checks and repairs of a drawing just read (read_notes).
+  Result<void> settle_after_read();
 
   // The bytes, tags and objects of the file read; it goes after the objects.
   std::unique_ptr<TagStore> store_;
@@ -211,6 +218,7 @@ class Database {
   ObjectId root_dictionary_;
   std::string line_ending_ = "\r\n";
   mutable size_t open_count_ = 0;
+  std::vector<std::string> read_notes_;
 };
 
 }  // namespace platform::cad

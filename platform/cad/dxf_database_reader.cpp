@@ -242,6 +242,12 @@ Result<void> DxfDatabaseReader::run() {
   }
   if (cursor_.error())
     return *cursor_.error();
+  if (decoder_ != nullptr && decoder_->texts_with_invalid_bytes() > 0) {
+    db_.read_notes_.push_back(std::to_string(decoder_->texts_with_invalid_bytes()) +
+                              " texts hold bytes that are no characters of code page " +
+                              std::to_string(decoder_->code_page()) +
+                              ": they read, and are saved, as U+FFFD");
+  }
   fix_handles();
   return Success{};
 }

@@ -3,6 +3,8 @@
 // the world XY plane); arcs and ellipses add the points where they turn.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/cad/block_reference.h"
 #include "platform/cad/curves.h"
@@ -100,7 +102,15 @@ std::optional<Extents3d> turned_rectangle(const Point3d& origin, double x0, doub
   return box.result();
 }
 
-std::optional<Extents3d> block_extents(const BlockReference& ref, int depth);
+// The extents of the nested references met while one reference is measured. Each nested
+// reference is measured once however many paths lead to it, so the cost is linear in the
+// entities of the blocks; one met again inside itself (a cycle) counts as empty.
+struct NestedExtents {
+  std::unordered_map<const BlockReference*, std::optional<Extents3d>> known;
+  std::unordered_set<const BlockReference*> measuring;
+};
+
+std::optional<Extents3d> block_extents(const BlockReference& ref, int depth, NestedExtents& nested);
 
 }  // namespace
 
@@ -266,7 +276,8 @@ std::vector<Point3d> BlockReference::grip_points() const {
   return points;
 }
 std::optional<Extents3d> BlockReference::geom_extents() const {
-  return block_extents(*this, 0);
+  NestedExtents nested;
+  return block_extents(*this, 0, nested);
 }
 
 std::vector<Point3d> PointEntity::grip_points() const {
@@ -293,7 +304,20 @@ std::optional<Extents3d> Face::geom_extents() const {
 
 namespace {
 
-std::optional<Extents3d> block_extents(const BlockReference& ref, int depth) {
+std::optional<Extents3d> nested_extents(const BlockReference& ref, int depth,
+                                        NestedExtents& nested) {
+  if (auto known = nested.known.find(&ref); known != nested.known.end())
+    return known->second;
+  if (!nested.measuring.insert(&ref).second)
+    return std::nullopt;
+  std::optional<Extents3d> box = block_extents(ref, depth, nested);
+  nested.measuring.erase(&ref);
+  nested.known.emplace(&ref, box);
+  return box;
+}
+
+std::optional<Extents3d> block_extents(const BlockReference& ref, int depth,
+                                       NestedExtents& nested) {
   Database* db = ref.database();
   auto* block = db ? db->object_as<BlockTableRecord>(ref.block_table_record()) : nullptr;
   Box box;
@@ -312,9 +336,9 @@ std::optional<Extents3d> block_extents(const BlockReference& ref, int depth) {
       auto* entity = db->object_as<Entity>(id);
       if (entity == nullptr || dynamic_cast<AttributeDefinition*>(entity) != nullptr)
         continue;
-      auto* nested = dynamic_cast<BlockReference*>(entity);
+      auto* inner = dynamic_cast<BlockReference*>(entity);
       std::optional<Extents3d> e =
-          nested ? block_extents(*nested, depth + 1) : entity->geom_extents();
+          inner ? nested_extents(*inner, depth + 1, nested) : entity->geom_extents();
       if (!e)
         continue;
       for (double x : {e->min_point.x, e->max_point.x}) {

@@ -9,7 +9,10 @@
 #include <system_error>
 
 #include "platform/cad/status.h"
+#include "platform/fs/attributes.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/fs/win_error.h"
+#include "platform/text/case.h"
 
 namespace platform::cad {
 
@@ -29,7 +32,15 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 }
 
 Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
-  fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  auto not_regular = [&] {
+    return Error{kStatusCannotReadFile, "cannot open " + path.string() + ": not a regular file"};
+  };
+  // A pipe or device would block the open or the read for ever: refused before opening,
+  // and the open itself never waits (the file may be swapped in between).
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+    return not_regular();
+  fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
@@ -38,8 +49,10 @@ Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
     return Error{kStatusCannotReadFile, "cannot open " + path.string() + ": " + reason(error)};
   }
   struct stat info {};
-  size_t size =
-      ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    return not_regular();
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  size_t size = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
   return ReadFile(std::move(fd), size, path);
 }
 
@@ -94,8 +107,27 @@ Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
   return FileBytes{std::move(bytes), done};
 }
 
+Result<void> check_replaceable(const std::filesystem::path& path) {
+  // The layer's rule for a read-only file: never replaced, with the system's error.
+  if (fs::is_read_only(path)) {
+    return Error{fs::ERROR_ACCESS_DENIED, "cannot save " + path.string() + ": " +
+                                              fs::system_message(fs::ERROR_ACCESS_DENIED)};
+  }
+  return Success{};
+}
+
+std::filesystem::path backup_path(const std::filesystem::path& path) {
+  std::filesystem::path backup = path;
+  // "plan.bak" would be its own backup: its old file is kept as "plan.bak.bak".
+  if (text::equals_ignore_case(path.extension().string(), kBackupExtension))
+    return backup += kBackupExtension;
+  return backup.replace_extension(kBackupExtension);
+}
+
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                    bool keep_backup) {
+  if (Result<void> replaceable = check_replaceable(path); !replaceable.ok())
+    return replaceable;
   std::filesystem::path temp = path;
   temp += ".saving-" + std::to_string(::getpid());
   auto fail = [&](const std::string& what, int error) -> Result<void> {
@@ -123,8 +155,7 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
   }
   std::error_code ec;
   if (keep_backup && std::filesystem::exists(path, ec)) {
-    std::filesystem::path backup = path;
-    backup.replace_extension(".bak");
+    const std::filesystem::path backup = backup_path(path);
     std::filesystem::remove(backup, ec);
     if (::link(path.c_str(), backup.c_str()) != 0) {
       // Hard links may be refused (another file system); a copy keeps the old file too.

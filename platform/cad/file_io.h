@@ -29,7 +29,8 @@ struct FileBytes {
 // The same read as read_whole_file into such a buffer.
 Result<FileBytes> read_file_bytes(const std::filesystem::path& path);
 
-// A file open for reading piece by piece; closed on destruction.
+// A file open for reading piece by piece; closed on destruction. Only regular files are
+// opened: a pipe, device or folder is kStatusCannotReadFile at once.
 class ReadFile {
  public:
   // Statuses: kStatusFileNotFound, kStatusCannotReadFile.
@@ -53,10 +54,21 @@ class ReadFile {
   std::filesystem::path path_;
 };
 
+inline constexpr const char* kBackupExtension = ".bak";
+
+// Success, or the error a save over `path` gives when the file carries the read-only
+// attribute: ERROR_ACCESS_DENIED (platform/fs) with the system's text.
+Result<void> check_replaceable(const std::filesystem::path& path);
+
+// The name the old file of `path` is kept under: `path` with ".bak" for its extension, or,
+// when that is `path` itself (its extension is ".bak" in any case), `path` + ".bak".
+std::filesystem::path backup_path(const std::filesystem::path& path);
+
 // Writes `bytes` to a temporary name beside `path`, flushes it and renames it over `path`;
-// when `keep_backup` and `path` exists, the old file is first kept as the same name with
-// ".bak" for its extension. A failure leaves the old file as it was and no temporary file.
-// Status: kStatusCannotWriteFile.
+// when `keep_backup` and `path` exists, the old file is first kept under backup_path(path).
+// A failure leaves the old file as it was and no temporary file. Statuses:
+// kStatusCannotWriteFile, and ERROR_ACCESS_DENIED (platform/fs) with the system's text for
+// a read-only `path`.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                    bool keep_backup);
 

@@ -22,5 +22,6 @@ inline constexpr int kStatusWasOpenForRead = 91;   // open for write asked while
 inline constexpr int kStatusDuplicateRecordName = 92;  // a table already holds a record of the name
 inline constexpr int kStatusNotAnXref = 93;            // the block is not an external reference
 inline constexpr int kStatusXrefNotLoaded = 94;        // the reference is unloaded or unresolved
+inline constexpr int kStatusSelfReference = 95;  // a block reference that would nest its own block
 
 }  // namespace platform::cad

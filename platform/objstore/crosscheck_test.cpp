@@ -101,8 +101,11 @@ struct UrlCase {
 
 TEST(AliOssCrossCheckTest, SignaturesAndSignedAddressesAgree) {
   std::string why;
-  if (!testing_objstore::ensure_ali_oss(why))
+  if (!testing_objstore::ensure_ali_oss(why)) {
+    if (testing_objstore::ali_oss_required())
+      FAIL() << "CI installs ali-oss (scripts/setup), yet: " << why;
     GTEST_SKIP() << why;
+  }
 
   const std::vector<RequestCase> requests = {
       {"init",

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "platform/fs/unique_fd.h"
 
@@ -82,6 +83,11 @@ bool ensure_ali_oss(std::string& why) {
     return false;
   }
   return true;
+}
+
+bool ali_oss_required() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
 }
 
 bool run_crosscheck(const std::filesystem::path& input, std::string& output, std::string& why) {

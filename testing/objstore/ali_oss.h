@@ -18,6 +18,10 @@ std::filesystem::path ali_oss_folder();
 // True when node and ali-oss can be used; otherwise false with the reason in `why`.
 bool ensure_ali_oss(std::string& why);
 
+// True on CI (the environment has CI=true): there scripts/setup has installed node, npm
+// and the package, so their absence fails the test instead of skipping it.
+bool ali_oss_required();
+
 // Runs crosscheck.js on the JSON file `input`; true with its output in `output`.
 bool run_crosscheck(const std::filesystem::path& input, std::string& output, std::string& why);
 

@@ -79,6 +79,37 @@ TEST_F(CadHostProgramTest, ScriptSavesAnEzdxfDrawingUnderANewNameLosslessly) {
   EXPECT_EQ(checked.exit_code, 0) << checked.output;
 }
 
+// What a start-up script finds: the drawing named beside it is open when it runs, and
+// "NEW ." starts from the built-in empty drawing where no template is installed (as after
+// --register alone).
+TEST_F(CadHostProgramTest, AStartUpScriptRunsInTheGivenDrawingAndNewDotNeedsNoTemplate) {
+  const auto given = work_ / "given.dwg";
+  cad::testing::make_drawing(given);
+  std::filesystem::remove(install_ / "Template" / "acad.dwt");
+  struct Case {
+    const char* what;
+    std::string commands;  // before the SAVEAS
+    std::string drawing;   // named on the command line, or none
+  };
+  const Case cases[] = {
+      {"script beside a drawing", "", given.string()},
+      {"NEW without a template", "NEW\n.\n", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out = work_ / ("saved" + std::to_string(++n) + ".dwg");
+    const auto script = work_ / "start.scr";
+    std::ofstream(script) << c.commands << "SAVEAS\n\n" << out.string() << "\nQUIT\n";
+    std::string command = "'" CADHOST "' --script '" + script.string() + "'";
+    if (!c.drawing.empty())
+      command += " '" + c.drawing + "'";
+    cad::testing::CommandRun run = cad::testing::run_command(command);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out)) << run.output;
+  }
+}
+
 TEST_F(CadHostProgramTest, AnotherProcessFindsThePaletteAndGetsItsAnswer) {
   add_entries({{"TestPlugin", TEST_PLUGIN, 2, false}});
   const auto log = work_ / "plugin.log";

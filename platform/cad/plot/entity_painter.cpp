@@ -51,10 +51,14 @@ void EntityPainter::paint_block(const BlockTableRecord& block) {
 }
 
 void EntityPainter::paint_block_in(const BlockTableRecord& block, const Context& context) {
+  if (std::find(blocks_on_path_.begin(), blocks_on_path_.end(), &block) != blocks_on_path_.end())
+    return;
+  blocks_on_path_.push_back(&block);
   for (ObjectId id : block.live_entities()) {
     if (const auto* entity = db_.object_as<Entity>(id))
       paint_entity(*entity, context);
   }
+  blocks_on_path_.pop_back();
 }
 
 std::vector<Point2d> EntityPainter::to_sheet(const std::vector<Point2d>& points,

@@ -90,6 +90,8 @@ class EntityPainter {
   double ltscale_;
   std::vector<double> dashes_;  // the pattern of the entity being painted
   size_t painted_ = 0;
+  // The blocks being painted, outermost first: a block met again inside itself is skipped.
+  std::vector<const BlockTableRecord*> blocks_on_path_;
 };
 
 }  // namespace platform::cad::plot
