@@ -11,8 +11,8 @@
 namespace platform::profile {
 namespace {
 
-using testing::TempFolder;
 using testing::read_bytes;
+using testing::TempFolder;
 using testing::write_bytes;
 
 // Code page 936 bytes, written out so that the fixture does not depend on the encoder.
@@ -196,12 +196,12 @@ TEST_F(ProfileReadTest, ReadsIntegersAsWindowsDoes) {
   EXPECT_EQ(get_int(folder_ / "none.ini", "Int", "Plain", 70), 70);
 }
 
-// A file with a 20 MB line read key by key (as the settings of a start are read): inside a
-// batch it is read and parsed once, a rewrite is seen at once, and the bytes written stay
-// those of a write without a batch.
+// A file with a long line (4 MB here; 20 MB took seconds a key) read key by key, as the
+// settings of a start are read: inside a batch it is read and parsed once, a rewrite is
+// seen at once, and the bytes written stay those of a write without a batch.
 TEST_F(ProfileReadTest, ABatchOfReadsParsesALongLinedFileOnce) {
   const auto file = folder_ / "long.ini";
-  const std::string long_line = "Note=" + std::string(20 << 20, 'n') + "\r\n";
+  const std::string long_line = "Note=" + std::string(4 << 20, 'n') + "\r\n";
   write_bytes(file, "[Setting]\r\n" + long_line + "A=1\r\nB=2\r\n");
   const auto copy = folder_ / "copy.ini";
   write_bytes(copy, read_bytes(file));
