@@ -182,6 +182,7 @@ inline constexpr Uint WS_GROUP = 0x00020000;
 inline constexpr Uint WS_BORDER = 0x00800000;
 inline constexpr Uint WS_VSCROLL = 0x00200000;
 inline constexpr Uint WS_SYSMENU = 0x00080000;
+inline constexpr Uint WS_THICKFRAME = 0x00040000;  // a resizable border
 inline constexpr Uint BS_PUSHBUTTON = 0x0;
 inline constexpr Uint BS_DEFPUSHBUTTON = 0x1;
 inline constexpr Uint BS_CHECKBOX = 0x2;
