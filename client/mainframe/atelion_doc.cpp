@@ -2,7 +2,7 @@
 
 #include "client/mainframe/mainframe_ids.h"
 #include "client/shell/atelion_app.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
 namespace ui = platform::ui;

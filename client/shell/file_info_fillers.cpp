@@ -6,7 +6,7 @@
 #include "client/shell/json_text.h"
 #include "client/shell/system_utils.h"
 #include "client/transfer/oss_file_info.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 
 namespace {
 
