@@ -1,7 +1,7 @@
 #include "installer/confidel_dlg.h"
 
-#include "platform/ui/canvas.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/dialogs/resources.h"
+#include "platform/ui/paint/canvas.h"
 #include "platform/win/windows.h"
 
 namespace ui = platform::ui;

@@ -3,8 +3,8 @@
 // closes it. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/image.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/paint/image.h"
 
 inline constexpr int IDD_CONFIDEL_DIALOG = 102;
 inline constexpr int IDR_CONFIDEL_ICON = 128;

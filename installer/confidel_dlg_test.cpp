@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "platform/ui/input.h"
-#include "platform/ui/render.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
 
