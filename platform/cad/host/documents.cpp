@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/cad/file_io.h"
+#include "platform/cad/base/file_io.h"
+#include "platform/cad/base/status.h"
 #include "platform/cad/host/reactors.h"
-#include "platform/cad/status.h"
-#include "platform/cad/xrefs.h"
+#include "platform/cad/refs/xrefs.h"
 #include "platform/fs/attributes.h"
 #include "platform/text/case.h"
 #include "platform/win/windows.h"
