@@ -219,6 +219,12 @@ bool CDirListParser::Parse(CFTPFileStatus& ftpFileStatus, std::string_view line)
   return true;
 }
 
+bool CDirListParser::IsWrappedVmsEntry(std::string_view line, std::string_view next) {
+  return line.find(';') != std::string_view::npos &&
+         line.find_first_of(" \t") == std::string_view::npos && !next.empty() &&
+         (next[0] == ' ' || next[0] == '\t');
+}
+
 bool CDirListParser::ParseLine(CFTPFileStatus& ftpFileStatus, std::string_view line) {
   switch (line[0]) {
     case '+':

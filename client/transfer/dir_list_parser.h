@@ -26,6 +26,11 @@ class CDirListParser {
   // Resets `ftpFileStatus` and fills it from `line`; true when the line was recognised.
   bool Parse(CFTPFileStatus& ftpFileStatus, std::string_view line);
 
+  // A VMS entry too long for one line is written as its name alone ("NAME;VERSION",
+  // no blank), and the rest of the entry indented on the next line. True when `line`
+  // and `next` are such a pair; the entry is then `line` followed by `next`.
+  static bool IsWrappedVmsEntry(std::string_view line, std::string_view next);
+
   // Seconds from 1970-01-01 00:00 UTC to 00:00 UTC of the date (month 0-11), proleptic
   // Gregorian. Days are not checked against the month's length (31 April is 1 May);
   // months outside 0-11 carry into the year. 64-bit, so dates past 2038 are fine.

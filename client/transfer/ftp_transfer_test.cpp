@@ -61,7 +61,8 @@ class CFTPTransferTest : public ::testing::TestWithParam<PeerParam> {
     f.Seed("empty.dwg", "");
     std::string why;
     if (!f.Start(GetParam().server, why)) {
-      if (!why.empty() && GetParam().server == EServer::kPureFtpd)
+      // scripts/setup installs pure-ftpd, so on CI a server that does not start fails.
+      if (!why.empty() && GetParam().server == EServer::kPureFtpd && !nsTesting::OnCi())
         GTEST_SKIP() << why;
       FAIL() << "logon failed: " << why;
     }
@@ -116,18 +117,35 @@ TEST_P(CFTPTransferTest, DownloadReplacesTheLocalCopyAndKeepsNoBackup) {
 }
 
 TEST_P(CFTPTransferTest, FailedDownloadsLeaveTheUsersCopyUnderItsName) {
-  for (const char* remote : {"missing.dwg", "empty.dwg"}) {
-    SCOPED_TRACE(remote);
-    const std::string local = f.LocalPath("mine.dwg");
-    WriteFileBytes(local, "my copy");
-    EXPECT_FALSE(f.m_client.DownloadFile(remote, local, kImage, Passive()));
-    EXPECT_EQ(ReadFileBytes(local), "my copy");
-    EXPECT_FALSE(fs::exists(local + ".bak"));
-  }
+  const std::string local = f.LocalPath("mine.dwg");
+  WriteFileBytes(local, "my copy");
+  f.m_observer.m_commands.clear();
+  EXPECT_FALSE(f.m_client.DownloadFile("missing.dwg", local, kImage, Passive()));
+  EXPECT_EQ(ReadFileBytes(local), "my copy");
+  EXPECT_FALSE(fs::exists(local + ".bak"));
+  // The refused SIZE ended it before anything local was touched.
+  EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"SIZE", "RETR"}),
+              ElementsAre("SIZE missing.dwg"));
   // A local file that cannot be created is reported with the system's text.
   EXPECT_FALSE(
       f.m_client.DownloadFile("a.txt", f.LocalPath("no/such/folder/a.txt"), kImage, Passive()));
   EXPECT_THAT(f.m_observer.m_errors, Contains("631: 系统找不到指定的路径。"));
+}
+
+TEST_P(CFTPTransferTest, AnEmptyRemoteFileDownloadsAsAnEmptyLocalFile) {
+  const std::string older = f.LocalPath("empty.dwg");
+  WriteFileBytes(older, "older copy");
+  const std::string fresh = f.LocalPath("fresh.dwg");
+  for (const std::string& local : {older, fresh}) {
+    SCOPED_TRACE(local);
+    f.m_observer.m_commands.clear();
+    ASSERT_TRUE(f.m_client.DownloadFile("empty.dwg", local, kImage, Passive()));
+    EXPECT_TRUE(fs::is_regular_file(local));
+    EXPECT_EQ(ReadFileBytes(local), "");
+    EXPECT_FALSE(fs::exists(local + ".bak"));
+    EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"SIZE", "RETR"}),
+                ElementsAre("SIZE empty.dwg", "RETR empty.dwg"));
+  }
 }
 
 TEST_P(CFTPTransferTest, UploadSwapsTheNewFileInByRenames) {
