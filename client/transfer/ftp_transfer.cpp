@@ -96,7 +96,7 @@ bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& lo
 
   CFile file;
   if (!file.Open(localFile, m_fResumeIfPossible ? "ab" : "wb")) {
-    ReportError(file.LastError().message, kReportSource, kLineDownloadLocalFile);
+    ReportError(file.ErrorText(), kReportSource, kLineDownloadLocalFile);
     if (keptAside)
       undo();
     return false;
@@ -113,7 +113,7 @@ bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& lo
     ok = false;
   }
   if (!file.Close() && ok) {
-    ReportError(file.LastError().message, kReportSource, kLineDownloadLocalFile);
+    ReportError(file.ErrorText(), kReportSource, kLineDownloadLocalFile);
     ok = false;
   }
   if (ok) {
@@ -135,7 +135,7 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
     return false;
   CFile file;
   if (!file.Open(localFile, "rb")) {
-    ReportError(file.LastError().message, kReportSource, kLineUploadLocalFile);
+    ReportError(file.ErrorText(), kReportSource, kLineUploadLocalFile);
     return false;
   }
   const std::int64_t localSize = file.Length();
