@@ -142,6 +142,8 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
   const std::string remote(remoteFile);
   const std::string backup = remote + std::string(kBackupSuffix);
 
+  // A refused SIZE leaves the size at 0: the file counts as absent, the rule for empty
+  // files too, and the swap below then never moves anything aside.
   std::int64_t remoteSize = 0;
   FileSize(remote, remoteSize);
   const bool remoteExisted = remoteSize > 0;
@@ -151,7 +153,10 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
     return false;
 
   Notify([&](CNotification& o) { o.OnPreSendFile(localFile, remote, localSize); });
-  bool ok = ExecuteDataCommand(DataCommand::kStore, backup, representation, passive, 0, file);
+  bool ok = RunDataCommand(DataCommand::kStore, backup, representation, passive, 0, file,
+                           BudgetFor(localSize, {}));
+  // The remote name is untouched either way; a partial ".bak" that cannot be deleted is
+  // deleted by the next upload of the file before it stores.
   if (!ok)
     Delete(backup);
   else
@@ -166,9 +171,12 @@ bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
   const std::string swap = remote + std::string(kSwapSuffix);
   if (remoteExisted && Rename(remote, swap) == 0) {
     if (Rename(backup, remote) == 0) {
+      // The new file is in place; an old copy left as ".tmp" only takes room.
       Delete(swap);
       return true;
     }
+    // The new file could not take the name: the old one goes back, and the upload fails
+    // whatever these two answer (the server then holds the old file as ".tmp").
     Delete(backup);
     Rename(swap, remote);
     return false;
@@ -177,7 +185,7 @@ bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
   // new one has taken its name (a server that refuses to rename onto it keeps the old one).
   if (Rename(backup, remote) == 0)
     return true;
-  Delete(backup);
+  Delete(backup);  // the upload has failed; a ".bak" left is deleted by the next one
   return false;
 }
 
