@@ -196,6 +196,44 @@ TEST_P(CFTPTransferTest, UploadOfAMissingLocalFileSendsNothing) {
   EXPECT_THAT(f.m_observer.m_commands, IsEmpty());
 }
 
+// Keeps the bytes of every block the observers are shown, and the largest block.
+class CBlockCollector : public CFTPClient::CNotification {
+ public:
+  void OnBytesReceived(const std::vector<char>& buffer, long n) override { Take(buffer, n); }
+  void OnBytesSent(const std::vector<char>& buffer, long n) override { Take(buffer, n); }
+  std::string m_bytes;
+  long m_largest = 0;
+  size_t m_blocks = 0;
+
+ private:
+  void Take(const std::vector<char>& buffer, long n) {
+    m_bytes.append(buffer.data(), static_cast<size_t>(n));
+    m_largest = std::max(m_largest, n);
+    ++m_blocks;
+  }
+};
+
+// The progress dialogs count blocks: each block of at most 2048 bytes is shown once, in
+// the transfer buffer, whatever one system call moves.
+TEST_P(CFTPTransferTest, ObserversSeeEveryBlockOnceFromTheTransferBuffer) {
+  const std::string data = PatternBytes(kLargeFileBytes + 1000, 6);
+  const std::string local = f.LocalPath("blocks.dwg");
+  WriteFileBytes(local, data);
+  for (bool upload : {true, false}) {
+    SCOPED_TRACE(upload ? "upload" : "download");
+    CBlockCollector blocks;
+    f.m_client.AttachObserver(&blocks);
+    ASSERT_TRUE(upload ? f.m_client.UploadFile(local, "blocks.dwg", kImage, Passive())
+                       : f.m_client.DownloadFile("blocks.dwg", local, kImage, Passive()));
+    f.m_client.DetachObserver(&blocks);
+    EXPECT_TRUE(blocks.m_bytes == data);
+    EXPECT_EQ(blocks.m_largest, kTransferBufferBytes);
+    if (upload) {  // a local file supplies full blocks up to its last
+      EXPECT_EQ(blocks.m_blocks, (data.size() + kTransferBufferBytes - 1) / kTransferBufferBytes);
+    }
+  }
+}
+
 // Stops the transfer from inside the progress notification, as a dialog's stop button does.
 class CAbortingObserver : public CFTPClient::CNotification {
  public:
