@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_view.h"
-#include "client/shell/atelion_app.h"
 #include "platform/ui/frame.h"
 
 class CAtelionApp;

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <thread>
 
+#include "client/app/atelion_app.h"
+#include "client/app/dlg_options.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/restart.h"
-#include "client/shell/atelion_app.h"
-#include "client/shell/dlg_options.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
@@ -28,7 +28,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
-#include "testing/platform/platform_server.h"
+#include "testpeers/platform/platform_server.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/popup_policy.h"
-#include "client/shell/atelion_app.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/message_box.h"

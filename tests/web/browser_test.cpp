@@ -8,7 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/web/chromium_process.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
 namespace web_test {

@@ -7,7 +7,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/web/user_dialogs.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
 namespace web_test {

@@ -21,7 +21,7 @@
 #include "platform/web/render_process.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
-#include "testing/platform/platform_server.h"
+#include "testpeers/platform/platform_server.h"
 
 namespace web_test {
 
