@@ -26,6 +26,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr size_t kFileBytes = 3 << 20;
+// An upload larger than the socket buffers of both ends together, so that the dropped
+// connection meets the client's sends rather than data already handed to the kernel.
+constexpr size_t kUploadPastTheBuffersBytes = 32 << 20;
 constexpr const char* kDropAfterBytes = "200000";
 // Faults that delay the server use this shortened time-out, and stall it for longer.
 constexpr unsigned kShortReplyTimeoutSeconds = 1;
@@ -66,7 +69,7 @@ TEST_F(CFTPFaultTest, DroppedDataConnectionDuringADownloadRestoresTheLocalCopy) 
 TEST_F(CFTPFaultTest, DroppedDataConnectionDuringAnUploadLeavesTheRemoteFile) {
   f.Seed("kept.dwg", "remote original");
   Start({"--drop-data-after", kDropAfterBytes});
-  WriteFileBytes(f.LocalPath("kept.dwg"), PatternBytes(kFileBytes, 2));
+  WriteFileBytes(f.LocalPath("kept.dwg"), PatternBytes(kUploadPastTheBuffersBytes, 2));
   EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("kept.dwg"), "kept.dwg", kImage, true));
   EXPECT_TRUE(f.Remote("kept.dwg") == "remote original");
   EXPECT_FALSE(f.RemoteExists("kept.dwg.bak"));
