@@ -1,13 +1,19 @@
-// Throughput of the FTP client over loopback against pyftpdlib, printed beside curl
-// fetching and storing the same file from the same server in the same run, and the
-// listing parser's rate. Usage: ftp_transfer_bench [megabytes, default 200]
+// Throughput of the FTP client over loopback against pyftpdlib, beside curl fetching and
+// storing the same file from the same server in the same run: the four transfers
+// (download and upload, passive and active) run in several rounds, and each median is
+// printed with its ratio to curl's. curl writes its downloads to /dev/null, the client to
+// a file; curl writing the same file is printed beside them, as the cost of the file.
+// Then the listing parser's rate.
+// Usage: ftp_transfer_bench [megabytes, default 200] [rounds, default 5]
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "client/transfer/dir_list_parser.h"
 #include "client/transfer/ftp_client.h"
@@ -19,12 +25,19 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultMegabytes = 200;
+constexpr int kDefaultRounds = 5;
 constexpr int kListingLines = 1'000'000;
 constexpr unsigned kBenchReplyTimeoutSeconds = 60;
 constexpr const char* kCurlTimeoutSeconds = "120";
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Runs curl with `args`; the seconds it took, or -1 when it failed.
@@ -35,15 +48,24 @@ double TimeCurl(const std::string& args) {
   return rc == 0 ? Seconds(start) : -1;
 }
 
-void PrintRate(const char* what, double megabytes, double ours, double curl) {
-  std::printf("%-22s client %8.1f MB/s   curl %8.1f MB/s   ratio %.2f\n", what, megabytes / ours,
-              curl > 0 ? megabytes / curl : 0.0, curl > 0 ? curl / ours : 0.0);
+// The seconds of each round, the client's and curl's, for one transfer.
+struct Timings {
+  const char* label;
+  std::vector<double> client;
+  std::vector<double> curl;
+};
+
+void PrintMedian(const Timings& t, double megabytes) {
+  double ours = Median(t.client), curl = Median(t.curl);
+  std::printf("%-18s client %8.1f MB/s   curl %8.1f MB/s   ratio %.2f\n", t.label, megabytes / ours,
+              megabytes / curl, curl / ours);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::atoi(argv[1]) : kDefaultMegabytes;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
   const size_t bytes = static_cast<size_t>(megabytes) << 20;
   nsFTP::nsTesting::CTempFolder temp;
   fs::path root = temp.Path() / "root", local = temp.Path() / "local";
@@ -58,38 +80,58 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string url = "ftp://tester:s3cret@127.0.0.1:" + std::to_string(peer->port) + "/";
-  std::printf("%d MB over loopback, pyftpdlib, blocks of %d bytes\n", megabytes,
-              nsFTP::kTransferBufferBytes);
+  std::printf("%d MB over loopback, pyftpdlib, blocks of %d bytes, median of %d rounds\n",
+              megabytes, nsFTP::kTransferBufferBytes, rounds);
 
-  for (bool passive : {true, false}) {
-    nsFTP::CFTPClient client;
-    client.SetReplyTimeout(kBenchReplyTimeoutSeconds);
-    client.SetResumeMode(false);
-    if (!client.Login(peer->Logon())) {
-      std::fprintf(stderr, "logon failed\n");
-      return 1;
+  Timings timings[] = {{"passive download", {}, {}},
+                       {"passive upload", {}, {}},
+                       {"active download", {}, {}},
+                       {"active upload", {}, {}}};
+  std::vector<double> curlToFile;
+  for (int round = 0; round < rounds; ++round) {
+    for (bool passive : {true, false}) {
+      Timings& download = timings[passive ? 0 : 2];
+      Timings& upload = timings[passive ? 1 : 3];
+      nsFTP::CFTPClient client;
+      client.SetReplyTimeout(kBenchReplyTimeoutSeconds);
+      client.SetResumeMode(false);
+      if (!client.Login(peer->Logon())) {
+        std::fprintf(stderr, "logon failed\n");
+        return 1;
+      }
+      const nsFTP::CRepresentation image(nsFTP::CRepresentation::tImage);
+      auto start = Clock::now();
+      bool downloaded =
+          client.DownloadFile("big.bin", (local / "big.bin").string(), image, passive);
+      download.client.push_back(Seconds(start));
+      start = Clock::now();
+      bool uploaded = client.UploadFile((local / "big.bin").string(), "up.bin", image, passive);
+      upload.client.push_back(Seconds(start));
+      client.Logout();
+      if (!downloaded || !uploaded) {
+        std::fprintf(stderr, "transfer failed\n");
+        return 1;
+      }
+      std::string mode = passive ? "" : "--ftp-port 127.0.0.1 --disable-eprt ";
+      std::string pasv = passive ? "--disable-epsv " : "";
+      download.curl.push_back(TimeCurl(mode + pasv + "-o /dev/null '" + url + "big.bin'"));
+      upload.curl.push_back(TimeCurl(mode + pasv + "-T '" + (local / "big.bin").string() + "' '" +
+                                     url + "curl.bin'"));
+      if (passive)
+        curlToFile.push_back(
+            TimeCurl(pasv + "-o '" + (local / "curl.bin").string() + "' '" + url + "big.bin'"));
+      if (download.curl.back() < 0 || upload.curl.back() < 0 ||
+          (passive && curlToFile.back() < 0)) {
+        std::fprintf(stderr, "curl failed\n");
+        return 1;
+      }
     }
-    const nsFTP::CRepresentation image(nsFTP::CRepresentation::tImage);
-    auto start = Clock::now();
-    bool downloaded = client.DownloadFile("big.bin", (local / "big.bin").string(), image, passive);
-    double download = Seconds(start);
-    start = Clock::now();
-    bool uploaded = client.UploadFile((local / "big.bin").string(), "up.bin", image, passive);
-    double upload = Seconds(start);
-    client.Logout();
-    if (!downloaded || !uploaded) {
-      std::fprintf(stderr, "transfer failed\n");
-      return 1;
-    }
-    std::string mode = passive ? "" : "--ftp-port 127.0.0.1 --disable-eprt ";
-    std::string pasv = passive ? "--disable-epsv " : "";
-    double curlDownload = TimeCurl(mode + pasv + "-o /dev/null '" + url + "big.bin'");
-    double curlUpload =
-        TimeCurl(mode + pasv + "-T '" + (local / "big.bin").string() + "' '" + url + "curl.bin'");
-    std::string label = passive ? "passive" : "active";
-    PrintRate((label + " download").c_str(), megabytes, download, curlDownload);
-    PrintRate((label + " upload").c_str(), megabytes, upload, curlUpload);
   }
+  for (const Timings& t : timings)
+    PrintMedian(t, megabytes);
+  std::printf(
+      "curl download to a local file: %.1f MB/s (the passive download's ratio to it %.2f)\n",
+      megabytes / Median(curlToFile), Median(curlToFile) / Median(timings[0].client));
 
   // The parser on a long Unix listing of the kind both test servers send.
   std::vector<std::string> lines;
@@ -104,7 +146,7 @@ int main(int argc, char** argv) {
   for (const std::string& line : lines)
     parsed += parser.Parse(status, line) ? 1 : 0;
   double seconds = Seconds(start);
-  std::printf("listing parser        %.0f lines/s (%zu of %d lines parsed)\n",
-              kListingLines / seconds, parsed, kListingLines);
+  std::printf("listing parser     %.0f lines/s (%zu of %d lines parsed)\n", kListingLines / seconds,
+              parsed, kListingLines);
   return 0;
 }

@@ -45,6 +45,11 @@ Clock::time_point DeadlineAfter(unsigned seconds) {
   return Clock::now() + std::chrono::seconds(seconds);
 }
 
+// The wait of one piece: `timeoutSeconds` from now, but never past `deadline`.
+Clock::time_point PieceDeadline(unsigned timeoutSeconds, Deadline deadline) {
+  return std::min(DeadlineAfter(timeoutSeconds), deadline);
+}
+
 }  // namespace
 
 CBlockingSocketException::CBlockingSocketException(std::string operation, int errorCode)
@@ -167,7 +172,7 @@ void CBlockingSocket::Close() {
     Throw("Close", errno);
 }
 
-int CBlockingSocket::Send(const char* data, int count, unsigned timeoutSeconds) {
+int CBlockingSocket::Send(const char* data, int count, unsigned timeoutSeconds, Deadline deadline) {
   int fd = Descriptor("Send");
   int sent = 0;
   // Each piece is tried at once and waited for only when there is no room: the same
@@ -181,20 +186,20 @@ int CBlockingSocket::Send(const char* data, int count, unsigned timeoutSeconds) 
     }
     if (errno != EAGAIN && errno != EINTR)
       Throw("Send", errno);
-    if (!PollUntil(fd, POLLOUT, DeadlineAfter(timeoutSeconds), "Send"))
+    if (!PollUntil(fd, POLLOUT, PieceDeadline(timeoutSeconds, deadline), "Send"))
       throw CBlockingSocketException("Send timeout", kWsaNoError);
   }
   return count;
 }
 
-int CBlockingSocket::Receive(char* buffer, int size, unsigned timeoutSeconds) {
+int CBlockingSocket::Receive(char* buffer, int size, unsigned timeoutSeconds, Deadline deadline) {
   int fd = Descriptor("Receive");
   if (size <= 0)
     return 0;
   if (m_nReadPos == m_nReadEnd) {
     if (!m_apReadAhead)
       m_apReadAhead = std::make_unique<char[]>(kReadAheadBytes);
-    Clock::time_point deadline = DeadlineAfter(timeoutSeconds);
+    Clock::time_point until = PieceDeadline(timeoutSeconds, deadline);
     for (;;) {
       ssize_t n = ::recv(fd, m_apReadAhead.get(), kReadAheadBytes, MSG_DONTWAIT);
       if (n == 0)
@@ -206,7 +211,7 @@ int CBlockingSocket::Receive(char* buffer, int size, unsigned timeoutSeconds) {
       }
       if (errno != EAGAIN && errno != EINTR)
         Throw("Receive", errno);
-      if (!PollUntil(fd, POLLIN, deadline, "Receive"))
+      if (!PollUntil(fd, POLLIN, until, "Receive"))
         throw CBlockingSocketException("Receive timeout", kWsaNoError);
     }
   }

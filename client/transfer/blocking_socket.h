@@ -17,6 +17,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,9 @@
 namespace nsSocket {
 
 using SOCKET = int;
+// A point in time a wait must not pass, on the monotonic clock.
+using Deadline = std::chrono::steady_clock::time_point;
+inline constexpr Deadline kNoDeadline = Deadline::max();
 inline constexpr SOCKET kClosedHandle = 0;
 inline constexpr int kStreamSocket = 1;  // SOCK_STREAM, the only type the client creates
 
@@ -78,11 +82,18 @@ class IBlockingSocket {
   virtual bool Accept(IBlockingSocket& target, sockaddr_in& address, unsigned timeoutSeconds) = 0;
   // Closes the handle if there is one; when closing fails the handle stays and it throws.
   virtual void Close() = 0;
-  // Sends all `count` bytes, waiting up to `timeoutSeconds` for room before each piece.
-  virtual int Send(const char* data, int count, unsigned timeoutSeconds) = 0;
-  // Waits up to `timeoutSeconds` for data, then receives at most `size` bytes;
-  // 0 when the peer closed the connection.
-  virtual int Receive(char* buffer, int size, unsigned timeoutSeconds) = 0;
+  // Sends all `count` bytes, waiting up to `timeoutSeconds` for room before each piece
+  // and never past `deadline` (a time-out either way).
+  virtual int Send(const char* data, int count, unsigned timeoutSeconds, Deadline deadline) = 0;
+  int Send(const char* data, int count, unsigned timeoutSeconds) {
+    return Send(data, count, timeoutSeconds, kNoDeadline);
+  }
+  // Waits up to `timeoutSeconds`, and never past `deadline`, for data, then receives at
+  // most `size` bytes; 0 when the peer closed the connection.
+  virtual int Receive(char* buffer, int size, unsigned timeoutSeconds, Deadline deadline) = 0;
+  int Receive(char* buffer, int size, unsigned timeoutSeconds) {
+    return Receive(buffer, size, timeoutSeconds, kNoDeadline);
+  }
   virtual int GetSockName(sockaddr_in& address) = 0;
   virtual SOCKET GetHandle() const = 0;
   // True when data (or the peer's close) is waiting, without waiting.
@@ -108,8 +119,10 @@ class CBlockingSocket final : public IBlockingSocket {
   void CloseQuietly() noexcept override;
   bool Accept(IBlockingSocket& target, sockaddr_in& address, unsigned timeoutSeconds) override;
   void Close() override;
-  int Send(const char* data, int count, unsigned timeoutSeconds) override;
-  int Receive(char* buffer, int size, unsigned timeoutSeconds) override;
+  using IBlockingSocket::Receive;
+  using IBlockingSocket::Send;
+  int Send(const char* data, int count, unsigned timeoutSeconds, Deadline deadline) override;
+  int Receive(char* buffer, int size, unsigned timeoutSeconds, Deadline deadline) override;
   int GetSockName(sockaddr_in& address) override;
   SOCKET GetHandle() const override;
   bool IsReadable() override;

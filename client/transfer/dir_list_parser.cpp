@@ -12,17 +12,23 @@ namespace {
 constexpr std::int64_t kYearGuessWindowSeconds = 350LL * 86400;  // 30,240,000
 // Years tried by the guess, counted from last year.
 constexpr int kYearGuessSpanYears = 101;
-// Digits beyond this make a number invalid (a size) or saturate it (a date part);
-// dates are computed from parts clamped to kDatePartMax, so nothing overflows.
-constexpr std::int64_t kNumberMax = 999'999'999'999'999'999LL;
-constexpr std::int64_t kDatePartMax = 999'999'999LL;
+// Numbers past the largest signed 64-bit value are not numbers (a size stays unknown).
+constexpr std::int64_t kNumberMax = INT64_MAX;
+constexpr int kHoursPerDay = 24;
+constexpr int kMinutesPerHour = 60;
+constexpr int kHoursOnTheTwelveHourClock = 12;
+constexpr std::array<int, 12> kDaysInMonth = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// A year that a line does not state (the year guess picks one).
+constexpr std::int64_t kYearNotStated = -1;
+// Listings write years with four digits at most; a larger one is no date.
+constexpr std::int64_t kYearMax = 9999;
 
 constexpr std::array<std::string_view, 12> kMonthNames = {"jan", "feb", "mar", "apr", "may", "jun",
                                                           "jul", "aug", "sep", "oct", "nov", "dec"};
 
 struct Number {
   std::int64_t value = 0;  // the leading digits, saturated at kNumberMax
-  bool valid = false;      // non-empty, all digits, not saturated
+  bool valid = false;      // non-empty, all digits, at most kNumberMax
 };
 
 Number ReadNumber(std::string_view field) {
@@ -49,9 +55,24 @@ std::int64_t ReadSize(std::string_view field) {
   return number.valid ? number.value : -1;
 }
 
-// A part of a date or time: its leading digits, clamped so that date arithmetic stays small.
-std::int64_t ReadDatePart(std::string_view field) {
-  return std::min(ReadNumber(field).value, kDatePartMax);
+bool IsLeapYear(std::int64_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// A date that exists: month 0-11, the day within its month, and 29 February only in a
+// leap year (or when the line states no year, which the guess then picks).
+bool IsValidDate(std::int64_t year, std::int64_t month, std::int64_t day) {
+  if (month < 0 || month > 11 || day < 1 || day > kDaysInMonth[static_cast<size_t>(month)])
+    return false;
+  return !(month == 1 && day == 29 && year != kYearNotStated && !IsLeapYear(year));
+}
+
+bool IsValidYear(const Number& year) {
+  return year.valid && year.value <= kYearMax;
+}
+
+bool IsValidTimeOfDay(const Number& hour, const Number& minute) {
+  return hour.valid && minute.valid && hour.value < kHoursPerDay && minute.value < kMinutesPerHour;
 }
 
 // 0-11 for a month name (its first three letters, any case), else -1.
@@ -121,6 +142,21 @@ class CCursor {
   bool Field(char stop, std::string_view& field) {
     return FieldUntil(stop, field) && SkipWhile(stop);
   }
+  // The run of digits from here, where the cursor stops; false when the line ends.
+  bool Digits(std::string_view& field) {
+    size_t start = m_pos;
+    while (IsDigit(m_line[m_pos]))
+      if (!Step())
+        return false;
+    field = Since(start);
+    return true;
+  }
+  // The text from here up to the first `stop` or `other`, or to the end of the line.
+  std::string_view FieldUntilEitherOrEnd(char stop, char other) const {
+    const char stops[] = {stop, other};
+    std::string_view rest = Rest();
+    return rest.substr(0, rest.find_first_of(std::string_view(stops, 2)));
+  }
   std::string_view Since(size_t start) const { return m_line.substr(start, m_pos - start); }
   std::string_view Rest() const { return m_line.substr(m_pos); }
 
@@ -175,6 +211,21 @@ bool CDirListParser::Parse(CFTPFileStatus& ftpFileStatus, std::string_view line)
   ftpFileStatus.Reset();
   if (line.size() < 2)
     return false;
+  // A line is read right or not at all: never an entry without a name.
+  if (!ParseLine(ftpFileStatus, line) || ftpFileStatus.m_strName.empty()) {
+    ftpFileStatus.Reset();
+    return false;
+  }
+  return true;
+}
+
+bool CDirListParser::IsWrappedVmsEntry(std::string_view line, std::string_view next) {
+  return line.find(';') != std::string_view::npos &&
+         line.find_first_of(" \t") == std::string_view::npos && !next.empty() &&
+         (next[0] == ' ' || next[0] == '\t');
+}
+
+bool CDirListParser::ParseLine(CFTPFileStatus& ftpFileStatus, std::string_view line) {
   switch (line[0]) {
     case '+':
       return ParseEplf(ftpFileStatus, line);
@@ -219,10 +270,15 @@ bool CDirListParser::ParseEplf(CFTPFileStatus& status, std::string_view line) co
         status.m_enSizeType = CFTPFileStatus::stBinary;
         status.m_llSize = ReadSize(rest);
         break;
-      case 'm':
-        status.m_enModificationTimeType = CFTPFileStatus::mttLocal;
-        status.m_mtime = ReadNumber(rest).value + m_tmBase;
+      case 'm': {
+        // A time that is not a number is no time (not 1970).
+        Number time = ReadNumber(rest);
+        if (time.valid) {
+          status.m_enModificationTimeType = CFTPFileStatus::mttLocal;
+          status.m_mtime = time.value + m_tmBase;
+        }
         break;
+      }
       case 'i':
         status.m_enIDType = CFTPFileStatus::idFull;
         status.m_strID = rest;
@@ -283,21 +339,30 @@ bool CDirListParser::ParseUnix(CFTPFileStatus& status, std::string_view line) {
           size = ReadSize(text);
         }
         break;
-      case kDay:
-        day = ReadDatePart(text);
+      case kDay: {
+        Number number = ReadNumber(text);
+        if (!number.valid)
+          return false;
+        day = number.value;
         field = kTimeOrYear;
         break;
+      }
       case kTimeOrYear: {
         if (IsTimeOfDay(text)) {
           size_t colon = text.find(':');
-          std::int64_t hour = ReadDatePart(text.substr(0, colon));
-          std::int64_t minute = ReadDatePart(text.substr(colon + 1));
+          Number hour = ReadNumber(text.substr(0, colon));
+          Number minute = ReadNumber(text.substr(colon + 1));
+          if (!IsValidDate(kYearNotStated, month, day) || !IsValidTimeOfDay(hour, minute))
+            return false;
           status.m_enModificationTimeType = CFTPFileStatus::mttRemoteMinute;
-          status.m_mtime =
-              GuessTime(month, static_cast<int>(day)) + hour * 3600 + minute * 60 + m_tmBase;
+          status.m_mtime = GuessTime(month, static_cast<int>(day)) + hour.value * 3600 +
+                           minute.value * 60 + m_tmBase;
         } else if (text.size() >= 4) {
+          Number year = ReadNumber(text);
+          if (!IsValidYear(year) || !IsValidDate(year.value, month, day))
+            return false;
           status.m_enModificationTimeType = CFTPFileStatus::mttRemoteDay;
-          status.m_mtime = DayCount(ReadDatePart(text), month, day) + m_tmBase;
+          status.m_mtime = DayCount(year.value, month, day) + m_tmBase;
         } else {
           return false;
         }
@@ -339,57 +404,75 @@ bool CDirListParser::ParseVms(CFTPFileStatus& status, std::string_view line) con
   }
   status.m_strName = name;
 
-  // NAME;VERSION SIZE DD-MON-YYYY HH:MM[:SS] ...
+  // NAME;VERSION SIZE DD-MON-YYYY HH:MM[:SS] [OWNER] [PROTECTION]; the line may end
+  // right after the minutes.
   CCursor c(line);
-  std::string_view nameText, sizeText, dayText, monthText, yearText, hourText, minuteText;
+  std::string_view nameText, sizeText, dayText, monthText, yearText, hourText;
   if (!c.Field(' ', nameText) || !c.Field(' ', sizeText) || !c.Field('-', dayText) ||
       !c.Field('-', monthText))
     return false;
   int month = monthText.size() == 3 ? ReadMonth(monthText) : -1;
   if (month < 0)
     return false;
-  if (!c.Field(' ', yearText) || !c.Field(':', hourText) ||
-      !c.FieldUntilEither(':', ' ', minuteText))
+  if (!c.Field(' ', yearText) || !c.Field(':', hourText))
     return false;
-  std::int64_t day = ReadDatePart(dayText);
-  std::int64_t year = ReadDatePart(yearText);
-  std::int64_t hour = ReadDatePart(hourText);
-  std::int64_t minute = ReadDatePart(minuteText);
+  Number day = ReadNumber(dayText);
+  Number year = ReadNumber(yearText);
+  Number hour = ReadNumber(hourText);
+  Number minute = ReadNumber(c.FieldUntilEitherOrEnd(':', ' '));
+  if (!day.valid || !IsValidYear(year) || !IsValidDate(year.value, month, day.value) ||
+      !IsValidTimeOfDay(hour, minute))
+    return false;
 
   status.m_enModificationTimeType = CFTPFileStatus::mttRemoteMinute;
-  status.m_mtime = DayCount(year, month, day) + hour * 3600 + minute * 60 + m_tmBase;
+  status.m_mtime =
+      DayCount(year.value, month, day.value) + hour.value * 3600 + minute.value * 60 + m_tmBase;
   return true;
 }
 
 bool CDirListParser::ParseMsDos(CFTPFileStatus& status, std::string_view line) const {
-  // MM-DD-YY HH:MM{AM|PM} {<DIR>|SIZE} NAME
+  // MM-DD-YY HH:MM[AM|PM] {<DIR>|SIZE} NAME. Only a marker right after the minutes is
+  // AM or PM; without one the time is on the 24-hour clock.
   CCursor c(line);
   std::string_view monthText, dayText, yearText, hourText, minuteText;
   if (!c.Field('-', monthText) || !c.Field('-', dayText) || !c.Field(' ', yearText) ||
-      !c.Field(':', hourText) || !c.FieldUntilEither('A', 'P', minuteText))
+      !c.Field(':', hourText) || !c.Digits(minuteText))
     return false;
-  std::int64_t month = ReadDatePart(monthText) - 1;
-  std::int64_t day = ReadDatePart(dayText);
-  std::int64_t year = ReadDatePart(yearText);
-  if (year < 50)
-    year += 2000;
-  if (year < 1000)
-    year += 1900;
-  std::int64_t hour = ReadDatePart(hourText);
-  std::int64_t minute = ReadDatePart(minuteText);
-  if (hour == 12)
-    hour = 0;
-  if (c.Peek() == 'A' && !c.Step())
-    return false;
-  if (c.Peek() == 'P') {
-    hour += 12;
+  bool afternoon = false;
+  bool twelveHour = false;
+  char marker = static_cast<char>(std::toupper(static_cast<unsigned char>(c.Peek())));
+  if (marker == 'A' || marker == 'P') {
+    twelveHour = true;
+    afternoon = marker == 'P';
     if (!c.Step())
       return false;
+    if (std::toupper(static_cast<unsigned char>(c.Peek())) == 'M' && !c.Step())
+      return false;
   }
-  if (c.Peek() == 'M' && !c.Step())
-    return false;
   if (!c.SkipWhile(' '))
     return false;
+
+  Number month = ReadNumber(monthText);
+  Number day = ReadNumber(dayText);
+  Number year = ReadNumber(yearText);
+  Number hour = ReadNumber(hourText);
+  Number minute = ReadNumber(minuteText);
+  if (!month.valid || !day.valid || !IsValidYear(year))
+    return false;
+  if (year.value < 50)
+    year.value += 2000;
+  if (year.value < 1000)
+    year.value += 1900;
+  if (!IsValidDate(year.value, month.value - 1, day.value) || !IsValidTimeOfDay(hour, minute) ||
+      (twelveHour && hour.value > kHoursOnTheTwelveHourClock))
+    return false;
+  if (twelveHour) {
+    if (hour.value == kHoursOnTheTwelveHourClock)
+      hour.value = 0;
+    if (afternoon)
+      hour.value += kHoursOnTheTwelveHourClock;
+  }
+
   if (c.Peek() == '<') {
     status.m_fTryCwd = true;
     if (!c.SkipUntil(' '))
@@ -406,7 +489,8 @@ bool CDirListParser::ParseMsDos(CFTPFileStatus& status, std::string_view line) c
     return false;
   status.m_strName = c.Rest();
   status.m_enModificationTimeType = CFTPFileStatus::mttRemoteMinute;
-  status.m_mtime = DayCount(year, month, day) + hour * 3600 + minute * 60 + m_tmBase;
+  status.m_mtime = DayCount(year.value, month.value - 1, day.value) + hour.value * 3600 +
+                   minute.value * 60 + m_tmBase;
   return true;
 }
 

@@ -107,7 +107,7 @@ const std::vector<Case>& Cases() {
        true,
        {"README.TXT", false, true, 0, -1, 2, 851967840}},
       {"vms bad month", "A.TXT;1 1 8-XYZ-1996 16:09 [S]", false, {}},
-      {"vms ends before minute", "A.TXT;1 1 8-SEP-1996 16:09", false, {}},
+      {"vms ends before minute", "A.TXT;1 1 8-SEP-1996 16:", false, {}},
       {"msdos folder",
        "04-27-00  09:09PM       <DIR>          licensed",
        true,
@@ -124,15 +124,188 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-TEST(CDirListParserTest, ParsesEachStyleAndRejectsWhatItDoesNotKnow) {
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.label);
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + ": " + c.line);
     CDirListParser parser = ParserAt(kNow);
     CFTPFileStatus status;
     ASSERT_EQ(parser.Parse(status, c.line), c.recognised);
     if (c.recognised)
       ExpectEntry(status, c.expected);
   }
+}
+
+// Seconds since 1970 of a UTC date and time, from the system calendar.
+std::int64_t At(int year, int month, int day, int hour = 0, int minute = 0) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  return static_cast<std::int64_t>(timegm(&tm));
+}
+
+TEST(CDirListParserTest, ParsesEachStyleAndRejectsWhatItDoesNotKnow) {
+  ExpectCases(Cases());
+}
+
+TEST(CDirListParserTest, VmsLinesMayEndRightAfterTheMinutes) {
+  ExpectCases({
+      {"file",
+       "A.TXT;1 1 8-SEP-1996 16:09",
+       true,
+       {"A.TXT", false, true, 0, -1, 2, At(1996, 9, 8, 16, 9)}},
+      {"folder",
+       "CORE.DIR;1          1  8-SEP-1996 16:09",
+       true,
+       {"CORE", true, false, 0, -1, 2, At(1996, 9, 8, 16, 9)}},
+      {"seconds, then the end",
+       "A.TXT;1 1 8-SEP-1996 16:09:33",
+       true,
+       {"A.TXT", false, true, 0, -1, 2, At(1996, 9, 8, 16, 9)}},
+      {"ends after the colon", "A.TXT;1 1 8-SEP-1996 16:", false, {}},
+      {"ends after the hour", "A.TXT;1 1 8-SEP-1996 16", false, {}},
+      {"ends after the year", "A.TXT;1 1 8-SEP-1996 ", false, {}},
+  });
+}
+
+TEST(CDirListParserTest, MsDosLinesOnThe24HourClock) {
+  ExpectCases({
+      {"evening folder",
+       "04-27-00  21:09       <DIR>          licensed",
+       true,
+       {"licensed", true, false, 0, -1, 2, At(2000, 4, 27, 21, 9)}},
+      {"half past noon",
+       "12-01-99  12:30                 1024 report.txt",
+       true,
+       {"report.txt", false, true, 1, 1024, 2, At(1999, 12, 1, 12, 30)}},
+      {"just after midnight",
+       "12-01-99  00:15                 1024 early.txt",
+       true,
+       {"early.txt", false, true, 1, 1024, 2, At(1999, 12, 1, 0, 15)}},
+      {"12 PM is noon",
+       "12-01-99  12:30PM                  7 noon.txt",
+       true,
+       {"noon.txt", false, true, 1, 7, 2, At(1999, 12, 1, 12, 30)}},
+      {"12 AM is midnight",
+       "12-01-99  12:30AM                  7 night.txt",
+       true,
+       {"night.txt", false, true, 1, 7, 2, At(1999, 12, 1, 0, 30)}},
+      {"lower-case marker",
+       "12-01-99  09:15pm                  7 late.txt",
+       true,
+       {"late.txt", false, true, 1, 7, 2, At(1999, 12, 1, 21, 15)}},
+  });
+}
+
+TEST(CDirListParserTest, MsDosCapitalsLaterInTheLineAreNoClockMarker) {
+  ExpectCases({
+      {"folder name with A and P",
+       "04-27-00  21:09       <DIR>          Plans And Projects",
+       true,
+       {"Plans And Projects", true, false, 0, -1, 2, At(2000, 4, 27, 21, 9)}},
+      {"file name with P",
+       "12-01-99  09:15                 2048 My Project Plan.dwg",
+       true,
+       {"My Project Plan.dwg", false, true, 1, 2048, 2, At(1999, 12, 1, 9, 15)}},
+      {"name of one capital",
+       "12-01-99  09:15                    3 A",
+       true,
+       {"A", false, true, 1, 3, 2, At(1999, 12, 1, 9, 15)}},
+      {"marker and a name with P",
+       "12-01-99  09:15AM               2048 Plot.pdf",
+       true,
+       {"Plot.pdf", false, true, 1, 2048, 2, At(1999, 12, 1, 9, 15)}},
+  });
+}
+
+TEST(CDirListParserTest, ImpossibleDatesAndTimesAreRefused) {
+  ExpectCases({
+      {"unix day 45", "-rw-r--r-- 1 u g 5 Jan 45  2020 x", false, {}},
+      {"unix 31 April", "-rw-r--r-- 1 u g 5 Apr 31  2020 x", false, {}},
+      {"unix 30 February", "-rw-r--r-- 1 u g 5 Feb 30 12:00 x", false, {}},
+      {"unix 29 February of 2021", "-rw-r--r-- 1 u g 5 Feb 29  2021 x", false, {}},
+      {"unix 29 February of 2020",
+       "-rw-r--r-- 1 u g 5 Feb 29  2020 x",
+       true,
+       {"x", false, true, 1, 5, 3, At(2020, 2, 29)}},
+      {"unix day 0", "-rw-r--r-- 1 u g 5 Jan  0  2020 x", false, {}},
+      {"unix hour 25", "-rw-r--r-- 1 u g 5 Jan 12 25:00 x", false, {}},
+      {"unix minute 99", "-rw-r--r-- 1 u g 5 Jan 12 10:99 x", false, {}},
+      {"unix day not a number", "-rw-r--r-- 1 u g 5 Jan 1x  2020 x", false, {}},
+      {"unix year not a number", "-rw-r--r-- 1 u g 5 Jan 12 20x0 x", false, {}},
+      {"unix no month name", "-rw-r--r-- 1 u g 5 Abc 12  2020 x", false, {}},
+      {"vms day 45", "A.TXT;1 1 45-SEP-1996 16:09", false, {}},
+      {"vms 31 September", "A.TXT;1 1 31-SEP-1996 16:09", false, {}},
+      {"vms 29 February of 1997", "A.TXT;1 1 29-FEB-1997 16:09", false, {}},
+      {"vms 29 February of 1996",
+       "A.TXT;1 1 29-FEB-1996 16:09",
+       true,
+       {"A.TXT", false, true, 0, -1, 2, At(1996, 2, 29, 16, 9)}},
+      {"vms hour 25", "A.TXT;1 1 8-SEP-1996 25:09", false, {}},
+      {"vms minute 99", "A.TXT;1 1 8-SEP-1996 16:99", false, {}},
+      {"vms day not a number", "A.TXT;1 1 x8-SEP-1996 16:09", false, {}},
+      {"vms year not a number", "A.TXT;1 1 8-SEP-19x6 16:09", false, {}},
+      {"vms hour not a number", "A.TXT;1 1 8-SEP-1996 1x:09", false, {}},
+      {"msdos month 13", "13-01-99  09:15AM                  5 x", false, {}},
+      {"msdos month 0", "00-01-99  09:15AM                  5 x", false, {}},
+      {"msdos day 45", "01-45-99  09:15AM                  5 x", false, {}},
+      {"msdos 31 April", "04-31-00  09:15AM                  5 x", false, {}},
+      {"msdos 30 February", "02-30-00  09:15AM                  5 x", false, {}},
+      {"msdos 29 February of 1999", "02-29-99  09:15AM                  5 x", false, {}},
+      {"msdos 29 February of 2000",
+       "02-29-00  09:15AM                  5 x",
+       true,
+       {"x", false, true, 1, 5, 2, At(2000, 2, 29, 9, 15)}},
+      {"msdos hour 25", "01-01-99  25:15                    5 x", false, {}},
+      {"msdos hour 13 with PM", "01-01-99  13:15PM                  5 x", false, {}},
+      {"msdos minute 99", "01-01-99  09:99AM                  5 x", false, {}},
+      {"msdos month not a number", "1x-01-99  09:15AM                  5 x", false, {}},
+      {"msdos year not a number", "01-01-9x  09:15AM                  5 x", false, {}},
+      {"msdos hour not a number", "01-01-99  0x:15AM                  5 x", false, {}},
+  });
+}
+
+TEST(CDirListParserTest, EplfTimeThatIsNotANumberIsNoTime) {
+  ExpectCases({
+      {"letters", "+m82x5,r,\tfile", true, {"file", false, true, 0, -1, 0, 0}},
+      {"nothing", "+m,r,\tfile", true, {"file", false, true, 0, -1, 0, 0}},
+      {"a number", "+m825718503,r,\tfile", true, {"file", false, true, 0, -1, 1, 825718503}},
+  });
+}
+
+TEST(CDirListParserTest, NoStyleGivesAnEntryWithoutAName) {
+  ExpectCases({
+      {"eplf, nothing after the tab", "+i1,r,s3,\t", false, {}},
+      {"unix, nothing after the time", "-rw-r--r-- 1 u g 5 Jan 12 10:00 ", false, {}},
+      {"vms, nothing before the semicolon", ";1 1 8-SEP-1996 16:09", false, {}},
+      {"msdos, nothing after the size", "12-01-99  09:15AM  5 ", false, {}},
+  });
+}
+
+TEST(CDirListParserTest, SizesUpToTheLargestSigned64BitValueAreRead) {
+  const std::int64_t max = INT64_MAX;
+  ExpectCases({
+      {"unix 19 digits",
+       "-rw-r--r-- 1 u g 1000000000000000000 Jan  1  2030 f",
+       true,
+       {"f", false, true, 1, 1000000000000000000LL, 3, At(2030, 1, 1)}},
+      {"unix largest",
+       "-rw-r--r-- 1 u g 9223372036854775807 Jan  1  2030 f",
+       true,
+       {"f", false, true, 1, max, 3, At(2030, 1, 1)}},
+      {"unix one past",
+       "-rw-r--r-- 1 u g 9223372036854775808 Jan  1  2030 f",
+       true,
+       {"f", false, true, 1, -1, 3, At(2030, 1, 1)}},
+      {"eplf largest", "+s9223372036854775807,r,\tf", true, {"f", false, true, 1, max, 0, 0}},
+      {"eplf 20 digits", "+s99999999999999999999,r,\tf", true, {"f", false, true, 1, -1, 0, 0}},
+      {"msdos largest",
+       "12-01-99  12:15AM  9223372036854775807 f",
+       true,
+       {"f", false, true, 1, max, 2, At(1999, 12, 1, 0, 15)}},
+  });
 }
 
 TEST(CDirListParserTest, UnixFillsAttributeOwnerGroupAndLinkTexts) {

@@ -144,12 +144,13 @@ bool CFTPClient::SendCommand(std::string_view command, bool isSecret) {
   return true;
 }
 
-bool CFTPClient::ReadReplyLine(std::string& line) {
+bool CFTPClient::ReadReplyLine(std::string& line, nsSocket::Deadline deadline) {
   if (!IsConnected())
     return false;
   try {
     while (!m_qResponseBuffer.TakeLine(line)) {
-      int n = m_apSckControlConnection->Receive(m_vBuffer.data(), kReplyReceiveBytes, m_uiTimeout);
+      int n = m_apSckControlConnection->Receive(m_vBuffer.data(), kReplyReceiveBytes, m_uiTimeout,
+                                                deadline);
       if (m_uiReceivePauseMs != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_uiReceivePauseMs));
       if (n == 0) {
@@ -174,14 +175,18 @@ bool CFTPClient::ReadReplyLine(std::string& line) {
 
 bool CFTPClient::ReadReply(CReply& reply) {
   CheckThread();
+  // The time-out bounds the whole reply: a server that sends it a byte at a time must
+  // not keep the client waiting a time-out per byte.
+  const nsSocket::Deadline deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(m_uiTimeout);
   std::string line;
-  if (!ReadReplyLine(line))
+  if (!ReadReplyLine(line, deadline))
     return false;
   std::string text = line;
   if (line.size() > 3 && line[3] == '-') {
     std::string code = line.substr(0, 3);
     for (;;) {
-      if (!ReadReplyLine(line))
+      if (!ReadReplyLine(line, deadline))
         return false;
       if (text.size() + line.size() > kMaxReplyBytes) {
         ReportError(kTextReplyTooLong, kReportSource, kLineReadReply);

@@ -43,6 +43,15 @@ inline constexpr int kReplyReceiveBytes = kTransferBufferBytes - 1;
 inline constexpr size_t kMaxCommandBytes = 1040;
 // A multi-line reply longer than this is cut off and the connection closed.
 inline constexpr size_t kMaxReplyBytes = 1 << 20;
+// A listing longer than this is far beyond any folder the platform holds: the transfer
+// is aborted and the listing fails.
+inline constexpr std::int64_t kMaxListingBytes = 32 << 20;
+// A transfer may take its reply time-out plus its size at this rate, and no longer: a
+// slow link that keeps moving passes, a trickle of a byte at a time ends.
+inline constexpr std::int64_t kMinTransferBytesPerSecond = 8 * 1024;
+// An upload hands this much to one system call; observers still see blocks of
+// kTransferBufferBytes, one notice each.
+inline constexpr size_t kSendBatchBytes = 64 * 1024;
 
 // The source text of every error report.
 inline constexpr std::string_view kReportSource = "FTP\\FTPClientClass";
@@ -68,6 +77,11 @@ inline constexpr std::string_view kTextControlBytes =
     "Command refused: a name holds CR, LF or NUL.";
 inline constexpr std::string_view kTextConnectionClosed = "Connection closed by the server.";
 inline constexpr std::string_view kTextReplyTooLong = "Reply too long.";
+inline constexpr std::string_view kTextListingTooLong = "Listing too long.";
+inline constexpr std::string_view kTextSizeDiffers =
+    "The file's length differs from the size the server announced.";
+inline constexpr std::string_view kTextBackupKept =
+    "The old copy could not be put back; it is kept as ";
 
 using TFTPFileStatusShPtr = std::shared_ptr<CFTPFileStatus>;
 using TFTPFileStatusShPtrVec = std::vector<TFTPFileStatusShPtr>;
@@ -112,7 +126,8 @@ class CFTPClient {
   // Writes one command. False when not connected, when the text holds CR, LF or NUL,
   // or when writing failed. `isSecret` keeps the argument out of OnCommandSent.
   bool SendCommand(std::string_view command, bool isSecret = false);
-  // Reads one (possibly multi-line) reply; true when its code is valid.
+  // Reads one (possibly multi-line) reply; true when its code is valid. The reply time-out
+  // is a deadline for the whole reply, however it arrives.
   bool ReadReply(CReply& reply);
   void ReportError(std::string_view error, std::string_view sourceFile, unsigned line) const;
 
@@ -138,6 +153,7 @@ class CFTPClient {
                     const CRepresentation& representation, bool passive);
   bool UploadFile(const std::string& localFile, std::string_view remoteFile,
                   const CRepresentation& representation, bool passive);
+  // Without a known size the transfer has no bound but the wait per block.
   bool ExecuteDataCommand(DataCommand command, std::string_view path,
                           const CRepresentation& representation, bool passive, std::int64_t offset,
                           ITransferNotification& transfer);
@@ -153,7 +169,7 @@ class CFTPClient {
   void SetState(EState state);
   bool OpenControlConnection(const std::string& host, std::uint16_t port);
   void CloseControlConnection();
-  bool ReadReplyLine(std::string& line);
+  bool ReadReplyLine(std::string& line, nsSocket::Deadline deadline);
   int SimpleCommand(std::string_view command);
   static int ReplyClass(const CReply& reply);
   bool IsRepresentation(const CRepresentation& representation) const;
@@ -164,21 +180,36 @@ class CFTPClient {
   bool OpenActiveDataConnection(nsSocket::IBlockingSocket& data, DataCommand command,
                                 std::string_view path, std::int64_t offset);
   bool SendDataCommand(DataCommand command, std::string_view path, std::int64_t offset);
+  // The bounds of one transfer: no more than `maxBytes` coming in (more is reported with
+  // `overflowText`), and done by `deadline`.
+  struct CTransferBudget {
+    std::int64_t maxBytes = INT64_MAX;
+    nsSocket::Deadline deadline = nsSocket::kNoDeadline;
+    std::string_view overflowText;
+  };
+  // The budget of a transfer of `expectedBytes`: the reply time-out plus that many bytes
+  // at kMinTransferBytesPerSecond.
+  CTransferBudget BudgetFor(std::int64_t expectedBytes, std::string_view overflowText) const;
+  bool RunDataCommand(DataCommand command, std::string_view path,
+                      const CRepresentation& representation, bool passive, std::int64_t offset,
+                      ITransferNotification& transfer, const CTransferBudget& budget);
   // How a transfer loop ended.
   enum class ETransferEnd {
     kComplete,  // all bytes moved; the final reply is still to be read
     kStopped,   // stopped and aborted; ABOR's replies have been read
     kBroken,    // the data connection failed; the server's final reply is still to come
   };
-  ETransferEnd ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotification& sink);
-  ETransferEnd SendData(nsSocket::IBlockingSocket& data, ITransferNotification& source);
+  ETransferEnd ReceiveData(nsSocket::IBlockingSocket& data, ITransferNotification& sink,
+                           const CTransferBudget& budget);
+  ETransferEnd SendData(nsSocket::IBlockingSocket& data, ITransferNotification& source,
+                        const CTransferBudget& budget);
   // The data connection failed with `error`: reported at `line`, the connection closed.
   ETransferEnd DataConnectionBroken(nsSocket::IBlockingSocket& data, std::string_view error,
                                     unsigned line);
-  // A loop that ended with the connection whole: a local file that failed (reported from
-  // `local` at `line`) or an abort stops the transfer.
-  ETransferEnd EndTransferLoop(nsSocket::IBlockingSocket& data, const ITransferNotification& local,
-                               bool localFailed, unsigned line);
+  // A loop that ended with the connection whole: a failure (reported with its text at
+  // `line`) or an abort stops the transfer.
+  ETransferEnd EndTransferLoop(nsSocket::IBlockingSocket& data,
+                               const std::optional<std::string>& failure, unsigned line);
   void AbortRunningTransfer(nsSocket::IBlockingSocket& data);
   bool UploadSwap(std::string_view remote, bool remoteExisted);
 
@@ -191,6 +222,7 @@ class CFTPClient {
   unsigned m_uiTimeout = kDefaultReplyTimeoutSeconds;
   unsigned m_uiReceivePauseMs = 0;  // sleep after each control receive; nothing changes it
   std::vector<char> m_vBuffer = std::vector<char>(kTransferBufferBytes, 0);
+  std::vector<char> m_vSendBatch;  // an upload's blocks on their way to one system call
   CReplyLineBuffer m_qResponseBuffer;
   std::optional<CRepresentation> m_apCurrentRepresentation;  // none: the server's default, A N
   std::unique_ptr<nsSocket::IBlockingSocket> m_apSckControlConnection;

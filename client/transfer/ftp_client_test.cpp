@@ -19,22 +19,14 @@ namespace {
 using nsTesting::CRecordingObserver;
 using nsTesting::CScriptedFtpServer;
 using nsTesting::CScriptStep;
+using nsTesting::LoggedOn;
+using nsTesting::LogonTo;
 using nsTesting::Reply;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 constexpr unsigned kTestReplyTimeoutSeconds = 2;
-
-CLogonData LogonTo(const CScriptedFtpServer& server) {
-  CLogonData d;
-  d.m_strHostname = "127.0.0.1";
-  d.m_ushHostport = server.Port();
-  d.m_strUsername = "u";
-  d.m_strPassword = "p";
-  d.m_strAccount = "a";
-  return d;
-}
 
 // A client attached to a recorder, with a short reply time-out.
 struct Fixture {
@@ -45,14 +37,6 @@ struct Fixture {
     client.SetReplyTimeout(kTestReplyTimeoutSeconds);
   }
 };
-
-// Logged on through the shortest sequence, for tests of the commands after logon.
-std::vector<CScriptStep> LoggedOn(std::vector<CScriptStep> more) {
-  std::vector<CScriptStep> steps = {Reply("331 Password required."), Reply("230 Logged on."),
-                                    Reply("250 CWD ok.")};
-  steps.insert(steps.end(), more.begin(), more.end());
-  return steps;
-}
 
 TEST(CFTPClientLogonTest, DirectLogonFollowsTheRepliesOfTheTable) {
   struct Case {

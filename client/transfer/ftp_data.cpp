@@ -4,12 +4,18 @@
 
 #include <arpa/inet.h>
 
+#include <array>
+#include <chrono>
+#include <cstring>
+
 namespace nsFTP {
 namespace {
 
 // ABOR during a transfer is answered twice (the transfer's own end, 426 or 226, and then
 // ABOR's 226 or 225); 225 alone means nothing was running. Read at most this many.
 constexpr int kAbortRepliesMax = 2;
+// A transfer budget beyond this many seconds is no bound at all (and would overflow the clock).
+constexpr std::int64_t kLongestTransferSeconds = 10LL * 365 * 24 * 3600;
 
 }  // namespace
 
@@ -56,9 +62,29 @@ void CFTPClient::AbortRunningTransfer(nsSocket::IBlockingSocket& data) {
   }
 }
 
+CFTPClient::CTransferBudget CFTPClient::BudgetFor(std::int64_t expectedBytes,
+                                                  std::string_view overflowText) const {
+  CTransferBudget budget;
+  budget.maxBytes = expectedBytes;
+  budget.overflowText = overflowText;
+  std::int64_t seconds =
+      m_uiTimeout + std::max<std::int64_t>(expectedBytes, 0) / kMinTransferBytesPerSecond;
+  if (seconds <= kLongestTransferSeconds)
+    budget.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  return budget;
+}
+
 bool CFTPClient::ExecuteDataCommand(DataCommand command, std::string_view path,
                                     const CRepresentation& representation, bool passive,
                                     std::int64_t offset, ITransferNotification& transfer) {
+  return RunDataCommand(command, path, representation, passive, offset, transfer,
+                        CTransferBudget{});
+}
+
+bool CFTPClient::RunDataCommand(DataCommand command, std::string_view path,
+                                const CRepresentation& representation, bool passive,
+                                std::int64_t offset, ITransferNotification& transfer,
+                                const CTransferBudget& budget) {
   CheckThread();
   if (m_fTransferInProgress || !IsConnected())
     return false;
@@ -73,8 +99,8 @@ bool CFTPClient::ExecuteDataCommand(DataCommand command, std::string_view path,
   if (!opened)
     return false;  // the data socket closes itself
 
-  ETransferEnd end =
-      IsReceivingCommand(command) ? ReceiveData(*data, transfer) : SendData(*data, transfer);
+  ETransferEnd end = IsReceivingCommand(command) ? ReceiveData(*data, transfer, budget)
+                                                 : SendData(*data, transfer, budget);
   try {
     data->Close();
   } catch (const nsSocket::CBlockingSocketException&) {
@@ -84,7 +110,8 @@ bool CFTPClient::ExecuteDataCommand(DataCommand command, std::string_view path,
   if (end == ETransferEnd::kComplete)
     return ReadReply(reply) && reply.Code().IsPositiveCompletion();
   // The server answers a broken transfer too; reading that answer keeps the next
-  // command's reply its own.
+  // command's reply its own. Its outcome changes nothing: the transfer has failed, and a
+  // reply that does not come has closed the control connection and been reported.
   if (end == ETransferEnd::kBroken)
     (void)ReadReply(reply);
   return false;
@@ -155,49 +182,87 @@ bool CFTPClient::OpenActiveDataConnection(nsSocket::IBlockingSocket& data, DataC
 }
 
 CFTPClient::ETransferEnd CFTPClient::ReceiveData(nsSocket::IBlockingSocket& data,
-                                                 ITransferNotification& sink) {
+                                                 ITransferNotification& sink,
+                                                 const CTransferBudget& budget) {
   m_fTransferInProgress = true;
   Notify([](CNotification& o) { o.OnBeginReceiving(); });
-  bool kept = true;
+  std::optional<std::string> failure;
+  unsigned failureLine = kLineReceiveData;
   std::int64_t total = 0;
   try {
-    int n = data.Receive(m_vBuffer.data(), kTransferBufferBytes, m_uiTimeout);
+    int n = data.Receive(m_vBuffer.data(), kTransferBufferBytes, m_uiTimeout, budget.deadline);
     total = n;
     while (!m_fAbortTransfer && n > 0) {
-      Notify([&](CNotification& o) { o.OnBytesReceived(m_vBuffer, n); });
-      if (!sink.ReceiveBlock(m_vBuffer.data(), n)) {
-        kept = false;
+      // More than the budget allows (a listing without end, a file longer than its size)
+      // is stopped before it reaches the sink.
+      if (total > budget.maxBytes) {
+        failure = std::string(budget.overflowText);
         break;
       }
-      n = data.Receive(m_vBuffer.data(), kTransferBufferBytes, m_uiTimeout);
+      Notify([&](CNotification& o) { o.OnBytesReceived(m_vBuffer, n); });
+      // A local file that could not take the data (a full disk, say) stops the transfer.
+      if (!sink.ReceiveBlock(m_vBuffer.data(), n)) {
+        failure = sink.ErrorText();
+        failureLine = kLineDownloadLocalFile;
+        break;
+      }
+      n = data.Receive(m_vBuffer.data(), kTransferBufferBytes, m_uiTimeout, budget.deadline);
       total += n;
     }
   } catch (const nsSocket::CBlockingSocketException& e) {
     return DataConnectionBroken(data, e.GetErrorMessage(), kLineReceiveData);
   }
   Notify([&](CNotification& o) { o.OnEndReceiving(total); });
-  // A local file that could not take the data (a full disk, say) stops the transfer.
-  return EndTransferLoop(data, sink, !kept, kLineDownloadLocalFile);
+  return EndTransferLoop(data, failure, failureLine);
 }
 
 CFTPClient::ETransferEnd CFTPClient::SendData(nsSocket::IBlockingSocket& data,
-                                              ITransferNotification& source) {
+                                              ITransferNotification& source,
+                                              const CTransferBudget& budget) {
   m_fTransferInProgress = true;
-  int n = 0;
+  m_vSendBatch.resize(kSendBatchBytes);
+  bool readFailed = false;
   try {
-    for (;;) {
-      n = source.SupplyBlock(m_vBuffer.data(), kTransferBufferBytes);
-      if (m_fAbortTransfer || n <= 0)
+    // Blocks are gathered into one batch per system call; each block is then handed to
+    // the observers from the transfer buffer, as if it had been sent alone.
+    bool atEnd = false;
+    while (!atEnd && !readFailed && !m_fAbortTransfer) {
+      std::array<int, kSendBatchBytes / kTransferBufferBytes> blocks{};
+      size_t count = 0;
+      size_t used = 0;
+      while (count < blocks.size()) {
+        int n = source.SupplyBlock(m_vSendBatch.data() + used, kTransferBufferBytes);
+        if (n <= 0) {
+          atEnd = n == 0;
+          readFailed = n < 0;
+          break;
+        }
+        blocks[count++] = n;
+        used += static_cast<size_t>(n);
+      }
+      // A failed read sends nothing more: the transfer is aborted below.
+      if (readFailed || used == 0)
         break;
-      int sent = data.Send(m_vBuffer.data(), n, m_uiTimeout);
-      Notify([&](CNotification& o) { o.OnBytesSent(m_vBuffer, sent); });
+      data.Send(m_vSendBatch.data(), static_cast<int>(used), m_uiTimeout, budget.deadline);
+      size_t offset = 0;
+      for (size_t i = 0; i < count; ++i) {
+        int n = blocks[i];
+        std::memcpy(m_vBuffer.data(), m_vSendBatch.data() + offset, static_cast<size_t>(n));
+        offset += static_cast<size_t>(n);
+        Notify([&](CNotification& o) { o.OnBytesSent(m_vBuffer, n); });
+        if (m_fAbortTransfer)
+          break;
+      }
     }
   } catch (const nsSocket::CBlockingSocketException& e) {
     return DataConnectionBroken(data, e.GetErrorMessage(), kLineSendData);
   }
   // Reading the local file failed: closing the data connection now would look like the
   // end of the file, so the transfer is aborted instead.
-  return EndTransferLoop(data, source, n < 0, kLineUploadLocalFile);
+  std::optional<std::string> failure;
+  if (readFailed)
+    failure = source.ErrorText();
+  return EndTransferLoop(data, failure, kLineUploadLocalFile);
 }
 
 CFTPClient::ETransferEnd CFTPClient::DataConnectionBroken(nsSocket::IBlockingSocket& data,
@@ -209,12 +274,12 @@ CFTPClient::ETransferEnd CFTPClient::DataConnectionBroken(nsSocket::IBlockingSoc
 }
 
 CFTPClient::ETransferEnd CFTPClient::EndTransferLoop(nsSocket::IBlockingSocket& data,
-                                                     const ITransferNotification& local,
-                                                     bool localFailed, unsigned line) {
+                                                     const std::optional<std::string>& failure,
+                                                     unsigned line) {
   m_fTransferInProgress = false;
-  if (localFailed)
-    ReportError(local.ErrorText(), kReportSource, line);
-  if (localFailed || m_fAbortTransfer) {
+  if (failure)
+    ReportError(*failure, kReportSource, line);
+  if (failure || m_fAbortTransfer) {
     AbortRunningTransfer(data);
     return ETransferEnd::kStopped;
   }

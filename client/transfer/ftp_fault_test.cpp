@@ -26,10 +26,17 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr size_t kFileBytes = 3 << 20;
+// An upload larger than the socket buffers of both ends together, so that the dropped
+// connection meets the client's sends rather than data already handed to the kernel.
+constexpr size_t kUploadPastTheBuffersBytes = 32 << 20;
 constexpr const char* kDropAfterBytes = "200000";
 // Faults that delay the server use this shortened time-out, and stall it for longer.
 constexpr unsigned kShortReplyTimeoutSeconds = 1;
 constexpr const char* kStallSeconds = "3";
+// A reply this late is one the client must not wait for; the bound on the failure is far
+// below it and far above the time-out, so that it holds on a loaded machine.
+constexpr const char* kSlowReplySeconds = "30";
+constexpr auto kFailureBound = std::chrono::seconds(15);
 
 class CFTPFaultTest : public ::testing::Test {
  protected:
@@ -62,7 +69,7 @@ TEST_F(CFTPFaultTest, DroppedDataConnectionDuringADownloadRestoresTheLocalCopy) 
 TEST_F(CFTPFaultTest, DroppedDataConnectionDuringAnUploadLeavesTheRemoteFile) {
   f.Seed("kept.dwg", "remote original");
   Start({"--drop-data-after", kDropAfterBytes});
-  WriteFileBytes(f.LocalPath("kept.dwg"), PatternBytes(kFileBytes, 2));
+  WriteFileBytes(f.LocalPath("kept.dwg"), PatternBytes(kUploadPastTheBuffersBytes, 2));
   EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("kept.dwg"), "kept.dwg", kImage, true));
   EXPECT_TRUE(f.Remote("kept.dwg") == "remote original");
   EXPECT_FALSE(f.RemoteExists("kept.dwg.bak"));
@@ -109,12 +116,12 @@ TEST_F(CFTPFaultTest, WhenTheOldFileCannotGoAsideItIsNeverDeletedFirst) {
 TEST_F(CFTPFaultTest, ASlowReplyPastTheTimeOutFailsWithoutTouchingTheLocalCopy) {
   f.Seed("a.dwg", "remote");
   f.m_uiReplyTimeout = kShortReplyTimeoutSeconds;
-  Start({"--delay", std::string("SIZE:") + kStallSeconds});
+  Start({"--delay", std::string("SIZE:") + kSlowReplySeconds});
   const std::string local = f.LocalPath("a.dwg");
   WriteFileBytes(local, "my copy");
   auto started = std::chrono::steady_clock::now();
   EXPECT_FALSE(f.m_client.DownloadFile("a.dwg", local, kImage, true));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kFailureBound);
   EXPECT_THAT(f.m_observer.m_errors, ElementsAre("1293: Receive timeout error"));
   EXPECT_EQ(ReadFileBytes(local), "my copy");
   EXPECT_FALSE(f.m_client.IsConnected());
@@ -153,6 +160,42 @@ TEST_F(CFTPFaultTest, AControlConnectionClosedDuringTheSwapFailsTheUpload) {
   EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("old.dwg"), "old.dwg", kImage, false));
   EXPECT_EQ(f.Remote("old.dwg"), "remote original");
   EXPECT_EQ(ReadFileBytes(f.LocalPath("old.dwg")), "new data");
+}
+
+// Puts a folder where the download is being written and stops the transfer, so that the
+// user's copy cannot be put back under its name.
+class CBlockingRestoreObserver : public CFTPClient::CNotification {
+ public:
+  CBlockingRestoreObserver(CFTPClient& client, std::string local)
+      : m_client(client), m_local(std::move(local)) {}
+  void OnBytesReceived(const std::vector<char>&, long) override {
+    if (m_done)
+      return;
+    m_done = true;
+    std::filesystem::remove(m_local);
+    std::filesystem::create_directory(m_local);
+    WriteFileBytes(std::filesystem::path(m_local) / "inside", "x");
+    m_client.Abort();
+  }
+
+ private:
+  CFTPClient& m_client;
+  std::string m_local;
+  bool m_done = false;
+};
+
+TEST_F(CFTPFaultTest, ACopyThatCannotBePutBackIsReportedAndKeptAsBak) {
+  f.Seed("big.dwg", PatternBytes(kFileBytes, 5));
+  Start({});
+  const std::string local = f.LocalPath("big.dwg");
+  WriteFileBytes(local, "my copy");
+  CBlockingRestoreObserver blocker(f.m_client, local);
+  f.m_client.AttachObserver(&blocker);
+  EXPECT_FALSE(f.m_client.DownloadFile("big.dwg", local, kImage, true));
+  EXPECT_THAT(f.m_observer.m_errors,
+              Contains(HasSubstr("631: The old copy could not be put back; it is kept as " + local +
+                                 ".bak")));
+  EXPECT_EQ(ReadFileBytes(local + ".bak"), "my copy");
 }
 
 TEST_F(CFTPFaultTest, ALocalFileThatCannotTakeTheDataFailsTheTransfer) {

@@ -31,13 +31,20 @@ bool LocalFileExists(const std::string& path) {
 
 bool CFTPClient::List(std::string_view path, TFTPFileStatusShPtrVec& entries, bool passive) {
   COutputStream stream;
-  if (!ExecuteDataCommand(DataCommand::kList, path, CRepresentation(CRepresentation::tASCII),
-                          passive, 0, stream))
+  if (!RunDataCommand(DataCommand::kList, path, CRepresentation(CRepresentation::tASCII), passive,
+                      0, stream, BudgetFor(kMaxListingBytes, kTextListingTooLong)))
     return false;
   entries.clear();
   CDirListParser parser;
-  std::string line;
-  while (stream.GetNextLine(line)) {
+  std::string line, next;
+  bool haveNext = stream.GetNextLine(next);
+  while (haveNext) {
+    line = std::move(next);
+    haveNext = stream.GetNextLine(next);
+    if (haveNext && CDirListParser::IsWrappedVmsEntry(line, next)) {
+      line += next;
+      haveNext = stream.GetNextLine(next);
+    }
     auto entry = std::make_shared<CFTPFileStatus>();
     if (parser.Parse(*entry, line)) {
       entry->m_strPath = path;
@@ -48,15 +55,15 @@ bool CFTPClient::List(std::string_view path, TFTPFileStatusShPtrVec& entries, bo
 }
 
 // The user's copy is never lost: it is moved aside as local + ".bak" only after the
-// server has named a size, and every failure puts it back under its own name.
+// server has named a size, and every failure puts it back under its own name (or, when
+// that fails, says where it is).
 bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& localFile,
                               const CRepresentation& representation, bool passive) {
   if (RefuseControlBytes({remoteFile}))
     return false;
   std::int64_t size = 0;
-  FileSize(remoteFile, size);
-  if (size <= 0)
-    return false;  // refused, missing or empty: nothing local has been touched
+  if (FileSize(remoteFile, size) != 0)
+    return false;  // refused or missing: nothing local has been touched
 
   const std::string backup = localFile + std::string(kBackupSuffix);
   bool keptAside = false;
@@ -71,34 +78,50 @@ bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& lo
     }
     keptAside = true;
   }
-  auto restore = [&] {
-    if (keptAside) {
-      (void)DeleteFileIfPresent(localFile);
-      (void)platform::fs::move_file(backup, localFile);
+  // After a failure: the partial file goes, and the user's copy comes back.
+  auto undo = [&] {
+    platform::Result<void> removed = DeleteFileIfPresent(localFile);
+    if (!keptAside) {
+      if (!removed.ok())
+        ReportError(removed.error().message, kReportSource, kLineDownloadLocalFile);
+      return;
     }
+    // The move never replaces, so a partial file that could not be deleted fails it too.
+    platform::Result<void> back =
+        removed.ok() ? platform::fs::move_file(backup, localFile) : removed;
+    if (!back.ok())
+      ReportError(std::string(kTextBackupKept) + backup + ": " + back.error().message,
+                  kReportSource, kLineDownloadLocalFile);
   };
 
   CFile file;
   if (!file.Open(localFile, m_fResumeIfPossible ? "ab" : "wb")) {
-    ReportError(file.LastError().message, kReportSource, kLineDownloadLocalFile);
-    restore();
+    ReportError(file.ErrorText(), kReportSource, kLineDownloadLocalFile);
+    if (keptAside)
+      undo();
     return false;
   }
   file.SeekToEnd();
   std::string remote(remoteFile);
   Notify([&](CNotification& o) { o.OnPreReceiveFile(remote, localFile, size); });
-  bool ok = ExecuteDataCommand(DataCommand::kRetrieve, remoteFile, representation, passive,
-                               file.Tell(), file);
+  bool ok = RunDataCommand(DataCommand::kRetrieve, remoteFile, representation, passive, file.Tell(),
+                           file, BudgetFor(size, kTextSizeDiffers));
+  // A server that closes the data connection early may still say 226: only the
+  // announced length is a complete file.
+  if (ok && file.Tell() != size) {
+    ReportError(kTextSizeDiffers, kReportSource, kLineReceiveData);
+    ok = false;
+  }
   if (!file.Close() && ok) {
-    ReportError(file.LastError().message, kReportSource, kLineDownloadLocalFile);
+    ReportError(file.ErrorText(), kReportSource, kLineDownloadLocalFile);
     ok = false;
   }
   if (ok) {
+    // A stale backup that cannot be deleted is only left over: the new file is in place,
+    // and the next download deletes the backup before it moves the file aside.
     (void)DeleteFileIfPresent(backup);
-  } else if (keptAside) {
-    restore();
   } else {
-    (void)DeleteFileIfPresent(localFile);
+    undo();
   }
   Notify([&](CNotification& o) { o.OnPostReceiveFile(remote, localFile, size); });
   return ok;
@@ -112,13 +135,15 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
     return false;
   CFile file;
   if (!file.Open(localFile, "rb")) {
-    ReportError(file.LastError().message, kReportSource, kLineUploadLocalFile);
+    ReportError(file.ErrorText(), kReportSource, kLineUploadLocalFile);
     return false;
   }
   const std::int64_t localSize = file.Length();
   const std::string remote(remoteFile);
   const std::string backup = remote + std::string(kBackupSuffix);
 
+  // A refused SIZE leaves the size at 0: the file counts as absent, the rule for empty
+  // files too, and the swap below then never moves anything aside.
   std::int64_t remoteSize = 0;
   FileSize(remote, remoteSize);
   const bool remoteExisted = remoteSize > 0;
@@ -128,7 +153,10 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
     return false;
 
   Notify([&](CNotification& o) { o.OnPreSendFile(localFile, remote, localSize); });
-  bool ok = ExecuteDataCommand(DataCommand::kStore, backup, representation, passive, 0, file);
+  bool ok = RunDataCommand(DataCommand::kStore, backup, representation, passive, 0, file,
+                           BudgetFor(localSize, {}));
+  // The remote name is untouched either way; a partial ".bak" that cannot be deleted is
+  // deleted by the next upload of the file before it stores.
   if (!ok)
     Delete(backup);
   else
@@ -143,9 +171,12 @@ bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
   const std::string swap = remote + std::string(kSwapSuffix);
   if (remoteExisted && Rename(remote, swap) == 0) {
     if (Rename(backup, remote) == 0) {
+      // The new file is in place; an old copy left as ".tmp" only takes room.
       Delete(swap);
       return true;
     }
+    // The new file could not take the name: the old one goes back, and the upload fails
+    // whatever these two answer (the server then holds the old file as ".tmp").
     Delete(backup);
     Rename(swap, remote);
     return false;
@@ -154,7 +185,7 @@ bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
   // new one has taken its name (a server that refuses to rename onto it keeps the old one).
   if (Rename(backup, remote) == 0)
     return true;
-  Delete(backup);
+  Delete(backup);  // the upload has failed; a ".bak" left is deleted by the next one
   return false;
 }
 

@@ -61,7 +61,8 @@ class CFTPTransferTest : public ::testing::TestWithParam<PeerParam> {
     f.Seed("empty.dwg", "");
     std::string why;
     if (!f.Start(GetParam().server, why)) {
-      if (!why.empty() && GetParam().server == EServer::kPureFtpd)
+      // scripts/setup installs pure-ftpd, so on CI a server that does not start fails.
+      if (!why.empty() && GetParam().server == EServer::kPureFtpd && !nsTesting::OnCi())
         GTEST_SKIP() << why;
       FAIL() << "logon failed: " << why;
     }
@@ -116,18 +117,35 @@ TEST_P(CFTPTransferTest, DownloadReplacesTheLocalCopyAndKeepsNoBackup) {
 }
 
 TEST_P(CFTPTransferTest, FailedDownloadsLeaveTheUsersCopyUnderItsName) {
-  for (const char* remote : {"missing.dwg", "empty.dwg"}) {
-    SCOPED_TRACE(remote);
-    const std::string local = f.LocalPath("mine.dwg");
-    WriteFileBytes(local, "my copy");
-    EXPECT_FALSE(f.m_client.DownloadFile(remote, local, kImage, Passive()));
-    EXPECT_EQ(ReadFileBytes(local), "my copy");
-    EXPECT_FALSE(fs::exists(local + ".bak"));
-  }
+  const std::string local = f.LocalPath("mine.dwg");
+  WriteFileBytes(local, "my copy");
+  f.m_observer.m_commands.clear();
+  EXPECT_FALSE(f.m_client.DownloadFile("missing.dwg", local, kImage, Passive()));
+  EXPECT_EQ(ReadFileBytes(local), "my copy");
+  EXPECT_FALSE(fs::exists(local + ".bak"));
+  // The refused SIZE ended it before anything local was touched.
+  EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"SIZE", "RETR"}),
+              ElementsAre("SIZE missing.dwg"));
   // A local file that cannot be created is reported with the system's text.
   EXPECT_FALSE(
       f.m_client.DownloadFile("a.txt", f.LocalPath("no/such/folder/a.txt"), kImage, Passive()));
   EXPECT_THAT(f.m_observer.m_errors, Contains("631: 系统找不到指定的路径。"));
+}
+
+TEST_P(CFTPTransferTest, AnEmptyRemoteFileDownloadsAsAnEmptyLocalFile) {
+  const std::string older = f.LocalPath("empty.dwg");
+  WriteFileBytes(older, "older copy");
+  const std::string fresh = f.LocalPath("fresh.dwg");
+  for (const std::string& local : {older, fresh}) {
+    SCOPED_TRACE(local);
+    f.m_observer.m_commands.clear();
+    ASSERT_TRUE(f.m_client.DownloadFile("empty.dwg", local, kImage, Passive()));
+    EXPECT_TRUE(fs::is_regular_file(local));
+    EXPECT_EQ(ReadFileBytes(local), "");
+    EXPECT_FALSE(fs::exists(local + ".bak"));
+    EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"SIZE", "RETR"}),
+                ElementsAre("SIZE empty.dwg", "RETR empty.dwg"));
+  }
 }
 
 TEST_P(CFTPTransferTest, UploadSwapsTheNewFileInByRenames) {
@@ -176,6 +194,44 @@ TEST_P(CFTPTransferTest, UploadOfAMissingLocalFileSendsNothing) {
   EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("absent.dwg"), "absent.dwg", kImage, Passive()));
   EXPECT_THAT(f.m_observer.m_errors, ElementsAre("770: 系统找不到指定的文件。"));
   EXPECT_THAT(f.m_observer.m_commands, IsEmpty());
+}
+
+// Keeps the bytes of every block the observers are shown, and the largest block.
+class CBlockCollector : public CFTPClient::CNotification {
+ public:
+  void OnBytesReceived(const std::vector<char>& buffer, long n) override { Take(buffer, n); }
+  void OnBytesSent(const std::vector<char>& buffer, long n) override { Take(buffer, n); }
+  std::string m_bytes;
+  long m_largest = 0;
+  size_t m_blocks = 0;
+
+ private:
+  void Take(const std::vector<char>& buffer, long n) {
+    m_bytes.append(buffer.data(), static_cast<size_t>(n));
+    m_largest = std::max(m_largest, n);
+    ++m_blocks;
+  }
+};
+
+// The progress dialogs count blocks: each block of at most 2048 bytes is shown once, in
+// the transfer buffer, whatever one system call moves.
+TEST_P(CFTPTransferTest, ObserversSeeEveryBlockOnceFromTheTransferBuffer) {
+  const std::string data = PatternBytes(kLargeFileBytes + 1000, 6);
+  const std::string local = f.LocalPath("blocks.dwg");
+  WriteFileBytes(local, data);
+  for (bool upload : {true, false}) {
+    SCOPED_TRACE(upload ? "upload" : "download");
+    CBlockCollector blocks;
+    f.m_client.AttachObserver(&blocks);
+    ASSERT_TRUE(upload ? f.m_client.UploadFile(local, "blocks.dwg", kImage, Passive())
+                       : f.m_client.DownloadFile("blocks.dwg", local, kImage, Passive()));
+    f.m_client.DetachObserver(&blocks);
+    EXPECT_TRUE(blocks.m_bytes == data);
+    EXPECT_EQ(blocks.m_largest, kTransferBufferBytes);
+    if (upload) {  // a local file supplies full blocks up to its last
+      EXPECT_EQ(blocks.m_blocks, (data.size() + kTransferBufferBytes - 1) / kTransferBufferBytes);
+    }
+  }
 }
 
 // Stops the transfer from inside the progress notification, as a dialog's stop button does.

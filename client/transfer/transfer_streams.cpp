@@ -20,7 +20,7 @@ void CFile::Fail() {
 bool CFile::Open(const std::filesystem::path& path, const char* mode) {
   Close();
   m_path = path;
-  m_LastError = platform::Error{};
+  m_LastError.reset();
   m_pFile = std::fopen(path.c_str(), mode);
   if (m_pFile == nullptr) {
     Fail();
@@ -81,7 +81,7 @@ int CFile::SupplyBlock(char* buffer, int size) {
 }
 
 std::string CFile::ErrorText() const {
-  return m_LastError.message;
+  return m_LastError ? m_LastError->message : std::string();
 }
 
 bool COutputStream::ReceiveBlock(const char* buffer, int count) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "client/transfer/ftp_types.h"
@@ -32,8 +33,9 @@ class CFile final : public ITransferNotification {
   bool SeekToEnd();
   std::int64_t Tell() const;
   std::int64_t Length() const;
-  // The last failure: its Windows code and the system's message text (code 0 when none).
-  const platform::Error& LastError() const { return m_LastError; }
+  // The last failure, with its Windows code and the system's message text; none while
+  // nothing has failed since the file was opened.
+  const std::optional<platform::Error>& LastError() const { return m_LastError; }
 
   bool ReceiveBlock(const char* buffer, int count) override;
   int SupplyBlock(char* buffer, int size) override;
@@ -45,7 +47,7 @@ class CFile final : public ITransferNotification {
   std::FILE* m_pFile = nullptr;
   std::unique_ptr<char[]> m_apBuffer;  // the file's buffer; outlives the FILE
   std::filesystem::path m_path;
-  platform::Error m_LastError;
+  std::optional<platform::Error> m_LastError;
 };
 
 // Collects a listing's bytes and hands them out line by line.

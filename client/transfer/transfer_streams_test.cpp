@@ -79,6 +79,7 @@ TEST(CReplyLineBufferTest, ALineWithoutEndIsCutAtTheLimit) {
 TEST(CFileTest, AFullDiskFailsTheBlockWithTheSystemText) {
   CFile file;
   ASSERT_TRUE(file.Open("/dev/full", "wb"));
+  EXPECT_FALSE(file.LastError().has_value());
   std::string block(1 << 16, 'x');
   bool ok = true;
   for (int i = 0; i < 4 && ok; ++i)
@@ -87,6 +88,12 @@ TEST(CFileTest, AFullDiskFailsTheBlockWithTheSystemText) {
     ok = file.Close();
   EXPECT_FALSE(ok);
   EXPECT_EQ(file.ErrorText(), "磁盘空间不足。");
+  ASSERT_TRUE(file.LastError().has_value());
+  EXPECT_EQ(file.LastError()->code, 112);  // ERROR_DISK_FULL
+  // Opening again starts without a failure.
+  ASSERT_TRUE(file.Open("/dev/full", "wb"));
+  EXPECT_FALSE(file.LastError().has_value());
+  EXPECT_EQ(file.ErrorText(), "");
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line(input.substr(0, lf));
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
-    if (parser.Parse(status, line) && status.m_strName.size() > line.size())
-      __builtin_trap();  // a name longer than its line was read from outside it
+    // A name longer than its line was read from outside it; an entry needs a name.
+    if (parser.Parse(status, line) &&
+        (status.m_strName.size() > line.size() || status.m_strName.empty()))
+      __builtin_trap();
     input = lf == std::string_view::npos ? std::string_view() : input.substr(lf + 1);
   }
   return 0;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace nsFTP::nsTesting {
@@ -80,6 +81,11 @@ CTempFolder::~CTempFolder() {
   std::error_code ignored;
   if (!m_path.empty())
     std::filesystem::remove_all(m_path, ignored);
+}
+
+bool OnCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
 }
 
 CLogonData CFtpPeer::Logon() const {

@@ -34,6 +34,10 @@ class CTempFolder {
   std::filesystem::path m_path;
 };
 
+// True on CI (CI=true), where every server that scripts/setup installs must start: a
+// test fails there instead of skipping.
+bool OnCi();
+
 struct CFtpPeer {
   // The server, ended by its id (SIGTERM, then SIGKILL) when the peer goes.
   std::optional<tests::ChildProcess> process;

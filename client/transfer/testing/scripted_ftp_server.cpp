@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace nsFTP::nsTesting {
@@ -12,22 +13,15 @@ namespace {
 
 constexpr int kPollSliceMs = 50;
 
-void SendAll(int fd, const std::string& bytes) {
+bool SendAll(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
     ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0)
-      return;
+      return false;
     sent += static_cast<size_t>(n);
   }
-}
-
-void SendPieces(int fd, const std::vector<std::string>& pieces) {
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(kReplyPiecePauseMs));
-    SendAll(fd, pieces[i]);
-  }
+  return true;
 }
 
 }  // namespace
@@ -36,9 +30,26 @@ CScriptStep Reply(const std::string& line) {
   return CScriptStep{{line + "\r\n"}, false};
 }
 
+CLogonData LogonTo(const CScriptedFtpServer& server) {
+  CLogonData d;
+  d.m_strHostname = "127.0.0.1";
+  d.m_ushHostport = server.Port();
+  d.m_strUsername = "u";
+  d.m_strPassword = "p";
+  d.m_strAccount = "a";
+  return d;
+}
+
+std::vector<CScriptStep> LoggedOn(std::vector<CScriptStep> more) {
+  std::vector<CScriptStep> steps = {Reply("331 Password required."), Reply("230 Logged on."),
+                                    Reply("250 CWD ok.")};
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+
 CScriptedFtpServer::CScriptedFtpServer(std::vector<std::string> greeting,
-                                       std::vector<CScriptStep> steps)
-    : m_greeting(std::move(greeting)), m_steps(std::move(steps)) {
+                                       std::vector<CScriptStep> steps, int piecePauseMs)
+    : m_greeting(std::move(greeting)), m_steps(std::move(steps)), m_piecePauseMs(piecePauseMs) {
   m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -62,6 +73,17 @@ std::vector<std::string> CScriptedFtpServer::Received() {
   return m_received;
 }
 
+bool CScriptedFtpServer::SendPieces(int fd, const std::vector<std::string>& pieces) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    for (int slept = 0; i > 0 && !m_stop && slept < m_piecePauseMs; slept += kPollSliceMs)
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::min(kPollSliceMs, m_piecePauseMs - slept)));
+    if (m_stop || !SendAll(fd, pieces[i]))
+      return false;
+  }
+  return true;
+}
+
 void CScriptedFtpServer::Serve() {
   // Wait for the client, a slice at a time so that destruction is never held up.
   int fd = -1;
@@ -72,7 +94,10 @@ void CScriptedFtpServer::Serve() {
   }
   if (fd < 0)
     return;
-  SendPieces(fd, m_greeting);
+  if (!SendPieces(fd, m_greeting)) {
+    ::close(fd);
+    return;
+  }
   std::string pending;
   size_t step = 0;
   int idle = 0;
@@ -97,8 +122,7 @@ void CScriptedFtpServer::Serve() {
       pending.erase(0, lf + 2);
       if (step < m_steps.size()) {
         const CScriptStep& s = m_steps[step++];
-        SendPieces(fd, s.pieces);
-        closed = s.closeAfter;
+        closed = !SendPieces(fd, s.pieces) || s.closeAfter;
       } else {
         SendAll(fd, "500 No more script.\r\n");
       }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "client/transfer/ftp_types.h"
+
 namespace nsFTP::nsTesting {
 
 // Pause between two pieces of one reply, long enough for them to arrive apart.
@@ -26,8 +28,10 @@ struct CScriptStep {
 class CScriptedFtpServer {
  public:
   // `greeting` pieces go out on connect; `steps` answer the commands in order. When the
-  // steps run out, each further command gets "500 No more script.".
-  CScriptedFtpServer(std::vector<std::string> greeting, std::vector<CScriptStep> steps);
+  // steps run out, each further command gets "500 No more script.". Pieces of one reply
+  // go out `piecePauseMs` apart.
+  CScriptedFtpServer(std::vector<std::string> greeting, std::vector<CScriptStep> steps,
+                     int piecePauseMs = kReplyPiecePauseMs);
   ~CScriptedFtpServer();
   CScriptedFtpServer(const CScriptedFtpServer&) = delete;
   CScriptedFtpServer& operator=(const CScriptedFtpServer&) = delete;
@@ -38,11 +42,14 @@ class CScriptedFtpServer {
 
  private:
   void Serve();
+  // False when the client went or the server is stopping.
+  bool SendPieces(int fd, const std::vector<std::string>& pieces);
 
   int m_listener = -1;
   std::uint16_t m_port = 0;
   std::vector<std::string> m_greeting;
   std::vector<CScriptStep> m_steps;
+  int m_piecePauseMs;
   std::mutex m_mutex;
   std::vector<std::string> m_received;
   std::atomic<bool> m_stop{false};
@@ -51,5 +58,11 @@ class CScriptedFtpServer {
 
 // A one-line reply step.
 CScriptStep Reply(const std::string& line);
+
+// Logon data for `server`: user "u", password "p", account "a".
+CLogonData LogonTo(const CScriptedFtpServer& server);
+
+// The replies of the shortest logon (USER, PASS, CWD /), then `more`.
+std::vector<CScriptStep> LoggedOn(std::vector<CScriptStep> more);
 
 }  // namespace nsFTP::nsTesting

@@ -1,0 +1,94 @@
+#include "client/transfer/testing/scripted_data_peer.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace nsFTP::nsTesting {
+namespace {
+
+// Every wait is cut into slices this long, so that destruction is never held up.
+constexpr int kPollSliceMs = 50;
+// The peer gives up on a client that does not connect, or does not read, for this long.
+constexpr int kDataIdleTimeoutMs = 10000;
+
+}  // namespace
+
+CScriptedDataPeer::CScriptedDataPeer(CDataPlan plan) : m_plan(std::move(plan)) {
+  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(m_listener, 1);
+  socklen_t length = sizeof a;
+  ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length);
+  m_port = ntohs(a.sin_port);
+  m_thread = std::thread([this] { Serve(); });
+}
+
+CScriptedDataPeer::~CScriptedDataPeer() {
+  m_stop = true;
+  m_thread.join();
+  ::close(m_listener);
+}
+
+std::string CScriptedDataPeer::PassiveReply() const {
+  return "227 Entering Passive Mode (127,0,0,1," + std::to_string(m_port >> 8) + "," +
+         std::to_string(m_port & 0xFF) + ").";
+}
+
+bool CScriptedDataPeer::SendAll(int fd, const char* bytes, size_t size) {
+  size_t done = 0;
+  int idle = 0;
+  while (done < size) {
+    if (m_stop || idle >= kDataIdleTimeoutMs)
+      return false;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, kPollSliceMs) <= 0) {
+      idle += kPollSliceMs;
+      continue;
+    }
+    ssize_t n = ::send(fd, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+      continue;
+    if (n <= 0)
+      return false;  // the client closed the connection
+    idle = 0;
+    done += static_cast<size_t>(n);
+    m_sent += n;
+  }
+  return true;
+}
+
+void CScriptedDataPeer::Serve() {
+  int fd = -1;
+  for (int waited = 0; fd < 0 && !m_stop && waited < kDataIdleTimeoutMs; waited += kPollSliceMs) {
+    pollfd p{m_listener, POLLIN, 0};
+    if (::poll(&p, 1, kPollSliceMs) > 0)
+      fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+  if (fd < 0)
+    return;
+  const std::string& bytes = m_plan.bytes;
+  size_t piece = m_plan.pieceBytes == 0 ? bytes.size() : m_plan.pieceBytes;
+  bool going = true;
+  do {
+    for (size_t at = 0; going && at < bytes.size(); at += piece) {
+      if (at > 0 && m_plan.pauseMs > 0) {
+        for (int slept = 0; !m_stop && slept < m_plan.pauseMs; slept += kPollSliceMs)
+          std::this_thread::sleep_for(
+              std::chrono::milliseconds(std::min(kPollSliceMs, m_plan.pauseMs - slept)));
+      }
+      going = SendAll(fd, bytes.data() + at, std::min(piece, bytes.size() - at));
+    }
+  } while (going && m_plan.endless && !m_stop);
+  ::close(fd);
+}
+
+}  // namespace nsFTP::nsTesting
