@@ -16,10 +16,10 @@
 namespace nsFTP {
 namespace {
 
-using nsTesting::CRecordingObserver;
-using nsTesting::CScriptedFtpServer;
-using nsTesting::CScriptStep;
-using nsTesting::Reply;
+using nsFTP::testing::CRecordingObserver;
+using nsFTP::testing::CScriptedFtpServer;
+using nsFTP::testing::CScriptStep;
+using nsFTP::testing::Reply;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;

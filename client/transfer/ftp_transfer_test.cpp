@@ -18,16 +18,16 @@ namespace nsFTP {
 namespace {
 
 namespace fs = std::filesystem;
-using nsTesting::CFtpPeer;
-using nsTesting::CommandsOf;
-using nsTesting::CRecordingObserver;
-using nsTesting::CTempFolder;
-using nsTesting::CTransferFixture;
-using nsTesting::EServer;
-using nsTesting::kImage;
-using nsTesting::PatternBytes;
-using nsTesting::ReadFileBytes;
-using nsTesting::WriteFileBytes;
+using nsFTP::testing::CFtpPeer;
+using nsFTP::testing::CommandsOf;
+using nsFTP::testing::CRecordingObserver;
+using nsFTP::testing::CTempFolder;
+using nsFTP::testing::CTransferFixture;
+using nsFTP::testing::EServer;
+using nsFTP::testing::kImage;
+using nsFTP::testing::PatternBytes;
+using nsFTP::testing::ReadFileBytes;
+using nsFTP::testing::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

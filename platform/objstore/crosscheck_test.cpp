@@ -101,7 +101,7 @@ struct UrlCase {
 
 TEST(AliOssCrossCheckTest, SignaturesAndSignedAddressesAgree) {
   std::string why;
-  if (!testing_objstore::ensure_ali_oss(why))
+  if (!testpeers::objstore::ensure_ali_oss(why))
     GTEST_SKIP() << why;
 
   const std::vector<RequestCase> requests = {
@@ -215,7 +215,7 @@ TEST(AliOssCrossCheckTest, SignaturesAndSignedAddressesAgree) {
       ("objstore-crosscheck-" + std::to_string(::getpid()) + ".json");
   std::ofstream(input_file) << input;
   std::string output;
-  bool ran = testing_objstore::run_crosscheck(input_file, output, why);
+  bool ran = testpeers::objstore::run_crosscheck(input_file, output, why);
   std::filesystem::remove(input_file);
   ASSERT_TRUE(ran) << why;
 

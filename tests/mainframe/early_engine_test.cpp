@@ -78,7 +78,7 @@ void Pump() {
       win::dispatch_message(msg);
 }
 
-bool PageShown(test_platform::PlatformServer& server) {
+bool PageShown(testpeers::test_platform::PlatformServer& server) {
   return server.saw_request("/__page_shown");
 }
 
@@ -111,14 +111,16 @@ class WatchedEngine final : public CStartupObserver {
 class EarlyEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto server = client_test::StartClientPlatform();
+    auto server = mainframe::testing::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
   }
-  void SetHome(const std::string& home) { ASSERT_TRUE(client_test::SetUserHomeUrl(home).ok()); }
+  void SetHome(const std::string& home) {
+    ASSERT_TRUE(mainframe::testing::SetUserHomeUrl(home).ok());
+  }
 
   win::testing::TestDesktop desktop_;
-  std::optional<test_platform::PlatformServer> server_;
+  std::optional<testpeers::test_platform::PlatformServer> server_;
   const fs::path cache_ = CAtelionApp::GetBrowserCacheFolder();
 };
 
@@ -162,7 +164,7 @@ TEST_F(EarlyEngineTest, ViewShowsTheStartPageWithTheEngineStartedDuringTheSplash
     ASSERT_NE(view->GetEngine(), nullptr);
     EXPECT_EQ(view->GetEngine()->process_id(), watched.answered);
     EXPECT_EQ(engine.ProcessId(), -1) << "the view did not take the engine over";
-    EXPECT_TRUE(tests::WaitFor(
+    EXPECT_TRUE(testkit::WaitFor(
         [&] {
           Pump();
           return PageShown(*server_);
@@ -171,7 +173,7 @@ TEST_F(EarlyEngineTest, ViewShowsTheStartPageWithTheEngineStartedDuringTheSplash
     EXPECT_EQ(ChromiumWithProfile(cache_, true), std::vector<pid_t>{watched.answered});
     window.value().reset();
     Pump();  // the main window's quit message is not the next splash's
-    EXPECT_TRUE(tests::WaitFor([&] { return ChromiumWithProfile(cache_).empty(); }, 10000));
+    EXPECT_TRUE(testkit::WaitFor([&] { return ChromiumWithProfile(cache_).empty(); }, 10000));
   }
   EXPECT_TRUE(user.message_lines().empty());
 }
@@ -182,22 +184,22 @@ TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
   // dialog waits. Cancelled, the client ends.
   std::string dead;
   {
-    auto other = test_platform::PlatformServer::start();
+    auto other = testpeers::test_platform::PlatformServer::start();
     ASSERT_TRUE(other.ok());
     dead = other.value().url("/");
   }
   SetHome(dead);
-  tests::ChildOptions options;
-  options.input = tests::ChildInput::kNull;
-  auto child = tests::ChildProcess::Start(NIMBREL_PATH, {}, options);
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  auto child = testkit::ChildProcess::Start(NIMBREL_PATH, {}, options);
   ASSERT_TRUE(child.ok()) << child.error().message;
 
   // The engine runs while the client waits for the person.
   std::vector<pid_t> browser;
-  EXPECT_TRUE(tests::WaitFor(
+  EXPECT_TRUE(testkit::WaitFor(
       [&] { return (browser = ChromiumWithProfile(cache_, true)).size() == 1; }, kEventTimeoutMs));
   win::Hwnd dialog = win::kNoWindow;
-  ASSERT_TRUE(tests::WaitFor(
+  ASSERT_TRUE(testkit::WaitFor(
       [&] {
         for (win::Hwnd hwnd : win::enum_windows()) {
           auto info = win::get_window_info(hwnd);

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 namespace {
 
 constexpr int kPollSliceMs = 50;
@@ -109,4 +109,4 @@ void CScriptedFtpServer::Serve() {
   ::close(fd);
 }
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 
 // Pause between two pieces of one reply, long enough for them to arrive apart.
 inline constexpr int kReplyPiecePauseMs = 30;
@@ -52,4 +52,4 @@ class CScriptedFtpServer {
 // A one-line reply step.
 CScriptStep Reply(const std::string& line);
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing
