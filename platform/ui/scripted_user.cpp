@@ -1,8 +1,8 @@
 #include "platform/ui/scripted_user.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 
 namespace platform::ui {
 namespace {
