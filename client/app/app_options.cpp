@@ -2,7 +2,7 @@
 #include "client/app/atelion_app.h"
 #include "client/app/dlg_options.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
 namespace ui = platform::ui;

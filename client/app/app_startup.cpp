@@ -1,7 +1,7 @@
 // CAtelionApp: InitInstance's steps before the document template and the main frame.
 #include "client/app/atelion_app.h"
 #include "client/app/splash_dlg.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 
 namespace {
 

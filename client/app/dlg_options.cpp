@@ -7,11 +7,11 @@
 #include "client/app/server_probe.h"
 #include "client/docservices/acad_install_list.h"
 #include "platform/text/format.h"
-#include "platform/ui/controls_basic.h"
-#include "platform/ui/controls_list.h"
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/wait_cursor.h"
+#include "platform/ui/dialogs/controls_basic.h"
+#include "platform/ui/dialogs/controls_list.h"
+#include "platform/ui/dialogs/data_exchange.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/windows/wait_cursor.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;

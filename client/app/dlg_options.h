@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialog.h"
+#include "platform/ui/dialogs/dialog.h"
 
 class CAtelionApp;
 

@@ -1,7 +1,7 @@
 #include "client/app/dlg_update.h"
 
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/dialogs/data_exchange.h"
+#include "platform/ui/dialogs/resources.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;

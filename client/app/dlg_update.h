@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/dialog.h"
+#include "platform/ui/dialogs/dialog.h"
 
 inline constexpr int IDD_UPDATE = 186;
 inline constexpr int IDB_UPDATE = 185;

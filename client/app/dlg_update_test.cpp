@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/input.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/win/test_desktop.h"
 
 namespace {

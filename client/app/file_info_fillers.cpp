@@ -6,7 +6,7 @@
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/webapi/json_text.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 
 namespace {
 

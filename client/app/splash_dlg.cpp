@@ -8,10 +8,10 @@
 #include "client/app/startup_observer.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/text/format.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/wait_cursor.h"
+#include "platform/ui/dialogs/resources.h"
+#include "platform/ui/paint/canvas.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/windows/wait_cursor.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;

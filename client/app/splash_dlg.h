@@ -7,8 +7,8 @@
 // Thread: the UI thread; everything runs in the dialog's modal loop.
 #pragma once
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/image.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/paint/image.h"
 
 class CAtelionApp;
 class CStartupObserver;

@@ -2,7 +2,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/mainframe_ids.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
 namespace ui = platform::ui;

@@ -8,7 +8,7 @@
 #include "client/mainframe/early_engine.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "platform/profile/profile.h"
-#include "platform/ui/visual_manager.h"
+#include "platform/ui/paint/visual_manager.h"
 #include "platform/web/extension.h"
 
 namespace ui = platform::ui;

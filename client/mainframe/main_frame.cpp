@@ -9,8 +9,8 @@
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/visual_manager.h"
+#include "platform/ui/dialogs/resources.h"
+#include "platform/ui/paint/visual_manager.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;

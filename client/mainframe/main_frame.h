@@ -16,7 +16,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_view.h"
-#include "platform/ui/frame.h"
+#include "platform/ui/frames/frame.h"
 
 class CAtelionApp;
 class CAtelionDoc;

@@ -9,8 +9,8 @@
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
 #include "platform/text/format.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/dialogs/resources.h"
+#include "platform/ui/users/message_box.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;

@@ -7,7 +7,7 @@
 #include "client/mainframe/popup_policy.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 
 namespace ui = platform::ui;
 namespace web = platform::web;

@@ -18,7 +18,7 @@
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/window_picture.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/web/user_dialogs.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"

@@ -17,7 +17,7 @@
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/early_engine.h"
 #include "platform/fs/folders.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/web/chromium_process.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <future>
 
-#include "platform/ui/message_box.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/web/chromium_process.h"
 #include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"

@@ -3,8 +3,8 @@
 // carriers of a call.
 #include <gmock/gmock.h>
 
-#include "platform/ui/message_box.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"

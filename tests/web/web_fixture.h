@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/web/engine.h"
 #include "platform/web/render_process.h"
 #include "platform/win/messages.h"
