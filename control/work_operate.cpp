@@ -19,6 +19,8 @@ std::unique_ptr<WorkOperateData> NewRecord(int32_t nCmd) {
 
 }  // namespace
 
+namespace control {
+
 void CWorkOperate::Send(const WorkOperateData& record) const {
   platform::win::CopyDataStruct cds;
   cds.dwData = static_cast<std::uintptr_t>(static_cast<uint32_t>(record.nCmd));
@@ -63,3 +65,5 @@ bool CWorkOperate::SendStdAtlas(std::string_view code, std::string_view name) {
   Send(*record);
   return true;
 }
+
+}  // namespace control

@@ -17,6 +17,10 @@
 
 struct WorkOperateData;
 
+// In a namespace of its own: the client has a sender of the same name (docservices::CWorkOperate),
+// and one program may link both.
+namespace control {
+
 class CWorkOperate {
  public:
   using HWND = platform::win::Hwnd;
@@ -37,3 +41,5 @@ class CWorkOperate {
   HWND m_hTarget = platform::win::kNoWindow;
   HWND m_hSender = platform::win::kNoWindow;
 };
+
+}  // namespace control

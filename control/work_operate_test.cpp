@@ -13,6 +13,8 @@ namespace win = platform::win;
 
 namespace {
 
+using control::CWorkOperate;
+
 TEST(ControlWorkOperateTest, NoSenderOrATextThatDoesNotFitSendsNothing) {
   win::testing::TestDesktop desktop;
   int received = 0;

@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-namespace tests {
+namespace testkit {
 namespace {
 
 // How often Stop looks whether the child has ended.
@@ -281,4 +281,4 @@ platform::Result<std::string> FindSystemProgram(const std::string& program) {
   return platform::Error{ENOENT, program + " is not in the system PATH " + path};
 }
 
-}  // namespace tests
+}  // namespace testkit

@@ -14,7 +14,7 @@
 
 #include "platform/result.h"
 
-namespace tests {
+namespace testkit {
 
 // How long a child that is asked to end (input closed, SIGTERM) may take by default
 // before it is killed.
@@ -97,6 +97,6 @@ bool WaitFor(Predicate done, int timeout_ms);
 // Debian's own interpreter runs rather than the first one on the caller's PATH.
 platform::Result<std::string> FindSystemProgram(const std::string& program);
 
-}  // namespace tests
+}  // namespace testkit
 
 #include "testkit/wait_for.inl"

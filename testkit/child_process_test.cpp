@@ -9,7 +9,7 @@
 
 #include "platform/fs/test_folder.h"
 
-namespace tests {
+namespace testkit {
 namespace {
 
 constexpr int kChildTimeoutMs = 20000;
@@ -99,4 +99,4 @@ TEST(ChildProcessTest, StandardErrorIsAppendedToTheErrorFile) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace testkit

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace tests {
+namespace testkit {
 
 bool WaitForStartFile(const std::filesystem::path& file, std::chrono::microseconds poll,
                       std::chrono::seconds limit) {
@@ -15,4 +15,4 @@ bool WaitForStartFile(const std::filesystem::path& file, std::chrono::microsecon
   return true;
 }
 
-}  // namespace tests
+}  // namespace testkit

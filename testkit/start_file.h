@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-namespace tests {
+namespace testkit {
 
 // How long a peer waits for its start file before it gives up.
 inline constexpr std::chrono::seconds kStartWaitLimit{20};
@@ -16,4 +16,4 @@ inline constexpr std::chrono::seconds kStartWaitLimit{20};
 bool WaitForStartFile(const std::filesystem::path& file, std::chrono::microseconds poll,
                       std::chrono::seconds limit = kStartWaitLimit);
 
-}  // namespace tests
+}  // namespace testkit

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace tests {
+namespace testkit {
 
 // How often WaitFor looks again.
 inline constexpr int kWaitForPollMs = 5;
@@ -18,4 +18,4 @@ bool WaitFor(Predicate done, int timeout_ms) {
   }
 }
 
-}  // namespace tests
+}  // namespace testkit

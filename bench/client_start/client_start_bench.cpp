@@ -91,12 +91,13 @@ class Group {
   pid_t pid_ = -1;
 };
 
-bool PageShown(test_platform::PlatformServer& server) {
+bool PageShown(testpeers::test_platform::PlatformServer& server) {
   return server.saw_request("/__page_shown");
 }
 
 // Milliseconds until the start page reports itself; negative when it never did.
-double TimeToShown(test_platform::PlatformServer& server, steady_clock::time_point start) {
+double TimeToShown(testpeers::test_platform::PlatformServer& server,
+                   steady_clock::time_point start) {
   while (steady_clock::now() - start < kShownTimeout) {
     if (PageShown(server))
       return duration<double, std::milli>(steady_clock::now() - start).count();
@@ -105,7 +106,7 @@ double TimeToShown(test_platform::PlatformServer& server, steady_clock::time_poi
   return -1;
 }
 
-double BareChromium(test_platform::PlatformServer& server, const fs::path& profile) {
+double BareChromium(testpeers::test_platform::PlatformServer& server, const fs::path& profile) {
   platform::web::EngineSettings settings;
   settings.cache_path = profile;
   settings.containment = true;
@@ -120,7 +121,7 @@ double BareChromium(test_platform::PlatformServer& server, const fs::path& profi
   return chromium.pid() > 0 ? TimeToShown(server, start) : -1;
 }
 
-double Client(test_platform::PlatformServer& server) {
+double Client(testpeers::test_platform::PlatformServer& server) {
   (void)server.clear_requests();
   const auto start = steady_clock::now();
   Group client({NIMBREL_PATH});
@@ -145,9 +146,9 @@ double Median(std::vector<double> values) {
 int main() {
   platform::win::testing::TestDesktop desktop;
   ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
-  test_platform::ServerOptions options;
+  testpeers::test_platform::ServerOptions options;
   options.pages = BENCH_PAGES_DIR;
-  auto server = test_platform::PlatformServer::start(options);
+  auto server = testpeers::test_platform::PlatformServer::start(options);
   if (!server.ok()) {
     std::fprintf(stderr, "test platform: %s\n", server.error().message.c_str());
     return 1;

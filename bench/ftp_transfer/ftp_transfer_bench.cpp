@@ -67,14 +67,13 @@ int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::atoi(argv[1]) : kDefaultMegabytes;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
   const size_t bytes = static_cast<size_t>(megabytes) << 20;
-  nsFTP::nsTesting::CTempFolder temp;
+  nsFTP::testing::CTempFolder temp;
   fs::path root = temp.Path() / "root", local = temp.Path() / "local";
   fs::create_directories(root);
   fs::create_directories(local);
-  nsFTP::nsTesting::WriteFileBytes(root / "big.bin", nsFTP::nsTesting::PatternBytes(bytes, 7));
+  nsFTP::testing::WriteFileBytes(root / "big.bin", nsFTP::testing::PatternBytes(bytes, 7));
 
-  std::optional<nsFTP::nsTesting::CFtpPeer> peer =
-      nsFTP::nsTesting::StartPyftpdlib(root, temp.Path());
+  std::optional<nsFTP::testing::CFtpPeer> peer = nsFTP::testing::StartPyftpdlib(root, temp.Path());
   if (!peer) {
     std::fprintf(stderr, "pyftpdlib did not start\n");
     return 1;

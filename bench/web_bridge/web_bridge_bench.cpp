@@ -53,9 +53,9 @@ double percentile(const Json::Value& sorted, double p) {
 int main(int argc, char** argv) {
   const bool request_only = argc > 1 && std::string(argv[1]) == "--request-only";
   platform::win::testing::TestDesktop desktop;
-  test_platform::ServerOptions options;
+  testpeers::test_platform::ServerOptions options;
   options.pages = std::filesystem::path(BENCH_PAGES_DIR);
-  auto server = test_platform::PlatformServer::start(options);
+  auto server = testpeers::test_platform::PlatformServer::start(options);
   if (!server.ok()) {
     std::fprintf(stderr, "server: %s\n", server.error().message.c_str());
     return 1;

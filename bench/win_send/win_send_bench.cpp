@@ -105,11 +105,11 @@ std::vector<double> RawPingPong(const std::string& self, int rounds) {
   // The echo process inherits its end of the pair, and only that.
   if (::fcntl(theirs.get(), F_SETFD, 0) != 0)
     return {};
-  auto started = tests::ChildProcess::Start(self, {"--raw-echo", std::to_string(theirs.get())});
+  auto started = testkit::ChildProcess::Start(self, {"--raw-echo", std::to_string(theirs.get())});
   theirs.reset();
   if (!started.ok())
     return {};
-  tests::ChildProcess echo = std::move(started).value();
+  testkit::ChildProcess echo = std::move(started).value();
   std::vector<char> payload(kPayloadBytes, 'x');
   std::vector<double> rates;
   for (int round = 0; round < rounds; ++round) {
@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
   ::setenv("ATELION_ROOT", (folder / "root").c_str(), 1);
 
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  auto started = tests::ChildProcess::Start(self, {"--receiver"});
+  auto started = testkit::ChildProcess::Start(self, {"--receiver"});
   if (!started.ok())
     return 1;
-  tests::ChildProcess receiver = std::move(started).value();
+  testkit::ChildProcess receiver = std::move(started).value();
 
   win::Hwnd target = win::kNoWindow;
   for (int waited = 0; target == win::kNoWindow && waited < kReceiverStartTimeoutMs; waited += 5) {

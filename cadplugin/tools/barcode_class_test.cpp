@@ -17,8 +17,8 @@ namespace {
 
 using platform::cad::Point3d;
 
-using barcode_test::command_output;
-using barcode_test::TestDataScript;
+using barcode::testing::command_output;
+using barcode::testing::TestDataScript;
 
 // Every dark module is a bar of its own.
 size_t DarkModules(const char* digits) {
@@ -29,7 +29,7 @@ size_t DarkModules(const char* digits) {
   return count;
 }
 
-class BarcodeClassTest : public barcode_test::StampFixture {
+class BarcodeClassTest : public barcode::testing::StampFixture {
  protected:
   platform::cad::ObjectId StyleId(const std::string& name) const {
     for (auto id : db_.text_style_table()->records()) {
@@ -84,10 +84,10 @@ class BarcodeClassTest : public barcode_test::StampFixture {
       }
     }
     std::filesystem::path file = folder_ / "stamp.pgm";
-    barcode_test::WriteGreyImage(file, width, height, [&](int x, int y) {
+    barcode::testing::WriteGreyImage(file, width, height, [&](int x, int y) {
       return image[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     });
-    return barcode_test::DecodeImage(file, zbar_options);
+    return barcode::testing::DecodeImage(file, zbar_options);
   }
 };
 

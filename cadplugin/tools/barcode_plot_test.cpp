@@ -14,7 +14,7 @@ namespace {
 
 namespace plot = platform::cad::plot;
 
-class BarcodePlotTest : public barcode_test::StampFixture {
+class BarcodePlotTest : public barcode::testing::StampFixture {
  protected:
   // Plots the stamp's extents with a quiet zone around them at 1:1 on an A4 sheet, in
   // black (a monochrome style table), and lets zbarimg read the PNG.
@@ -41,7 +41,7 @@ class BarcodePlotTest : public barcode_test::StampFixture {
     request.output = folder_ / "stamp.png";
     auto result = plot::plot_layout(db_, request);
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message);
-    return barcode_test::DecodeImage(request.output, zbar_options);
+    return barcode::testing::DecodeImage(request.output, zbar_options);
   }
 };
 

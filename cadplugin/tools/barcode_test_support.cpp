@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-namespace barcode_test {
+namespace barcode::testing {
 
 std::string TestDataScript(const std::string& name) {
   return "PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
@@ -40,4 +40,4 @@ std::string DecodeImage(const std::filesystem::path& file, const std::string& zb
   return text;
 }
 
-}  // namespace barcode_test
+}  // namespace barcode::testing

@@ -14,7 +14,7 @@
 #include "platform/cad/db/database.h"
 #include "platform/cad/test_support.h"
 
-namespace barcode_test {
+namespace barcode::testing {
 
 // The standard output of a shell command; a failing command adds "\nexit status N".
 using platform::cad::testing::command_output;
@@ -43,4 +43,4 @@ class StampFixture : public ::testing::Test {
   CBarcodeClass drawer_;
 };
 
-}  // namespace barcode_test
+}  // namespace barcode::testing

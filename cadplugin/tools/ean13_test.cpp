@@ -8,14 +8,14 @@ namespace {
 
 std::string DecodeWithZbar(const ean13::Symbol& symbol) {
   constexpr int kScale = 3, kQuiet = 12, kHeight = 80;
-  barcode_test::ScratchFolder folder("eantest");
+  barcode::testing::ScratchFolder folder("eantest");
   const auto path = folder / "symbol.pgm";
-  barcode_test::WriteGreyImage(
+  barcode::testing::WriteGreyImage(
       path, (ean13::kModuleCount + 2 * kQuiet) * kScale, kHeight, [&](int px, int) {
         int n = px / kScale - kQuiet;
         return n >= 0 && n < ean13::kModuleCount && symbol.dark[static_cast<size_t>(n)];
       });
-  return barcode_test::DecodeImage(path);
+  return barcode::testing::DecodeImage(path);
 }
 
 TEST(Ean13Test, CheckDigitsAndDecoding) {

@@ -76,15 +76,15 @@ TEST(QrEncoderTest, MatrixEqualsLibqrencodeForSingleModeInputs) {
 // Writes the symbol as a PGM with a quiet zone and lets zbarimg decode it.
 std::string DecodeWithZbar(const QrEncoder& encoder) {
   constexpr int kScale = 4, kQuiet = 4;
-  barcode_test::ScratchFolder folder("qrtest");
+  barcode::testing::ScratchFolder folder("qrtest");
   const auto path = folder / "symbol.pgm";
   const int side = (encoder.m_nSymbleSize + 2 * kQuiet) * kScale;
-  barcode_test::WriteGreyImage(path, side, side, [&](int px, int py) {
+  barcode::testing::WriteGreyImage(path, side, side, [&](int px, int py) {
     int x = px / kScale - kQuiet, y = py / kScale - kQuiet;
     return x >= 0 && y >= 0 && x < encoder.m_nSymbleSize && y < encoder.m_nSymbleSize &&
            encoder.m_byModuleData[x][y];
   });
-  return barcode_test::DecodeImage(path, "-Sbinary");
+  return barcode::testing::DecodeImage(path, "-Sbinary");
 }
 
 TEST(QrEncoderTest, ZbarDecodesExactlyTheSourceBytes) {

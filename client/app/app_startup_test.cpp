@@ -27,9 +27,9 @@ TEST(CAtelionAppStartUpTest, RunningClientIsActivatedUnlessTheLineSaysClear) {
   ui::ScriptedUser user;
   user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
   ui::ScopedUser installed(&user);
-  auto server = test_platform::PlatformServer::start();
+  auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
-  test_platform::Reply reply;
+  testpeers::test_platform::Reply reply;
   reply.body = "{\"Version\":\"2\"}";
   ASSERT_TRUE(server.value()
                   .set_reply("GET", "/TLWeb/api/DesignTemplate/GetServerPlatVersion", reply)

@@ -24,19 +24,19 @@ namespace ui = platform::ui;
 
 constexpr const char* kVersionPath = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
 
-class DlgOptionsTest : public acad_test::AcadRegistryTest {
+class DlgOptionsTest : public docservices::testing::AcadRegistryTest {
  protected:
   void SetUp() override {
-    acad_test::AcadRegistryTest::SetUp();
+    docservices::testing::AcadRegistryTest::SetUp();
     m_user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
     m_app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
     fs::create_directories(m_app.m_exeFilePath.parent_path());
     m_work = (platform::fs::drive_folder('c') / "Work").native();
     fs::create_directories(m_work);
-    auto server = test_platform::PlatformServer::start();
+    auto server = testpeers::test_platform::PlatformServer::start();
     ASSERT_TRUE(server.ok()) << server.error().message;
     m_server.emplace(std::move(server).value());
-    test_platform::Reply refusal;
+    testpeers::test_platform::Reply refusal;
     refusal.status = 401;
     refusal.body = "{\"Message\":\"Not Authorized\"}";
     ASSERT_TRUE(m_server->set_reply("GET", kVersionPath, refusal).ok());
@@ -56,7 +56,7 @@ class DlgOptionsTest : public acad_test::AcadRegistryTest {
   ui::ScriptedUser m_user;
   ui::ScopedUser m_installed{&m_user};
   CAtelionApp m_app;
-  std::optional<test_platform::PlatformServer> m_server;
+  std::optional<testpeers::test_platform::PlatformServer> m_server;
   std::string m_work;
   std::string m_address;
 };
@@ -124,7 +124,7 @@ TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {
 TEST_F(DlgOptionsTest, UnreachableAddressAndMissingWorkFolderKeepTheDialogOpen) {
   std::string dead;
   {
-    auto server = test_platform::PlatformServer::start();
+    auto server = testpeers::test_platform::PlatformServer::start();
     ASSERT_TRUE(server.ok());
     dead = server.value().url("/").substr(7);
   }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr const char* kVersionPath = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
 
 TEST(ServerProbeTest, AnswersOfTheServer) {
-  auto server = test_platform::PlatformServer::start();
+  auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
   std::string home = server.value().url("/");
   struct Case {
@@ -35,7 +35,7 @@ TEST(ServerProbeTest, AnswersOfTheServer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test_platform::Reply reply;
+    testpeers::test_platform::Reply reply;
     reply.status = c.status;
     reply.body = c.body;
     ASSERT_TRUE(server.value().set_reply("GET", kVersionPath, reply).ok());
@@ -50,7 +50,7 @@ TEST(ServerProbeTest, AnswersOfTheServer) {
 TEST(ServerProbeTest, UnreachableServerGivesNoAnswer) {
   std::string home;
   {
-    auto server = test_platform::PlatformServer::start();
+    auto server = testpeers::test_platform::PlatformServer::start();
     ASSERT_TRUE(server.ok()) << server.error().message;
     home = server.value().url("/");
   }  // stopped: nothing listens there any more

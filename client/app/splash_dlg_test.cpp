@@ -37,12 +37,12 @@ class SplashDlgTest : public ::testing::Test {
     m_user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
     m_app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
     fs::create_directories(m_app.m_exeFilePath.parent_path());
-    auto server = test_platform::PlatformServer::start();
+    auto server = testpeers::test_platform::PlatformServer::start();
     ASSERT_TRUE(server.ok()) << server.error().message;
     m_server.emplace(std::move(server).value());
   }
   void Answer(int status, const std::string& body) {
-    test_platform::Reply reply;
+    testpeers::test_platform::Reply reply;
     reply.status = status;
     reply.body = body;
     ASSERT_TRUE(m_server->set_reply("GET", kVersionPath, reply).ok());
@@ -65,7 +65,7 @@ class SplashDlgTest : public ::testing::Test {
   }
   // A home address where nothing listens.
   static std::string DeadAddress() {
-    auto server = test_platform::PlatformServer::start();
+    auto server = testpeers::test_platform::PlatformServer::start();
     EXPECT_TRUE(server.ok());
     return server.value().url("/");
   }
@@ -74,7 +74,7 @@ class SplashDlgTest : public ::testing::Test {
   ui::ScriptedUser m_user;
   ui::ScopedUser m_installed{&m_user};
   CAtelionApp m_app;
-  std::optional<test_platform::PlatformServer> m_server;
+  std::optional<testpeers::test_platform::PlatformServer> m_server;
 };
 
 TEST_F(SplashDlgTest, AnsweringAndRefusingServersContinueWithoutABox) {

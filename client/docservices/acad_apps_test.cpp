@@ -9,8 +9,8 @@
 
 namespace {
 
-using acad_test::AcadRegistryTest;
-using acad_test::DumpUserAutoCad;
+using docservices::testing::AcadRegistryTest;
+using docservices::testing::DumpUserAutoCad;
 namespace reg = platform::registry;
 
 // The lines of DumpUserAutoCad for one load entry.
@@ -181,7 +181,7 @@ class AcadProfileTest : public AcadRegistryTest {
     if (!value.ok())
       return "(none)";
     return std::to_string(static_cast<int>(value.value().type)) + ":" +
-           acad_test::Text(value.value());
+           docservices::testing::Text(value.value());
   }
   static uint32_t SdiMode(const std::string& profile) {
     return reg::open_key(reg::Hive::kCurrentUser, kProfiles + profile + "\\Drawing Window")

@@ -8,7 +8,7 @@
 
 namespace {
 
-using acad_test::AcadRegistryTest;
+using docservices::testing::AcadRegistryTest;
 namespace reg = platform::registry;
 using Entry = std::tuple<std::string, std::string, std::string, std::string>;
 

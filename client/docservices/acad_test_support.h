@@ -11,7 +11,7 @@
 
 #include "platform/registry/registry.h"
 
-namespace acad_test {
+namespace docservices::testing {
 
 namespace reg = platform::registry;
 
@@ -114,4 +114,4 @@ class AcadRegistryTest : public ::testing::Test {
   std::filesystem::path root_;
 };
 
-}  // namespace acad_test
+}  // namespace docservices::testing

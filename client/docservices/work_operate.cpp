@@ -20,6 +20,8 @@ std::unique_ptr<WorkOperateData> NewRecord(int32_t nCmd) {
 
 }  // namespace
 
+namespace docservices {
+
 CWorkOperate::LRESULT CWorkOperate::Send(const WorkOperateData& record) const {
   if (m_hTarget == kNoWindow || m_hSender == kNoWindow)
     return 0;
@@ -137,3 +139,5 @@ bool CWorkOperate::RefDwg(std::string_view path, int nPrjId, int nDirId, int nFi
   Send(*record);
   return true;
 }
+
+}  // namespace docservices

@@ -18,6 +18,10 @@
 
 struct WorkOperateData;
 
+// In a namespace of its own: the browser control has a sender of the same name
+// (control::CWorkOperate), and one program may link both.
+namespace docservices {
+
 class CWorkOperate {
  public:
   using LRESULT = platform::win::LResult;
@@ -63,3 +67,5 @@ class CWorkOperate {
   HWND m_hTarget = platform::win::kNoWindow;
   HWND m_hSender = platform::win::kNoWindow;
 };
+
+}  // namespace docservices

@@ -15,6 +15,8 @@ namespace win = platform::win;
 
 namespace {
 
+using docservices::CWorkOperate;
+
 // A receiver on the same thread that keeps every record and answers with nCmd + 1.
 class CWorkOperateTest : public ::testing::Test {
  protected:

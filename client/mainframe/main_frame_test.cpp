@@ -285,7 +285,7 @@ TEST_F(MainFrameTest, CopyDataIsReadWithinItsSizeFromAnotherThread) {
 TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
   SeedAutoCad();
   win::use_virtual_clock();
-  auto server = test_platform::PlatformServer::start();
+  auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
   app_.m_strHomeUrl = server.value().url("/");
   Open();
@@ -310,7 +310,7 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
   int expected_requests = 0;
   for (const char* body : replies) {
     SCOPED_TRACE(std::string("reply '") + body + "'");
-    test_platform::Reply reply;
+    testpeers::test_platform::Reply reply;
     reply.body = body;
     ASSERT_TRUE(server.value().set_reply("GET", kSessionPath, reply).ok());
     win::advance_virtual_clock(kSessionCheckPeriodMs - 1);
@@ -327,7 +327,7 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
 
   // "false": the box, the restart without arguments, and the window closes.
   user_.answer(kSessionTakenText, ui::IDOK);
-  test_platform::Reply negative;
+  testpeers::test_platform::Reply negative;
   negative.body = "false";
   ASSERT_TRUE(server.value().set_reply("GET", kSessionPath, negative).ok());
   win::advance_virtual_clock(kSessionCheckPeriodMs);
@@ -351,7 +351,7 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
 TEST_F(MainFrameTest, LogoutEndsTheSessionButKeepsThePluginsUntilTheSessionEnds) {
   SeedAutoCad();
   win::use_virtual_clock();
-  auto server = test_platform::PlatformServer::start();
+  auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
   app_.m_strHomeUrl = server.value().url("/");
   app_.m_strLoginName = "zhang";

@@ -16,12 +16,12 @@
 namespace nsFTP {
 namespace {
 
-using nsTesting::CRecordingObserver;
-using nsTesting::CScriptedFtpServer;
-using nsTesting::CScriptStep;
-using nsTesting::LoggedOn;
-using nsTesting::LogonTo;
-using nsTesting::Reply;
+using nsFTP::testing::CRecordingObserver;
+using nsFTP::testing::CScriptedFtpServer;
+using nsFTP::testing::CScriptStep;
+using nsFTP::testing::LoggedOn;
+using nsFTP::testing::LogonTo;
+using nsFTP::testing::Reply;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;

@@ -14,13 +14,13 @@
 namespace nsFTP {
 namespace {
 
-using nsTesting::CommandsOf;
-using nsTesting::CTransferFixture;
-using nsTesting::EServer;
-using nsTesting::kImage;
-using nsTesting::PatternBytes;
-using nsTesting::ReadFileBytes;
-using nsTesting::WriteFileBytes;
+using nsFTP::testing::CommandsOf;
+using nsFTP::testing::CTransferFixture;
+using nsFTP::testing::EServer;
+using nsFTP::testing::kImage;
+using nsFTP::testing::PatternBytes;
+using nsFTP::testing::ReadFileBytes;
+using nsFTP::testing::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -17,17 +17,17 @@ namespace nsFTP {
 namespace {
 
 namespace fs = std::filesystem;
-using nsTesting::CDataPlan;
-using nsTesting::CRecordingObserver;
-using nsTesting::CScriptedDataPeer;
-using nsTesting::CScriptedFtpServer;
-using nsTesting::CScriptStep;
-using nsTesting::CTempFolder;
-using nsTesting::LoggedOn;
-using nsTesting::LogonTo;
-using nsTesting::ReadFileBytes;
-using nsTesting::Reply;
-using nsTesting::WriteFileBytes;
+using nsFTP::testing::CDataPlan;
+using nsFTP::testing::CRecordingObserver;
+using nsFTP::testing::CScriptedDataPeer;
+using nsFTP::testing::CScriptedFtpServer;
+using nsFTP::testing::CScriptStep;
+using nsFTP::testing::CTempFolder;
+using nsFTP::testing::LoggedOn;
+using nsFTP::testing::LogonTo;
+using nsFTP::testing::ReadFileBytes;
+using nsFTP::testing::Reply;
+using nsFTP::testing::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -220,7 +220,7 @@ TEST(CFTPScriptedServerTest, AHostileDownloadLeavesTheUsersCopy) {
 
 TEST(CFTPScriptedServerTest, ASlowDownloadThatKeepsMovingPassesThePerBlockWait) {
   // Eight pieces half a second apart: longer in all than the time-out, each well within it.
-  const std::string bytes = nsTesting::PatternBytes(100 * 1024, 5);
+  const std::string bytes = nsFTP::testing::PatternBytes(100 * 1024, 5);
   CScriptedDataPeer data({bytes, bytes.size() / 8, 500});
   CScriptedFtpServer server({"220 Ready.\r\n"},
                             LoggedOn({Reply("200 Type set to I."), Reply("213 102400"),

@@ -13,11 +13,11 @@
 namespace nsFTP {
 namespace {
 
-using nsTesting::CTransferFixture;
-using nsTesting::EServer;
-using nsTesting::kImage;
-using nsTesting::ReadFileBytes;
-using nsTesting::WriteFileBytes;
+using nsFTP::testing::CTransferFixture;
+using nsFTP::testing::EServer;
+using nsFTP::testing::kImage;
+using nsFTP::testing::ReadFileBytes;
+using nsFTP::testing::WriteFileBytes;
 
 const std::string kGolden =
     ATELION_SOURCE_DIR "/client/transfer/testdata/transcripts/pyftpdlib_session.txt";

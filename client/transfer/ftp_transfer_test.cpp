@@ -18,16 +18,16 @@ namespace nsFTP {
 namespace {
 
 namespace fs = std::filesystem;
-using nsTesting::CFtpPeer;
-using nsTesting::CommandsOf;
-using nsTesting::CRecordingObserver;
-using nsTesting::CTempFolder;
-using nsTesting::CTransferFixture;
-using nsTesting::EServer;
-using nsTesting::kImage;
-using nsTesting::PatternBytes;
-using nsTesting::ReadFileBytes;
-using nsTesting::WriteFileBytes;
+using nsFTP::testing::CFtpPeer;
+using nsFTP::testing::CommandsOf;
+using nsFTP::testing::CRecordingObserver;
+using nsFTP::testing::CTempFolder;
+using nsFTP::testing::CTransferFixture;
+using nsFTP::testing::EServer;
+using nsFTP::testing::kImage;
+using nsFTP::testing::PatternBytes;
+using nsFTP::testing::ReadFileBytes;
+using nsFTP::testing::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -62,7 +62,7 @@ class CFTPTransferTest : public ::testing::TestWithParam<PeerParam> {
     std::string why;
     if (!f.Start(GetParam().server, why)) {
       // scripts/setup installs pure-ftpd, so on CI a server that does not start fails.
-      if (!why.empty() && GetParam().server == EServer::kPureFtpd && !nsTesting::OnCi())
+      if (!why.empty() && GetParam().server == EServer::kPureFtpd && !nsFTP::testing::OnCi())
         GTEST_SKIP() << why;
       FAIL() << "logon failed: " << why;
     }

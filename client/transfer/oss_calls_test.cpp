@@ -11,8 +11,8 @@
 #include "testpeers/objstore/objstore_server.h"
 
 namespace objstore = platform::objstore;
-using testing_objstore::ObjstoreServer;
-using testing_objstore::ServerOptions;
+using testpeers::objstore::ObjstoreServer;
+using testpeers::objstore::ServerOptions;
 
 namespace {
 

@@ -19,10 +19,10 @@
 
 namespace {
 
-using test_platform::Fault;
-using test_platform::PlatformServer;
-using test_platform::RecordedRequest;
-using test_platform::Reply;
+using testpeers::test_platform::Fault;
+using testpeers::test_platform::PlatformServer;
+using testpeers::test_platform::RecordedRequest;
+using testpeers::test_platform::Reply;
 
 constexpr std::chrono::milliseconds kTestConnectTimeoutMs{5000};
 constexpr std::chrono::milliseconds kTestReceiveTimeoutMs{2000};
@@ -85,7 +85,7 @@ class JsonHttpClientTest : public ::testing::Test {
   }
 
   std::optional<PlatformServer> server_;
-  test_platform::ServerOptions server_options_;
+  testpeers::test_platform::ServerOptions server_options_;
   std::filesystem::path extra_ca_;
   platform::net::SessionOptions saved_;
 };
@@ -335,7 +335,7 @@ class JsonHttpClientTlsTest : public JsonHttpClientTest {
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() / ("client-tls-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
-    auto certificates = test_platform::make_test_certificates(folder_);
+    auto certificates = testpeers::test_platform::make_test_certificates(folder_);
     ASSERT_TRUE(certificates.ok()) << certificates.error().message;
     server_options_.tls_cert = certificates.value().cert_file;
     server_options_.tls_key = certificates.value().key_file;

@@ -8,8 +8,8 @@
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/test_support.h"
 
-using compare_testing::PairFixture;
-using compare_testing::RecordingHost;
+using compare::testing::PairFixture;
+using compare::testing::RecordingHost;
 
 namespace {
 
@@ -35,8 +35,8 @@ Lists Reference(const std::string& path1, const std::string& path2, double toler
   std::ostringstream tol;
   tol.precision(17);
   tol << tolerance;
-  compare_testing::ScriptRun run =
-      compare_testing::RunFixtureScript("compare_ref.py", {path1, path2, tol.str()});
+  compare::testing::ScriptRun run =
+      compare::testing::RunFixtureScript("compare_ref.py", {path1, path2, tol.str()});
   EXPECT_EQ(0, run.exit_code) << run.output;
   Lists lists;
   std::istringstream in(run.output);
@@ -83,12 +83,12 @@ TEST(CompareDifferentialTest, EngineAndEzdxfComparerAgreeOnTheFixturePairs) {
 }
 
 TEST(CompareDifferentialTest, EngineAndEzdxfComparerAgreeOnSeededRandomPairs) {
-  compare_testing::TempFolder folder;
+  compare::testing::TempFolder folder;
   for (int seed : {1, 2, 3}) {
     SCOPED_TRACE(seed);
     std::string path1 = folder / ("r" + std::to_string(seed) + "a.dwg");
     std::string path2 = folder / ("r" + std::to_string(seed) + "b.dwg");
-    compare_testing::ScriptRun run = compare_testing::RunFixtureScript(
+    compare::testing::ScriptRun run = compare::testing::RunFixtureScript(
         "make_random.py", {path1, path2, std::to_string(seed), "300"});
     ASSERT_EQ(0, run.exit_code) << run.output;
     Lists reference = Reference(path1, path2, 0.001);

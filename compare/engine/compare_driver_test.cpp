@@ -7,10 +7,10 @@
 #include "compare/engine/test_support.h"
 #include "platform/cad/db/database.h"
 
-using compare_testing::FixtureCase;
-using compare_testing::PairFixture;
-using compare_testing::ReadCases;
-using compare_testing::RecordingHost;
+using compare::testing::FixtureCase;
+using compare::testing::PairFixture;
+using compare::testing::ReadCases;
+using compare::testing::RecordingHost;
 
 namespace {
 
@@ -162,11 +162,11 @@ TEST(CompareDriverTest, TheToleranceOfTheSettingsGovernsEveryKind) {
 }
 
 TEST(CompareDriverTest, ListsStopAtTheirCapAndSayTheCountIsIncomplete) {
-  compare_testing::TempFolder folder;
+  compare::testing::TempFolder folder;
   std::string many1 = folder / "many1.dwg";
   std::string many2 = folder / "many2.dwg";
-  compare_testing::ScriptRun run =
-      compare_testing::RunFixtureScript("make_many.py", {many1, many2, "1100"});
+  compare::testing::ScriptRun run =
+      compare::testing::RunFixtureScript("make_many.py", {many1, many2, "1100"});
   ASSERT_EQ(0, run.exit_code) << run.output;
   RecordingHost host;
   CCompareEngine engine(host);

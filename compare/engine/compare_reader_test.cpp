@@ -10,13 +10,13 @@
 #include "platform/cad/db/database.h"
 #include "platform/cad/entities/entity.h"
 
-using compare_testing::RecordingHost;
-using compare_testing::TempFolder;
+using compare::testing::RecordingHost;
+using compare::testing::TempFolder;
 
 namespace {
 
 std::string Path(const std::string& name) {
-  return compare_testing::PairFixture(name);
+  return compare::testing::PairFixture(name);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ TEST(CompareReaderTest, FilesVisibleModelSpaceEntitiesByKindAndHandle) {
   ASSERT_EQ(1, engine.ReadDrawings());
 
   std::map<std::string, int> expected;  // handle -> kind code
-  for (const std::string& line : compare_testing::ReadLines(Path("kinds.txt"))) {
+  for (const std::string& line : compare::testing::ReadLines(Path("kinds.txt"))) {
     std::istringstream in(line);
     std::string handle;
     int code = 0;

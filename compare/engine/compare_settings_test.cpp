@@ -119,7 +119,7 @@ TEST(EntityTypeBucketTest, HandlesOrderAsTextAndTheFirstRecordStays) {
 }
 
 TEST(CCompareEngineTest, FreshEngineHasDefaultsAndNoDatabases) {
-  compare_testing::RecordingHost host;
+  compare::testing::RecordingHost host;
   CCompareEngine engine(host);
   EXPECT_EQ(-1, engine.m_nCurrent);
   EXPECT_EQ(nullptr, engine.m_pDb1);

@@ -9,9 +9,9 @@
 #include "platform/cad/entities/curves.h"
 
 namespace cad = platform::cad;
-using compare_testing::FixtureCase;
-using compare_testing::PairFixture;
-using compare_testing::ReadCases;
+using compare::testing::FixtureCase;
+using compare::testing::PairFixture;
+using compare::testing::ReadCases;
 
 namespace {
 

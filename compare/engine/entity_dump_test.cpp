@@ -9,14 +9,14 @@
 #include "platform/cad/entities/entity.h"
 
 namespace cad = platform::cad;
-using compare_testing::RecordingHost;
+using compare::testing::RecordingHost;
 
 namespace {
 
 class EntityDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(db_.read_dxf_file(compare_testing::PairFixture("kinds.dwg")).ok());
+    ASSERT_TRUE(db_.read_dxf_file(compare::testing::PairFixture("kinds.dwg")).ok());
   }
   // The first model-space entity of a kind (kinds.dwg holds one of each, base values).
   const cad::Entity* First(int kind, const std::string& dxfName = {}) const {

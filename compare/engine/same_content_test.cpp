@@ -231,7 +231,7 @@ struct Listed {
 };
 
 Listed CompareWith(const std::string& path1, const std::string& path2, bool shifted) {
-  compare_testing::RecordingHost host;
+  compare::testing::RecordingHost host;
   CCompareEngine engine(host);
   if (shifted) {
     // Far below the tolerance, so it changes no answer; but no value equals itself under
@@ -250,15 +250,15 @@ Listed CompareWith(const std::string& path1, const std::string& path2, bool shif
 // in their order, are the same whether unchanged entities are recognised or every pair is
 // compared property by property.
 TEST(CompareEntityPairTest, DrawingsListTheSameWithAndWithoutTheUnchangedShortcut) {
-  compare_testing::TempFolder folder;
+  compare::testing::TempFolder folder;
   const std::string random1 = folder / "r1.dwg";
   const std::string random2 = folder / "r2.dwg";
-  compare_testing::ScriptRun run =
-      compare_testing::RunFixtureScript("make_random.py", {random1, random2, "7", "300"});
+  compare::testing::ScriptRun run =
+      compare::testing::RunFixtureScript("make_random.py", {random1, random2, "7", "300"});
   ASSERT_EQ(0, run.exit_code) << run.output;
-  const std::string a = compare_testing::PairFixture("a.dwg");
-  const std::string b = compare_testing::PairFixture("b.dwg");
-  const std::string kinds = compare_testing::PairFixture("kinds.dwg");
+  const std::string a = compare::testing::PairFixture("a.dwg");
+  const std::string b = compare::testing::PairFixture("b.dwg");
+  const std::string kinds = compare::testing::PairFixture("kinds.dwg");
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {a, b}, {b, a}, {kinds, kinds}, {kinds, a}, {random1, random2}};
   for (const auto& [path1, path2] : pairs) {
@@ -271,10 +271,10 @@ TEST(CompareEntityPairTest, DrawingsListTheSameWithAndWithoutTheUnchangedShortcu
 
 // The shortcut's class test agrees with the kind each entity was filed under.
 TEST(CompareEntityPairTest, EveryFiledEntityPassesTheClassTestOfItsKind) {
-  compare_testing::RecordingHost host;
+  compare::testing::RecordingHost host;
   CCompareEngine engine(host);
-  engine.m_strPath1 = compare_testing::PairFixture("kinds.dwg");
-  engine.m_strPath2 = compare_testing::PairFixture("a.dwg");
+  engine.m_strPath1 = compare::testing::PairFixture("kinds.dwg");
+  engine.m_strPath2 = compare::testing::PairFixture("a.dwg");
   ASSERT_EQ(1, engine.ReadDrawings());
   std::set<int> kindsSeen;
   for (const EntityTypeBucket& bucket : engine.m_buckets) {

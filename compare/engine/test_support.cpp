@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace compare_testing {
+namespace compare::testing {
 
 ScriptRun RunFixtureScript(const std::string& script, const std::vector<std::string>& args) {
   return platform::cad::testing::run_python_script(
@@ -44,4 +44,4 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-}  // namespace compare_testing
+}  // namespace compare::testing

@@ -10,7 +10,7 @@
 #include "compare/engine/compare_host.h"
 #include "platform/cad/test_support.h"
 
-namespace compare_testing {
+namespace compare::testing {
 
 // A fresh folder under the temp directory, removed with everything in it on destruction.
 class TempFolder : public platform::cad::testing::TempFolder {
@@ -76,4 +76,4 @@ class RecordingHost : public CCompareHost {
   int pumped = 0;
 };
 
-}  // namespace compare_testing
+}  // namespace compare::testing

@@ -38,9 +38,9 @@ class ComparePluginTest : public cad::testing::HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    a_ = compare_testing::PairFixture("a.dwg");
-    b_ = compare_testing::PairFixture("b.dwg");
-    for (const compare_testing::FixtureCase& c : compare_testing::ReadCases("cases.txt"))
+    a_ = compare::testing::PairFixture("a.dwg");
+    b_ = compare::testing::PairFixture("b.dwg");
+    for (const compare::testing::FixtureCase& c : compare::testing::ReadCases("cases.txt"))
       differences_ += c.expected != "same" ? 1 : 0;
     cad::HostOptions options;
     options.load_registered = false;

@@ -13,9 +13,9 @@
 namespace platform::net {
 namespace {
 
-using test_platform::Fault;
-using test_platform::PlatformServer;
-using test_platform::Reply;
+using testpeers::test_platform::Fault;
+using testpeers::test_platform::PlatformServer;
+using testpeers::test_platform::Reply;
 
 // Short time-outs, so the failure cases end quickly.
 constexpr std::chrono::milliseconds kTestConnectTimeoutMs{5000};
@@ -52,10 +52,11 @@ class SessionTest : public ::testing::Test {
     return r;
   }
 
-  std::vector<test_platform::RecordedRequest> requests() {
+  std::vector<testpeers::test_platform::RecordedRequest> requests() {
     auto recorded = server_->requests();
     EXPECT_TRUE(recorded.ok());
-    return recorded.ok() ? recorded.value() : std::vector<test_platform::RecordedRequest>{};
+    return recorded.ok() ? recorded.value()
+                         : std::vector<testpeers::test_platform::RecordedRequest>{};
   }
 
   std::string host() const { return "127.0.0.1:" + std::to_string(server_->port()); }
@@ -273,9 +274,9 @@ TEST_F(SessionTest, StoppingMidBodyEndsTheTransfer) {
 TEST(SessionTlsTest, ChecksCertificatesAgainstTheTrustedAuthorities) {
   auto folder = std::filesystem::temp_directory_path() / ("net-tls-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  auto certificates = test_platform::make_test_certificates(folder);
+  auto certificates = testpeers::test_platform::make_test_certificates(folder);
   ASSERT_TRUE(certificates.ok()) << certificates.error().message;
-  test_platform::ServerOptions options;
+  testpeers::test_platform::ServerOptions options;
   options.tls_cert = certificates.value().cert_file;
   options.tls_key = certificates.value().key_file;
   auto server = PlatformServer::start(options);

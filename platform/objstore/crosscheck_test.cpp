@@ -101,8 +101,8 @@ struct UrlCase {
 
 TEST(AliOssCrossCheckTest, SignaturesAndSignedAddressesAgree) {
   std::string why;
-  if (!testing_objstore::ensure_ali_oss(why)) {
-    if (testing_objstore::ali_oss_required())
+  if (!testpeers::objstore::ensure_ali_oss(why)) {
+    if (testpeers::objstore::ali_oss_required())
       FAIL() << "CI installs ali-oss (scripts/setup), yet: " << why;
     GTEST_SKIP() << why;
   }
@@ -218,7 +218,7 @@ TEST(AliOssCrossCheckTest, SignaturesAndSignedAddressesAgree) {
       ("objstore-crosscheck-" + std::to_string(::getpid()) + ".json");
   std::ofstream(input_file) << input;
   std::string output;
-  bool ran = testing_objstore::run_crosscheck(input_file, output, why);
+  bool ran = testpeers::objstore::run_crosscheck(input_file, output, why);
   std::filesystem::remove(input_file);
   ASSERT_TRUE(ran) << why;
 

@@ -13,8 +13,8 @@
 namespace platform::objstore {
 namespace {
 
-using testing_objstore::ObjstoreServer;
-using testing_objstore::ServerOptions;
+using testpeers::objstore::ObjstoreServer;
+using testpeers::objstore::ServerOptions;
 
 constexpr const char* kBucket = "design-files";
 constexpr std::int64_t kPartBytes = 200 * 1024;

@@ -12,8 +12,8 @@
 namespace platform::objstore {
 namespace {
 
-using testing_objstore::ObjstoreServer;
-using testing_objstore::ServerOptions;
+using testpeers::objstore::ObjstoreServer;
+using testpeers::objstore::ServerOptions;
 
 constexpr long kFetchTimeoutMs = 10'000;
 

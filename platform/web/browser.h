@@ -99,7 +99,7 @@ class Browser : public std::enable_shared_from_this<Browser> {
     std::string parent;   // devtools id of the parent frame; "" for the main frame
     std::string session;  // the session that owns the frame (an OOPIF has its own)
     std::string url;
-    int context_id = 0;  // the default script context of the current document
+    int context_id = 0;          // the default script context of the current document
     std::string context_origin;  // that context's origin ("" when opaque)
     bool error_page = false;
     int http_status = 0;

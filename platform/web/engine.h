@@ -256,8 +256,8 @@ class Engine {
   std::set<std::string> discarded_targets_;  // own pages of browsers that adopted a pop-up
   std::string app_target_;                   // the headed engine's window, until claimed
   std::map<std::string, std::string> attached_unmatched_;  // target id -> session
-  std::map<std::string, std::string> worker_parents_;  // worker session -> its frame's session
-  std::map<std::string, std::string> call_workers_;    // document token -> worker session
+  std::map<std::string, std::string> worker_parents_;      // worker session -> its frame's session
+  std::map<std::string, std::string> call_workers_;        // document token -> worker session
   std::map<std::string, Download> downloads_;              // by guid
   std::set<std::string> refused_downloads_;  // cancelled before they began; staged until done
   int next_browser_id_ = 1;

@@ -116,8 +116,7 @@ void Engine::on_shared_call(const DevToolsEvent& event) {
       return;
     // The calling document is the frame whose current script context made the call.
     for (const auto& [devtools_id, record] : browser->frames_)
-      if (record.session == event.session &&
-          record.context_id == p["executionContextId"].asInt()) {
+      if (record.session == event.session && record.context_id == p["executionContextId"].asInt()) {
         context.browser = browser.get();
         context.frame_id = record.id;
         context.frame_url = record.url;
@@ -215,8 +214,8 @@ std::string Engine::run_native_call(const std::shared_ptr<Browser>& browser,
 
 void Engine::answer_worker(const std::string& worker_session, int q, const std::string& body) {
   Json::Value params;
-  params["expression"] = std::string(kWorkerAnswer) + "(" + std::to_string(q) + "," +
-                         to_json(Json::Value(body)) + ")";
+  params["expression"] =
+      std::string(kWorkerAnswer) + "(" + std::to_string(q) + "," + to_json(Json::Value(body)) + ")";
   params["silent"] = true;
   pipe_->send(worker_session, "Runtime.evaluate", params);
 }

@@ -9,8 +9,8 @@ inline constexpr int kErrorInvalidParameter = 87;   // ERROR_INVALID_PARAMETER
 inline constexpr int kErrorMessageSyncOnly = 1159;  // ERROR_MESSAGE_SYNC_ONLY: posting WM_COPYDATA
 inline constexpr int kErrorInvalidWindowHandle = 1400;  // ERROR_INVALID_WINDOW_HANDLE
 inline constexpr int kErrorInvalidThreadId = 1444;      // ERROR_INVALID_THREAD_ID
-inline constexpr int kErrorTableIo = 20001;    // the window table could not be read or written
-inline constexpr int kErrorTransport = 20002;  // a desktop socket failed
+inline constexpr int kErrorTableIo = 20001;      // the window table could not be read or written
+inline constexpr int kErrorTransport = 20002;    // a desktop socket failed
 inline constexpr int kErrorClipboardIo = 20003;  // the clipboard store could not be read or written
 
 }  // namespace platform::win

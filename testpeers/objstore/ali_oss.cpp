@@ -12,7 +12,7 @@
 
 #include "platform/fs/unique_fd.h"
 
-namespace testing_objstore {
+namespace testpeers::objstore {
 namespace {
 
 // Move-only holder of an exclusive lock on a file: tests run in parallel, npm ci once.
@@ -99,4 +99,4 @@ bool run_crosscheck(const std::filesystem::path& input, std::string& output, std
   return true;
 }
 
-}  // namespace testing_objstore
+}  // namespace testpeers::objstore

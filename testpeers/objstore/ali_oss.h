@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace testing_objstore {
+namespace testpeers::objstore {
 
 // `npm ci` may take this long before the tests give up and skip.
 inline constexpr int kNpmInstallTimeoutS = 300;
@@ -25,4 +25,4 @@ bool ali_oss_required();
 // Runs crosscheck.js on the JSON file `input`; true with its output in `output`.
 bool run_crosscheck(const std::filesystem::path& input, std::string& output, std::string& why);
 
-}  // namespace testing_objstore
+}  // namespace testpeers::objstore

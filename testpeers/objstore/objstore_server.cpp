@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace testing_objstore {
+namespace testpeers::objstore {
 namespace {
 
 std::filesystem::path make_temp_folder() {
@@ -36,12 +36,12 @@ ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(make_temp_f
                                    std::to_string(options.min_part_size)};
   // The server ends with SIGTERM (then SIGKILL) and dies with the thread that started it,
   // so it never outlives a test process that crashes.
-  tests::ChildOptions child_options;
+  testkit::ChildOptions child_options;
   child_options.pipe_output = true;
-  child_options.end = tests::ChildEnd::kTerminate;
+  child_options.end = testkit::ChildEnd::kTerminate;
   child_options.exit_grace = std::chrono::milliseconds(kStopTimeoutMs);
   child_options.end_with_starter = true;
-  auto started = tests::ChildProcess::Start("/usr/bin/python3", args, child_options);
+  auto started = testkit::ChildProcess::Start("/usr/bin/python3", args, child_options);
   if (!started.ok()) {
     error_ = "cannot start the server: " + started.error().message;
     return;
@@ -91,4 +91,4 @@ int ObjstoreServer::unfinished_upload_count() const {
   return count;
 }
 
-}  // namespace testing_objstore
+}  // namespace testpeers::objstore

@@ -13,7 +13,7 @@
 
 #include "testkit/child_process.h"
 
-namespace testing_objstore {
+namespace testpeers::objstore {
 
 // How long the server may take to announce its port.
 inline constexpr int kStartTimeoutMs = 10'000;
@@ -53,9 +53,9 @@ class ObjstoreServer {
 
  private:
   std::filesystem::path root_;
-  std::optional<tests::ChildProcess> process_;
+  std::optional<testkit::ChildProcess> process_;
   int port_ = 0;
   std::string error_;
 };
 
-}  // namespace testing_objstore
+}  // namespace testpeers::objstore

@@ -7,16 +7,16 @@
 
 #include "platform/text/case.h"
 
-namespace test_platform {
+namespace testpeers::test_platform {
 namespace {
 
 // The server is driven over its stdin and stdout, ends when its stdin closes, and dies
 // with the thread that started it, so a crashed test leaves no server behind.
-tests::ChildOptions server_process_options() {
-  tests::ChildOptions options;
-  options.input = tests::ChildInput::kPipe;
+testkit::ChildOptions server_process_options() {
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kPipe;
   options.pipe_output = true;
-  options.end = tests::ChildEnd::kCloseInput;
+  options.end = testkit::ChildEnd::kCloseInput;
   options.end_with_starter = true;
   return options;
 }
@@ -120,7 +120,7 @@ std::filesystem::path default_fixtures() {
 }
 
 platform::Result<PlatformServer> PlatformServer::start(const ServerOptions& options) {
-  auto python = tests::FindSystemProgram("python3");
+  auto python = testkit::FindSystemProgram("python3");
   if (!python.ok())
     return python.error();
   std::vector<std::string> argv{"-u", server_script().string()};
@@ -142,7 +142,7 @@ platform::Result<PlatformServer> PlatformServer::start(const ServerOptions& opti
     argv.push_back("--tls-key");
     argv.push_back(options.tls_key.string());
   }
-  auto process = tests::ChildProcess::Start(python.value(), argv, server_process_options());
+  auto process = testkit::ChildProcess::Start(python.value(), argv, server_process_options());
   if (!process.ok())
     return process.error();
   auto line = process.value().ReadLine(kServerControlTimeoutMs);
@@ -240,4 +240,4 @@ platform::Result<void> PlatformServer::reset_replies() {
   return platform::Success{};
 }
 
-}  // namespace test_platform
+}  // namespace testpeers::test_platform

@@ -5,9 +5,9 @@
 // request byte for byte. The object owns the server process and stops it by its process
 // id when it goes away, also when the test fails; the process also dies with the test.
 //
-//   auto server = test_platform::PlatformServer::start();
+//   auto server = testpeers::test_platform::PlatformServer::start();
 //   ASSERT_TRUE(server.ok()) << server.error().message;
-//   test_platform::Reply reply;
+//   testpeers::test_platform::Reply reply;
 //   reply.status = 500;
 //   server.value().set_reply("GET", "/a", reply);
 //   ... make requests to server.value().url("/a") ...
@@ -27,7 +27,7 @@
 #include "platform/result.h"
 #include "testkit/child_process.h"
 
-namespace test_platform {
+namespace testpeers::test_platform {
 
 // How long the server may take to start and to answer a control command.
 inline constexpr std::chrono::milliseconds kServerControlTimeoutMs{10000};
@@ -110,11 +110,11 @@ class PlatformServer {
   pid_t pid() const { return process_.pid(); }
 
  private:
-  PlatformServer(tests::ChildProcess process, int port, bool tls)
+  PlatformServer(testkit::ChildProcess process, int port, bool tls)
       : process_(std::move(process)), port_(port), tls_(tls) {}
   platform::Result<std::string> command(const std::string& json_line);
 
-  tests::ChildProcess process_;
+  testkit::ChildProcess process_;
   int port_ = 0;
   bool tls_ = false;
 };
@@ -123,4 +123,4 @@ class PlatformServer {
 std::filesystem::path server_script();
 std::filesystem::path default_fixtures();
 
-}  // namespace test_platform
+}  // namespace testpeers::test_platform

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-namespace test_platform {
+namespace testpeers::test_platform {
 namespace {
 
 // Every raw exchange in these tests ends well within this.
@@ -150,4 +150,4 @@ TEST(PlatformServerTest, EndsItsProcessWhenDestroyed) {
 }
 
 }  // namespace
-}  // namespace test_platform
+}  // namespace testpeers::test_platform

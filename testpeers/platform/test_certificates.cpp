@@ -9,19 +9,19 @@
 
 #include "testkit/child_process.h"
 
-namespace test_platform {
+namespace testpeers::test_platform {
 namespace {
 
 // Days the certificates are valid; they live only as long as one test.
 constexpr const char* kValidityDays = "2";
 
 platform::Result<void> run_openssl(const std::string& openssl, std::vector<std::string> args) {
-  tests::ChildOptions options;
-  options.input = tests::ChildInput::kPipe;
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kPipe;
   options.pipe_output = true;
-  options.end = tests::ChildEnd::kCloseInput;
+  options.end = testkit::ChildEnd::kCloseInput;
   options.end_with_starter = true;
-  auto child = tests::ChildProcess::Start(openssl, args, options);
+  auto child = testkit::ChildProcess::Start(openssl, args, options);
   if (!child.ok())
     return child.error();
   int status = child.value().Stop();
@@ -42,7 +42,7 @@ platform::Result<void> make_authority(const std::string& openssl, const std::fil
 }  // namespace
 
 platform::Result<TestCertificates> make_test_certificates(const std::filesystem::path& folder) {
-  auto openssl = tests::FindSystemProgram("openssl");
+  auto openssl = testkit::FindSystemProgram("openssl");
   if (!openssl.ok())
     return openssl.error();
   TestCertificates out{folder / "ca.pem", folder / "server.pem", folder / "server.key",
@@ -81,4 +81,4 @@ platform::Result<TestCertificates> make_test_certificates(const std::filesystem:
   return out;
 }
 
-}  // namespace test_platform
+}  // namespace testpeers::test_platform

@@ -7,7 +7,7 @@
 
 #include "platform/result.h"
 
-namespace test_platform {
+namespace testpeers::test_platform {
 
 struct TestCertificates {
   std::filesystem::path ca_file;       // the authority's certificate (PEM): trust this
@@ -19,4 +19,4 @@ struct TestCertificates {
 // Writes the files into `folder` (which must exist).
 platform::Result<TestCertificates> make_test_certificates(const std::filesystem::path& folder);
 
-}  // namespace test_platform
+}  // namespace testpeers::test_platform

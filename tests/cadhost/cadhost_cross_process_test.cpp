@@ -115,13 +115,13 @@ TEST_F(CadHostProgramTest, AnotherProcessFindsThePaletteAndGetsItsAnswer) {
   const auto log = work_ / "plugin.log";
   ::setenv("TEST_PLUGIN_LOG", log.c_str(), 1);
   const auto socket_path = work_ / "cadhost.sock";
-  auto started = tests::ChildProcess::Start(CADHOST, {"--control", socket_path.string()});
+  auto started = testkit::ChildProcess::Start(CADHOST, {"--control", socket_path.string()});
   ::unsetenv("TEST_PLUGIN_LOG");
   ASSERT_TRUE(started.ok());
-  tests::ChildProcess host = std::move(started).value();
+  testkit::ChildProcess host = std::move(started).value();
 
   win::Hwnd palette = win::kNoWindow;
-  ASSERT_TRUE(tests::WaitFor(
+  ASSERT_TRUE(testkit::WaitFor(
       [&] {
         const win::Hwnd set =
             win::find_window(std::nullopt, std::string_view("Test ATELION-STANDARD"));

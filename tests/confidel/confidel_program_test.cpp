@@ -37,16 +37,16 @@ constexpr char kSettingsCaption[] = "软件设置";
 // button as a person would click it.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                std::optional<int> closeSettingsWith = std::nullopt) {
-  tests::ChildOptions options;
-  options.input = tests::ChildInput::kNull;
-  auto child = tests::ChildProcess::Start(program, arguments, options);
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  auto child = testkit::ChildProcess::Start(program, arguments, options);
   if (!child.ok()) {
     ADD_FAILURE() << child.error().message;
     return -1;
   }
   if (closeSettingsWith) {
     platform::win::Hwnd dialog = platform::win::kNoWindow;
-    const bool shown = tests::WaitFor(
+    const bool shown = testkit::WaitFor(
         [&] {
           dialog = platform::win::find_window(std::nullopt, kSettingsCaption);
           return dialog != platform::win::kNoWindow;
@@ -77,7 +77,7 @@ std::map<std::string, std::string> Snapshot() {
 
 // True when Python's strict XML reader takes every file.
 bool ParsesAsXml(const std::vector<fs::path>& files) {
-  auto python = tests::FindSystemProgram("python3");
+  auto python = testkit::FindSystemProgram("python3");
   if (!python.ok()) {
     ADD_FAILURE() << python.error().message;
     return false;

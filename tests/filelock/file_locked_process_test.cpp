@@ -16,10 +16,10 @@ TEST(IsFileLockedProcessTest, AFileHeldByAnotherProcessIsInUseUntilItEnds) {
   const auto file = machine.folder() / "总图.dwg";
   const auto ready = machine.folder() / "ready";
   std::ofstream(file) << "drawing";
-  auto holder = tests::ChildProcess::Start(FILE_HOLDER, {file.string(), ready.string()});
+  auto holder = testkit::ChildProcess::Start(FILE_HOLDER, {file.string(), ready.string()});
   ASSERT_TRUE(holder.ok());
   ASSERT_TRUE(
-      tests::WaitFor([&] { return std::filesystem::exists(ready); }, kHolderStartTimeoutMs));
+      testkit::WaitFor([&] { return std::filesystem::exists(ready); }, kHolderStartTimeoutMs));
   EXPECT_TRUE(IsFileLocked(file));
   holder.value().Kill();
   EXPECT_FALSE(IsFileLocked(file));

@@ -25,12 +25,12 @@ constexpr int kRacingHolderCount = 4;
 // Rewrites made by the writer while the test reads.
 constexpr int kRewriteCount = 200;
 
-using tests::ChildProcess;
+using testkit::ChildProcess;
 
 // A helper with its standard input and output on pipes; it ends when its input closes.
 ChildProcess helper(const std::vector<std::string>& args) {
-  tests::ChildOptions options;
-  options.input = tests::ChildInput::kPipe;
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kPipe;
   options.pipe_output = true;
   auto started = ChildProcess::Start(FS_HELPER_PATH, args, options);
   EXPECT_TRUE(started.ok()) << started.error().message;

@@ -20,8 +20,10 @@
 
 namespace win = platform::win;
 
-namespace tests::handoff {
+namespace handoff::testing {
 namespace {
+
+using docservices::CWorkOperate;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -35,7 +37,7 @@ class ClientPaletteTest : public PaletteFixture {
 };
 
 TEST_F(ClientPaletteTest, EveryMethodArrivesByteForByteAndTheAnswersComeBack) {
-  ChildProcess palette = StartPalette({"--expect", "client"});
+  testkit::ChildProcess palette = StartPalette({"--expect", "client"});
   const win::Hwnd hPalette = GetCadCommandWindow();
   ASSERT_NE(hPalette, win::kNoWindow);
   EXPECT_EQ(win::get_window_text(hPalette), "(RIROVOZOZU)");
@@ -57,7 +59,7 @@ TEST_F(ClientPaletteTest, EveryMethodArrivesByteForByteAndTheAnswersComeBack) {
   EXPECT_TRUE(op.RefDwg(kPathUtf8, 1, 2, 3, 4, 7));
 
   // The notices were posted while this thread waited in its sends; they wait in its queue.
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(testkit::WaitFor(
       [&] {
         PumpMessages();
         return notices_.size() >= 3;
@@ -75,7 +77,7 @@ TEST_F(ClientPaletteTest, EveryMethodArrivesByteForByteAndTheAnswersComeBack) {
 
 TEST_F(ClientPaletteTest, ActivationRestoresAutoCADOrBringsThePaletteForward) {
   {
-    ChildProcess palette = StartPalette({});
+    testkit::ChildProcess palette = StartPalette({});
     const win::Hwnd hSet = FindCadMainWindow();
     const win::Hwnd hAcad = win::get_parent(hSet);
     ASSERT_NE(hAcad, win::kNoWindow);
@@ -86,7 +88,7 @@ TEST_F(ClientPaletteTest, ActivationRestoresAutoCADOrBringsThePaletteForward) {
     EXPECT_EQ(win::get_foreground_window(), hAcad);
     EXPECT_EQ(ClosePalette(palette, hPalette), 0);
   }
-  ChildProcess palette = StartPalette({"--no-owner"});
+  testkit::ChildProcess palette = StartPalette({"--no-owner"});
   const win::Hwnd hSet = FindCadMainWindow();
   EXPECT_EQ(win::get_parent(hSet), win::kNoWindow);
   const win::Hwnd hPalette = ActivateCadCommandWindow();
@@ -97,7 +99,7 @@ TEST_F(ClientPaletteTest, ActivationRestoresAutoCADOrBringsThePaletteForward) {
 }
 
 TEST_F(ClientPaletteTest, APaletteTitledInOtherLettersIsNotFound) {
-  ChildProcess palette = StartPalette({"--palette-title", "(rirovozozu)"});
+  testkit::ChildProcess palette = StartPalette({"--palette-title", "(rirovozozu)"});
   EXPECT_NE(FindCadMainWindow(), win::kNoWindow);
   EXPECT_EQ(GetCadCommandWindow(), win::kNoWindow);
   EXPECT_EQ(ActivateCadCommandWindow(), win::kNoWindow);
@@ -106,7 +108,7 @@ TEST_F(ClientPaletteTest, APaletteTitledInOtherLettersIsNotFound) {
 
 TEST_F(ClientPaletteTest, QuestionsCrossingEachOtherDoNotDeadlock) {
   constexpr int kRounds = 50;
-  ChildProcess palette = StartPalette({});
+  testkit::ChildProcess palette = StartPalette({});
   const win::Hwnd hPalette = GetCadCommandWindow();
   ASSERT_NE(hPalette, win::kNoWindow);
   CWorkOperate op(hPalette, frame_);
@@ -115,7 +117,7 @@ TEST_F(ClientPaletteTest, QuestionsCrossingEachOtherDoNotDeadlock) {
     ASSERT_TRUE(win::post_message(hPalette, WM_TEST_ASK_CLIENT, 0, 0).ok());
     ASSERT_EQ(op.GetDwgDirId(), kPaletteDirId);
   }
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(testkit::WaitFor(
       [&] {
         PumpMessages();
         return LogLines("CROSS").size() == kRounds;
@@ -128,7 +130,7 @@ TEST_F(ClientPaletteTest, QuestionsCrossingEachOtherDoNotDeadlock) {
 
 TEST_F(ClientPaletteTest, TheMainThreadAndTheRendererThreadAskAtTheSameTime) {
   constexpr int kRounds = 100;
-  ChildProcess palette = StartPalette({});
+  testkit::ChildProcess palette = StartPalette({});
   const win::Hwnd hPalette = GetCadCommandWindow();
   ASSERT_NE(hPalette, win::kNoWindow);
   int renderer_answers = 0;
@@ -149,7 +151,7 @@ TEST_F(ClientPaletteTest, TheMainThreadAndTheRendererThreadAskAtTheSameTime) {
 }
 
 TEST_F(ClientPaletteTest, MalformedRecordsAreRefusedWithoutReadingPastThem) {
-  ChildProcess palette = StartPalette({});
+  testkit::ChildProcess palette = StartPalette({});
   const win::Hwnd hPalette = GetCadCommandWindow();
   ASSERT_NE(hPalette, win::kNoWindow);
   auto send = [&](std::size_t size, std::size_t fill_from, std::size_t fill_to) {
@@ -194,12 +196,12 @@ TEST_F(ClientPaletteTest, MalformedRecordsAreRefusedWithoutReadingPastThem) {
 }
 
 TEST_F(ClientPaletteTest, AKilledReceiverEndsTheWaitWithZero) {
-  ChildProcess palette = StartPalette({"--hang-on", std::to_string(WORK_CMD_BIND_XREF)});
+  testkit::ChildProcess palette = StartPalette({"--hang-on", std::to_string(WORK_CMD_BIND_XREF)});
   const win::Hwnd hPalette = GetCadCommandWindow();
   ASSERT_NE(hPalette, win::kNoWindow);
   std::thread killer([&] {
     // The palette is busy with the record: a live receiver, waited for without a time-out.
-    ASSERT_TRUE(WaitFor([&] { return LogContains("HANG"); }, kPeerStartTimeoutMs));
+    ASSERT_TRUE(testkit::WaitFor([&] { return LogContains("HANG"); }, kPeerStartTimeoutMs));
     palette.Kill();
   });
   WorkOperateData record;
@@ -216,4 +218,4 @@ TEST_F(ClientPaletteTest, AKilledReceiverEndsTheWaitWithZero) {
 }
 
 }  // namespace
-}  // namespace tests::handoff
+}  // namespace handoff::testing

@@ -8,8 +8,10 @@
 
 namespace win = platform::win;
 
-namespace tests::handoff {
+namespace handoff::testing {
 namespace {
+
+using control::CWorkOperate;
 
 using ::testing::HasSubstr;
 
@@ -19,7 +21,7 @@ class ControlPaletteTest : public PaletteFixture {
 };
 
 TEST_F(ControlPaletteTest, TheThreeCommandsArriveByteForByte) {
-  ChildProcess palette = StartPalette({"--expect", "control"});
+  testkit::ChildProcess palette = StartPalette({"--expect", "control"});
   // The control's host window is the palette that holds it; found here by its title.
   win::Hwnd hHost = win::kNoWindow;
   for (win::Hwnd hwnd :
@@ -42,4 +44,4 @@ TEST_F(ControlPaletteTest, TheThreeCommandsArriveByteForByte) {
 }
 
 }  // namespace
-}  // namespace tests::handoff
+}  // namespace handoff::testing

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tests::handoff {
+namespace handoff::testing {
 namespace {
 
 // A record as construction leaves it: all zero, then 0, -1, -1 and the ids -1.
@@ -84,4 +84,4 @@ int FirstDifference(const RecordBytes& expected, const void* actual) {
   return -1;
 }
 
-}  // namespace tests::handoff
+}  // namespace handoff::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tests::handoff {
+namespace handoff::testing {
 
 using RecordBytes = std::array<unsigned char, 4160>;
 
@@ -36,4 +36,4 @@ std::vector<RecordBytes> ExpectedControlRecords();
 // The offset of the first differing byte, or -1.
 int FirstDifference(const RecordBytes& expected, const void* actual);
 
-}  // namespace tests::handoff
+}  // namespace handoff::testing

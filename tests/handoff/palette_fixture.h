@@ -14,7 +14,7 @@
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
 
-namespace tests::handoff {
+namespace handoff::testing {
 
 // How long a peer may take to make its windows, and to end when asked.
 inline constexpr int kPeerStartTimeoutMs = 20000;
@@ -45,18 +45,18 @@ class PaletteFixture : public ::testing::Test {
                  .value();
   }
 
-  ChildProcess StartPalette(std::vector<std::string> arguments) {
+  testkit::ChildProcess StartPalette(std::vector<std::string> arguments) {
     // Each palette writes a log of its own.
     ++started_;
     arguments.insert(arguments.begin(), {"--log", log_path()});
-    auto child = ChildProcess::Start(PALETTE_PEER, arguments);
+    auto child = testkit::ChildProcess::Start(PALETTE_PEER, arguments);
     EXPECT_TRUE(child.ok());
-    EXPECT_TRUE(WaitFor([&] { return LogContains("READY"); }, kPeerStartTimeoutMs));
+    EXPECT_TRUE(testkit::WaitFor([&] { return LogContains("READY"); }, kPeerStartTimeoutMs));
     return std::move(child).value();
   }
 
   // Asks the palette to end and waits for it; its exit code.
-  int ClosePalette(ChildProcess& palette, platform::win::Hwnd hwnd) {
+  int ClosePalette(testkit::ChildProcess& palette, platform::win::Hwnd hwnd) {
     (void)platform::win::post_message(hwnd, platform::win::WM_CLOSE, 0, 0);
     return palette.Wait(kPeerExitTimeoutMs);
   }
@@ -82,4 +82,4 @@ class PaletteFixture : public ::testing::Test {
   int started_ = 0;
 };
 
-}  // namespace tests::handoff
+}  // namespace handoff::testing

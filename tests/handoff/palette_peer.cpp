@@ -20,7 +20,7 @@
 #include "tests/handoff/expected_records.h"
 
 namespace win = platform::win;
-using tests::handoff::RecordBytes;
+using handoff::testing::RecordBytes;
 
 namespace {
 
@@ -62,7 +62,7 @@ win::LResult OnCopyData(win::WParam sender, const win::CopyDataStruct& cds) {
     if (g_next >= g_expected.size()) {
       verdict = "UNEXPECTED";
     } else {
-      int offset = tests::handoff::FirstDifference(g_expected[g_next], cds.lpData);
+      int offset = handoff::testing::FirstDifference(g_expected[g_next], cds.lpData);
       if (offset >= 0)
         verdict = "MISMATCH at " + std::to_string(offset);
     }
@@ -82,9 +82,9 @@ win::LResult OnCopyData(win::WParam sender, const win::CopyDataStruct& cds) {
   auto notify = [&](int code) { (void)win::post_message(frame, WM_PLUGIN_NOTIFY, code, 0); };
   switch (data.nCmd) {
     case WORK_CMD_QUERY:
-      return data.nParam == WORK_CMD_BATCH_PLOT ? tests::handoff::kPlotBusyAnswer : 1;
+      return data.nParam == WORK_CMD_BATCH_PLOT ? handoff::testing::kPlotBusyAnswer : 1;
     case WORK_CMD_GET_DIRID:
-      return tests::handoff::kPaletteDirId;
+      return handoff::testing::kPaletteDirId;
     case WORK_CMD_DWG_CHECK:
       notify(PLUGIN_NOTIFY_CHECK_DONE);
       return 0;
@@ -152,9 +152,9 @@ int main(int argc, char** argv) {
   if (!g_log)
     return 2;
   if (g_options.expect == "client")
-    g_expected = tests::handoff::ExpectedClientRecords();
+    g_expected = handoff::testing::ExpectedClientRecords();
   if (g_options.expect == "control")
-    g_expected = tests::handoff::ExpectedControlRecords();
+    g_expected = handoff::testing::ExpectedControlRecords();
 
   win::Hwnd acad = win::kNoWindow;
   if (g_options.owner) {

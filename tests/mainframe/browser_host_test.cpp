@@ -73,7 +73,7 @@ class BrowserHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
-    auto server = client_test::StartClientPlatform();
+    auto server = mainframe::testing::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
     app_.m_strHomeUrl = server_->url("/");
@@ -122,7 +122,7 @@ class BrowserHostTest : public ::testing::Test {
   ui::ScriptedUser user_;
   ui::ScopedUser installed_{&user_};
   platform::shell::ShellRecorder shell_;
-  std::optional<test_platform::PlatformServer> server_;
+  std::optional<testpeers::test_platform::PlatformServer> server_;
   CAtelionApp app_;
   std::unique_ptr<CClientWindow> window_;
 };
@@ -159,7 +159,7 @@ TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
   const pid_t chromium = View().GetEngine()->process_id();
   win::send_message(Frame(), win::WM_CLOSE, 0, 0);
   EXPECT_FALSE(win::is_window(Frame()));
-  EXPECT_TRUE(tests::WaitFor([&] { return ::kill(chromium, 0) != 0; }, 10000));
+  EXPECT_TRUE(testkit::WaitFor([&] { return ::kill(chromium, 0) != 0; }, 10000));
 }
 
 TEST_F(BrowserHostTest, CommandLineAddressReplacesTheHomePage) {
@@ -200,12 +200,12 @@ TEST_F(BrowserHostTest, PopupsOfThePlatformOpenInsideOthersGoToTheShell) {
 }
 
 TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
-  test_platform::Reply pdf;
+  testpeers::test_platform::Reply pdf;
   pdf.body = "%PDF-1.4 report";
   pdf.headers = {{"Content-Type", "application/octet-stream"},
                  {"Content-Disposition", "attachment; filename=\"report.pdf\""}};
   ASSERT_TRUE(server_->set_reply("GET", "/files/report.pdf", pdf).ok());
-  test_platform::Reply program = pdf;
+  testpeers::test_platform::Reply program = pdf;
   program.body = "MZ program";
   program.headers[1].second = "attachment; filename=\"setup.exe\"";
   ASSERT_TRUE(server_->set_reply("GET", "/files/setup.exe", program).ok());
@@ -232,7 +232,7 @@ TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
   EXPECT_EQ(saves, (std::vector<std::string>{exe.string(), report.string()}));
 
   // A window the page opened only for a download closes once the file is there.
-  test_platform::Reply notes = pdf;
+  testpeers::test_platform::Reply notes = pdf;
   notes.headers[1].second = "attachment; filename=\"notes.pdf\"";
   ASSERT_TRUE(server_->set_reply("GET", "/files/notes.pdf", notes).ok());
   Evaluate("window.open('/files/notes.pdf'); 1");

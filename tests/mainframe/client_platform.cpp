@@ -7,13 +7,13 @@
 #include "client/app/atelion_app.h"
 #include "platform/profile/profile.h"
 
-namespace client_test {
+namespace mainframe::testing {
 
-platform::Result<test_platform::PlatformServer> StartClientPlatform() {
+platform::Result<testpeers::test_platform::PlatformServer> StartClientPlatform() {
   ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
-  test_platform::ServerOptions options;
+  testpeers::test_platform::ServerOptions options;
   options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "testpeers/platform/pages";
-  return test_platform::PlatformServer::start(options);
+  return testpeers::test_platform::PlatformServer::start(options);
 }
 
 platform::Result<void> SetUserHomeUrl(const std::string& home) {
@@ -23,4 +23,4 @@ platform::Result<void> SetUserHomeUrl(const std::string& home) {
   return platform::profile::write_string(folder + kClientUserIniName, "Setting", "HomeUrl", home);
 }
 
-}  // namespace client_test
+}  // namespace mainframe::testing

@@ -80,7 +80,7 @@ void Pump() {
       win::dispatch_message(msg);
 }
 
-bool PageShown(test_platform::PlatformServer& server) {
+bool PageShown(testpeers::test_platform::PlatformServer& server) {
   return server.saw_request("/__page_shown");
 }
 
@@ -113,14 +113,16 @@ class WatchedEngine final : public CStartupObserver {
 class EarlyEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto server = client_test::StartClientPlatform();
+    auto server = mainframe::testing::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
   }
-  void SetHome(const std::string& home) { ASSERT_TRUE(client_test::SetUserHomeUrl(home).ok()); }
+  void SetHome(const std::string& home) {
+    ASSERT_TRUE(mainframe::testing::SetUserHomeUrl(home).ok());
+  }
 
   win::testing::TestDesktop desktop_;
-  std::optional<test_platform::PlatformServer> server_;
+  std::optional<testpeers::test_platform::PlatformServer> server_;
   const fs::path cache_ = CAtelionApp::GetBrowserCacheFolder();
 };
 
@@ -164,7 +166,7 @@ TEST_F(EarlyEngineTest, ViewShowsTheStartPageWithTheEngineStartedDuringTheSplash
     ASSERT_NE(view->GetEngine(), nullptr);
     EXPECT_EQ(view->GetEngine()->process_id(), watched.answered);
     EXPECT_EQ(engine.ProcessId(), -1) << "the view did not take the engine over";
-    EXPECT_TRUE(tests::WaitFor(
+    EXPECT_TRUE(testkit::WaitFor(
         [&] {
           Pump();
           return PageShown(*server_);
@@ -173,7 +175,7 @@ TEST_F(EarlyEngineTest, ViewShowsTheStartPageWithTheEngineStartedDuringTheSplash
     EXPECT_EQ(ChromiumWithProfile(cache_, true), std::vector<pid_t>{watched.answered});
     window.value().reset();
     Pump();  // the main window's quit message is not the next splash's
-    EXPECT_TRUE(tests::WaitFor([&] { return ChromiumWithProfile(cache_).empty(); }, 10000));
+    EXPECT_TRUE(testkit::WaitFor([&] { return ChromiumWithProfile(cache_).empty(); }, 10000));
   }
   EXPECT_TRUE(user.message_lines().empty());
 }
@@ -184,22 +186,22 @@ TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
   // dialog waits. Cancelled, the client ends.
   std::string dead;
   {
-    auto other = test_platform::PlatformServer::start();
+    auto other = testpeers::test_platform::PlatformServer::start();
     ASSERT_TRUE(other.ok());
     dead = other.value().url("/");
   }
   SetHome(dead);
-  tests::ChildOptions options;
-  options.input = tests::ChildInput::kNull;
-  auto child = tests::ChildProcess::Start(NIMBREL_PATH, {}, options);
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  auto child = testkit::ChildProcess::Start(NIMBREL_PATH, {}, options);
   ASSERT_TRUE(child.ok()) << child.error().message;
 
   // The engine runs while the client waits for the person.
   std::vector<pid_t> browser;
-  EXPECT_TRUE(tests::WaitFor(
+  EXPECT_TRUE(testkit::WaitFor(
       [&] { return (browser = ChromiumWithProfile(cache_, true)).size() == 1; }, kEventTimeoutMs));
   win::Hwnd dialog = win::kNoWindow;
-  ASSERT_TRUE(tests::WaitFor(
+  ASSERT_TRUE(testkit::WaitFor(
       [&] {
         for (win::Hwnd hwnd : win::enum_windows()) {
           auto info = win::get_window_info(hwnd);
@@ -258,15 +260,15 @@ TEST_F(EarlyEngineTest, SessionEndBeforeTheMainWindowEndsTheClientAndItsBrowser)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     SetHome(c.home);
-    tests::ChildOptions options;
-    options.input = tests::ChildInput::kNull;
-    auto child = tests::ChildProcess::Start(NIMBREL_PATH, c.arguments, options);
+    testkit::ChildOptions options;
+    options.input = testkit::ChildInput::kNull;
+    auto child = testkit::ChildProcess::Start(NIMBREL_PATH, c.arguments, options);
     ASSERT_TRUE(child.ok()) << child.error().message;
     std::vector<pid_t> browser;
     ASSERT_TRUE(
-        tests::WaitFor([&] { return (browser = ChromiumWithProfile(cache_, true)).size() == 1; },
+        testkit::WaitFor([&] { return (browser = ChromiumWithProfile(cache_, true)).size() == 1; },
                        kEventTimeoutMs));
-    ASSERT_TRUE(tests::WaitFor([&] { return c.reached(child.value().pid()); }, kEventTimeoutMs));
+    ASSERT_TRUE(testkit::WaitFor([&] { return c.reached(child.value().pid()); }, kEventTimeoutMs));
     ASSERT_EQ(::kill(child.value().pid(), SIGTERM), 0);
     EXPECT_EQ(child.value().Wait(kEndTimeoutMs), 0);
     EXPECT_TRUE(platform::web::live_group_members(browser[0]).empty());

@@ -45,33 +45,33 @@ win::LResult Ignore(win::Hwnd, win::Uint, win::WParam, win::LParam) {
 class InstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto server = client_test::StartClientPlatform();
+    auto server = mainframe::testing::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
     // The user's copy of the settings names the test platform.
-    ASSERT_TRUE(client_test::SetUserHomeUrl(server_->url("/")).ok());
+    ASSERT_TRUE(mainframe::testing::SetUserHomeUrl(server_->url("/")).ok());
   }
 
-  tests::ChildProcess Start(std::vector<std::string> arguments) {
-    auto child = tests::ChildProcess::Start(NIMBREL_PATH, arguments);
+  testkit::ChildProcess Start(std::vector<std::string> arguments) {
+    auto child = testkit::ChildProcess::Start(NIMBREL_PATH, arguments);
     EXPECT_TRUE(child.ok()) << child.error().message;
     return std::move(child).value();
   }
 
   // Closes a client by its main window and waits for its process to end cleanly.
-  static void Close(tests::ChildProcess& child, win::Hwnd hwnd) {
+  static void Close(testkit::ChildProcess& child, win::Hwnd hwnd) {
     ASSERT_TRUE(win::post_message(hwnd, win::WM_CLOSE, 0, 0).ok());
     EXPECT_EQ(child.Wait(kEndTimeoutMs), 0);
   }
 
   win::testing::TestDesktop desktop_;
-  std::optional<test_platform::PlatformServer> server_;
+  std::optional<testpeers::test_platform::PlatformServer> server_;
 };
 
 TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
-  tests::ChildProcess first = Start({});
-  ASSERT_TRUE(
-      tests::WaitFor([&] { return WindowsOf(kMainFrameClassName).size() == 1; }, kStartTimeoutMs));
+  testkit::ChildProcess first = Start({});
+  ASSERT_TRUE(testkit::WaitFor([&] { return WindowsOf(kMainFrameClassName).size() == 1; },
+                               kStartTimeoutMs));
   const win::Hwnd main = WindowsOf(kMainFrameClassName).front();
 
   // Something else in front, the client minimised: a plain second start brings it back.
@@ -82,7 +82,7 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
   ASSERT_TRUE(other.ok());
   win::set_foreground_window(other.value());
   win::show_window(main, win::SW_MINIMIZE);
-  tests::ChildProcess second = Start({});
+  testkit::ChildProcess second = Start({});
   EXPECT_EQ(second.Wait(kStartTimeoutMs), 0);
   EXPECT_EQ(win::get_foreground_window(), main);
   EXPECT_FALSE(win::is_iconic(main));
@@ -90,20 +90,20 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
 
   // An address with the home marker also goes to the running client.
   win::set_foreground_window(other.value());
-  tests::ChildProcess marked = Start({server_->url("/index.html?x=1&SSOType=HOME")});
+  testkit::ChildProcess marked = Start({server_->url("/index.html?x=1&SSOType=HOME")});
   EXPECT_EQ(marked.Wait(kStartTimeoutMs), 0);
   EXPECT_EQ(win::get_foreground_window(), main);
 
   // "-clear": a second main window.
-  tests::ChildProcess clearing = Start({"-clear"});
-  ASSERT_TRUE(
-      tests::WaitFor([&] { return WindowsOf(kMainFrameClassName).size() == 2; }, kStartTimeoutMs));
+  testkit::ChildProcess clearing = Start({"-clear"});
+  ASSERT_TRUE(testkit::WaitFor([&] { return WindowsOf(kMainFrameClassName).size() == 2; },
+                               kStartTimeoutMs));
   Close(clearing, WindowsOf(kMainFrameClassName, clearing.pid()).at(0));
 
   // An address without the marker: a page instance with the framework's class, which a
   // later start does not find.
-  tests::ChildProcess page = Start({server_->url("/index.html?page=1")});
-  ASSERT_TRUE(tests::WaitFor(
+  testkit::ChildProcess page = Start({server_->url("/index.html?page=1")});
+  ASSERT_TRUE(testkit::WaitFor(
       [&] { return WindowsOf(kDefaultFrameClassName, page.pid()).size() == 1; }, kStartTimeoutMs));
   EXPECT_EQ(WindowsOf(kMainFrameClassName), (std::vector<win::Hwnd>{main}));
   Close(page, WindowsOf(kDefaultFrameClassName, page.pid()).at(0));
@@ -113,7 +113,7 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
   // A client started to replace the first (as a restart starts it) waits until the old
   // main window is gone instead of finding it and ending.
   ::setenv(kReplacedWindowVariable, std::to_string(main).c_str(), 1);
-  tests::ChildProcess replacing = Start({});
+  testkit::ChildProcess replacing = Start({});
   ::unsetenv(kReplacedWindowVariable);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_EQ(::waitpid(replacing.pid(), nullptr, WNOHANG), 0) << "the new client ended";
@@ -125,8 +125,8 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
   EXPECT_EQ(first.Wait(kEndTimeoutMs), 0);
   EXPECT_FALSE(win::is_window(main));
   ASSERT_TRUE(
-      tests::WaitFor([&] { return WindowsOf(kMainFrameClassName, replacing.pid()).size() == 1; },
-                     kStartTimeoutMs));
+      testkit::WaitFor([&] { return WindowsOf(kMainFrameClassName, replacing.pid()).size() == 1; },
+                       kStartTimeoutMs));
   Close(replacing, WindowsOf(kMainFrameClassName, replacing.pid()).at(0));
 }
 

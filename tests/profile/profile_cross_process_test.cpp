@@ -20,8 +20,8 @@ constexpr int kKeysPerWriter = 150;
 constexpr int kPeerTimeLimitMs = 120000;
 
 // A child process running profile_peer; killed by its pid when the test ends first.
-tests::ChildProcess StartPeer(const std::vector<std::string>& args) {
-  auto started = tests::ChildProcess::Start(PROFILE_PEER_PATH, args);
+testkit::ChildProcess StartPeer(const std::vector<std::string>& args) {
+  auto started = testkit::ChildProcess::Start(PROFILE_PEER_PATH, args);
   EXPECT_TRUE(started.ok()) << started.error().message;
   return std::move(started).value();
 }
@@ -33,13 +33,13 @@ TEST(ProfileCrossProcessTest, TwoWritersAndAReaderLoseNothing) {
   const std::string stop = (folder / "stop").string();
   const std::string count = std::to_string(kKeysPerWriter);
 
-  std::vector<tests::ChildProcess> writers;
+  std::vector<testkit::ChildProcess> writers;
   writers.push_back(StartPeer({"write", ini, go, "A", count}));
   writers.push_back(StartPeer({"write", ini, go, "B", count}));
-  tests::ChildProcess watcher = StartPeer({"watch", ini, go, stop});
+  testkit::ChildProcess watcher = StartPeer({"watch", ini, go, stop});
   std::ofstream(go).put('1');  // all start together
 
-  for (tests::ChildProcess& writer : writers)
+  for (testkit::ChildProcess& writer : writers)
     EXPECT_EQ(writer.Wait(kPeerTimeLimitMs), 0);
   std::ofstream(stop).put('1');
   EXPECT_EQ(watcher.Wait(kPeerTimeLimitMs), 0);

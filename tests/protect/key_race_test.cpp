@@ -40,9 +40,9 @@ TEST(ProtectKeyRaceTest, ProcessesMakingTheFirstKeyAtOnceEndWithOneKey) {
     SCOPED_TRACE("round " + std::to_string(round));
     setenv("ATELION_USER", ("racer" + std::to_string(round)).c_str(), 1);
     const std::filesystem::path start_file = root / ("start" + std::to_string(round));
-    std::vector<tests::ChildProcess> peers;
+    std::vector<testkit::ChildProcess> peers;
     for (int p = 0; p < kPeers; ++p) {
-      auto started = tests::ChildProcess::Start(
+      auto started = testkit::ChildProcess::Start(
           PROTECT_PEER, {start_file.string(), (root / ("blob" + std::to_string(p))).string(),
                          "secret " + std::to_string(p)});
       ASSERT_TRUE(started.ok()) << started.error().message;

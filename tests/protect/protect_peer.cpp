@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: protect_peer <start-file> <blob-file> <text>\n");
     return 2;
   }
-  if (!tests::WaitForStartFile(argv[1], kStartPollInterval))
+  if (!testkit::WaitForStartFile(argv[1], kStartPollInterval))
     return 3;
   const std::string_view text = argv[3];
   platform::Result<std::vector<uint8_t>> blob =

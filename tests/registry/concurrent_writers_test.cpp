@@ -39,9 +39,9 @@ class ConcurrentWritersTest : public ::testing::Test {
 
 TEST_F(ConcurrentWritersTest, WritersInSeveralProcessesLoseNothing) {
   const std::filesystem::path start_file = root_ / "start";
-  std::vector<tests::ChildProcess> writers;
+  std::vector<testkit::ChildProcess> writers;
   for (int w = 0; w < kWriters; ++w) {
-    auto started = tests::ChildProcess::Start(
+    auto started = testkit::ChildProcess::Start(
         REGISTRY_WRITER,
         {start_file.string(), "w" + std::to_string(w), std::to_string(kValuesPerWriter)});
     ASSERT_TRUE(started.ok()) << started.error().message;

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path start_file = argv[1];
   const std::string prefix = argv[2];
   const int count = std::atoi(argv[3]);
-  if (!tests::WaitForStartFile(start_file, kStartPollInterval))
+  if (!testkit::WaitForStartFile(start_file, kStartPollInterval))
     return 3;
   Result<Key> key = create_key(Hive::kLocalMachine, "Software\\Halcyra\\Shared");
   if (!key.ok()) {

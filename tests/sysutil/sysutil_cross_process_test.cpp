@@ -21,7 +21,7 @@ constexpr int kPeerExitTimeoutMs = 20000;
 // The words of the peer's first line once it has written it ("" on time-out).
 std::vector<std::string> WaitForReady(const std::filesystem::path& log) {
   std::vector<std::string> words;
-  tests::WaitFor(
+  testkit::WaitFor(
       [&] {
         std::ifstream in(log);
         std::string line;
@@ -39,9 +39,9 @@ std::vector<std::string> WaitForReady(const std::filesystem::path& log) {
 TEST(RevitWindowCrossProcessTest, FindsTheAddinOfAnotherProcessAndRaisesItsFrame) {
   win::testing::TestDesktop desktop;
   const auto log = desktop.folder() / "revit.log";
-  auto started = tests::ChildProcess::Start(SYSUTIL_PEER, {"revit", log.string()});
+  auto started = testkit::ChildProcess::Start(SYSUTIL_PEER, {"revit", log.string()});
   ASSERT_TRUE(started.ok()) << started.error().message;
-  tests::ChildProcess revit = std::move(started).value();
+  testkit::ChildProcess revit = std::move(started).value();
   auto ready = WaitForReady(log);
   ASSERT_EQ(ready.size(), 3u);
   const auto frame = static_cast<win::Hwnd>(std::stoul(ready[1]));
@@ -73,7 +73,7 @@ TEST(ClipboardFilesCrossProcessTest, AnotherProcessPastesTheListAndHoldsItWhileO
   ASSERT_TRUE(SetClipboardFiles(paths));
   const auto pasted = desktop.folder() / "pasted.txt";
   {
-    auto started = tests::ChildProcess::Start(SYSUTIL_PEER, {"paste", pasted.string()});
+    auto started = testkit::ChildProcess::Start(SYSUTIL_PEER, {"paste", pasted.string()});
     ASSERT_TRUE(started.ok()) << started.error().message;
     ASSERT_EQ(started.value().Wait(kPeerExitTimeoutMs), 0);
   }
@@ -85,9 +85,9 @@ TEST(ClipboardFilesCrossProcessTest, AnotherProcessPastesTheListAndHoldsItWhileO
 
   // Open in another process: refused; that process killed, the clipboard is free again.
   const auto log = desktop.folder() / "hold.log";
-  auto started = tests::ChildProcess::Start(SYSUTIL_PEER, {"hold", log.string()});
+  auto started = testkit::ChildProcess::Start(SYSUTIL_PEER, {"hold", log.string()});
   ASSERT_TRUE(started.ok()) << started.error().message;
-  tests::ChildProcess holder = std::move(started).value();
+  testkit::ChildProcess holder = std::move(started).value();
   ASSERT_FALSE(WaitForReady(log).empty());
   EXPECT_FALSE(SetClipboardFiles({"/other.dwg"}));
   holder.Kill();

@@ -11,7 +11,7 @@
 #include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
-namespace web_test {
+namespace platform::web::testing {
 namespace {
 
 using BrowserTest = WebTest;
@@ -91,7 +91,7 @@ TEST_F(BrowserTest, PopupPagesGetTheExtensionsOfTheirHostAndReportTitleAndAddres
     ASSERT_TRUE(client_.record.wait_for("popup_allowed " + c.url))
         << ::testing::PrintToString(client_.record.events());
     std::shared_ptr<platform::web::Browser> popup;
-    tests::WaitFor(
+    testkit::WaitFor(
         [&] {
           for (const auto& b : engine_->browsers())
             if (b->is_popup() && b->url() == c.url)
@@ -153,7 +153,7 @@ TEST_F(BrowserTest, DialogsGoToScriptedBoxesWithTheirCaptions) {
 
 TEST_F(BrowserTest, DownloadLandsInTheChosenFolderWithProgress) {
   constexpr size_t kBytes = 3 << 20;
-  test_platform::Reply reply;
+  testpeers::test_platform::Reply reply;
   reply.body = std::string(kBytes, 'x');
   reply.headers = {{"Content-Type", "application/octet-stream"},
                    {"Content-Disposition", "attachment; filename=\"report 2024.bin\""}};
@@ -186,7 +186,7 @@ TEST_F(BrowserTest, DownloadLandsInTheChosenFolderWithProgress) {
 
 TEST_F(BrowserTest, DownloadCancelledByTheHandlerLeavesNoFile) {
   constexpr size_t kBytes = 4 << 20;
-  test_platform::Reply reply;
+  testpeers::test_platform::Reply reply;
   reply.body = std::string(kBytes, 'z');
   reply.headers = {{"Content-Type", "application/octet-stream"},
                    {"Content-Disposition", "attachment; filename=\"big.bin\""}};
@@ -202,12 +202,12 @@ TEST_F(BrowserTest, DownloadCancelledByTheHandlerLeavesNoFile) {
   ASSERT_TRUE(canceled) << ::testing::PrintToString(client_.record.events());
   EXPECT_FALSE(client_.record.has("download_complete "));
   EXPECT_FALSE(std::filesystem::exists(client_.download_folder / "big.bin"));
-  EXPECT_TRUE(
-      tests::WaitFor([&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, 10000));
+  EXPECT_TRUE(testkit::WaitFor(
+      [&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, 10000));
 }
 
 TEST_F(BrowserTest, AuthenticationRequestIsCancelledAtOnce) {
-  test_platform::Reply reply;
+  testpeers::test_platform::Reply reply;
   reply.status = 401;
   reply.body = "<html><head><title>denied</title></head><body>denied</body></html>";
   reply.headers = {{"Content-Type", "text/html"},
@@ -245,8 +245,8 @@ TEST_F(BrowserTest, CloseOfABrowserClosedOrGoneMeanwhileDoesNothing) {
   ASSERT_TRUE(client_.record.wait_for("closed " + first_id));
   ASSERT_TRUE(client_.record.wait_for("closed " + second_id));
   // The engine lets go of it once the close's last task has run.
-  ASSERT_TRUE(tests::WaitFor([&] { return second.use_count() == 1; },
-                             static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
+  ASSERT_TRUE(testkit::WaitFor([&] { return second.use_count() == 1; },
+                               static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
 
   std::promise<void> release;
   std::promise<void> drained;
@@ -272,11 +272,11 @@ TEST_F(BrowserTest, CloseOfABrowserClosedOrGoneMeanwhileDoesNothing) {
 TEST(EngineHostKilledTest, NoChromiumProcessOutlivesAKilledHost) {
   platform::win::testing::TestDesktop desktop;
   auto pid_file = desktop.folder() / "chromium.pid";
-  auto host = tests::ChildProcess::Start(
+  auto host = testkit::ChildProcess::Start(
       WEB_HOST_PATH, {(desktop.folder() / "cache").string(), pid_file.string()});
   ASSERT_TRUE(host.ok()) << host.error().message;
   pid_t group = 0;
-  ASSERT_TRUE(tests::WaitFor(
+  ASSERT_TRUE(testkit::WaitFor(
       [&] {
         std::ifstream in(pid_file);
         return static_cast<bool>(in >> group) && group > 0;
@@ -285,14 +285,14 @@ TEST(EngineHostKilledTest, NoChromiumProcessOutlivesAKilledHost) {
   EXPECT_FALSE(platform::web::live_group_members(group).empty());
   host.value().Kill();
   EXPECT_TRUE(
-      tests::WaitFor([&] { return platform::web::live_group_members(group).empty(); }, 10000))
+      testkit::WaitFor([&] { return platform::web::live_group_members(group).empty(); }, 10000))
       << platform::web::live_group_members(group).size() << " left";
 }
 
 }  // namespace
-}  // namespace web_test
+}  // namespace platform::web::testing
 
-namespace web_test {
+namespace platform::web::testing {
 namespace {
 
 // Rebuilds the menu as the client does and picks "刷新" (reload ignoring the cache),
@@ -348,7 +348,7 @@ TEST_F(ContextMenuTest, RightClickReachesTheHandlerAndTheEngineRunsTheStandardCo
   ASSERT_TRUE(shown) << ::testing::PrintToString(menu_client.record.events());
   EXPECT_EQ(*shown, "shown 100:后退 103:刷新 0: 104:停止 ");
   // The reload reaches the server again.
-  EXPECT_TRUE(tests::WaitFor(
+  EXPECT_TRUE(testkit::WaitFor(
       [&] {
         auto requests = server_->requests();
         if (!requests.ok())
@@ -362,4 +362,4 @@ TEST_F(ContextMenuTest, RightClickReachesTheHandlerAndTheEngineRunsTheStandardCo
 }
 
 }  // namespace
-}  // namespace web_test
+}  // namespace platform::web::testing

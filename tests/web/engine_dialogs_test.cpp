@@ -10,7 +10,7 @@
 #include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
-namespace web_test {
+namespace platform::web::testing {
 namespace {
 
 namespace ui = platform::ui;
@@ -97,7 +97,7 @@ TEST_F(EngineDialogsTest, JavaScriptDialogsLeftToTheEngineGoToTheUser) {
 }
 
 TEST_F(EngineDialogsTest, SaveDialogChoosesWhereADownloadGoesAndCancelStopsIt) {
-  test_platform::Reply reply;
+  testpeers::test_platform::Reply reply;
   reply.body = std::string(64 << 10, 'y');
   reply.headers = {{"Content-Type", "application/octet-stream"},
                    {"Content-Disposition", "attachment; filename=\"plan.dwg\""}};
@@ -129,11 +129,11 @@ TEST_F(EngineDialogsTest, SaveDialogChoosesWhereADownloadGoesAndCancelStopsIt) {
   ui::ScopedUser scope(&cancelling);
   ASSERT_TRUE(server_->set_reply("GET", "/files/plan2.dwg", reply).ok());
   browser->load_url(server_->url("/files/plan2.dwg"));
-  ASSERT_TRUE(tests::WaitFor([&] { return cancelling.transcript().size() == 1; }, 40000));
+  ASSERT_TRUE(testkit::WaitFor([&] { return cancelling.transcript().size() == 1; }, 40000));
   EXPECT_EQ(cancelling.transcript()[0].kind, "save");
   EXPECT_EQ(cancelling.transcript()[0].answer, "");
-  EXPECT_TRUE(
-      tests::WaitFor([&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, 40000));
+  EXPECT_TRUE(testkit::WaitFor(
+      [&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, 40000));
   EXPECT_FALSE(std::filesystem::exists(work / "plan2.dwg"));
   EXPECT_FALSE(plain_.record.has("download_complete " + std::to_string(reply.body.size()) + " " +
                                  std::to_string(reply.body.size()) + " " +
@@ -141,4 +141,4 @@ TEST_F(EngineDialogsTest, SaveDialogChoosesWhereADownloadGoesAndCancelStopsIt) {
 }
 
 }  // namespace
-}  // namespace web_test
+}  // namespace platform::web::testing

@@ -9,7 +9,7 @@
 #include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
-namespace web_test {
+namespace platform::web::testing {
 namespace {
 
 using platform::web::Value;
@@ -197,7 +197,7 @@ TEST_F(ExtensionTest, APopUpsPageKeepingTheBlankWindowGetsSharedMemoryOfItsOwn) 
   ASSERT_TRUE(opener);
   ASSERT_TRUE(opener->evaluate("window.open('/popup_calls.html?same', ''); 1").ok());
   std::shared_ptr<platform::web::Browser> popup;
-  ASSERT_TRUE(tests::WaitFor(
+  ASSERT_TRUE(testkit::WaitFor(
       [&] {
         for (const auto& b : engine_->browsers())
           if (b != opener && b->url().find("popup_calls.html") != std::string::npos)
@@ -208,7 +208,7 @@ TEST_F(ExtensionTest, APopUpsPageKeepingTheBlankWindowGetsSharedMemoryOfItsOwn) 
   // Its first call came by request and started the document's worker.
   ASSERT_TRUE(poll(*popup, "window.report === 'from popup' || null").asBool());
   auto before = engine_->call_counts();
-  ASSERT_TRUE(tests::WaitFor(
+  ASSERT_TRUE(testkit::WaitFor(
       [&] {
         auto r = popup->evaluate("testMoudle.add(2, 3)");
         return r.ok() && r.value().asInt() == 5 &&
@@ -222,18 +222,16 @@ TEST_F(ExtensionTest, ALateCopyOfACallNeverRunsTwice) {
   ASSERT_TRUE(browser);
   // Calls of one document by request, as the bridge makes them; then the first again,
   // once its answer has left the replays, and the latest again, which is replayed.
-  auto result = browser->evaluate(
-      "function c(q) { var x = new XMLHttpRequest();"
-      "  x.open('POST', '" +
-          std::string(platform::web::kBridgeUrl) +
-          "', false);"
-          "  x.send(JSON.stringify({k: 'call', x: 'v8/testMoudle', f: 'echo', a: [{s: 'late ' + "
-          "q}],"
-          "                         id: 'doc:' + q, q: q}));"
-          "  return JSON.parse(x.responseText); }"
-          "for (var q = 1; q <= 70; q++) c(q);"
-          "[c(1).e, c(70).s]",
-      0, kThousandCallsTimeout);
+  const std::string open_bridge =
+      "  x.open('POST', '" + std::string(platform::web::kBridgeUrl) + "', false);";
+  const std::string script =
+      "function c(q) { var x = new XMLHttpRequest();" + open_bridge +
+      "  x.send(JSON.stringify({k: 'call', x: 'v8/testMoudle', f: 'echo',"
+      "                         a: [{s: 'late ' + q}], id: 'doc:' + q, q: q}));"
+      "  return JSON.parse(x.responseText); }"
+      "for (var q = 1; q <= 70; q++) c(q);"
+      "[c(1).e, c(70).s]";
+  auto result = browser->evaluate(script, 0, kThousandCallsTimeout);
   ASSERT_TRUE(result.ok()) << result.error().message;
   EXPECT_EQ(result.value()[0].asString(), "native call answered already");
   EXPECT_EQ(result.value()[1].asString(), "late 70");
@@ -270,4 +268,4 @@ TEST_F(RequestOnlyTest, CallsGoByRequestInOrder) {
 }
 
 }  // namespace
-}  // namespace web_test
+}  // namespace platform::web::testing

@@ -10,7 +10,7 @@
 #include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
-namespace web_test {
+namespace platform::web::testing {
 namespace {
 
 namespace web = platform::web;
@@ -44,10 +44,10 @@ class HeadedTest : public WebTest {
       if (std::filesystem::exists(socket) ||
           std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
         continue;
-      auto started = tests::ChildProcess::Start(
+      auto started = testkit::ChildProcess::Start(
           kXvfb, {":" + std::to_string(n), "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
       ASSERT_TRUE(started.ok()) << started.error().message;
-      if (tests::WaitFor([&] { return std::filesystem::exists(socket); }, kXvfbStartTimeoutMs))
+      if (testkit::WaitFor([&] { return std::filesystem::exists(socket); }, kXvfbStartTimeoutMs))
         xvfb_.emplace(std::move(started).value()), display_ = ":" + std::to_string(n);
     }
     ASSERT_TRUE(xvfb_) << "no display could be started";
@@ -68,7 +68,7 @@ class HeadedTest : public WebTest {
     settings.headless = false;
   }
 
-  std::optional<tests::ChildProcess> xvfb_;
+  std::optional<testkit::ChildProcess> xvfb_;
   std::string display_;
 };
 
@@ -108,7 +108,7 @@ TEST_F(HeadedTest, FirstBrowserShowsInAChromelessWindowOverItsHostWindow) {
 
   // Native calls of a headed page go through shared memory too.
   const auto before = engine_->call_counts();
-  EXPECT_TRUE(tests::WaitFor(
+  EXPECT_TRUE(testkit::WaitFor(
       [&] {
         auto sum = browser->evaluate("testMoudle.add(40, 2)");
         return sum.ok() && sum.value().asInt() == 42 &&
@@ -130,7 +130,8 @@ TEST_F(DevToolsTest, DeveloperToolsOpenAsABrowserOnTheInspectedPage) {
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);
   int port = 0;
-  ASSERT_TRUE(tests::WaitFor([&] { return (port = engine_->remote_debugging_port()) > 0; }, 10000));
+  ASSERT_TRUE(
+      testkit::WaitFor([&] { return (port = engine_->remote_debugging_port()) > 0; }, 10000));
   web::BrowserSettings settings;
   settings.parent = browser->window();
   settings.rect = web::kDevToolsRect;
@@ -155,4 +156,4 @@ TEST_F(WebTest, DeveloperToolsNeedTheDebuggingSetting) {
 }
 
 }  // namespace
-}  // namespace web_test
+}  // namespace platform::web::testing

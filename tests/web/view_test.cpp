@@ -8,7 +8,7 @@
 #include "platform/win/windows.h"
 #include "tests/web/web_fixture.h"
 
-namespace web_test {
+namespace platform::web::testing {
 namespace {
 
 namespace web = platform::web;
@@ -258,4 +258,4 @@ TEST_F(RenderHookTest, ScriptForTheCallingFrameGoesThereAfterTheCall) {
 }
 
 }  // namespace
-}  // namespace web_test
+}  // namespace platform::web::testing

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-namespace web_test {
+namespace platform::web::testing {
 
 using platform::web::Value;
 
@@ -67,9 +67,9 @@ std::string test_extension_code() {
 void WebTest::SetUp() {
   desktop_ = std::make_unique<platform::win::testing::TestDesktop>();
   cache_ = desktop_->folder() / "cache";
-  test_platform::ServerOptions options;
+  testpeers::test_platform::ServerOptions options;
   options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "tests/web/pages";
-  auto server = test_platform::PlatformServer::start(options);
+  auto server = testpeers::test_platform::PlatformServer::start(options);
   ASSERT_TRUE(server.ok()) << server.error().message;
   server_.emplace(std::move(server).value());
 
@@ -125,4 +125,4 @@ Json::Value WebTest::poll(platform::web::Browser& browser, const std::string& sc
   return Json::Value();
 }
 
-}  // namespace web_test
+}  // namespace platform::web::testing

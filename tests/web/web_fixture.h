@@ -23,7 +23,7 @@
 #include "platform/win/test_desktop.h"
 #include "testpeers/platform/platform_server.h"
 
-namespace web_test {
+namespace platform::web::testing {
 
 using namespace std::chrono_literals;
 
@@ -263,11 +263,11 @@ class WebTest : public ::testing::Test {
 
   std::unique_ptr<platform::win::testing::TestDesktop> desktop_;
   std::filesystem::path cache_;
-  std::optional<test_platform::PlatformServer> server_;
+  std::optional<testpeers::test_platform::PlatformServer> server_;
   std::shared_ptr<TestNatives> natives_ = std::make_shared<TestNatives>();
   ScriptedEngineDialogs engine_dialogs_;
   RecordingClient client_;
   std::unique_ptr<platform::web::Engine> engine_;
 };
 
-}  // namespace web_test
+}  // namespace platform::web::testing

@@ -28,13 +28,13 @@ constexpr win::Uint WM_PEER_DOUBLED = win::WM_USER + 4;
 TEST(WinCrossProcessTest, AnotherProcesssWindowsPostsAndItsDeath) {
   win::testing::TestDesktop desktop;
   const auto log = desktop.folder() / "peer.log";
-  auto started = tests::ChildProcess::Start(WIN_PEER, {log.string()});
+  auto started = testkit::ChildProcess::Start(WIN_PEER, {log.string()});
   ASSERT_TRUE(started.ok());
-  tests::ChildProcess peer = std::move(started).value();
+  testkit::ChildProcess peer = std::move(started).value();
   std::string word;
   win::Hwnd frame = win::kNoWindow;
   win::ThreadId peer_thread = 0;
-  ASSERT_TRUE(tests::WaitFor(
+  ASSERT_TRUE(testkit::WaitFor(
       [&] {
         std::ifstream in(log);
         return static_cast<bool>(in >> word >> frame >> peer_thread);
@@ -66,7 +66,7 @@ TEST(WinCrossProcessTest, AnotherProcesssWindowsPostsAndItsDeath) {
                        .value();
   ASSERT_TRUE(win::post_message(frame, WM_PEER_PING, 1, mine).ok());
   ASSERT_TRUE(win::post_thread_message(peer_thread, WM_PEER_THREAD_PING, 21, mine).ok());
-  ASSERT_TRUE(tests::WaitFor(
+  ASSERT_TRUE(testkit::WaitFor(
       [&] {
         win::Msg msg;
         while (win::peek_message(&msg, win::PM_REMOVE))

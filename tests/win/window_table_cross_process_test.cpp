@@ -24,9 +24,9 @@ TEST(WindowTableCrossProcessTest, ConcurrentWritersFromManyProcessesLoseNothing)
   constexpr int kWindowsEach = 25;
   const win::ProcessIdentity parent = win::current_process();
   const std::filesystem::path start_file = desktop.folder() / "start";
-  std::vector<tests::ChildProcess> writers;
+  std::vector<testkit::ChildProcess> writers;
   for (int p = 0; p < kProcesses; ++p) {
-    auto started = tests::ChildProcess::Start(
+    auto started = testkit::ChildProcess::Start(
         WINDOW_TABLE_WRITER, {start_file.string(), std::to_string(parent.pid),
                               std::to_string(parent.start_time), std::to_string(kWindowsEach)});
     ASSERT_TRUE(started.ok()) << started.error().message;

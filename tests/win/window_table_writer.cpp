@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   owner.pid = static_cast<win::ProcessId>(std::strtoul(argv[2], nullptr, 10));
   owner.start_time = std::strtoull(argv[3], nullptr, 10);
   const int count = std::atoi(argv[4]);
-  if (!tests::WaitForStartFile(start_file, kStartPollInterval))
+  if (!testkit::WaitForStartFile(start_file, kStartPollInterval))
     return 3;
   for (int i = 0; i < count; ++i) {
     auto written = win::update_window_table([&](win::WindowTable& table) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 namespace {
 
 // The Debian interpreter, which has pyftpdlib (the first python3 on PATH may not).
@@ -21,16 +21,16 @@ constexpr const char* kDebianPython = "/usr/bin/python3";
 
 // A server with standard error into `logFile` and its standard output readable, ended by
 // its id (SIGTERM, then SIGKILL) when its holder goes; nullopt when it could not start.
-std::optional<tests::ChildProcess> StartServer(const std::string& program,
-                                               const std::vector<std::string>& arguments,
-                                               const std::filesystem::path& logFile) {
-  tests::ChildOptions options;
-  options.input = tests::ChildInput::kNull;
+std::optional<testkit::ChildProcess> StartServer(const std::string& program,
+                                                 const std::vector<std::string>& arguments,
+                                                 const std::filesystem::path& logFile) {
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
   options.pipe_output = true;
   options.error_file = logFile;
-  options.end = tests::ChildEnd::kTerminate;
+  options.end = testkit::ChildEnd::kTerminate;
   options.exit_grace = std::chrono::milliseconds(kServerStopTimeoutMs);
-  auto started = tests::ChildProcess::Start(program, arguments, options);
+  auto started = testkit::ChildProcess::Start(program, arguments, options);
   if (!started.ok())
     return std::nullopt;
   return std::move(started).value();
@@ -230,4 +230,4 @@ std::string PatternBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing

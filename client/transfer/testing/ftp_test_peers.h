@@ -14,7 +14,7 @@
 #include "client/transfer/ftp_client.h"
 #include "testkit/child_process.h"
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 
 // A server gets this long to say on which port it listens.
 inline constexpr int kServerStartTimeoutMs = 10000;
@@ -40,7 +40,7 @@ bool OnCi();
 
 struct CFtpPeer {
   // The server, ended by its id (SIGTERM, then SIGKILL) when the peer goes.
-  std::optional<tests::ChildProcess> process;
+  std::optional<testkit::ChildProcess> process;
   std::uint16_t port = 0;
   std::string user = "tester";
   std::string password = "s3cret";
@@ -94,4 +94,4 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 // `size` bytes of a pattern that differs from block to block.
 std::string PatternBytes(size_t size, unsigned seed);
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing

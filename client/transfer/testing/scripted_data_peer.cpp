@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 namespace {
 
 // Every wait is cut into slices this long, so that destruction is never held up.
@@ -91,4 +91,4 @@ void CScriptedDataPeer::Serve() {
   ::close(fd);
 }
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 
 struct CDataPlan {
   std::string bytes;      // what to send
@@ -43,4 +43,4 @@ class CScriptedDataPeer {
   std::thread m_thread;  // last: starts once everything else is set
 };
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 namespace {
 
 constexpr int kPollSliceMs = 50;
@@ -133,4 +133,4 @@ void CScriptedFtpServer::Serve() {
   ::close(fd);
 }
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing

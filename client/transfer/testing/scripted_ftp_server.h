@@ -13,7 +13,7 @@
 
 #include "client/transfer/ftp_types.h"
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 
 // Pause between two pieces of one reply, long enough for them to arrive apart.
 inline constexpr int kReplyPiecePauseMs = 30;
@@ -65,4 +65,4 @@ CLogonData LogonTo(const CScriptedFtpServer& server);
 // The replies of the shortest logon (USER, PASS, CWD /), then `more`.
 std::vector<CScriptStep> LoggedOn(std::vector<CScriptStep> more);
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing

@@ -12,7 +12,7 @@
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/testing/ftp_test_peers.h"
 
-namespace nsFTP::nsTesting {
+namespace nsFTP::testing {
 
 namespace fs = std::filesystem;
 
@@ -71,4 +71,4 @@ class CTransferFixture {
   CFTPClient m_client;  // after the peer and observer: logs out before they go
 };
 
-}  // namespace nsFTP::nsTesting
+}  // namespace nsFTP::testing
