@@ -162,6 +162,7 @@ win::LResult DocumentManager::view_message(Document& document, win::Uint message
 }
 
 void DocumentManager::set_view(Document& document, const ViewState& view) {
+  ATELION_CHECK_THREAD(ui_thread_);
   document.view_state_ = view;
   reactors_.fire([](EditorReactor& r) { r.view_changed(); });
 }
@@ -174,6 +175,7 @@ void DocumentManager::fit_view_window(Document& document) {
 }
 
 void DocumentManager::tile_vertically() {
+  ATELION_CHECK_THREAD(ui_thread_);
   std::vector<Document*> shown;
   for (const auto& document : documents_) {
     if (document->frame_ != 0 && win::is_window_visible(document->frame_) &&
@@ -216,6 +218,7 @@ Result<Document*> DocumentManager::add(std::unique_ptr<Document> document, bool 
 
 Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool read_only,
                                         bool activate_it) {
+  ATELION_CHECK_THREAD(ui_thread_);
   const std::filesystem::path path = full_path(given);
   if (Document* open_one = find(path)) {
     if (activate_it)
@@ -239,6 +242,7 @@ Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool
 }
 
 Result<Document*> DocumentManager::new_document(const std::filesystem::path& given_template) {
+  ATELION_CHECK_THREAD(ui_thread_);
   const std::filesystem::path template_path =
       given_template.empty() ? template_path_ : given_template;
   auto database = std::make_unique<Database>();
@@ -259,6 +263,7 @@ Result<Document*> DocumentManager::new_document(const std::filesystem::path& giv
 }
 
 void DocumentManager::activate(Document* document) {
+  ATELION_CHECK_THREAD(ui_thread_);
   if (document == nullptr)
     return;
   active_ = document;
@@ -268,11 +273,13 @@ void DocumentManager::activate(Document* document) {
 }
 
 void DocumentManager::set_current(Document* document) {
+  ATELION_CHECK_THREAD(ui_thread_);
   if (document != nullptr)
     current_ = document;
 }
 
 void DocumentManager::close(Document* document) {
+  ATELION_CHECK_THREAD(ui_thread_);
   auto it = std::find_if(documents_.begin(), documents_.end(),
                          [&](const auto& d) { return d.get() == document; });
   if (it == documents_.end())
@@ -292,17 +299,20 @@ void DocumentManager::close(Document* document) {
 }
 
 void DocumentManager::close_all() {
+  ATELION_CHECK_THREAD(ui_thread_);
   while (!documents_.empty())
     close(documents_.back().get());
 }
 
 Result<void> DocumentManager::save(Document* document) {
+  ATELION_CHECK_THREAD(ui_thread_);
   if (document->read_only_ || document->untitled_)
     return Error{kDocumentReadOnly, document->name() + " cannot be saved under its own name"};
   return save_as(document, document->file_name_);
 }
 
 Result<void> DocumentManager::save_as(Document* document, const std::filesystem::path& given) {
+  ATELION_CHECK_THREAD(ui_thread_);
   const std::filesystem::path path = full_path(given);
   Document* holder = find(path);
   if (holder != nullptr && holder != document)
