@@ -57,7 +57,7 @@ class ThreadChecker {
 }  // namespace platform
 
 #if defined(ATELION_THREAD_CHECKS)
-#define ATELION_CHECK_THREAD(checker)  \
+#define ATELION_CHECK_THREAD(checker)    \
   ((checker).on_owning_thread() ? void() \
                                 : ::platform::thread_check_failed(#checker, __FILE__, __LINE__))
 #define ATELION_CHECK_ON_THREAD(condition) \

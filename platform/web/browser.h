@@ -101,7 +101,7 @@ class Browser : public std::enable_shared_from_this<Browser> {
     std::string parent;   // devtools id of the parent frame; "" for the main frame
     std::string session;  // the session that owns the frame (an OOPIF has its own)
     std::string url;
-    int context_id = 0;  // the default script context of the current document
+    int context_id = 0;          // the default script context of the current document
     std::string context_origin;  // that context's origin ("" when opaque)
     bool error_page = false;
     int http_status = 0;
@@ -116,11 +116,15 @@ class Browser : public std::enable_shared_from_this<Browser> {
 
   // The native calls of its page. Guarded by the bridge's lock (engine_bridge.h).
   struct NativeCalls {
-    int waiting = 0;  // calls whose handler runs now
-    std::deque<std::pair<std::int64_t, std::string>> queued_scripts;  // frame id, code
-    std::map<std::string, std::string> answered;  // call id -> answer (replays)
+    // Calls whose handler runs now.
+    int waiting = 0;
+    // Script sent meanwhile: frame id and code.
+    std::deque<std::pair<std::int64_t, std::string>> queued_scripts;
+    // Call id -> answer (the replays), oldest first in answered_order.
+    std::map<std::string, std::string> answered;
     std::deque<std::string> answered_order;
-    std::map<std::string, int> latest;  // document token -> number of its latest call
+    // Document token -> number of its latest call, oldest first in latest_order.
+    std::map<std::string, int> latest;
     std::deque<std::string> latest_order;
   };
 

@@ -232,9 +232,9 @@ Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& s
     return Error{kErrorNoBrowser, "a browser needs a client"};
   std::string app_target;
   std::shared_ptr<Browser> browser =
-      pipe_->closed() ? nullptr
-                      : targets_.add_browser(settings.client, settings.url, settings_.headless,
-                                             &app_target);
+      pipe_->closed()
+          ? nullptr
+          : targets_.add_browser(settings.client, settings.url, settings_.headless, &app_target);
   if (!browser)
     return Error{kErrorEngineGone, "the browser engine has ended"};
   ui_->post([this, browser, parent = settings.parent, rect = settings.rect] {

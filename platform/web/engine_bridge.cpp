@@ -133,8 +133,7 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
       return;
     // The calling document is the frame whose current script context made the call.
     for (const auto& [devtools_id, record] : browser->frames_)
-      if (record.session == event.session &&
-          record.context_id == p["executionContextId"].asInt()) {
+      if (record.session == event.session && record.context_id == p["executionContextId"].asInt()) {
         context.browser = browser.get();
         context.frame_id = record.id;
         context.frame_url = record.url;
@@ -244,10 +243,11 @@ void EngineBridge::keep_answer(Browser& browser, const std::string& id, const st
   }
 }
 
-void EngineBridge::answer_worker(const std::string& worker_session, int q, const std::string& body) {
+void EngineBridge::answer_worker(const std::string& worker_session, int q,
+                                 const std::string& body) {
   Json::Value params;
-  params["expression"] = std::string(kWorkerAnswer) + "(" + std::to_string(q) + "," +
-                         to_json(Json::Value(body)) + ")";
+  params["expression"] =
+      std::string(kWorkerAnswer) + "(" + std::to_string(q) + "," + to_json(Json::Value(body)) + ")";
   params["silent"] = true;
   pipe_.send(worker_session, "Runtime.evaluate", params);
 }
@@ -307,7 +307,7 @@ void EngineBridge::forget_worker_locked(const std::string& session) {
 }
 
 void EngineBridge::answer_bridge(const std::string& session, const std::string& request_id,
-                           const std::string& body) {
+                                 const std::string& body) {
   Json::Value answer;
   answer["requestId"] = request_id;
   answer["responseCode"] = 200;

@@ -44,9 +44,9 @@ class EngineDownloads {
   DevToolsPipe& pipe_;
   EngineDialogs& dialogs_;
   const std::filesystem::path staging_;
-  ThreadChecker ui_thread_;  // bound to the first caller, the UI thread
+  ThreadChecker ui_thread_;                    // bound to the first caller, the UI thread
   std::map<std::string, Download> downloads_;  // by guid
-  std::set<std::string> refused_;  // cancelled before they began; staged until done
+  std::set<std::string> refused_;              // cancelled before they began; staged until done
   std::uint32_t next_id_ = 1;
 };
 

@@ -121,20 +121,21 @@ void Engine::on_event(DevToolsEvent event) {
     if (browser) {
       if (method == "Page.frameNavigated") {
         const Json::Value& frame = event.params["frame"];
-        auto& record = targets_.frame_record_locked(*browser, frame["id"].asString(), event.session);
+        auto& record =
+            targets_.frame_record_locked(*browser, frame["id"].asString(), event.session);
         record.url = frame["url"].asString();
         record.parent = frame["parentId"].asString();
         // The script context stays until the document's own is reported: a pop-up's first
         // same-origin document keeps the window (and context) of its initial blank one.
       } else if (method == "Page.frameAttached") {
-        auto& record =
-            targets_.frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
+        auto& record = targets_.frame_record_locked(*browser, event.params["frameId"].asString(),
+                                                    event.session);
         record.parent = event.params["parentFrameId"].asString();
       } else {
         const Json::Value& context = event.params["context"];
         if (context["auxData"]["isDefault"].asBool()) {
-          auto& record = targets_.frame_record_locked(*browser, context["auxData"]["frameId"].asString(),
-                                             event.session);
+          auto& record = targets_.frame_record_locked(
+              *browser, context["auxData"]["frameId"].asString(), event.session);
           record.context_id = context["id"].asInt();
           const std::string origin = context["origin"].asString();
           record.context_origin = origin == "null" || origin == "://" ? "" : origin;
@@ -393,8 +394,8 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
   }
   auto* request = browser->client_->request_handler();
   const bool veto =
-      request &&
-      request->on_before_browse(*browser, targets_.frame_info(browser, p["frameId"].asString()), url, false);
+      request && request->on_before_browse(
+                     *browser, targets_.frame_info(browser, p["frameId"].asString()), url, false);
   {
     // A new load of the frame: its failure is yet to be reported (a vetoed one has none).
     auto lock = targets_.lock();
@@ -517,7 +518,8 @@ void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevTool
   int status = 0;
   {
     auto lock = targets_.lock();
-    auto& record = targets_.frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
+    auto& record =
+        targets_.frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
     if (record.error_page || !browser->navigated_ || !browser->created_)
       return;
     info = targets_.info_locked(record);

@@ -39,9 +39,10 @@ TEST(EngineCommandLineTest, ProjectFlagsAndContainmentOnlyWhenAsked) {
   EXPECT_THAT(contained, Contains("--ppapi-flash-version=20.0.0.267"));
   // Chromium reads one feature list: the host's features join the engine's.
   EXPECT_THAT(contained, Contains("--enable-features=SharedArrayBuffer,Foo,Bar"));
-  EXPECT_EQ(std::count_if(contained.begin(), contained.end(),
-                          [](const std::string& f) { return f.rfind("--enable-features", 0) == 0; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(contained.begin(), contained.end(),
+                    [](const std::string& f) { return f.rfind("--enable-features", 0) == 0; }),
+      1);
   settings.shared_memory_calls = false;
   EXPECT_THAT(platform::web::Engine::command_line(settings), Contains("--enable-features=Foo,Bar"));
 }
