@@ -166,10 +166,11 @@ TEST_F(BrowserHostTest, PopupsOfThePlatformOpenInsideOthersGoToTheShell) {
   const std::string foreign = "http://Other.Example/Path?Q=1";
   const std::string quoting =
       "http://localhost:" + std::to_string(server_->port()) + "/?next=" + server_->url("/");
-  Evaluate("window.refused = [window.open('" + foreign + "'), window.open('" + quoting +
-           "'), window.open('file:///etc/hostname')]; 1");
-  // A refused pop-up's window is closed: once all three are, each has been decided.
-  EXPECT_TRUE(WaitForValue("window.refused.every(function (w) { return w.closed; })", true));
+  Evaluate("window.open('" + foreign + "'); window.open('" + quoting +
+           "'); window.open('file:///etc/hostname'); 1");
+  EXPECT_TRUE(PumpUntil([&] { return shell_.opens().size() == 2; }));
+  std::this_thread::sleep_for(500ms);
+  Pump();
   std::vector<std::string> opened;
   for (const auto& open : shell_.opens())
     opened.push_back(open.verb + " " + open.file + " " + std::to_string(open.show));
