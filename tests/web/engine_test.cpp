@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/web/chromium_process.h"
-#include "testing/platform/refused_port.h"
+#include "testpeers/platform/refused_port.h"
 #include "tests/web/web_fixture.h"
 
 namespace web_test {
