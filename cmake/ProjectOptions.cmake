@@ -1,6 +1,19 @@
 # Compiler settings shared by every target of the project.
 option(ATELION_WERROR "Treat warnings as errors" OFF)
 option(ATELION_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ATELION_TSAN "Build with ThreadSanitizer (only the tests named in ATELION_TSAN_TESTS run)" OFF)
+set(ATELION_TSAN_TESTS "" CACHE STRING "The test programs a ThreadSanitizer build registers with CTest")
+if(ATELION_SANITIZE AND ATELION_TSAN)
+  message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+endif()
+# The thread checks (platform/thread_check.h) abort on a call from the wrong thread. They are on in
+# the checking builds; the plain build leaves them out.
+if(ATELION_SANITIZE OR ATELION_TSAN)
+  set(atelion_thread_checks_default ON)
+else()
+  set(atelion_thread_checks_default OFF)
+endif()
+option(ATELION_THREAD_CHECKS "Abort on calls from the wrong thread" ${atelion_thread_checks_default})
 
 add_library(atelion_options INTERFACE)
 target_compile_options(atelion_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
@@ -11,6 +24,13 @@ if(ATELION_SANITIZE)
   target_compile_options(atelion_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(atelion_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(ATELION_TSAN)
+  target_compile_options(atelion_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(atelion_options INTERFACE -fsanitize=thread)
+endif()
+if(ATELION_THREAD_CHECKS)
+  target_compile_definitions(atelion_options INTERFACE ATELION_THREAD_CHECKS=1)
 endif()
 
 # A compiler cache, when the machine has one, lets several working copies of the tree share objects:

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "platform/ui/windows/wait_cursor.h"
 #include "platform/win/clock.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/timer_watch.h"
 #include "platform/win/windows.h"
 #include "testpeers/platform/platform_server.h"
 
@@ -30,6 +31,8 @@ namespace ui = platform::ui;
 namespace win = platform::win;
 
 constexpr const char* kVersionPath = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
+// How long the clock of a test waits for a timer to be set.
+constexpr auto kTimerWaitMs = std::chrono::milliseconds(30000);
 
 class SplashDlgTest : public ::testing::Test {
  protected:
@@ -216,41 +219,33 @@ TEST_F(SplashDlgTest, ObserverHearsOfTheStartTheCacheRemovalBeforeItAndTheAnswer
   }
 }
 
-static bool AnyWindowShown() {
-  for (auto hwnd : win::enum_windows())
-    if (win::is_window_visible(hwnd))
-      return true;
-  return false;
-}
-
 TEST_F(SplashDlgTest, AutoStartProbesAfterTenSeconds) {
   Answer(200, "{\"Version\":\"1\"}");
   SetHome(m_server->url("/"));
   m_app.m_bAutoStart = 1;
   win::use_virtual_clock();
-  std::atomic<size_t> queriesBefore{99};
+  win::TimerWatch timers;
+  std::optional<win::TimerSetting> probe;
+  std::optional<win::TimerSetting> end;
+  size_t queriesBeforeDue = 99;
   std::thread clock([&] {
-    // The probe timer is set right after the splash is shown; moving the clock before
-    // that would leave the timer in the future however loaded the machine is.
-    for (int i = 0; i < 1500 && !AnyWindowShown(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    win::advance_virtual_clock(kSplashAutoStartProbeDelayMs - 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    queriesBefore = VersionQueries();
-    win::advance_virtual_clock(1);
-    // The probe, then the second before the end.
-    for (int i = 0; i < 1500 && VersionQueries() == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    win::advance_virtual_clock(kSplashEndDelayMs);
+    // The clock moves only once the timer it is meant for exists; should one never come, it
+    // moves anyway, so that the dialog ends and the checks below tell what went wrong.
+    probe = timers.wait_for(kSplashProbeTimer, kTimerWaitMs);
+    queriesBeforeDue = VersionQueries();
+    win::advance_virtual_clock(probe ? probe->interval_ms : kSplashAutoStartProbeDelayMs);
+    end = timers.wait_for(kSplashEndTimer, kTimerWaitMs);
+    win::advance_virtual_clock(end ? end->interval_ms : kSplashEndDelayMs);
   });
   CSplashDlg dlg(m_app);
   int result = dlg.do_modal();
   clock.join();
   win::use_real_clock();
   EXPECT_EQ(result, ui::IDOK);
-  EXPECT_EQ(queriesBefore.load(), 0u);
+  ASSERT_TRUE(probe && end);
+  EXPECT_EQ(probe->interval_ms, kSplashAutoStartProbeDelayMs);
+  EXPECT_EQ(queriesBeforeDue, 0u);
+  EXPECT_EQ(end->interval_ms, kSplashEndDelayMs);
   EXPECT_EQ(VersionQueries(), 1u);
 }
 

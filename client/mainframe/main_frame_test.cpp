@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "client/app/atelion_app.h"
@@ -426,11 +429,16 @@ TEST_F(MainFrameTest, RestartedClientWaitsUntilTheOldWindowIsGone) {
   Open();
   ::setenv(kReplacedWindowVariable, std::to_string(Hwnd()).c_str(), 1);
   std::atomic<bool> gone{false};
+  std::promise<void> looked;
+  std::once_flag first_look;
+  SetReplacedWindowWaitHook([&] { std::call_once(first_look, [&] { looked.set_value(); }); });
   std::thread waiter([&] { gone = WaitForReplacedWindow(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Once it has seen the window there, it must go on waiting.
+  EXPECT_EQ(looked.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_FALSE(gone);
   window_.reset();
   waiter.join();
+  SetReplacedWindowWaitHook({});
   EXPECT_TRUE(gone);
   EXPECT_EQ(std::getenv(kReplacedWindowVariable), nullptr);
 }

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "client/app/atelion_app.h"
@@ -11,6 +13,28 @@
 #include "platform/win/windows.h"
 
 namespace win = platform::win;
+
+namespace {
+
+std::mutex g_waitHookMutex;
+std::function<void()> g_waitHook;  // guarded by g_waitHookMutex
+
+void ReportStillThere() {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(g_waitHookMutex);
+    hook = g_waitHook;
+  }
+  if (hook)
+    hook();
+}
+
+}  // namespace
+
+void SetReplacedWindowWaitHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(g_waitHookMutex);
+  g_waitHook = std::move(hook);
+}
 
 void RestartClient(CAtelionApp& app, const std::string& strArguments) {
   // The shell starts the program with this process's environment.
@@ -32,6 +56,7 @@ bool WaitForReplacedWindow() {
     return true;
   const auto deadline = std::chrono::steady_clock::now() + kReplacedWindowWaitMs;
   while (win::is_window(window) && win::get_class_name(window) == kMainFrameClassName) {
+    ReportStillThere();
     if (std::chrono::steady_clock::now() >= deadline)
       return false;
     std::this_thread::sleep_for(kReplacedWindowPollMs);

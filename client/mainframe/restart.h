@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 class CAtelionApp;
@@ -22,3 +23,6 @@ void RestartClient(CAtelionApp& app, const std::string& strArguments);
 // In a process started by RestartClient: waits until the replaced window is gone or the
 // bound has passed; true when it is gone (at once when there was none to wait for).
 bool WaitForReplacedWindow();
+// For tests: `hook` runs on the waiting thread each time the wait finds the replaced window
+// still there (an empty one removes it).
+void SetReplacedWindowWaitHook(std::function<void()> hook);

@@ -22,44 +22,44 @@ Browser::FrameRecord* Browser::main_frame_locked() {
 }
 
 win::Hwnd Browser::window() const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  auto lock = engine_->targets_.lock();
   return window_;
 }
 
 bool Browser::has_document() const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  auto lock = engine_->targets_.lock();
   return has_document_;
 }
 
 bool Browser::closed() const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  auto lock = engine_->targets_.lock();
   return closed_;
 }
 
 FrameInfo Browser::main_frame() const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  auto lock = engine_->targets_.lock();
   auto* record = const_cast<Browser*>(this)->main_frame_locked();
   if (!record) {
     FrameInfo info;
     info.is_main = true;
     return info;
   }
-  return engine_->info_locked(*record);
+  return engine_->targets_.info_locked(*record);
 }
 
 std::optional<FrameInfo> Browser::frame(std::int64_t id) const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  auto lock = engine_->targets_.lock();
   auto* record = const_cast<Browser*>(this)->find_frame_locked(id);
   if (!record)
     return std::nullopt;
-  return engine_->info_locked(*record);
+  return engine_->targets_.info_locked(*record);
 }
 
 std::vector<FrameInfo> Browser::frames() const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
+  auto lock = engine_->targets_.lock();
   std::vector<FrameInfo> out;
   for (const auto& [key, record] : frames_)
-    out.push_back(engine_->info_locked(record));
+    out.push_back(engine_->targets_.info_locked(record));
   return out;
 }
 
@@ -70,7 +70,7 @@ std::string Browser::url() const {
 void Browser::load_url(const std::string& url) {
   std::string session;
   {
-    std::lock_guard<std::mutex> lock(engine_->mutex_);
+    auto lock = engine_->targets_.lock();
     if (session_.empty()) {
       start_url_ = url;  // navigated once the page is set up
       return;
@@ -85,13 +85,21 @@ void Browser::load_url(const std::string& url) {
 void Browser::reload(bool ignore_cache) {
   Json::Value params;
   params["ignoreCache"] = ignore_cache;
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
-  engine_->pipe_->send(session_, "Page.reload", params);
+  std::string session;
+  {
+    auto lock = engine_->targets_.lock();
+    session = session_;
+  }
+  engine_->pipe_->send(session, "Page.reload", params);
 }
 
 void Browser::stop_load() {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
-  engine_->pipe_->send(session_, "Page.stopLoading");
+  std::string session;
+  {
+    auto lock = engine_->targets_.lock();
+    session = session_;
+  }
+  engine_->pipe_->send(session, "Page.stopLoading");
 }
 
 void Browser::go_back() {
@@ -115,7 +123,7 @@ void Browser::close(bool force) {
           return;
     Json::Value params;
     {
-      std::lock_guard<std::mutex> lock(engine->mutex_);
+      auto lock = engine->targets_.lock();
       params["targetId"] = self->target_id_;
     }
     engine->pipe_->send("", "Target.closeTarget", params);
@@ -123,12 +131,7 @@ void Browser::close(bool force) {
 }
 
 void Browser::execute_javascript(const std::string& code, std::int64_t frame_id) {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
-  if (waiting_calls_ > 0) {
-    queued_scripts_.emplace_back(frame_id, code);
-    return;
-  }
-  engine_->send_script_locked(*this, frame_id, code);
+  engine_->bridge_->execute_javascript(*this, frame_id, code);
 }
 
 void Browser::load_string(const std::string& html, const std::string& url, std::int64_t frame_id) {
@@ -136,7 +139,7 @@ void Browser::load_string(const std::string& html, const std::string& url, std::
   params["url"] = url;
   std::string session;
   {
-    std::lock_guard<std::mutex> lock(engine_->mutex_);
+    auto lock = engine_->targets_.lock();
     strings_[url] = html;
     session = session_;
     if (auto* frame = find_frame_locked(frame_id)) {
@@ -154,7 +157,7 @@ Result<Json::Value> Browser::evaluate(const std::string& code, std::int64_t fram
   params["returnByValue"] = true;
   std::string session;
   {
-    std::lock_guard<std::mutex> lock(engine_->mutex_);
+    auto lock = engine_->targets_.lock();
     if (closed_)
       return Error{kErrorNoBrowser, "the browser is closed"};
     session = session_;
@@ -180,7 +183,7 @@ Result<std::string> Browser::screenshot(std::chrono::milliseconds timeout) {
   params["format"] = "png";
   std::string session;
   {
-    std::lock_guard<std::mutex> lock(engine_->mutex_);
+    auto lock = engine_->targets_.lock();
     session = session_;
   }
   auto reply = engine_->pipe_->call(session, "Page.captureScreenshot", params, timeout);

@@ -89,10 +89,12 @@ class Browser : public std::enable_shared_from_this<Browser> {
 
  private:
   friend class Engine;
+  friend class EngineBridge;
+  friend class EngineTargets;
   Browser(Engine* engine, int identifier, BrowserClient* client, bool popup)
       : engine_(engine), identifier_(identifier), client_(client), popup_(popup) {}
 
-  // Guarded by the engine's state mutex.
+  // Guarded by the targets' lock (engine_targets.h).
   struct FrameRecord {
     std::int64_t id = 0;
     std::string devtools_id;
@@ -112,11 +114,26 @@ class Browser : public std::enable_shared_from_this<Browser> {
   FrameRecord* find_frame_locked(std::int64_t id);
   FrameRecord* main_frame_locked();
 
+  // The native calls of its page. Guarded by the bridge's lock (engine_bridge.h).
+  struct NativeCalls {
+    // Calls whose handler runs now.
+    int waiting = 0;
+    // Script sent meanwhile: frame id and code.
+    std::deque<std::pair<std::int64_t, std::string>> queued_scripts;
+    // Call id -> answer (the replays), oldest first in answered_order.
+    std::map<std::string, std::string> answered;
+    std::deque<std::string> answered_order;
+    // Document token -> number of its latest call, oldest first in latest_order.
+    std::map<std::string, int> latest;
+    std::deque<std::string> latest_order;
+  };
+
   Engine* const engine_;
   const int identifier_;
   BrowserClient* const client_;
   std::atomic<bool> popup_;
-  // Everything below is guarded by the engine's state mutex.
+  NativeCalls calls_;
+  // Everything below is the page state, guarded by the targets' lock.
   win::Hwnd window_ = win::kNoWindow;
   std::string target_id_;
   std::string session_;
@@ -133,12 +150,6 @@ class Browser : public std::enable_shared_from_this<Browser> {
   std::map<std::string, FrameRecord> frames_;  // by devtools frame id
   std::map<std::string, std::string> strings_;  // address -> html for load_string
   std::vector<PopupRequest> window_opens_;      // from Page.windowOpen, by address
-  int waiting_calls_ = 0;
-  std::deque<std::pair<std::int64_t, std::string>> queued_scripts_;
-  std::map<std::string, std::string> answered_;  // call id -> answer (replays)
-  std::deque<std::string> answered_order_;
-  std::map<std::string, int> latest_calls_;  // document token -> number of its latest call
-  std::deque<std::string> latest_calls_order_;
 };
 
 }  // namespace platform::web

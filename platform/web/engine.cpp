@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/thread_check.h"
 #include "platform/web/errors.h"
 
 namespace platform::web {
@@ -162,15 +163,11 @@ Result<void> Engine::connect() {
   if (!script.ok())
     return script.error();
   injected_script_ = std::move(script).value();
-  for (const auto& e : extensions_) {
-    std::vector<std::string> natives;
-    (void)convert_extension_code(e.code, e.name, &natives);  // built fine just above
-    native_names_[e.name].insert(natives.begin(), natives.end());
-    native_names_[e.name].insert(e.globals.begin(), e.globals.end());
-  }
   pipe_ = std::make_unique<DevToolsPipe>(
       process_.to_browser(), process_.from_browser(),
       [this](DevToolsEvent event) { on_event(std::move(event)); }, nullptr);
+  bridge_ = std::make_unique<EngineBridge>(*this, *pipe_, targets_, extensions_);
+  downloads_ = std::make_unique<EngineDownloads>(*pipe_, dialogs(), settings_.download_staging);
   pipe_->start();
   auto version = pipe_->call("", "Browser.getVersion", {}, kEngineStartTimeoutMs);
   if (!version.ok())
@@ -180,20 +177,15 @@ Result<void> Engine::connect() {
     auto targets = pipe_->call("", "Target.getTargets");
     if (!targets.ok())
       break;
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Json::Value infos = targets.value()["targetInfos"];
-    for (const auto& info : infos) {
-      // The headed engine's window is kept for the first browser, and so is the headless
-      // start tab when the settings ask for it; the rest stays as is.
-      const bool keep = !settings_.headless || settings_.first_browser_in_start_tab;
-      if (keep && app_target_.empty() && info["type"].asString() == "page")
-        app_target_ = info["targetId"].asString();
-      else
-        ignored_targets_.insert(info["targetId"].asString());
-    }
-    if (settings_.headless || !app_target_.empty() || std::chrono::steady_clock::now() >= deadline)
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& info : targets.value()["targetInfos"])
+      found.emplace_back(info["targetId"].asString(), info["type"].asString());
+    // The headed engine's window is kept for the first browser, and so is the headless start
+    // tab when the settings ask for it; the rest stays as is.
+    const bool kept = targets_.note_start_targets(
+        found, !settings_.headless || settings_.first_browser_in_start_tab);
+    if (settings_.headless || kept || std::chrono::steady_clock::now() >= deadline)
       break;
-    ignored_targets_.clear();
     std::this_thread::sleep_for(kAppWindowPollMs);
   }
   Json::Value discover;
@@ -222,10 +214,7 @@ Result<void> Engine::connect() {
 }
 
 Engine::~Engine() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    shutting_down_ = true;
-  }
+  targets_.shut_down();
   if (pipe_ && !pipe_->closed()) {
     (void)pipe_->call("", "Browser.close", {}, kEngineCloseGraceMs);
     process_.wait_exit(kEngineCloseGraceMs);
@@ -241,36 +230,21 @@ Engine::~Engine() {
 Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& settings) {
   if (!settings.client)
     return Error{kErrorNoBrowser, "a browser needs a client"};
-  std::shared_ptr<Browser> browser;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (shutting_down_ || pipe_->closed())
-      return Error{kErrorEngineGone, "the browser engine has ended"};
-    browser.reset(new Browser(this, next_browser_id_++, settings.client, false));
-    browser->start_url_ = settings.url;
-    browsers_.push_back(browser);
-  }
+  std::string app_target;
+  std::shared_ptr<Browser> browser =
+      pipe_->closed()
+          ? nullptr
+          : targets_.add_browser(settings.client, settings.url, settings_.headless, &app_target);
+  if (!browser)
+    return Error{kErrorEngineGone, "the browser engine has ended"};
   ui_->post([this, browser, parent = settings.parent, rect = settings.rect] {
     make_window(browser, parent, rect);
   });
-  std::string app_target;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    app_target = std::exchange(app_target_, std::string());
-    browser->app_window_ = !app_target.empty() && !settings_.headless;
-    // Known as this browser's at once: an attach still on its way to the UI thread must
-    // find it here, not take the page for a pop-up of it.
-    if (!app_target.empty())
-      browser->target_id_ = app_target;
-  }
   if (!app_target.empty()) {
     ui_->post([this, browser, app_target] { claim_target(browser, app_target); });
     return browser;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser->target_pending_ = true;
-  }
+  targets_.mark_target_pending(browser);
   Json::Value params;
   params["url"] = "about:blank";
   if (!settings_.headless)
@@ -286,32 +260,18 @@ Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& s
 }
 
 void Engine::claim_target(const std::shared_ptr<Browser>& browser, const std::string& target) {
-  std::string session;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser->target_pending_ = false;
-    if (browser->adopted_) {
-      // It took a pop-up over meanwhile: its own page goes.
-      discarded_targets_.insert(target);
-      attached_unmatched_.erase(target);
-    } else {
-      browser->target_id_ = target;
-      auto it = attached_unmatched_.find(target);
-      if (it == attached_unmatched_.end())
-        return;  // the attach comes later and finds the target id
-      session = it->second;
-      attached_unmatched_.erase(it);
-      browser->session_ = session;
-      sessions_[session] = browser;
-    }
-  }
-  if (session.empty()) {
+  ATELION_CHECK_ON_THREAD(on_ui_thread());
+  const EngineTargets::Claim claim = targets_.claim(browser, target);
+  if (claim.discard) {
+    // It took a pop-up over meanwhile: its own page goes.
     Json::Value close;
     close["targetId"] = target;
     pipe_->send("", "Target.closeTarget", close);
     return;
   }
-  setup_session(session, true, [this, browser] { begin_browser(browser); });
+  if (claim.session.empty())
+    return;  // the attach comes later and finds the target id
+  setup_session(claim.session, true, [this, browser] { begin_browser(browser); });
 }
 
 int Engine::remote_debugging_port() const {
@@ -331,18 +291,23 @@ bool display_available() {
 }
 
 std::vector<std::shared_ptr<Browser>> Engine::browsers() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return browsers_;
+  return targets_.browsers();
 }
 
 void Engine::set_platform_host(std::string host) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(host_mutex_);
   platform_host_ = std::move(host);
 }
 
 std::string Engine::platform_host() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(host_mutex_);
   return platform_host_;
+}
+
+Engine::CallCounts Engine::call_counts() const {
+  if (!bridge_)
+    return {};
+  return {bridge_->calls_by_request(), bridge_->calls_in_shared_memory()};
 }
 
 }  // namespace platform::web

@@ -10,20 +10,23 @@
 // and the multi-threaded message loop are met by the engine's own threads (Chromium's
 // unsupported --single-process is never used).
 //
+// The engine is the face its hosts use; three parts do the work behind it, each with its
+// own lock: EngineTargets (engine_targets.h) routes pages and sessions to browsers,
+// EngineBridge (engine_bridge.h) answers the extensions' native calls, and EngineDownloads
+// (engine_downloads.h) places the downloads. The engine itself handles the rest of the
+// events: loads, navigation, pop-ups, dialogs, notices, windows.
+//
 // Thread: start() on a thread that lives as long as the host (the main thread): the
 // browser process gets SIGKILL when that thread ends. Other calls from any thread.
 #pragma once
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,9 @@
 #include "platform/web/browser.h"
 #include "platform/web/chromium_process.h"
 #include "platform/web/devtools_pipe.h"
+#include "platform/web/engine_bridge.h"
+#include "platform/web/engine_downloads.h"
+#include "platform/web/engine_targets.h"
 #include "platform/web/engine_thread.h"
 #include "platform/web/extension.h"
 #include "platform/web/handlers.h"
@@ -143,7 +149,7 @@ class Engine {
     std::uint64_t by_request = 0;
     std::uint64_t in_shared_memory = 0;
   };
-  CallCounts call_counts() const { return {calls_by_request_, calls_in_shared_memory_}; }
+  CallCounts call_counts() const;
   pid_t process_id() const { return process_.pid(); }
   bool running() const { return !pipe_->closed(); }
   bool on_ui_thread() const { return ui_->on_thread(); }
@@ -189,8 +195,6 @@ class Engine {
   void rewatch_notices(const std::string& session);
   void on_context_menu(const std::shared_ptr<Browser>& browser, const FrameInfo& frame,
                        const ContextMenuParams& params);
-  void on_download_begin(const DevToolsEvent& event);
-  void on_download_progress(const DevToolsEvent& event);
   void on_target_gone(const std::string& target_id);
   std::shared_ptr<Browser> adopt_popup(const std::shared_ptr<Browser>& popup,
                                        const std::shared_ptr<Browser>& host);
@@ -205,67 +209,22 @@ class Engine {
   void report_created(const std::shared_ptr<Browser>& browser);
   void run_standard_command(Browser& browser, const FrameInfo& frame, int command_id);
 
-  // Extension calls (renderer thread).
-  void on_bridge_request(const DevToolsEvent& event);
-  void on_shared_call(const DevToolsEvent& event);
-  // Runs a call once; a repeated call id gets the first answer again. The answer's wire text.
-  std::string run_native_call(const std::shared_ptr<Browser>& browser, const CallContext& context,
-                              const Json::Value& call);
-  void answer_worker(const std::string& worker_session, int q, const std::string& body);
-  // Dedicated workers (reader thread): set up when attached, known once they announce
-  // their document's token, forgotten when detached.
-  void on_worker_attached(const DevToolsEvent& event);
-  void on_worker_announced(const DevToolsEvent& event);
-  void on_worker_detached(const std::string& session);
-  void forget_worker_locked(const std::string& session);
-  void answer_bridge(const std::string& session, const std::string& request_id,
-                     const std::string& body);
-  void flush_queued_scripts(const std::shared_ptr<Browser>& browser);
-
-  // Locked helpers.
-  std::shared_ptr<Browser> browser_of_session_locked(const std::string& session) const;
-  std::shared_ptr<Browser> browser_of_frame_locked(const std::string& frame_id) const;
-  FrameInfo info_locked(const Browser::FrameRecord& record) const;
-  FrameInfo frame_info(const std::shared_ptr<Browser>& browser, const std::string& frame_id);
-  Browser::FrameRecord& frame_record_locked(Browser& browser, const std::string& frame_id,
-                                            const std::string& session);
-  void send_script_locked(Browser& browser, std::int64_t frame_id, const std::string& code);
-
   EngineSettings settings_;
   UserEngineDialogs default_dialogs_;
   std::vector<Extension> extensions_;
   std::string injected_script_;
-  std::map<std::string, std::set<std::string>> native_names_;  // extension -> functions
   ChromiumProcess process_;
   std::unique_ptr<DevToolsPipe> pipe_;
   std::unique_ptr<EngineThread> ui_;
   std::unique_ptr<EngineThread> renderer_;
+  // The browsers with their pages, sessions and targets; its lock guards the page state.
+  EngineTargets targets_{this};
+  // Made by connect(), once the extensions and the pipe are there.
+  std::unique_ptr<EngineBridge> bridge_;
+  std::unique_ptr<EngineDownloads> downloads_;
 
-  struct Download {
-    std::shared_ptr<Browser> browser;
-    DownloadItem item;
-    bool chosen = false;
-  };
-
-  mutable std::mutex mutex_;  // guards everything below and the browsers' state
+  mutable std::mutex host_mutex_;  // guards platform_host_; taken under no other lock
   std::string platform_host_;
-  std::vector<std::shared_ptr<Browser>> browsers_;
-  std::map<std::string, std::shared_ptr<Browser>> sessions_;  // session id -> browser
-  std::map<std::string, std::string> session_targets_;        // session id -> target id
-  std::set<std::string> ignored_targets_;                     // the start tab
-  std::set<std::string> discarded_targets_;  // own pages of browsers that adopted a pop-up
-  std::string app_target_;                   // the headed engine's window, until claimed
-  std::map<std::string, std::string> attached_unmatched_;  // target id -> session
-  std::map<std::string, std::string> worker_parents_;      // worker session -> its frame's session
-  std::map<std::string, std::string> call_workers_;        // document token -> worker session
-  std::map<std::string, Download> downloads_;              // by guid
-  std::set<std::string> refused_downloads_;  // cancelled before they began; staged until done
-  int next_browser_id_ = 1;
-  std::int64_t next_frame_id_ = 1;
-  std::uint32_t next_download_id_ = 1;
-  bool shutting_down_ = false;
-  std::atomic<std::uint64_t> calls_by_request_{0};
-  std::atomic<std::uint64_t> calls_in_shared_memory_{0};
 };
 
 }  // namespace platform::web

@@ -1,8 +1,10 @@
-// Extension calls: the request and shared-memory carriers (renderer thread), and the
-// workers of the shared-memory calls (reader thread).
+#include "platform/web/engine_bridge.h"
+
 #include "platform/text/case.h"
+#include "platform/thread_check.h"
 #include "platform/web/codec.h"
 #include "platform/web/engine.h"
+#include "platform/web/engine_targets.h"
 #include "platform/web/errors.h"
 
 namespace platform::web {
@@ -54,15 +56,28 @@ const CallContext* current_call_context() {
   return t_current_call;
 }
 
-void Engine::on_bridge_request(const DevToolsEvent& event) {
+EngineBridge::EngineBridge(const Engine& engine, DevToolsPipe& pipe, EngineTargets& targets,
+                           const std::vector<Extension>& extensions)
+    : engine_(engine), pipe_(pipe), targets_(targets), extensions_(extensions) {
+  for (const auto& e : extensions_) {
+    std::vector<std::string> natives;
+    (void)convert_extension_code(e.code, e.name, &natives);  // the engine built it already
+    native_names_[e.name].insert(natives.begin(), natives.end());
+    native_names_[e.name].insert(e.globals.begin(), e.globals.end());
+  }
+}
+
+void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
+  ATELION_CHECK_ON_THREAD(engine_.on_renderer_thread());
   const Json::Value& p = event.params;
   const std::string request_id = p["requestId"].asString();
+  const std::string platform_host = engine_.platform_host();
   std::shared_ptr<Browser> browser;
   CallContext context;
   bool allowed = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser = browser_of_session_locked(event.session);
+    auto lock = targets_.lock();
+    browser = targets_.browser_of_session_locked(event.session);
     if (browser) {
       auto it = browser->frames_.find(p["frameId"].asString());
       if (it != browser->frames_.end()) {
@@ -72,7 +87,7 @@ void Engine::on_bridge_request(const DevToolsEvent& event) {
         // The document's origin decides: a pop-up's initial blank document already has
         // its opener's, and keeps its window for the first same-origin page.
         std::string origin = request_origin(p["request"]);
-        allowed = host_matches(origin.empty() ? context.frame_url : origin, platform_host_);
+        allowed = host_matches(origin.empty() ? context.frame_url : origin, platform_host);
       }
     }
   }
@@ -81,7 +96,7 @@ void Engine::on_bridge_request(const DevToolsEvent& event) {
     Json::Value fail;
     fail["requestId"] = request_id;
     fail["errorReason"] = "AccessDenied";
-    pipe_->send(event.session, "Fetch.failRequest", fail);
+    pipe_.send(event.session, "Fetch.failRequest", fail);
     return;
   }
   Json::Value call;
@@ -98,7 +113,8 @@ void Engine::on_bridge_request(const DevToolsEvent& event) {
   flush_queued_scripts(browser);
 }
 
-void Engine::on_shared_call(const DevToolsEvent& event) {
+void EngineBridge::on_shared_call(const DevToolsEvent& event) {
+  ATELION_CHECK_ON_THREAD(engine_.on_renderer_thread());
   const Json::Value& p = event.params;
   Json::Value call;
   if (!parse_json(p["payload"].asString(), &call) || !call.isObject() || !call["q"].isInt())
@@ -109,9 +125,10 @@ void Engine::on_shared_call(const DevToolsEvent& event) {
   CallContext context;
   bool allowed = false;
   std::string worker;
+  const std::string platform_host = engine_.platform_host();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser = browser_of_session_locked(event.session);
+    auto lock = targets_.lock();
+    browser = targets_.browser_of_session_locked(event.session);
     if (!browser)
       return;
     // The calling document is the frame whose current script context made the call.
@@ -121,9 +138,12 @@ void Engine::on_shared_call(const DevToolsEvent& event) {
         context.frame_id = record.id;
         context.frame_url = record.url;
         allowed = host_matches(record.context_origin.empty() ? record.url : record.context_origin,
-                               platform_host_);
+                               platform_host);
       }
+  }
+  {
     // Only the worker of a frame in the same renderer answers it.
+    std::lock_guard<std::mutex> lock(mutex_);
     auto it = call_workers_.find(token);
     if (it != call_workers_.end()) {
       auto parent = worker_parents_.find(it->second);
@@ -139,32 +159,40 @@ void Engine::on_shared_call(const DevToolsEvent& event) {
   flush_queued_scripts(browser);
 }
 
-std::string Engine::run_native_call(const std::shared_ptr<Browser>& browser,
-                                    const CallContext& context, const Json::Value& call) {
+bool EngineBridge::note_call_locked(Browser& browser, const std::string& id,
+                                    const Json::Value& call) {
+  // A document's calls come one after another: one not newer than its latest has run (a late
+  // copy by the other carrier) and must not run again.
+  if (!call["q"].isInt())
+    return true;
+  Browser::NativeCalls& calls = browser.calls_;
+  const std::string token = id.substr(0, id.find(':'));
+  auto latest = calls.latest.find(token);
+  if (latest != calls.latest.end()) {
+    if (call["q"].asInt() <= latest->second)
+      return false;
+    latest->second = call["q"].asInt();
+    return true;
+  }
+  calls.latest[token] = call["q"].asInt();
+  calls.latest_order.push_back(token);
+  if (calls.latest_order.size() > kCallingDocumentsKept) {
+    calls.latest.erase(calls.latest_order.front());
+    calls.latest_order.pop_front();
+  }
+  return true;
+}
+
+std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browser,
+                                          const CallContext& context, const Json::Value& call) {
   const std::string id = call["id"].asString();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = browser->answered_.find(id);
-    if (it != browser->answered_.end())
+    auto it = browser->calls_.answered.find(id);
+    if (it != browser->calls_.answered.end())
       return it->second;
-    // A document's calls come one after another: one not newer than its latest has run
-    // (a late copy by the other carrier) and must not run again.
-    if (call["q"].isInt()) {
-      const std::string token = id.substr(0, id.find(':'));
-      auto latest = browser->latest_calls_.find(token);
-      if (latest != browser->latest_calls_.end()) {
-        if (call["q"].asInt() <= latest->second)
-          return R"({"e":"native call answered already"})";
-        latest->second = call["q"].asInt();
-      } else {
-        browser->latest_calls_[token] = call["q"].asInt();
-        browser->latest_calls_order_.push_back(token);
-        if (browser->latest_calls_order_.size() > kCallingDocumentsKept) {
-          browser->latest_calls_.erase(browser->latest_calls_order_.front());
-          browser->latest_calls_order_.pop_front();
-        }
-      }
-    }
+    if (!note_call_locked(*browser, id, call))
+      return R"({"e":"native call answered already"})";
   }
   const std::string extension = call["x"].asString();
   const std::string name = call["f"].asString();
@@ -181,7 +209,7 @@ std::string Engine::run_native_call(const std::shared_ptr<Browser>& browser,
       arguments.push_back(Value::from_wire(wire));
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      ++browser->waiting_calls_;
+      ++browser->calls_.waiting;
     }
     Value result;
     std::string exception;
@@ -192,7 +220,7 @@ std::string Engine::run_native_call(const std::shared_ptr<Browser>& browser,
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      --browser->waiting_calls_;
+      --browser->calls_.waiting;
     }
     if (!exception.empty())
       answer["e"] = exception;
@@ -200,27 +228,31 @@ std::string Engine::run_native_call(const std::shared_ptr<Browser>& browser,
       answer = handled ? result.to_wire() : Value().to_wire();
   }
   std::string body = to_json(answer);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser->answered_[id] = body;
-    browser->answered_order_.push_back(id);
-    if (browser->answered_order_.size() > kAnsweredCallsKept) {
-      browser->answered_.erase(browser->answered_order_.front());
-      browser->answered_order_.pop_front();
-    }
-  }
+  keep_answer(*browser, id, body);
   return body;
 }
 
-void Engine::answer_worker(const std::string& worker_session, int q, const std::string& body) {
+void EngineBridge::keep_answer(Browser& browser, const std::string& id, const std::string& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Browser::NativeCalls& calls = browser.calls_;
+  calls.answered[id] = body;
+  calls.answered_order.push_back(id);
+  if (calls.answered_order.size() > kAnsweredCallsKept) {
+    calls.answered.erase(calls.answered_order.front());
+    calls.answered_order.pop_front();
+  }
+}
+
+void EngineBridge::answer_worker(const std::string& worker_session, int q,
+                                 const std::string& body) {
   Json::Value params;
   params["expression"] =
       std::string(kWorkerAnswer) + "(" + std::to_string(q) + "," + to_json(Json::Value(body)) + ")";
   params["silent"] = true;
-  pipe_->send(worker_session, "Runtime.evaluate", params);
+  pipe_.send(worker_session, "Runtime.evaluate", params);
 }
 
-void Engine::on_worker_attached(const DevToolsEvent& event) {
+void EngineBridge::on_worker_attached(const DevToolsEvent& event) {
   const std::string session = event.params["sessionId"].asString();
   {
     // The parent may not be known as a browser's yet (a pop-up's page is set up on the
@@ -231,11 +263,11 @@ void Engine::on_worker_attached(const DevToolsEvent& event) {
   // Every dedicated worker may announce itself; only the bridge's own know a token.
   Json::Value binding;
   binding["name"] = std::string(kWorkerBinding);
-  pipe_->send(session, "Runtime.addBinding", binding);
-  pipe_->send(session, "Runtime.runIfWaitingForDebugger");
+  pipe_.send(session, "Runtime.addBinding", binding);
+  pipe_.send(session, "Runtime.runIfWaitingForDebugger");
 }
 
-void Engine::on_worker_announced(const DevToolsEvent& event) {
+void EngineBridge::on_worker_announced(const DevToolsEvent& event) {
   const std::string token = event.params["payload"].asString();
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -247,22 +279,35 @@ void Engine::on_worker_announced(const DevToolsEvent& event) {
   Json::Value params;
   params["expression"] = std::string(kWorkerReady) + "()";
   params["silent"] = true;
-  pipe_->send(event.session, "Runtime.evaluate", params);
+  pipe_.send(event.session, "Runtime.evaluate", params);
 }
 
-void Engine::on_worker_detached(const std::string& session) {
+bool EngineBridge::forget_worker(const std::string& session) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!worker_parents_.count(session))
+    return false;
   forget_worker_locked(session);
+  return true;
 }
 
-void Engine::forget_worker_locked(const std::string& session) {
+void EngineBridge::forget_workers_of(const std::set<std::string>& page_sessions) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> workers;
+  for (const auto& [worker, parent] : worker_parents_)
+    if (page_sessions.count(parent))
+      workers.push_back(worker);
+  for (const auto& worker : workers)
+    forget_worker_locked(worker);
+}
+
+void EngineBridge::forget_worker_locked(const std::string& session) {
   worker_parents_.erase(session);
   for (auto it = call_workers_.begin(); it != call_workers_.end();)
     it = it->second == session ? call_workers_.erase(it) : std::next(it);
 }
 
-void Engine::answer_bridge(const std::string& session, const std::string& request_id,
-                           const std::string& body) {
+void EngineBridge::answer_bridge(const std::string& session, const std::string& request_id,
+                                 const std::string& body) {
   Json::Value answer;
   answer["requestId"] = request_id;
   answer["responseCode"] = 200;
@@ -275,21 +320,34 @@ void Engine::answer_bridge(const std::string& session, const std::string& reques
   answer["responseHeaders"].append(type);
   answer["responseHeaders"].append(cors);
   answer["body"] = base64_encode(body);
-  pipe_->send(session, "Fetch.fulfillRequest", answer);
+  pipe_.send(session, "Fetch.fulfillRequest", answer);
 }
 
-void Engine::flush_queued_scripts(const std::shared_ptr<Browser>& browser) {
+void EngineBridge::execute_javascript(Browser& browser, std::int64_t frame_id,
+                                      const std::string& code) {
+  // Under the lock, so that the script cannot overtake scripts queued before it.
   std::lock_guard<std::mutex> lock(mutex_);
-  if (browser->waiting_calls_ > 0)
+  if (browser.calls_.waiting > 0) {
+    browser.calls_.queued_scripts.emplace_back(frame_id, code);
     return;
-  while (!browser->queued_scripts_.empty()) {
-    auto [frame, code] = std::move(browser->queued_scripts_.front());
-    browser->queued_scripts_.pop_front();
-    send_script_locked(*browser, frame, code);
+  }
+  send_script(browser, frame_id, code);
+}
+
+void EngineBridge::flush_queued_scripts(const std::shared_ptr<Browser>& browser) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Browser::NativeCalls& calls = browser->calls_;
+  if (calls.waiting > 0)
+    return;
+  while (!calls.queued_scripts.empty()) {
+    auto [frame, code] = std::move(calls.queued_scripts.front());
+    calls.queued_scripts.pop_front();
+    send_script(*browser, frame, code);
   }
 }
 
-void Engine::send_script_locked(Browser& browser, std::int64_t frame_id, const std::string& code) {
+void EngineBridge::send_script(Browser& browser, std::int64_t frame_id, const std::string& code) {
+  auto lock = targets_.lock();
   Browser::FrameRecord* frame = browser.find_frame_locked(frame_id);
   if (!frame)
     frame = browser.main_frame_locked();
@@ -301,7 +359,7 @@ void Engine::send_script_locked(Browser& browser, std::int64_t frame_id, const s
     if (frame->context_id != 0)
       params["contextId"] = frame->context_id;
   }
-  pipe_->send(session, "Runtime.evaluate", params);
+  pipe_.send(session, "Runtime.evaluate", params);
 }
 
 }  // namespace platform::web

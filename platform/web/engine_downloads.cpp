@@ -1,7 +1,6 @@
-// Downloads (UI thread): named by the page, placed by the handler or the save dialog.
-#include <system_error>
+#include "platform/web/engine_downloads.h"
 
-#include "platform/web/engine.h"
+#include <system_error>
 
 namespace platform::web {
 namespace {
@@ -23,60 +22,58 @@ std::string safe_file_name(std::string name) {
 
 }  // namespace
 
-void Engine::on_download_begin(const DevToolsEvent& event) {
+EngineDownloads::EngineDownloads(DevToolsPipe& pipe, EngineDialogs& dialogs,
+                                 std::filesystem::path staging)
+    : pipe_(pipe), dialogs_(dialogs), staging_(std::move(staging)) {
+  ui_thread_.detach();  // made while the engine connects, used on its UI thread
+}
+
+void EngineDownloads::on_begin(const DevToolsEvent& event, std::shared_ptr<Browser> browser) {
+  ATELION_CHECK_THREAD(ui_thread_);
   const Json::Value& p = event.params;
   const std::string guid = p["guid"].asString();
   Download download;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    download.browser = browser_of_frame_locked(p["frameId"].asString());
-    if (!download.browser && !browsers_.empty())
-      download.browser = browsers_.front();
-    download.item.id = next_download_id_++;
-  }
+  download.browser = std::move(browser);
+  download.item.id = next_id_++;
   download.item.url = p["url"].asString();
   download.item.suggested_name = safe_file_name(p["suggestedFilename"].asString());
   std::string target;
   bool dialog = false;
   DownloadHandler* handler =
-      download.browser ? download.browser->client_->download_handler() : nullptr;
+      download.browser ? download.browser->client()->download_handler() : nullptr;
   if (handler)
     handler->on_before_download(*download.browser, download.item, &target, &dialog);
   if (handler && dialog) {
     // The engine's save dialog, starting at the handler's path; its answer is the path.
-    auto chosen = dialogs().save_file(*download.browser, target);
+    auto chosen = dialogs_.save_file(*download.browser, target);
     target = chosen.value_or(std::string());
   }
   if (target.empty() || !std::filesystem::path(target).is_absolute()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      refused_downloads_.insert(guid);
-    }
+    refused_.insert(guid);
     Json::Value cancel;
     cancel["guid"] = guid;
-    pipe_->send("", "Browser.cancelDownload", cancel);
+    pipe_.send("", "Browser.cancelDownload", cancel);
     return;
   }
   download.item.full_path = target;
   download.chosen = true;
-  std::lock_guard<std::mutex> lock(mutex_);
   downloads_[guid] = std::move(download);
 }
 
-void Engine::on_download_progress(const DevToolsEvent& event) {
+void EngineDownloads::on_progress(const DevToolsEvent& event) {
+  ATELION_CHECK_THREAD(ui_thread_);
   const Json::Value& p = event.params;
   const std::string guid = p["guid"].asString();
   const std::string state = p["state"].asString();
   Download download;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
     auto it = downloads_.find(guid);
     if (it == downloads_.end()) {
       // A refused download that Chromium had already fetched (part of) stays staged
       // until it ends; then it goes.
-      if (state != "inProgress" && refused_downloads_.erase(guid)) {
+      if (state != "inProgress" && refused_.erase(guid)) {
         std::error_code ec;
-        std::filesystem::remove(settings_.download_staging / guid, ec);
+        std::filesystem::remove(staging_ / guid, ec);
       }
       return;
     }
@@ -92,7 +89,7 @@ void Engine::on_download_progress(const DevToolsEvent& event) {
   if (state == "completed") {
     // The file carries its final name only once it is whole.
     std::error_code ec;
-    std::filesystem::path staged = settings_.download_staging / guid;
+    std::filesystem::path staged = staging_ / guid;
     std::filesystem::path final_path(item.full_path);
     std::filesystem::create_directories(final_path.parent_path(), ec);
     std::filesystem::rename(staged, final_path, ec);
@@ -110,12 +107,12 @@ void Engine::on_download_progress(const DevToolsEvent& event) {
     item.canceled = true;
   }
   bool cancel = false;
-  if (auto* handler = download.browser->client_->download_handler())
+  if (auto* handler = download.browser->client()->download_handler())
     handler->on_download_updated(*download.browser, item, &cancel);
   if (cancel && item.in_progress) {
     Json::Value stop;
     stop["guid"] = guid;
-    pipe_->send("", "Browser.cancelDownload", stop);
+    pipe_.send("", "Browser.cancelDownload", stop);
   }
 }
 

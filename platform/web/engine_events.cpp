@@ -2,6 +2,7 @@
 // loads, pop-ups, dialogs and page notices on the UI thread.
 #include <algorithm>
 
+#include "platform/thread_check.h"
 #include "platform/web/codec.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
@@ -92,55 +93,49 @@ void Engine::on_event(DevToolsEvent event) {
   const std::string& method = event.method;
   if (method == "Fetch.requestPaused" &&
       event.params["request"]["url"].asString().rfind(std::string(kBridgeUrl), 0) == 0) {
-    renderer_->post([this, event = std::move(event)] { on_bridge_request(event); });
+    renderer_->post([this, event = std::move(event)] { bridge_->on_bridge_request(event); });
     return;
   }
   if (method == "Runtime.bindingCalled") {
     const std::string name = event.params["name"].asString();
     if (name == kCallBinding) {
-      renderer_->post([this, event = std::move(event)] { on_shared_call(event); });
+      renderer_->post([this, event = std::move(event)] { bridge_->on_shared_call(event); });
       return;
     }
     if (name == kWorkerBinding)
-      return on_worker_announced(event);
+      return bridge_->on_worker_announced(event);
   }
   // Workers run at once, so that a page's own never waits on a busy UI thread.
   if (method == "Target.attachedToTarget" &&
       event.params["targetInfo"]["type"].asString() == "worker")
-    return on_worker_attached(event);
-  if (method == "Target.detachedFromTarget") {
-    const std::string session = event.params["sessionId"].asString();
-    bool worker;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      worker = worker_parents_.count(session) > 0;
-    }
-    if (worker)
-      return on_worker_detached(session);
-  }
+    return bridge_->on_worker_attached(event);
+  if (method == "Target.detachedFromTarget" &&
+      bridge_->forget_worker(event.params["sessionId"].asString()))
+    return;
   // Frames and script contexts are recorded at once: a native call that follows a
   // commit is checked against the frame's new address even while the UI thread is busy.
   if (method == "Page.frameNavigated" || method == "Page.frameAttached" ||
       method == "Runtime.executionContextCreated") {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto browser = browser_of_session_locked(event.session);
+    auto lock = targets_.lock();
+    auto browser = targets_.browser_of_session_locked(event.session);
     if (browser) {
       if (method == "Page.frameNavigated") {
         const Json::Value& frame = event.params["frame"];
-        auto& record = frame_record_locked(*browser, frame["id"].asString(), event.session);
+        auto& record =
+            targets_.frame_record_locked(*browser, frame["id"].asString(), event.session);
         record.url = frame["url"].asString();
         record.parent = frame["parentId"].asString();
         // The script context stays until the document's own is reported: a pop-up's first
         // same-origin document keeps the window (and context) of its initial blank one.
       } else if (method == "Page.frameAttached") {
-        auto& record =
-            frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
+        auto& record = targets_.frame_record_locked(*browser, event.params["frameId"].asString(),
+                                                    event.session);
         record.parent = event.params["parentFrameId"].asString();
       } else {
         const Json::Value& context = event.params["context"];
         if (context["auxData"]["isDefault"].asBool()) {
-          auto& record = frame_record_locked(*browser, context["auxData"]["frameId"].asString(),
-                                             event.session);
+          auto& record = targets_.frame_record_locked(
+              *browser, context["auxData"]["frameId"].asString(), event.session);
           record.context_id = context["id"].asInt();
           const std::string origin = context["origin"].asString();
           record.context_origin = origin == "null" || origin == "://" ? "" : origin;
@@ -163,6 +158,7 @@ void Engine::on_event(DevToolsEvent event) {
 // -- UI thread -----------------------------------------------------------------------
 
 void Engine::handle_event(const DevToolsEvent& event) {
+  ATELION_CHECK_ON_THREAD(on_ui_thread());
   const std::string& m = event.method;
   const Json::Value& p = event.params;
   if (m == "Target.attachedToTarget")
@@ -170,27 +166,17 @@ void Engine::handle_event(const DevToolsEvent& event) {
   if (m == "Target.targetDestroyed")
     return on_target_gone(p["targetId"].asString());
   if (m == "Target.detachedFromTarget") {
-    std::string target;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto it = session_targets_.find(p["sessionId"].asString());
-      if (it != session_targets_.end())
-        target = it->second;
-    }
+    const std::string target = targets_.target_of_session(p["sessionId"].asString());
     if (!target.empty())
       on_target_gone(target);
     return;
   }
   if (m == "Browser.downloadWillBegin")
-    return on_download_begin(event);
+    return downloads_->on_begin(event, targets_.browser_of_frame_or_first(p["frameId"].asString()));
   if (m == "Browser.downloadProgress")
-    return on_download_progress(event);
+    return downloads_->on_progress(event);
 
-  std::shared_ptr<Browser> browser;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser = browser_of_session_locked(event.session);
-  }
+  std::shared_ptr<Browser> browser = targets_.browser_of_session(event.session);
   if (!browser)
     return;
   if (m == "Fetch.requestPaused")
@@ -214,21 +200,21 @@ void Engine::handle_event(const DevToolsEvent& event) {
   if (m == "Runtime.bindingCalled")
     return on_notice(browser, event);
   if (m == "Page.navigatedWithinDocument") {
-    FrameInfo info = frame_info(browser, p["frameId"].asString());
+    FrameInfo info = targets_.frame_info(browser, p["frameId"].asString());
     if (info.is_main)
       if (auto* display = browser->client_->display_handler())
         display->on_address_change(*browser, info, p["url"].asString());
     return;
   }
   if (m == "Page.frameStartedLoading" || m == "Page.frameStoppedLoading") {
-    FrameInfo info = frame_info(browser, p["frameId"].asString());
+    FrameInfo info = targets_.frame_info(browser, p["frameId"].asString());
     if (info.is_main)
       if (auto* load = browser->client_->load_handler())
         load->on_loading_state_change(*browser, m == "Page.frameStartedLoading");
     return;
   }
   if (m == "Page.frameDetached") {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     if (p["reason"].asString() != "swap")
       browser->frames_.erase(p["frameId"].asString());
     return;
@@ -238,7 +224,7 @@ void Engine::handle_event(const DevToolsEvent& event) {
     request.target_url = p["url"].asString();
     request.target_name = p["windowName"].asString();
     request.user_gesture = p["userGesture"].asBool();
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     browser->window_opens_.push_back(request);
     return;
   }
@@ -257,16 +243,7 @@ void Engine::on_attached(const DevToolsEvent& event) {
   const std::string opener = p["targetInfo"]["openerId"].asString();
   auto run = [this, session] { pipe_->send(session, "Runtime.runIfWaitingForDebugger"); };
   if (type == "iframe" && !event.session.empty()) {
-    std::shared_ptr<Browser> owner;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      owner = browser_of_session_locked(event.session);
-      if (owner) {
-        sessions_[session] = owner;
-        session_targets_[session] = target;
-      }
-    }
-    if (owner)
+    if (targets_.add_frame_session(event.session, session, target))
       setup_session(session, true, run);
     else
       run();
@@ -275,53 +252,12 @@ void Engine::on_attached(const DevToolsEvent& event) {
   if (type != "page" || !event.session.empty())
     return run();
 
-  std::shared_ptr<Browser> browser;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (target == app_target_ || discarded_targets_.count(target)) {
-      // The headed engine's window waits for the first browser; a dropped page is closing.
-      if (target == app_target_) {
-        attached_unmatched_[target] = session;
-        session_targets_[session] = target;
-        return;
-      }
-    } else if (ignored_targets_.count(target) || shutting_down_) {
-      // The start tab stays untouched.
-    } else {
-      for (const auto& b : browsers_)
-        if (b->target_id_ == target)
-          browser = b;
-      if (browser) {
-        browser->session_ = session;
-        sessions_[session] = browser;
-        session_targets_[session] = target;
-      } else if (opener.empty() && std::any_of(browsers_.begin(), browsers_.end(),
-                                               [](const auto& b) { return b->target_pending_; })) {
-        // One of ours whose createTarget reply has not come yet: it claims the session.
-        attached_unmatched_[target] = session;
-        session_targets_[session] = target;
-        return;
-      } else {
-        std::shared_ptr<Browser> parent;
-        for (const auto& b : browsers_)
-          if (b->target_id_ == opener)
-            parent = b;
-        if (!parent && !browsers_.empty())
-          parent = browsers_.front();
-        if (parent) {
-          browser.reset(new Browser(this, next_browser_id_++, parent->client_, true));
-          browser->opener_target_ = parent->target_id_;
-          browser->target_id_ = target;
-          browser->session_ = session;
-          browsers_.push_back(browser);
-          sessions_[session] = browser;
-          session_targets_[session] = target;
-        }
-      }
-    }
-  }
-  if (!browser)
+  const EngineTargets::AttachRoute route = targets_.route_attached(target, session, opener);
+  if (route.kind == EngineTargets::AttachRoute::Kind::kPending)
+    return;  // claimed by its browser once that knows the target
+  if (route.kind == EngineTargets::AttachRoute::Kind::kIgnore)
     return run();
+  const std::shared_ptr<Browser>& browser = route.browser;
   // A pop-up in a process of its own has no renderer before it runs, and the renderer's
   // commands are answered only once it has one: it runs right after its setup, which
   // reaches the renderer first.
@@ -387,7 +323,7 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
   std::string session;
   std::string url;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     session = browser->session_;
     url = browser->start_url_;
   }
@@ -403,7 +339,7 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
 
 void Engine::report_created(const std::shared_ptr<Browser>& browser) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     if (browser->created_ || browser->closed_)
       return;
     browser->created_ = true;
@@ -419,7 +355,7 @@ void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
     return on_document_response(browser, event);
   bool undecided;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     undecided = browser->popup_ && !browser->popup_decided_;
   }
   std::shared_ptr<Browser> owner = browser;
@@ -439,7 +375,7 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
   answer["requestId"] = p["requestId"];
   std::string html;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     auto it = browser->strings_.find(url);
     if (it != browser->strings_.end()) {
       html = it->second;
@@ -458,12 +394,12 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
   }
   auto* request = browser->client_->request_handler();
   const bool veto =
-      request &&
-      request->on_before_browse(*browser, frame_info(browser, p["frameId"].asString()), url, false);
+      request && request->on_before_browse(
+                     *browser, targets_.frame_info(browser, p["frameId"].asString()), url, false);
   {
     // A new load of the frame: its failure is yet to be reported (a vetoed one has none).
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto& record = frame_record_locked(*browser, p["frameId"].asString(), event.session);
+    auto lock = targets_.lock();
+    auto& record = targets_.frame_record_locked(*browser, p["frameId"].asString(), event.session);
     record.error_reported = veto;
     record.loading_url = url;
   }
@@ -483,11 +419,9 @@ std::shared_ptr<Browser> Engine::decide_popup(const std::shared_ptr<Browser>& po
   PopupRequest request;
   request.target_url = url;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     popup->popup_decided_ = true;
-    for (const auto& b : browsers_)
-      if (b->target_id_ == popup->opener_target_)
-        opener = b;
+    opener = targets_.browser_with_target_locked(popup->opener_target_);
     if (opener) {
       auto& opens = opener->window_opens_;
       auto it = std::find_if(opens.begin(), opens.end(),
@@ -508,14 +442,7 @@ std::shared_ptr<Browser> Engine::decide_popup(const std::shared_ptr<Browser>& po
     fail["errorReason"] = "BlockedByClient";
     pipe_->send(event.session, "Fetch.failRequest", fail);
     Json::Value close;
-    std::string target;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      popup->closed_ = true;
-      target = popup->target_id_;
-      browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), popup), browsers_.end());
-    }
-    close["targetId"] = target;
+    close["targetId"] = targets_.drop(popup);
     pipe_->send("", "Target.closeTarget", close);
     return nullptr;
   }
@@ -535,36 +462,12 @@ std::shared_ptr<Browser> Engine::decide_popup(const std::shared_ptr<Browser>& po
 
 std::shared_ptr<Browser> Engine::adopt_popup(const std::shared_ptr<Browser>& popup,
                                              const std::shared_ptr<Browser>& host) {
-  std::string own_target;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Only a browser of this engine that has shown nothing yet can take the page over.
-    if (host->engine_ != this || host.get() == popup.get() || host->closed_ || host->popup_ ||
-        host->adopted_ || host->navigated_ ||
-        std::find(browsers_.begin(), browsers_.end(), host) == browsers_.end())
-      return nullptr;
-    own_target = host->target_id_;
-    if (!host->session_.empty())
-      sessions_.erase(host->session_);
-    host->adopted_ = true;
-    host->popup_ = true;
-    host->popup_decided_ = true;
-    host->start_url_.clear();
-    host->target_id_ = popup->target_id_;
-    host->session_ = popup->session_;
-    host->opener_target_ = popup->opener_target_;
-    host->frames_ = std::move(popup->frames_);
-    for (auto& [session, owner] : sessions_)
-      if (owner == popup)
-        owner = host;
-    popup->closed_ = true;  // never reported: it was not created for anybody
-    browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), popup), browsers_.end());
-    if (!own_target.empty())
-      discarded_targets_.insert(own_target);
-  }
-  if (!own_target.empty()) {
+  const std::optional<std::string> own_target = targets_.adopt(popup, host);
+  if (!own_target)
+    return nullptr;
+  if (!own_target->empty()) {
     Json::Value close;
-    close["targetId"] = own_target;
+    close["targetId"] = *own_target;
     pipe_->send("", "Target.closeTarget", close);
   }
   return host;
@@ -577,10 +480,10 @@ void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
   FrameInfo info;
   bool report = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto& record = frame_record_locked(*browser, frame["id"].asString(), event.session);
+    auto lock = targets_.lock();
+    auto& record = targets_.frame_record_locked(*browser, frame["id"].asString(), event.session);
     record.error_page = !unreachable.empty();
-    info = info_locked(record);
+    info = targets_.info_locked(record);
     if (!unreachable.empty())
       info.url = unreachable;
     if (info.is_main) {
@@ -605,7 +508,7 @@ void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
 void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
   const std::string name = event.params["name"].asString();
   if (name == "DOMContentLoaded") {
-    if (frame_info(browser, event.params["frameId"].asString()).is_main)
+    if (targets_.frame_info(browser, event.params["frameId"].asString()).is_main)
       rewatch_notices(event.session);
     return;
   }
@@ -614,11 +517,12 @@ void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevTool
   FrameInfo info;
   int status = 0;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto& record = frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
+    auto lock = targets_.lock();
+    auto& record =
+        targets_.frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
     if (record.error_page || !browser->navigated_ || !browser->created_)
       return;
-    info = info_locked(record);
+    info = targets_.info_locked(record);
     status = record.http_status;
   }
   if (auto* load = browser->client_->load_handler())
@@ -632,8 +536,8 @@ void Engine::on_document_response(const std::shared_ptr<Browser>& browser,
   const std::string reason = p["responseErrorReason"].asString();
   bool report = !reason.empty();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto& record = frame_record_locked(*browser, frame_id, event.session);
+    auto lock = targets_.lock();
+    auto& record = targets_.frame_record_locked(*browser, frame_id, event.session);
     if (reason.empty())
       record.http_status = p["responseStatusCode"].asInt();
     // The interception names failures coarsely; the reply to the host's own navigation
@@ -651,7 +555,7 @@ void Engine::on_document_response(const std::shared_ptr<Browser>& browser,
 void Engine::report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
                                const std::string& error_text, std::string url) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     auto it = browser->frames_.find(frame_id);
     if (it == browser->frames_.end() || it->second.error_reported || browser->closed_ ||
         !browser->created_)
@@ -660,7 +564,7 @@ void Engine::report_load_error(const std::shared_ptr<Browser>& browser, const st
     if (url.empty())
       url = it->second.loading_url;
   }
-  FrameInfo info = frame_info(browser, frame_id);
+  FrameInfo info = targets_.frame_info(browser, frame_id);
   if (auto* load = browser->client_->load_handler())
     load->on_load_error(*browser, info, net_error_code(error_text), error_text, url);
 }
@@ -670,7 +574,7 @@ void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string
   const std::string url = params["url"].asString();
   std::uint64_t navigation = 0;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     auto it = browser->frames_.find(params.isMember("frameId") ? params["frameId"].asString()
                                                                : browser->target_id_);
     if (it != browser->frames_.end()) {
@@ -693,7 +597,7 @@ void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string
                     return;
                   {
                     // A later navigation of the frame has the say.
-                    std::lock_guard<std::mutex> lock(mutex_);
+                    auto lock = targets_.lock();
                     auto it = live->frames_.find(frame_id);
                     if (it == live->frames_.end() || it->second.navigation != navigation)
                       return;
@@ -714,12 +618,12 @@ void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEv
     return;
   std::string frame_id;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     for (const auto& [id, record] : browser->frames_)
       if (record.context_id == p["executionContextId"].asInt() && record.session == event.session)
         frame_id = id;
   }
-  FrameInfo frame = frame_info(browser, frame_id);
+  FrameInfo frame = targets_.frame_info(browser, frame_id);
   const std::string kind = notice["t"].asString();
   if (kind == "close") {
     if (!frame.is_main)
@@ -744,42 +648,16 @@ void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEv
 }
 
 void Engine::on_target_gone(const std::string& target_id) {
-  std::shared_ptr<Browser> browser;
-  bool report = false;
-  win::Hwnd window = win::kNoWindow;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& b : browsers_)
-      if (b->target_id_ == target_id)
-        browser = b;
-    if (!browser)
-      return;
-    report = browser->created_ && !browser->closed_;
-    browser->closed_ = true;
-    window = std::exchange(browser->window_, win::kNoWindow);
-    browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), browser), browsers_.end());
-    std::set<std::string> gone;
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
-      if (it->second != browser) {
-        ++it;
-        continue;
-      }
-      gone.insert(it->first);
-      it = sessions_.erase(it);
-    }
-    // Its workers went with it.
-    std::vector<std::string> workers;
-    for (const auto& [worker, parent] : worker_parents_)
-      if (gone.count(parent))
-        workers.push_back(worker);
-    for (const auto& worker : workers)
-      forget_worker_locked(worker);
-  }
-  if (report)
-    if (auto* life = browser->client_->life_span_handler())
-      life->on_before_close(*browser);
-  if (window != win::kNoWindow)
-    (void)win::destroy_window(window);
+  EngineTargets::Gone gone = targets_.remove_target(target_id);
+  if (!gone.browser)
+    return;
+  // Its workers went with it.
+  bridge_->forget_workers_of(gone.sessions);
+  if (gone.report)
+    if (auto* life = gone.browser->client_->life_span_handler())
+      life->on_before_close(*gone.browser);
+  if (gone.window != win::kNoWindow)
+    (void)win::destroy_window(gone.window);
 }
 
 // -- helpers ---------------------------------------------------------------------------
@@ -790,54 +668,6 @@ void Engine::rewatch_notices(const std::string& session) {
   Json::Value params;
   params["expression"] = kNoticeRewatch;
   pipe_->send(session, "Runtime.evaluate", params);
-}
-
-std::shared_ptr<Browser> Engine::browser_of_session_locked(const std::string& session) const {
-  auto it = sessions_.find(session);
-  return it == sessions_.end() ? nullptr : it->second;
-}
-
-std::shared_ptr<Browser> Engine::browser_of_frame_locked(const std::string& frame_id) const {
-  for (const auto& b : browsers_)
-    if (b->frames_.count(frame_id) || b->target_id_ == frame_id)
-      return b;
-  return nullptr;
-}
-
-Browser::FrameRecord& Engine::frame_record_locked(Browser& browser, const std::string& frame_id,
-                                                  const std::string& session) {
-  auto& record = browser.frames_[frame_id];
-  if (record.id == 0) {
-    record.id = next_frame_id_++;
-    record.devtools_id = frame_id;
-  }
-  // The frame belongs to the session whose page or OOPIF it is.
-  if (record.session.empty() || session != browser.session_)
-    record.session = session;
-  return record;
-}
-
-FrameInfo Engine::info_locked(const Browser::FrameRecord& record) const {
-  FrameInfo info;
-  info.id = record.id;
-  info.url = record.url;
-  info.is_main = record.parent.empty() && !record.session.empty();
-  // The main frame of an OOPIF session has no parent there but is not the page's.
-  for (const auto& [session, browser] : sessions_)
-    if (session == record.session && browser->session_ != session)
-      info.is_main = false;
-  return info;
-}
-
-FrameInfo Engine::frame_info(const std::shared_ptr<Browser>& browser, const std::string& frame_id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = browser->frames_.find(frame_id);
-  if (it == browser->frames_.end()) {
-    FrameInfo info;
-    info.is_main = frame_id == browser->target_id_;
-    return info;
-  }
-  return info_locked(it->second);
 }
 
 }  // namespace platform::web

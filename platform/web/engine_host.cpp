@@ -2,6 +2,7 @@
 // chromeless window over its host), the developer tools, and the renderer side's hooks.
 #include <fstream>
 
+#include "platform/thread_check.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
 #include "platform/win/windows.h"
@@ -29,6 +30,7 @@ win::Rect screen_rect(win::Hwnd hwnd) {
 
 void Engine::make_window(const std::shared_ptr<Browser>& browser, win::Hwnd parent,
                          const win::Rect& rect) {
+  ATELION_CHECK_ON_THREAD(on_ui_thread());  // the windows belong to the UI thread
   win::CreateParams params;
   params.class_name = kBrowserWindowClass;
   params.rect = rect;
@@ -43,7 +45,7 @@ void Engine::make_window(const std::shared_ptr<Browser>& browser, win::Hwnd pare
       params, [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
   if (!made.ok())
     return;  // no desktop: the browser works without a window of its own
-  std::lock_guard<std::mutex> lock(mutex_);
+  auto lock = targets_.lock();
   browser->window_ = made.value();
 }
 
@@ -51,7 +53,7 @@ void Engine::place_app_window(const std::shared_ptr<Browser>& browser) {
   std::string target;
   win::Hwnd window;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     if (!browser->app_window_ || browser->closed_)
       return;
     target = browser->target_id_;
@@ -86,7 +88,7 @@ Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
     return Error{kErrorDevToolsOff, "the developer tools need the remote-debugging setting"};
   std::string target;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = targets_.lock();
     if (inspected.closed_ || inspected.target_id_.empty())
       return Error{kErrorNoBrowser, "the browser is closed or not yet created"};
     target = inspected.target_id_;
@@ -99,33 +101,27 @@ Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
 }
 
 void Engine::report_context(const DevToolsEvent& event) {
+  ATELION_CHECK_ON_THREAD(on_renderer_thread());
   const Json::Value& context = event.params["context"];
   std::shared_ptr<Browser> browser;
   FrameInfo info;
-  bool extensions = false;
+  const bool extensions = host_matches(context["origin"].asString(), platform_host());
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser = browser_of_session_locked(event.session);
+    auto lock = targets_.lock();
+    browser = targets_.browser_of_session_locked(event.session);
     if (!browser || browser->closed_)
       return;
     auto it = browser->frames_.find(context["auxData"]["frameId"].asString());
     if (it == browser->frames_.end())
       return;
-    info = info_locked(it->second);
-    extensions = host_matches(context["origin"].asString(), platform_host_);
+    info = targets_.info_locked(it->second);
   }
   settings_.render_process_handler->on_context_created(*browser, info, extensions);
 }
 
 bool Engine::route_process_message(Browser* target_browser, ProcessId target,
                                    ProcessMessage message) {
-  std::shared_ptr<Browser> browser;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& b : browsers_)
-      if (b.get() == target_browser && !b->closed_)
-        browser = b;
-  }
+  std::shared_ptr<Browser> browser = targets_.live_browser(target_browser);
   if (!browser)
     return false;
   if (target == ProcessId::kRenderer) {

@@ -7,6 +7,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/errors.h"
 #include "platform/win/local_windows.h"
+#include "platform/win/process_identity.h"
 #include "platform/win/thread_queue.h"
 #include "platform/win/window_table.h"
 
@@ -48,6 +49,8 @@ void forget_route(Hwnd hwnd) {
 
 LResult call_local(const detail::LocalWindow& window, Hwnd hwnd, Uint message, WParam wparam,
                    LParam lparam) {
+  // A window procedure runs on its window's thread only.
+  ATELION_CHECK_ON_THREAD(window.thread == current_thread_id());
   if (!window.proc || !*window.proc)
     return 0;
   return (*window.proc)(hwnd, message, wparam, lparam);
@@ -178,6 +181,7 @@ bool kill_timer(Hwnd hwnd, Uint id) {
 }
 
 int ModalLoop::run() {
+  ATELION_CHECK_THREAD(thread_);
   running_ = true;
   ended_ = false;
   ended_by_quit_ = false;
@@ -198,6 +202,8 @@ int ModalLoop::run() {
 }
 
 void ModalLoop::end(int result) {
+  // Only its own thread can wake it (the wake below is the calling thread's).
+  ATELION_CHECK_THREAD(thread_);
   ended_ = true;
   result_ = result;
   // A loop that waits wakes to see that it has ended.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "platform/thread_check.h"
 #include "platform/win/types.h"
 
 namespace platform::win {
@@ -60,7 +61,8 @@ bool kill_timer(Hwnd hwnd, Uint id);
 // Loops nest; each ends on its own.
 class ModalLoop {
  public:
-  ModalLoop() = default;
+  // The loop belongs to the thread that first runs or ends it.
+  ModalLoop() { thread_.detach(); }
   ModalLoop(const ModalLoop&) = delete;
   ModalLoop& operator=(const ModalLoop&) = delete;
 
@@ -71,6 +73,7 @@ class ModalLoop {
   bool ended_by_quit() const { return ended_by_quit_; }
 
  private:
+  ThreadChecker thread_;
   bool running_ = false;
   bool ended_ = false;
   bool ended_by_quit_ = false;

@@ -18,6 +18,7 @@
 #include "platform/win/errors.h"
 #include "platform/win/local_windows.h"
 #include "platform/win/process_identity.h"
+#include "platform/win/timer_watch.h"
 #include "platform/win/window_table.h"
 
 namespace platform::win::detail {
@@ -138,15 +139,18 @@ void ThreadQueue::wake() {
 }
 
 void ThreadQueue::post_local(const Msg& msg) {
+  ATELION_CHECK_THREAD(owner_);
   posted_.push_back(msg);
 }
 
 void ThreadQueue::post_quit(int exit_code) {
+  ATELION_CHECK_THREAD(owner_);
   quit_pending_ = true;
   quit_code_ = exit_code;
 }
 
 bool ThreadQueue::next_message(Msg* out, bool remove) {
+  ATELION_CHECK_THREAD(owner_);
   if (!posted_.empty()) {
     *out = posted_.front();
     if (remove)
@@ -184,28 +188,33 @@ int ThreadQueue::idle_timeout_ms() const {
 }
 
 Uint ThreadQueue::set_timer(Hwnd hwnd, Uint id, Uint elapse_ms) {
+  ATELION_CHECK_THREAD(owner_);
   const Uint interval = std::max(elapse_ms, kMinTimerIntervalMs);
   for (auto& timer : timers_) {
     if (timer.hwnd == hwnd && timer.id == id && (hwnd != kNoWindow || id != 0)) {
       timer.interval_ms = interval;
       timer.due_ms = clock_ms() + interval;
+      note_timer_set(TimerSetting{thread_, hwnd, id, interval});
       return hwnd == kNoWindow ? id : (id == 0 ? 1 : id);
     }
   }
   if (hwnd == kNoWindow)
     id = next_thread_timer_id_++;
   timers_.push_back(Timer{hwnd, id, interval, clock_ms() + interval});
+  note_timer_set(TimerSetting{thread_, hwnd, id, interval});
   // SetTimer answers non-zero on success, also for the id 0 of a window.
   return id == 0 ? 1 : id;
 }
 
 bool ThreadQueue::kill_timer(Hwnd hwnd, Uint id) {
+  ATELION_CHECK_THREAD(owner_);
   auto before = timers_.size();
   std::erase_if(timers_, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
   return timers_.size() != before;
 }
 
 void ThreadQueue::kill_timers_of(Hwnd hwnd) {
+  ATELION_CHECK_THREAD(owner_);
   std::erase_if(timers_, [&](const Timer& timer) { return timer.hwnd == hwnd; });
 }
 
@@ -251,6 +260,7 @@ bool ThreadQueue::quiet_look_still_true() const {
 }
 
 void ThreadQueue::serve(int timeout_ms) {
+  ATELION_CHECK_THREAD(owner_);
   // A system call costs over a microsecond here, and a loop that looks at the queue between
   // every two steps of its work would spend most of its time in it. So a look that found
   // nothing is trusted for a moment while no thread of this process wrote or woke anyone:
@@ -381,6 +391,7 @@ void ThreadQueue::handle_incoming(const std::shared_ptr<Connection>& from, Frame
 
 SendOutcome ThreadQueue::send_to_thread(ThreadId target, Hwnd hwnd, Uint message, WParam wparam,
                                         LParam lparam, const CopyDataStruct* copy) {
+  ATELION_CHECK_THREAD(owner_);
   SendOutcome outcome;
   Result<void> failure = Success{};
   std::shared_ptr<Connection> connection = connection_to(target, &failure);
@@ -429,6 +440,7 @@ SendOutcome ThreadQueue::send_to_thread(ThreadId target, Hwnd hwnd, Uint message
 
 Result<void> ThreadQueue::post_to_thread(ThreadId target, Hwnd hwnd, Uint message, WParam wparam,
                                          LParam lparam) {
+  ATELION_CHECK_THREAD(owner_);
   Result<void> failure = Success{};
   std::shared_ptr<Connection> connection = connection_to(target, &failure);
   if (!connection)

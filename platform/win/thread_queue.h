@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "platform/thread_check.h"
 #include "platform/win/transport.h"
 #include "platform/win/types.h"
 
@@ -94,6 +95,7 @@ class ThreadQueue {
   void handle_incoming(const std::shared_ptr<Connection>& from, Frame frame);
 
   const ThreadId thread_;
+  ThreadChecker owner_;  // the thread whose queue it is; wake() excepted, every call checks it
   const std::filesystem::path desktop_;
   const std::vector<std::string> desktop_variables_;
   std::vector<pollfd> poll_fds_;

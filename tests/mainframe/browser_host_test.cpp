@@ -2,11 +2,8 @@
 // page callbacks, pop-ups (the platform's own and foreign), downloads, alert and
 // confirm, and an unreachable address. Chromium runs headless and kept on loopback.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,6 +21,7 @@
 #include "platform/win/test_desktop.h"
 #include "testkit/child_process.h"
 #include "testpeers/platform/platform_server.h"
+#include "testpeers/platform/refused_port.h"
 #include "tests/mainframe/client_platform.h"
 
 namespace {
@@ -54,19 +52,6 @@ bool PumpUntil(Predicate done, int timeout_ms = kEventTimeoutMs) {
     std::this_thread::sleep_for(5ms);
   }
   return true;
-}
-
-// A loopback port that nobody listens on.
-int ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 class BrowserHostTest : public ::testing::Test {
@@ -260,7 +245,8 @@ TEST_F(BrowserHostTest, AlertAndConfirmAreChineseBoxes) {
 TEST_F(BrowserHostTest, UnreachableAddressShowsTheErrorPage) {
   Open();
   ASSERT_TRUE(WaitForStartPage());
-  const std::string origin = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  test_platform::RefusedPort refusing;
+  const std::string origin = "http://127.0.0.1:" + std::to_string(refusing.port());
   const std::string address = origin + "/a?b=1&c=2";
   View().GetBrowser()->load_url(address);
   EXPECT_TRUE(WaitForValue("document.body ? document.body.innerHTML : null",

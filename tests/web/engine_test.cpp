@@ -1,13 +1,11 @@
 // The engine against real Chromium: start and shut-down, loads, errors and statuses.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include <gmock/gmock.h>
 
 #include "platform/web/chromium_process.h"
+#include "testpeers/platform/refused_port.h"
 #include "tests/web/web_fixture.h"
 
 namespace platform::web::testing {
@@ -15,19 +13,6 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
-
-// A loopback port that nothing listens on.
-int closed_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 using EngineTest = WebTest;
 
@@ -85,7 +70,8 @@ TEST_F(EngineTest, LoadReportsStatusAndErrors) {
       << ::testing::PrintToString(client_.record.events());
 
   // An address nothing answers at is an error, and its error page is no successful load.
-  std::string unreachable = "http://127.0.0.1:" + std::to_string(closed_port()) + "/x.html";
+  test_platform::RefusedPort refusing;
+  std::string unreachable = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/x.html";
   browser->load_url(unreachable);
   auto error = client_.record.wait_for("load_error " + id);
   ASSERT_TRUE(error) << ::testing::PrintToString(client_.record.events());
@@ -116,7 +102,8 @@ TEST_F(EngineTest, LoadReportsStatusAndErrors) {
 TEST_F(EngineTest, ErrorPageLoadedAsStringUnderTheFailedAddress) {
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);
-  std::string address = "http://127.0.0.1:" + std::to_string(closed_port()) + "/gone.html";
+  test_platform::RefusedPort refusing;
+  std::string address = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/gone.html";
   browser->load_string("<html><body><h2>Failed to load URL</h2></body></html>", address);
   Json::Value text = poll(*browser, "location.href === '" + address +
                                         "' && document.body ? document.body.innerText : null");

@@ -164,6 +164,7 @@ win::LResult DocumentManager::view_message(Document& document, win::Uint message
 }
 
 void DocumentManager::set_view(Document& document, const ViewState& view) {
+  ATELION_CHECK_THREAD(ui_thread_);
   document.view_state_ = view;
   reactors_.fire([](EditorReactor& r) { r.view_changed(); });
 }
@@ -176,6 +177,7 @@ void DocumentManager::fit_view_window(Document& document) {
 }
 
 void DocumentManager::tile_vertically() {
+  ATELION_CHECK_THREAD(ui_thread_);
   std::vector<Document*> shown;
   for (const auto& document : documents_) {
     if (document->frame_ != 0 && win::is_window_visible(document->frame_) &&
@@ -218,6 +220,7 @@ Result<Document*> DocumentManager::add(std::unique_ptr<Document> document, bool 
 
 Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool read_only,
                                         bool activate_it) {
+  ATELION_CHECK_THREAD(ui_thread_);
   const std::filesystem::path path = full_path(given);
   if (Document* open_one = find(path)) {
     if (activate_it)
@@ -253,6 +256,7 @@ void DocumentManager::notify(const std::string& line) const {
 }
 
 Result<Document*> DocumentManager::new_document(const std::filesystem::path& given_template) {
+  ATELION_CHECK_THREAD(ui_thread_);
   const std::filesystem::path template_path =
       given_template.empty() ? template_path_ : given_template;
   auto database = std::make_unique<Database>();
@@ -281,6 +285,7 @@ Result<Document*> DocumentManager::add_untitled(std::unique_ptr<Database> databa
 }
 
 void DocumentManager::activate(Document* document) {
+  ATELION_CHECK_THREAD(ui_thread_);
   if (document == nullptr)
     return;
   active_ = document;
@@ -290,11 +295,13 @@ void DocumentManager::activate(Document* document) {
 }
 
 void DocumentManager::set_current(Document* document) {
+  ATELION_CHECK_THREAD(ui_thread_);
   if (document != nullptr)
     current_ = document;
 }
 
 void DocumentManager::close(Document* document) {
+  ATELION_CHECK_THREAD(ui_thread_);
   auto it = std::find_if(documents_.begin(), documents_.end(),
                          [&](const auto& d) { return d.get() == document; });
   if (it == documents_.end())
@@ -314,11 +321,13 @@ void DocumentManager::close(Document* document) {
 }
 
 void DocumentManager::close_all() {
+  ATELION_CHECK_THREAD(ui_thread_);
   while (!documents_.empty())
     close(documents_.back().get());
 }
 
 Result<void> DocumentManager::save(Document* document) {
+  ATELION_CHECK_THREAD(ui_thread_);
   if (!document->untitled_) {
     if (Result<void> replaceable = check_replaceable(document->file_name_); !replaceable.ok())
       return replaceable;
@@ -329,6 +338,7 @@ Result<void> DocumentManager::save(Document* document) {
 }
 
 Result<void> DocumentManager::save_as(Document* document, const std::filesystem::path& given) {
+  ATELION_CHECK_THREAD(ui_thread_);
   const std::filesystem::path path = full_path(given);
   if (Result<void> replaceable = check_replaceable(path); !replaceable.ok())
     return replaceable;

@@ -28,6 +28,7 @@
 #include "platform/cad/host/views.h"
 #include "platform/fs/file.h"
 #include "platform/result.h"
+#include "platform/thread_check.h"
 
 namespace platform::cad {
 
@@ -190,6 +191,7 @@ class DocumentManager {
                             win::LParam lparam);
   void fit_view_window(Document& document);
 
+  ThreadChecker ui_thread_;  // the host's UI thread, which made the manager
   const ReactorList& reactors_;
   std::uint32_t mdi_client_;
   std::vector<std::unique_ptr<Document>> documents_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/cad/base/status.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/reactors.h"
@@ -186,6 +188,20 @@ TEST_F(DocumentManagerTest, SingleDocumentModeKeepsOneDrawing) {
   ASSERT_TRUE(documents_.open(b_).ok());
   EXPECT_EQ(documents_.count(), 1u);
   EXPECT_EQ(documents_.current()->name(), "B.dxf");
+}
+
+TEST_F(DocumentManagerTest, UseFromAnotherThreadAborts) {
+#if !defined(ATELION_THREAD_CHECKS)
+  GTEST_SKIP() << "the thread checks are off in this build";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A command run from a worker thread would race the UI thread over the open drawings.
+  EXPECT_DEATH(
+      {
+        std::thread worker([&] { (void)documents_.open(a_); });
+        worker.join();
+      },
+      "wrong thread: ui_thread_");
 }
 
 }  // namespace

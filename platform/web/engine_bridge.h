@@ -1,0 +1,91 @@
+// EngineBridge: the native calls of the extensions (extension.h) from the page to the host.
+//
+// A call reaches the host by one of two carriers: a synchronous request to the reserved
+// address, which the host answers through request interception, or a shared-memory slot that
+// a dedicated worker of the calling page answers once told. Either way the call runs its
+// handler once: a repeated call id gets the first answer again (the replays), and a call not
+// newer than its document's latest is not run again. While a handler runs, script for its page
+// is queued and sent once the call has returned, in order.
+//
+// Its lock guards the call workers below and every browser's NativeCalls (browser.h). It may
+// be held while the targets' lock is taken (engine_targets.h), never the other way round.
+//
+// Thread: the carriers run on the engine's renderer thread, the workers' events on the
+// DevTools reader thread; execute_javascript() from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/web/browser.h"
+#include "platform/web/devtools_pipe.h"
+#include "platform/web/extension.h"
+
+namespace platform::web {
+
+class Engine;
+class EngineTargets;
+
+class EngineBridge {
+ public:
+  // `extensions` are final (their natives are read once here); everything given must outlive
+  // the bridge.
+  EngineBridge(const Engine& engine, DevToolsPipe& pipe, EngineTargets& targets,
+               const std::vector<Extension>& extensions);
+  EngineBridge(const EngineBridge&) = delete;
+  EngineBridge& operator=(const EngineBridge&) = delete;
+
+  // The carriers (renderer thread): a paused request to the reserved address, and a call
+  // placed in shared memory (Runtime.bindingCalled of the call binding).
+  void on_bridge_request(const DevToolsEvent& event);
+  void on_shared_call(const DevToolsEvent& event);
+
+  // Dedicated workers (reader thread): set up when attached, known once they announce their
+  // document's token, forgotten when detached or with their page.
+  void on_worker_attached(const DevToolsEvent& event);
+  void on_worker_announced(const DevToolsEvent& event);
+  // Forgets the session when it is a worker's; whether it was.
+  bool forget_worker(const std::string& session);
+  void forget_workers_of(const std::set<std::string>& page_sessions);
+
+  // Runs script in a frame of the browser's page, or queues it while a call of that page waits.
+  void execute_javascript(Browser& browser, std::int64_t frame_id, const std::string& code);
+
+  std::uint64_t calls_by_request() const { return calls_by_request_; }
+  std::uint64_t calls_in_shared_memory() const { return calls_in_shared_memory_; }
+
+ private:
+  // Runs a call once; a repeated call id gets the first answer again. The answer's wire text.
+  std::string run_native_call(const std::shared_ptr<Browser>& browser, const CallContext& context,
+                              const Json::Value& call);
+  // Whether the call may run: false for one not newer than its document's latest. Locked.
+  bool note_call_locked(Browser& browser, const std::string& id, const Json::Value& call);
+  void keep_answer(Browser& browser, const std::string& id, const std::string& body);
+  void answer_worker(const std::string& worker_session, int q, const std::string& body);
+  void answer_bridge(const std::string& session, const std::string& request_id,
+                     const std::string& body);
+  void flush_queued_scripts(const std::shared_ptr<Browser>& browser);
+  // Sends script to the frame (the main frame when it is not known). Takes the targets' lock.
+  void send_script(Browser& browser, std::int64_t frame_id, const std::string& code);
+  void forget_worker_locked(const std::string& session);
+
+  const Engine& engine_;
+  DevToolsPipe& pipe_;
+  EngineTargets& targets_;
+  const std::vector<Extension>& extensions_;
+  std::map<std::string, std::set<std::string>> native_names_;  // extension -> functions
+
+  std::mutex mutex_;  // guards what follows and the browsers' NativeCalls
+  std::map<std::string, std::string> worker_parents_;  // worker session -> its frame's session
+  std::map<std::string, std::string> call_workers_;    // document token -> worker session
+  std::atomic<std::uint64_t> calls_by_request_{0};
+  std::atomic<std::uint64_t> calls_in_shared_memory_{0};
+};
+
+}  // namespace platform::web
