@@ -53,7 +53,8 @@ class ReadFile {
   std::filesystem::path path_;
 };
 
-// Writes `bytes` to a temporary name beside `path`, flushes it and renames it over `path`;
+// Writes `bytes` through the file layer's writer (platform/fs/pending_file.h): synced
+// under a temporary name beside `path`, then renamed over it;
 // when `keep_backup` and `path` exists, the old file is first kept as the same name with
 // ".bak" for its extension. A failure leaves the old file as it was and no temporary file.
 // Status: kStatusCannotWriteFile.

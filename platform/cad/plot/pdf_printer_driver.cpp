@@ -1,6 +1,6 @@
 // The driver process of a PDF printer that saves after the plot has returned (PDFCreator):
 //   pdf_printer_driver <held sheet> <target> <jobs.log> [<program> [<arguments>...]]
-// saves the held sheet as the target (through "<target>.part"), then runs the program
+// saves the held sheet as the target (place_file), then runs the program
 // with its arguments, as the printer's "run a program after saving" setting asks, and
 // waits for it for at most kDriverProgramTimeoutMs. Exit code 0 when all went well.
 #include <fcntl.h>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   if (argc < 4)
     return 2;
   const char* log = argv[3];
-  platform::Result<void> saved = platform::cad::plot::place_file(argv[1], argv[2], true);
+  platform::Result<void> saved = platform::cad::plot::place_file(argv[1], argv[2]);
   if (!saved.ok()) {
     append_line(log, std::string("cannot save: ") + saved.error().message);
     return 1;

@@ -12,6 +12,7 @@
 
 #include "platform/cad/plot/cairo_canvas.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
@@ -76,22 +77,13 @@ void log_sheet(std::string_view device, const std::string& line) {
   (void)!::write(fd.get(), text.data(), text.size());
 }
 
-Result<void> place_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                        bool move) {
-  std::error_code ec;
+Result<void> place_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!to.parent_path().empty() && !fs::ensure_folder(to.parent_path()))
     return Error{kPlotErrorCannotWriteOutput, "cannot make " + to.parent_path().string()};
-  std::filesystem::path part = to.string() + ".part";
-  std::filesystem::copy_file(from, part, std::filesystem::copy_options::overwrite_existing, ec);
-  if (!ec)
-    std::filesystem::rename(part, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(part, ignored);
-    return Error{kPlotErrorCannotWriteOutput, "cannot write " + to.string() + ": " + ec.message()};
-  }
-  if (move)
-    std::filesystem::remove(from, ec);
+  Result<void> placed = fs::move_into_place(from, to);
+  if (!placed.ok())
+    return Error{kPlotErrorCannotWriteOutput,
+                 "cannot write " + to.string() + ": " + placed.error().message};
   return Success{};
 }
 
@@ -162,7 +154,7 @@ Result<Delivery> PrintSpooler::deliver_to_tray(const SheetJob& job, const std::s
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(target, ec); ++n)
     target = folder / (base + " (" + std::to_string(n) + ")" + extension);
-  Result<void> placed = place_file(job.sheet, target, true);
+  Result<void> placed = place_file(job.sheet, target);
   if (!placed.ok()) {
     discard(job.sheet);
     return placed.error();
@@ -193,7 +185,7 @@ Result<Delivery> PrintSpooler::deliver_adobe(const SheetJob& job) {
   std::filesystem::path target = folder / (stem + ".pdf");
   if (std::filesystem::exists(target, ec))
     target = folder / (stem + " " + name_part(job.layout_name) + " (1).pdf");
-  Result<void> placed = place_file(job.sheet, target, true);
+  Result<void> placed = place_file(job.sheet, target);
   if (!placed.ok()) {
     discard(job.sheet);
     return cannot_deliver(job.device, placed.error().message);
@@ -284,7 +276,7 @@ Result<Delivery> PrintSpooler::deliver_pdffactory(const SheetJob& job) {
   bool to_clipboard = key->query_dword("PdfAction").value_or(0) & kPdfFactoryCopyToClipboard;
   std::filesystem::path target =
       fs::temp_folder() / "pdfFactory" / (stem_of(job.document_name) + ".pdf");
-  Result<void> placed = place_file(job.sheet, target, true);
+  Result<void> placed = place_file(job.sheet, target);
   if (!placed.ok()) {
     discard(job.sheet);
     return cannot_deliver(job.device, placed.error().message);
@@ -336,7 +328,7 @@ Result<Delivery> PrintSpooler::deliver_doro(const SheetJob& job) {
       target = folder / (value("File") + " (" + std::to_string(n) + ")." +
                          (format.empty() ? "pdf" : format));
   }
-  Result<void> placed = place_file(job.sheet, target, true);
+  Result<void> placed = place_file(job.sheet, target);
   if (!placed.ok()) {
     discard(job.sheet);
     return cannot_deliver(job.device, placed.error().message);
