@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/fs/test_folder.h"
 #include "tests/support/child_process.h"
 
 namespace testing_objstore {
@@ -52,6 +53,7 @@ class ObjstoreServer {
   int unfinished_upload_count() const;
 
  private:
+  platform::fs::ScratchFolder folder_{"objstore"};
   std::filesystem::path root_;
   std::optional<tests::ChildProcess> process_;
   int port_ = 0;

@@ -70,18 +70,6 @@ int RunQuietly(const std::string& command) {
 
 }  // namespace
 
-CTempFolder::CTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ftp-test-XXXXXX").string();
-  char* made = ::mkdtemp(pattern.data());
-  m_path = made ? made : "";
-}
-
-CTempFolder::~CTempFolder() {
-  std::error_code ignored;
-  if (!m_path.empty())
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 CLogonData CFtpPeer::Logon() const {
   CLogonData d;
   d.m_strHostname = "127.0.0.1";

@@ -1,9 +1,6 @@
 #include "platform/cad/plot/print_spooler.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,11 +11,10 @@
 #include "platform/fs/folders.h"
 #include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
-
-extern char** environ;
 
 namespace platform::cad::plot {
 namespace {
@@ -88,20 +84,12 @@ Result<void> place_file(const std::filesystem::path& from, const std::filesystem
 }
 
 PrintSpooler::~PrintSpooler() {
-  if (!wait_for_drivers(kDriverShutdownWaitMs)) {
-    for (pid_t pid : drivers_) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
+  // Drivers that still run after the wait are killed as their holders go.
+  wait_for_drivers(kDriverShutdownWaitMs);
 }
 
 void PrintSpooler::reap() {
-  std::erase_if(drivers_, [](pid_t pid) {
-    int status = 0;
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    return done == pid || done < 0;
-  });
+  std::erase_if(drivers_, [](process::Process& driver) { return driver.try_wait().has_value(); });
 }
 
 size_t PrintSpooler::running_drivers() {
@@ -243,16 +231,12 @@ Result<Delivery> PrintSpooler::deliver_pdfcreator(const SheetJob& job,
       args.push_back(std::move(part));
   }
   fs::ensure_folder(printer_tray_folder(job.device));
-  std::vector<char*> argv;
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+  Result<process::Process> driver = process::Process::start(args);
+  if (!driver.ok()) {
     discard(held);
     return cannot_deliver(job.device, "cannot start " + args[0]);
   }
-  drivers_.push_back(pid);
+  drivers_.push_back(std::move(driver).value());
   log_sheet(job.device, job.document_name + ": saving as " + target.string());
   return Delivery{target, true};
 }

@@ -28,6 +28,7 @@
 
 #include "platform/cad/plot/plot_devices.h"
 #include "platform/cad/plot/printers.h"
+#include "platform/process/process.h"
 #include "platform/result.h"
 
 namespace platform::cad::plot {
@@ -79,7 +80,7 @@ class PrintSpooler {
   void reap();
 
   ClipboardFilesSink clipboard_;
-  std::vector<pid_t> drivers_;
+  std::vector<process::Process> drivers_;
 };
 
 // Appends one line to the tray's jobs.log of `device`.
