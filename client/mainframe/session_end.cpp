@@ -6,8 +6,10 @@
 
 #include <cerrno>
 
-#include "client/shell/atelion_app.h"
+#include "client/app/atelion_app.h"
+#include "platform/net/session.h"
 #include "platform/win/messages.h"
+#include "platform/win/process_identity.h"
 
 namespace win = platform::win;
 
@@ -29,6 +31,13 @@ void OnSignal(int number) {
 CSessionEndWatcher::CSessionEndWatcher(CAtelionApp& app) : m_app(app) {
   if (::pipe2(m_pipe, O_CLOEXEC) != 0)
     return;
+  // The main thread's queue exists from now on, so a quit can be posted to it at any time.
+  m_mainThread = win::current_thread_id();
+  win::Msg unused;
+  (void)win::peek_message(&unused, win::PM_NOREMOVE);  // only makes the queue
+  platform::net::SessionOptions options = platform::net::default_session_options();
+  options.stop = &m_stopRequests;
+  platform::net::set_default_session_options(options);
   g_signalPipe = m_pipe[1];
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -48,6 +57,9 @@ CSessionEndWatcher::~CSessionEndWatcher() {
   (void)!::write(m_pipe[1], &kStop, 1);
   if (m_thread.joinable())
     m_thread.join();
+  platform::net::SessionOptions options = platform::net::default_session_options();
+  options.stop = nullptr;
+  platform::net::set_default_session_options(options);
   ::close(m_pipe[0]);
   ::close(m_pipe[1]);
 }
@@ -61,8 +73,12 @@ void CSessionEndWatcher::Run() {
     if (got <= 0 || byte == kStop)
       return;
     const win::Hwnd main = m_app.m_hMainWnd;
-    if (main == win::kNoWindow)
+    if (main == win::kNoWindow) {
+      m_stopRequests = true;
+      // Failing only when the main thread has ended already, and then the program ends.
+      (void)win::post_thread_message(m_mainThread, win::WM_QUIT, 0, 0);
       continue;
+    }
     (void)win::send_message(main, win::WM_QUERYENDSESSION, 0, 0);
     (void)win::post_message(main, win::WM_CLOSE, 0, 0);
   }

@@ -2,10 +2,17 @@
 // terminal). The watcher's thread then does what Windows does at log-off: it sends
 // WM_QUERYENDSESSION to the main window (which removes the CAD plug-in registrations)
 // and posts WM_CLOSE, so the client shuts its browser down and ends cleanly.
+// Before there is a main window (the splash, its server probe, the options dialog it
+// opens) it stops the HTTP requests in progress and posts WM_QUIT to the main thread:
+// every modal loop ends as cancelled, the start-up ends as not confirmed and the engine
+// started for the splash is shut down.
 // Thread: made and destroyed on the main thread; its own thread only sends and posts.
 #pragma once
 
+#include <atomic>
 #include <thread>
+
+#include "platform/win/types.h"
 
 class CAtelionApp;
 
@@ -22,6 +29,8 @@ class CSessionEndWatcher {
   void Run();
 
   CAtelionApp& m_app;
-  int m_pipe[2] = {-1, -1};  // the handler writes the signal's number; -1 byte: stop
+  platform::win::ThreadId m_mainThread = 0;
+  std::atomic<bool> m_stopRequests{false};  // the HTTP requests' stop flag
+  int m_pipe[2] = {-1, -1};                 // the handler writes the signal's number; -1 byte: stop
   std::thread m_thread;
 };

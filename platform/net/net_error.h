@@ -12,6 +12,7 @@ enum NetError : int {
   kErrorInternetInvalidUrl = 12005,          // the address cannot be parsed
   kErrorInternetUnrecognizedScheme = 12006,  // a scheme other than http and https
   kErrorInternetNameNotResolved = 12007,     // the host name does not resolve
+  kErrorInternetOperationCancelled = 12017,  // the caller's stop flag ended the request
   kErrorInternetCannotConnect = 12029,       // refused or unreachable
   kErrorInternetConnectionAborted = 12030,   // the reply ended before its announced length
   kErrorInternetConnectionReset = 12031,     // the connection failed while sending or receiving

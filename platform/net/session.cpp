@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/net/curl_setup.h"
 #include "platform/net/url.h"
 #include "platform/text/case.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 // The longest single wait inside a read; the deadline is checked after each.
 constexpr std::chrono::milliseconds kPollSliceMs{200};
-// The system's trusted authorities, one file per certificate under its hash name.
-constexpr const char* kSystemCaFolder = "/etc/ssl/certs";
 // The block size in which read_all collects a body.
 constexpr size_t kReadAllBlockBytes = 16 * 1024;
 // Body bytes kept ahead of the reader before the buffer is compacted.
@@ -105,7 +104,11 @@ void set_default_session_options(const SessionOptions& options) {
 class Response::Transfer {
  public:
   Transfer(const SessionOptions& options, const Request& request)
-      : receive_timeout_(options.receive_timeout), follow_(request.follow_redirects) {}
+      : stop_(options.stop),
+        receive_timeout_(options.receive_timeout),
+        request_timeout_(options.request_timeout),
+        follow_(request.follow_redirects),
+        request_deadline_(Clock::now() + options.request_timeout) {}
 
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -130,21 +133,7 @@ class Response::Transfer {
     errors_[0] = '\0';
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errors_);
     curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    // Direct: no proxy, whatever the environment says.
-    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The system's authorities from the hashed folder, looked up one by one as needed:
-    // loading the whole bundle for every request costs far more than the request.
-    curl_easy_setopt(easy_, CURLOPT_CAPATH, kSystemCaFolder);
-    ca_file_ = options.extra_ca_file.string();
-    curl_easy_setopt(easy_, CURLOPT_CAINFO, ca_file_.empty() ? nullptr : ca_file_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(options.connect_timeout.count()));
+    apply_curl_setup(easy_, CurlSetup{options.connect_timeout, options.extra_ca_file});
     curl_easy_setopt(
         easy_, CURLOPT_HTTP_VERSION,
         request.version == HttpVersion::kHttp10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
@@ -206,6 +195,19 @@ class Response::Transfer {
   Result<size_t> read(char* out, size_t size) {
     if (size == 0)
       return size_t{0};
+    const bool complete = done_ && result_ == CURLE_OK;
+    if (!complete && stop_requested()) {
+      mark_stopped();
+      return failure();
+    }
+    // A body still coming when the request's time is up fails, however steadily it came.
+    if (!complete && Clock::now() >= request_deadline_) {
+      done_ = true;
+      timed_out_ = true;
+      request_timed_out_ = true;
+      result_ = CURLE_OPERATION_TIMEDOUT;
+      return failure();
+    }
     deadline_ = Clock::now() + receive_timeout_;
     while (available() == 0 && !done_)
       step([this] { return available() > 0; });
@@ -232,8 +234,12 @@ class Response::Transfer {
   }
 
   Error failure() const {
-    std::string reason = timed_out_ ? "no data from " + url_ + " within " +
-                                          std::to_string(receive_timeout_.count()) + " ms"
+    if (stopped_)
+      return Error{kErrorInternetOperationCancelled, "the request to " + url_ + " was stopped"};
+    std::string reason = request_timed_out_ ? "the request to " + url_ + " took longer than " +
+                                                  std::to_string(request_timeout_.count()) + " ms"
+                         : timed_out_ ? "no data from " + url_ + " within " +
+                                            std::to_string(receive_timeout_.count()) + " ms"
                          : errors_[0] ? std::string(errors_)
                                       : std::string(curl_easy_strerror(result_));
     return Error{net_error_code(result_), reason};
@@ -251,18 +257,31 @@ class Response::Transfer {
         result_ = message->data.result;
       }
     }
+    if (!done_ && stop_requested()) {
+      mark_stopped();
+      return;
+    }
     if (done_ || ready())
       return;
     auto now = Clock::now();
-    if (now >= deadline_) {
+    const Clock::time_point deadline = std::min(deadline_, request_deadline_);
+    if (now >= deadline) {
       done_ = true;
       timed_out_ = true;
+      request_timed_out_ = now >= request_deadline_;
       result_ = CURLE_OPERATION_TIMEDOUT;
       return;
     }
-    auto wait = std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now),
+    auto wait = std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now),
                          kPollSliceMs);
     curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()) + 1, nullptr);
+  }
+
+  bool stop_requested() const { return stop_ != nullptr && stop_->load(); }
+  void mark_stopped() {
+    done_ = true;
+    stopped_ = true;
+    result_ = CURLE_ABORTED_BY_CALLBACK;
   }
 
   void note_activity() { deadline_ = Clock::now() + receive_timeout_; }
@@ -326,11 +345,13 @@ class Response::Transfer {
   CURLM* multi_ = nullptr;
   curl_slist* header_list_ = nullptr;
   std::string url_;
-  std::string ca_file_;
   char errors_[CURL_ERROR_SIZE];
+  const std::atomic<bool>* stop_;
   std::chrono::milliseconds receive_timeout_;
+  std::chrono::milliseconds request_timeout_;
   bool follow_;
-  Clock::time_point deadline_;
+  Clock::time_point deadline_;          // of the wait for the next data
+  Clock::time_point request_deadline_;  // of the whole request
 
   HeaderList block_headers_;  // the header block being received
   int block_status_ = 0;
@@ -343,6 +364,8 @@ class Response::Transfer {
   curl_off_t uploaded_ = 0;
   bool done_ = false;
   bool timed_out_ = false;
+  bool request_timed_out_ = false;
+  bool stopped_ = false;
   CURLcode result_ = CURLE_OK;
 };
 

@@ -13,6 +13,7 @@
 // Thread: any; a Session or Response is used by one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -30,6 +31,9 @@ namespace platform::net {
 // Near the system Internet layer's defaults: 60 s to connect, 30 s without data.
 inline constexpr std::chrono::milliseconds kDefaultConnectTimeoutMs{60000};
 inline constexpr std::chrono::milliseconds kDefaultReceiveTimeoutMs{30000};
+// The longest a whole request may take, from sending it to the end of its body, however
+// steadily the data comes (a server may send one byte at a time).
+inline constexpr std::chrono::milliseconds kDefaultRequestTimeoutMs{120000};
 // Redirects followed before giving up (the system layer stops at about this many too).
 inline constexpr int kMaxRedirects = 10;
 
@@ -42,8 +46,15 @@ struct SessionOptions {
   std::chrono::milliseconds connect_timeout = kDefaultConnectTimeoutMs;
   // Longest wait for the reply's head after sending, and for each block of the body.
   std::chrono::milliseconds receive_timeout = kDefaultReceiveTimeoutMs;
+  // The whole request, connecting and the body included: past it every read fails with
+  // kErrorInternetTimeout.
+  std::chrono::milliseconds request_timeout = kDefaultRequestTimeoutMs;
   // Certificates trusted besides the system's (PEM); tests put their own authority here.
   std::filesystem::path extra_ca_file;
+  // When given and set (from any thread), a request in progress ends within a poll slice
+  // with kErrorInternetOperationCancelled: the end of the program's session stops a wait.
+  // The flag must outlive every request made with these options.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The options that sessions made without any get; like the Internet layer's
@@ -98,11 +109,13 @@ class Response {
   std::string effective_url() const;
 
   // Reads up to `size` bytes of the body. Returns the count, 0 at the end of the body,
-  // or an error (kErrorInternetTimeout when no data came within the receive time-out,
-  // kErrorInternetConnectionAborted when the body ended short of its length).
+  // or an error (kErrorInternetTimeout when no data came within the receive time-out or
+  // the request outlasted its request time-out, kErrorInternetConnectionAborted when the
+  // body ended short of its length).
   Result<size_t> read(char* buffer, size_t size);
 
-  // Reads the rest of the body, at most `limit` bytes; more than that is an error.
+  // Reads the rest of the body, at most `limit` bytes; more than that is
+  // kErrorInsufficientBuffer, found as soon as the limit is passed.
   Result<std::string> read_all(size_t limit);
 
   class Transfer;  // the curl handles and buffers; internal

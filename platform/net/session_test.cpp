@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "testing/platform/platform_server.h"
-#include "testing/platform/test_certificates.h"
+#include "testpeers/platform/platform_server.h"
+#include "testpeers/platform/test_certificates.h"
 
 namespace platform::net {
 namespace {
@@ -199,6 +199,26 @@ TEST_F(SessionTest, FailsWithTheInternetLayersCodesInBoundedTime) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, kBoundMs);
   }
+}
+
+// Each byte comes well within the receive time-out, the whole body far past the request's.
+TEST_F(SessionTest, ABodyThatTricklesFailsAtTheRequestTimeOut) {
+  Reply trickle = body_reply(200, std::string(60, 't'));
+  trickle.chunk_bytes = 1;
+  trickle.chunk_delay_ms = 250;
+  reply("/trickle", trickle);
+  SessionOptions options = test_options();
+  options.request_timeout = std::chrono::milliseconds(3000);
+  auto response = Session(options).open_url(server_->url("/trickle"));
+  ASSERT_TRUE(response.ok()) << response.error().message;
+  std::string got;
+  char block[64];
+  Result<size_t> count = size_t{0};
+  while ((count = response.value().read(block, sizeof block)).ok() && count.value() > 0)
+    got.append(block, count.value());
+  ASSERT_FALSE(count.ok()) << "the whole body came: " << got.size() << " bytes";
+  EXPECT_EQ(count.error().code, kErrorInternetTimeout);
+  EXPECT_LT(got.size(), 60u);
 }
 
 TEST_F(SessionTest, ReadsABodyWithoutLengthToTheEnd) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/fs/unique_fd.h"
+#include "platform/net/curl_setup.h"
 #include "platform/objstore/address.h"
 #include "platform/objstore/errors.h"
 #include "platform/objstore/http_io.h"
@@ -206,14 +207,12 @@ Status send_request(const RequestOptions& options, HttpRequest& req, const Reque
   ReplyWriter writer{&response};
   CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_PROXY, "");
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  net::apply_curl_setup(
+      handle, net::CurlSetup{std::chrono::milliseconds(options.ctl->connect_timeout_ms), {}});
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
   if (!user_agent.empty())
     curl_easy_setopt(handle, CURLOPT_USERAGENT, user_agent.c_str());
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, options.ctl->connect_timeout_ms);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, options.ctl->request_timeout_ms);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, options.ctl->low_speed_limit_bytes_per_s);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, options.ctl->low_speed_time_s);

@@ -6,6 +6,7 @@
 
 #include "platform/profile/atomic_file.h"
 #include "platform/profile/ini_document.h"
+#include "platform/profile/read_batch.h"
 #include "platform/text/encoding.h"
 
 namespace platform::profile {
@@ -111,9 +112,9 @@ ProfileString read_string(const std::filesystem::path& file, std::string_view se
   if (buffer_chars == 0)
     return {};
   std::optional<std::string> found;
-  Result<std::optional<std::string>> bytes = detail::read_file(file);
-  if (bytes.ok() && bytes.value()) {
-    if (std::optional<std::string> value = IniDocument::parse(*bytes.value()).value(section, key))
+  std::optional<IniDocument> scratch;
+  if (const IniDocument* document = detail::document_for_read(file, scratch)) {
+    if (std::optional<std::string> value = document->value(section, key))
       found = std::string(strip_quotes(*value));
   }
   std::string text = found ? std::move(*found) : std::string(trim_default(default_value));

@@ -9,18 +9,19 @@
 // - section and key names compare without regard to case and are trimmed of blanks.
 // - a write changes only the line it concerns: comments, blank lines and lines the
 //   functions do not understand stay as they are, byte for byte.
-// Nothing is cached: every call reads the file, so a write is seen by every process at
-// once. Writes replace the file atomically under a lock on its folder, so a reader never
-// sees half a file and concurrent writers (threads or processes) lose nothing.
-// Thread: any.
+// Nothing is cached outside a ReadBatch: every call reads the file, so a write is seen by
+// every process at once. Writes replace the file atomically under a lock on its folder, so a reader
+// never sees half a file and concurrent writers (threads or processes) lose nothing. Thread: any.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -35,6 +36,26 @@ inline constexpr int kErrorSharingViolation = 32;  // ERROR_SHARING_VIOLATION: a
                                                    // kept the folder locked too long
 inline constexpr int kErrorInvalidParameter = 87;  // ERROR_INVALID_PARAMETER: see write_string
 inline constexpr int kErrorDiskFull = 112;         // ERROR_DISK_FULL
+
+// While one lives on a thread, that thread's reads share one parse of each file for as
+// long as the file stays the same file with the same size and times, so a series of
+// reads (the settings of a start) reads and parses a file once however long its lines.
+// A rewrite through write_string renames a new file into place and is seen at once.
+// Batches nest; the outermost one holds the parses. Thread: the creating thread's.
+class ReadBatch {
+ public:
+  ReadBatch();
+  ~ReadBatch();
+  ReadBatch(const ReadBatch&) = delete;
+  ReadBatch& operator=(const ReadBatch&) = delete;
+
+  struct Parsed;  // one file's parse and the state of the file it came from; internal
+
+ private:
+  ReadBatch* outer_;
+  std::vector<std::unique_ptr<Parsed>> parsed_;
+  friend struct ReadBatchAccess;
+};
 
 // What GetPrivateProfileString gives: the text, and the count of characters (UTF-16
 // code units, as Windows counts them) that it copied into the caller's buffer.

@@ -6,10 +6,12 @@
 
 #include "platform/profile/profile.h"
 #include "platform/profile/profile_test_support.h"
+#include "platform/profile/read_batch.h"
 
 namespace platform::profile {
 namespace {
 
+using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
 
@@ -192,6 +194,34 @@ TEST_F(ProfileReadTest, ReadsIntegersAsWindowsDoes) {
     EXPECT_EQ(get_int(folder_ / "int.ini", "Int", c.key, c.default_value), c.expected);
   }
   EXPECT_EQ(get_int(folder_ / "none.ini", "Int", "Plain", 70), 70);
+}
+
+// A file with a long line (4 MB here; 20 MB took seconds a key) read key by key, as the
+// settings of a start are read: inside a batch it is read and parsed once, a rewrite is
+// seen at once, and the bytes written stay those of a write without a batch.
+TEST_F(ProfileReadTest, ABatchOfReadsParsesALongLinedFileOnce) {
+  const auto file = folder_ / "long.ini";
+  const std::string long_line = "Note=" + std::string(4 << 20, 'n') + "\r\n";
+  write_bytes(file, "[Setting]\r\n" + long_line + "A=1\r\nB=2\r\n");
+  const auto copy = folder_ / "copy.ini";
+  write_bytes(copy, read_bytes(file));
+  {
+    ReadBatch batch;
+    const std::size_t before = detail::documents_parsed();
+    for (int round = 0; round < 20; ++round) {
+      EXPECT_EQ(get_int(file, "Setting", "A", 0), 1);
+      EXPECT_EQ(get_string(file, "Setting", "B", "", 16), "2");
+      EXPECT_EQ(get_string(file, "Setting", "None", "d", 16), "d");
+    }
+    EXPECT_EQ(detail::documents_parsed() - before, 1u);
+
+    ASSERT_TRUE(write_string(file, "Setting", "A", "5").ok());
+    EXPECT_EQ(get_int(file, "Setting", "A", 0), 5);
+    EXPECT_EQ(detail::documents_parsed() - before, 2u);
+    EXPECT_EQ(get_string(folder_ / "none.ini", "Setting", "A", "d", 16), "d");
+  }
+  ASSERT_TRUE(write_string(copy, "Setting", "A", "5").ok());
+  EXPECT_EQ(read_bytes(file), read_bytes(copy));
 }
 
 }  // namespace

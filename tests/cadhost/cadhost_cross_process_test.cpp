@@ -14,7 +14,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/unique_fd.h"
 #include "platform/win/windows.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;
@@ -77,6 +77,37 @@ TEST_F(CadHostProgramTest, ScriptSavesAnEzdxfDrawingUnderANewNameLosslessly) {
       cad::testing::python() + "'" ATELION_SOURCE_DIR "/platform/cad/testdata/check_dxf.py' '" +
       in.string() + "' '" + out.string() + "'");
   EXPECT_EQ(checked.exit_code, 0) << checked.output;
+}
+
+// What a start-up script finds: the drawing named beside it is open when it runs, and
+// "NEW ." starts from the built-in empty drawing where no template is installed (as after
+// --register alone).
+TEST_F(CadHostProgramTest, AStartUpScriptRunsInTheGivenDrawingAndNewDotNeedsNoTemplate) {
+  const auto given = work_ / "given.dwg";
+  cad::testing::make_drawing(given);
+  std::filesystem::remove(install_ / "Template" / "acad.dwt");
+  struct Case {
+    const char* what;
+    std::string commands;  // before the SAVEAS
+    std::string drawing;   // named on the command line, or none
+  };
+  const Case cases[] = {
+      {"script beside a drawing", "", given.string()},
+      {"NEW without a template", "NEW\n.\n", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out = work_ / ("saved" + std::to_string(++n) + ".dwg");
+    const auto script = work_ / "start.scr";
+    std::ofstream(script) << c.commands << "SAVEAS\n\n" << out.string() << "\nQUIT\n";
+    std::string command = "'" CADHOST "' --script '" + script.string() + "'";
+    if (!c.drawing.empty())
+      command += " '" + c.drawing + "'";
+    cad::testing::CommandRun run = cad::testing::run_command(command);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out)) << run.output;
+  }
 }
 
 TEST_F(CadHostProgramTest, AnotherProcessFindsThePaletteAndGetsItsAnswer) {

@@ -2,29 +2,31 @@
 // start page with it; the cache folder it lives in is removed only after it has ended;
 // a client that the splash ends leaves no Chromium process behind (real processes).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/early_engine.h"
-#include "client/shell/atelion_app.h"
 #include "platform/fs/folders.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/web/chromium_process.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
-#include "testing/platform/platform_server.h"
+#include "testkit/child_process.h"
+#include "testpeers/platform/platform_server.h"
 #include "tests/mainframe/client_platform.h"
-#include "tests/support/child_process.h"
 
 namespace {
 
@@ -216,6 +218,60 @@ TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
   ASSERT_EQ(browser.size(), 1u);
   EXPECT_TRUE(platform::web::live_group_members(browser[0]).empty());
   EXPECT_EQ(ChromiumWithProfile(cache_), std::vector<pid_t>{});
+}
+
+// The end of the desktop session before there is a main window: in the splash (started
+// with "-autostart", which waits ten seconds before the probe), during a server probe that
+// gets no answer, and in the options dialog that an unreachable server leads to. Each
+// time the client ends cleanly and no Chromium outlives it.
+TEST_F(EarlyEngineTest, SessionEndBeforeTheMainWindowEndsTheClientAndItsBrowser) {
+  constexpr const char* kVersionPath = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
+  test_platform::Reply silent;
+  silent.delay_ms = 120000;  // far beyond the test
+  ASSERT_TRUE(server_->set_reply("GET", kVersionPath, silent).ok());
+  std::string dead;
+  {
+    auto other = test_platform::PlatformServer::start();
+    ASSERT_TRUE(other.ok());
+    dead = other.value().url("/");
+  }
+  struct Case {
+    const char* state;
+    std::vector<std::string> arguments;
+    std::string home;
+    std::function<bool(pid_t)> reached;
+  };
+  auto dialog_shown = [](pid_t client) {
+    for (win::Hwnd hwnd : win::enum_windows()) {
+      auto info = win::get_window_info(hwnd);
+      if (info && info->process == static_cast<win::ProcessId>(client) &&
+          info->title == "软件选项" && info->visible())
+        return true;
+    }
+    return false;
+  };
+  const Case cases[] = {
+      {"splash", {"-autostart"}, server_->url("/"), [](pid_t) { return true; }},
+      {"probe", {}, server_->url("/"), [&](pid_t) { return server_->saw_request(kVersionPath); }},
+      {"options dialog", {}, dead, dialog_shown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    SetHome(c.home);
+    tests::ChildOptions options;
+    options.input = tests::ChildInput::kNull;
+    auto child = tests::ChildProcess::Start(NIMBREL_PATH, c.arguments, options);
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    std::vector<pid_t> browser;
+    ASSERT_TRUE(
+        tests::WaitFor([&] { return (browser = ChromiumWithProfile(cache_, true)).size() == 1; },
+                       kEventTimeoutMs));
+    ASSERT_TRUE(tests::WaitFor([&] { return c.reached(child.value().pid()); }, kEventTimeoutMs));
+    ASSERT_EQ(::kill(child.value().pid(), SIGTERM), 0);
+    EXPECT_EQ(child.value().Wait(kEndTimeoutMs), 0);
+    EXPECT_TRUE(platform::web::live_group_members(browser[0]).empty());
+    EXPECT_EQ(ChromiumWithProfile(cache_), std::vector<pid_t>{});
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "platform/fs/test_folder.h"
 #include "platform/protect/protect.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace platform::protect {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/fs/test_folder.h"
 #include "platform/registry/registry.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace platform::registry {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/cad/database.h"
+#include "platform/cad/db/database.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace {
 
@@ -78,7 +78,9 @@ const std::vector<StoreCase>& StoreCases() {
          EXPECT_TRUE(platform::profile::write_string(ini, "Settings", "Colour", "旧的").ok());
          return ini;
        },
-       [](const std::filesystem::path& ini) { return std::vector<std::string>{"profile", ini}; },
+       [](const std::filesystem::path& ini) {
+         return std::vector<std::string>{"profile", ini};
+       },
        ProfileColour, "旧的", "新的"},
       {"registry",
        [](const fs::TestFolder&) {
@@ -94,7 +96,9 @@ const std::vector<StoreCase>& StoreCases() {
          EXPECT_TRUE(platform::cad::Database::create_default()->save_as(dxf).ok());
          return dxf;
        },
-       [](const std::filesystem::path& dxf) { return std::vector<std::string>{"drawing", dxf}; },
+       [](const std::filesystem::path& dxf) {
+         return std::vector<std::string>{"drawing", dxf};
+       },
        DrawingLinetypeScale, "1.000000", "4.000000"},
   };
   return cases;

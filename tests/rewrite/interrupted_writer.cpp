@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cad/database.h"
-#include "platform/cad/dxf/tag.h"
+#include "platform/cad/base/tag.h"
+#include "platform/cad/db/database.h"
 #include "platform/fs/pending_file.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"

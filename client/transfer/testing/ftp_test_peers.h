@@ -13,7 +13,7 @@
 
 #include "client/transfer/ftp_client.h"
 #include "platform/fs/test_folder.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace nsFTP::nsTesting {
 

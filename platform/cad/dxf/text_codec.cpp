@@ -174,12 +174,17 @@ bool TextDecoder::needs_decoding(std::string_view raw) {
 
 std::string TextDecoder::decode(std::string_view raw) {
   std::string utf8;
+  bool replaced = false;
   if (is_ascii(raw)) {
     utf8.assign(raw);
   } else if (code_page_ == kUtf8CodePage) {
-    utf8 = text::sanitize_utf8(raw).text;
+    text::Converted converted = text::sanitize_utf8(raw);
+    utf8 = std::move(converted.text);
+    replaced = converted.replaced;
   } else if (code_page_ == text::kAnsiCodePage) {
-    utf8 = text::ansi_to_utf8(raw).text;
+    text::Converted converted = text::ansi_to_utf8(raw);
+    utf8 = std::move(converted.text);
+    replaced = converted.replaced;
   } else {
     char* in = const_cast<char*>(raw.data());
     size_t in_left = raw.size();
@@ -192,11 +197,14 @@ std::string TextDecoder::decode(std::string_view raw) {
       if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
         iconv(iconv_->cd, nullptr, nullptr, nullptr, nullptr);
         utf8 += text::kReplacementCharacter;
+        replaced = true;
         ++in;
         --in_left;
       }
     }
   }
+  if (replaced)
+    ++texts_with_invalid_bytes_;
   return decode_mbcs_escapes(decode_unicode_escapes(utf8));
 }
 

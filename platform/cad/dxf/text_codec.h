@@ -28,10 +28,14 @@ class TextDecoder {
   // True when `raw` needs decoding at all (a byte above 0x7F or a "\U+" escape).
   static bool needs_decoding(std::string_view raw);
   std::string decode(std::string_view raw);
+  // How many texts decoded so far held bytes that are no characters of the code page.
+  size_t texts_with_invalid_bytes() const { return texts_with_invalid_bytes_; }
+  unsigned code_page() const { return code_page_; }
 
  private:
   struct Iconv;
   unsigned code_page_;
+  size_t texts_with_invalid_bytes_ = 0;
   std::unique_ptr<Iconv> iconv_;  // for code pages other than 936 and UTF-8
 };
 

@@ -133,8 +133,9 @@ void register_builtin_commands(CadHost& host) {
     if (read_file_name(host.editor(),
                        "Enter template file name or [. (for none)] <acad.dwt>: ", &name) != kRtNorm)
       return;
-    Result<Document*> made = host.documents().new_document(
-        name.empty() || name == "." ? std::filesystem::path() : std::filesystem::path(name));
+    Result<Document*> made = name == "."    ? host.documents().new_document_without_template()
+                             : name.empty() ? host.documents().new_document()
+                                            : host.documents().new_document(name);
     if (!made.ok())
       report(host, made.error());
   });

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/cad/dxf/tag.h"
+#include "platform/cad/base/tag.h"
 #include "platform/cad/host/registration.h"
 #include "platform/fs/folders.h"
 #include "platform/text/case.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -83,6 +83,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
     ui::set_app_caption("AutoCAD");
   documents_ = std::make_unique<DocumentManager>(reactors_, mdi_client_);
   documents_->set_template_path(install_folder_ / "Template" / "acad.dwt");
+  documents_->set_notice_sink([this](const std::string& line) { print(line + "\n"); });
   editor_ = std::make_unique<Editor>(
       *documents_, [this](std::string& buffer) { return refill(buffer); },
       [this](std::string_view text) { print(text); });

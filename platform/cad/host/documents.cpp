@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/cad/base/file_io.h"
+#include "platform/cad/base/status.h"
 #include "platform/cad/host/reactors.h"
-#include "platform/cad/status.h"
-#include "platform/cad/xrefs.h"
+#include "platform/cad/refs/xrefs.h"
+#include "platform/fs/attributes.h"
 #include "platform/text/case.h"
 #include "platform/win/windows.h"
 
@@ -228,14 +230,26 @@ Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool
     return read.error();
   // External references show their files' content, as opening a drawing loads them.
   resolve_xrefs(*database, path);
-  auto document = std::make_unique<Document>(std::move(database), path, read_only);
+  const bool write_protected = fs::is_read_only(path);
+  auto document =
+      std::make_unique<Document>(std::move(database), path, read_only || write_protected);
   Result<void> locked = take_file_lock(*document);
   if (!locked.ok())
     return locked.error();
   Result<void> room = make_room_for_one();
   if (!room.ok())
     return room.error();
+  const std::string name = document->name();
+  for (const std::string& note : document->database().read_notes())
+    notify(name + ": " + note);
+  if (write_protected)
+    notify(name + " opened read-only.");
   return add(std::move(document), activate_it);
+}
+
+void DocumentManager::notify(const std::string& line) const {
+  if (notice_)
+    notice_(line);
 }
 
 Result<Document*> DocumentManager::new_document(const std::filesystem::path& given_template) {
@@ -246,6 +260,14 @@ Result<Document*> DocumentManager::new_document(const std::filesystem::path& giv
   if (!read.ok())
     return Error{kDocumentNoTemplate,
                  "cannot read template " + template_path.string() + ": " + read.error().message};
+  return add_untitled(std::move(database));
+}
+
+Result<Document*> DocumentManager::new_document_without_template() {
+  return add_untitled(Database::create_default());
+}
+
+Result<Document*> DocumentManager::add_untitled(std::unique_ptr<Database> database) {
   Result<void> room = make_room_for_one();
   if (!room.ok())
     return room.error();
@@ -297,6 +319,10 @@ void DocumentManager::close_all() {
 }
 
 Result<void> DocumentManager::save(Document* document) {
+  if (!document->untitled_) {
+    if (Result<void> replaceable = check_replaceable(document->file_name_); !replaceable.ok())
+      return replaceable;
+  }
   if (document->read_only_ || document->untitled_)
     return Error{kDocumentReadOnly, document->name() + " cannot be saved under its own name"};
   return save_as(document, document->file_name_);
@@ -304,6 +330,8 @@ Result<void> DocumentManager::save(Document* document) {
 
 Result<void> DocumentManager::save_as(Document* document, const std::filesystem::path& given) {
   const std::filesystem::path path = full_path(given);
+  if (Result<void> replaceable = check_replaceable(path); !replaceable.ok())
+    return replaceable;
   Document* holder = find(path);
   if (holder != nullptr && holder != document)
     return Error{kDocumentOpenElsewhere, path.string() + " is open in another window"};

@@ -17,13 +17,14 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/cad/database.h"
+#include "platform/cad/db/database.h"
 #include "platform/cad/host/views.h"
 #include "platform/fs/file.h"
 #include "platform/result.h"
@@ -127,11 +128,14 @@ class DocumentManager {
   // Opens a drawing (or activates it when it is open already) and makes it current and
   // active. Without `activate` the current and active documents stay (unless there was
   // none) and a drawing open already is just answered. Fails with the database's status
-  // (kStatusNewerDrawingFormat 1, kStatusFileNotFound 76, ...) or kDocumentInUse.
+  // (kStatusNewerDrawingFormat 1, kStatusFileNotFound 76, ...) or kDocumentInUse. A file
+  // with the read-only attribute opens read-only, and the notice sink is told so.
   [[nodiscard]] Result<Document*> open(const std::filesystem::path& path, bool read_only = false,
                                        bool activate = true);
   // A new drawing from a template (the host's "acad.dwt" when empty).
   [[nodiscard]] Result<Document*> new_document(const std::filesystem::path& template_path = {});
+  // A new drawing from the built-in empty drawing, with no template ("." at NEW's prompt).
+  [[nodiscard]] Result<Document*> new_document_without_template();
   // Makes the document current and active (its frame comes to the front).
   void activate(Document* document);
   // Makes it current only (a queued string's run).
@@ -145,7 +149,8 @@ class DocumentManager {
   void close_all();
 
   // Saves under its own name (".bak" keeps the old file). kDocumentReadOnly for a
-  // read-only or untitled document.
+  // read-only or untitled document; ERROR_ACCESS_DENIED (platform/fs) when the file carries
+  // the read-only attribute, for save_as too.
   [[nodiscard]] Result<void> save(Document* document);
   // Saves under a new name, which the document takes.
   [[nodiscard]] Result<void> save_as(Document* document, const std::filesystem::path& path);
@@ -163,6 +168,9 @@ class DocumentManager {
   bool single_document() const { return single_; }
 
   void set_template_path(std::filesystem::path path) { template_path_ = std::move(path); }
+  // Where lines for the user go (the command line): a drawing opened read-only, what
+  // reading it repaired. Without a sink they are dropped.
+  void set_notice_sink(std::function<void(const std::string&)> sink) { notice_ = std::move(sink); }
 
   // Sets the view of a document's drawing window (acedSetCurrentView, ZOOM, the mouse
   // wheel and middle-button panning of the view window) and tells the reactors.
@@ -173,6 +181,8 @@ class DocumentManager {
 
  private:
   Result<Document*> add(std::unique_ptr<Document> document, bool activate = true);
+  Result<Document*> add_untitled(std::unique_ptr<Database> database);
+  void notify(const std::string& line) const;
   Result<void> take_file_lock(Document& document);
   Result<void> make_room_for_one();
   void make_windows(Document& document);
@@ -188,6 +198,7 @@ class DocumentManager {
   bool single_ = false;
   int untitled_count_ = 0;
   std::filesystem::path template_path_;
+  std::function<void(const std::string&)> notice_;
 };
 
 }  // namespace platform::cad

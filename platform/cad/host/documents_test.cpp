@@ -1,10 +1,14 @@
 #include "platform/cad/host/documents.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include "platform/cad/base/status.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/reactors.h"
-#include "platform/cad/status.h"
+#include "platform/cad/test_support.h"
+#include "platform/fs/attributes.h"
 #include "platform/fs/win_error.h"
 #include "platform/text/case.h"
 
@@ -109,6 +113,66 @@ TEST_F(DocumentManagerTest, SaveAsTakesTheNewNameAndRefusesAnotherOpenDrawing) {
   EXPECT_EQ(a->file_name(), copy);
   EXPECT_EQ(write_open_error(copy), fs::ERROR_SHARING_VIOLATION);
   EXPECT_EQ(write_open_error(a_), 0);  // the old name is free again
+}
+
+TEST_F(DocumentManagerTest, NamedPipesAndFoldersAreRefusedWithoutWaiting) {
+  const auto pipe = desktop_.folder() / "pipe.dwg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const auto& path : {pipe, desktop_.folder()}) {
+    SCOPED_TRACE(path.string());
+    Result<Document*> opened = documents_.open(path);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().code, kStatusCannotReadFile);
+  }
+  EXPECT_EQ(documents_.count(), 0u);
+}
+
+// A target named "*.bak" is its own ".bak" name: the old file is kept beside it as
+// "*.bak.bak", and no save removes the only copy.
+TEST_F(DocumentManagerTest, SavesOfABakNamedDrawingKeepItsData) {
+  const auto bak = desktop_.folder() / "plan.bak";
+  const auto other = desktop_.folder() / "other.BAK";
+  testing::make_drawing(bak);
+  testing::make_drawing(other);
+  Document* plan = documents_.open(bak).value();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(documents_.save(plan).ok());
+    EXPECT_TRUE(std::filesystem::exists(desktop_.folder() / "plan.bak.bak"));
+    Database reread;
+    EXPECT_TRUE(reread.read_dxf_file(bak).ok()) << "round " << round;
+  }
+  Document* a = documents_.open(a_).value();
+  ASSERT_TRUE(documents_.save_as(a, other).ok());
+  Database reread;
+  EXPECT_TRUE(reread.read_dxf_file(other).ok());
+  EXPECT_TRUE(std::filesystem::exists(desktop_.folder() / "other.BAK.bak"));
+}
+
+TEST_F(DocumentManagerTest, AReadOnlyFileOpensReadOnlyAndIsNeverReplaced) {
+  std::vector<std::string> notices;
+  documents_.set_notice_sink([&](const std::string& line) { notices.push_back(line); });
+  ASSERT_TRUE(fs::set_read_only(a_, true).ok());
+  const std::string before = testing::read_text(a_);
+
+  Document* a = documents_.open(a_).value();
+  EXPECT_TRUE(a->read_only());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "a.dxf opened read-only.");
+  Document* b = documents_.open(b_).value();
+
+  // Its own save, and a save of another drawing onto it, fail as the file layer fails.
+  const Result<void> saves[] = {documents_.save(a), documents_.save_as(b, a_)};
+  for (const Result<void>& saved : saves) {
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().code, fs::ERROR_ACCESS_DENIED);
+    EXPECT_NE(saved.error().message.find(fs::system_message(fs::ERROR_ACCESS_DENIED)),
+              std::string::npos)
+        << saved.error().message;
+  }
+  EXPECT_EQ(testing::read_text(a_), before);
+  EXPECT_TRUE(fs::is_read_only(a_));
+  EXPECT_FALSE(std::filesystem::exists(desktop_.folder() / "a.bak"));
+  EXPECT_EQ(b->file_name(), b_);
 }
 
 TEST_F(DocumentManagerTest, SingleDocumentModeKeepsOneDrawing) {

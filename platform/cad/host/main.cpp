@@ -5,9 +5,9 @@
 //       program folder's "Autodesk/AutoCAD 2014" below the machine's program files).
 //   cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] [--no-plugins]
 //           [DRAWING...]
-//       opens the drawings, loads the registered plug-ins and reads commands from the
-//       script, then from the control socket, else from the terminal, until QUIT (or the
-//       end of the script when there is no control socket).
+//       loads the registered plug-ins, opens the drawings and reads commands from the
+//       script (in the last drawing opened), then from the control socket, else from the
+//       terminal, until QUIT (or the end of the script when there is no control socket).
 #include <poll.h>
 #include <unistd.h>
 
@@ -154,10 +154,12 @@ int main(int argc, char** argv) {
     }
   }
   const bool interactive = args.script.empty() && args.control.empty();
+  // The script runs once the drawings named beside it are open, in the last of them.
+  bool drawings_opened = false;
   host.set_input_source([&](std::string& buffer) {
     if (!host.in_command())
       pump_messages(host);
-    if (script.next(buffer))
+    if (drawings_opened && script.next(buffer))
       return true;
     if (interactive && host.in_command()) {
       // A prompt waits for the user's line.
@@ -175,6 +177,7 @@ int main(int argc, char** argv) {
     if (!opened.ok())
       host.print(opened.error().message + "\n");
   }
+  drawings_opened = true;
   host.run_pending();
 
   if (!args.control.empty() && !host.quit_requested()) {

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/cad/plot/hpgl_canvas.h"
-#include "platform/cad/plot/printers.h"
+#include "platform/cad/plot/canvas/hpgl_canvas.h"
+#include "platform/cad/plot/devices/printers.h"
 
 namespace platform::cad::plot {
 
