@@ -1,53 +1,32 @@
 #include "testkit/child_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 namespace testkit {
 namespace {
 
-// How often Stop looks whether the child has ended.
-constexpr std::chrono::milliseconds kExitPollMs{10};
-// The exit code of a child whose program could not be run.
-constexpr int kExecFailedExitCode = 127;
+namespace process = platform::process;
 
 platform::Error ErrnoError(int error, const std::string& what) {
   return platform::Error{error, what + ": " + std::strerror(error)};
 }
 
-void CloseFd(int& fd) {
-  if (fd >= 0)
-    ::close(fd);
-  fd = -1;
-}
-
-// The descriptors a child is started with; the parent closes what it does not keep.
-struct StartFds {
-  int input[2] = {-1, -1};
-  int output[2] = {-1, -1};
-  int report[2] = {-1, -1};  // the child writes errno here when exec fails
-  int null_input = -1;
-  int error_file = -1;
-  ~StartFds() {
-    for (int* fd : {&input[0], &input[1], &output[0], &output[1], &report[0], &report[1],
-                    &null_input, &error_file})
-      CloseFd(*fd);
+process::EndBy EndByOf(ChildEnd end) {
+  switch (end) {
+    case ChildEnd::kKill:
+      return process::EndBy::kKill;
+    case ChildEnd::kCloseInput:
+      return process::EndBy::kCloseInput;
+    case ChildEnd::kTerminate:
+      return process::EndBy::kTerminate;
   }
-};
-
-void ReapBlocking(pid_t pid, int& status) {
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  return process::EndBy::kKill;
 }
 
 }  // namespace
@@ -55,128 +34,30 @@ void ReapBlocking(pid_t pid, int& status) {
 platform::Result<ChildProcess> ChildProcess::Start(const std::string& program,
                                                    const std::vector<std::string>& arguments,
                                                    const ChildOptions& options) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  StartFds fds;
-  if (::pipe2(fds.report, O_CLOEXEC) != 0)
-    return ErrnoError(errno, "pipe");
-  if (options.input == ChildInput::kPipe && ::pipe2(fds.input, O_CLOEXEC) != 0)
-    return ErrnoError(errno, "pipe");
-  if (options.pipe_output && ::pipe2(fds.output, O_CLOEXEC) != 0)
-    return ErrnoError(errno, "pipe");
-  if (options.input == ChildInput::kNull &&
-      (fds.null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0)
-    return ErrnoError(errno, "cannot open /dev/null");
-  if (!options.error_file.empty() &&
-      (fds.error_file =
-           ::open(options.error_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) < 0)
-    return ErrnoError(errno, "cannot open " + options.error_file.string());
-
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid < 0)
-    return ErrnoError(errno, "fork");
-  if (pid == 0) {
-    // Only async-signal-safe calls from here on.
-    if (options.end_with_starter) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != parent)
-        ::_exit(kExecFailedExitCode);
-    }
-    if (fds.input[0] >= 0)
-      ::dup2(fds.input[0], STDIN_FILENO);
-    if (fds.null_input >= 0)
-      ::dup2(fds.null_input, STDIN_FILENO);
-    if (fds.output[1] >= 0)
-      ::dup2(fds.output[1], STDOUT_FILENO);
-    if (fds.error_file >= 0)
-      ::dup2(fds.error_file, STDERR_FILENO);
-    ::execv(argv[0], argv.data());
-    int error = errno;
-    (void)!::write(fds.report[1], &error, sizeof error);
-    ::_exit(kExecFailedExitCode);
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  process::ProcessOptions start;
+  start.input = options.input == ChildInput::kPipe   ? process::Stream::kPipe
+                : options.input == ChildInput::kNull ? process::Stream::kNull
+                                                     : process::Stream::kInherit;
+  start.output = options.pipe_output ? process::Stream::kPipe : process::Stream::kInherit;
+  if (!options.error_file.empty()) {
+    start.error = process::Stream::kFile;
+    start.error_file = options.error_file;
   }
-  CloseFd(fds.report[1]);
-  int exec_error = 0;
-  ssize_t got = 0;
-  do {
-    got = ::read(fds.report[0], &exec_error, sizeof exec_error);
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(sizeof exec_error)) {
-    int status = 0;
-    ReapBlocking(pid, status);
-    return ErrnoError(exec_error, "cannot start " + program);
-  }
+  start.end_with_starter = options.end_with_starter;
+  start.end = EndByOf(options.end);
+  start.end_grace = options.exit_grace;
+  platform::Result<process::Process> started = process::Process::start(argv, start);
+  if (!started.ok())
+    return started.error();
   ChildProcess child;
-  child.pid_ = pid;
-  child.input_fd_ = std::exchange(fds.input[1], -1);
-  child.output_fd_ = std::exchange(fds.output[0], -1);
-  child.end_ = options.end;
-  child.exit_grace_ = options.exit_grace;
+  child.process_ = std::move(started).value();
   return child;
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)),
-      input_fd_(std::exchange(other.input_fd_, -1)),
-      output_fd_(std::exchange(other.output_fd_, -1)),
-      end_(other.end_),
-      exit_grace_(other.exit_grace_),
-      pending_(std::move(other.pending_)) {}
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-  if (this != &other) {
-    Release();
-    pid_ = std::exchange(other.pid_, -1);
-    input_fd_ = std::exchange(other.input_fd_, -1);
-    output_fd_ = std::exchange(other.output_fd_, -1);
-    end_ = other.end_;
-    exit_grace_ = other.exit_grace_;
-    pending_ = std::move(other.pending_);
-  }
-  return *this;
-}
-
-ChildProcess::~ChildProcess() {
-  Release();
-}
-
-void ChildProcess::Release() {
-  if (pid_ > 0)
-    Stop();
-  CloseFd(input_fd_);
-  CloseFd(output_fd_);
-  pending_.clear();
-}
-
 platform::Result<void> ChildProcess::Write(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    // A pipe whose reader is gone raises SIGPIPE; blocked for this call, a dead child
-    // gives EPIPE instead of ending the test program.
-    sigset_t block, old;
-    sigemptyset(&block);
-    sigaddset(&block, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &block, &old);
-    ssize_t n = ::write(input_fd_, text.data() + done, text.size() - done);
-    int saved = errno;
-    if (n < 0 && saved == EPIPE) {
-      timespec zero{0, 0};
-      sigtimedwait(&block, nullptr, &zero);  // drop the pending SIGPIPE
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (n < 0) {
-      if (saved == EINTR)
-        continue;
-      return ErrnoError(saved, "write to child");
-    }
-    done += static_cast<size_t>(n);
-  }
-  return platform::Success{};
+  return process_.write_input(text);
 }
 
 platform::Result<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
@@ -190,7 +71,7 @@ platform::Result<std::string> ChildProcess::ReadLine(std::chrono::milliseconds t
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd entry{output_fd_, POLLIN, 0};
+    pollfd entry{process_.output_fd(), POLLIN, 0};
     int ready = ::poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
     if (ready < 0 && errno == EINTR)
       continue;
@@ -199,7 +80,7 @@ platform::Result<std::string> ChildProcess::ReadLine(std::chrono::milliseconds t
     if (ready == 0)
       return platform::Error{ETIMEDOUT, "child did not answer in time"};
     char buffer[4096];
-    ssize_t n = ::read(output_fd_, buffer, sizeof buffer);
+    ssize_t n = ::read(process_.output_fd(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
@@ -211,58 +92,33 @@ platform::Result<std::string> ChildProcess::ReadLine(std::chrono::milliseconds t
 }
 
 void ChildProcess::CloseInput() {
-  CloseFd(input_fd_);
+  process_.close_input();
 }
 
 void ChildProcess::Kill() {
-  if (pid_ <= 0)
+  if (process_.pid() <= 0)
     return;
-  ::kill(pid_, SIGKILL);
-  int status = 0;
-  ReapBlocking(pid_, status);
-  pid_ = -1;
+  process_.kill();
+  process_ = process::Process();
 }
 
 int ChildProcess::Wait(int timeout_ms) {
-  if (pid_ <= 0)
+  if (process_.pid() <= 0)
     return -1;
-  int status = 0;
-  const bool ended = WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout_ms);
-  if (!ended) {
+  std::optional<int> status = process_.wait_for(std::chrono::milliseconds(timeout_ms));
+  if (!status) {
     Kill();
     return -1;
   }
-  pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  process_ = process::Process();
+  return process::exit_code_of(*status);
 }
 
 int ChildProcess::Stop() {
-  if (pid_ <= 0)
+  if (process_.pid() <= 0)
     return -1;
-  int status = 0;
-  if (end_ == ChildEnd::kKill) {
-    ::kill(pid_, SIGKILL);
-    ReapBlocking(pid_, status);
-    pid_ = -1;
-    return status;
-  }
-  if (end_ == ChildEnd::kCloseInput)
-    CloseInput();
-  else
-    ::kill(pid_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + exit_grace_;
-  for (;;) {
-    pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_ || (done < 0 && errno != EINTR))
-      break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(pid_, SIGKILL);
-      ReapBlocking(pid_, status);
-      break;
-    }
-    std::this_thread::sleep_for(kExitPollMs);
-  }
-  pid_ = -1;
+  int status = process_.end();
+  process_ = process::Process();
   return status;
 }
 

@@ -1,7 +1,7 @@
 // For tests: a child program started with the test's environment, ended by its process
 // id when the holder goes (also when a test fails). Move-only. Its standard input and
 // output can be pipes to the holder, so that test servers and helpers are driven a line
-// at a time.
+// at a time. Built on the platform's process holder (platform/process).
 // Thread: the one that started it.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/process.h"
 #include "platform/result.h"
 
 namespace testkit {
@@ -52,14 +53,14 @@ class ChildProcess {
   static platform::Result<ChildProcess> Start(const std::string& program,
                                               const std::vector<std::string>& arguments,
                                               const ChildOptions& options = {});
-  ChildProcess(ChildProcess&& other) noexcept;
-  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(ChildProcess&& other) noexcept = default;
+  ChildProcess& operator=(ChildProcess&& other) noexcept = default;
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   // Ends the child as its options say and reaps it.
-  ~ChildProcess();
+  ~ChildProcess() = default;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
 
   // Writes all of `text` to the child's input pipe.
   platform::Result<void> Write(const std::string& text);
@@ -79,13 +80,8 @@ class ChildProcess {
 
  private:
   ChildProcess() = default;
-  void Release();
 
-  pid_t pid_ = -1;
-  int input_fd_ = -1;
-  int output_fd_ = -1;
-  ChildEnd end_ = ChildEnd::kKill;
-  std::chrono::milliseconds exit_grace_ = kChildExitGraceMs;
+  platform::process::Process process_;
   std::string pending_;  // read from its output but not yet returned as a line
 };
 

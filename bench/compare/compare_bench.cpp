@@ -26,6 +26,7 @@
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/compare_host.h"
+#include "platform/fs/test_folder.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -93,10 +94,8 @@ int main(int argc, char** argv) {
   const bool withEzdxf = std::getenv("COMPARE_BENCH_NO_EZDXF") == nullptr;
   const char* offsetText = std::getenv("COMPARE_BENCH_OFFSET");
 
-  std::string pattern = (std::filesystem::temp_directory_path() / "compare-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    return 1;
-  const std::filesystem::path folder = pattern;
+  platform::fs::ScratchFolder scratch("compare-bench");
+  const std::filesystem::path folder = scratch.path();
   const std::string path1 = givenPair ? argv[1] : (folder / "one.dwg").string();
   const std::string path2 = givenPair ? argv[2] : (folder / "two.dwg").string();
   const std::string python = "PATH=\"$(getconf PATH)\" python3 ";

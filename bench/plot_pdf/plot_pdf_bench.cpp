@@ -10,6 +10,7 @@
 
 #include "platform/cad/db/object_factory.h"
 #include "platform/cad/plot/plot_engine.h"
+#include "platform/fs/test_folder.h"
 
 namespace {
 
@@ -79,10 +80,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   int count = argc > 1 ? std::atoi(argv[1]) : kDefaultEntityCount;
-  char pattern[] = "/tmp/plotbenchXXXXXX";
-  if (mkdtemp(pattern) == nullptr)
-    return 1;
-  std::filesystem::path folder = pattern;
+  platform::fs::ScratchFolder scratch("plot-bench");
+  std::filesystem::path folder = scratch.path();
   std::string command = "PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
                         "/platform/cad/plot/testdata/make_plot_fixtures.py' '" + folder.string() +
                         "'";

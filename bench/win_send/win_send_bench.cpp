@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs/test_folder.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
@@ -138,8 +139,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
 
   // A desktop of its own, so that the run touches no other windows.
-  std::string pattern = (std::filesystem::temp_directory_path() / "win-bench-XXXXXX").string();
-  const std::filesystem::path folder = ::mkdtemp(pattern.data());
+  platform::fs::ScratchFolder scratch("win-bench");
+  const std::filesystem::path folder = scratch.path();
   ::setenv("ATELION_DESKTOP", (folder / "desktop").c_str(), 1);
   ::setenv("ATELION_ROOT", (folder / "root").c_str(), 1);
 

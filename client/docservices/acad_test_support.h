@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/test_folder.h"
 #include "platform/registry/registry.h"
 
 namespace docservices::testing {
@@ -61,9 +62,7 @@ inline std::vector<std::string> DumpUserAutoCad() {
 class AcadRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "acad-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = folder_.path();
     setenv("ATELION_ROOT", root_.c_str(), 1);
     setenv("ATELION_USER", "designer", 1);
     reg::set_system_bitness(reg::Bitness::k64);
@@ -74,7 +73,6 @@ class AcadRegistryTest : public ::testing::Test {
     reg::set_process_bitness(reg::Bitness::k64);
     unsetenv("ATELION_ROOT");
     unsetenv("ATELION_USER");
-    std::filesystem::remove_all(root_);
   }
 
   // A native folder under the root, with "acad.exe" in it when `with_exe`.
@@ -111,6 +109,7 @@ class AcadRegistryTest : public ::testing::Test {
                     .ok());
   }
 
+  platform::fs::ScratchFolder folder_{"acad-test"};
   std::filesystem::path root_;
 };
 

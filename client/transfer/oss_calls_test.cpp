@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/fs/test_folder.h"
 #include "platform/objstore/http_io.h"
 #include "platform/text/format.h"
 #include "testpeers/objstore/objstore_server.h"
@@ -126,9 +127,8 @@ TEST_F(OssCallsTest, MultipartStartGivesTheUploadIdForPartsListingAndCompletion)
   EXPECT_NE(respHeaders->get("x-oss-request-id"), nullptr);
 
   // The sync dialog's sequence: parts from the file, the listing, completion from it.
-  char folder[] = "/tmp/oss-calls-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  std::filesystem::path local = std::filesystem::path(folder) / "b.dwg";
+  platform::fs::ScratchFolder folder("oss-calls");
+  std::filesystem::path local = folder / "b.dwg";
   std::string bytes(250 * 1024, 'x');
   bytes += "tail";
   std::ofstream(local, std::ios::binary) << bytes;
@@ -162,7 +162,6 @@ TEST_F(OssCallsTest, MultipartStartGivesTheUploadIdForPartsListingAndCompletion)
             200);
   std::ifstream in(server_.object_path(kBucket, object), std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(OssCallsTest, ABadSignatureGivesTheServiceErrorForTheDialogText) {

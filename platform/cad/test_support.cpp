@@ -49,18 +49,6 @@ ScriptRun run_python(const std::string& program, const std::vector<std::string>&
 
 }  // namespace
 
-TempFolder::TempFolder(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 ScriptRun run_fixture_script(const std::string& script, const std::vector<std::string>& args) {
   return run_python_script(
       std::filesystem::path(ATELION_SOURCE_DIR) / "platform/cad/testdata" / script, args);

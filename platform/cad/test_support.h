@@ -7,22 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/test_folder.h"
+
 namespace platform::cad::testing {
 
 // A fresh folder under the temp directory, removed with everything in it on destruction.
-class TempFolder {
- public:
-  // Named "<prefix>-XXXXXX".
-  explicit TempFolder(const std::string& prefix = "cad-test");
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = platform::fs::ScratchFolder;
 
 // How a command or script ended and what it printed.
 struct ScriptRun {

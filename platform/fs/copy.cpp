@@ -40,7 +40,10 @@ Result<void> copy_file(const std::filesystem::path& from, const std::filesystem:
     return windows_error(ERROR_INVALID_NAME);
   }
 
-  Result<detail::PendingFile> pending = detail::PendingFile::create_beside(to);
+  // The copy brings the source's permission bits, not the replaced target's.
+  PendingFileOptions options;
+  options.keep_target_mode = false;
+  Result<PendingFile> pending = PendingFile::create_beside(to, options);
   if (!pending.ok())
     return pending.error();
   Result<void> copied = detail::copy_contents(source.value().native_handle(), pending.value().fd());

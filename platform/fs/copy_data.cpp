@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/fs/fd_io.h"
 #include "platform/fs/file.h"
 #include "platform/fs/win_error.h"
 
@@ -31,17 +32,8 @@ Result<void> copy_by_blocks(int in_fd, int out_fd) {
     }
     if (n == 0)
       return Success{};
-    const char* next = buffer.data();
-    while (n > 0) {
-      ssize_t written = ::write(out_fd, next, static_cast<std::size_t>(n));
-      if (written < 0) {
-        if (errno == EINTR)
-          continue;
-        return error_from_errno(errno, {});
-      }
-      next += written;
-      n -= written;
-    }
+    if (int err = write_all(out_fd, {buffer.data(), static_cast<std::size_t>(n)}); err != 0)
+      return error_from_errno(err, {});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/fs/fd_io.h"
 #include "platform/fs/share_lock.h"
 #include "platform/fs/win_error.h"
 #include "platform/fs/windows_name.h"
@@ -106,17 +107,8 @@ Result<std::size_t> File::read(void* buffer, std::size_t size) {
 Result<void> File::write(const void* data, std::size_t size) {
   if (!(access_ & GENERIC_WRITE))
     return windows_error(ERROR_ACCESS_DENIED);
-  const char* next = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd_, next, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return error_from_errno(errno, {});
-    }
-    next += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  if (int err = write_all(fd_, {static_cast<const char*>(data), size}); err != 0)
+    return error_from_errno(err, {});
   return Success{};
 }
 

@@ -5,23 +5,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <utility>
 
+#include "platform/fs/copy_data.h"
+#include "platform/fs/fd_io.h"
+#include "platform/fs/unique_fd.h"
 #include "platform/fs/win_error.h"
 
-namespace platform::fs::detail {
+namespace platform::fs {
 namespace {
 
 // Attempts at a free temporary name before giving up; a clash is already unlikely.
 constexpr int kTempNameAttemptCount = 100;
 constexpr std::size_t kTempNameStemMaxBytes = 200;
 
+std::atomic<PendingFileCommitHook> g_commit_hook{nullptr};
+
 }  // namespace
 
-std::filesystem::path temp_name_beside(const std::filesystem::path& target) {
+std::filesystem::path detail::temp_name_beside(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".~%012llx",
@@ -31,12 +37,13 @@ std::filesystem::path temp_name_beside(const std::filesystem::path& target) {
   return target.parent_path() / ("." + name + suffix);
 }
 
-Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& target) {
+Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& target,
+                                               const PendingFileOptions& options) {
   for (int attempt = 0; attempt < kTempNameAttemptCount; ++attempt) {
-    std::filesystem::path temp = temp_name_beside(target);
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::filesystem::path temp = detail::temp_name_beside(target);
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, options.new_file_mode);
     if (fd >= 0)
-      return PendingFile(target, std::move(temp), fd);
+      return PendingFile(target, std::move(temp), fd, options);
     if (errno != EEXIST)
       return error_from_errno(errno, target);
   }
@@ -46,7 +53,8 @@ Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& targ
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      fd_(std::exchange(other.fd_, -1)) {
+      fd_(std::exchange(other.fd_, -1)),
+      options_(other.options_) {
   other.temp_.clear();
 }
 
@@ -56,6 +64,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     target_ = std::move(other.target_);
     temp_ = std::move(other.temp_);
     fd_ = std::exchange(other.fd_, -1);
+    options_ = other.options_;
     other.temp_.clear();
   }
   return *this;
@@ -74,15 +83,34 @@ void PendingFile::discard() {
   temp_.clear();
 }
 
+Result<void> PendingFile::write(std::string_view bytes) {
+  if (int err = write_all(fd_, bytes); err != 0)
+    return error_from_errno(err, target_);
+  return Success{};
+}
+
 Result<void> PendingFile::commit(bool replace) {
-  if (::fsync(fd_) != 0)
+  const bool synced = options_.durability == Durability::kSynced;
+  struct stat old_info {};
+  if (options_.keep_target_mode && ::stat(target_.c_str(), &old_info) == 0) {
+    if (::fchmod(fd_, old_info.st_mode & 07777) != 0)
+      return error_from_errno(errno, target_);
+    // Only root can give a file away; anyone else keeps the new file as their own.
+    if (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid())
+      (void)!::fchown(fd_, old_info.st_uid, old_info.st_gid);
+  }
+  if (synced && ::fsync(fd_) != 0)
     return error_from_errno(errno, target_);
-  ::close(std::exchange(fd_, -1));
+  // close can report a late write error (NFS, quotas): the file is not whole then.
+  if (::close(std::exchange(fd_, -1)) != 0)
+    return error_from_errno(errno, target_);
+  if (PendingFileCommitHook hook = g_commit_hook.load())
+    hook(temp_, target_);
   if (replace) {
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
       return error_from_errno(errno, target_);
   } else {
-    Result<void> renamed = rename_no_replace(temp_, target_);
+    Result<void> renamed = detail::rename_no_replace(temp_, target_);
     if (!renamed.ok()) {
       if (renamed.error().code == ERROR_ALREADY_EXISTS)
         return windows_error(ERROR_FILE_EXISTS);
@@ -90,9 +118,58 @@ Result<void> PendingFile::commit(bool replace) {
     }
   }
   temp_.clear();
-  sync_parent_folder(target_);
+  if (synced)
+    detail::sync_parent_folder(target_);
   return Success{};
 }
+
+Result<void> rewrite_file(const std::filesystem::path& path, std::string_view bytes,
+                          const PendingFileOptions& options) {
+  Result<PendingFile> pending = PendingFile::create_beside(path, options);
+  if (!pending.ok())
+    return pending.error();
+  Result<void> written = pending.value().write(bytes);
+  if (!written.ok())
+    return written;
+  return pending.value().commit(/*replace=*/true);
+}
+
+Result<void> move_into_place(const std::filesystem::path& from, const std::filesystem::path& to,
+                             Durability durability) {
+  const bool synced = durability == Durability::kSynced;
+  UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!source.valid())
+    return error_from_errno(errno, from);
+  if (synced && ::fsync(source.get()) != 0)
+    return error_from_errno(errno, from);
+  if (::rename(from.c_str(), to.c_str()) == 0) {
+    if (synced)
+      detail::sync_parent_folder(to);
+    return Success{};
+  }
+  if (errno != EXDEV)
+    return error_from_errno(errno, to);
+  PendingFileOptions options;
+  options.durability = durability;
+  Result<PendingFile> pending = PendingFile::create_beside(to, options);
+  if (!pending.ok())
+    return pending.error();
+  Result<void> copied = detail::copy_contents(source.get(), pending.value().fd());
+  if (!copied.ok())
+    return copied;
+  Result<void> placed = pending.value().commit(/*replace=*/true);
+  if (!placed.ok())
+    return placed;
+  if (::unlink(from.c_str()) != 0)
+    return error_from_errno(errno, from);
+  return Success{};
+}
+
+void set_commit_hook_for_testing(PendingFileCommitHook hook) {
+  g_commit_hook.store(hook);
+}
+
+namespace detail {
 
 Result<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
@@ -137,4 +214,5 @@ void sync_parent_folder(const std::filesystem::path& path) {
   ::close(fd);
 }
 
-}  // namespace platform::fs::detail
+}  // namespace detail
+}  // namespace platform::fs

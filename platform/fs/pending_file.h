@@ -1,21 +1,49 @@
-// A file being written under a temporary name beside its final place.
+// The one way a file is rewritten: the data goes to a file being written under a
+// temporary name beside its final place, which is renamed onto the target only when it
+// is whole. Nothing unfinished ever carries the final name, and a failure (or a crash)
+// before the rename leaves the old file as it was.
 //
-// Nothing unfinished ever carries the final name: the data goes to a hidden
-// ".<name>.~<random>" in the target's folder, is synced, and only then renamed onto the
-// target. A PendingFile that is not committed removes itself.
-// Internal to platform/fs. Thread: any; one PendingFile is used by one thread.
+// The temporary name is ".<name>.~<12 random hex digits>", made with O_EXCL, so two
+// writers never share one. A PendingFile that is not committed removes itself; only a
+// writer killed before its rename leaves its hidden temporary file behind.
+//
+// Sync rule: user data and settings (drawings, plots, downloads, INI files, registry
+// hives, keys) are Durability::kSynced: the data is synced before the rename and the
+// folder entry after it, so after a crash the name holds the old content or the new one,
+// whole. Runtime state that lives only as long as a desktop session (the window table)
+// may be kUnsynced: still whole for every other process, but not forced to the disk.
+//
+// Thread: any; one PendingFile is used by one thread.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <string_view>
 
 #include "platform/result.h"
 
-namespace platform::fs::detail {
+namespace platform::fs {
+
+enum class Durability {
+  kSynced,    // user data and settings: synced before the rename, the folder after it
+  kUnsynced,  // runtime state of a session: whole for other processes, not forced to disk
+};
+
+struct PendingFileOptions {
+  Durability durability = Durability::kSynced;
+  // Permission bits of a new file, before the umask.
+  mode_t new_file_mode = 0666;
+  // A replaced target passes its permission bits (and, where allowed, its owner) on to
+  // the new file; off for a copy, which brings its own.
+  bool keep_target_mode = true;
+};
 
 class PendingFile {
  public:
-  // Creates the temporary file beside `target` (mode 0666 less the umask).
-  static Result<PendingFile> create_beside(const std::filesystem::path& target);
+  // Creates the temporary file beside `target`; its folder must exist.
+  static Result<PendingFile> create_beside(const std::filesystem::path& target,
+                                           const PendingFileOptions& options = {});
 
   PendingFile(PendingFile&& other) noexcept;
   PendingFile& operator=(PendingFile&& other) noexcept;
@@ -25,21 +53,46 @@ class PendingFile {
 
   int fd() const { return fd_; }
   const std::filesystem::path& temp_path() const { return temp_; }
+  const std::filesystem::path& target() const { return target_; }
 
-  // Syncs, closes and renames the file onto the target: replacing it when `replace`,
-  // otherwise failing with ERROR_FILE_EXISTS when the target exists. The folder entry
-  // is synced too, so the new name survives a crash.
-  Result<void> commit(bool replace);
+  // Appends `bytes`.
+  Result<void> write(std::string_view bytes);
+
+  // Closes the file (syncing it first when kSynced) and renames it onto the target:
+  // replacing it when `replace`, otherwise failing with ERROR_FILE_EXISTS when the target
+  // exists. When kSynced the folder entry is synced too, so the new name survives a crash.
+  Result<void> commit(bool replace = true);
 
  private:
-  PendingFile(std::filesystem::path target, std::filesystem::path temp, int fd)
-      : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+  PendingFile(std::filesystem::path target, std::filesystem::path temp, int fd,
+              const PendingFileOptions& options)
+      : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), options_(options) {}
   void discard();
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
+  PendingFileOptions options_;
 };
+
+// Replaces (or creates) `path` with `bytes` through a PendingFile.
+Result<void> rewrite_file(const std::filesystem::path& path, std::string_view bytes,
+                          const PendingFileOptions& options = {});
+
+// Gives the finished file `from` the name `to`, replacing what is there: by rename
+// (after syncing `from` when kSynced), or across file systems by a copy through a
+// PendingFile beside `to`, after which `from` is removed.
+Result<void> move_into_place(const std::filesystem::path& from, const std::filesystem::path& to,
+                             Durability durability = Durability::kSynced);
+
+// For tests only: called with the temporary and final names after the data is written
+// (and synced) and just before the rename, in the writing thread. A test program stops
+// itself there so that its parent can kill it between write and rename. Null: none.
+using PendingFileCommitHook = void (*)(const std::filesystem::path& temp,
+                                       const std::filesystem::path& target);
+void set_commit_hook_for_testing(PendingFileCommitHook hook);
+
+namespace detail {
 
 // A fresh hidden name beside `target`: ".<name>.~<12 random hex digits>".
 std::filesystem::path temp_name_beside(const std::filesystem::path& target);
@@ -52,4 +105,5 @@ Result<void> rename_no_replace(const std::filesystem::path& from, const std::fil
 // fsync of the folder that holds `path`, so a rename in it is durable.
 void sync_parent_folder(const std::filesystem::path& path);
 
-}  // namespace platform::fs::detail
+}  // namespace detail
+}  // namespace platform::fs

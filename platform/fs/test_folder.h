@@ -1,6 +1,8 @@
-// Test helper: a temporary folder that is removed with everything in it, and that
-// serves as the machine root (ATELION_ROOT, ATELION_USER "tester") while it lives.
-// For tests only. Thread: the test's.
+// Temporary folders for tests and benchmarks (no product code includes this header):
+// ScratchFolder is the one way they make a folder of their own, under the temporary folder
+// ($TMPDIR, else /tmp), removed with everything in it when the holder goes; TestFolder is
+// one that also serves as the machine root while it lives.
+// Thread: the test's.
 #pragma once
 
 #include <stdlib.h>
@@ -11,32 +13,77 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace platform::fs {
 
-class TestFolder {
+// The folder temporary test files go under: $TMPDIR when it names a folder, else /tmp.
+inline std::filesystem::path test_temp_root() {
+  std::error_code ec;
+  if (const char* tmpdir = std::getenv("TMPDIR");
+      tmpdir != nullptr && *tmpdir == '/' && std::filesystem::is_directory(tmpdir, ec))
+    return tmpdir;
+  return "/tmp";
+}
+
+// A fresh folder "<base>/<prefix>-XXXXXX", removed with everything in it when the holder
+// goes. Move-only. Throws std::runtime_error when it cannot be made.
+class ScratchFolder {
  public:
-  // `base` is the folder to make it in (/tmp by default).
-  explicit TestFolder(const std::filesystem::path& base = "/tmp") {
-    std::string pattern = (base / "atelion-fs-test-XXXXXX").native();
+  explicit ScratchFolder(std::string_view prefix = "atelion-test",
+                         const std::filesystem::path& base = test_temp_root()) {
+    std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).native();
     if (::mkdtemp(pattern.data()) == nullptr)
       throw std::runtime_error("mkdtemp " + pattern);
     path_ = pattern;
-    save_and_set("ATELION_ROOT", (path_ / "root").native(), saved_root_);
+  }
+  ScratchFolder(ScratchFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  ScratchFolder& operator=(ScratchFolder&& other) noexcept {
+    if (this != &other) {
+      remove();
+      path_ = std::exchange(other.path_, {});
+    }
+    return *this;
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() { remove(); }
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  void remove() {
+    std::error_code ec;
+    if (!path_.empty())
+      std::filesystem::remove_all(path_, ec);
+    path_.clear();
+  }
+
+  std::filesystem::path path_;
+};
+
+// A ScratchFolder that serves as the machine root (ATELION_ROOT = <folder>/root,
+// ATELION_USER "tester") while it lives; the variables are restored afterwards.
+class TestFolder {
+ public:
+  // `base` is the folder to make it in.
+  explicit TestFolder(const std::filesystem::path& base = test_temp_root())
+      : folder_("atelion-fs-test", base) {
+    save_and_set("ATELION_ROOT", (path() / "root").native(), saved_root_);
     save_and_set("ATELION_USER", "tester", saved_user_);
   }
   ~TestFolder() {
     restore("ATELION_ROOT", saved_root_);
     restore("ATELION_USER", saved_user_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
   }
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  const std::filesystem::path& path() const { return folder_.path(); }
+  std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }
 
  private:
   static void save_and_set(const char* name, const std::string& value,
@@ -53,7 +100,7 @@ class TestFolder {
     }
   }
 
-  std::filesystem::path path_;
+  ScratchFolder folder_;
   std::optional<std::string> saved_root_;
   std::optional<std::string> saved_user_;
 };

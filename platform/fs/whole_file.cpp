@@ -17,19 +17,6 @@ namespace {
 // Block of a whole-file read.
 constexpr std::size_t kReadBlockBytes = 64 * 1024;
 
-Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return error_from_errno(errno, {});
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return Success{};
-}
-
 }  // namespace
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
@@ -56,8 +43,7 @@ Result<void> write_whole_file_atomically(const std::filesystem::path& path,
   // replaced: the write then conflicts only with opens that refuse write sharing.
   File target;
   struct stat target_stat {};
-  bool exists = ::stat(path.c_str(), &target_stat) == 0;
-  if (exists) {
+  if (::stat(path.c_str(), &target_stat) == 0) {
     Result<File> claimed = open_file(path, GENERIC_WRITE, kShareAll, Disposition::kOpenExisting);
     if (!claimed.ok())
       return claimed.error();
@@ -65,16 +51,8 @@ Result<void> write_whole_file_atomically(const std::filesystem::path& path,
   } else if (!has_valid_windows_name(path)) {
     return windows_error(ERROR_INVALID_NAME);
   }
-  Result<detail::PendingFile> pending = detail::PendingFile::create_beside(path);
-  if (!pending.ok())
-    return pending.error();
-  Result<void> written = write_all(pending.value().fd(), bytes);
-  if (!written.ok())
-    return written;
-  if (exists && ::fchmod(pending.value().fd(), target_stat.st_mode & 07777) != 0) {
-    return error_from_errno(errno, path);
-  }
-  return pending.value().commit(/*replace=*/true);
+  // The new file takes the target's permission bits (PendingFileOptions).
+  return rewrite_file(path, bytes);
 }
 
 }  // namespace platform::fs

@@ -1,8 +1,10 @@
 // Reading a whole file, and rewriting one atomically, through the layer's rules.
 //
-// A rewrite goes to a temporary file beside the target, is synced and renamed onto it:
-// a reader in any process sees the old content or the new, never a mix, and a crash
-// leaves one of the two. The profile and registry stand-ins store their files this way.
+// A rewrite goes through the layer's one writer, PendingFile (pending_file.h), which the
+// profile and registry stand-ins, the window table, drawings, plots and downloads share:
+// the new bytes are synced under a temporary name and renamed onto the target, so a
+// reader in any process sees the old content or the new, never a mix, and a crash leaves
+// one of the two.
 // Thread: any.
 #pragma once
 

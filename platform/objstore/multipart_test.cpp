@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/fs/test_folder.h"
 #include "platform/objstore/errors.h"
 #include "platform/objstore/http_io.h"
 #include "testpeers/objstore/objstore_server.h"
@@ -23,8 +24,6 @@ constexpr std::int64_t kPartBytes = 200 * 1024;
 class TempFile {
  public:
   explicit TempFile(std::int64_t size) {
-    char pattern[] = "/tmp/objstore-file-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
     path_ = folder_ / "图纸 A.dwg";
     std::mt19937_64 random(static_cast<unsigned>(size));
     std::string bytes(static_cast<size_t>(size), '\0');
@@ -36,15 +35,11 @@ class TempFile {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes_ = std::move(bytes);
   }
-  ~TempFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
   const std::filesystem::path& path() const { return path_; }
   const std::string& bytes() const { return bytes_; }
 
  private:
-  std::filesystem::path folder_;
+  platform::fs::ScratchFolder folder_{"objstore-file"};
   std::filesystem::path path_;
   std::string bytes_;
 };

@@ -1,55 +1,45 @@
 #include "platform/profile/atomic_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
+#include "platform/fs/fd_io.h"
+#include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/fs/win_error.h"
 #include "platform/profile/profile.h"
 
 namespace platform::profile::detail {
 namespace {
 
+namespace fs = platform::fs;
 using platform::fs::UniqueFd;
-
-// Permission bits of a file created by a write, before the umask (as open(2) applies it).
-constexpr mode_t kNewFileMode = 0666;
-// Attempts at a free temporary name before giving up (names hold the pid and a counter,
-// so only leftovers of a crashed writer with a reused pid can collide).
-constexpr int kTempNameAttempts = 100;
-// Bytes read at a time.
-constexpr size_t kReadChunkBytes = 64 * 1024;
 
 Error error_from_errno(int error_number, std::string_view what, const std::filesystem::path& path) {
   return Error{windows_error_of(error_number),
                std::string(what) + " " + path.string() + ": " + std::strerror(error_number)};
 }
 
-std::filesystem::path temp_path_for(const std::filesystem::path& file) {
-  static std::atomic<unsigned> counter{0};
-  std::string name = "." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter.fetch_add(1)) + ".tmp";
-  return file.parent_path() / name;
-}
-
-bool write_all(int fd, std::string_view bytes, int& error_number) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      error_number = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
+// The profile's code for a failure of the file layer: the profile functions give only
+// the few codes that profile.h lists.
+int profile_code_of(int fs_code) {
+  switch (fs_code) {
+    case fs::ERROR_FILE_NOT_FOUND:
+    case fs::ERROR_PATH_NOT_FOUND:
+      return kErrorPathNotFound;
+    case fs::ERROR_ACCESS_DENIED:
+    case fs::ERROR_WRITE_PROTECT:
+      return kErrorAccessDenied;
+    case fs::ERROR_DISK_FULL:
+    case fs::ERROR_HANDLE_DISK_FULL:
+      return kErrorDiskFull;
+    default:
+      return kErrorGenFailure;
   }
-  return true;
 }
 
 }  // namespace
@@ -72,39 +62,15 @@ int windows_error_of(int error_number) {
   }
 }
 
-Result<FolderLock> FolderLock::acquire(const std::filesystem::path& folder) {
-  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
-  UniqueFd fd(::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid())
-    return error_from_errno(errno, "cannot open the folder", where);
-  const auto deadline = std::chrono::steady_clock::now() + kFolderLockWaitMs;
-  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR)
-      continue;
-    if (errno != EWOULDBLOCK)
-      return error_from_errno(errno, "cannot lock the folder", where);
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return Error{kErrorSharingViolation,
-                   "another writer keeps the INI files locked in " + where.string()};
-    }
-    std::this_thread::sleep_for(kFolderLockRetryUs);
-  }
-  return FolderLock(fd.release());
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ >= 0)
-    ::close(fd_);  // closing the only descriptor of the description drops the flock
-}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
+Result<fs::LockFile> lock_folder(const std::filesystem::path& folder) {
+  Result<fs::LockFile> lock = fs::LockFile::acquire_folder(folder, kFolderLockWaitMs);
+  if (lock.ok())
+    return lock;
+  const std::string where = folder.empty() ? std::string(".") : folder.string();
+  if (lock.error().code == fs::ERROR_SHARING_VIOLATION)
+    return Error{kErrorSharingViolation, "another writer keeps the INI files locked in " + where};
+  return Error{profile_code_of(lock.error().code),
+               "cannot lock the folder " + where + ": " + lock.error().message};
 }
 
 Result<std::optional<std::string>> read_file(const std::filesystem::path& file) {
@@ -121,57 +87,19 @@ Result<std::optional<std::string>> read_file(const std::filesystem::path& file) 
     return Error{kErrorAccessDenied, file.string() + " is not a file"};
   std::string bytes;
   bytes.reserve(static_cast<size_t>(info.st_size));
-  char chunk[kReadChunkBytes];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return error_from_errno(errno, "cannot read", file);
-    }
-    if (n == 0)
-      break;
-    bytes.append(chunk, static_cast<size_t>(n));
-  }
+  if (int err = fs::read_to_end(fd.get(), bytes); err != 0)
+    return error_from_errno(err, "cannot read", file);
   return std::optional<std::string>(std::move(bytes));
 }
 
 Result<void> replace_file(const std::filesystem::path& file, std::string_view bytes) {
-  struct stat old_info {};
-  const bool replacing = ::stat(file.c_str(), &old_info) == 0;
-
-  std::filesystem::path temp;
-  UniqueFd fd;
-  for (int attempt = 0; attempt < kTempNameAttempts && !fd.valid(); ++attempt) {
-    temp = temp_path_for(file);
-    fd = UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
-    if (!fd.valid() && errno != EEXIST)
-      return error_from_errno(errno, "cannot create a temporary file beside", file);
-  }
-  if (!fd.valid())
-    return Error{kErrorGenFailure, "no free temporary name beside " + file.string()};
-
-  auto fail = [&](int error_number, std::string_view what) -> Result<void> {
-    fd.reset();
-    ::unlink(temp.c_str());
-    return error_from_errno(error_number, what, file);
-  };
-
-  if (replacing) {
-    if (::fchmod(fd.get(), old_info.st_mode & 07777) != 0)
-      return fail(errno, "cannot set the permissions of the new");
-    // Only root can give a file away; anyone else keeps the file as their own.
-    if (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid())
-      (void)::fchown(fd.get(), old_info.st_uid, old_info.st_gid);
-  }
-  int error_number = 0;
-  if (!write_all(fd.get(), bytes, error_number))
-    return fail(error_number, "cannot write");
-  if (int close_error = fd.close_checked(); close_error != 0)
-    return fail(close_error, "cannot write");
-  if (::rename(temp.c_str(), file.c_str()) != 0)
-    return fail(errno, "cannot replace");
-  return Success{};
+  // Settings are synced before the rename (pending_file.h); a replaced file keeps its
+  // permission bits and, where allowed, its owner.
+  Result<void> written = fs::rewrite_file(file, bytes);
+  if (written.ok())
+    return written;
+  return Error{profile_code_of(written.error().code),
+               "cannot write " + file.string() + ": " + written.error().message};
 }
 
 }  // namespace platform::profile::detail

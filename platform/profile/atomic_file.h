@@ -3,10 +3,9 @@
 // A writer holds the folder lock while it reads, changes and replaces a file, so two
 // writers (threads or processes) never lose each other's keys. The lock is an flock on
 // the folder itself: it leaves no lock file beside the hand-off files and vanishes when
-// its holder dies. A replacement is written to a temporary file in the same folder and
-// renamed over the old one, so a reader (who takes no lock) finds the old bytes or the
-// new ones. There is no fsync: the rename makes a write whole for every other process,
-// which is what Windows' profile functions promise as well.
+// its holder dies. A replacement goes through the file layer's writer (a temporary file
+// in the same folder, synced, renamed over the old one: platform/fs/pending_file.h), so
+// a reader (who takes no lock) finds the old bytes or the new ones, also after a crash.
 // Internal to platform/profile. Thread: any.
 #pragma once
 
@@ -16,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/lock_file.h"
 #include "platform/result.h"
 
 namespace platform::profile::detail {
@@ -24,33 +24,18 @@ namespace platform::profile::detail {
 // with ERROR_SHARING_VIOLATION; a write holds the lock for well under a millisecond,
 // so only a stuck (stopped) holder makes anyone wait this long.
 inline constexpr std::chrono::milliseconds kFolderLockWaitMs{10'000};
-// The pause between two tries while the folder is locked.
-inline constexpr std::chrono::microseconds kFolderLockRetryUs{200};
 
-// Exclusive hold on writing the INI files of one folder; move-only, released on
-// destruction (and by the system when the process ends).
-class FolderLock {
- public:
-  // Waits up to kFolderLockWaitMs. Errors: ERROR_PATH_NOT_FOUND (no such folder),
-  // ERROR_SHARING_VIOLATION (still held by another writer).
-  static Result<FolderLock> acquire(const std::filesystem::path& folder);
-
-  ~FolderLock();
-  FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FolderLock& operator=(FolderLock&& other) noexcept;
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  explicit FolderLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
-};
+// Exclusive hold on writing the INI files of one folder (a file-layer lock on the folder
+// itself); released on destruction and by the system when the process ends.
+// Waits up to kFolderLockWaitMs. Errors: ERROR_PATH_NOT_FOUND (no such folder),
+// ERROR_SHARING_VIOLATION (still held by another writer).
+Result<fs::LockFile> lock_folder(const std::filesystem::path& folder);
 
 // The bytes of `file`; nothing when it does not exist. Errors carry Windows codes
 // (ERROR_ACCESS_DENIED for a folder or a file that cannot be read).
 Result<std::optional<std::string>> read_file(const std::filesystem::path& file);
 
-// Replaces (or creates) `file` with `bytes` through a temporary file in its folder.
+// Replaces (or creates) `file` with `bytes` through the file layer's writer.
 // A replaced file keeps its permission bits and, where allowed, its owner.
 // Errors carry Windows codes: ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DISK_FULL,
 // ERROR_GEN_FAILURE.

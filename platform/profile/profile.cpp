@@ -155,7 +155,7 @@ Result<void> write_string(const std::filesystem::path& file, std::string_view se
   if (std::optional<Error> refused = refused_argument(section, key, value))
     return *refused;
 
-  Result<detail::FolderLock> lock = detail::FolderLock::acquire(file.parent_path());
+  Result<fs::LockFile> lock = detail::lock_folder(file.parent_path());
   if (!lock.ok())
     return lock.error();
   Result<std::optional<std::string>> bytes = detail::read_file(file);

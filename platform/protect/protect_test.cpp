@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/fs/test_folder.h"
+
 namespace platform::protect {
 namespace {
 
@@ -26,16 +28,13 @@ std::string read_file(const std::filesystem::path& file) {
 class ProtectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "protect-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = folder_.path();
     setenv("ATELION_ROOT", root_.c_str(), 1);
     setenv("ATELION_USER", "alice", 1);
   }
   void TearDown() override {
     unsetenv("ATELION_ROOT");
     unsetenv("ATELION_USER");
-    std::filesystem::remove_all(root_);
   }
 
   static std::vector<uint8_t> sealed(std::string_view text) {
@@ -44,6 +43,7 @@ class ProtectTest : public ::testing::Test {
     return blob.ok() ? blob.value() : std::vector<uint8_t>{};
   }
 
+  platform::fs::ScratchFolder folder_{"protect-test"};
   std::filesystem::path root_;
 };
 

@@ -11,8 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/fs/fd_io.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/fs/win_error.h"
 #include "platform/protect/protect.h"
 
 namespace platform::protect {
@@ -21,39 +24,11 @@ namespace {
 constexpr std::string_view kKeyMagic = "ATPK";
 constexpr uint8_t kKeyVersion = 1;
 constexpr size_t kKeyFileBytes = 4 + 1 + kKeyBytes;
-constexpr size_t kTempNameRandomBytes = 8;
-
-// A file name that is removed when the holder goes (the temporary key file).
-class RemovedOnExit {
- public:
-  explicit RemovedOnExit(std::filesystem::path file) : file_(std::move(file)) {}
-  RemovedOnExit(const RemovedOnExit&) = delete;
-  RemovedOnExit& operator=(const RemovedOnExit&) = delete;
-  ~RemovedOnExit() { ::unlink(file_.c_str()); }
-
- private:
-  std::filesystem::path file_;
-};
+// The key file is its user's alone.
+constexpr mode_t kKeyFileMode = 0600;
 
 Error io_error(const std::string& what, const std::filesystem::path& file) {
   return Error{kErrorIoDevice, what + " " + file.string() + ": " + std::strerror(errno)};
-}
-
-bool read_exactly(int fd, uint8_t* buffer, size_t size, size_t* got_total) {
-  size_t total = 0;
-  while (total <= size) {
-    // One byte more than wanted, to notice a file that is too long.
-    ssize_t got = ::read(fd, buffer + total, size + 1 - total);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return false;
-    if (got == 0)
-      break;
-    total += static_cast<size_t>(got);
-  }
-  *got_total = total;
-  return true;
 }
 
 Result<UserKey> read_key(const std::filesystem::path& file) {
@@ -63,11 +38,14 @@ Result<UserKey> read_key(const std::filesystem::path& file) {
       return Error{kErrorInvalidData, "no protection key " + file.string()};
     return io_error("cannot open", file);
   }
+  // One byte more than wanted, to notice a file that is too long.
   uint8_t buffer[kKeyFileBytes + 1];
-  size_t got = 0;
-  if (!read_exactly(fd.get(), buffer, kKeyFileBytes, &got))
+  fs::ReadOutcome got = fs::read_exact(fd.get(), buffer, sizeof buffer);
+  if (got.error != 0) {
+    errno = got.error;
     return io_error("cannot read", file);
-  if (got != kKeyFileBytes || std::memcmp(buffer, kKeyMagic.data(), kKeyMagic.size()) != 0 ||
+  }
+  if (got.bytes != kKeyFileBytes || std::memcmp(buffer, kKeyMagic.data(), kKeyMagic.size()) != 0 ||
       buffer[kKeyMagic.size()] != kKeyVersion) {
     return Error{kErrorIoDevice, "the protection key file " + file.string() + " is damaged"};
   }
@@ -76,21 +54,8 @@ Result<UserKey> read_key(const std::filesystem::path& file) {
   return key;
 }
 
-std::string random_hex(size_t bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::vector<uint8_t> random(bytes);
-  std::string text;
-  if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1)
-    return text;
-  for (uint8_t byte : random) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 0xF];
-  }
-  return text;
-}
-
-// Writes a new key file under a temporary name and links it to `file` unless
-// another process made `file` meanwhile.
+// Writes a new key file through the file layer's writer (synced, under a temporary
+// name) and gives it the name `file` unless another process made `file` meanwhile.
 Result<void> make_key_file(const std::filesystem::path& file) {
   if (!fs::ensure_folder(file.parent_path()))
     return io_error("cannot make", file.parent_path());
@@ -100,32 +65,21 @@ Result<void> make_key_file(const std::filesystem::path& file) {
   if (RAND_bytes(contents + kKeyMagic.size() + 1, static_cast<int>(kKeyBytes)) != 1) {
     return Error{kErrorGenFailure, "no random bytes for a protection key"};
   }
-  const std::string suffix = random_hex(kTempNameRandomBytes);
-  if (suffix.empty())
-    return Error{kErrorGenFailure, "no random bytes for a file name"};
-  std::filesystem::path temp = file;
-  temp += ".new-" + std::to_string(::getpid()) + "-" + suffix;
-
-  fs::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (!fd.valid())
-    return io_error("cannot make", temp);
-  RemovedOnExit remove_temp(temp);
+  fs::PendingFileOptions options;
+  options.new_file_mode = kKeyFileMode;
+  options.keep_target_mode = false;
+  Result<fs::PendingFile> pending = fs::PendingFile::create_beside(file, options);
+  if (!pending.ok())
+    return Error{kErrorIoDevice, "cannot make " + file.string() + ": " + pending.error().message};
   // The umask could have taken bits away, never added any; set the mode exactly.
-  if (::fchmod(fd.get(), 0600) != 0)
-    return io_error("cannot protect", temp);
-  size_t written = 0;
-  while (written < kKeyFileBytes) {
-    ssize_t n = ::write(fd.get(), contents + written, kKeyFileBytes - written);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return io_error("cannot write", temp);
-    written += static_cast<size_t>(n);
-  }
-  if (::fsync(fd.get()) != 0 || fd.close_checked() != 0)
-    return io_error("cannot write", temp);
-  if (::link(temp.c_str(), file.c_str()) != 0 && errno != EEXIST)
-    return io_error("cannot make", file);
+  if (::fchmod(pending.value().fd(), kKeyFileMode) != 0)
+    return io_error("cannot protect", pending.value().temp_path());
+  Result<void> written =
+      pending.value().write({reinterpret_cast<const char*>(contents), kKeyFileBytes});
+  if (written.ok())
+    written = pending.value().commit(/*replace=*/false);
+  if (!written.ok() && written.error().code != fs::ERROR_FILE_EXISTS)
+    return Error{kErrorIoDevice, "cannot make " + file.string() + ": " + written.error().message};
   return Success{};
 }
 

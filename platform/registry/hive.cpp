@@ -1,7 +1,6 @@
 #include "platform/registry/hive.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +8,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/fs/fd_io.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/lock_file.h"
+#include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
 
 namespace platform::registry {
@@ -18,7 +20,8 @@ namespace {
 constexpr std::string_view kHeaderLine = "atelion-registry 1";
 constexpr std::string_view kEndLine = "end";
 constexpr std::string_view kDefaultValueName = "@";
-constexpr size_t kReadChunkBytes = 64 * 1024;
+// Permission bits of a new hive file, before the umask.
+constexpr mode_t kNewHiveFileMode = 0644;
 
 std::string errno_text() {
   return std::strerror(errno);
@@ -155,64 +158,20 @@ Error corrupt(size_t line_number, std::string_view why) {
 
 // ---- the file and its lock ----
 
-// The hive's cross-process lock, held while the holder lives.
-class HiveLock {
- public:
-  static Result<HiveLock> acquire(const std::filesystem::path& lock_file) {
-    fs::UniqueFd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (!fd.valid()) {
-      return Error{kErrorCantWrite, "cannot open " + lock_file.string() + ": " + errno_text()};
-    }
-    int rc;
-    do {
-      rc = ::flock(fd.get(), LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      return Error{kErrorCantWrite, "cannot lock " + lock_file.string() + ": " + errno_text()};
-    }
-    return HiveLock(std::move(fd));
-  }
-  HiveLock(HiveLock&&) noexcept = default;
-  // Closing the descriptor releases the lock.
-  ~HiveLock() = default;
-
- private:
-  explicit HiveLock(fs::UniqueFd fd) : fd_(std::move(fd)) {}
-  fs::UniqueFd fd_;
-};
-
 std::filesystem::path with_suffix(const std::filesystem::path& file, std::string_view suffix) {
   std::filesystem::path result = file;
   result += std::string(suffix);
   return result;
 }
 
-Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return Error{kErrorCantWrite, errno_text()};
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return Success{};
-}
-
+// Hives are settings: synced before the rename (platform/fs/pending_file.h). A new hive
+// file is readable by everyone and writable by its owner, as before.
 Result<void> store_hive(const std::filesystem::path& file, const KeyNode& root) {
-  const std::filesystem::path temp = with_suffix(file, ".new");
-  const std::string where = "cannot write " + temp.string() + ": ";
-  fs::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.valid())
-    return Error{kErrorCantWrite, where + errno_text()};
-  Result<void> written = write_all(fd.get(), serialize_hive(root));
+  fs::PendingFileOptions options;
+  options.new_file_mode = kNewHiveFileMode;
+  Result<void> written = fs::rewrite_file(file, serialize_hive(root), options);
   if (!written.ok())
-    return Error{kErrorCantWrite, where + written.error().message};
-  if (::fsync(fd.get()) != 0 || fd.close_checked() != 0)
-    return Error{kErrorCantWrite, where + errno_text()};
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    return Error{kErrorCantWrite, "cannot replace " + file.string() + ": " + errno_text()};
-  }
+    return Error{kErrorCantWrite, "cannot write " + file.string() + ": " + written.error().message};
   return Success{};
 }
 
@@ -326,17 +285,8 @@ Result<KeyNode> load_hive(const std::filesystem::path& file) {
     return Error{kErrorCantRead, "cannot open " + file.string() + ": " + errno_text()};
   }
   std::string contents;
-  char chunk[kReadChunkBytes];
-  while (true) {
-    ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return Error{kErrorCantRead, "cannot read " + file.string() + ": " + errno_text()};
-    if (got == 0)
-      break;
-    contents.append(chunk, static_cast<size_t>(got));
-  }
+  if (int err = fs::read_to_end(fd.get(), contents); err != 0)
+    return Error{kErrorCantRead, "cannot read " + file.string() + ": " + std::strerror(err)};
   Result<KeyNode> parsed = parse_hive(contents);
   if (!parsed.ok()) {
     return Error{parsed.error().code, file.string() + ": " + parsed.error().message};
@@ -348,9 +298,11 @@ Result<void> update_hive(const std::filesystem::path& file, const HiveChange& ch
   if (!fs::ensure_folder(file.parent_path())) {
     return Error{kErrorCantWrite, "cannot make the folder " + file.parent_path().string()};
   }
-  Result<HiveLock> lock = HiveLock::acquire(with_suffix(file, ".lock"));
+  const std::filesystem::path lock_file = with_suffix(file, ".lock");
+  Result<fs::LockFile> lock = fs::LockFile::acquire(lock_file, fs::kWaitForever);
   if (!lock.ok())
-    return lock.error();
+    return Error{kErrorCantWrite,
+                 "cannot lock " + lock_file.string() + ": " + lock.error().message};
   Result<KeyNode> root = load_hive(file);
   if (!root.ok())
     return root.error();

@@ -2,9 +2,10 @@
 //
 // Each hive is one text file, rewritten whole for every change: under an exclusive
 // lock on "<file>.lock" (shared by every process of the machine root) the writer
-// reads the current file, changes the tree and writes "<file>.new", which it then
-// renames over the file. Readers take no lock: a rename is atomic, so they see the
-// old file or the new one, never half of one.
+// reads the current file, changes the tree and writes it through the file layer's
+// writer (a uniquely named temporary file, synced, renamed over the file:
+// platform/fs/pending_file.h). Readers take no lock: a rename is atomic, so they see
+// the old file or the new one, never half of one, also after a writer crashed.
 //
 // The file format (one record a line, '\n' ends each line):
 //   atelion-registry 1          first line: format and version

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fs/test_folder.h"
 #include "platform/registry/hive.h"
 
 namespace platform::registry {
@@ -16,10 +17,7 @@ namespace {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "registry-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = folder_.path();
     setenv("ATELION_ROOT", root_.c_str(), 1);
     setenv("ATELION_USER", "alice", 1);
   }
@@ -28,7 +26,6 @@ class RegistryTest : public ::testing::Test {
     set_process_bitness(Bitness::k64);
     unsetenv("ATELION_ROOT");
     unsetenv("ATELION_USER");
-    std::filesystem::remove_all(root_);
   }
 
   static Key make(Hive hive, std::string_view path, uint32_t access = kKeyAllAccess) {
@@ -61,6 +58,7 @@ class RegistryTest : public ::testing::Test {
     }
   }
 
+  platform::fs::ScratchFolder folder_{"registry-test"};
   std::filesystem::path root_;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/shell/shell.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
-extern char** environ;
+#include "platform/process/process.h"
 
 namespace platform::shell {
 
@@ -36,26 +34,15 @@ bool IsAddress(const std::string& file) {
   });
 }
 
-// Starts `argv` detached: the child forks again and exits, so nobody has to reap the
-// program and it outlives this process.
+// Starts `argv` detached (a session of its own, nobody waits for it), as the shell's
+// opens outlive the program that asked for them.
 Result<void> StartDetached(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& arg : argv)
-    args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t child = ::fork();
-  if (child < 0)
-    return Error{kErrorNoAssociation, "fork failed"};
-  if (child == 0) {
-    ::setsid();
-    pid_t grandchild = 0;
-    int rc = ::posix_spawnp(&grandchild, args[0], nullptr, nullptr, args.data(), environ);
-    ::_exit(rc == 0 ? 0 : 127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return Error{kErrorNoAssociation, "could not start " + argv[0]};
+  process::ProcessOptions options;
+  options.search_path = true;
+  Result<void> started = process::start_detached(argv, options);
+  if (!started.ok())
+    return Error{kErrorNoAssociation,
+                 "could not start " + argv[0] + ": " + started.error().message};
   return Success{};
 }
 

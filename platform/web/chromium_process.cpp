@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/process/process.h"
 #include "platform/web/errors.h"
 
 namespace platform::web {
@@ -20,15 +19,9 @@ namespace {
 // The fds Chromium's --remote-debugging-pipe reads commands from and writes replies to.
 constexpr int kBrowserReadsFd = 3;
 constexpr int kBrowserWritesFd = 4;
-// Pipe ends are first moved above this number so the dup2 onto 3 and 4 cannot clobber them.
-constexpr int kHighFdFloor = 10;
 constexpr auto kReapPollMs = std::chrono::milliseconds(10);
-
-bool reap(pid_t pid, bool wait) {
-  int status = 0;
-  pid_t done = ::waitpid(pid, &status, wait ? 0 : WNOHANG);
-  return done == pid || (done < 0 && errno == ECHILD);
-}
+// The log is the user's alone: it can hold addresses of pages.
+constexpr mode_t kLogFileMode = 0600;
 
 }  // namespace
 
@@ -41,74 +34,48 @@ Result<ChromiumProcess> ChromiumProcess::start(const std::vector<std::string>& a
   int replies[2];
   if (::pipe2(commands, O_CLOEXEC) != 0)
     return Error{kErrorEngineStart, std::string("pipe: ") + std::strerror(errno)};
-  if (::pipe2(replies, O_CLOEXEC) != 0) {
-    ::close(commands[0]);
-    ::close(commands[1]);
+  win::UniqueFd browser_reads(commands[0]);
+  win::UniqueFd to_browser(commands[1]);
+  if (::pipe2(replies, O_CLOEXEC) != 0)
     return Error{kErrorEngineStart, std::string("pipe: ") + std::strerror(errno)};
-  }
-  std::vector<char*> args;
-  for (const auto& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::string log = log_file.empty() ? std::string("/dev/null") : log_file.string();
-  pid_t parent = ::getpid();
+  win::UniqueFd from_browser(replies[0]);
+  win::UniqueFd browser_writes(replies[1]);
 
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    for (int fd : {commands[0], commands[1], replies[0], replies[1]})
-      ::close(fd);
-    return Error{kErrorEngineStart, std::string("fork: ") + std::strerror(errno)};
-  }
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
-      ::_exit(127);
-    int reads = ::fcntl(commands[0], F_DUPFD, kHighFdFloor);
-    int writes = ::fcntl(replies[1], F_DUPFD, kHighFdFloor);
-    ::dup2(reads, kBrowserReadsFd);
-    ::dup2(writes, kBrowserWritesFd);
-    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (out >= 0) {
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-    }
-    int null_in = ::open("/dev/null", O_RDONLY);
-    if (null_in >= 0)
-      ::dup2(null_in, 0);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  // Both sides set the group so that a kill of the group cannot race the child's setpgid.
-  ::setpgid(pid, pid);
-  ::close(commands[0]);
-  ::close(replies[1]);
-  ChromiumProcess process;
-  process.pid_ = pid;
-  process.to_browser_.reset(commands[1]);
-  process.from_browser_.reset(replies[0]);
-  return process;
-}
-
-ChromiumProcess::ChromiumProcess(ChromiumProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)),
-      reaped_(std::exchange(other.reaped_, false)),
-      to_browser_(std::move(other.to_browser_)),
-      from_browser_(std::move(other.from_browser_)) {}
-
-ChromiumProcess& ChromiumProcess::operator=(ChromiumProcess&& other) noexcept {
-  if (this != &other) {
-    stop();
-    pid_ = std::exchange(other.pid_, -1);
-    reaped_ = std::exchange(other.reaped_, false);
-    to_browser_ = std::move(other.to_browser_);
-    from_browser_ = std::move(other.from_browser_);
-  }
-  return *this;
+  process::ProcessOptions options;
+  options.input = process::Stream::kNull;
+  options.output = log_file.empty() ? process::Stream::kNull : process::Stream::kFile;
+  options.error = options.output;
+  options.output_file = log_file;
+  options.error_file = log_file;
+  options.file_mode = kLogFileMode;
+  options.passed_fds = {{browser_reads.get(), kBrowserReadsFd},
+                        {browser_writes.get(), kBrowserWritesFd}};
+  options.own_group = true;
+  options.end_with_starter = true;
+  options.end = process::EndBy::kTerminate;
+  options.end_grace = kTerminateGraceMs;
+  Result<process::Process> started = process::Process::start(argv, options);
+  if (!started.ok())
+    return Error{kErrorEngineStart, started.error().message};
+  ChromiumProcess browser;
+  browser.process_ = std::move(started).value();
+  browser.to_browser_ = std::move(to_browser);
+  browser.from_browser_ = std::move(from_browser);
+  return browser;
 }
 
 ChromiumProcess::~ChromiumProcess() {
   stop();
+}
+
+ChromiumProcess& ChromiumProcess::operator=(ChromiumProcess&& other) noexcept {
+  if (this != &other) {
+    stop();
+    process_ = std::move(other.process_);
+    to_browser_ = std::move(other.to_browser_);
+    from_browser_ = std::move(other.from_browser_);
+  }
+  return *this;
 }
 
 void ChromiumProcess::close_pipe() {
@@ -117,40 +84,26 @@ void ChromiumProcess::close_pipe() {
 }
 
 bool ChromiumProcess::wait_exit(std::chrono::milliseconds timeout) {
-  if (pid_ < 0 || reaped_)
+  if (process_.pid() < 0)
     return true;
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    if (reap(pid_, false)) {
-      reaped_ = true;
-      return true;
-    }
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(kReapPollMs);
-  }
+  return process_.wait_for(timeout).has_value();
 }
 
 void ChromiumProcess::stop() {
-  if (pid_ < 0)
+  if (process_.pid() < 0)
     return;
   close_pipe();
   // The group outlives the browser for a moment (helpers end when their channel closes):
   // always signal the group, also when the browser itself is already gone.
-  ::kill(-pid_, SIGTERM);
+  process_.signal(SIGTERM);
   auto deadline = std::chrono::steady_clock::now() + kTerminateGraceMs;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (!reaped_ && reap(pid_, false))
-      reaped_ = true;
-    if (reaped_ && live_group_members(pid_).empty())
+    if (process_.try_wait() && live_group_members(process_.pid()).empty())
       break;
     std::this_thread::sleep_for(kReapPollMs);
   }
-  ::kill(-pid_, SIGKILL);
-  if (!reaped_)
-    reap(pid_, true);
-  pid_ = -1;
-  reaped_ = false;
+  process_.kill();
+  process_ = process::Process();
 }
 
 std::vector<pid_t> live_group_members(pid_t group) {

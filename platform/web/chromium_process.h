@@ -1,8 +1,9 @@
 // ChromiumProcess: the Chromium browser process with the DevTools pipe on its fds 3 and 4.
 //
-// The browser runs in a process group of its own (its id is the browser's pid), gets
-// SIGKILL when the thread that started it dies (PR_SET_PDEATHSIG; start it from a thread
-// that lives as long as the host, the main thread in practice), and its renderers and
+// The browser runs in a process group of its own (a platform/process holder: the group's
+// id is the browser's pid), gets SIGKILL when the thread that started it dies
+// (PR_SET_PDEATHSIG; start it from a thread that lives as long as the host, the main
+// thread in practice), and its renderers and
 // helpers die with it because they lose their parent's channel. stop() asks nothing of
 // the protocol: it ends the group by its id, SIGTERM first, SIGKILL after a grace time.
 // Move-only. Thread: the one that started it.
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/process.h"
 #include "platform/result.h"
 #include "platform/win/unique_fd.h"
 
@@ -30,13 +32,13 @@ class ChromiumProcess {
   static Result<ChromiumProcess> start(const std::vector<std::string>& argv,
                                        const std::filesystem::path& log_file);
 
-  ChromiumProcess(ChromiumProcess&& other) noexcept;
+  ChromiumProcess(ChromiumProcess&& other) noexcept = default;
   ChromiumProcess& operator=(ChromiumProcess&& other) noexcept;
   ChromiumProcess(const ChromiumProcess&) = delete;
   ChromiumProcess& operator=(const ChromiumProcess&) = delete;
   ~ChromiumProcess();
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
   // The host's ends of the pipe: commands are written to `to_browser`, replies and
   // events read from `from_browser`.
   int to_browser() const { return to_browser_.get(); }
@@ -51,8 +53,7 @@ class ChromiumProcess {
  private:
   ChromiumProcess() = default;
 
-  pid_t pid_ = -1;
-  bool reaped_ = false;
+  process::Process process_;
   win::UniqueFd to_browser_;
   win::UniqueFd from_browser_;
 };

@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 
+#include "platform/fs/fd_io.h"
 #include "platform/web/errors.h"
 
 namespace platform::web {
@@ -82,15 +83,8 @@ void DevToolsPipe::send(const std::string& session, const std::string& method, J
   message["id"] = id;
   std::string text = to_json(message);
   text.push_back('\0');
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(write_fd_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;  // the reader sees EOF and fails what is pending
-    done += static_cast<size_t>(n);
-  }
+  if (platform::fs::write_all(write_fd_, text) != 0)
+    return;  // the reader sees EOF and fails what is pending
   bytes_written_ += text.size();
 }
 

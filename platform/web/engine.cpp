@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/thread_check.h"
+#include "platform/fs/pending_file.h"
 #include "platform/web/errors.h"
 
 namespace platform::web {
@@ -50,13 +51,9 @@ void write_preferences(const EngineSettings& settings) {
       prefs = existing;
   }
   prefs["intl"]["charset_default"] = settings.default_encoding;
-  auto temp = file;
-  temp += ".new";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << to_json(prefs);
-  }
-  std::filesystem::rename(temp, file, ec);
+  // Dropping a failure is safe: Chromium starts with its own default encoding then, and
+  // the old preferences stay whole (platform/fs/pending_file.h).
+  (void)platform::fs::rewrite_file(file, to_json(prefs));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/web/engine_downloads.h"
 
 #include <system_error>
+#include "platform/fs/pending_file.h"
+#include "platform/web/engine.h"
 
 namespace platform::web {
 namespace {
@@ -87,21 +89,18 @@ void EngineDownloads::on_progress(const DevToolsEvent& event) {
   }
   DownloadItem& item = download.item;
   if (state == "completed") {
-    // The file carries its final name only once it is whole.
+    // The file carries its final name only once it is whole and synced, also when it has
+    // to be copied to another file system (platform/fs/pending_file.h).
     std::error_code ec;
     std::filesystem::path staged = staging_ / guid;
     std::filesystem::path final_path(item.full_path);
     std::filesystem::create_directories(final_path.parent_path(), ec);
-    std::filesystem::rename(staged, final_path, ec);
-    if (ec) {
-      ec.clear();
-      std::filesystem::copy_file(staged, final_path,
-                                 std::filesystem::copy_options::overwrite_existing, ec);
-      std::filesystem::remove(staged);
-    }
+    const bool placed = fs::move_into_place(staged, final_path).ok();
+    if (!placed)
+      std::filesystem::remove(staged, ec);
     item.in_progress = false;
-    item.complete = !ec;
-    item.canceled = static_cast<bool>(ec);
+    item.complete = placed;
+    item.canceled = !placed;
   } else if (state == "canceled") {
     item.in_progress = false;
     item.canceled = true;

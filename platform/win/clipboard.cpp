@@ -1,15 +1,16 @@
 #include "platform/win/clipboard.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <sstream>
 
+#include "platform/fs/fd_io.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/whole_file.h"
+#include "platform/fs/win_error.h"
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
 #include "platform/win/errors.h"
@@ -19,6 +20,8 @@ namespace {
 
 namespace fs = platform::fs;
 
+// The clipboard's files are the desktop owner's alone.
+constexpr mode_t kDesktopFileMode = 0600;
 constexpr char kStoreMagic[8] = {'A', 'T', 'C', 'L', 'I', 'P', '1', '\0'};
 
 Error clipboard_error(const std::string& what) {
@@ -85,30 +88,23 @@ Result<void> decode_store(std::string_view bytes, Hwnd& owner, std::map<Uint, st
   return Success{};
 }
 
-Result<UniqueFd> open_desktop_file(const std::string& name) {
+// Locks the desktop's file `name` (made, the desktop owner's alone, when missing).
+Result<fs::LockFile> lock_desktop_file(const std::string& name, std::chrono::milliseconds wait) {
   auto folder = fs::desktop_folder();
   if (!fs::ensure_folder(folder))
     return clipboard_error("cannot create " + folder.string());
-  UniqueFd fd(::open((folder / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!fd.valid())
-    return errno_error("cannot open " + (folder / name).string());
-  return fd;
+  return fs::LockFile::acquire(folder / name, wait, kDesktopFileMode);
 }
 
 Result<std::string> read_all(int fd) {
   std::string bytes;
-  char chunk[4096];
   if (::lseek(fd, 0, SEEK_SET) < 0)
     return errno_error("cannot read the clipboard formats");
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got > 0)
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    else if (got == 0)
-      return bytes;
-    else if (errno != EINTR)
-      return errno_error("cannot read the clipboard formats");
+  if (int err = fs::read_to_end(fd, bytes); err != 0) {
+    errno = err;
+    return errno_error("cannot read the clipboard formats");
   }
+  return bytes;
 }
 
 }  // namespace
@@ -116,14 +112,11 @@ Result<std::string> read_all(int fd) {
 Result<Uint> register_clipboard_format(std::string_view name) {
   if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos)
     return Error{kErrorInvalidParameter, "no clipboard format name"};
-  auto file = open_desktop_file("clipboard.formats");
+  // The list is kept in the locked file itself.
+  auto file = lock_desktop_file("clipboard.formats", fs::kWaitForever);
   if (!file.ok())
-    return file.error();
-  const int fd = file.value().get();
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR)
-      return errno_error("cannot lock the clipboard formats");
-  }
+    return clipboard_error("cannot lock the clipboard formats: " + file.error().message);
+  const int fd = file.value().fd();
   auto known = read_all(fd);
   if (!known.ok())
     return known.error();
@@ -137,21 +130,21 @@ Result<Uint> register_clipboard_format(std::string_view name) {
   if (number > 0xFFFF)
     return clipboard_error("no clipboard format number left");
   std::string entry = std::string(name) + "\n";
-  if (::lseek(fd, 0, SEEK_END) < 0 ||
-      ::write(fd, entry.data(), entry.size()) != static_cast<ssize_t>(entry.size()))
+  if (::lseek(fd, 0, SEEK_END) < 0)
     return errno_error("cannot register the clipboard format");
+  if (int err = fs::write_all(fd, entry); err != 0) {
+    errno = err;
+    return errno_error("cannot register the clipboard format");
+  }
   return number;
 }
 
 Result<Clipboard> Clipboard::open(Hwnd owner) {
-  auto lock = open_desktop_file("clipboard.lock");
-  if (!lock.ok())
-    return lock.error();
-  while (::flock(lock.value().get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK)
+  auto lock = lock_desktop_file("clipboard.lock", fs::kNoWait);
+  if (!lock.ok()) {
+    if (lock.error().code == fs::ERROR_SHARING_VIOLATION)
       return Error{kErrorAccessDenied, "the clipboard is open elsewhere"};
-    if (errno != EINTR)
-      return errno_error("cannot lock the clipboard");
+    return clipboard_error("cannot lock the clipboard: " + lock.error().message);
   }
   Clipboard clipboard;
   clipboard.lock_ = std::move(lock.value());
@@ -202,13 +195,13 @@ std::optional<std::string> Clipboard::get_data(Uint format) const {
 }
 
 Result<void> Clipboard::close() {
-  if (!lock_.valid())
+  if (!lock_.held())
     return Success{};
   Result<void> written = Success{};
   if (changed_)
     written = fs::write_whole_file_atomically(store_path(), encode_store(owner_, data_));
   changed_ = false;
-  lock_.reset();  // the flock goes with the descriptor
+  lock_.release();
   if (!written.ok())
     return clipboard_error("cannot write the clipboard: " + written.error().message);
   return Success{};

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/lock_file.h"
 #include "platform/result.h"
 #include "platform/win/types.h"
-#include "platform/win/unique_fd.h"
 
 namespace platform::win {
 
@@ -65,7 +65,7 @@ class Clipboard {
  private:
   Clipboard() = default;
 
-  UniqueFd lock_;
+  fs::LockFile lock_;
   Hwnd opener_ = kNoWindow;
   Hwnd owner_ = kNoWindow;
   std::map<Uint, std::string> data_;

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/fs/test_folder.h"
+
 namespace platform::win::testing {
 
 class TestDesktop {
  public:
   TestDesktop() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "atwin-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
     std::filesystem::create_directories(folder_ / "root");
     std::filesystem::create_directories(folder_ / "desktop");
     ::setenv("ATELION_ROOT", (folder_ / "root").c_str(), 1);
@@ -20,14 +20,10 @@ class TestDesktop {
   }
   TestDesktop(const TestDesktop&) = delete;
   TestDesktop& operator=(const TestDesktop&) = delete;
-  ~TestDesktop() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
  private:
-  std::filesystem::path folder_;
+  fs::ScratchFolder folder_{"atwin"};
 };
 
 }  // namespace platform::win::testing

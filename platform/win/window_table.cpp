@@ -1,18 +1,19 @@
 #include "platform/win/window_table.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 
+#include "platform/fs/fd_io.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/lock_file.h"
+#include "platform/fs/pending_file.h"
 #include "platform/win/errors.h"
 #include "platform/win/unique_fd.h"
 
@@ -25,6 +26,8 @@ constexpr Hwnd kFirstHandle = 0x00010010;
 // A bound on texts read from the table, so a damaged file cannot ask for gigabytes.
 constexpr std::uint32_t kMaxTableTextBytes = 1 << 20;
 constexpr std::uint32_t kMaxTableWindows = 1 << 20;
+// The table's lock file is the desktop owner's alone.
+constexpr mode_t kTableLockMode = 0600;
 
 void put_u32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -127,17 +130,9 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return table_error("cannot open " + path.string() + ": " + std::strerror(errno));
   }
   std::string bytes;
-  char chunk[16 * 1024];
-  for (;;) {
-    ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-    if (got > 0) {
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      return bytes;
-    } else if (errno != EINTR) {
-      return table_error("cannot read " + path.string() + ": " + std::strerror(errno));
-    }
-  }
+  if (int err = fs::read_to_end(fd.get(), bytes); err != 0)
+    return table_error("cannot read " + path.string() + ": " + std::strerror(err));
+  return bytes;
 }
 
 // Threads of this process also exclude each other by this mutex: flock is per open file
@@ -267,13 +262,10 @@ Result<void> update_window_table(const std::function<bool(WindowTable&)>& change
   auto folder = fs::desktop_folder();
   if (!fs::ensure_folder(folder))
     return table_error("cannot create " + folder.string());
-  UniqueFd lock(::open((folder / "windows.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!lock.valid())
-    return table_error(std::string("cannot open the table lock: ") + std::strerror(errno));
-  while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR)
-      return table_error(std::string("cannot lock the table: ") + std::strerror(errno));
-  }
+  Result<fs::LockFile> lock =
+      fs::LockFile::acquire(folder / "windows.lock", fs::kWaitForever, kTableLockMode);
+  if (!lock.ok())
+    return table_error("cannot lock the table: " + lock.error().message);
   auto stored = read_file(window_table_path());
   if (!stored.ok())
     return stored.error();
@@ -292,20 +284,14 @@ Result<void> update_window_table(const std::function<bool(WindowTable&)>& change
   if (!change(table.value()))
     return Success{};
 
+  // The table is runtime state of the desktop session: whole for every reader, not forced
+  // to the disk (platform/fs/pending_file.h).
   auto path = window_table_path();
-  auto temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    auto bytes = encode_window_table(table.value());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-      return table_error("cannot write " + temp.string());
-  }
-  std::error_code error;
-  std::filesystem::rename(temp, path, error);
-  if (error)
-    return table_error("cannot replace " + path.string() + ": " + error.message());
+  fs::PendingFileOptions options;
+  options.durability = fs::Durability::kUnsynced;
+  Result<void> written = fs::rewrite_file(path, encode_window_table(table.value()), options);
+  if (!written.ok())
+    return table_error("cannot replace " + path.string() + ": " + written.error().message);
   return Success{};
 }
 

@@ -1,8 +1,6 @@
 #include "testpeers/objstore/ali_oss.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -10,24 +8,10 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/fs/unique_fd.h"
+#include "platform/fs/lock_file.h"
 
 namespace testpeers::objstore {
 namespace {
-
-// Move-only holder of an exclusive lock on a file: tests run in parallel, npm ci once.
-// Closing the descriptor releases the lock.
-class FileLock {
- public:
-  explicit FileLock(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_.valid())
-      ::flock(fd_.get(), LOCK_EX);
-  }
-
- private:
-  platform::fs::UniqueFd fd_;
-};
 
 struct PipeCloser {
   void operator()(FILE* pipe) const { ::pclose(pipe); }
@@ -71,7 +55,13 @@ bool ensure_ali_oss(std::string& why) {
   }
   std::filesystem::path folder = ali_oss_folder();
   std::filesystem::path package = folder / "node_modules" / "ali-oss" / "package.json";
-  FileLock lock(folder / ".npm-install.lock");
+  // Tests run in parallel: npm ci runs once, under this lock.
+  platform::Result<platform::fs::LockFile> lock =
+      platform::fs::LockFile::acquire(folder / ".npm-install.lock", platform::fs::kWaitForever);
+  if (!lock.ok()) {
+    why = "cannot lock the npm install: " + lock.error().message;
+    return false;
+  }
   if (std::filesystem::exists(package))
     return true;
   std::string log;

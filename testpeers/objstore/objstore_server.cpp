@@ -7,18 +7,8 @@
 #include <vector>
 
 namespace testpeers::objstore {
-namespace {
 
-std::filesystem::path make_temp_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "objstore-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    return {};
-  return pattern;
-}
-
-}  // namespace
-
-ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(make_temp_folder()) {
+ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(folder_.path()) {
   if (root_.empty()) {
     error_ = "cannot make a temporary folder";
     return;
@@ -61,11 +51,7 @@ ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(make_temp_f
 }
 
 ObjstoreServer::~ObjstoreServer() {
-  process_.reset();
-  if (!root_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  process_.reset();  // the server goes before its folder
 }
 
 std::string ObjstoreServer::ip_endpoint() const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/fs/test_folder.h"
 #include "testkit/child_process.h"
 
 namespace testpeers::objstore {
@@ -52,6 +53,7 @@ class ObjstoreServer {
   int unfinished_upload_count() const;
 
  private:
+  platform::fs::ScratchFolder folder_{"objstore"};
   std::filesystem::path root_;
   std::optional<testkit::ChildProcess> process_;
   int port_ = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/test_folder.h"
 #include "platform/protect/protect.h"
 #include "testkit/child_process.h"
 
@@ -31,9 +32,8 @@ std::vector<uint8_t> read_file(const std::filesystem::path& file) {
 }
 
 TEST(ProtectKeyRaceTest, ProcessesMakingTheFirstKeyAtOnceEndWithOneKey) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "protect-race-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path root = pattern;
+  platform::fs::ScratchFolder folder("protect-race");
+  const std::filesystem::path root = folder.path();
   setenv("ATELION_ROOT", root.c_str(), 1);
   // Each round is a new user, so each round races for a first key.
   for (int round = 0; round < kRounds; ++round) {

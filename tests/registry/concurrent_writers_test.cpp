@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/test_folder.h"
 #include "platform/registry/registry.h"
 #include "testkit/child_process.h"
 
@@ -24,16 +25,11 @@ constexpr int kValuesPerWriter = 80;
 class ConcurrentWritersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "registry-writers-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = folder_.path();
     setenv("ATELION_ROOT", root_.c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv("ATELION_ROOT");
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { unsetenv("ATELION_ROOT"); }
+  fs::ScratchFolder folder_{"registry-writers"};
   std::filesystem::path root_;
 };
 

@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <string>
 
+#include "platform/fs/pending_file.h"
 #include "platform/web/engine.h"
 
 int main(int argc, char** argv) {
@@ -18,11 +19,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", engine.error().message.c_str());
     return 1;
   }
-  {
-    std::ofstream out(std::string(argv[2]) + ".tmp");
-    out << engine.value()->process_id() << "\n";
+  // The test reads the file once it has its name: it is never seen half-written.
+  platform::Result<void> written =
+      platform::fs::rewrite_file(argv[2], std::to_string(engine.value()->process_id()) + "\n");
+  if (!written.ok()) {
+    std::fprintf(stderr, "%s\n", written.error().message.c_str());
+    return 1;
   }
-  std::rename((std::string(argv[2]) + ".tmp").c_str(), argv[2]);
   for (;;)
     ::pause();
 }

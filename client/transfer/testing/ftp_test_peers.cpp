@@ -71,18 +71,6 @@ int RunQuietly(const std::string& command) {
 
 }  // namespace
 
-CTempFolder::CTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ftp-test-XXXXXX").string();
-  char* made = ::mkdtemp(pattern.data());
-  m_path = made ? made : "";
-}
-
-CTempFolder::~CTempFolder() {
-  std::error_code ignored;
-  if (!m_path.empty())
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 bool OnCi() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/transfer/ftp_client.h"
+#include "platform/fs/test_folder.h"
 #include "testkit/child_process.h"
 
 namespace nsFTP::testing {
@@ -24,14 +25,10 @@ inline constexpr int kServerStopTimeoutMs = 3000;
 // A folder under the system's temp folder, removed with everything in it.
 class CTempFolder {
  public:
-  CTempFolder();
-  ~CTempFolder();
-  CTempFolder(const CTempFolder&) = delete;
-  CTempFolder& operator=(const CTempFolder&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
+  const std::filesystem::path& Path() const { return m_folder.path(); }
 
  private:
-  std::filesystem::path m_path;
+  platform::fs::ScratchFolder m_folder{"ftp-test"};
 };
 
 // True on CI (CI=true), where every server that scripts/setup installs must start: a

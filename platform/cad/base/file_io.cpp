@@ -10,6 +10,8 @@
 
 #include "platform/cad/base/status.h"
 #include "platform/fs/attributes.h"
+#include "platform/fs/fd_io.h"
+#include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/fs/win_error.h"
 #include "platform/text/case.h"
@@ -68,16 +70,11 @@ Result<size_t> ReadFile::read(char* into, size_t room) {
 }
 
 Result<size_t> ReadFile::read_full(char* into, size_t room) {
-  size_t done = 0;
-  while (done < room) {
-    Result<size_t> n = read(into + done, room - done);
-    if (!n.ok())
-      return n.error();
-    if (n.value() == 0)
-      break;
-    done += n.value();
+  fs::ReadOutcome got = fs::read_exact(fd_.get(), into, room);
+  if (got.error != 0) {
+    return Error{kStatusCannotReadFile, "cannot read " + path_.string() + ": " + reason(got.error)};
   }
-  return done;
+  return got.bytes;
 }
 
 Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
@@ -128,31 +125,16 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
                                    bool keep_backup) {
   if (Result<void> replaceable = check_replaceable(path); !replaceable.ok())
     return replaceable;
-  std::filesystem::path temp = path;
-  temp += ".saving-" + std::to_string(::getpid());
-  auto fail = [&](const std::string& what, int error) -> Result<void> {
-    ::unlink(temp.c_str());
-    return Error{kStatusCannotWriteFile,
-                 "cannot save " + path.string() + ": " + what + ": " + reason(error)};
+  auto fail = [&](const std::string& what, const std::string& why) -> Result<void> {
+    return Error{kStatusCannotWriteFile, "cannot save " + path.string() + ": " + what + ": " + why};
   };
-  {
-    fs::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.valid())
-      return fail("create", errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0)
-        return fail("write", errno);
-      done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0)
-      return fail("flush", errno);
-    if (const int error = fd.close_checked(); error != 0)
-      return fail("close", error);
-  }
+  // A drawing is user data: synced under a temporary name before it takes its own
+  // (platform/fs/pending_file.h). The pending file removes itself on every failure below.
+  Result<fs::PendingFile> pending = fs::PendingFile::create_beside(path);
+  if (!pending.ok())
+    return fail("create", pending.error().message);
+  if (Result<void> written = pending.value().write(bytes); !written.ok())
+    return fail("write", written.error().message);
   std::error_code ec;
   if (keep_backup && std::filesystem::exists(path, ec)) {
     const std::filesystem::path backup = backup_path(path);
@@ -162,11 +144,11 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
       std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
                                  ec);
       if (ec)
-        return fail("keep " + backup.string(), ec.value());
+        return fail("keep " + backup.string(), reason(ec.value()));
     }
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0)
-    return fail("rename", errno);
+  if (Result<void> placed = pending.value().commit(/*replace=*/true); !placed.ok())
+    return fail("rename", placed.error().message);
   return Success{};
 }
 

@@ -64,7 +64,8 @@ Result<void> check_replaceable(const std::filesystem::path& path);
 // when that is `path` itself (its extension is ".bak" in any case), `path` + ".bak".
 std::filesystem::path backup_path(const std::filesystem::path& path);
 
-// Writes `bytes` to a temporary name beside `path`, flushes it and renames it over `path`;
+// Writes `bytes` through the file layer's writer (platform/fs/pending_file.h): synced
+// under a temporary name beside `path`, then renamed over it;
 // when `keep_backup` and `path` exists, the old file is first kept under backup_path(path).
 // A failure leaves the old file as it was and no temporary file. Statuses:
 // kStatusCannotWriteFile, and ERROR_ACCESS_DENIED (platform/fs) with the system's text for

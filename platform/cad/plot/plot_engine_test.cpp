@@ -75,7 +75,7 @@ TEST_F(PlotEngineTest, TitleFrameToPdfHasTheSheetSizeAndItsChineseTexts) {
   EXPECT_DOUBLE_EQ(result.value().paper_width_mm, 420);
   EXPECT_DOUBLE_EQ(result.value().paper_height_mm, 297);
   EXPECT_NEAR(result.value().numerator / result.value().denominator, 1.0, 1e-9);
-  EXPECT_FALSE(std::filesystem::exists(Out("frame.pdf.part")));
+  EXPECT_FALSE(HasTemporaryBeside(Out("frame.pdf")));
 
   std::string info = testing::command_output("pdfinfo '" + Out("frame.pdf").string() + "'");
   EXPECT_NE(info.find("1190.55 x 841.89 pts"), std::string::npos) << info;

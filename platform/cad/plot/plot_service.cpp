@@ -148,7 +148,7 @@ Result<JobOutcome> PlotService::render(const Database& db, const PlotJob& job, b
 Result<Delivery> PlotService::hand_over(const Pending& pending) {
   if (pending.file.empty())
     return spooler_.deliver(pending.sheet, pending.device, pending.printer);
-  Result<void> placed = place_file(pending.sheet.sheet, pending.file, true);
+  Result<void> placed = place_file(pending.sheet.sheet, pending.file);
   if (!placed.ok()) {
     std::error_code ignored;
     std::filesystem::remove(pending.sheet.sheet, ignored);

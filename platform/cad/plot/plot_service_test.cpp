@@ -183,7 +183,7 @@ TEST_F(PlotServiceTest, PdfCreatorSavesAfterThePlotAndRunsTheMessageProgram) {
   EXPECT_EQ(message.value(), saved.string());
   EXPECT_EQ(Head(saved, 5), "%PDF-");
   EXPECT_TRUE(Service().spooler().wait_for_drivers(kMessageWaitMs));
-  EXPECT_FALSE(std::filesystem::exists(saved.string() + ".part"));
+  EXPECT_FALSE(HasTemporaryBeside(saved));
 }
 
 TEST_F(PlotServiceTest, PdfCreatorWithoutAutoSaveKeepsTheSheetAndSendsNothing) {

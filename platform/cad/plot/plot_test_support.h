@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/cad/plot/canvas/hpgl_canvas.h"
@@ -32,6 +33,17 @@ inline std::vector<double> PltMillimetres(std::string_view list) {
     start = comma == std::string_view::npos ? list.size() : comma + 1;
   }
   return values;
+}
+
+// Whether a temporary file of the writer (".<name>.~<hex>") is left beside `file`.
+inline bool HasTemporaryBeside(const std::filesystem::path& file) {
+  const std::string prefix = "." + file.filename().string() + ".~";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace platform::cad::plot

@@ -5,7 +5,8 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <system_error>
+
+#include "platform/fs/pending_file.h"
 
 namespace platform::cad::plot {
 namespace {
@@ -19,12 +20,31 @@ Error write_error(const std::filesystem::path& path, const char* what) {
   return Error{kPlotErrorCannotWriteOutput, std::string(what) + ": " + path.string()};
 }
 
+// cairo's stream writer: the plot's bytes go into its pending file.
+cairo_status_t write_to_pending(void* closure, const unsigned char* data, unsigned int length) {
+  auto* pending = static_cast<fs::PendingFile*>(closure);
+  Result<void> written = pending->write({reinterpret_cast<const char*>(data), length});
+  return written.ok() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// A plot is user data: written under a temporary name beside `path`, synced, and given
+// its name only when finished (platform/fs/pending_file.h).
+Result<std::unique_ptr<fs::PendingFile>> pending_plot(const std::filesystem::path& path) {
+  Result<fs::PendingFile> pending = fs::PendingFile::create_beside(path);
+  if (!pending.ok()) {
+    return Error{kPlotErrorCannotWriteOutput,
+                 "cannot create the plot file " + path.string() + ": " + pending.error().message};
+  }
+  return std::make_unique<fs::PendingFile>(std::move(pending).value());
+}
+
 class CairoCanvas final : public Canvas {
  public:
   enum class Kind { kPdf, kPng, kSvg };
-  CairoCanvas(Kind kind, cairo_surface_t* surface, std::filesystem::path path, double units_per_mm,
-              double height_units)
+  CairoCanvas(Kind kind, std::unique_ptr<fs::PendingFile> pending, cairo_surface_t* surface,
+              std::filesystem::path path, double units_per_mm, double height_units)
       : kind_(kind),
+        pending_(std::move(pending)),
         surface_(surface),
         cr_(cairo_create(surface)),
         path_(std::move(path)),
@@ -42,18 +62,13 @@ class CairoCanvas final : public Canvas {
     cairo_set_font_options(cr_, options);
     cairo_font_options_destroy(options);
   }
+  // An unfinished plot's pending file goes with the canvas.
   ~CairoCanvas() override {
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
-    if (!finished_) {
-      std::error_code ignored;
-      std::filesystem::remove(part_path(), ignored);
-    }
   }
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
-
-  std::filesystem::path part_path() const { return path_.string() + ".part"; }
 
   void stroke_polyline(const std::vector<Point2d>& points, bool closed, const Pen& pen) override {
     if (points.size() < 2)
@@ -115,18 +130,18 @@ class CairoCanvas final : public Canvas {
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (kind_ == Kind::kPng) {
       cairo_surface_flush(surface_);
-      status = cairo_surface_write_to_png(surface_, part_path().c_str());
+      status = cairo_surface_write_to_png_stream(surface_, write_to_pending, pending_.get());
     } else {
       cairo_surface_finish(surface_);
       status = cairo_surface_status(surface_);
     }
     if (status != CAIRO_STATUS_SUCCESS)
       return write_error(path_, cairo_status_to_string(status));
-    std::error_code ec;
-    std::filesystem::rename(part_path(), path_, ec);
-    if (ec)
-      return write_error(path_, "cannot rename the finished plot");
-    finished_ = true;
+    Result<void> placed = pending_->commit(/*replace=*/true);
+    if (!placed.ok()) {
+      return Error{kPlotErrorCannotWriteOutput,
+                   "cannot write the plot " + path_.string() + ": " + placed.error().message};
+    }
     return Success{};
   }
 
@@ -143,12 +158,12 @@ class CairoCanvas final : public Canvas {
   }
 
   Kind kind_;
+  std::unique_ptr<fs::PendingFile> pending_;  // cairo's streams write into it
   cairo_surface_t* surface_;
   cairo_t* cr_;
   std::filesystem::path path_;
   double scale_;   // device units per millimetre
   double height_;  // the sheet's height in device units
-  bool finished_ = false;
 };
 
 }  // namespace
@@ -157,32 +172,38 @@ Result<std::unique_ptr<Canvas>> make_pdf_canvas(const std::filesystem::path& pat
                                                 double height_mm) {
   if (!(width_mm > 0) || !(height_mm > 0))
     return Error{kPlotErrorBadSettings, "the sheet has no size"};
-  std::string part = path.string() + ".part";
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create(part.c_str(), width_mm * kPointsPerMm, height_mm * kPointsPerMm);
+  Result<std::unique_ptr<fs::PendingFile>> pending = pending_plot(path);
+  if (!pending.ok())
+    return pending.error();
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+      write_to_pending, pending.value().get(), width_mm * kPointsPerMm, height_mm * kPointsPerMm);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return write_error(path, "cannot create the PDF");
   }
-  return std::unique_ptr<Canvas>(std::make_unique<CairoCanvas>(
-      CairoCanvas::Kind::kPdf, surface, path, kPointsPerMm, height_mm * kPointsPerMm));
+  return std::unique_ptr<Canvas>(
+      std::make_unique<CairoCanvas>(CairoCanvas::Kind::kPdf, std::move(pending).value(), surface,
+                                    path, kPointsPerMm, height_mm * kPointsPerMm));
 }
 
 Result<std::unique_ptr<Canvas>> make_dwf_canvas(const std::filesystem::path& path, double width_mm,
                                                 double height_mm) {
   if (!(width_mm > 0) || !(height_mm > 0))
     return Error{kPlotErrorBadSettings, "the sheet has no size"};
-  std::string part = path.string() + ".part";
+  Result<std::unique_ptr<fs::PendingFile>> pending = pending_plot(path);
+  if (!pending.ok())
+    return pending.error();
   // Drawn in millimetres, and the sheet's size reads in millimetres.
-  cairo_surface_t* surface = cairo_svg_surface_create(part.c_str(), width_mm, height_mm);
+  cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
+      write_to_pending, pending.value().get(), width_mm, height_mm);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return write_error(path, "cannot create the DWF");
   }
   cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
   cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_MM);
-  return std::unique_ptr<Canvas>(
-      std::make_unique<CairoCanvas>(CairoCanvas::Kind::kSvg, surface, path, 1.0, height_mm));
+  return std::unique_ptr<Canvas>(std::make_unique<CairoCanvas>(
+      CairoCanvas::Kind::kSvg, std::move(pending).value(), surface, path, 1.0, height_mm));
 }
 
 Result<std::unique_ptr<Canvas>> make_png_canvas(const std::filesystem::path& path, double width_mm,
@@ -197,8 +218,13 @@ Result<std::unique_ptr<Canvas>> make_png_canvas(const std::filesystem::path& pat
     cairo_surface_destroy(surface);
     return Error{kPlotErrorBadSettings, "cannot make an image of that size"};
   }
-  return std::unique_ptr<Canvas>(
-      std::make_unique<CairoCanvas>(CairoCanvas::Kind::kPng, surface, path, per_mm, h));
+  Result<std::unique_ptr<fs::PendingFile>> pending = pending_plot(path);
+  if (!pending.ok()) {
+    cairo_surface_destroy(surface);
+    return pending.error();
+  }
+  return std::unique_ptr<Canvas>(std::make_unique<CairoCanvas>(
+      CairoCanvas::Kind::kPng, std::move(pending).value(), surface, path, per_mm, h));
 }
 
 }  // namespace platform::cad::plot

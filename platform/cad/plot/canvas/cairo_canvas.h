@@ -1,8 +1,9 @@
 // Canvases painted with cairo: a vector PDF (texts stay texts: the fonts are embedded with
 // their Unicode maps, so text extraction reads them), a PNG at a chosen resolution on a
 // white sheet, and the DWF of this host: one sheet as an SVG 1.1 document whose width and
-// height are the sheet's in millimetres (texts drawn as glyph outlines). Output goes to
-// "<path>.part" and takes its name when finished. Thread: the thread that plots.
+// height are the sheet's in millimetres (texts drawn as glyph outlines). Output goes
+// through the file layer's writer (platform/fs/pending_file.h) and takes its name only
+// when finished. Thread: the thread that plots.
 #pragma once
 
 #include <filesystem>

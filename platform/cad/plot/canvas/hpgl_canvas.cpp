@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <system_error>
 
 #include "platform/cad/plot/canvas/cairo_canvas.h"
+#include "platform/fs/pending_file.h"
 #include "platform/text/encoding.h"
 
 namespace platform::cad::plot {
@@ -66,19 +65,10 @@ class HpglCanvas final : public Canvas {
 
   Result<void> finish() override {
     out_ += "PU;SP0;PG;";
-    std::filesystem::path part = path_.string() + ".part";
-    {
-      std::ofstream file(part, std::ios::binary | std::ios::trunc);
-      file.write(out_.data(), static_cast<std::streamsize>(out_.size()));
-      file.flush();
-      if (!file)
-        return Error{kPlotErrorCannotWriteOutput, "cannot write the plot file: " + path_.string()};
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path_, ec);
-    if (ec) {
-      std::filesystem::remove(part, ec);
-      return Error{kPlotErrorCannotWriteOutput, "cannot rename the plot file: " + path_.string()};
+    Result<void> written = fs::rewrite_file(path_, out_);
+    if (!written.ok()) {
+      return Error{kPlotErrorCannotWriteOutput,
+                   "cannot write the plot file " + path_.string() + ": " + written.error().message};
     }
     return Success{};
   }

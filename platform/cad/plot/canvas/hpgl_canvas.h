@@ -1,7 +1,7 @@
 // The PLT canvas: HP-GL/2 in plotter units of 0.025 mm, one pen per colour (defined with PC
 // in a 256-pen palette), widths with PW, fills in polygon mode, texts as LB labels in code
 // page 936 (a plotter's own font, so only their place and size follow the drawing).
-// Output goes to "<path>.part" and takes its name when finished.
+// Output goes through the file layer's writer and takes its name only when finished.
 // Thread: the thread that plots.
 #pragma once
 

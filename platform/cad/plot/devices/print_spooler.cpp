@@ -1,9 +1,6 @@
 #include "platform/cad/plot/devices/print_spooler.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,12 +9,12 @@
 
 #include "platform/cad/plot/canvas/cairo_canvas.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
-
-extern char** environ;
 
 namespace platform::cad::plot {
 namespace {
@@ -76,40 +73,23 @@ void log_sheet(std::string_view device, const std::string& line) {
   (void)!::write(fd.get(), text.data(), text.size());
 }
 
-Result<void> place_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                        bool move) {
-  std::error_code ec;
+Result<void> place_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!to.parent_path().empty() && !fs::ensure_folder(to.parent_path()))
     return Error{kPlotErrorCannotWriteOutput, "cannot make " + to.parent_path().string()};
-  std::filesystem::path part = to.string() + ".part";
-  std::filesystem::copy_file(from, part, std::filesystem::copy_options::overwrite_existing, ec);
-  if (!ec)
-    std::filesystem::rename(part, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(part, ignored);
-    return Error{kPlotErrorCannotWriteOutput, "cannot write " + to.string() + ": " + ec.message()};
-  }
-  if (move)
-    std::filesystem::remove(from, ec);
+  Result<void> placed = fs::move_into_place(from, to);
+  if (!placed.ok())
+    return Error{kPlotErrorCannotWriteOutput,
+                 "cannot write " + to.string() + ": " + placed.error().message};
   return Success{};
 }
 
 PrintSpooler::~PrintSpooler() {
-  if (!wait_for_drivers(kDriverShutdownWaitMs)) {
-    for (pid_t pid : drivers_) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
+  // Drivers that still run after the wait are killed as their holders go.
+  wait_for_drivers(kDriverShutdownWaitMs);
 }
 
 void PrintSpooler::reap() {
-  std::erase_if(drivers_, [](pid_t pid) {
-    int status = 0;
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    return done == pid || done < 0;
-  });
+  std::erase_if(drivers_, [](process::Process& driver) { return driver.try_wait().has_value(); });
 }
 
 size_t PrintSpooler::running_drivers() {
@@ -162,7 +142,7 @@ Result<Delivery> PrintSpooler::deliver_to_tray(const SheetJob& job, const std::s
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(target, ec); ++n)
     target = folder / (base + " (" + std::to_string(n) + ")" + extension);
-  Result<void> placed = place_file(job.sheet, target, true);
+  Result<void> placed = place_file(job.sheet, target);
   if (!placed.ok()) {
     discard(job.sheet);
     return placed.error();
@@ -193,7 +173,7 @@ Result<Delivery> PrintSpooler::deliver_adobe(const SheetJob& job) {
   std::filesystem::path target = folder / (stem + ".pdf");
   if (std::filesystem::exists(target, ec))
     target = folder / (stem + " " + name_part(job.layout_name) + " (1).pdf");
-  Result<void> placed = place_file(job.sheet, target, true);
+  Result<void> placed = place_file(job.sheet, target);
   if (!placed.ok()) {
     discard(job.sheet);
     return cannot_deliver(job.device, placed.error().message);
@@ -251,16 +231,12 @@ Result<Delivery> PrintSpooler::deliver_pdfcreator(const SheetJob& job,
       args.push_back(std::move(part));
   }
   fs::ensure_folder(printer_tray_folder(job.device));
-  std::vector<char*> argv;
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+  Result<process::Process> driver = process::Process::start(args);
+  if (!driver.ok()) {
     discard(held);
     return cannot_deliver(job.device, "cannot start " + args[0]);
   }
-  drivers_.push_back(pid);
+  drivers_.push_back(std::move(driver).value());
   log_sheet(job.device, job.document_name + ": saving as " + target.string());
   return Delivery{target, true};
 }
@@ -284,7 +260,7 @@ Result<Delivery> PrintSpooler::deliver_pdffactory(const SheetJob& job) {
   bool to_clipboard = key->query_dword("PdfAction").value_or(0) & kPdfFactoryCopyToClipboard;
   std::filesystem::path target =
       fs::temp_folder() / "pdfFactory" / (stem_of(job.document_name) + ".pdf");
-  Result<void> placed = place_file(job.sheet, target, true);
+  Result<void> placed = place_file(job.sheet, target);
   if (!placed.ok()) {
     discard(job.sheet);
     return cannot_deliver(job.device, placed.error().message);
@@ -336,7 +312,7 @@ Result<Delivery> PrintSpooler::deliver_doro(const SheetJob& job) {
       target = folder / (value("File") + " (" + std::to_string(n) + ")." +
                          (format.empty() ? "pdf" : format));
   }
-  Result<void> placed = place_file(job.sheet, target, true);
+  Result<void> placed = place_file(job.sheet, target);
   if (!placed.ok()) {
     discard(job.sheet);
     return cannot_deliver(job.device, placed.error().message);

@@ -28,6 +28,7 @@
 
 #include "platform/cad/plot/devices/plot_devices.h"
 #include "platform/cad/plot/devices/printers.h"
+#include "platform/process/process.h"
 #include "platform/result.h"
 
 namespace platform::cad::plot {
@@ -79,15 +80,15 @@ class PrintSpooler {
   void reap();
 
   ClipboardFilesSink clipboard_;
-  std::vector<pid_t> drivers_;
+  std::vector<process::Process> drivers_;
 };
 
 // Appends one line to the tray's jobs.log of `device`.
 void log_sheet(std::string_view device, const std::string& line);
 
-// Copies `from` to "<to>.part" and renames it to `to` (an unfinished copy never carries
-// the final name); removes `from` afterwards when `move` is set.
-Result<void> place_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                        bool move);
+// Moves the finished sheet `from` to `to` through the file layer's writer
+// (fs::move_into_place: synced, and across file systems copied under a temporary name,
+// so an unfinished copy never carries the final name), making `to`'s folder if needed.
+Result<void> place_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace platform::cad::plot

@@ -1,0 +1,113 @@
+#include "platform/fs/pending_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+
+#include "platform/fs/test_folder.h"
+#include "platform/fs/win_error.h"
+
+namespace platform::fs {
+namespace {
+
+std::set<std::string> entries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(PendingFileTest, UnfinishedDataNeverCarriesTheFinalName) {
+  TestFolder folder;
+  const std::filesystem::path target = folder / "Plan.dwg";
+  write_test_file(target, "old");
+  Result<PendingFile> first = PendingFile::create_beside(target);
+  Result<PendingFile> second = PendingFile::create_beside(target);
+  ASSERT_TRUE(first.ok() && second.ok());
+  // Two writers at once never share a temporary name, and neither is the target.
+  EXPECT_NE(first.value().temp_path(), second.value().temp_path());
+  EXPECT_EQ(first.value().temp_path().parent_path(), folder.path());
+  EXPECT_EQ(first.value().temp_path().filename().string().rfind(".Plan.dwg.~", 0), 0u);
+  ASSERT_TRUE(first.value().write("new, and longer").ok());
+  EXPECT_EQ(read_test_file(target), "old");
+
+  ASSERT_TRUE(first.value().commit().ok());
+  EXPECT_EQ(read_test_file(target), "new, and longer");
+  // The writer that gives up leaves nothing behind.
+  second = windows_error(ERROR_GEN_FAILURE);
+  EXPECT_EQ(entries(folder.path()), std::set<std::string>{"Plan.dwg"});
+}
+
+TEST(PendingFileTest, ReplacedFileKeepsItsPermissionsUnlessACopyBringsItsOwn) {
+  TestFolder folder;
+  const std::filesystem::path target = folder / "NTUSER.hive";
+  write_test_file(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_TRUE(rewrite_file(target, "kept").ok());
+  EXPECT_EQ(mode_of(target), 0640u);
+
+  PendingFileOptions copy;
+  copy.keep_target_mode = false;
+  copy.new_file_mode = 0600;
+  ASSERT_TRUE(rewrite_file(target, "own", copy).ok());
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(read_test_file(target), "own");
+}
+
+TEST(PendingFileTest, FailuresLeaveTheOldFileAndNoTemporary) {
+  TestFolder folder;
+  const std::filesystem::path target = folder / "Settings.ini";
+  write_test_file(target, "old");
+
+  Result<void> no_folder = rewrite_file(folder / "missing" / "a.ini", "x");
+  ASSERT_FALSE(no_folder.ok());
+  EXPECT_EQ(no_folder.error().code, ERROR_PATH_NOT_FOUND);
+
+  // Renaming onto a folder fails after the data is written.
+  std::filesystem::create_directory(folder / "Taken.ini");
+  EXPECT_FALSE(rewrite_file(folder / "Taken.ini", "x").ok());
+
+  Result<PendingFile> pending = PendingFile::create_beside(target);
+  ASSERT_TRUE(pending.ok());
+  ASSERT_TRUE(pending.value().write("new").ok());
+  Result<void> exclusive = pending.value().commit(/*replace=*/false);
+  ASSERT_FALSE(exclusive.ok());
+  EXPECT_EQ(exclusive.error().code, ERROR_FILE_EXISTS);
+  pending = windows_error(ERROR_GEN_FAILURE);
+
+  EXPECT_EQ(read_test_file(target), "old");
+  EXPECT_EQ(entries(folder.path()), (std::set<std::string>{"Settings.ini", "Taken.ini"}));
+}
+
+TEST(PendingFileTest, MoveIntoPlaceCopiesAcrossFileSystems) {
+  TestFolder folder;
+  // /dev/shm is a tmpfs: another file system than the test folder's, as a download's
+  // staging folder can be.
+  std::error_code ec;
+  if (!std::filesystem::is_directory("/dev/shm", ec))
+    GTEST_SKIP() << "no /dev/shm";
+  TestFolder staging("/dev/shm");
+  for (const TestFolder* from_folder : {&folder, &staging}) {
+    SCOPED_TRACE(from_folder->path());
+    const std::filesystem::path staged = *from_folder / "guid-1";
+    const std::filesystem::path target = folder / "报告.pdf";
+    write_test_file(target, "old");
+    write_test_file(staged, "%PDF-1.5 whole");
+    ASSERT_TRUE(move_into_place(staged, target).ok());
+    EXPECT_EQ(read_test_file(target), "%PDF-1.5 whole");
+    EXPECT_FALSE(std::filesystem::exists(staged));
+  }
+  EXPECT_EQ(entries(folder.path()), std::set<std::string>{"报告.pdf"});
+  EXPECT_FALSE(move_into_place(folder / "gone", folder / "x.pdf").ok());
+}
+
+}  // namespace
+}  // namespace platform::fs
