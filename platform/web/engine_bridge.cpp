@@ -1,7 +1,7 @@
 // Extension calls: the request and shared-memory carriers (renderer thread), and the
 // workers of the shared-memory calls (reader thread).
+#include "platform/text/base64.h"
 #include "platform/text/case.h"
-#include "platform/web/codec.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
 
@@ -30,7 +30,7 @@ std::string request_body(const Json::Value& request) {
     return request["postData"].asString();
   std::string body;
   for (const auto& entry : request["postDataEntries"])
-    body += base64_decode(entry["bytes"].asString());
+    body += text::base64_decode(entry["bytes"].asString());
   return body;
 }
 
@@ -116,8 +116,7 @@ void Engine::on_shared_call(const DevToolsEvent& event) {
       return;
     // The calling document is the frame whose current script context made the call.
     for (const auto& [devtools_id, record] : browser->frames_)
-      if (record.session == event.session &&
-          record.context_id == p["executionContextId"].asInt()) {
+      if (record.session == event.session && record.context_id == p["executionContextId"].asInt()) {
         context.browser = browser.get();
         context.frame_id = record.id;
         context.frame_url = record.url;
@@ -215,8 +214,8 @@ std::string Engine::run_native_call(const std::shared_ptr<Browser>& browser,
 
 void Engine::answer_worker(const std::string& worker_session, int q, const std::string& body) {
   Json::Value params;
-  params["expression"] = std::string(kWorkerAnswer) + "(" + std::to_string(q) + "," +
-                         to_json(Json::Value(body)) + ")";
+  params["expression"] =
+      std::string(kWorkerAnswer) + "(" + std::to_string(q) + "," + to_json(Json::Value(body)) + ")";
   params["silent"] = true;
   pipe_->send(worker_session, "Runtime.evaluate", params);
 }
@@ -275,7 +274,7 @@ void Engine::answer_bridge(const std::string& session, const std::string& reques
   cors["value"] = "*";
   answer["responseHeaders"].append(type);
   answer["responseHeaders"].append(cors);
-  answer["body"] = base64_encode(body);
+  answer["body"] = text::base64_encode(body);
   pipe_->send(session, "Fetch.fulfillRequest", answer);
 }
 
