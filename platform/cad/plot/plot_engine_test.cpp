@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/cad/plot/hpgl_canvas.h"
+#include "platform/cad/entities/text_entities.h"
+#include "platform/cad/plot/canvas/hpgl_canvas.h"
 #include "platform/cad/plot/plot_test_support.h"
 #include "platform/cad/plot/standard_scales.h"
 #include "platform/cad/test_support.h"
-#include "platform/cad/text_entities.h"
 
 namespace platform::cad::plot {
 namespace {
