@@ -12,6 +12,7 @@
 #include "platform/fs/attributes.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
+#include "platform/text/base64.h"
 #include "platform/text/format.h"
 
 namespace prof = platform::profile;
@@ -41,24 +42,6 @@ void Write(const std::filesystem::path& file, const char* section, const char* k
   (void)prof::write_string(file, section, key, value);
 }
 
-// Strict base64: the alphabet, padding only at the end, whole groups.
-bool IsBase64Text(const std::string& text) {
-  if (text.empty() || text.size() % 4 != 0)
-    return false;
-  size_t padding = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '+' || c == '/';
-    if (c == '=') {
-      ++padding;
-    } else if (!alphabet || padding > 0) {
-      return false;
-    }
-  }
-  return padding <= 2;
-}
-
 // The password of a LoginPWD value: the protected form; else the base64 of the password
 // itself (files written before passwords were protected); else the value as it stands.
 std::string ReadStoredPassword(const std::string& stored) {
@@ -68,7 +51,7 @@ std::string ReadStoredPassword(const std::string& stored) {
   std::string opened = UnprotectStoredPassword(stored);
   if (opened != stored)
     return opened;
-  if (!IsBase64Text(stored))
+  if (!platform::text::is_strict_base64(stored))
     return stored;
   std::string legacy = stored;
   DecodeBase64Text(legacy);

@@ -6,18 +6,9 @@
 #include <vector>
 
 #include "platform/text/encoding.h"
+#include "platform/text/trim.h"
 
 namespace {
-
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
-
-std::string_view Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos)
-    return {};
-  size_t last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
 
 // The parts as numbers; nothing when a part is empty or holds anything but digits.
 // Leading zeros are dropped so that long parts still compare by value.
@@ -49,8 +40,8 @@ int CompareNumbers(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool IsNewerVersionText(const std::string& strOffered, const std::string& strOwn) {
-  std::string_view offered = Trim(strOffered);
-  std::string_view own = Trim(strOwn);
+  std::string_view offered = platform::text::trim(strOffered, platform::text::kAsciiWhiteSpace);
+  std::string_view own = platform::text::trim(strOwn, platform::text::kAsciiWhiteSpace);
   auto offeredParts = NumericParts(offered);
   auto ownParts = NumericParts(own);
   if (offeredParts && ownParts) {

@@ -1,6 +1,7 @@
-// Conversions used wherever texts cross to the server or into files: base64 for
-// passwords, server names and thumbnails, percent-encoding for query values, and the
-// code page 936 ("ANSI") and UTF-8 conversions. No state; nothing is shown.
+// The system's conversions where texts cross to the server or into files, in the forms
+// its callers use (buffers and lengths, base64 in lines of 76): base64 for passwords,
+// server names and thumbnails, percent-encoding for query values, and the code page 936
+// ("ANSI") and UTF-8 conversions. The work is platform/text's. No state; nothing is shown.
 #pragma once
 
 #include <cstddef>

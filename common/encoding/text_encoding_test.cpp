@@ -92,6 +92,27 @@ TEST(UrlEncodeTest, Table) {
   EXPECT_EQ(UrlEncode(AnsiToUtf8("\xD6\xD0", 2)), "%E4%B8%AD");
 }
 
+// The bytes of every class: letters and digits stay, blanks are "+", all else is %XX.
+TEST(UrlEncodeTest, EveryKindOfByte) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string input;
+    std::string output;
+  } const cases[] = {
+      {"Az09", "Az09"},
+      {"\x00\x01\x1F"s, "%00%01%1F"},
+      {" \t\n\v\f\r", "++++++"},
+      {"!\"#$%&'()*+,/:;<=>?@[\\]^`{|}",
+       "%21%22%23%24%25%26%27%28%29%2A%2B%2C%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D"},
+      {"-._~", "%2D%2E%5F%7E"},
+      {"\x7F\x80\xFF", "%7F%80%FF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(UrlEncode(c.input), c.output);
+  }
+}
+
 TEST(Utf8ToWideStringTest, ReplacesInvalidSequences) {
   EXPECT_EQ(Utf8ToWideString("图纸"), "图纸");
   std::string out;

@@ -9,6 +9,7 @@
 #include "platform/net/curl_setup.h"
 #include "platform/net/url.h"
 #include "platform/text/case.h"
+#include "platform/text/trim.h"
 
 namespace platform::net {
 namespace {
@@ -73,12 +74,9 @@ bool is_followed_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::string trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos)
-    return {};
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(begin, end - begin + 1));
+// A header line's blanks, its CR LF among them.
+std::string trim_header(std::string_view text) {
+  return std::string(text::trim(text, " \t\r\n"));
 }
 
 bool has_header(const HeaderList& headers, std::string_view name) {
@@ -307,7 +305,7 @@ class Response::Transfer {
       size_t space = line.find(' ');
       if (space != std::string_view::npos)
         self->block_status_ = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
-    } else if (trim(line).empty()) {
+    } else if (trim_header(line).empty()) {
       int status = self->block_status_;
       bool interim = status >= 100 && status < 200;
       bool redirected = self->follow_ && is_followed_redirect(status) &&
@@ -320,8 +318,8 @@ class Response::Transfer {
     } else {
       size_t colon = line.find(':');
       if (colon != std::string_view::npos)
-        self->block_headers_.emplace_back(trim(line.substr(0, colon)),
-                                          trim(line.substr(colon + 1)));
+        self->block_headers_.emplace_back(trim_header(line.substr(0, colon)),
+                                          trim_header(line.substr(colon + 1)));
     }
     return size * count;
   }

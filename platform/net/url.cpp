@@ -4,8 +4,14 @@
 
 #include <memory>
 
+#include "platform/text/percent.h"
+
 namespace platform::net {
 namespace {
+
+// Blanks, control bytes and bytes above 0x7E are escaped; the rest stands.
+constexpr text::PercentEncoding kWireAddress(~(text::ByteSet::range(0x00, 0x20) |
+                                               text::ByteSet::range(0x7F, 0xFF)));
 
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -26,19 +32,7 @@ std::optional<std::string> part(CURLU* url, CURLUPart which) {
 }  // namespace
 
 std::string wire_url(std::string_view url) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(url.size());
-  for (unsigned char c : url) {
-    if (c <= 0x20 || c >= 0x7F) {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  return text::percent_encode(url, kWireAddress);
 }
 
 std::optional<UrlParts> crack_url(std::string_view url) {

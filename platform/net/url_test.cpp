@@ -40,6 +40,23 @@ TEST(CrackUrlTest, SplitsHttpAndHttpsAddresses) {
 TEST(WireUrlTest, EncodesOnlyWhatCannotStandInARequestLine) {
   EXPECT_EQ(wire_url("http://h/a?k=a&b=c%2B d"), "http://h/a?k=a&b=c%2B%20d");
   EXPECT_EQ(wire_url("http://h/\xE4\xB8\xAD?\r\n"), "http://h/%E4%B8%AD?%0D%0A");
+  // The bytes of every class: blanks, control bytes, DEL and above are %XX, all else stays.
+  using namespace std::string_literals;
+  struct Case {
+    std::string input;
+    std::string output;
+  } const cases[] = {
+      {"Az09", "Az09"},
+      {"\x00\x01\x1F"s, "%00%01%1F"},
+      {" \t\n\v\f\r", "%20%09%0A%0B%0C%0D"},
+      {"!\"#$%&'()*+,/:;<=>?@[\\]^`{|}", "!\"#$%&'()*+,/:;<=>?@[\\]^`{|}"},
+      {"-._~", "-._~"},
+      {"\x7F\x80\xFF", "%7F%80%FF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(wire_url(c.input), c.output);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "platform/text/percent.h"
+
 namespace platform::objstore {
 namespace {
 
@@ -115,21 +117,9 @@ Result<void> get_object_uri(const RequestOptions& options, std::string_view buck
 }
 
 std::string url_encode(std::string_view bytes, bool keep_slash) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 3);
-  for (char c : bytes) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-        b == '_' || b == '.' || b == '~' || (keep_slash && b == '/')) {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 0x0F]);
-    }
-  }
-  return out;
+  static constexpr text::PercentEncoding kComponent(text::kUrlUnreserved);
+  static constexpr text::PercentEncoding kPath(text::kUrlUnreserved | text::ByteSet::of("/"));
+  return text::percent_encode(bytes, keep_slash ? kPath : kComponent);
 }
 
 std::string request_url(const HttpRequest& req) {

@@ -88,5 +88,30 @@ TEST(RequestUrlTest, EncodesQueryAndSendsEmptyValuesAsNamesAlone) {
             "http://h/o%20b%2Bc?uploads&Signature=a%2Bb%2Fc%3D&part-number-marker");
 }
 
+// The bytes of every class: letters, digits and "-._~" stay (and "/" in a path), all
+// else is %XX.
+TEST(UrlEncodeTest, EveryKindOfByte) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string input;
+    std::string component;
+    std::string path;
+  } const cases[] = {
+      {"Az09", "Az09", "Az09"},
+      {"\x00\x01\x1F"s, "%00%01%1F", "%00%01%1F"},
+      {" \t\n\v\f\r", "%20%09%0A%0B%0C%0D", "%20%09%0A%0B%0C%0D"},
+      {"!\"#$%&'()*+,/:;<=>?@[\\]^`{|}",
+       "%21%22%23%24%25%26%27%28%29%2A%2B%2C%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D",
+       "%21%22%23%24%25%26%27%28%29%2A%2B%2C/%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D"},
+      {"-._~", "-._~", "-._~"},
+      {"\x7F\x80\xFF", "%7F%80%FF", "%7F%80%FF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(url_encode(c.input, false), c.component);
+    EXPECT_EQ(url_encode(c.input, true), c.path);
+  }
+}
+
 }  // namespace
 }  // namespace platform::objstore

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/objstore/address.h"
+#include "platform/text/base64.h"
+#include "platform/text/trim.h"
 
 namespace platform::objstore {
 namespace {
@@ -76,14 +78,6 @@ std::string lower_ascii(std::string_view text) {
   return out;
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
-}
-
 std::string header_or_empty(const Table& headers, std::string_view name) {
   const std::string* value = headers.get(name);
   return value ? *value : std::string();
@@ -125,7 +119,7 @@ std::string canonicalized_oss_headers(const Table& headers) {
   for (const auto& [name, value] : headers.entries()) {
     std::string lower = lower_ascii(name);
     if (lower.starts_with("x-oss-"))
-      oss.emplace_back(std::move(lower), std::string(trim(value)));
+      oss.emplace_back(std::move(lower), std::string(text::trim(value)));
   }
   std::sort(oss.begin(), oss.end());
   std::string out;
@@ -149,11 +143,8 @@ std::string signature(std::string_view secret, std::string_view text) {
   unsigned int digest_length = 0;
   HMAC(EVP_sha1(), secret.data(), static_cast<int>(secret.size()),
        reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &digest_length);
-  std::string encoded(4 * ((digest_length + 2) / 3) + 1, '\0');
-  int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), digest,
-                               static_cast<int>(digest_length));
-  encoded.resize(static_cast<size_t>(length));
-  return encoded;
+  return text::base64_encode(
+      std::string_view(reinterpret_cast<const char*>(digest), digest_length));
 }
 
 std::string gmt_date(std::time_t when) {

@@ -16,6 +16,7 @@
 #include "platform/objstore/http_io.h"
 #include "platform/objstore/sign.h"
 #include "platform/objstore/xml.h"
+#include "platform/text/trim.h"
 
 namespace platform::objstore {
 namespace {
@@ -86,11 +87,8 @@ size_t write_header(char* data, size_t size, size_t count, void* user) {
   size_t colon = line.find(':');
   if (colon != std::string_view::npos) {
     std::string_view name = line.substr(0, colon);
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-      value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-      value.remove_suffix(1);
+    // Blanks before the value; after it, blanks and the line's CR LF.
+    std::string_view value = text::trim_end(text::trim_start(line.substr(colon + 1)), "\r\n ");
     response->headers.set(name, value);
   }
   return size * count;

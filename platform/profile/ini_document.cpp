@@ -2,6 +2,7 @@
 
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
+#include "platform/text/trim.h"
 
 namespace platform::profile::detail {
 namespace {
@@ -46,11 +47,7 @@ std::string decode(std::string_view raw, IniEncoding encoding) {
 }  // namespace
 
 std::string_view trim_blanks(std::string_view text) {
-  size_t first = text.find_first_not_of(kIniBlanks);
-  if (first == std::string_view::npos)
-    return {};
-  size_t last = text.find_last_not_of(kIniBlanks);
-  return text.substr(first, last - first + 1);
+  return text::trim(text, kIniBlanks);
 }
 
 IniDocument IniDocument::parse(std::string_view bytes) {

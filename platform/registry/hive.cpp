@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "platform/fs/lock_file.h"
 #include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/text/percent.h"
 
 namespace platform::registry {
 namespace {
@@ -29,21 +31,14 @@ std::string errno_text() {
 
 // ---- names and data in the file ----
 
-bool must_escape(unsigned char c) {
-  return c <= 0x20 || c == 0x7F || c == '%' || c == '@' || c == '\\';
-}
+// Blanks, control bytes, DEL and the file's own marks ('%', '@', back-slash) are escaped; UTF-8
+// stands as it is.
+constexpr text::ByteSet kEscapedInNames =
+    text::ByteSet::range(0x00, 0x20) | text::ByteSet::of("\x7F%@\\");
+constexpr text::PercentEncoding kNameEncoding(~kEscapedInNames);
 
 void append_escaped(std::string& out, std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned char c : name) {
-    if (must_escape(c)) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+  out += text::percent_encode(name, kNameEncoding);
 }
 
 int hex_digit(char c) {
@@ -58,22 +53,14 @@ int hex_digit(char c) {
 
 bool unescape(std::string_view token, std::string& out) {
   out.clear();
-  for (size_t i = 0; i < token.size(); ++i) {
-    if (token[i] != '%') {
-      if (must_escape(static_cast<unsigned char>(token[i])))
-        return false;
-      out += token[i];
-      continue;
-    }
-    if (i + 2 >= token.size())
-      return false;
-    int high = hex_digit(token[i + 1]);
-    int low = hex_digit(token[i + 2]);
-    if (high < 0 || low < 0)
-      return false;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
+  for (char c : token) {
+    if (c != '%' && kEscapedInNames.contains(static_cast<unsigned char>(c)))
+      return false;  // written raw where the file always escapes it
   }
+  std::optional<std::string> decoded = text::percent_decode(token);
+  if (!decoded)
+    return false;
+  out = std::move(*decoded);
   return true;
 }
 

@@ -36,6 +36,34 @@ TEST(HiveFileTest, KeepsAwkwardNamesAndDataThroughTheFile) {
   EXPECT_EQ(parsed.value().values.at(0).value, root.values.at(0).value);
 }
 
+// How names stand in the file: blanks, control bytes, DEL, "%", "@" and back-slash as
+// %XX, everything else (UTF-8 too) as it is.
+TEST(HiveFileTest, NamesAreEscapedByteForByte) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string name;
+    std::string in_file;
+  } const cases[] = {
+      {"Az09", "Az09"},
+      {"\x00\x01\x1F"s, "%00%01%1F"},
+      {" \t\n\v\f\r", "%20%09%0A%0B%0C%0D"},
+      {"!\"#$%&'()*+,/:;<=>?@[\\]^`{|}", "!\"#$%25&'()*+,/:;<=>?%40[%5C]^`{|}"},
+      {"-._~", "-._~"},
+      {"\x7F\x80\xFF", "%7F\x80\xFF"},
+      {"图纸", "图纸"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in_file);
+    KeyNode root;
+    root.values.push_back({c.name, bytes_value(ValueType::kBinary, "")});
+    std::string text = serialize_hive(root);
+    EXPECT_NE(text.find("\nV " + c.in_file + " 3 -\n"), std::string::npos) << text;
+    Result<KeyNode> parsed = parse_hive(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+    EXPECT_EQ(parsed.value().values.at(0).name, c.name);
+  }
+}
+
 TEST(HiveFileTest, RefusesFilesThatAreCutOffOrDamaged) {
   const std::string good = "atelion-registry 1\nK Software\nV Name 1 4100\nend\n";
   ASSERT_TRUE(parse_hive(good).ok());

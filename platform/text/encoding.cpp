@@ -1,10 +1,9 @@
 #include "platform/text/encoding.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/text/iconv_converter.h"
 #include "platform/text/utf8.h"
 
 namespace platform::text {
@@ -15,58 +14,21 @@ constexpr const char* kAnsiIconvName = "CP936";
 
 // One iconv converter per direction and thread: iconv_t is not safe to share, and
 // opening one per call would dominate the cost of short texts.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-      throw std::logic_error(std::string("iconv cannot convert ") + from + " to " + to);
-  }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts as much as possible; returns the errno that stopped it (0 when all is done).
-  // `in` and `out` advance past what was consumed and written.
-  int step(const char*& in, size_t& in_left, std::string& out) {
-    char buffer[4096];
-    while (in_left > 0) {
-      char* in_ptr = const_cast<char*>(in);
-      char* out_ptr = buffer;
-      size_t out_left = sizeof buffer;
-      size_t rc = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
-      out.append(buffer, static_cast<size_t>(out_ptr - buffer));
-      in = in_ptr;
-      if (rc != static_cast<size_t>(-1))
-        continue;
-      if (errno == E2BIG)
-        continue;
-      int error = errno;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-      return error;
-    }
-    return 0;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Converter& to_ansi() {
-  thread_local Converter converter(kAnsiIconvName, "UTF-8");
+detail::IconvConverter open_converter(const char* to, const char* from) {
+  detail::IconvConverter converter(to, from);
+  if (!converter.valid())
+    throw std::logic_error(std::string("iconv cannot convert ") + from + " to " + to);
   return converter;
 }
 
-Converter& from_ansi() {
-  thread_local Converter converter("UTF-8", kAnsiIconvName);
+detail::IconvConverter& to_ansi() {
+  thread_local detail::IconvConverter converter = open_converter(kAnsiIconvName, "UTF-8");
   return converter;
 }
 
-bool is_ascii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80)
-      return false;
-  }
-  return true;
+detail::IconvConverter& from_ansi() {
+  thread_local detail::IconvConverter converter = open_converter("UTF-8", kAnsiIconvName);
+  return converter;
 }
 
 // Length of the lead byte's sequence in code page 936: 2 for 0x81-0xFE, else 1.
@@ -177,6 +139,32 @@ std::string utf16_to_utf8(std::u16string_view utf16, bool* replaced) {
   return out;
 }
 
+std::u32string utf8_to_utf32(std::string_view utf8, bool* replaced) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  bool any = false;
+  size_t pos = 0;
+  while (pos < utf8.size())
+    out += decode_utf8(utf8, pos, &any);
+  if (replaced)
+    *replaced = any;
+  return out;
+}
+
+std::string utf32_to_utf8(std::u32string_view utf32, bool* replaced) {
+  std::string out;
+  out.reserve(utf32.size());
+  bool any = false;
+  for (char32_t cp : utf32) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+      any = true;
+    append_utf8(out, cp);
+  }
+  if (replaced)
+    *replaced = any;
+  return out;
+}
+
 std::string utf16_to_le_bytes(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size() * 2);
@@ -195,6 +183,14 @@ std::u16string utf16_from_le_bytes(std::string_view bytes) {
                                  (static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   return out;
+}
+
+bool is_ascii(std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    if (c >= 0x80)
+      return false;
+  }
+  return true;
 }
 
 bool is_valid_utf8(std::string_view bytes) {

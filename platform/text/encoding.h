@@ -41,9 +41,17 @@ bool is_ansi_representable(std::string_view utf8);
 std::u16string utf8_to_utf16(std::string_view utf8, bool* replaced = nullptr);
 std::string utf16_to_utf8(std::u16string_view utf16, bool* replaced = nullptr);
 
+// UTF-8 to UTF-32 and back. Invalid UTF-8 sequences, surrogates and values above
+// U+10FFFF become U+FFFD.
+std::u32string utf8_to_utf32(std::string_view utf8, bool* replaced = nullptr);
+std::string utf32_to_utf8(std::u32string_view utf32, bool* replaced = nullptr);
+
 // UTF-16 as little-endian bytes (no byte-order mark) and back; an odd last byte is dropped.
 std::string utf16_to_le_bytes(std::u16string_view utf16);
 std::u16string utf16_from_le_bytes(std::string_view bytes);
+
+// True when every byte is below 0x80: the same text in every code page this build knows.
+bool is_ascii(std::string_view bytes);
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool is_valid_utf8(std::string_view bytes);

@@ -111,5 +111,32 @@ TEST(EncodingTest, InvalidInputIsReplacedNotDropped) {
   }
 }
 
+TEST(EncodingTest, Utf32Table) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::u32string utf32;
+    bool replaced;
+  } const cases[] = {
+      {"every length", "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", U"A\u00E9\u4E2D\U0001F600", false},
+      {"an overlong form", "\xC0\xAF", {0xFFFD, 0xFFFD}, true},
+      {"a surrogate's bytes", "\xED\xA0\xBD", {0xFFFD, 0xFFFD, 0xFFFD}, true},
+      {"empty", "", U"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool replaced = !c.replaced;
+    EXPECT_EQ(utf8_to_utf32(c.utf8, &replaced), c.utf32);
+    EXPECT_EQ(replaced, c.replaced);
+  }
+  // What has no UTF-8 form becomes U+FFFD instead of bytes that are no UTF-8.
+  bool replaced = false;
+  EXPECT_EQ(utf32_to_utf8(std::u32string{0xD83D, 0xDE00, 0x110000, U'x'}, &replaced),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx");
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(utf32_to_utf8(U"A\u00E9\U0001F600", &replaced), "A\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_FALSE(replaced);
+}
+
 }  // namespace
 }  // namespace platform::text

@@ -1,10 +1,19 @@
-// UTF-8 code points, one at a time. Internal to platform/text.
+// UTF-8 code points, one at a time: the one encoder and decoder that every conversion
+// and codec builds on. Thread: any.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace platform::text {
+
+// U+FFFD, which stands in for what could not be decoded.
+inline constexpr char32_t kReplacementCodePoint = 0xFFFD;
+
+// True for the bytes 10xxxxxx, which continue a sequence and never begin a character.
+inline bool is_utf8_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 // The length that a lead byte announces (1-4), or 0 for a byte that cannot lead.
 inline size_t utf8_sequence_length(unsigned char lead) {
@@ -29,7 +38,7 @@ inline char32_t decode_utf8(std::string_view s, size_t& pos, bool* replaced) {
     ++pos;
     if (replaced)
       *replaced = true;
-    return 0xFFFD;
+    return kReplacementCodePoint;
   };
   if (length == 0 || pos + length > s.size())
     return bad();
@@ -51,7 +60,11 @@ inline char32_t decode_utf8(std::string_view s, size_t& pos, bool* replaced) {
   return cp;
 }
 
+// Appends `cp` in UTF-8. A surrogate or a value above U+10FFFF has no UTF-8 form and
+// appends U+FFFD.
 inline void append_utf8(std::string& out, char32_t cp) {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+    cp = kReplacementCodePoint;
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {

@@ -1,6 +1,6 @@
 #include "platform/web/browser.h"
 
-#include "platform/web/codec.h"
+#include "platform/text/base64.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
 #include "platform/win/windows.h"
@@ -189,7 +189,7 @@ Result<std::string> Browser::screenshot(std::chrono::milliseconds timeout) {
   auto reply = engine_->pipe_->call(session, "Page.captureScreenshot", params, timeout);
   if (!reply.ok())
     return reply.error();
-  return base64_decode(reply.value()["data"].asString());
+  return text::base64_decode(reply.value()["data"].asString());
 }
 
 void Browser::set_bounds(const win::Rect& rect) {

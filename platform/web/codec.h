@@ -1,15 +1,10 @@
-// Small codecs the protocol needs: base64 (bodies and screenshots) and Chromium's
-// numeric net error codes by their names.
+// Chromium's numeric net error codes by their names.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace platform::web {
-
-std::string base64_encode(std::string_view bytes);
-// Skips characters outside the alphabet; stops at "=".
-std::string base64_decode(std::string_view text);
 
 // "net::ERR_CONNECTION_REFUSED" (or without "net::") -> -102. Unknown names give -2
 // (ERR_FAILED), as Chromium reports an unspecified failure.

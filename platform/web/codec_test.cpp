@@ -7,18 +7,6 @@
 namespace platform::web {
 namespace {
 
-TEST(Base64Test, RoundTripsEveryLengthAndByte) {
-  std::string bytes;
-  for (int i = 0; i < 256; ++i)
-    bytes.push_back(static_cast<char>(i));
-  for (size_t n = 0; n <= 7; ++n)
-    EXPECT_EQ(base64_decode(base64_encode(bytes.substr(0, n))), bytes.substr(0, n));
-  EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
-  EXPECT_EQ(base64_encode("Man"), "TWFu");
-  EXPECT_EQ(base64_encode("Ma"), "TWE=");
-  EXPECT_EQ(base64_decode("TW\nFu"), "Man");
-}
-
 TEST(NetErrorCodeTest, NamesGiveChromiumNumbers) {
   struct Case {
     const char* text;

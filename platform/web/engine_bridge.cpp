@@ -3,6 +3,7 @@
 #include "platform/text/case.h"
 #include "platform/thread_check.h"
 #include "platform/web/codec.h"
+#include "platform/text/base64.h"
 #include "platform/web/engine.h"
 #include "platform/web/engine_targets.h"
 #include "platform/web/errors.h"
@@ -32,7 +33,7 @@ std::string request_body(const Json::Value& request) {
     return request["postData"].asString();
   std::string body;
   for (const auto& entry : request["postDataEntries"])
-    body += base64_decode(entry["bytes"].asString());
+    body += text::base64_decode(entry["bytes"].asString());
   return body;
 }
 
@@ -319,7 +320,7 @@ void EngineBridge::answer_bridge(const std::string& session, const std::string& 
   cors["value"] = "*";
   answer["responseHeaders"].append(type);
   answer["responseHeaders"].append(cors);
-  answer["body"] = base64_encode(body);
+  answer["body"] = text::base64_encode(body);
   pipe_.send(session, "Fetch.fulfillRequest", answer);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/thread_check.h"
 #include "platform/web/codec.h"
+#include "platform/text/base64.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
 #include "platform/win/windows.h"
@@ -388,7 +389,7 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
     type["name"] = "Content-Type";
     type["value"] = "text/html; charset=utf-8";
     answer["responseHeaders"].append(type);
-    answer["body"] = base64_encode(html);
+    answer["body"] = text::base64_encode(html);
     pipe_->send(event.session, "Fetch.fulfillRequest", answer);
     return;
   }

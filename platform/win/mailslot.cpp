@@ -10,11 +10,18 @@
 #include <system_error>
 
 #include "platform/fs/folders.h"
+#include "platform/text/percent.h"
 
 namespace platform::win {
 namespace {
 
 constexpr std::string_view kMailslotPrefix = "\\\\.\\mailslot\\";
+
+// What a mailslot's file name keeps of its (folded) name.
+constexpr text::PercentEncoding kMailslotFileName(text::ByteSet::range('a', 'z') |
+                                                      text::ByteSet::range('0', '9') |
+                                                      text::ByteSet::of("._-"),
+                                                  text::ByteSet(), text::HexCase::kLower);
 
 Error io_error(const std::string& what) {
   return Error{kErrorMailslotIo, what + ": " + std::strerror(errno)};
@@ -56,23 +63,15 @@ Result<std::filesystem::path> mailslot_socket_path(std::string_view name) {
   }
   // Kept as one file name: letters folded, anything but [a-z0-9._-] written as %XX, so
   // "\" inside a name and "." or ".." cannot leave the folder.
-  std::string file;
+  std::string folded;
   for (char c : name.substr(kMailslotPrefix.size())) {
     if (c == '\0' || c == '/')
       return bad();
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    auto byte = static_cast<unsigned char>(c);
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-        (c == '.' && !file.empty())) {
-      file += c;
-    } else {
-      constexpr char kHex[] = "0123456789abcdef";
-      file += '%';
-      file += kHex[byte >> 4];
-      file += kHex[byte & 0xF];
-    }
+    folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
+  std::string file = text::percent_encode(folded, kMailslotFileName);
+  if (file.starts_with('.'))
+    file.replace(0, 1, "%2e");  // no hidden file, and never "." or ".."
   return fs::desktop_folder() / "mailslots" / file;
 }
 

@@ -86,6 +86,32 @@ TEST(MailslotTest, TheSocketOfADeadServerIsTakenOver) {
   EXPECT_EQ(slot.value().read(1024).value(), "done");
 }
 
+// The file name of a mailslot: letters folded; letters, digits, "_", "-" and "." (but
+// not first) as they are; every other byte as %xx in lower case.
+TEST(MailslotTest, FileNamesTable) {
+  testing::TestDesktop desktop;
+  struct Case {
+    std::string name;
+    std::string file;
+  } const cases[] = {
+      {"Az09", "az09"},
+      {" \t\n\v\f\rAZ", "%20%09%0a%0b%0c%0daz"},
+      {"!\"#$%&'()*+,:;<=>?@[\\]^`{|}",
+       "%21%22%23%24%25%26%27%28%29%2a%2b%2c%3a%3b%3c%3d%3e%3f%40%5b%5c%5d%5e%60%7b%7c%7d"},
+      {"-._~", "-._%7e"},
+      {"\x7F\x80\xFF", "%7f%80%ff"},
+      {"\xE4\xB8\xAD", "%e4%b8%ad"},
+      {".a.B", "%2ea.b"},
+      {"..", "%2e."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Result<std::filesystem::path> path = detail::mailslot_socket_path("\\\\.\\mailslot\\" + c.name);
+    ASSERT_TRUE(path.ok());
+    EXPECT_EQ(path.value().filename().string(), c.file);
+  }
+}
+
 TEST(MailslotTest, NamesStayInsideTheMailslotFolder) {
   testing::TestDesktop desktop;
   for (const char* bad :

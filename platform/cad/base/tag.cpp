@@ -4,20 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text/trim.h"
+
 namespace platform::cad::dxf {
 
 namespace {
 
 bool in(int code, int first, int last) {
   return code >= first && code <= last;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -48,7 +42,7 @@ bool is_point_code(int code) {
 }
 
 std::optional<double> parse_real(std::string_view text) {
-  text = trim_blanks(text);
+  text = text::trim(text);
   if (!text.empty() && text.front() == '+')
     text.remove_prefix(1);
   double value = 0;
@@ -59,7 +53,7 @@ std::optional<double> parse_real(std::string_view text) {
 }
 
 std::optional<std::int64_t> parse_integer(std::string_view text) {
-  text = trim_blanks(text);
+  text = text::trim(text);
   if (!text.empty() && text.front() == '+')
     text.remove_prefix(1);
   std::int64_t value = 0;
@@ -70,7 +64,7 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
 }
 
 std::optional<std::uint64_t> parse_handle(std::string_view text) {
-  text = trim_blanks(text);
+  text = text::trim(text);
   std::uint64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size())

@@ -6,6 +6,7 @@
 #include "platform/cad/base/file_io.h"
 #include "platform/cad/base/status.h"
 #include "platform/cad/dxf/text_codec.h"
+#include "platform/text/trim.h"
 
 namespace platform::cad::dxf {
 
@@ -49,21 +50,9 @@ bool looks_like_dwg(std::string_view content) {
          is_digit(content[3]) && is_digit(content[4]) && is_digit(content[5]);
 }
 
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
+// A group code line: blanks around it, and the CR of a CR LF line end after it.
+std::string_view trim_code_line(std::string_view text) {
+  return text::trim_start(text::trim_end(text, " \t\r"));
 }
 
 const char* type_words(ValueType type) {
@@ -98,9 +87,9 @@ bool value_fits(ValueType type, std::string_view value) {
     }
     case ValueType::kHandle:
       // Some writers leave a pointer empty; it reads as "no object".
-      return trim_blanks(value).empty() || parse_handle(value).has_value();
+      return text::trim(value).empty() || parse_handle(value).has_value();
     case ValueType::kBinary:
-      for (char c : trim_blanks(value)) {
+      for (char c : text::trim(value)) {
         if (!is_digit(c) && !((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
           return false;
       }
@@ -291,7 +280,7 @@ bool TagCursor::next_view(int& code_out, std::string_view& value_out) {
     return false;
   }
   code_line_ = lines_read_;
-  std::string_view code_digits = trim(code_text);
+  std::string_view code_digits = trim_code_line(code_text);
   if (code_digits.empty() && at_content_end()) {
     ended_ = !error_;  // a blank last line
     return false;

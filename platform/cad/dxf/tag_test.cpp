@@ -92,6 +92,38 @@ TEST(TextCodecTest, CodePage936AndEscapesDecodeToUtf8AndEncodeBack) {
   }
 }
 
+TEST(TextCodecTest, EncodeForFileTable) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string file_text;
+  } const cases[] = {
+      {"ascii", "abc", "abc"},
+      {"chinese", "中文", "\xD6\xD0\xCE\xC4"},
+      {"euro", "€", "\x80"},
+      {"line breaks", "a\r\nb", "a\\U+000D\\U+000Ab"},
+      {"latin letter the page lacks", "ŉ x", "\\U+0149 x"},
+      {"above U+FFFF", "\xF0\x9F\x98\x80", "\\U+D83D\\U+DE00"},
+      {"a character the page lacks between two it has", "中\xE0\xA4\x85文",
+       "\xD6\xD0\\U+0905\xCE\xC4"},
+      {"hangul", "가", "\\U+AC00"},
+      {"an escape already there", "\\U+0041 中", "\\U+0041 \xD6\xD0"},
+      {"latin letter the page has, and a tab", "é\t", "\xA8\xA6\t"},
+      // Bytes that are no UTF-8 are escaped as U+FFFD one by one; the characters after
+      // them stay.
+      {"a byte that is no UTF-8",
+       "a\xFF"
+       "bc",
+       "a\\U+FFFDbc"},
+      {"a sequence cut off", "\xE4\xB8", "\\U+FFFD\\U+FFFD"},
+      {"a lone continuation byte", "中\x80x", "\xD6\xD0\\U+FFFDx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(encode_for_file(c.utf8), c.file_text);
+  }
+}
+
 TEST(TextCodecTest, OtherCodePagesAndUtf8Decode) {
   EXPECT_EQ(code_page_from_name("ANSI_1252"), 1252u);
   EXPECT_EQ(code_page_from_name("UTF8"), kUtf8CodePage);
@@ -100,6 +132,10 @@ TEST(TextCodecTest, OtherCodePagesAndUtf8Decode) {
   EXPECT_EQ(latin.decode("caf\xE9"), "café");
   TextDecoder utf8(kUtf8CodePage);
   EXPECT_EQ(utf8.decode("中\xFF"), "中\xEF\xBF\xBD");
+  // Korean Johab, which drawings name ANSI_1361.
+  EXPECT_EQ(TextDecoder(code_page_from_name("ANSI_1361")).decode("\x88\x61"), "가");
+  // A code page that is no Windows one is read as the host's ANSI page.
+  EXPECT_EQ(TextDecoder(37).decode("\xD6\xD0"), "中");
 }
 
 TEST(TextCodecTest, DoubleByteEscapesDecodeInTheirCodePage) {
@@ -111,6 +147,7 @@ TEST(TextCodecTest, DoubleByteEscapesDecodeInTheirCodePage) {
                         Case{"a\\M+182A0b", "aあb"},        // 932
                         Case{"\\M+2A4A4\\U+0041", "中A"},   // 950, with a \U+ beside it
                         Case{"\\M+3B0A1", "가"},            // 949
+                        Case{"\\M+48861", "가"},            // Johab
                         Case{"\\M+5FFFF", "\xEF\xBF\xBD"},  // no character there
                         Case{"\\M+9B0A1 \\M+5B0", "\\M+9B0A1 \\M+5B0"}}) {  // not escapes
     EXPECT_TRUE(TextDecoder::needs_decoding(c.raw)) << c.raw;

@@ -9,6 +9,7 @@
 #include "platform/cad/host/registration.h"
 #include "platform/fs/folders.h"
 #include "platform/text/case.h"
+#include "platform/text/trim.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
@@ -24,12 +25,11 @@ constexpr const char* kMdiClientClass = "MDIClient";
 constexpr win::Uint kIdWindowTileVert = 57652;
 
 // A support-path entry: a drive-letter path lies under the machine root.
-std::filesystem::path search_folder(std::string entry) {
-  while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\\' || entry.back() == '/'))
-    entry.pop_back();
+std::filesystem::path search_folder(std::string_view entry) {
+  entry = text::trim_end(entry, " \\/");  // blanks and folder separators at the end
   if (entry.size() >= 2 && std::isalpha(static_cast<unsigned char>(entry[0])) && entry[1] == ':')
-    return fs::from_windows_path(entry);
-  return entry;
+    return fs::from_windows_path(std::string(entry));
+  return std::filesystem::path(entry);
 }
 
 // `name` in `folder`, its letter case ignored as the file system of the drawings does.

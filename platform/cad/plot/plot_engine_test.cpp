@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
+#include "platform/cad/entities/text_entities.h"
 #include "platform/cad/plot/canvas/hpgl_canvas.h"
 #include "platform/cad/plot/plot_test_support.h"
 #include "platform/cad/plot/standard_scales.h"
@@ -55,6 +57,32 @@ class PlotEngineTest : public ::testing::Test {
         points.push_back({values[i], values[i + 1]});
     }
     return points;
+  }
+
+  // Dark pixels of a PDF's first page in the quarter left of its middle and below it,
+  // rendered without antialiasing so that the thinnest line is a whole pixel.
+  static size_t DarkPixelsInLowerLeftQuarter(const std::filesystem::path& pdf) {
+    std::filesystem::path prefix = pdf.string() + ".grey";
+    testing::command_output("pdftoppm -r 36 -gray -aa no -aaVector no -singlefile '" +
+                            pdf.string() + "' '" + prefix.string() + "'");
+    std::string pgm = testing::read_text(prefix.string() + ".pgm");
+    std::istringstream in(pgm);  // "P5 <width> <height> 255", one blank, the grey bytes
+    std::string magic;
+    int width = 0, height = 0, max = 0;
+    in >> magic >> width >> height >> max;
+    in.get();
+    std::string grey = pgm.substr(static_cast<size_t>(in.tellg()));
+    EXPECT_EQ(magic, "P5");
+    EXPECT_EQ(grey.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    size_t dark = 0;
+    for (int y = height / 2; y < height; ++y) {
+      for (int x = 0; x < width / 2; ++x) {
+        size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        if (at < grey.size() && static_cast<unsigned char>(grey[at]) < 128)
+          ++dark;
+      }
+    }
+    return dark;
   }
 
   static testing::TempFolder* folder_;
@@ -272,6 +300,60 @@ TEST_F(PlotEngineTest, FailuresSayWhyAndLeaveNoFile) {
   ASSERT_FALSE(unwritable.ok());
   EXPECT_EQ(unwritable.error().code, kPlotErrorCannotWriteOutput);
   EXPECT_FALSE(std::filesystem::exists(Out("none.pdf")));
+}
+
+// A text drawn first must not keep what follows from the sheet, whatever its string holds.
+// The window fills the A3 sheet's width from its lower-left corner: the line crosses the
+// lower-left quarter, the text stands in the upper right.
+TEST_F(PlotEngineTest, EntitiesAfterAnOddTextAreStillDrawn) {
+  struct Case {
+    const char* name;
+    std::string text_string;
+  } const cases[] = {
+      {"a surrogate pair as two escapes", "\\U+D83D\\U+DE00"},
+      {"a high surrogate escape alone", "a\\U+D83Db"},
+      {"a low surrogate escape alone", "\\U+DE00"},
+      {"bytes that are no UTF-8",
+       "a\xFF\xED\xA0\xBD"
+       "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database db;
+    Load(db, "text_line.dxf");
+    std::vector<ObjectId> entities = db.model_space()->live_entities();
+    ASSERT_EQ(entities.size(), 2u);
+    db.object_as<Text>(entities[0])->set_text_string(c.text_string);
+    PlotRequest request;
+    request.settings = Window({0, 0}, {200, 100});
+    request.media = A3();
+    request.output = Out("odd_text.pdf");
+    Result<PlotResult> result = plot_layout(db, request);
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_GT(DarkPixelsInLowerLeftQuarter(request.output), 0u);
+  }
+}
+
+// A drawing call that cairo refuses (a text too tall for any transformation) fails the
+// plot; the output is not left under its name nor as a part file.
+TEST_F(PlotEngineTest, AFailedDrawingFailsThePlot) {
+  for (PlotFormat format : {PlotFormat::kPdf, PlotFormat::kPng, PlotFormat::kDwf}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    Database db;
+    Load(db, "text_line.dxf");
+    db.object_as<Text>(db.model_space()->live_entities()[0])->set_height(1e300);
+    PlotRequest request;
+    request.settings = Window({0, 0}, {200, 100});
+    request.media = A3();
+    request.format = format;
+    request.dots_per_inch = 20;
+    request.output = Out("refused.out");
+    Result<PlotResult> result = plot_layout(db, request);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, kPlotErrorCannotWriteOutput);
+    EXPECT_FALSE(std::filesystem::exists(request.output));
+    EXPECT_FALSE(std::filesystem::exists(Out("refused.out.part")));
+  }
 }
 
 }  // namespace

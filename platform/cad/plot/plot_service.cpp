@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/fs/folders.h"
+#include "platform/text/trim.h"
 
 namespace platform::cad::plot {
 namespace {
@@ -14,12 +15,10 @@ std::vector<std::string> split_folders(std::string_view value) {
   size_t start = 0;
   while (start <= value.size()) {
     size_t semicolon = value.find(';', start);
-    std::string_view part = value.substr(
-        start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start);
-    while (!part.empty() && part.back() == ' ')
-      part.remove_suffix(1);
-    while (!part.empty() && part.front() == ' ')
-      part.remove_prefix(1);
+    std::string_view part =
+        text::trim(value.substr(start, semicolon == std::string_view::npos ? std::string_view::npos
+                                                                           : semicolon - start),
+                   " ");
     if (!part.empty())
       parts.emplace_back(part);
     if (semicolon == std::string_view::npos)

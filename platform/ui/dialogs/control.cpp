@@ -13,28 +13,11 @@
 namespace platform::ui {
 
 std::u32string to_u32(std::string_view utf8) {
-  std::u16string wide = text::utf8_to_utf16(utf8);
-  std::u32string out;
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    char32_t c = wide[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size())
-      c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
-    out += c;
-  }
-  return out;
+  return text::utf8_to_utf32(utf8);
 }
 
 std::string to_utf8(std::u32string_view text) {
-  std::u16string wide;
-  for (char32_t c : text) {
-    if (c >= 0x10000) {
-      wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      wide += static_cast<char16_t>(c);
-    }
-  }
-  return text::utf16_to_utf8(wide);
+  return text::utf32_to_utf8(text);
 }
 
 Result<void> Control::create_control(std::string_view class_name, std::string_view text, Uint style,

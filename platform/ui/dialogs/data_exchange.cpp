@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/text/format.h"
+#include "platform/text/trim.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/users/message_box.h"
@@ -12,12 +13,8 @@
 namespace platform::ui {
 namespace {
 
-std::string trimmed(const std::string& text) {
-  auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos)
-    return "";
-  auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
+std::string trimmed(std::string_view text) {
+  return std::string(text::trim(text));
 }
 
 }  // namespace

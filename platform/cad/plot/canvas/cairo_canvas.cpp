@@ -5,8 +5,12 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <string_view>
+#include <system_error>
 
 #include "platform/fs/pending_file.h"
+
+#include "platform/text/encoding.h"
 
 namespace platform::cad::plot {
 namespace {
@@ -16,7 +20,7 @@ constexpr double kMaxImageSidePixels = 32000;
 // The thinnest line, on devices where 0 would vanish.
 constexpr double kThinnestLineMm = 0.1;
 
-Error write_error(const std::filesystem::path& path, const char* what) {
+Error write_error(const std::filesystem::path& path, std::string_view what) {
   return Error{kPlotErrorCannotWriteOutput, std::string(what) + ": " + path.string()};
 }
 
@@ -122,11 +126,17 @@ class CairoCanvas final : public Canvas {
     cairo_set_font_size(cr_, 1.0);
     set_colour(rgb);
     cairo_move_to(cr_, 0, 0);
-    cairo_show_text(cr_, utf8.c_str());
+    // cairo refuses a text that is no UTF-8, and then every drawing after it.
+    cairo_show_text(cr_, text::sanitize_utf8(utf8).text.c_str());
     cairo_restore(cr_);
   }
 
   Result<void> finish() override {
+    // An error puts the context out of use for good: what was drawn after it is missing,
+    // so the sheet is no plot.
+    if (cairo_status_t drawing = cairo_status(cr_); drawing != CAIRO_STATUS_SUCCESS)
+      return write_error(path_,
+                         std::string("cannot draw the plot: ") + cairo_status_to_string(drawing));
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (kind_ == Kind::kPng) {
       cairo_surface_flush(surface_);

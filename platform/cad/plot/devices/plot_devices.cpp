@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/text/case.h"
+#include "platform/text/trim.h"
 
 namespace platform::cad::plot {
 namespace {
@@ -13,11 +14,9 @@ namespace {
 // A .pc3 file larger than this is not a stand-in configuration.
 constexpr std::uintmax_t kMaxPc3Bytes = 1 << 20;
 
-std::string trim(std::string text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
-    text.pop_back();
-  size_t start = text.find_first_not_of(" \t");
-  return start == std::string::npos ? std::string() : text.substr(start);
+// A line of a .pc3 file: blanks around it, and the CR of a CR LF line end after it.
+std::string trim_line(std::string_view text) {
+  return std::string(text::trim_start(text::trim_end(text, " \t\r")));
 }
 
 const std::vector<MediaSize>& default_media(DeviceKind kind) {
@@ -41,7 +40,7 @@ PlotDevice read_pc3(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-      line = trim(line);
+      line = trim_line(line);
       if (line.empty() || line[0] == ';')
         continue;
       if (line.front() == '[' && line.back() == ']') {
@@ -51,7 +50,8 @@ PlotDevice read_pc3(const std::filesystem::path& path) {
       size_t equals = line.find('=');
       if (equals == std::string::npos)
         continue;
-      std::string key = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
+      std::string key = trim_line(line.substr(0, equals)),
+                  value = trim_line(line.substr(equals + 1));
       if (platform::text::equals_ignore_case(section, "Plotter") &&
           platform::text::equals_ignore_case(key, "Driver")) {
         if (platform::text::equals_ignore_case(value, "DWF"))

@@ -1,51 +1,19 @@
 #include "platform/cad/plot/paint/text_codes.h"
 
 #include <cctype>
-#include <cstdlib>
+#include <optional>
+
+#include "platform/text/unicode_escape.h"
+#include "platform/text/utf8.h"
 
 namespace platform::cad::plot {
-namespace {
-
-void append_utf8(std::string& out, unsigned long code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// "\U+XXXX" at `i`: the code point, and the length taken; 0 when it is not one.
-size_t unicode_escape(std::string_view text, size_t i, unsigned long* code) {
-  if (i + 7 > text.size() || text[i] != '\\' || (text[i + 1] != 'U' && text[i + 1] != 'u') ||
-      text[i + 2] != '+')
-    return 0;
-  for (size_t k = i + 3; k < i + 7; ++k) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[k])))
-      return 0;
-  }
-  *code = std::strtoul(std::string(text.substr(i + 3, 4)).c_str(), nullptr, 16);
-  return 7;
-}
-
-}  // namespace
 
 std::string decode_text_codes(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    unsigned long code = 0;
-    if (size_t n = unicode_escape(text, i, &code); n > 0) {
-      append_utf8(out, code);
-      i += n - 1;
+    if (std::optional<char32_t> cp = text::read_unicode_escape(text, i)) {
+      text::append_utf8(out, *cp);
+      --i;  // the loop steps past the escape's last character
       continue;
     }
     if (text.substr(i, 2) == "%%" && i + 2 < text.size()) {
@@ -78,10 +46,9 @@ std::vector<std::string> mtext_lines(std::string_view s) {
       lines.back() += c;
       continue;
     }
-    unsigned long code = 0;
-    if (size_t n = unicode_escape(s, i, &code); n > 0) {
-      append_utf8(lines.back(), code);
-      i += n - 1;
+    if (std::optional<char32_t> cp = text::read_unicode_escape(s, i)) {
+      text::append_utf8(lines.back(), *cp);
+      --i;  // the loop steps past the escape's last character
       continue;
     }
     char k = s[++i];

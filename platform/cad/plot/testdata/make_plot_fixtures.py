@@ -5,6 +5,8 @@ frame_a3.dxf  an A3 title frame (block "TK_A3" with attributes) inserted at (100
               a solid hatch, circle, arc and ellipse.
 line.dxf      one line (10,10)-(110,60) and a point at (0,0) and (200,100) corners
               (a 200 x 100 box of lines on layer "BOX").
+text_line.dxf a text "X" at (150,80), then a line (10,10)-(110,60); the tests give the
+              text the escapes they try.
 insert.dxf    block "B" holding a line (0,0)-(10,0), inserted at (50,50) turned 90 degrees
               and scaled 2; a line on an off layer and one on a layer that is not plotted.
 """
@@ -62,6 +64,14 @@ def line(folder):
     doc.saveas(f"{folder}/line.dxf")
 
 
+def text_line(folder):
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    msp.add_text("X", dxfattribs={"height": 10, "insert": (150, 80)})
+    msp.add_line((10, 10), (110, 60))
+    doc.saveas(f"{folder}/text_line.dxf")
+
+
 def insert(folder):
     doc = ezdxf.new("R2010")
     doc.layers.add("OFF").off()
@@ -78,4 +88,5 @@ def insert(folder):
 if __name__ == "__main__":
     frame(sys.argv[1])
     line(sys.argv[1])
+    text_line(sys.argv[1])
     insert(sys.argv[1])
