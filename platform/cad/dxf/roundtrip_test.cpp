@@ -333,7 +333,7 @@ TEST_F(DxfRoundTripTest, ExplodedReferenceGivesPlacedCopiesThatSaveCleanly) {
       line = db.object_as<Line>(id);
   }
   std::unique_ptr<Entity> copy = clone_entity(*line);
-  ASSERT_TRUE(transform_entity(*copy, Placement{{0, 0, 0}, {1, 1, 0}, {1, 1, 1}, 0}).ok());
+  ASSERT_TRUE(copy->transform_by(Placement{{0, 0, 0}, {1, 1, 0}, {1, 1, 1}, 0}).ok());
   ASSERT_TRUE(db.append_entity(std::move(copy)).ok());
   // A nested reference comes out carrying its attributes.
   BlockReference* sheet = nullptr;
@@ -374,10 +374,10 @@ TEST(EntityEditTest, NonUniformScaleRefusedForCircles) {
                                                          dxf::real_tag(20, 1),
                                                          dxf::real_tag(30, 0),
                                                          dxf::real_tag(40, 2)});
-  Result<void> stretched = transform_entity(*circle, Placement{{0, 0, 0}, {0, 0, 0}, {2, 1, 1}, 0});
+  Result<void> stretched = circle->transform_by(Placement{{0, 0, 0}, {0, 0, 0}, {2, 1, 1}, 0});
   ASSERT_FALSE(stretched.ok());
   EXPECT_EQ(stretched.error().code, kStatusInvalidInput);
-  ASSERT_TRUE(transform_entity(*circle, Placement{{0, 0, 0}, {10, 0, 0}, {3, 3, 3}, kPi / 2}).ok());
+  ASSERT_TRUE(circle->transform_by(Placement{{0, 0, 0}, {10, 0, 0}, {3, 3, 3}, kPi / 2}).ok());
   auto* moved = dynamic_cast<Circle*>(circle.get());
   EXPECT_TRUE(moved->center().is_equal_to({7, 3, 0}, Tolerance{1e-9, 1e-9}));
   EXPECT_EQ(moved->radius(), 6.0);

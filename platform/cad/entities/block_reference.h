@@ -12,6 +12,7 @@ class Attribute;
 
 class BlockReference : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbBlockReference";
@@ -30,6 +31,7 @@ class BlockReference : public Entity {
 
 class MInsertBlock : public BlockReference {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   static constexpr std::string_view kOwnMarker = "AcDbMInsertBlock";
   int columns() const { return static_cast<int>(integer(kOwnMarker, 70, 1)); }
   int rows() const { return static_cast<int>(integer(kOwnMarker, 71, 1)); }

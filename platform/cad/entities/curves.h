@@ -21,6 +21,7 @@ class Curve : public Entity {};
 
 class Line : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbLine";
@@ -34,6 +35,7 @@ class Line : public Curve {
 
 class Circle : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbCircle";
@@ -47,6 +49,7 @@ class Circle : public Curve {
 // An arc carries the circle's subclass for centre and radius, and its own for the angles.
 class Arc : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbArc";
@@ -59,6 +62,7 @@ class Arc : public Curve {
 
 class Ellipse : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbEllipse";
@@ -77,6 +81,7 @@ class Ellipse : public Curve {
 // A lightweight polyline (LWPOLYLINE).
 class Polyline : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbPolyline";
@@ -118,6 +123,7 @@ class Polyline : public Curve {
 // A POLYLINE with VERTEX sub-entities: 2D (flags without bit 8, 16 or 64) or 3D (bit 8).
 class Polyline2d : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDb2dPolyline";
@@ -127,6 +133,7 @@ class Polyline2d : public Curve {
 
 class Polyline3d : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDb3dPolyline";
@@ -135,10 +142,14 @@ class Polyline3d : public Curve {
 };
 
 // The other POLYLINE forms (polyface and polygon meshes) keep their tags only.
-class PolylineMesh : public Entity {};
+class PolylineMesh : public Entity {
+ public:
+  Result<void> transform_by(const Placement& placement) override;
+};
 
 class Vertex : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   static constexpr std::string_view kMarker = "AcDbVertex";
   // The location sits in the vertex's own second subclass (AcDb2dVertex, AcDb3dPolylineVertex...).
   Point3d position() const;
@@ -146,6 +157,7 @@ class Vertex : public Entity {
 
 class Spline : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbSpline";
@@ -160,6 +172,7 @@ class Spline : public Curve {
 
 class Xline : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   // Endless: no box.
   std::optional<Extents3d> geom_extents() const override { return std::nullopt; }
@@ -170,6 +183,7 @@ class Xline : public Curve {
 
 class Ray : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   // Endless: no box.
   std::optional<Extents3d> geom_extents() const override { return std::nullopt; }
@@ -180,6 +194,7 @@ class Ray : public Curve {
 
 class Leader : public Curve {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbLeader";

@@ -10,6 +10,7 @@ namespace platform::cad {
 
 class Dimension : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   static constexpr std::string_view kMarker = "AcDbDimension";
   std::string block_name() const { return text(kMarker, 2); }
   std::string dimension_style_name() const { return text(kMarker, 3, "Standard"); }

@@ -10,6 +10,8 @@
 
 #include "platform/cad/db/color.h"
 #include "platform/cad/db/db_object.h"
+#include "platform/cad/entities/placement.h"
+#include "platform/result.h"
 
 namespace platform::cad {
 
@@ -43,6 +45,11 @@ class Entity : public DbObject {
   // construction line or ray is endless) or this host cannot tell. Texts are boxed by an
   // estimate from height, width factor and character count, as no fonts are measured here.
   virtual std::optional<Extents3d> geom_extents() const;
+  // Moves the geometry by `placement` (block references apply theirs so), leaving every
+  // other tag as it is. kStatusInvalidInput for a non-uniform scale where the kind cannot
+  // take one (circles, arcs, texts: it would make another kind), kStatusWrongObjectType
+  // for kinds this host cannot move yet.
+  virtual Result<void> transform_by(const Placement& placement);
   // Colours the entity; with `do_sub_entities` an INSERT's attributes (and a POLYLINE's
   // vertices) get the colour too.
   void set_color(const Color& color, bool do_sub_entities);

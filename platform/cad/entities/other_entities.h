@@ -11,6 +11,7 @@ namespace platform::cad {
 
 class Hatch : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   static constexpr std::string_view kMarker = "AcDbHatch";
   std::string pattern_name() const { return text(kMarker, 2); }
   bool is_solid_fill() const { return integer(kMarker, 70, 0) != 0; }
@@ -29,6 +30,7 @@ class Hatch : public Entity {
 
 class PointEntity : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbPoint";
@@ -39,6 +41,7 @@ class PointEntity : public Entity {
 // SOLID and TRACE records both use the AcDbTrace subclass.
 class Solid : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbTrace";
@@ -50,6 +53,7 @@ class Trace : public Solid {};
 
 class Face : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbFace";
@@ -59,6 +63,7 @@ class Face : public Entity {
 
 class Mline : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   static constexpr std::string_view kMarker = "AcDbMline";
   int num_vertices() const;
   std::vector<Point3d> vertices() const;
@@ -70,6 +75,7 @@ class Mline : public Entity {
 
 class Viewport : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   static constexpr std::string_view kMarker = "AcDbViewport";
   Point3d center_point() const { return point(kMarker, 10); }
   double width() const { return real(kMarker, 40); }

@@ -8,6 +8,7 @@ namespace platform::cad {
 
 class Text : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbText";
@@ -51,6 +52,7 @@ class Attribute : public Text {
 
 class MText : public Entity {
  public:
+  Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbMText";

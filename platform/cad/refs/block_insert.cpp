@@ -18,7 +18,7 @@ constexpr int kInsertUnitsMillimetres = 4;
 std::unique_ptr<Entity> attribute_from(const AttributeDefinition& definition,
                                        const Placement& placement) {
   std::unique_ptr<Entity> placed = clone_entity(definition);
-  if (!transform_entity(*placed, placement).ok())
+  if (!placed->transform_by(placement).ok())
     return nullptr;
   std::vector<dxf::Tag> tags;
   bool in_definition = false;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/hatch_boundary.h"
 #include "platform/cad/entities/other_entities.h"
 #include "platform/cad/plot/paint/dash_pattern.h"
 #include "platform/cad/plot/paint/entity_painter.h"
@@ -12,140 +13,92 @@ namespace platform::cad::plot {
 
 void EntityPainter::paint_hatch(const Hatch& hatch, const Context& c, std::uint32_t rgb,
                                 const Pen& pen) {
-  // The boundary loops, read tag by tag from the hatch's subclass.
-  const std::vector<dxf::Tag>& tags = hatch.tags();
-  std::vector<DbObject::Span> spans = hatch.subclass_spans(Hatch::kMarker);
-  if (spans.empty())
+  HatchBoundary boundary = decode_hatch_boundary(hatch);
+  if (!boundary.has_paths)
     return;
-  size_t i = spans[0].begin, end = spans[0].end;
-  auto real_at = [&](size_t k) { return dxf::parse_real(tags[k].value).value_or(0.0); };
-  auto int_at = [&](size_t k) {
-    return static_cast<long>(dxf::parse_real(tags[k].value).value_or(0.0));
-  };
-  auto seek = [&](int code) {
-    while (i < end && tags[i].code != code)
-      ++i;
-    return i < end;
-  };
-  auto next_value = [&](int code, double fallback) {
-    // The next tag when it has `code`, else the fallback (optional groups).
-    if (i < end && tags[i].code == code)
-      return real_at(i++);
-    return fallback;
-  };
-  // An edge arc's start and sweep in radians (codes 50, 51, 73). A clockwise arc is stored
-  // mirrored: it starts at the mirrored angle and turns the other way.
-  auto next_span = [&](double* start, double* sweep) {
-    *start = degrees_to_radians(next_value(50, 0));
-    double stop = degrees_to_radians(next_value(51, 360));
-    bool ccw = next_value(73, 1) != 0;
+  // An edge arc's start and sweep in radians. A clockwise arc is stored mirrored: it starts
+  // at the mirrored angle and turns the other way.
+  auto arc_span = [](const HatchEdge& edge, double* start, double* sweep) {
+    *start = degrees_to_radians(edge.start_angle.value);
+    double stop = degrees_to_radians(edge.end_angle.value);
     *sweep = stop - *start;
     while (*sweep <= 0)
       *sweep += 2 * kPi;
-    if (!ccw) {
+    if (!edge.counter_clockwise) {
       *start = -*start;
       *sweep = -*sweep;
     }
   };
-  std::vector<std::vector<Point2d>> loop_points;
-  if (!seek(91))
-    return;
-  long loops = int_at(i++);
-  for (long loop = 0; loop < loops && i < end; ++loop) {
-    if (!seek(92))
-      break;
-    long type = int_at(i++);
+  auto polyline_points = [&](const HatchPath& path) {
     std::vector<Point2d> points;
-    if ((type & 2) != 0) {  // polyline loop
-      seek(72);
-      bool bulges = int_at(i++) != 0;
-      next_value(73, 0);
-      seek(93);
-      long count = int_at(i++);
-      std::vector<std::pair<Point2d, double>> vertices;
-      for (long k = 0; k < count && seek(10); ++k) {
-        Point2d p{real_at(i), 0};
-        ++i;
-        p.y = next_value(20, 0);
-        double bulge = bulges ? next_value(42, 0) : 0;
-        vertices.push_back({p, bulge});
+    const std::vector<HatchPath::Vertex>& vertices = path.vertices;
+    for (size_t k = 0; k < vertices.size(); ++k) {
+      const Point2d& a = vertices[k].point.value;
+      const Point2d& b = vertices[(k + 1) % vertices.size()].point.value;
+      double bulge = vertices[k].bulge;
+      if (bulge == 0) {
+        points.push_back(a);
+        continue;
       }
-      for (size_t k = 0; k < vertices.size(); ++k) {
-        const auto& [a, bulge] = vertices[k];
-        const Point2d& b = vertices[(k + 1) % vertices.size()].first;
-        if (bulge == 0) {
-          points.push_back(a);
-          continue;
-        }
-        Point2d centre;
-        double radius = 0, start = 0;
-        double sweep = bulge_centre(a, b, bulge, &centre, &radius, &start);
-        std::vector<Point2d> arc = arc_points(centre, radius, start, sweep, c);
+      Point2d centre;
+      double radius = 0, start = 0;
+      double sweep = bulge_centre(a, b, bulge, &centre, &radius, &start);
+      std::vector<Point2d> arc = arc_points(centre, radius, start, sweep, c);
+      points.insert(points.end(), arc.begin(), arc.end() - 1);
+    }
+    return points;
+  };
+  auto edge_points = [&](const HatchPath& path) {
+    std::vector<Point2d> points;
+    for (const HatchEdge& edge : path.edges) {
+      if (edge.kind == HatchEdge::kLine) {
+        points.push_back(edge.start.value);
+      } else if (edge.kind == HatchEdge::kCircularArc) {
+        double start = 0, sweep = 0;
+        arc_span(edge, &start, &sweep);
+        std::vector<Point2d> arc = arc_points(edge.start.value, edge.radius.value, start, sweep, c);
         points.insert(points.end(), arc.begin(), arc.end() - 1);
-      }
-    } else {
-      seek(93);
-      long edges = int_at(i++);
-      for (long k = 0; k < edges && seek(72); ++k) {
-        long kind = int_at(i++);
-        if (kind == 1) {  // line
-          Point2d a{next_value(10, 0), next_value(20, 0)};
-          points.push_back(a);
-          next_value(11, 0);
-          next_value(21, 0);
-        } else if (kind == 2) {  // circular arc
-          Point2d centre{next_value(10, 0), next_value(20, 0)};
-          double radius = next_value(40, 0);
-          double start = 0, sweep = 0;
-          next_span(&start, &sweep);
-          std::vector<Point2d> arc = arc_points(centre, radius, start, sweep, c);
-          points.insert(points.end(), arc.begin(), arc.end() - 1);
-        } else if (kind == 3) {  // elliptic arc
-          Point2d centre{next_value(10, 0), next_value(20, 0)};
-          Point2d major{next_value(11, 0), next_value(21, 0)};
-          double ratio = next_value(40, 1);
-          double start = 0, sweep = 0;
-          next_span(&start, &sweep);
-          Point2d minor{-major.y * ratio, major.x * ratio};
-          int n = arc_segments(std::hypot(major.x, major.y), sweep, c);
-          for (int s = 0; s < n; ++s) {
-            double t = start + sweep * s / n;
-            points.push_back({centre.x + major.x * std::cos(t) + minor.x * std::sin(t),
-                              centre.y + major.y * std::cos(t) + minor.y * std::sin(t)});
-          }
-        } else if (kind == 4) {  // spline
-          int degree = static_cast<int>(next_value(94, 3));
-          bool rational = next_value(73, 0) != 0;
-          next_value(74, 0);
-          long knot_count = static_cast<long>(next_value(95, 0));
-          long control_count = static_cast<long>(next_value(96, 0));
-          std::vector<double> knots, weights;
-          std::vector<Point2d> controls;
-          for (long k2 = 0; k2 < knot_count && i < end && tags[i].code == 40; ++k2)
-            knots.push_back(real_at(i++));
-          for (long k2 = 0; k2 < control_count && i < end && tags[i].code == 10; ++k2) {
-            Point2d p{real_at(i++), 0};
-            p.y = next_value(20, 0);
-            controls.push_back(p);
-            if (i < end && tags[i].code == 42)  // weights beside their points ...
-              weights.push_back(real_at(i++));
-          }
-          while (rational && i < end && tags[i].code == 42)  // ... or after all of them
-            weights.push_back(real_at(i++));
-          std::vector<Point2d> curve = bspline_points(controls, weights, knots, degree);
-          if (curve.empty())
-            curve = controls;
-          if (!curve.empty())
-            points.insert(points.end(), curve.begin(), curve.end() - 1);
+      } else if (edge.kind == HatchEdge::kEllipticArc) {
+        const Point2d& centre = edge.start.value;
+        const Point2d& major = edge.end.value;
+        double ratio = edge.radius.value;
+        double start = 0, sweep = 0;
+        arc_span(edge, &start, &sweep);
+        Point2d minor{-major.y * ratio, major.x * ratio};
+        int n = arc_segments(std::hypot(major.x, major.y), sweep, c);
+        for (int s = 0; s < n; ++s) {
+          double t = start + sweep * s / n;
+          points.push_back({centre.x + major.x * std::cos(t) + minor.x * std::sin(t),
+                            centre.y + major.y * std::cos(t) + minor.y * std::sin(t)});
         }
+      } else if (edge.kind == HatchEdge::kSpline) {
+        std::vector<Point2d> controls;
+        for (const HatchPoint& control : edge.controls)
+          controls.push_back(control.value);
+        std::vector<Point2d> curve =
+            bspline_points(controls, edge.weights, edge.knots, edge.degree);
+        if (curve.empty())
+          curve = controls;
+        if (!curve.empty())
+          points.insert(points.end(), curve.begin(), curve.end() - 1);
       }
     }
+    return points;
+  };
+  std::vector<std::vector<Point2d>> loop_points;
+  for (const HatchPath& path : boundary.paths) {
+    std::vector<Point2d> points = path.is_polyline() ? polyline_points(path) : edge_points(path);
     if (points.size() >= 3)
       loop_points.push_back(std::move(points));
   }
   if (!hatch.is_solid_fill()) {
-    if (seek(78))
-      paint_pattern(loop_points, hatch, i, c, pen);
+    const std::vector<dxf::Tag>& tags = hatch.tags();
+    for (size_t at = boundary.paths_end; at < boundary.span_end; ++at) {
+      if (tags[at].code == 78) {
+        paint_pattern(loop_points, hatch, at, c, pen);
+        break;
+      }
+    }
     return;
   }
   std::vector<Point2d> outline;  // every loop, joined: even-odd filling makes holes
