@@ -11,6 +11,8 @@ if(ATELION_SANITIZE)
   target_compile_options(atelion_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(atelion_options INTERFACE -fsanitize=address,undefined)
+  # The build that runs the tests aborts on a misused Result (platform/result.h).
+  target_compile_definitions(atelion_options INTERFACE ATELION_CHECKED_RESULTS)
 endif()
 
 # A compiler cache, when the machine has one, lets several working copies of the tree share objects:

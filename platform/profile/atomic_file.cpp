@@ -27,7 +27,7 @@ constexpr int kTempNameAttempts = 100;
 constexpr size_t kReadChunkBytes = 64 * 1024;
 
 Error error_from_errno(int error_number, std::string_view what, const std::filesystem::path& path) {
-  return Error{windows_error_of(error_number),
+  return Error{ErrorDomain::kWindows, windows_error_of(error_number),
                std::string(what) + " " + path.string() + ": " + std::strerror(error_number)};
 }
 

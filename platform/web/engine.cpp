@@ -227,6 +227,7 @@ Engine::~Engine() {
     shutting_down_ = true;
   }
   if (pipe_ && !pipe_->closed()) {
+    // A Chromium that does not answer is ended with its process below.
     (void)pipe_->call("", "Browser.close", {}, kEngineCloseGraceMs);
     process_.wait_exit(kEngineCloseGraceMs);
   }

@@ -779,6 +779,7 @@ void Engine::on_target_gone(const std::string& target_id) {
     if (auto* life = browser->client_->life_span_handler())
       life->on_before_close(*browser);
   if (window != win::kNoWindow)
+    // A window that is gone already needs no destroying.
     (void)win::destroy_window(window);
 }
 

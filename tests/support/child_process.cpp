@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds kExitPollMs{10};
 constexpr int kExecFailedExitCode = 127;
 
 platform::Error ErrnoError(int error, const std::string& what) {
-  return platform::Error{error, what + ": " + std::strerror(error)};
+  return platform::Error{platform::ErrorDomain::kErrno, error, what + ": " + std::strerror(error)};
 }
 
 void CloseFd(int& fd) {
@@ -97,6 +97,7 @@ platform::Result<ChildProcess> ChildProcess::Start(const std::string& program,
       ::dup2(fds.error_file, STDERR_FILENO);
     ::execv(argv[0], argv.data());
     int error = errno;
+    // In the child after a failed exec: the parent reads no report as a start that failed.
     (void)!::write(fds.report[1], &error, sizeof error);
     ::_exit(kExecFailedExitCode);
   }
@@ -197,7 +198,8 @@ platform::Result<std::string> ChildProcess::ReadLine(std::chrono::milliseconds t
     if (ready < 0)
       return ErrnoError(errno, "poll child");
     if (ready == 0)
-      return platform::Error{ETIMEDOUT, "child did not answer in time"};
+      return platform::Error{platform::ErrorDomain::kErrno, ETIMEDOUT,
+                             "child did not answer in time"};
     char buffer[4096];
     ssize_t n = ::read(output_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR)
@@ -205,7 +207,7 @@ platform::Result<std::string> ChildProcess::ReadLine(std::chrono::milliseconds t
     if (n < 0)
       return ErrnoError(errno, "read from child");
     if (n == 0)
-      return platform::Error{EPIPE, "child closed its output"};
+      return platform::Error{platform::ErrorDomain::kErrno, EPIPE, "child closed its output"};
     pending_.append(buffer, static_cast<size_t>(n));
   }
 }
@@ -278,7 +280,8 @@ platform::Result<std::string> FindSystemProgram(const std::string& program) {
     if (::access(candidate.c_str(), X_OK) == 0)
       return candidate;
   }
-  return platform::Error{ENOENT, program + " is not in the system PATH " + path};
+  return platform::Error{platform::ErrorDomain::kErrno, ENOENT,
+                         program + " is not in the system PATH " + path};
 }
 
 }  // namespace tests
