@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/cad/block_reference.h"
-#include "platform/cad/database.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/entities/block_reference.h"
 
 #ifdef ATELION_HAVE_DXFLIB
 #include <dxflib/dl_creationadapter.h>

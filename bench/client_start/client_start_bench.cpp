@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/main_frame.h"
-#include "client/shell/atelion_app.h"
 #include "platform/profile/profile.h"
 #include "platform/web/engine.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
-#include "testing/platform/platform_server.h"
+#include "testpeers/platform/platform_server.h"
 
 extern char** environ;
 

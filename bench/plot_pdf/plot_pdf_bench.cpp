@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/cad/object_factory.h"
+#include "platform/cad/db/object_factory.h"
 #include "platform/cad/plot/plot_engine.h"
 
 namespace {

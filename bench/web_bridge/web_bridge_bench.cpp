@@ -9,7 +9,7 @@
 
 #include "platform/web/engine.h"
 #include "platform/win/test_desktop.h"
-#include "testing/platform/platform_server.h"
+#include "testpeers/platform/platform_server.h"
 
 namespace {
 
@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
   std::printf("wall clock per call: %.2f ms\n",
               duration<double, std::milli>(run_end - run_start).count() / kCalls);
   auto counts = engine.value()->call_counts();
-  std::printf("answered in shared memory: %llu, by request: %llu\n",
-              static_cast<unsigned long long>(counts.in_shared_memory - counts_before.in_shared_memory),
-              static_cast<unsigned long long>(counts.by_request - counts_before.by_request));
+  std::printf(
+      "answered in shared memory: %llu, by request: %llu\n",
+      static_cast<unsigned long long>(counts.in_shared_memory - counts_before.in_shared_memory),
+      static_cast<unsigned long long>(counts.by_request - counts_before.by_request));
   return 0;
 }

@@ -22,7 +22,7 @@
 #include "platform/fs/unique_fd.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace win = platform::win;
 

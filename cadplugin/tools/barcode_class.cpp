@@ -5,11 +5,11 @@
 
 #include "cadplugin/tools/ean13.h"
 #include "cadplugin/tools/qr_encoder.h"
-#include "platform/cad/curves.h"
-#include "platform/cad/object_factory.h"
-#include "platform/cad/plot/text_metrics.h"
-#include "platform/cad/symbol_tables.h"
-#include "platform/cad/text_entities.h"
+#include "platform/cad/db/object_factory.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/text_entities.h"
+#include "platform/cad/plot/canvas/text_metrics.h"
 #include "platform/text/encoding.h"
 
 using platform::cad::Point3d;

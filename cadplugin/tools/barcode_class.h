@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cad/database.h"
-#include "platform/cad/geometry.h"
-#include "platform/cad/object_id.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/geometry.h"
+#include "platform/cad/db/object_id.h"
 #include "platform/result.h"
 
 class CBarcodeClass {

@@ -8,9 +8,9 @@
 
 #include "cadplugin/tools/barcode_test_support.h"
 #include "cadplugin/tools/ean13.h"
-#include "platform/cad/curves.h"
-#include "platform/cad/symbol_tables.h"
-#include "platform/cad/text_entities.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/text_entities.h"
 #include "platform/text/encoding.h"
 
 namespace {

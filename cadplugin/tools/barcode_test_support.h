@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "cadplugin/tools/barcode_class.h"
-#include "platform/cad/database.h"
+#include "platform/cad/db/database.h"
 #include "platform/cad/test_support.h"
 
 namespace barcode_test {

@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "client/shell/json_text.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/transfer/stored_password.h"
+#include "client/webapi/json_text.h"
 #include "common/handoff/file_names.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"

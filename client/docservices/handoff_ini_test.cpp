@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/shell/json_text.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/transfer/stored_password.h"
+#include "client/webapi/json_text.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"

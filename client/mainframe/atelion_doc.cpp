@@ -1,8 +1,8 @@
 #include "client/mainframe/atelion_doc.h"
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/mainframe_ids.h"
-#include "client/shell/atelion_app.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
 namespace ui = platform::ui;

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/early_engine.h"
 #include "client/mainframe/mainframe_ids.h"
-#include "client/shell/atelion_app.h"
 #include "platform/profile/profile.h"
-#include "platform/ui/visual_manager.h"
+#include "platform/ui/paint/visual_manager.h"
 #include "platform/web/extension.h"
 
 namespace ui = platform::ui;

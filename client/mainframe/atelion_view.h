@@ -20,7 +20,7 @@
 
 #include "client/mainframe/web_client.h"
 #include "client/mainframe/web_client_app.h"
-#include "platform/ui/window.h"
+#include "platform/ui/windows/window.h"
 #include "platform/web/engine.h"
 
 class CAtelionApp;

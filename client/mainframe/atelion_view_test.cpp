@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "client/shell/atelion_app.h"
+#include "client/app/atelion_app.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/win/test_desktop.h"

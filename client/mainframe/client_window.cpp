@@ -1,9 +1,9 @@
 #include "client/mainframe/client_window.h"
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/early_engine.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "client/mainframe/restart.h"
-#include "client/shell/atelion_app.h"
 #include "platform/win/messages.h"
 
 namespace win = platform::win;

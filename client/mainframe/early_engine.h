@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "client/shell/startup_observer.h"
+#include "client/app/startup_observer.h"
 #include "platform/web/engine.h"
 #include "platform/web/engine_launch.h"
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "client/app/atelion_app.h"
 #include "client/docservices/cad_plugins.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
-#include "client/shell/atelion_app.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/visual_manager.h"
+#include "platform/ui/dialogs/resources.h"
+#include "platform/ui/paint/visual_manager.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_view.h"
-#include "client/shell/atelion_app.h"
-#include "platform/ui/frame.h"
+#include "platform/ui/frames/frame.h"
 
 class CAtelionApp;
 class CAtelionDoc;

@@ -1,16 +1,16 @@
 // CMainFrame: commands, the WM_CLIENT_COMMAND and WM_PLUGIN_NOTIFY tables, page
 // addresses from other programs and the session check.
+#include "client/app/atelion_app.h"
 #include "client/docservices/cad_plugins.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/restart.h"
-#include "client/shell/atelion_app.h"
-#include "client/shell/json_http_client.h"
+#include "client/webapi/json_http_client.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
 #include "platform/text/format.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/dialogs/resources.h"
+#include "platform/ui/users/message_box.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;

@@ -9,27 +9,27 @@
 #include <fstream>
 #include <thread>
 
+#include "client/app/atelion_app.h"
+#include "client/app/dlg_options.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/restart.h"
-#include "client/shell/atelion_app.h"
-#include "client/shell/dlg_options.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/encoding.h"
-#include "platform/ui/input.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/render.h"
-#include "platform/ui/scripted_user.h"
-#include "platform/ui/visual_manager.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/paint/visual_manager.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
-#include "testing/platform/platform_server.h"
+#include "testpeers/platform/platform_server.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "client/mainframe/mainframe_ids.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/dialogs/resources.h"
+#include "platform/ui/paint/canvas.h"
 
 namespace ui = platform::ui;
 using namespace mainframe;

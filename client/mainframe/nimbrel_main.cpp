@@ -2,9 +2,9 @@
 // text, as the Windows program takes it.
 #include <string>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/session_end.h"
-#include "client/shell/atelion_app.h"
 
 int main(int argc, char** argv) {
   std::string line;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "client/shell/atelion_app.h"
+#include "client/app/atelion_app.h"
 #include "platform/shell/shell.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "client/shell/atelion_app.h"
+#include "client/app/atelion_app.h"
 #include "platform/win/messages.h"
 
 namespace win = platform::win;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/popup_policy.h"
-#include "client/shell/atelion_app.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 
 namespace ui = platform::ui;
 namespace web = platform::web;

@@ -4,8 +4,8 @@
 
 #include "client/mainframe/main_frame.h"
 #include "platform/fs/folders.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/render.h"
+#include "platform/ui/paint/canvas.h"
+#include "platform/ui/windows/render.h"
 
 namespace ui = platform::ui;
 

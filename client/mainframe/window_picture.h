@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/result.h"
-#include "platform/ui/image.h"
+#include "platform/ui/paint/image.h"
 
 class CMainFrame;
 

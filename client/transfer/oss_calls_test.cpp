@@ -8,7 +8,7 @@
 
 #include "platform/objstore/http_io.h"
 #include "platform/text/format.h"
-#include "testing/objstore/objstore_server.h"
+#include "testpeers/objstore/objstore_server.h"
 
 namespace objstore = platform::objstore;
 using testing_objstore::ObjstoreServer;

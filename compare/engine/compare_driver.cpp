@@ -6,7 +6,7 @@
 #include "compare/engine/compare_host.h"
 #include "compare/engine/entity_comparers.h"
 #include "compare/engine/same_content.h"
-#include "platform/cad/database.h"
+#include "platform/cad/db/database.h"
 #include "platform/text/format.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/test_support.h"
-#include "platform/cad/database.h"
+#include "platform/cad/db/database.h"
 
 using compare_testing::FixtureCase;
 using compare_testing::PairFixture;

@@ -1,8 +1,8 @@
 #include "compare/engine/compare_engine.h"
 
 #include "compare/engine/compare_host.h"
-#include "platform/cad/database.h"
-#include "platform/cad/symbol_tables.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/symbol_tables.h"
 
 void CloseStyle(const platform::cad::TextStyleTableRecord* style) {
   if (style != nullptr && style->database() != nullptr)

@@ -10,9 +10,9 @@
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/compare_host.h"
-#include "platform/cad/database.h"
-#include "platform/cad/status.h"
-#include "platform/cad/symbol_tables.h"
+#include "platform/cad/base/status.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/symbol_tables.h"
 #include "platform/text/format.h"
 
 namespace cad = platform::cad;

@@ -7,8 +7,8 @@
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/test_support.h"
-#include "platform/cad/database.h"
-#include "platform/cad/entity.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/entities/entity.h"
 
 using compare_testing::RecordingHost;
 using compare_testing::TempFolder;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/cad/entity.h"
+#include "platform/cad/entities/entity.h"
 
 using platform::cad::Color;
 using platform::cad::Entity;

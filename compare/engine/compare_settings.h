@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "platform/cad/color.h"
-#include "platform/cad/geometry.h"
-#include "platform/cad/object_id.h"
+#include "platform/cad/db/color.h"
+#include "platform/cad/db/geometry.h"
+#include "platform/cad/db/object_id.h"
 
 namespace platform::cad {
 class Entity;

@@ -4,10 +4,10 @@
 
 #include "compare/engine/compare_host.h"
 #include "compare/engine/entity_kinds.h"
-#include "platform/cad/curves.h"
-#include "platform/cad/database.h"
-#include "platform/cad/symbol_tables.h"
-#include "platform/cad/text_entities.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/text_entities.h"
 #include "platform/text/format.h"
 
 namespace cad = platform::cad;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/cad/object_id.h"
+#include "platform/cad/db/object_id.h"
 
 namespace platform::cad {
 class Entity;

@@ -4,9 +4,9 @@
 
 #include "compare/engine/entity_kinds.h"
 #include "compare/engine/test_support.h"
-#include "platform/cad/database.h"
-#include "platform/cad/entity.h"
-#include "platform/cad/symbol_tables.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/entity.h"
 
 namespace cad = platform::cad;
 using compare_testing::RecordingHost;

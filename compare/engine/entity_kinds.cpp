@@ -1,10 +1,10 @@
 #include "compare/engine/entity_kinds.h"
 
-#include "platform/cad/block_reference.h"
-#include "platform/cad/curves.h"
-#include "platform/cad/dimensions.h"
-#include "platform/cad/other_entities.h"
-#include "platform/cad/text_entities.h"
+#include "platform/cad/entities/block_reference.h"
+#include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/dimensions.h"
+#include "platform/cad/entities/other_entities.h"
+#include "platform/cad/entities/text_entities.h"
 
 namespace cad = platform::cad;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "platform/cad/database.h"
-#include "platform/cad/entity.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/entities/entity.h"
 
 void CloseRecord(DiffEntityRecord& record) {
   if (record.m_pEntity != nullptr && record.m_pEntity->database() != nullptr)

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cad/database.h"
-#include "platform/cad/entity.h"
-#include "platform/cad/object_factory.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/object_factory.h"
+#include "platform/cad/entities/entity.h"
 
 namespace cad = platform::cad;
 

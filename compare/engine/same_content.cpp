@@ -6,8 +6,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/cad/dxf/tag.h"
-#include "platform/cad/entity.h"
+#include "platform/cad/base/tag.h"
+#include "platform/cad/entities/entity.h"
 
 namespace dxf = platform::cad::dxf;
 

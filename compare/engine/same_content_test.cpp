@@ -11,9 +11,9 @@
 #include "compare/engine/entity_comparers.h"
 #include "compare/engine/entity_kinds.h"
 #include "compare/engine/test_support.h"
-#include "platform/cad/database.h"
-#include "platform/cad/entity.h"
-#include "platform/cad/object_factory.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/object_factory.h"
+#include "platform/cad/entities/entity.h"
 
 namespace cad = platform::cad;
 namespace dxf = platform::cad::dxf;

@@ -1,9 +1,9 @@
 #include "compare/plugin/cad_compare_host.h"
 
 #include "compare/plugin/compare_documents.h"
-#include "platform/cad/entity.h"
+#include "platform/cad/entities/entity.h"
 #include "platform/cad/host/host_api.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 
 void CCadCompareHost::Print(const std::string& text) {
   m_host.print(text);

@@ -4,7 +4,7 @@
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_api.h"
 #include "platform/text/case.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 
 namespace cad = platform::cad;
 namespace automation = platform::cad::automation;

@@ -8,7 +8,7 @@
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/text/case.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/scripted_user.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;

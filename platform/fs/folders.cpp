@@ -77,6 +77,10 @@ std::filesystem::path temp_folder() {
   return user_profile_folder() / "AppData" / "Local" / "Temp";
 }
 
+std::filesystem::path common_app_data_folder() {
+  return drive_folder('c') / "ProgramData";
+}
+
 std::filesystem::path program_files_folder() {
   return drive_folder('c') / "Program Files";
 }

@@ -34,6 +34,9 @@ std::filesystem::path app_data_folder();
 // <app data>/Atelion: the folder of the client's settings and the hand-off INI files.
 std::filesystem::path atelion_folder();
 
+// <root>/c/ProgramData: the all-users application-data folder (CSIDL_COMMON_APPDATA).
+std::filesystem::path common_app_data_folder();
+
 // <profile>/AppData/Local/Temp: the user's temp folder (GetTempPath).
 std::filesystem::path temp_folder();
 

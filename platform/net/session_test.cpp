@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "testing/platform/platform_server.h"
-#include "testing/platform/test_certificates.h"
+#include "testpeers/platform/platform_server.h"
+#include "testpeers/platform/test_certificates.h"
 
 namespace platform::net {
 namespace {

@@ -1,5 +1,5 @@
 // Signatures and signed addresses compared with those of the npm package ali-oss for the
-// same inputs, computed offline by testing/objstore/crosscheck.js.
+// same inputs, computed offline by testpeers/objstore/crosscheck.js.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +8,7 @@
 
 #include "platform/objstore/address.h"
 #include "platform/objstore/sign.h"
-#include "testing/objstore/ali_oss.h"
+#include "testpeers/objstore/ali_oss.h"
 
 namespace platform::objstore {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/objstore/errors.h"
 #include "platform/objstore/http_io.h"
-#include "testing/objstore/objstore_server.h"
+#include "testpeers/objstore/objstore_server.h"
 
 namespace platform::objstore {
 namespace {

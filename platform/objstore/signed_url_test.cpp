@@ -7,7 +7,7 @@
 #include "platform/objstore/address.h"
 #include "platform/objstore/http_io.h"
 #include "platform/objstore/sign.h"
-#include "testing/objstore/objstore_server.h"
+#include "testpeers/objstore/objstore_server.h"
 
 namespace platform::objstore {
 namespace {

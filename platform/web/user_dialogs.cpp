@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/terminal_user.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/users/terminal_user.h"
 #include "platform/web/browser.h"
 #include "platform/web/extension.h"
 

@@ -14,7 +14,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/unique_fd.h"
 #include "platform/win/windows.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;

@@ -5,7 +5,7 @@
 
 #include "common/filelock/file_locked.h"
 #include "platform/win/test_desktop.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/fs/test_folder.h"
 #include "platform/fs/whole_file.h"
 #include "platform/fs/win_error.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace platform::fs {
 namespace {

@@ -13,18 +13,18 @@
 #include <future>
 #include <thread>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/window_picture.h"
-#include "client/shell/atelion_app.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/web/user_dialogs.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
-#include "testing/platform/platform_server.h"
+#include "testkit/child_process.h"
+#include "testpeers/platform/platform_server.h"
 #include "tests/mainframe/client_platform.h"
-#include "tests/support/child_process.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "client/shell/atelion_app.h"
+#include "client/app/atelion_app.h"
 #include "platform/profile/profile.h"
 
 namespace client_test {
@@ -12,7 +12,7 @@ namespace client_test {
 platform::Result<test_platform::PlatformServer> StartClientPlatform() {
   ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
   test_platform::ServerOptions options;
-  options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "testing/platform/pages";
+  options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "testpeers/platform/pages";
   return test_platform::PlatformServer::start(options);
 }
 

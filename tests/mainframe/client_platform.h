@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform/result.h"
-#include "testing/platform/platform_server.h"
+#include "testpeers/platform/platform_server.h"
 
 namespace client_test {
 
-// Starts the test platform serving testing/platform/pages, and keeps the client's browser
+// Starts the test platform serving testpeers/platform/pages, and keeps the client's browser
 // on loopback (ATELION_BROWSER_CONTAINMENT).
 platform::Result<test_platform::PlatformServer> StartClientPlatform();
 

@@ -13,18 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/early_engine.h"
-#include "client/shell/atelion_app.h"
 #include "platform/fs/folders.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/web/chromium_process.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
-#include "testing/platform/platform_server.h"
+#include "testkit/child_process.h"
+#include "testpeers/platform/platform_server.h"
 #include "tests/mainframe/client_platform.h"
-#include "tests/support/child_process.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <chrono>
 #include <thread>
 
+#include "client/app/atelion_app.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/restart.h"
-#include "client/shell/atelion_app.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
-#include "testing/platform/platform_server.h"
+#include "testkit/child_process.h"
+#include "testpeers/platform/platform_server.h"
 #include "tests/mainframe/client_platform.h"
-#include "tests/support/child_process.h"
 
 namespace {
 

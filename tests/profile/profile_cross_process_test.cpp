@@ -7,7 +7,7 @@
 
 #include "platform/profile/profile.h"
 #include "platform/profile/profile_test_support.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace platform::profile {
 namespace {

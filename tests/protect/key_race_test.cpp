@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/protect/protect.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace platform::protect {
 namespace {

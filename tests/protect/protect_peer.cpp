@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/protect/protect.h"
-#include "tests/support/start_file.h"
+#include "testkit/start_file.h"
 
 namespace {
 

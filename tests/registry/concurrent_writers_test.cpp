@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace platform::registry {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
-#include "tests/support/start_file.h"
+#include "testkit/start_file.h"
 
 namespace {
 

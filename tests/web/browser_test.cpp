@@ -5,10 +5,10 @@
 #include <fstream>
 #include <future>
 
-#include "platform/ui/message_box.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/web/chromium_process.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
 namespace web_test {

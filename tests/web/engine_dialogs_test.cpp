@@ -3,11 +3,11 @@
 // answered by a scripted user.
 #include <gmock/gmock.h>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/input.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/web/user_dialogs.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
 namespace web_test {

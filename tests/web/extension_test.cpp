@@ -3,10 +3,10 @@
 // carriers of a call.
 #include <gmock/gmock.h>
 
-#include "platform/ui/message_box.h"
-#include "platform/ui/scripted_user.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/win/windows.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
 namespace web_test {
@@ -226,12 +226,15 @@ TEST_F(ExtensionTest, ALateCopyOfACallNeverRunsTwice) {
   // once its answer has left the replays, and the latest again, which is replayed.
   auto result = browser->evaluate(
       "function c(q) { var x = new XMLHttpRequest();"
-      "  x.open('POST', '" + std::string(platform::web::kBridgeUrl) + "', false);"
-      "  x.send(JSON.stringify({k: 'call', x: 'v8/testMoudle', f: 'echo', a: [{s: 'late ' + q}],"
-      "                         id: 'doc:' + q, q: q}));"
-      "  return JSON.parse(x.responseText); }"
-      "for (var q = 1; q <= 70; q++) c(q);"
-      "[c(1).e, c(70).s]",
+      "  x.open('POST', '" +
+          std::string(platform::web::kBridgeUrl) +
+          "', false);"
+          "  x.send(JSON.stringify({k: 'call', x: 'v8/testMoudle', f: 'echo', a: [{s: 'late ' + "
+          "q}],"
+          "                         id: 'doc:' + q, q: q}));"
+          "  return JSON.parse(x.responseText); }"
+          "for (var q = 1; q <= 70; q++) c(q);"
+          "[c(1).e, c(70).s]",
       0, kThousandCallsTimeout);
   ASSERT_TRUE(result.ok()) << result.error().message;
   EXPECT_EQ(result.value()[0].asString(), "native call answered already");

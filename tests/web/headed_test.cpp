@@ -7,7 +7,7 @@
 
 #include "platform/web/errors.h"
 #include "platform/win/windows.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
 namespace web_test {

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/web/engine.h"
 #include "platform/web/render_process.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
-#include "testing/platform/platform_server.h"
+#include "testpeers/platform/platform_server.h"
 
 namespace web_test {
 

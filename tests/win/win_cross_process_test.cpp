@@ -10,7 +10,7 @@
 #include "platform/win/test_desktop.h"
 #include "platform/win/window_table.h"
 #include "platform/win/windows.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace win = platform::win;
 

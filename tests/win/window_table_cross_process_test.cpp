@@ -9,7 +9,7 @@
 #include "platform/win/process_identity.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/window_table.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace win = platform::win;
 

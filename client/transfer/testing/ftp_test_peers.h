@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/transfer/ftp_client.h"
-#include "tests/support/child_process.h"
+#include "testkit/child_process.h"
 
 namespace nsFTP::nsTesting {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cad/base/file_io.h"
+#include "platform/cad/base/status.h"
 #include "platform/cad/dxf/text_codec.h"
-#include "platform/cad/file_io.h"
-#include "platform/cad/status.h"
 
 namespace platform::cad::dxf {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cad/dxf/tag.h"
+#include "platform/cad/base/tag.h"
 #include "platform/result.h"
 
 namespace platform::cad::dxf {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/cad/base/status.h"
 #include "platform/cad/dxf/tag_writer.h"
-#include "platform/cad/status.h"
 
 namespace platform::cad::dxf {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/cad/dxf/tag.h"
+#include "platform/cad/base/tag.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cad/dxf/tag.h"
+#include "platform/cad/base/tag.h"
 
 namespace platform::cad::dxf {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/cad/dxf/tag.h"
+#include "platform/cad/base/tag.h"
 #include "platform/cad/host/registration.h"
 #include "platform/fs/folders.h"
 #include "platform/text/case.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 

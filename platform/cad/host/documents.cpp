@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/cad/base/status.h"
 #include "platform/cad/host/reactors.h"
-#include "platform/cad/status.h"
-#include "platform/cad/xrefs.h"
+#include "platform/cad/refs/xrefs.h"
 #include "platform/text/case.h"
 #include "platform/win/windows.h"
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cad/database.h"
+#include "platform/cad/db/database.h"
 #include "platform/cad/host/views.h"
 #include "platform/fs/file.h"
 #include "platform/result.h"

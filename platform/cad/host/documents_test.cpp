@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cad/base/status.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/reactors.h"
-#include "platform/cad/status.h"
 #include "platform/fs/win_error.h"
 #include "platform/text/case.h"
 

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cad/geometry.h"
+#include "platform/cad/db/geometry.h"
+#include "platform/cad/db/object_id.h"
 #include "platform/cad/host/selection.h"
-#include "platform/cad/object_id.h"
 
 namespace platform::cad {
 

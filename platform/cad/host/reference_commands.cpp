@@ -5,10 +5,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/cad/block_insert.h"
+#include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/host/cad_host.h"
-#include "platform/cad/symbol_tables.h"
-#include "platform/cad/xrefs.h"
+#include "platform/cad/refs/block_insert.h"
+#include "platform/cad/refs/xrefs.h"
 #include "platform/text/case.h"
 
 namespace platform::cad {

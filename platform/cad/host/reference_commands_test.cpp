@@ -4,10 +4,10 @@
 
 #include <numbers>
 
-#include "platform/cad/block_reference.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/block_reference.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
-#include "platform/cad/symbol_tables.h"
 #include "platform/text/case.h"
 
 namespace platform::cad {

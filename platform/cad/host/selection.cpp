@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cad/block_reference.h"
-#include "platform/cad/curves.h"
-#include "platform/cad/symbol_tables.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/block_reference.h"
+#include "platform/cad/entities/curves.h"
 #include "platform/text/case.h"
 
 namespace platform::cad {

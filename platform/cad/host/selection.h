@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cad/database.h"
-#include "platform/cad/entity.h"
-#include "platform/cad/entity_edit.h"
-#include "platform/cad/geometry.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/geometry.h"
+#include "platform/cad/entities/entity.h"
+#include "platform/cad/entities/entity_edit.h"
 
 namespace platform::cad {
 

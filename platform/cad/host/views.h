@@ -9,7 +9,7 @@
 // Thread: any (pure functions).
 #pragma once
 
-#include "platform/cad/geometry.h"
+#include "platform/cad/db/geometry.h"
 #include "platform/win/types.h"
 
 namespace platform::cad {

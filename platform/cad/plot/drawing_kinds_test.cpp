@@ -6,8 +6,8 @@
 #include <array>
 #include <cmath>
 
-#include "platform/cad/plot/dash_pattern.h"
-#include "platform/cad/plot/hpgl_canvas.h"
+#include "platform/cad/plot/canvas/hpgl_canvas.h"
+#include "platform/cad/plot/paint/dash_pattern.h"
 #include "platform/cad/plot/plot_engine.h"
 #include "platform/cad/plot/plot_test_support.h"
 #include "platform/cad/test_support.h"

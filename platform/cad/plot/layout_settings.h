@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/cad/geometry.h"
-#include "platform/cad/objects.h"
+#include "platform/cad/db/geometry.h"
+#include "platform/cad/db/objects.h"
 
 namespace platform::cad::plot {
 

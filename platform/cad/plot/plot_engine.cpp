@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cad/objects.h"
-#include "platform/cad/plot/bounds_canvas.h"
-#include "platform/cad/plot/entity_painter.h"
-#include "platform/cad/plot/hpgl_canvas.h"
+#include "platform/cad/db/objects.h"
+#include "platform/cad/plot/canvas/bounds_canvas.h"
+#include "platform/cad/plot/canvas/hpgl_canvas.h"
+#include "platform/cad/plot/paint/entity_painter.h"
 #include "platform/cad/plot/standard_scales.h"
 #include "platform/text/case.h"
 

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/cad/database.h"
-#include "platform/cad/plot/cairo_canvas.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/plot/canvas/cairo_canvas.h"
+#include "platform/cad/plot/devices/media.h"
 #include "platform/cad/plot/layout_settings.h"
-#include "platform/cad/plot/media.h"
 
 namespace platform::cad::plot {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/cad/plot/hpgl_canvas.h"
+#include "platform/cad/plot/canvas/hpgl_canvas.h"
 #include "platform/cad/plot/plot_test_support.h"
 #include "platform/cad/plot/standard_scales.h"
 #include "platform/cad/test_support.h"

@@ -4,7 +4,6 @@
 
 #include <system_error>
 
-#include "platform/cad/host/host_api.h"
 #include "platform/fs/folders.h"
 
 namespace platform::cad::plot {
@@ -68,10 +67,6 @@ PlotFolders plot_folders_from(std::string_view printer_config_dir,
   if (!styles.empty())
     folders.style_sheet_dir = printer_value_path(styles.back());
   return folders;
-}
-
-PlotFolders plot_folders_of(const Host& host) {
-  return plot_folders_from(host.get_env("PrinterConfigDir"), host.get_env("PrinterStyleSheetDir"));
 }
 
 PlotService::PlotService(PlotFolders folders, ClipboardFilesSink clipboard)

@@ -19,14 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cad/database.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/plot/devices/print_spooler.h"
 #include "platform/cad/plot/plot_engine.h"
 #include "platform/cad/plot/plot_validator.h"
-#include "platform/cad/plot/print_spooler.h"
-
-namespace platform::cad {
-class Host;
-}
 
 namespace platform::cad::plot {
 
@@ -39,10 +35,9 @@ struct PlotFolders {
   std::filesystem::path style_sheet_dir;
 };
 
-// The folders as the host gives them: acedGetEnv "PrinterConfigDir" (folders separated
-// by ";", empty elements skipped) and "PrinterStyleSheetDir" (its last ";" element).
-PlotFolders plot_folders_of(const Host& host);
-// The same from the two values.
+// The folders from the host's two variables, which the host side reads and passes in
+// (acedGetEnv): "PrinterConfigDir" (folders separated by ";", empty elements skipped) and
+// "PrinterStyleSheetDir" (its last ";" element).
 PlotFolders plot_folders_from(std::string_view printer_config_dir,
                               std::string_view printer_style_sheet_dir);
 

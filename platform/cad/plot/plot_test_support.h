@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cad/plot/hpgl_canvas.h"
-#include "platform/cad/plot/printers.h"
+#include "platform/cad/plot/canvas/hpgl_canvas.h"
+#include "platform/cad/plot/devices/printers.h"
 
 namespace platform::cad::plot {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/cad/plot/cairo_canvas.h"
+#include "platform/cad/plot/canvas/cairo_canvas.h"
 #include "platform/cad/plot/standard_scales.h"
 #include "platform/text/case.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cad/plot/devices/plot_devices.h"
 #include "platform/cad/plot/layout_settings.h"
-#include "platform/cad/plot/plot_devices.h"
 
 namespace platform::cad::plot {
 

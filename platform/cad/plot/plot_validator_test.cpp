@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cad/database.h"
-#include "platform/cad/plot/cairo_canvas.h"
+#include "platform/cad/db/database.h"
+#include "platform/cad/plot/canvas/cairo_canvas.h"
 #include "platform/cad/plot/device_plot.h"
 #include "platform/cad/test_support.h"
 

@@ -1,0 +1,70 @@
+// CAtelionApp: the options dialog's fill and write-back, and the settings questions.
+#include "client/app/atelion_app.h"
+#include "client/app/dlg_options.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/win/messages.h"
+
+namespace ui = platform::ui;
+namespace win = platform::win;
+
+namespace {
+
+constexpr win::Uint kWmCommand = 0x0111;  // WM_COMMAND
+constexpr win::Uint kWmClose = 0x0010;    // WM_CLOSE
+constexpr const char* kNoWorkFolderText = "尚未设定工作文件夹，是否现在设定？";
+constexpr const char* kAddressChangedText = "登录地址发生改变，软件将重新进入！";
+constexpr const char* kRestartSwitch = "-clear";
+
+// The home address as the dialog shows it: without "http://" or "https://".
+std::string WithoutScheme(const std::string& homeUrl) {
+  if (homeUrl.find("http://") != std::string::npos)
+    return homeUrl.size() > 7 ? homeUrl.substr(7) : std::string();
+  if (homeUrl.find("https://") != std::string::npos)
+    return homeUrl.size() > 8 ? homeUrl.substr(8) : std::string();
+  return homeUrl;
+}
+
+}  // namespace
+
+void CAtelionApp::AskToSetWorkFolder() {
+  int answer = ui::app_message_box(kNoWorkFolderText, ui::MB_YESNO | ui::MB_ICONQUESTION);
+  if (answer == ui::IDYES && m_hMainWnd != win::kNoWindow)
+    win::send_message(m_hMainWnd, kWmCommand, kCommandOptions, 0);
+}
+
+int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange) {
+  CDlgOptions dlg(*this, hParent);
+  dlg.m_strRevitPath = m_strCurRevitPath;
+  dlg.m_strCacheDir = m_strCacheDir;
+  dlg.m_strWorkFolder = m_strWorkPath;
+  dlg.m_bModifyNotify = m_bModifyNotifyPopup;
+  dlg.m_strVersion = "V" + m_strAppVersion;
+  dlg.m_bUseSSL = m_bUrlUseSSL;
+  dlg.m_strLoginUrl = WithoutScheme(m_strHomeUrl);
+  int result = dlg.do_modal();
+  if (result == ui::IDOK) {
+    m_strCurRevitPath = dlg.m_strRevitPath;
+    m_strWorkPath = dlg.m_strWorkFolder;
+    // The folder watcher follows the new work folder once folder watching exists here.
+    if (!m_strSessionKey.empty())
+      UpdateWorkFolder();
+    m_bModifyNotifyPopup = dlg.m_bModifyNotify;
+    m_bUrlUseSSL = dlg.m_bUseSSL;
+    std::string homeUrl = (m_bUrlUseSSL ? "https://" : "http://") + dlg.m_strLoginUrl;
+    bool changed = homeUrl != m_strHomeUrl;
+    m_strHomeUrl = homeUrl;
+    SaveOptions();
+    if (changed && bRestartOnAddressChange) {
+      ui::app_message_box(kAddressChangedText);
+      // The shell itself tells the user when a program cannot start.
+      (void)platform::shell::shell_execute({"open", m_exeFilePath.native(), kRestartSwitch, "", 1});
+      if (m_hMainWnd != win::kNoWindow)
+        // A window gone meanwhile has no use for the message.
+        (void)win::post_message(m_hMainWnd, kWmClose, 0, 0);
+    }
+  } else {
+    bClearRequest = dlg.m_bClearCache;
+  }
+  return result;
+}

@@ -1,0 +1,224 @@
+// CAtelionApp: reading and writing "ClientUser.ini".
+//
+// The program copy beside the program gives installation defaults and is only read;
+// the user copy in the "Atelion" folder holds the user's settings and login. Each key is
+// read where its table row says; nothing is rewritten at load.
+#include <cstdlib>
+
+#include "client/app/atelion_app.h"
+#include "client/sysutil/system_utils.h"
+#include "client/transfer/stored_password.h"
+#include "common/encoding/text_encoding.h"
+#include "platform/fs/attributes.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/text/format.h"
+
+namespace prof = platform::profile;
+
+namespace {
+
+constexpr const char* kSetting = "Setting";
+constexpr const char* kLoginState = "LoginState";
+constexpr const char* kUserInfo = "UserInfo";
+constexpr const char* kUrlInfo = "UrlInfo";
+constexpr const char* kFlashPluginPath =
+    "plugins/ppflash/23_0_0_162/pepflashplayer32_23_0_0_162.dll";
+
+// The leading decimal integer of a text, as _wtoi reads it (0 when there is none).
+int ToInt(const std::string& text) {
+  return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+std::string Read(const std::filesystem::path& file, const char* section, const char* key,
+                 const std::string& fallback, std::size_t chars = kSettingReadChars) {
+  return prof::get_string(file, section, key, fallback, chars);
+}
+
+// Writes fail silently, as the profile functions' callers always let them.
+void Write(const std::filesystem::path& file, const char* section, const char* key,
+           const std::string& value) {
+  (void)prof::write_string(file, section, key, value);
+}
+
+// Strict base64: the alphabet, padding only at the end, whole groups.
+bool IsBase64Text(const std::string& text) {
+  if (text.empty() || text.size() % 4 != 0)
+    return false;
+  size_t padding = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '+' || c == '/';
+    if (c == '=') {
+      ++padding;
+    } else if (!alphabet || padding > 0) {
+      return false;
+    }
+  }
+  return padding <= 2;
+}
+
+// The password of a LoginPWD value: the protected form; else the base64 of the password
+// itself (files written before passwords were protected); else the value as it stands.
+std::string ReadStoredPassword(const std::string& stored) {
+  if (stored.empty())
+    return std::string();
+  // UnprotectStoredPassword gives back what does not open unchanged.
+  std::string opened = UnprotectStoredPassword(stored);
+  if (opened != stored)
+    return opened;
+  if (!IsBase64Text(stored))
+    return stored;
+  std::string legacy = stored;
+  DecodeBase64Text(legacy);
+  return legacy;
+}
+
+// Clears a file's attributes (read-only among them) so that it can be written.
+void ClearAttributes(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec))
+    // A file still read-only after this refuses the writes that follow.
+    (void)platform::fs::set_file_attributes(file, platform::fs::FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+
+std::filesystem::path CAtelionApp::ProgramIniPath() const {
+  std::string folder;
+  GetExeFolder(folder);
+  return std::filesystem::path(folder + kClientUserIniName);
+}
+
+std::filesystem::path CAtelionApp::UserIniPath() const {
+  std::string folder;
+  GetAppDataFolder(folder);
+  return std::filesystem::path(folder + kClientUserIniName);
+}
+
+void CAtelionApp::LoadSettings() {
+  const auto program = ProgramIniPath();
+  const auto user = UserIniPath();
+  std::string exeFolder;
+  GetExeFolder(exeFolder);
+
+  // 1. Program copy, [Setting].
+  std::string homeUrl = Read(program, kSetting, "HomeUrl", "");
+  if (homeUrl.find("http:") != std::string::npos || homeUrl.find("https:") != std::string::npos)
+    m_strHomeUrl = homeUrl;
+  else if (!homeUrl.empty())
+    m_strHomeUrl = exeFolder + homeUrl;  // a local page beside the program
+  else
+    m_strHomeUrl.clear();
+  m_bFtpPassive = ToInt(Read(program, kSetting, "FTPPassive", "0")) != 0 ? 1 : 0;
+  m_bUrlUseSSL = ToInt(Read(program, kSetting, "UrlUseSSL", "0"));
+  m_strAppName = Read(program, kSetting, "AppName", "Cirrane");
+  m_strAppTitle = Read(program, kSetting, "AppTitle", "Nubira");
+  m_nViewerDriver = ToInt(Read(program, kSetting, "PlanoraDriver", "0"));
+  m_nViewerSkin = ToInt(Read(program, kSetting, "PlanoraSkin", "0"));
+
+  // 2. Program copy: the defaults of the user's work path and login name.
+  std::string programWorkPath = Read(program, kSetting, "WorkPath", "");
+  std::string programUserName = Read(program, kLoginState, "UserName", "");
+
+  // 3. User copy, [UserInfo].
+  m_strLoginName = Read(user, kUserInfo, "LoginName", programUserName, kLoginReadChars);
+  m_strLoginPass = ReadStoredPassword(Read(user, kUserInfo, "LoginPWD", "", kLoginReadChars));
+  m_bSavePass = ToInt(Read(user, kUserInfo, "LoginSaved", "0", kLoginReadChars));
+
+  // 4. User copy, [Setting]; an empty HomeUrl or UrlUseSSL keeps the program's.
+  m_strWorkPath = Read(user, kSetting, "WorkPath", programWorkPath);
+  m_nCurCADIndex = ToInt(Read(user, kSetting, "CurCADIndex", "0"));
+  m_strCurCADPath = Read(user, kSetting, "CurCADPath", "");
+  m_strCurRevitPath = Read(user, kSetting, "CurRevitPath", "");
+  std::string userHomeUrl = Read(user, kSetting, "HomeUrl", "");
+  if (!userHomeUrl.empty())
+    m_strHomeUrl = userHomeUrl;
+  std::string userSsl = Read(user, kSetting, "UrlUseSSL", "");
+  if (!userSsl.empty())
+    m_bUrlUseSSL = ToInt(userSsl);
+
+  // 5.
+  m_strWindowsUser = GetProcessUserName();
+  m_nStdDocVersion = ToInt(Read(user, kUserInfo, "SSDVer", "0"));
+  m_nWebAppVersion = ToInt(Read(user, kSetting, "NowWebAppVer", "1"));
+  m_bModifyNotifyPopup = ToInt(Read(user, kSetting, "ModifyNotifyPopupMsg", "1"));
+
+  // 6. The program's own version; the browser's folders under the temp folder.
+  m_strAppVersion = GetFileVersionText(GetExeFilePath());
+  std::string message;
+  m_strCacheDir = GetBrowserCacheFolder();
+  EnsureFolderExists(m_strCacheDir, message);
+  m_strCookieDir = (platform::fs::temp_folder() / "Atelion" / "Cookie").native();
+  EnsureFolderExists(m_strCookieDir, message);
+
+  // 7. Theme colours: only keys that are there change anything.
+  struct ColourKey {
+    const char* key;
+    COLORREF* member;
+  };
+  for (const ColourKey& colour :
+       {ColourKey{"TitleColor", &m_clrTitle}, ColourKey{"StatusColor", &m_clrStatus},
+        ColourKey{"TextColor", &m_clrText}}) {
+    std::string value = Read(user, kSetting, colour.key, "");
+    if (value.empty())
+      continue;
+    *colour.member = static_cast<COLORREF>(std::strtol(value.c_str(), nullptr, 10));
+    m_bThemeColorsSet = 1;
+  }
+
+  // 8.
+  m_strFlashPath = exeFolder + kFlashPluginPath;
+}
+
+void CAtelionApp::SaveWebAppVersion() {
+  Write(UserIniPath(), kSetting, "NowWebAppVer", std::to_string(m_nWebAppVersion));
+}
+
+int CAtelionApp::SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion) {
+  const auto user = UserIniPath();
+  Write(user, kUserInfo, "SessionKey", m_strSessionKey);
+  Write(user, kUserInfo, "LoginSaved", std::to_string(m_bSavePass));
+  Write(user, kUserInfo, "LoginName", m_strLoginName);
+  // Only the protected form is ever written; a failure, or a form too long for the
+  // 260-character read, writes the empty text.
+  std::string stored;
+  if (m_bSavePass == 1) {
+    stored = ProtectStoredPassword(m_strLoginPass);
+    if (stored.size() >= kLoginReadChars)
+      stored.clear();
+  }
+  Write(user, kUserInfo, "LoginPWD", stored);
+  Write(user, kUserInfo, "UserName", m_strUserName);
+  Write(user, kUserInfo, "UserId", m_strUserId);
+  if (bStdDocsSynced) {
+    m_nStdDocVersion = nStdDocVersion;
+    Write(user, kUserInfo, "SSDVer", std::to_string(nStdDocVersion));
+  }
+  Write(user, kUrlInfo, "DwgLib",
+        m_strAcorelUrl + platform::text::format("&UserId=%s&SessionKey=%s", m_strUserId.c_str(),
+                                                m_strSessionKey.c_str()));
+  return 1;
+}
+
+void CAtelionApp::SaveOptions() {
+  const auto user = UserIniPath();
+  ClearAttributes(user);
+  Write(user, kSetting, "CurCADIndex", std::to_string(m_nCurCADIndex));
+  Write(user, kSetting, "CurCADPath", m_strCurCADPath);
+  Write(user, kSetting, "CurRevitPath", m_strCurRevitPath);
+  Write(user, kSetting, "WorkPath", m_strWorkPath);
+  Write(user, kSetting, "ModifyNotifyPopupMsg", std::to_string(m_bModifyNotifyPopup));
+  Write(user, kSetting, "HomeUrl", m_strHomeUrl);
+  Write(user, kSetting, "UrlUseSSL", std::to_string(m_bUrlUseSSL));
+}
+
+void CAtelionApp::SaveThemeColors() {
+  const auto user = UserIniPath();
+  ClearAttributes(user);
+  Write(user, kSetting, "TitleColor", platform::text::format("%ld", static_cast<long>(m_clrTitle)));
+  Write(user, kSetting, "StatusColor",
+        platform::text::format("%ld", static_cast<long>(m_clrStatus)));
+  Write(user, kSetting, "TextColor", platform::text::format("%ld", static_cast<long>(m_clrText)));
+}

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "client/app/atelion_app.h"
+#include "client/sysutil/system_utils.h"
+#include "client/transfer/stored_password.h"
+#include "common/encoding/text_encoding.h"
+#include "platform/fs/attributes.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/test_folder.h"
+#include "platform/profile/profile.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace prof = platform::profile;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// An INI file's bytes from UTF-8 lines: code page 936, CR LF.
+std::string Ini(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines)
+    text += std::string(line) + "\r\n";
+  return platform::text::utf8_to_ansi(text).text;
+}
+
+class AppSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
+    fs::create_directories(m_app.m_exeFilePath.parent_path());
+  }
+  fs::path ProgramIni() const { return m_app.m_exeFilePath.parent_path() / kClientUserIniName; }
+  fs::path UserIni() const { return platform::fs::atelion_folder() / kClientUserIniName; }
+  std::string ExeFolder() const { return m_app.m_exeFilePath.parent_path().native() + "/"; }
+
+  platform::fs::TestFolder m_root;
+  CAtelionApp m_app;
+};
+
+TEST_F(AppSettingsTest, FoldersEndInSeparator) {
+  std::string folder;
+  m_app.GetAppDataFolder(folder);
+  EXPECT_EQ(folder, platform::fs::atelion_folder().native() + "/");
+  EXPECT_TRUE(fs::is_directory(folder));
+  m_app.GetExeFolder(folder);
+  EXPECT_EQ(folder, ExeFolder());
+}
+
+TEST_F(AppSettingsTest, MissingFilesGiveTheDefaults) {
+  m_app.LoadSettings();
+  EXPECT_EQ(m_app.m_strHomeUrl, "");
+  EXPECT_EQ(m_app.m_bFtpPassive, 0);
+  EXPECT_EQ(m_app.m_strAppName, "Cirrane");
+  EXPECT_EQ(m_app.m_strAppTitle, "Nubira");
+  EXPECT_EQ(m_app.m_strLoginName, "");
+  EXPECT_EQ(m_app.m_strLoginPass, "");
+  EXPECT_EQ(m_app.m_nWebAppVersion, 1);
+  EXPECT_EQ(m_app.m_bModifyNotifyPopup, 1);
+  EXPECT_EQ(m_app.m_bThemeColorsSet, 0);
+  EXPECT_EQ(m_app.m_strAppVersion, GetClientBuildVersion());
+  EXPECT_EQ(m_app.m_strCacheDir, (platform::fs::temp_folder() / "Atelion" / "Cache").native());
+  EXPECT_TRUE(fs::is_directory(m_app.m_strCacheDir));
+  EXPECT_TRUE(fs::is_directory(m_app.m_strCookieDir));
+  EXPECT_EQ(m_app.m_strFlashPath,
+            ExeFolder() + "plugins/ppflash/23_0_0_162/pepflashplayer32_23_0_0_162.dll");
+  EXPECT_NE(m_app.m_strWindowsUser.find("\\tester"), std::string::npos);
+  // Nothing is written at load.
+  EXPECT_FALSE(fs::exists(UserIni()));
+}
+
+TEST_F(AppSettingsTest, EachKeyIsReadFromItsCopy) {
+  WriteBytes(ProgramIni(),
+             Ini({"[Setting]", "HomeUrl=http://prog.example/", "UrlUseSSL=1", "FTPPassive=7",
+                  "AppName=设计云", "AppTitle=图档", "PlanoraDriver=2", "PlanoraSkin=3",
+                  "WorkPath=D:\\ProgWork", "CurCADIndex=5", "NowWebAppVer=9", "[LoginState]",
+                  "UserName=张三"}));
+  WriteBytes(UserIni(),
+             Ini({"[Setting]", "WorkPath=/srv/mine", "CurCADIndex=2", "CurCADPath=/cad/acad.exe",
+                  "CurRevitPath=/rvt/Revit.exe", "HomeUrl=", "UrlUseSSL=", "NowWebAppVer=12",
+                  "ModifyNotifyPopupMsg=0", "TitleColor=255", "StatusColor=", "FTPPassive=0",
+                  "AppName=Other", "[UserInfo]", "LoginSaved=1", "SSDVer=4"}));
+  m_app.m_clrStatus = 77;
+  m_app.LoadSettings();
+  // The program copy's keys; the user's empty HomeUrl and UrlUseSSL do not override.
+  EXPECT_EQ(m_app.m_strHomeUrl, "http://prog.example/");
+  EXPECT_EQ(m_app.m_bUrlUseSSL, 1);
+  EXPECT_EQ(m_app.m_bFtpPassive, 1);
+  EXPECT_EQ(m_app.m_strAppName, "设计云");
+  EXPECT_EQ(m_app.m_strAppTitle, "图档");
+  EXPECT_EQ(m_app.m_nViewerDriver, 2);
+  EXPECT_EQ(m_app.m_nViewerSkin, 3);
+  // The user copy's keys (the program copy's CurCADIndex and NowWebAppVer are ignored).
+  EXPECT_EQ(m_app.m_strWorkPath, "/srv/mine");
+  EXPECT_EQ(m_app.m_nCurCADIndex, 2);
+  EXPECT_EQ(m_app.m_strCurCADPath, "/cad/acad.exe");
+  EXPECT_EQ(m_app.m_strCurRevitPath, "/rvt/Revit.exe");
+  EXPECT_EQ(m_app.m_nWebAppVersion, 12);
+  EXPECT_EQ(m_app.m_bModifyNotifyPopup, 0);
+  EXPECT_EQ(m_app.m_bSavePass, 1);
+  EXPECT_EQ(m_app.m_nStdDocVersion, 4);
+  // The login name falls back to the program copy's [LoginState] UserName.
+  EXPECT_EQ(m_app.m_strLoginName, "张三");
+  // A present colour sets its member and the flag; an empty one keeps the member.
+  EXPECT_EQ(m_app.m_clrTitle, 255u);
+  EXPECT_EQ(m_app.m_clrStatus, 77u);
+  EXPECT_EQ(m_app.m_bThemeColorsSet, 1);
+}
+
+TEST_F(AppSettingsTest, HomeUrlRules) {
+  struct Case {
+    const char* name;
+    const char* program;  // nullptr: no key
+    const char* user;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"bare file name beside the program", "start.html", nullptr, ExeFolder() + "start.html"},
+      {"https kept", "https://h/x", nullptr, "https://h/x"},
+      {"scheme tested with case", "HTTP://h/", nullptr, ExeFolder() + "HTTP://h/"},
+      {"user overrides an http program address", "http://prog/", "https://user/", "https://user/"},
+      {"user value taken unchanged", "http://prog/", "local.html", "local.html"},
+      {"empty user value does not override", "http://prog/", "", "http://prog/"},
+      {"nothing anywhere", nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(ProgramIni());
+    fs::remove(UserIni());
+    if (c.program)
+      WriteBytes(ProgramIni(), Ini({"[Setting]", (std::string("HomeUrl=") + c.program).c_str()}));
+    if (c.user)
+      WriteBytes(UserIni(), Ini({"[Setting]", (std::string("HomeUrl=") + c.user).c_str()}));
+    m_app.LoadSettings();
+    EXPECT_EQ(m_app.m_strHomeUrl, c.expected);
+  }
+}
+
+TEST_F(AppSettingsTest, StoredPasswordForms) {
+  std::string legacy = "旧密码";
+  ASSERT_TRUE(EncodeBase64Text(legacy));
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"protected", ProtectStoredPassword("s3cret=密"), "s3cret=密"},
+      {"earlier base64 of the password", legacy, "旧密码"},
+      {"neither: used unchanged", "plain pass!", "plain pass!"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(UserIni());
+    WriteBytes(UserIni(), Ini({"[UserInfo]", ("LoginPWD=" + c.stored).c_str()}));
+    m_app.LoadSettings();
+    EXPECT_EQ(m_app.m_strLoginPass, c.expected);
+  }
+}
+
+TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
+  m_app.m_strSessionKey = "SK-1";
+  m_app.m_bSavePass = 1;
+  m_app.m_strLoginName = "李四";
+  m_app.m_strLoginPass = "pa55-密码";
+  m_app.m_strUserName = "Li Si";
+  m_app.m_strUserId = "42";
+  m_app.m_strAcorelUrl = "http://h/lib?x=1";
+  m_app.SaveLoginInfo(true, 8);
+  m_app.m_nCurCADIndex = 1;
+  m_app.m_strCurCADPath = "/c/acad.exe";
+  m_app.m_strCurRevitPath = "";
+  m_app.m_strWorkPath = "/w";
+  m_app.m_bModifyNotifyPopup = 0;
+  m_app.m_strHomeUrl = "https://h/";
+  m_app.m_bUrlUseSSL = 1;
+  m_app.SaveOptions();
+  m_app.m_clrTitle = 0x00FF8000;
+  m_app.m_clrStatus = 1;
+  m_app.m_clrText = 0;
+  m_app.SaveThemeColors();
+  m_app.m_nWebAppVersion = 3;
+  m_app.SaveWebAppVersion();
+
+  std::string bytes = ReadBytes(UserIni());
+  // The protected password differs at every save: check it by opening it, then put a
+  // fixed mark in its place for the comparison.
+  std::string stored = prof::get_string(UserIni(), "UserInfo", "LoginPWD", "", kLoginReadChars);
+  ASSERT_FALSE(stored.empty());
+  EXPECT_LT(stored.size(), kLoginReadChars);
+  EXPECT_EQ(UnprotectStoredPassword(stored), "pa55-密码");
+  EXPECT_EQ(bytes.find("pa55"), std::string::npos);
+  EXPECT_EQ(bytes.find(Base64Encode("pa55")), std::string::npos);
+  size_t at = bytes.find(stored);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, stored.size(), "<protected>");
+  std::string golden =
+      ReadBytes(fs::path(ATELION_SOURCE_DIR) / "client/app/testdata/ClientUser.saved.ini");
+  EXPECT_EQ(bytes, golden);
+  EXPECT_EQ(m_app.m_nStdDocVersion, 8);
+}
+
+TEST_F(AppSettingsTest, PasswordIsWrittenOnlyWhenSavedIsOne) {
+  for (int saved : {0, 2, -1}) {
+    SCOPED_TRACE(saved);
+    m_app.m_bSavePass = saved;
+    m_app.m_strLoginPass = "secret";
+    m_app.SaveLoginInfo(false, 0);
+    EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
+    EXPECT_EQ(ReadBytes(UserIni()).find("SSDVer"), std::string::npos);
+  }
+}
+
+TEST_F(AppSettingsTest, PasswordTooLongForTheReadIsNotKept) {
+  m_app.m_bSavePass = 1;
+  m_app.m_strLoginPass = std::string(300, 'x');
+  m_app.SaveLoginInfo(false, 0);
+  EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
+  EXPECT_EQ(ReadBytes(UserIni()).find("xxxx"), std::string::npos);
+}
+
+TEST_F(AppSettingsTest, OptionsAndColoursWriteAReadOnlyUserCopy) {
+  WriteBytes(UserIni(), Ini({"[Setting]", "HomeUrl=http://old/"}));
+  ASSERT_TRUE(platform::fs::set_read_only(UserIni(), true).ok());
+  m_app.m_strHomeUrl = "http://new/";
+  m_app.SaveOptions();
+  EXPECT_EQ(prof::get_string(UserIni(), "Setting", "HomeUrl", "", kSettingReadChars),
+            "http://new/");
+  ASSERT_TRUE(platform::fs::set_read_only(UserIni(), true).ok());
+  m_app.m_clrText = 99;
+  m_app.SaveThemeColors();
+  EXPECT_EQ(prof::get_string(UserIni(), "Setting", "TextColor", "", kSettingReadChars), "99");
+}
+
+TEST_F(AppSettingsTest, WorkFolderAndLocalPaths) {
+  m_app.m_strWorkPath = "/data/projects";
+  m_app.m_strLoginName = "zhang";
+  m_app.UpdateWorkFolder();
+  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/zhang");
+  m_app.m_strWorkPath = "/data/projects/";
+  m_app.UpdateWorkFolder();
+  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/zhang");
+  m_app.m_strLoginName = "";
+  m_app.UpdateWorkFolder();
+  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/");
+
+  m_app.m_strLoginName = "zhang";
+  m_app.m_strWorkFolder = "/data/projects/zhang";
+  struct Case {
+    const char* bucket;
+    const char* displayPath;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"项目A", "/图纸/结构/a.dwg", "/data/projects/zhang/项目A/图纸/结构/a.dwg"},
+      {"", "/docs/", "/data/projects/zhang/docs/"},
+      {"b", "", "/data/projects/zhang/b/"},
+      {"b", "x\\y.txt", "/data/projects/zhang/b/x/y.txt"},
+      {"b", "/../../etc/passwd", ""},
+      {"b", "/a/./b", ""},
+      {"b", "//etc", ""},
+      {"b", "/C:/x", ""},
+      {"..", "/a", ""},
+      {"/abs", "/a", ""},
+      {"b", "/a..b/c", "/data/projects/zhang/b/a..b/c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bucket) + " | " + c.displayPath);
+    EXPECT_EQ(m_app.GetLocalFolderPath(c.bucket, c.displayPath), c.expected);
+  }
+  m_app.m_strLoginName = "..\\other";
+  EXPECT_EQ(m_app.GetLocalFolderPath("b", "/a"), "");
+}
+
+TEST_F(AppSettingsTest, UpdateNeedsANewerVersionAndAnInstaller) {
+  m_app.m_strAppVersion = "1.0.9.0";
+  m_app.m_strServerAppVersion = " 1.0.10.0 ";
+  EXPECT_FALSE(m_app.CheckClientUpdate());  // no installer offered
+  m_app.m_strInstallerUrlX64 = "http://h/setup64.exe";
+  EXPECT_TRUE(m_app.CheckClientUpdate());
+  m_app.m_strServerAppVersion = "1.0.9";
+  EXPECT_FALSE(m_app.CheckClientUpdate());
+}
+
+}  // namespace

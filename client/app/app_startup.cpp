@@ -1,0 +1,21 @@
+// CAtelionApp: InitInstance's steps before the document template and the main frame.
+#include "client/app/atelion_app.h"
+#include "client/app/splash_dlg.h"
+#include "platform/ui/users/message_box.h"
+
+namespace {
+
+// String resource 57344: the application's name, the caption of the framework's boxes.
+constexpr const char* kAppCaption = "Atelion";
+
+}  // namespace
+
+bool CAtelionApp::StartUp(const std::string& strCommandLine, CStartupObserver* pObserver) {
+  platform::ui::set_app_caption(kAppCaption);
+  // A running client takes over; nothing is handed to it.
+  if (ApplyCommandLine(strCommandLine) && ActivateRunningInstance())
+    return false;
+  WriteAppPath();
+  CSplashDlg splash(*this, pObserver);
+  return splash.do_modal() == platform::ui::IDOK;
+}

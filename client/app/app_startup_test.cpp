@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/app/atelion_app.h"
+#include "client/app/splash_dlg.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
+#include "testpeers/platform/platform_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+namespace win = platform::win;
+
+win::LResult Ignore(win::Hwnd, win::Uint, win::WParam, win::LParam) {
+  return 0;
+}
+
+TEST(CAtelionAppStartUpTest, RunningClientIsActivatedUnlessTheLineSaysClear) {
+  win::testing::TestDesktop desktop;
+  ui::ScriptedUser user;
+  user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
+  ui::ScopedUser installed(&user);
+  auto server = test_platform::PlatformServer::start();
+  ASSERT_TRUE(server.ok()) << server.error().message;
+  test_platform::Reply reply;
+  reply.body = "{\"Version\":\"2\"}";
+  ASSERT_TRUE(server.value()
+                  .set_reply("GET", "/TLWeb/api/DesignTemplate/GetServerPlatVersion", reply)
+                  .ok());
+
+  win::CreateParams params;
+  params.class_name = kMainFrameClassName;
+  auto running = win::create_window(params, Ignore);
+  ASSERT_TRUE(running.ok());
+
+  CAtelionApp second;
+  second.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
+  fs::create_directories(second.m_exeFilePath.parent_path());
+  std::string folder;
+  second.GetAppDataFolder(folder);
+  ASSERT_TRUE(platform::profile::write_string(folder + kClientUserIniName, "Setting", "HomeUrl",
+                                              server.value().url("/"))
+                  .ok());
+  int shown = 0;
+  user.on_dialog(IDD_SPLASH, [&](const ui::DialogShown&) { ++shown; });
+  EXPECT_FALSE(second.StartUp(""));
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(win::is_window_visible(running.value()));
+
+  // "-clear": no instance check; the splash probes and the cache is emptied.
+  fs::path cache = platform::fs::temp_folder() / "Atelion" / "Cache";
+  fs::create_directories(cache / "old");
+  CAtelionApp third;
+  third.m_exeFilePath = second.m_exeFilePath;
+  EXPECT_TRUE(third.StartUp("-clear"));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(third.m_bClearCache, 0);
+  EXPECT_FALSE(fs::exists(cache / "old"));
+  EXPECT_EQ(third.m_nWebAppVersion, 2);
+  EXPECT_EQ(ui::app_caption(), "Atelion");
+  ASSERT_TRUE(win::destroy_window(running.value()).ok());
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "client/app/dlg_options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "client/app/atelion_app.h"
+#include "client/docservices/acad_test_support.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/dialogs/controls_list.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/wait_cursor.h"
+#include "platform/win/test_desktop.h"
+#include "testpeers/platform/platform_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+
+constexpr const char* kVersionPath = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
+
+class DlgOptionsTest : public acad_test::AcadRegistryTest {
+ protected:
+  void SetUp() override {
+    acad_test::AcadRegistryTest::SetUp();
+    m_user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
+    m_app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
+    fs::create_directories(m_app.m_exeFilePath.parent_path());
+    m_work = (platform::fs::drive_folder('c') / "Work").native();
+    fs::create_directories(m_work);
+    auto server = test_platform::PlatformServer::start();
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    m_server.emplace(std::move(server).value());
+    test_platform::Reply refusal;
+    refusal.status = 401;
+    refusal.body = "{\"Message\":\"Not Authorized\"}";
+    ASSERT_TRUE(m_server->set_reply("GET", kVersionPath, refusal).ok());
+    m_address = m_server->url("/").substr(7);
+  }
+  // Fills the dialog as a person would and presses OK.
+  static void Fill(const ui::DialogShown& shown, const std::string& address,
+                   const std::string& work) {
+    auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
+    ASSERT_NE(dlg, nullptr);
+    ui::fill_edit(dlg->item(IDC_LOGIN_ADDRESS)->hwnd(), address);
+    dlg->set_item_text(IDC_WORK_FOLDER, work);
+    ui::click_item(shown.hwnd, ui::IDOK);
+  }
+
+  platform::win::testing::TestDesktop m_desktop;
+  ui::ScriptedUser m_user;
+  ui::ScopedUser m_installed{&m_user};
+  CAtelionApp m_app;
+  std::optional<test_platform::PlatformServer> m_server;
+  std::string m_work;
+  std::string m_address;
+};
+
+TEST_F(DlgOptionsTest, OffersAutoCad2008AndLaterAndTakesTheChoiceBeforeTheAddressCheck) {
+  SeedInstall(true, "R17.0", "ACAD-5001:804", Folder("cad2007"), "AutoCAD 2007");
+  SeedInstall(true, "R17.1", "ACAD-6001:804", Folder("cad2008"), "AutoCAD 2008");
+  SeedInstall(true, "R19.1", "ACAD-D001:804", Folder("cad2014"), "AutoCAD 2014");
+  m_app.m_nCurCADIndex = 5;  // beyond the list: the first entry, stored back
+  m_user.answer(kOptionsBadAddressText, ui::IDOK);
+  m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
+    auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
+    auto* combo = dlg->item_as<ui::ComboBox>(IDC_CAD_LIST);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->item_text(0), "AutoCAD 2008");
+    EXPECT_EQ(combo->item_text(1), "AutoCAD 2014");
+    EXPECT_EQ(combo->cur_sel(), 0);
+    EXPECT_EQ(m_app.m_nCurCADIndex, 0);
+    EXPECT_EQ(dlg->item_text(IDC_VERSION_TEXT), "V" + m_app.m_strAppVersion);
+    combo->set_cur_sel(1);
+    Fill(shown, "http://" + m_address, m_work);  // a scheme typed in: refused
+    EXPECT_FALSE(dlg->ended());
+    ui::click_item(shown.hwnd, ui::IDCANCEL);
+  });
+  bool clear = true;
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDCANCEL);
+  EXPECT_FALSE(clear);
+  // The choice stays although the dialog was cancelled.
+  EXPECT_EQ(m_app.m_nCurCADIndex, 1);
+  EXPECT_EQ(m_app.m_strCurCADPath, Folder("cad2014") + "/acad.exe");
+  EXPECT_EQ(m_user.message_lines().size(), 1u);
+}
+
+TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {
+  m_app.m_strHomeUrl = "https://old.example/";
+  m_app.m_bUrlUseSSL = 1;
+  m_user.answer("登录地址发生改变，软件将重新进入！", ui::IDOK);
+  m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
+    auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
+    EXPECT_EQ(dlg->item_text(IDC_LOGIN_ADDRESS), "old.example/");
+    EXPECT_EQ(dlg->item_text(IDC_SCHEME_LABEL), "https://");
+    ui::click_item(shown.hwnd, IDC_USE_SSL);  // off: the label follows at once
+    EXPECT_EQ(dlg->item_text(IDC_SCHEME_LABEL), "http://");
+    Fill(shown, m_address, m_work);
+  });
+  std::ofstream(m_app.m_exeFilePath) << "program";
+  platform::shell::ShellRecorder recorder;
+  bool clear = false;
+  const auto waitsBefore = ui::wait_cursor_show_count();
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDOK);
+  // The server check ran under the wait cursor, which is gone again.
+  EXPECT_EQ(ui::wait_cursor_show_count(), waitsBefore + 1);
+  EXPECT_FALSE(ui::wait_cursor_shown());
+  EXPECT_EQ(m_app.m_strHomeUrl, "http://" + m_address);
+  EXPECT_EQ(m_app.m_bUrlUseSSL, 0);
+  EXPECT_EQ(m_app.m_strWorkPath, m_work);
+  EXPECT_EQ(platform::profile::get_string(m_app.UserIniPath(), "Setting", "HomeUrl", "",
+                                          kSettingReadChars),
+            "http://" + m_address);
+  ASSERT_EQ(recorder.opens().size(), 1u);
+  EXPECT_EQ(recorder.opens()[0].file, m_app.m_exeFilePath.native());
+  EXPECT_EQ(recorder.opens()[0].parameters, "-clear");
+}
+
+TEST_F(DlgOptionsTest, UnreachableAddressAndMissingWorkFolderKeepTheDialogOpen) {
+  std::string dead;
+  {
+    auto server = test_platform::PlatformServer::start();
+    ASSERT_TRUE(server.ok());
+    dead = server.value().url("/").substr(7);
+  }
+  std::string badWork = (platform::fs::drive_folder('c') / "no" / "such").native();
+  m_user.answer("创建工作文件夹[" + badWork + "]发生错误！", ui::IDOK);
+  m_user.answer("无法访问[" + dead + "]服务器，请检查服务是否正确.", ui::IDOK);
+  m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
+    auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
+    Fill(shown, m_address, badWork);
+    EXPECT_FALSE(dlg->ended());
+    Fill(shown, dead, m_work);
+    EXPECT_FALSE(dlg->ended());
+    ui::click_item(shown.hwnd, ui::IDCANCEL);
+  });
+  bool clear = false;
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, false), ui::IDCANCEL);
+  EXPECT_EQ(m_user.message_lines().size(), 2u);
+  EXPECT_EQ(m_app.m_strHomeUrl, "");
+}
+
+TEST_F(DlgOptionsTest, ClearWaitsForPendingSynchronisation) {
+  m_app.m_strCacheDir = "/tmp/cache";
+  m_app.m_bChangeReported = 1;
+  m_user.answer(kOptionsPendingSyncText, ui::IDOK);
+  m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
+    auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
+    ui::click_item(shown.hwnd, IDC_CLEAR_CACHE);
+    EXPECT_FALSE(dlg->ended());
+    m_app.m_bChangeReported = 0;
+    ui::click_item(shown.hwnd, IDC_CLEAR_CACHE);
+    EXPECT_TRUE(dlg->ended());
+  });
+  bool clear = false;
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDCANCEL);
+  EXPECT_TRUE(clear);
+  EXPECT_EQ(m_user.message_lines().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "client/app/server_probe.h"
+
+#include <cstdlib>
+
+#include "client/app/atelion_app.h"
+#include "client/app/startup_observer.h"
+#include "client/sysutil/system_utils.h"
+#include "client/webapi/json_http_client.h"
+#include "client/webapi/json_text.h"
+#include "client/webapi/server_urls.h"
+
+namespace {
+
+// The decimal value of a text's leading digits; 0 when there are none.
+int LeadingNumber(const std::string& text) {
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      break;
+    value = value * 10 + (c - '0');
+    if (value > 0x7FFFFFFF)
+      return 0x7FFFFFFF;
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::string QueryServerVersion(const std::string& strHomeUrl) {
+  CJsonHttpClient client;
+  return client.Get(GetServerVersionUrl(strHomeUrl));
+}
+
+bool IsServerAnswer(const std::string& strReply) {
+  return strReply.find(kServerVersionMark) != std::string::npos ||
+         strReply.find(kServerRefusalMark) != std::string::npos;
+}
+
+bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply,
+                        CStartupObserver* pObserver) {
+  Json::Value reply;
+  if (!ParseJsonText(strReply, reply) || !reply.isObject() || !reply.isMember("Version"))
+    return false;
+  int version = LeadingNumber(GetJsonString(reply, "Version"));
+  if (!(app.m_nWebAppVersion < version || app.m_bClearCache))
+    return false;
+  app.m_bClearCache = 0;
+  app.m_nWebAppVersion = version;
+  // Files in use stay; the new number is saved all the same.
+  if (!app.m_strCacheDir.empty()) {
+    if (pObserver)
+      pObserver->OnBrowserCacheRemoving();
+    DeleteFolderRecursive(app.m_strCacheDir);
+  }
+  app.SaveWebAppVersion();
+  return true;
+}

@@ -1,0 +1,135 @@
+#include "client/webapi/json_http_client.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "client/webapi/json_text.h"
+#include "platform/net/session.h"
+#include "platform/net/url.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+constexpr const char* kFormContentType = "application/x-www-form-urlencoded;charset=UTF-8";
+constexpr const char* kJsonContentType = "application/json";
+constexpr int kHttpOk = 200;
+constexpr int kHttpBadRequest = 400;
+// GetForm reads its reply in blocks of this size.
+constexpr size_t kFormReadBlockBytes = 16 * 1024;
+
+platform::net::Session MakeSession() {
+  platform::net::SessionOptions options = platform::net::default_session_options();
+  options.agent = kJsonHttpAgentName;
+  return platform::net::Session(options);
+}
+
+// A Content-Length value: decimal digits only; nothing for anything else.
+std::optional<uint64_t> ParseLength(const std::string& strValue) {
+  uint64_t length = 0;
+  const char* end = strValue.data() + strValue.size();
+  auto result = std::from_chars(strValue.data(), end, length);
+  if (strValue.empty() || result.ec != std::errc() || result.ptr != end)
+    return std::nullopt;
+  return length;
+}
+
+}  // namespace
+
+CJsonHttpClient::CJsonHttpClient() = default;
+CJsonHttpClient::~CJsonHttpClient() = default;
+
+void CJsonHttpClient::AddParam(const std::string& strName, const std::string& strValue) {
+  if (!m_strQuery.empty())
+    m_strQuery += '&';
+  m_strQuery += strName;
+  m_strQuery += '=';
+  m_strQuery += strValue;
+  m_jsonBody[strName] = strValue;
+}
+
+void CJsonHttpClient::AddJsonString(const std::string& strName, const std::string& strValue) {
+  m_jsonBody[strName] = strValue;
+}
+
+void CJsonHttpClient::AddJsonInt(const std::string& strName, int32_t nValue) {
+  m_jsonBody[strName] = nValue;
+}
+
+std::string CJsonHttpClient::Get(const std::string& strUrl) {
+  auto response = MakeSession().open_url(strUrl + "?" + m_strQuery);
+  if (!response.ok())
+    return {};
+  std::string strBytes;
+  char block[kJsonHttpReadBlockBytes];
+  while (true) {
+    auto count = response.value().read(block, sizeof block);
+    if (!count.ok())
+      return {};
+    if (count.value() == 0)
+      break;
+    strBytes.append(block, count.value());
+  }
+  return platform::text::sanitize_utf8(strBytes).text;
+}
+
+bool CJsonHttpClient::GetForm(const std::string& strUrl, std::string& strReply) {
+  std::string strAddress = strUrl + "?" + m_strQuery;
+  if (!platform::net::crack_url(strAddress))
+    return false;
+  platform::net::Request request;
+  request.url = strAddress;
+  request.version = platform::net::HttpVersion::kHttp10;
+  request.headers = {{"Content-Type", kFormContentType}};
+  auto response = MakeSession().open(request);
+  if (!response.ok())
+    return false;
+  if (response.value().status() != kHttpOk)
+    return true;
+  auto announced = ParseLength(response.value().header("Content-Length").value_or(""));
+  if (!announced || *announced == 0)
+    return true;
+  // What arrives, up to the announced length: a reply that ends early keeps what came.
+  std::string strBytes;
+  char block[kFormReadBlockBytes];
+  while (strBytes.size() < *announced) {
+    size_t want =
+        static_cast<size_t>(std::min<uint64_t>(sizeof block, *announced - strBytes.size()));
+    auto count = response.value().read(block, want);
+    if (!count.ok() || count.value() == 0)
+      break;
+    if (strBytes.size() + count.value() > kMaxFormReplyBytes)
+      return true;
+    strBytes.append(block, count.value());
+  }
+  if (!strBytes.empty())
+    strReply = platform::text::sanitize_utf8(strBytes).text;
+  return true;
+}
+
+int CJsonHttpClient::PostJson(const std::string& strUrl, std::string& strMessage) {
+  strMessage.clear();
+  std::string strBody;
+  WriteJsonText(m_jsonBody, strBody);
+  if (!platform::net::crack_url(strUrl)) {
+    strMessage = kPostUrlErrorText;
+    return 0;
+  }
+  platform::net::Request request;
+  request.method = "POST";
+  request.url = strUrl;
+  request.version = platform::net::HttpVersion::kHttp10;
+  request.headers = {{"Content-Type", kJsonContentType}};
+  // The platform's server expects the text's terminating zero byte as part of the body.
+  request.body = strBody + '\0';
+  request.follow_redirects = false;
+  auto response = MakeSession().open(request);
+  if (!response.ok()) {
+    strMessage = kPostFailureText;
+    return 0;
+  }
+  int nStatus = response.value().status();
+  if (nStatus == kHttpBadRequest)
+    strMessage = kPostBadDataText;
+  return nStatus;
+}

@@ -1,0 +1,130 @@
+#include "installer/confidel_app.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "installer/addin_identity.h"
+#include "installer/confidel_dlg.h"
+#include "platform/fs/file_ops.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/whole_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// One template; {BIMPATH} is the add-in library's path. Line 1 is a declaration strict
+// XML readers accept: "utf - 8" would make them refuse the whole manifest.
+constexpr char kManifestTemplate[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<RevitAddIns>\r\n"
+    "<AddIn Type = \"Application\">\r\n"
+    "<Name>Merovel</Name>\r\n"
+    "<Assembly>{BIMPATH}</Assembly>\r\n"
+    " <ClientId>{CLIENTID}</ClientId>\r\n"
+    "<FullClassName>Quillon.Quillbar</FullClassName>\r\n"
+    "<VendorId>ADSK</VendorId>\r\n"
+    " <VendorDescription>Tessalane科技, {WEBHOST}</VendorDescription>\r\n"
+    "</AddIn>\r\n"
+    "</RevitAddIns>\r\n";
+
+// A folder name may hold characters that would end the element early.
+std::string EscapeXmlText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void ReplaceAll(std::string& text, std::string_view what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+// Every version folder directly under the add-ins root; plain files are passed over.
+template <class Visit>
+void ForEachVersionFolder(Visit visit) {
+  const fs::path root = GetRevitAddinsRoot();
+  if (root.empty())
+    return;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind_error;
+    if (it->is_directory(kind_error))
+      visit(it->path());
+  }
+}
+
+}  // namespace
+
+fs::path GetRevitAddinsRoot() {
+  const fs::path common = platform::fs::common_app_data_folder();
+  if (common.empty())
+    return {};
+  return common / "Autodesk" / "Revit" / "Addins";
+}
+
+std::string RevitAddinManifest(const std::string& libraryPath) {
+  std::string text = kManifestTemplate;
+  ReplaceAll(text, "{CLIENTID}", kAddinClientId);
+  ReplaceAll(text, "{WEBHOST}", kMakersWebHost);
+  ReplaceAll(text, "{BIMPATH}", EscapeXmlText(libraryPath));
+  return kByteOrderMark + text;
+}
+
+void RemoveAddinManifest(const fs::path& folder) {
+  const fs::path manifest = folder / kAddinManifestName;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(manifest, ec)))
+    return;  // a folder or anything else of that name is not ours
+  // Nothing to tell anyone: a manifest that stays is what a failed delete leaves.
+  (void)platform::fs::delete_file(manifest);
+}
+
+fs::path CConfidelApp::GetExeFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
+}
+
+void CConfidelApp::WriteAddinManifest(const fs::path& folder) {
+  const std::string bytes = RevitAddinManifest((GetExeFolder() / kAddinLibraryName).string());
+  // A folder that cannot take the manifest is skipped, as the walk is silent.
+  (void)platform::fs::write_whole_file_atomically(folder / kAddinManifestName, bytes);
+}
+
+void CConfidelApp::InstallAddin() {
+  ForEachVersionFolder([](const fs::path& folder) { WriteAddinManifest(folder); });
+}
+
+void CConfidelApp::UninstallAddin() {
+  ForEachVersionFolder([](const fs::path& folder) { RemoveAddinManifest(folder); });
+}
+
+bool CConfidelApp::InitInstance(std::string_view commandLine) {
+  if (commandLine == "/install") {
+    InstallAddin();
+  } else if (commandLine == "/uninstall") {
+    UninstallAddin();
+  } else {
+    CConfidelDlg dlg;
+    (void)dlg.do_modal();  // the settings dialog's answer changes nothing
+  }
+  return false;
+}

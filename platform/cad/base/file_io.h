@@ -1,0 +1,63 @@
+// Whole-file reads and atomic rewrites of drawing files.
+// Thread: any.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/cad/base/memory_block.h"
+#include "platform/fs/unique_fd.h"
+#include "platform/result.h"
+
+namespace platform::cad {
+
+// The bytes of a file. Statuses: kStatusFileNotFound, kStatusCannotReadFile.
+Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+// Bytes in a buffer of their own, never filled with zeros first (a drawing's file is tens
+// of megabytes, read straight into place).
+struct FileBytes {
+  MemoryBlock block;
+  size_t size = 0;
+
+  const char* data() const { return reinterpret_cast<const char*>(block.data()); }
+  std::string_view view() const { return {data(), size}; }
+};
+// The same read as read_whole_file into such a buffer.
+Result<FileBytes> read_file_bytes(const std::filesystem::path& path);
+
+// A file open for reading piece by piece; closed on destruction.
+class ReadFile {
+ public:
+  // Statuses: kStatusFileNotFound, kStatusCannotReadFile.
+  static Result<ReadFile> open(const std::filesystem::path& path);
+  ReadFile(ReadFile&& other) noexcept = default;
+  ReadFile& operator=(ReadFile&&) = delete;
+
+  // Up to `room` bytes; 0 at the end. Status: kStatusCannotReadFile.
+  Result<size_t> read(char* into, size_t room);
+  // As many bytes as there are, up to `room` (fewer only at the end).
+  Result<size_t> read_full(char* into, size_t room);
+  // The size the file had when opened.
+  size_t size_when_opened() const { return size_; }
+
+ private:
+  ReadFile(fs::UniqueFd fd, size_t size, std::filesystem::path path)
+      : fd_(std::move(fd)), size_(size), path_(std::move(path)) {}
+
+  fs::UniqueFd fd_;
+  size_t size_ = 0;
+  std::filesystem::path path_;
+};
+
+// Writes `bytes` to a temporary name beside `path`, flushes it and renames it over `path`;
+// when `keep_backup` and `path` exists, the old file is first kept as the same name with
+// ".bak" for its extension. A failure leaves the old file as it was and no temporary file.
+// Status: kStatusCannotWriteFile.
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                   bool keep_backup);
+
+}  // namespace platform::cad

@@ -1,0 +1,72 @@
+#include "platform/cad/entities/dimensions.h"
+
+#include <optional>
+
+#include "platform/cad/entities/curves.h"
+
+namespace platform::cad {
+
+namespace {
+
+// DIMJOGANG when a jogged radial dimension overrides nothing.
+constexpr double kDefaultJogAngleDegrees = 45.0;
+
+// The value of dimension variable `code` in the dimension's own overrides: the ACAD xdata
+// "DSTYLE" list of 1070 variable codes, each followed by its value.
+std::optional<std::string> style_override(const DbObject& dimension, int code) {
+  std::vector<dxf::Tag> acad = dimension.xdata("ACAD");
+  bool in_dstyle = false;
+  for (size_t i = 0; i + 1 < acad.size(); ++i) {
+    if (acad[i].code == 1000 && acad[i].value == "DSTYLE")
+      in_dstyle = true;
+    if (!in_dstyle)
+      continue;
+    if (acad[i].code == 1002 && acad[i].value == "}")
+      break;
+    if (acad[i].code == 1070 && dxf::parse_integer(acad[i].value) == code)
+      return acad[i + 1].value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// The oblique angle sits in the aligned subclass in AutoCAD's files and in the common
+// dimension subclass in ezdxf's: read either.
+double oblique_of(const Dimension& dimension) {
+  const dxf::Tag* tag = dimension.find(AlignedDimension::kOwnMarker, 52);
+  if (tag == nullptr)
+    tag = dimension.find(Dimension::kMarker, 52);
+  double degrees = tag != nullptr ? dxf::parse_real(tag->value).value_or(0.0) : 0.0;
+  return degrees_to_radians(degrees);
+}
+
+}  // namespace
+
+double AlignedDimension::oblique() const {
+  return oblique_of(*this);
+}
+
+double RotatedDimension::oblique() const {
+  return oblique_of(*this);
+}
+
+double RotatedDimension::rotation() const {
+  return degrees_to_radians(real(AlignedDimension::kOwnMarker, 50, 0.0));
+}
+
+int ArcDimension::arc_symbol_type() const {
+  std::optional<std::string> value = style_override(*this, 90);
+  return value ? static_cast<int>(dxf::parse_integer(*value).value_or(0)) : 0;
+}
+
+double RadialDimensionLarge::jog_angle() const {
+  std::optional<std::string> value = style_override(*this, 50);
+  double degrees =
+      value ? dxf::parse_real(*value).value_or(kDefaultJogAngleDegrees) : kDefaultJogAngleDegrees;
+  return degrees_to_radians(degrees);
+}
+
+}  // namespace platform::cad

@@ -1,0 +1,41 @@
+// What every control shares: it is a child window with an id, made by window-class
+// name, with the dialog's font. Its parent gets WM_COMMAND or WM_NOTIFY notices.
+// Thread: the UI thread of its dialog.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/windows/window.h"
+
+namespace platform::ui {
+
+// UTF-8 and code points (caret positions count characters, not bytes).
+std::u32string to_u32(std::string_view utf8);
+std::string to_utf8(std::u32string_view text);
+
+class Control : public Window {
+ public:
+  Result<void> create_control(std::string_view class_name, std::string_view text, Uint style,
+                              const Rect& rect, Hwnd parent, int id);
+  const Font& font() const { return font_; }
+  void set_font(const Font& font) { font_ = font; }
+
+ protected:
+  LResult window_proc(Uint message, WParam wparam, LParam lparam) override;
+  // Keys that a dialog handles (IsDialogMessage): Enter, Escape and Tab go to the parent.
+  bool forward_dialog_key(int key);
+  int line_height() const { return font_.height_px + 4; }
+
+ private:
+  Font font_;
+};
+
+// Makes the control of this window-class name ("Button", "Edit", "Static", "ComboBox",
+// "ListBox", "SysListView32", "msctls_progress32", "SysTabControl32", "ScrollBar",
+// "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32", "GridCtrl"; case does not
+// matter); nullptr for an unknown class.
+std::unique_ptr<Control> make_control(std::string_view class_name);
+
+}  // namespace platform::ui

@@ -1,0 +1,68 @@
+// Static texts and pictures, edits, buttons (push, check, radio, group box).
+#pragma once
+
+#include "platform/ui/dialogs/control.h"
+
+namespace platform::ui {
+
+inline constexpr int STN_CLICKED = 0;
+
+class Static : public Control {
+ public:
+  void set_bitmap(Image bitmap);
+  const Image& bitmap() const { return bitmap_; }
+  void on_paint(Canvas& canvas) override;
+
+ protected:
+  LResult window_proc(Uint message, WParam wparam, LParam lparam) override;
+
+ private:
+  Image bitmap_;
+};
+
+// Single- or multi-line edit (ES_MULTILINE, ES_READONLY, ES_PASSWORD, ES_NUMBER).
+// WM_CHAR types at the caret over the selection; arrows, Home, End, Backspace and
+// Delete edit as usual, with Shift extending the selection. Every change sends EN_CHANGE.
+class Edit : public Control {
+ public:
+  bool read_only() const { return style() & ES_READONLY; }
+  void set_read_only(bool read_only);
+  // Selection in characters; start == end is the caret.
+  void set_sel(int start, int end);
+  int sel_start() const { return sel_start_; }
+  int sel_end() const { return sel_end_; }
+  void replace_sel(std::string_view text);
+  void on_paint(Canvas& canvas) override;
+
+ protected:
+  LResult window_proc(Uint message, WParam wparam, LParam lparam) override;
+
+ private:
+  void type_char(char32_t c);
+  void key(int vk, bool shift);
+  void changed(std::u32string text);
+  int sel_start_ = 0;
+  int sel_end_ = 0;
+  int anchor_ = 0;
+};
+
+class Button : public Control {
+ public:
+  Uint kind() const { return style() & BS_TYPEMASK; }
+  bool is_check() const;
+  bool is_radio() const;
+  int check() const { return checked_; }
+  void set_check(int state);
+  // BM_CLICK: what a mouse click does (toggle, group, BN_CLICKED).
+  void click();
+  void on_paint(Canvas& canvas) override;
+
+ protected:
+  LResult window_proc(Uint message, WParam wparam, LParam lparam) override;
+
+ private:
+  void uncheck_group();
+  int checked_ = BST_UNCHECKED;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,89 @@
+#include "platform/ui/paint/visual_manager.h"
+
+#include <mutex>
+
+namespace platform::ui {
+namespace {
+
+std::mutex mutex;
+Skin current_skin = Skin::kWhite;
+std::optional<CustomColours> custom;
+int redraws = 0;
+
+}  // namespace
+
+Palette skin_palette(Skin skin) {
+  switch (skin) {
+    case Skin::kLightGrey:
+      return {rgb(198, 198, 198), rgb(43, 87, 154),   rgb(38, 38, 38),
+              rgb(0, 0, 0),       rgb(230, 230, 230), rgb(255, 255, 255),
+              rgb(171, 171, 171), rgb(38, 38, 38),    rgb(255, 255, 255)};
+    case Skin::kDarkGrey:
+      return {rgb(81, 81, 81),    rgb(43, 87, 154),   rgb(240, 240, 240),
+              rgb(255, 255, 255), rgb(106, 106, 106), rgb(68, 68, 68),
+              rgb(56, 56, 56),    rgb(240, 240, 240), rgb(255, 255, 255)};
+    case Skin::kWhite:
+    default:
+      return {rgb(255, 255, 255), rgb(43, 87, 154),   rgb(68, 68, 68),
+              rgb(0, 0, 0),       rgb(240, 240, 240), rgb(255, 255, 255),
+              rgb(212, 212, 212), rgb(68, 68, 68),    rgb(255, 255, 255)};
+  }
+}
+
+Colour darker(Colour colour, int percent) {
+  auto scale = [percent](unsigned c) { return c * static_cast<unsigned>(100 - percent) / 100; };
+  return rgb(scale(red_of(colour)), scale(green_of(colour)), scale(blue_of(colour)));
+}
+
+Skin VisualManager::skin() const {
+  std::lock_guard lock(mutex);
+  return current_skin;
+}
+
+void VisualManager::set_skin(Skin skin) {
+  {
+    std::lock_guard lock(mutex);
+    current_skin = skin;
+  }
+  redraw_all();
+}
+
+void VisualManager::set_custom_colours(std::optional<CustomColours> colours) {
+  std::lock_guard lock(mutex);
+  custom = colours;
+}
+
+std::optional<CustomColours> VisualManager::custom_colours() const {
+  std::lock_guard lock(mutex);
+  return custom;
+}
+
+Palette VisualManager::colours() const {
+  std::lock_guard lock(mutex);
+  Palette palette = skin_palette(current_skin);
+  if (custom) {
+    palette.frame = custom->frame;
+    palette.accent = custom->accent;
+    palette.caption_text = custom->text;
+    palette.status_text = custom->text;
+    palette.highlighted_text = custom->highlighted_text;
+  }
+  return palette;
+}
+
+void VisualManager::redraw_all() {
+  std::lock_guard lock(mutex);
+  ++redraws;
+}
+
+int VisualManager::redraw_count() const {
+  std::lock_guard lock(mutex);
+  return redraws;
+}
+
+VisualManager& visual_manager() {
+  static VisualManager manager;
+  return manager;
+}
+
+}  // namespace platform::ui

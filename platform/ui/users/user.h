@@ -1,0 +1,157 @@
+// The one door through which every message box, common dialog and pop-up menu reaches
+// a person. A test installs a ScriptedUser (scripted_user.h) that answers by text and
+// keeps a transcript; run from a terminal, the TerminalUser asks there; otherwise the
+// DefaultUser takes each box's default button and cancels every file, folder, colour
+// and font dialog, so nothing waits for a person who is not there.
+//
+// Thread: any. Boxes may come from any thread (the browser's renderer shows them too);
+// an implementation serialises its own state.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/paint/ui_types.h"
+
+namespace platform::ui {
+
+struct MessageBoxRequest {
+  Hwnd owner = kNoWindow;
+  std::string text;
+  std::string caption;
+  Uint type = MB_OK;  // MB_ buttons | icon | default button
+};
+
+// One "name|patterns" pair of a filter text such as "Revit 软件(*.exe)|*.exe||".
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> patterns;  // "*.exe"; a pattern list "*.dwg;*.dxf" is split
+};
+
+// OFN_ flags that change what an answer may be.
+inline constexpr Uint OFN_READONLY = 0x1;
+inline constexpr Uint OFN_OVERWRITEPROMPT = 0x2;
+inline constexpr Uint OFN_HIDEREADONLY = 0x4;
+inline constexpr Uint OFN_ALLOWMULTISELECT = 0x200;
+inline constexpr Uint OFN_PATHMUSTEXIST = 0x800;
+inline constexpr Uint OFN_FILEMUSTEXIST = 0x1000;
+
+struct FileDialogRequest {
+  Hwnd owner = kNoWindow;
+  bool open = true;  // false: a save dialog
+  std::string title;
+  std::string filter_text;  // as the caller wrote it
+  std::vector<FileFilter> filters;
+  std::string default_extension;
+  std::string initial_name;
+  std::string initial_folder;
+  Uint flags = 0;
+};
+
+struct FolderDialogRequest {
+  Hwnd owner = kNoWindow;
+  std::string title;
+  std::string initial_folder;
+};
+
+struct ColourDialogRequest {
+  Hwnd owner = kNoWindow;
+  Colour initial = 0;
+};
+
+struct FontChoice {
+  std::string face;
+  int height_px = 0;
+  int weight = 400;
+  bool italic = false;
+  Colour colour = 0;
+  bool operator==(const FontChoice&) const = default;
+};
+
+struct FontDialogRequest {
+  Hwnd owner = kNoWindow;
+  FontChoice initial;
+};
+
+struct MenuChoiceRequest {
+  Hwnd owner = kNoWindow;
+  // The enabled command items as "text" with their ids, in menu order (sub-menus flattened).
+  std::vector<std::pair<int, std::string>> items;
+};
+
+// What a modal or modeless dialog tells the user when it is up (after WM_INITDIALOG,
+// from inside its own message loop).
+struct DialogShown {
+  Hwnd hwnd = kNoWindow;
+  int template_id = 0;  // 0 for a dialog built in code
+  std::string caption;
+  bool modal = true;
+};
+
+// A person. Every method may block until the person answers.
+class User {
+ public:
+  virtual ~User() = default;
+  // Answers IDOK, IDCANCEL, IDYES, IDNO, ... (a button of the box's type).
+  virtual int message_box(const MessageBoxRequest& request) = 0;
+  // The chosen paths (one unless OFN_ALLOWMULTISELECT), or nothing when cancelled.
+  virtual std::optional<std::vector<std::string>> file_dialog(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::string> folder_dialog(const FolderDialogRequest& request) = 0;
+  virtual std::optional<Colour> colour_dialog(const ColourDialogRequest& request) = 0;
+  virtual std::optional<FontChoice> font_dialog(const FontDialogRequest& request) = 0;
+  // A pop-up menu: the chosen command id, or 0 when the menu was dismissed.
+  virtual int choose_menu_item(const MenuChoiceRequest& request) {
+    (void)request;
+    return 0;
+  }
+  // A dialog is up; a script may fill and close it. The default leaves it alone (its own
+  // code, timers for example, ends it).
+  virtual void dialog_shown(const DialogShown& dialog) { (void)dialog; }
+};
+
+// The button a box answers when nobody chooses: MB_DEFBUTTONn of its type, else the first.
+int default_button(Uint type);
+// The buttons of a box type in order, as results: MB_YESNO gives {IDYES, IDNO}.
+std::vector<int> buttons_of(Uint type);
+// "IDOK", "IDYES", ... for transcripts.
+const char* result_name(int result);
+
+// Splits "Revit 软件(*.exe)|*.exe||" into its name and pattern pairs.
+std::vector<FileFilter> parse_filter_text(const std::string& filter_text);
+
+// Takes each box's default button and cancels every dialog.
+class DefaultUser : public User {
+ public:
+  int message_box(const MessageBoxRequest& request) override;
+  std::optional<std::vector<std::string>> file_dialog(const FileDialogRequest&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> folder_dialog(const FolderDialogRequest&) override {
+    return std::nullopt;
+  }
+  std::optional<Colour> colour_dialog(const ColourDialogRequest&) override { return std::nullopt; }
+  std::optional<FontChoice> font_dialog(const FontDialogRequest&) override { return std::nullopt; }
+};
+
+// The user of this process: the installed one, else a TerminalUser when standard input
+// is a terminal, else a DefaultUser.
+User& current_user();
+// Installs `user` (not owned; it must outlive its installation); nullptr goes back to the
+// automatic choice. Answers the previous installed user.
+User* set_user(User* user);
+
+// Installs a user for a scope.
+class ScopedUser {
+ public:
+  explicit ScopedUser(User* user) : previous_(set_user(user)) {}
+  ScopedUser(const ScopedUser&) = delete;
+  ScopedUser& operator=(const ScopedUser&) = delete;
+  ~ScopedUser() { set_user(previous_); }
+
+ private:
+  User* previous_;
+};
+
+}  // namespace platform::ui

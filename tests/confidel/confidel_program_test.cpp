@@ -1,0 +1,174 @@
+// The real installer over a machine root whose Revit add-ins folder holds three version
+// folders, a plain file and another add-in's manifest.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "installer/confidel_app.h"
+#include "platform/fs/folders.h"
+#include "platform/win/messages.h"
+#include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
+#include "testkit/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRunTimeoutMs = 30000;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+constexpr char kSettingsCaption[] = "软件设置";
+
+// Runs `program` with the arguments and waits for it; its exit code. When
+// `closeSettingsWith` is set, the settings dialog must appear, and is answered with that
+// button as a person would click it.
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               std::optional<int> closeSettingsWith = std::nullopt) {
+  tests::ChildOptions options;
+  options.input = tests::ChildInput::kNull;
+  auto child = tests::ChildProcess::Start(program, arguments, options);
+  if (!child.ok()) {
+    ADD_FAILURE() << child.error().message;
+    return -1;
+  }
+  if (closeSettingsWith) {
+    platform::win::Hwnd dialog = platform::win::kNoWindow;
+    const bool shown = tests::WaitFor(
+        [&] {
+          dialog = platform::win::find_window(std::nullopt, kSettingsCaption);
+          return dialog != platform::win::kNoWindow;
+        },
+        kRunTimeoutMs);
+    if (!shown) {
+      ADD_FAILURE() << "the settings dialog did not appear";
+      return -1;
+    }
+    EXPECT_TRUE(platform::win::post_message(dialog, platform::win::WM_COMMAND,
+                                            static_cast<platform::win::WParam>(*closeSettingsWith),
+                                            0)
+                    .ok());
+  }
+  return child.value().Wait(kRunTimeoutMs);
+}
+
+// Every file below the add-ins root with its bytes.
+std::map<std::string, std::string> Snapshot() {
+  std::map<std::string, std::string> files;
+  const fs::path root = GetRevitAddinsRoot();
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
+  }
+  return files;
+}
+
+// True when Python's strict XML reader takes every file.
+bool ParsesAsXml(const std::vector<fs::path>& files) {
+  auto python = tests::FindSystemProgram("python3");
+  if (!python.ok()) {
+    ADD_FAILURE() << python.error().message;
+    return false;
+  }
+  std::vector<std::string> arguments = {
+      "-c", "import sys, xml.etree.ElementTree as E\nfor p in sys.argv[1:]: E.parse(p)"};
+  for (const fs::path& file : files)
+    arguments.push_back(file.string());
+  return RunProgram(python.value(), arguments) == 0;
+}
+
+class ConfidelProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = GetRevitAddinsRoot();
+    for (const char* version : {"2014", "2015", "2016"})
+      fs::create_directories(root_ / version);
+    WriteFile(root_ / "readme.txt", "not a version folder");
+    WriteFile(root_ / "2015" / "Other.addin", "<RevitAddIns/>");
+  }
+
+  std::string ExpectedManifest(const fs::path& programFolder) const {
+    return RevitAddinManifest((programFolder / kAddinLibraryName).string());
+  }
+
+  platform::win::testing::TestDesktop desktop_;
+  fs::path root_;
+};
+
+TEST_F(ConfidelProgramTest, OnlyTheExactCommandLinesInstallOrRemove) {
+  const auto before = Snapshot();
+  // Anything but the two exact texts shows the settings dialog, which either button
+  // closes, and writes nothing.
+  struct Case {
+    std::vector<std::string> arguments;
+    int button;
+  };
+  const Case cases[] = {{{"/INSTALL"}, 1}, {{"/install "}, 2}, {{}, 1}, {{"/install", "x"}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+    EXPECT_EQ(RunProgram(CONFIDEL, c.arguments, c.button), 0);
+    EXPECT_EQ(Snapshot(), before);
+  }
+
+  const std::string manifest = ExpectedManifest(fs::path(CONFIDEL).parent_path());
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);
+  auto installed = before;
+  for (const char* version : {"2014", "2015", "2016"})
+    installed[std::string(version) + "/" + kAddinManifestName] = manifest;
+  EXPECT_EQ(Snapshot(), installed);
+
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);  // again: the same bytes, one copy
+  EXPECT_EQ(Snapshot(), installed);
+  EXPECT_TRUE(ParsesAsXml({root_ / "2014" / kAddinManifestName}));
+
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/uninstall"}), 0);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/uninstall"}), 0);  // folders without one are passed over
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ConfidelProgramTest, AFolderThatCannotTakeTheManifestDoesNotStopTheWalk) {
+  fs::create_directories(root_ / "2015" / kAddinManifestName);  // a folder in its place
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);
+  const std::string manifest = ExpectedManifest(fs::path(CONFIDEL).parent_path());
+  EXPECT_EQ(ReadFile(root_ / "2014" / kAddinManifestName), manifest);
+  EXPECT_EQ(ReadFile(root_ / "2016" / kAddinManifestName), manifest);
+  EXPECT_TRUE(fs::is_directory(root_ / "2015" / kAddinManifestName));
+
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/uninstall"}), 0);  // and the folder of that name stays
+  EXPECT_TRUE(fs::is_directory(root_ / "2015" / kAddinManifestName));
+  EXPECT_FALSE(fs::exists(root_ / "2014" / kAddinManifestName));
+}
+
+TEST_F(ConfidelProgramTest, AProgramFolderWithMarkupCharactersIsEscaped) {
+  const fs::path folder = desktop_.folder() / "R&D <tools>";
+  fs::create_directories(folder);
+  const fs::path program = folder / "confidel";
+  fs::copy_file(CONFIDEL, program);
+  EXPECT_EQ(RunProgram(program.string(), {"/install"}), 0);
+  const std::string written = ReadFile(root_ / "2016" / kAddinManifestName);
+  EXPECT_EQ(written, ExpectedManifest(folder));
+  EXPECT_NE(written.find("R&amp;D &lt;tools&gt;"), std::string::npos);
+  EXPECT_TRUE(ParsesAsXml({root_ / "2014" / kAddinManifestName, root_ / "2015" / kAddinManifestName,
+                           root_ / "2016" / kAddinManifestName}));
+}
+
+TEST_F(ConfidelProgramTest, AMissingAddinsRootDoesNothing) {
+  fs::remove_all(root_);
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);
+  EXPECT_FALSE(fs::exists(root_));
+}
+
+}  // namespace
