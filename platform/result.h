@@ -35,12 +35,12 @@ enum class ErrorDomain : int {
   kObjectStore = 5,    // the object-storage layer (platform/objstore/errors.h)
   kArchive = 6,        // archive exception causes (platform/archive/archive.h)
   kCommandRecord = 7,  // the hand-off command record (common/handoff/work_operate_data.h)
-  // Drawing statuses (platform/cad/status.h, 1-99), documents (101-199) and plots
+  // Drawing statuses (platform/cad/base/status.h, 1-99), documents (101-199) and plots
   // (601-699).
   kCad = 8,
   kCadCommands = 9,  // command registration (platform/cad/host/command_stack.h)
   kCadModules = 10,  // plug-in loading (platform/cad/host/modules.h)
-  kCadMenus = 11,    // menus and toolbars (platform/cad/host/menus.h)
+  kCadMenus = 11,    // menus and toolbars (platform/cad/host/menus.cpp)
   kCadHost = 12,     // the host program's set-up (platform/cad/host/host_errors.h)
   kClient = 13,      // the client's own windows (client/mainframe)
 };

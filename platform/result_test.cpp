@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/cad/status.h"
+#include "platform/cad/base/status.h"
 #include "platform/fs/win_error.h"
 
 namespace platform {
