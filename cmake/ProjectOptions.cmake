@@ -24,6 +24,8 @@ if(ATELION_SANITIZE)
   target_compile_options(atelion_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(atelion_options INTERFACE -fsanitize=address,undefined)
+  # The build that runs the tests aborts on a misused Result (platform/result.h).
+  target_compile_definitions(atelion_options INTERFACE ATELION_CHECKED_RESULTS)
 endif()
 if(ATELION_TSAN)
   target_compile_options(atelion_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)

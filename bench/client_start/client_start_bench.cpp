@@ -115,6 +115,7 @@ double BareChromium(testpeers::test_platform::PlatformServer& server, const fs::
     if (a != "--remote-debugging-pipe")
       argv.push_back(a);
   argv.back() = server.url("/");
+  // Only the figures matter here, not the requests' record.
   (void)server.clear_requests();
   const auto start = steady_clock::now();
   Group chromium(argv);
@@ -122,6 +123,7 @@ double BareChromium(testpeers::test_platform::PlatformServer& server, const fs::
 }
 
 double Client(testpeers::test_platform::PlatformServer& server) {
+  // Only the figures matter here, not the requests' record.
   (void)server.clear_requests();
   const auto start = steady_clock::now();
   Group client({NIMBREL_PATH});
@@ -130,6 +132,7 @@ double Client(testpeers::test_platform::PlatformServer& server) {
   platform::win::Hwnd main =
       platform::win::find_window(std::string(kMainFrameClassName), std::nullopt);
   if (main != platform::win::kNoWindow)
+    // A client that ended already needs no closing.
     (void)platform::win::post_message(main, platform::win::WM_CLOSE, 0, 0);
   if (!client.wait(kEndTimeout))
     std::printf("  (the client did not end by itself)\n");
@@ -156,6 +159,7 @@ int main() {
   CAtelionApp app;
   std::string folder;
   app.GetAppDataFolder(folder);
+  // A setting that cannot be written shows as a start that never reaches the page.
   (void)platform::profile::write_string(folder + kClientUserIniName, "Setting", "HomeUrl",
                                         server.value().url("/"));
 

@@ -25,6 +25,7 @@ std::vector<dxf::Tag> head(const char* subclass) {
 }
 
 void add(Database& db, const char* type, std::vector<dxf::Tag> tags) {
+  // Appending to model space fails only for an owner that is no block.
   (void)db.append_entity(platform::cad::new_entity(type, std::move(tags)));
 }
 

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
   std::printf("engine start to first page loaded: %.0f ms\n",
               duration<double, std::milli>(loaded - start).count());
 
+  // Warm-up only; the timed runs below check their results.
   (void)browser.value()->evaluate("runCalls(200).length");  // warm-up
   auto counts_before = engine.value()->call_counts();
   auto run_start = steady_clock::now();

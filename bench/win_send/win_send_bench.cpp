@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
         kRoundTripsPerRound /
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  // A receiver that ended already needs no closing.
   (void)win::post_message(target, win::WM_CLOSE, 0, 0);
   receiver.Wait(kChildEndTimeoutMs);
   const std::vector<double> raw = RawPingPong(self, rounds);

@@ -75,6 +75,7 @@ void CBarcodeClass::AddPolyline(const Point3d& a, const Point3d& b, double width
     tags.push_back(dxf::real_tag(38, a.z));
   AppendPoint(tags, 10, a.x, a.y, false);
   AppendPoint(tags, 10, b.x, b.y, false);
+  // Appending fails only for an owner that is no block, and the space always is one.
   (void)AddBarcodeEntity("LWPOLYLINE", std::move(tags));
 }
 
@@ -157,6 +158,7 @@ std::string CBarcodeClass::DrawEan13(const std::string& strText) {
     };
     Point3d first = ToDrawing(7 * m, baseline);
     first.x += m_dFirstDigitShift * height;
+    // Appending fails only for an owner that is no block, and the space always is one.
     (void)AddDigitText(first, digits(0, 0), height, m_dDigitWidthFactor);
     (void)AddDigitText(ToDrawing(15 * m, baseline), digits(1, 6), height, m_dDigitWidthFactor);
     (void)AddDigitText(ToDrawing(61 * m, baseline), digits(7, 12), height, m_dDigitWidthFactor);

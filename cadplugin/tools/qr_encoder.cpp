@@ -20,6 +20,8 @@ std::vector<uint8_t> CompleteData(const qr::BitStream& stream, int version, int 
   const int capacity_bits = qr::DataCodewords(version, level) * 8;
   qr::BitStream out = stream;
   int terminator = std::min(4, capacity_bits - out.bit_count());
+  // Both fit by construction: the terminator takes at most what is left, and the
+  // capacity is whole bytes.
   if (terminator > 0)
     (void)out.Append(0, terminator);
   if (out.bit_count() % 8)

@@ -90,6 +90,7 @@ bool CAtelionApp::CheckClientUpdate() {
   if (m_strInstallerUrl.empty() && m_strInstallerUrlX64.empty())
     return false;
   if (m_hMainWnd != platform::win::kNoWindow)
+    // A window gone meanwhile has no use for the message.
     (void)platform::win::post_message(m_hMainWnd, kWmCommand, kCommandUpdate, 0);
   return true;
 }

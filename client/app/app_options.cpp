@@ -57,8 +57,10 @@ int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestar
     SaveOptions();
     if (changed && bRestartOnAddressChange) {
       ui::app_message_box(kAddressChangedText);
+      // The shell itself tells the user when a program cannot start.
       (void)platform::shell::shell_execute({"open", m_exeFilePath.native(), kRestartSwitch, "", 1});
       if (m_hMainWnd != win::kNoWindow)
+        // A window gone meanwhile has no use for the message.
         (void)win::post_message(m_hMainWnd, kWmClose, 0, 0);
     }
   } else {

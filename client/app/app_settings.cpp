@@ -62,6 +62,7 @@ std::string ReadStoredPassword(const std::string& stored) {
 void ClearAttributes(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::exists(file, ec))
+    // A file still read-only after this refuses the writes that follow.
     (void)platform::fs::set_file_attributes(file, platform::fs::FILE_ATTRIBUTE_NORMAL);
 }
 

@@ -148,8 +148,12 @@ bool UnregisterAcadApps() {
         release.value().open(strProduct + "\\Applications", kReadWrite);
     if (!applications.ok())
       continue;
-    (void)applications.value().delete_key(kAcorelKey);
-    (void)applications.value().delete_key(kSolvaneKey);
+    // A load entry that stays would load the plug-in again: only a missing one is done.
+    for (const char* entry : {kAcorelKey, kSolvaneKey}) {
+      platform::Result<void> deleted = applications.value().delete_key(entry);
+      if (!deleted.ok() && !deleted.error().is(reg::kErrorFileNotFound))
+        return false;
+    }
   }
   return true;
 }
@@ -177,12 +181,14 @@ int SetAcadProfileValue(const std::string& strRelease, const std::string& strPro
       if (current.ok() && !ListHasFolder(current.value(), strFolder)) {
         const std::string strNew =
             bFront ? strFolder + ";" + current.value() : current.value() + ";" + strFolder;
+        // A profile that cannot be written keeps its old list; AutoCAD starts with it.
         (void)general.value().set_string(strValueName, strNew, reg::ValueType::kExpandSz);
       }
     }
     platform::Result<reg::Key> window =
         profiles.value().open(profile.value() + "\\Drawing Window", kReadWrite);
     if (window.ok())
+      // A profile that cannot be written keeps its window mode; AutoCAD starts with it.
       (void)window.value().set_dword("SDIMode", 0);
   }
   return 1;

@@ -8,7 +8,8 @@
 #include "common/handoff/file_names.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
-#include "platform/profile/profile.h"
+#include "platform/fs/win_error.h"
+#include "platform/profile/profile_document.h"
 
 namespace {
 
@@ -43,15 +44,17 @@ struct JoinedKey {
   bool yes_no = false;
 };
 
-// One hand-off file being written: the old file goes first, then key by key.
+// One hand-off file being built: in memory, key by key as the profile functions would
+// write them into a new file, then written whole by Save, so the plug-in never reads a
+// file that holds only some of its keys.
 class IniWriter {
  public:
-  explicit IniWriter(const char* name) : file_(GetHandoffFolder() / name) {
-    (void)platform::fs::delete_file(file_);  // a missing file is no failure
-  }
+  explicit IniWriter(const char* name) : file_(GetHandoffFolder() / name) {}
 
+  // A key that the profile functions refuse (a name from the page with '=' or a line
+  // break) is left out, as WritePrivateProfileString leaves it out.
   void Write(const char* section, const std::string& key, const std::string& value) {
-    (void)platform::profile::write_string(file_, section, key, value);
+    (void)document_.write_string(section, key, value);
   }
   void WriteIfNotEmpty(const char* section, const std::string& key, const std::string& value) {
     if (!value.empty())
@@ -80,8 +83,18 @@ class IniWriter {
     }
   }
 
+  platform::Result<void> Save() const { return platform::profile::write_profile(file_, document_); }
+  // Deletes the file instead: there is nothing to hand over.
+  platform::Result<void> Remove() const {
+    platform::Result<void> deleted = platform::fs::delete_file(file_);
+    if (!deleted.ok() && !deleted.error().is(platform::fs::ERROR_FILE_NOT_FOUND))
+      return deleted;
+    return platform::Success{};
+  }
+
  private:
   std::filesystem::path file_;
+  platform::profile::ProfileDocument document_;
 };
 
 }  // namespace
@@ -92,7 +105,7 @@ std::filesystem::path GetHandoffFolder() {
   return folder;
 }
 
-void WriteCurPrjInfoIni(const Json::Value& prjInfo) {
+platform::Result<void> WriteCurPrjInfoIni(const Json::Value& prjInfo) {
   IniWriter ini(kCurPrjInfoIni);
   constexpr const char* s = "PrjInfo";
   ini.WriteMembers(s, prjInfo, {"PMName", "PMCode", "PMCodePre", "ConstructionUnit", "ZYName"});
@@ -103,9 +116,11 @@ void WriteCurPrjInfoIni(const Json::Value& prjInfo) {
   ini.Write(s, "LBCrNameNum", "8");
   ini.WriteMembers(s, prjInfo,
                    {"T0_BlockName", "LBExtTKLeft", "LBExtTKUp", "StandTKPath", "StandTempPath"});
+  return ini.Save();
 }
 
-void WriteDwgCheckSetIni(const Json::Value& standardCheck, const Json::Value& signPara) {
+platform::Result<void> WriteDwgCheckSetIni(const Json::Value& standardCheck,
+                                           const Json::Value& signPara) {
   IniWriter ini(kDwgCheckSetIni);
   std::vector<Json::Value> enabled;
   for (const Json::Value& column : Elements(standardCheck)) {
@@ -126,9 +141,11 @@ void WriteDwgCheckSetIni(const Json::Value& standardCheck, const Json::Value& si
                    {"SnType", "Type"},
                    {"SnRileId", "RileId"},
                    {"SnRoleName", "RoleName"}});
+  return ini.Save();
 }
 
-void WriteRefRelationIni(const Json::Value& refRelationInfo, int32_t specialtyId) {
+platform::Result<void> WriteRefRelationIni(const Json::Value& refRelationInfo,
+                                           int32_t specialtyId) {
   IniWriter ini(kTmpRefRelationIni);
   constexpr const char* s = "Layers";
   std::vector<Json::Value> layers = Elements(refRelationInfo);
@@ -141,9 +158,10 @@ void WriteRefRelationIni(const Json::Value& refRelationInfo, int32_t specialtyId
     ini.Write(s, "LYCR" + n, GetJsonString(layers[i], "Color"));
     ini.Write(s, "LYSS" + n, GetJsonString(layers[i], "IsOpen") == kClosed ? "0" : "1");
   }
+  return ini.Save();
 }
 
-void WriteLayersInfoIni(const Json::Value& layersInfo) {
+platform::Result<void> WriteLayersInfoIni(const Json::Value& layersInfo) {
   IniWriter ini(kTmpLayersInfoIni);
   constexpr const char* s = "Layers";
   std::vector<Json::Value> layers = Elements(layersInfo);
@@ -154,9 +172,11 @@ void WriteLayersInfoIni(const Json::Value& layersInfo) {
     ini.Write(s, "C" + n, GetJsonString(layers[i], "C"));
     ini.Write(s, "S" + n, GetJsonString(layers[i], "S"));
   }
+  return ini.Save();
 }
 
-void WriteCmdSetIni(const Json::Value& printParameter, const Json::Value& prjInfo) {
+platform::Result<void> WriteCmdSetIni(const Json::Value& printParameter,
+                                      const Json::Value& prjInfo) {
   IniWriter ini(kTmpCmdSetIni);
   for (const Json::Value& parameter : Elements(printParameter)) {
     ini.Write("PlotCheck", GetJsonString(parameter, "ParaKey"),
@@ -167,12 +187,13 @@ void WriteCmdSetIni(const Json::Value& printParameter, const Json::Value& prjInf
   ini.WriteMembersIfNotEmpty(
       s, prjInfo, {"LBPMName", "LBPMCode", "LBPMCodePre", "LBConstructionUnit", "LBZYName"});
   ini.WriteMembers(s, prjInfo, {"T0_BlockName"});
+  return ini.Save();
 }
 
-void WriteCmdDataIni(int32_t nCmd, const std::vector<OSSFileInfo>& files) {
+platform::Result<void> WriteCmdDataIni(int32_t nCmd, const std::vector<OSSFileInfo>& files) {
   IniWriter ini(kTmpCmdDataIni);
   if (files.empty())
-    return;
+    return ini.Remove();
   constexpr const char* s = "CmdData";
   const OSSFileInfo& first = files.front();
   ini.Write(s, "CmdType", std::to_string(nCmd));
@@ -196,14 +217,16 @@ void WriteCmdDataIni(int32_t nCmd, const std::vector<OSSFileInfo>& files) {
     ini.Write(s, "FD" + n, std::to_string(files[i].m_nFileId));
     ini.Write(s, "FV" + n, std::to_string(files[i].m_nFileVer));
   }
+  return ini.Save();
 }
 
-void WriteDwgGetMsgIni(const std::string& strPath, int32_t nFileId, int32_t nPrjId,
-                       int32_t nDirId) {
+platform::Result<void> WriteDwgGetMsgIni(const std::string& strPath, int32_t nFileId,
+                                         int32_t nPrjId, int32_t nDirId) {
   IniWriter ini(kTmpDwgGetMsgDataIni);
   constexpr const char* s = "CmdData";
   ini.Write(s, "CurrDwgFile", strPath);
   ini.Write(s, "CurrFileId", std::to_string(nFileId));
   ini.Write(s, "CurrPrjId", std::to_string(nPrjId));
   ini.Write(s, "CurrDirId", std::to_string(nDirId));
+  return ini.Save();
 }

@@ -8,6 +8,7 @@
 #include "client/transfer/oss_file_info.h"
 #include "client/transfer/stored_password.h"
 #include "client/webapi/json_text.h"
+#include "platform/fs/attributes.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
 
@@ -47,12 +48,12 @@ class HandoffIniTest : public ::testing::Test {
 };
 
 TEST_F(HandoffIniTest, WritersGiveTheGoldenFiles) {
-  WriteCurPrjInfoIni(pages_["PrjInfo"]);
-  WriteDwgCheckSetIni(pages_["StandardCheck"], pages_["SignPara"]);
-  WriteRefRelationIni(pages_["RefRelationInfo"], 9);
-  WriteLayersInfoIni(pages_["LayersInfo"]);
-  WriteCmdSetIni(pages_["PrintParameter"], pages_["PrjInfo"]);
-  WriteDwgGetMsgIni("D:\\工程\\一层平面.dwg", 101, 7, -1);
+  ASSERT_TRUE(WriteCurPrjInfoIni(pages_["PrjInfo"]).ok());
+  ASSERT_TRUE(WriteDwgCheckSetIni(pages_["StandardCheck"], pages_["SignPara"]).ok());
+  ASSERT_TRUE(WriteRefRelationIni(pages_["RefRelationInfo"], 9).ok());
+  ASSERT_TRUE(WriteLayersInfoIni(pages_["LayersInfo"]).ok());
+  ASSERT_TRUE(WriteCmdSetIni(pages_["PrintParameter"], pages_["PrjInfo"]).ok());
+  ASSERT_TRUE(WriteDwgGetMsgIni("D:\\工程\\一层平面.dwg", 101, 7, -1).ok());
   for (const char* name : {"CurPrjInfo.ini", "DwgCheckSet.ini", "TmpRefRelation.ini",
                            "TmpLayersInfo.ini", "TmpCmdSet.ini", "TmpDwgGetMsgData.ini"}) {
     ExpectGolden(name);
@@ -60,7 +61,7 @@ TEST_F(HandoffIniTest, WritersGiveTheGoldenFiles) {
 }
 
 TEST_F(HandoffIniTest, ThePlugInReadsBackWhatWasMeant) {
-  WriteCurPrjInfoIni(pages_["PrjInfo"]);
+  ASSERT_TRUE(WriteCurPrjInfoIni(pages_["PrjInfo"]).ok());
   EXPECT_EQ(Read("CurPrjInfo.ini", "PrjInfo", "ConstructionUnit"), "某某建设集团");
   EXPECT_EQ(Read("CurPrjInfo.ini", "PrjInfo", "LBPMName2"),
             "<missing>");  // empty labels are left out
@@ -68,27 +69,27 @@ TEST_F(HandoffIniTest, ThePlugInReadsBackWhatWasMeant) {
   EXPECT_EQ(Read("CurPrjInfo.ini", "PrjInfo", "StandTempPath"), "");  // always written
   EXPECT_EQ(Read("CurPrjInfo.ini", "PrjInfo", "LBCrNameNum"), "8");
 
-  WriteDwgCheckSetIni(pages_["StandardCheck"], pages_["SignPara"]);
+  ASSERT_TRUE(WriteDwgCheckSetIni(pages_["StandardCheck"], pages_["SignPara"]).ok());
   EXPECT_EQ(Read("DwgCheckSet.ini", "DwgCheck", "ArName"), "图名|图号");
   EXPECT_EQ(Read("DwgCheckSet.ini", "DwgCheck", "ArWidth"), "60|40");
   EXPECT_EQ(Read("DwgCheckSet.ini", "DwgCheck", "ArShow"), "1|0");
   EXPECT_EQ(Read("DwgCheckSet.ini", "DwgCheck", "ArMust"), "0|1");
   EXPECT_EQ(Read("DwgCheckSet.ini", "SignPara", "SnLabel"), "设计|校对");
 
-  WriteRefRelationIni(pages_["RefRelationInfo"], 9);
+  ASSERT_TRUE(WriteRefRelationIni(pages_["RefRelationInfo"], 9).ok());
   EXPECT_EQ(Read("TmpRefRelation.ini", "Layers", "Count"), "3");
   EXPECT_EQ(Read("TmpRefRelation.ini", "Layers", "SPID1"), "4");
   EXPECT_EQ(Read("TmpRefRelation.ini", "Layers", "SPID2"), "0");
   EXPECT_EQ(Read("TmpRefRelation.ini", "Layers", "LYSS0"), "0");
   EXPECT_EQ(Read("TmpRefRelation.ini", "Layers", "LYSS2"), "1");
 
-  WriteCmdSetIni(pages_["PrintParameter"], pages_["PrjInfo"]);
+  ASSERT_TRUE(WriteCmdSetIni(pages_["PrintParameter"], pages_["PrjInfo"]).ok());
   EXPECT_EQ(Read("TmpCmdSet.ini", "PlotCheck", "DefPdfDriver"), "DWG To PDF.pc3");  // the later one
 }
 
 TEST_F(HandoffIniTest, NoArraysStillWriteTheCounts) {
-  WriteDwgCheckSetIni(Json::Value("not an array"), Json::Value());
-  WriteLayersInfoIni(Json::Value(Json::objectValue));
+  ASSERT_TRUE(WriteDwgCheckSetIni(Json::Value("not an array"), Json::Value()).ok());
+  ASSERT_TRUE(WriteLayersInfoIni(Json::Value(Json::objectValue)).ok());
   EXPECT_EQ(Read("DwgCheckSet.ini", "DwgCheck", "ArName"), "");
   EXPECT_EQ(Read("DwgCheckSet.ini", "SignPara", "SnCode"), "");
   EXPECT_EQ(Read("TmpLayersInfo.ini", "Layers", "Count"), "0");
@@ -118,7 +119,7 @@ std::vector<OSSFileInfo> Drawings(size_t count) {
 }
 
 TEST_F(HandoffIniTest, CmdDataHoldsTheDrawingsAndTheProtectedPassword) {
-  WriteCmdDataIni(42, Drawings(3));
+  ASSERT_TRUE(WriteCmdDataIni(42, Drawings(3)).ok());
   std::filesystem::path file = GetHandoffFolder() / "TmpCmdData.ini";
   std::string stored = Read("TmpCmdData.ini", "CmdData", "UserPass");
   EXPECT_EQ(UnprotectStoredPassword(stored), "cGFzcw==");
@@ -137,13 +138,24 @@ TEST_F(HandoffIniTest, CmdDataHoldsTheDrawingsAndTheProtectedPassword) {
   EXPECT_EQ(bytes, ReadBytes(TestData("TmpCmdData.ini")));
 
   // A second run with fewer drawings leaves nothing of the first.
-  WriteCmdDataIni(41, Drawings(1));
+  ASSERT_TRUE(WriteCmdDataIni(41, Drawings(1)).ok());
   EXPECT_EQ(Read("TmpCmdData.ini", "CmdData", "FileCount"), "1");
   EXPECT_EQ(Read("TmpCmdData.ini", "CmdData", "FN2"), "<missing>");
 
   // No drawings: the old file goes and none takes its place.
-  WriteCmdDataIni(41, {});
+  ASSERT_TRUE(WriteCmdDataIni(41, {}).ok());
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(HandoffIniTest, AFileThatCannotBeReplacedFailsTheWriterAndStaysWhole) {
+  ASSERT_TRUE(WriteLayersInfoIni(pages_["LayersInfo"]).ok());
+  const std::filesystem::path file = GetHandoffFolder() / "TmpLayersInfo.ini";
+  const std::string before = ReadBytes(file);
+  ASSERT_TRUE(platform::fs::set_read_only(file, true).ok());
+  platform::Result<void> written = WriteLayersInfoIni(Json::Value(Json::arrayValue));
+  ASSERT_FALSE(written.ok());
+  EXPECT_TRUE(written.error().is(platform::profile::kErrorAccessDenied)) << written.error().message;
+  EXPECT_EQ(ReadBytes(file), before);
 }
 
 }  // namespace

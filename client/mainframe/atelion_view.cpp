@@ -71,8 +71,9 @@ platform::Result<void> CAtelionView::Create(win::Hwnd hFrame, const win::Rect& r
   if (!made.ok())
     return made;
   if (OnCreate() != 0) {
+    // A window that is gone already needs no destroying.
     (void)destroy();
-    return platform::Error{1, "the view could not be created"};
+    return platform::Error{mainframe::kErrorWindowNotCreated, "the view could not be created"};
   }
   return platform::Success{};
 }
@@ -133,6 +134,7 @@ void CAtelionView::ShutDownBrowser() {
   for (const auto& browser : m_engine->browsers())
     browser->close(false);
   if (m_client)
+    // Browsers still open then are ended with the engine just below.
     (void)m_client->WaitUntilAllClosed(kBrowserCloseTimeoutMs);
   m_engine.reset();
   m_browser.reset();

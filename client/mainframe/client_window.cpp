@@ -54,6 +54,7 @@ int RunMessageLoop() {
 }
 
 int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
+  // An old window that stays past the wait is no reason not to start.
   (void)WaitForReplacedWindow();
   CEarlyEngine engine(app);
   CMainWindowPreparation preparation(engine);

@@ -52,6 +52,7 @@ CMainFrame::~CMainFrame() {
   if (g_pMainFrame == this)
     g_pMainFrame = nullptr;
   if (hwnd() != win::kNoWindow && win::is_window(hwnd()))
+    // A window that is gone already needs no destroying.
     (void)destroy();
   m_view.reset();
 }
@@ -71,13 +72,15 @@ platform::Result<void> CMainFrame::LoadFrame() {
   ui::FrameParams params;
   params.title = m_app.m_strAppName;
   if (!PreCreateWindow(params))
-    return platform::Error{1, "the main window's class could not be registered"};
+    return platform::Error{kErrorWindowNotCreated,
+                           "the main window's class could not be registered"};
   auto made = create_frame(params);
   if (!made.ok())
     return made;
   if (m_bCreateFailed) {
+    // A window that is gone already needs no destroying.
     (void)destroy();
-    return platform::Error{1, "the main window could not be created"};
+    return platform::Error{kErrorWindowNotCreated, "the main window could not be created"};
   }
   m_doc.SetTitleChanged([this] { UpdateFrameTitle(); });
   UpdateFrameTitle();
@@ -163,6 +166,7 @@ void CMainFrame::on_close() {
   // The engine shuts down only after every browser has closed.
   if (m_view)
     m_view->ShutDownBrowser();
+  // A window that is gone already needs no destroying.
   (void)destroy();
 }
 

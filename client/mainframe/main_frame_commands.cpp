@@ -92,8 +92,15 @@ void CMainFrame::OnLoginDone() {
 }
 
 void CMainFrame::OnLogout() {
+  // The plug-in takes the session key from the file: while the key stands there the
+  // session goes on, so the client stays logged in and says why.
+  platform::Result<void> cleared =
+      platform::profile::write_string(m_app.UserIniPath(), "UserInfo", "SessionKey", "");
+  if (!cleared.ok()) {
+    ui::app_message_box(kLogoutFailedText, ui::MB_OK | ui::MB_ICONERROR, hwnd());
+    return;
+  }
   win::kill_timer(hwnd(), IDT_SESSION_CHECK);
-  (void)platform::profile::write_string(m_app.UserIniPath(), "UserInfo", "SessionKey", "");
   m_app.m_strSessionKey.clear();
   m_app.m_strUserName.clear();
   m_app.m_strUserId.clear();

@@ -17,6 +17,7 @@
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/restart.h"
+#include "platform/fs/attributes.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
@@ -384,6 +385,38 @@ TEST_F(MainFrameTest, LogoutEndsTheSessionButKeepsThePluginsUntilTheSessionEnds)
 
   EXPECT_EQ(win::send_message(Hwnd(), win::WM_QUERYENDSESSION, 0, 0), 1);
   EXPECT_FALSE(PluginRegistered());
+}
+
+TEST_F(MainFrameTest, LogoutThatCannotClearTheSessionKeyStaysLoggedIn) {
+  win::use_virtual_clock();
+  auto server = test_platform::PlatformServer::start();
+  ASSERT_TRUE(server.ok()) << server.error().message;
+  app_.m_strHomeUrl = server.value().url("/");
+  app_.m_strLoginName = "zhang";
+  app_.m_strUserName = "张三";
+  app_.m_strSessionKey = "S-1";
+  ASSERT_TRUE(
+      platform::profile::write_string(app_.UserIniPath(), "UserInfo", "SessionKey", "S-1").ok());
+  ASSERT_TRUE(
+      platform::fs::set_file_attributes(app_.UserIniPath(), platform::fs::FILE_ATTRIBUTE_READONLY)
+          .ok());
+  Open();
+  win::send_message(Hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
+  const std::string logged_in = Frame().status_bar().find_pane(kPaneUser)->text;
+
+  // The plug-in reads the key from the file: while it stands, the user is told and the
+  // client stays logged in, session check included.
+  user_.answer(kLogoutFailedText, ui::IDOK);
+  win::send_message(Hwnd(), win::WM_COMMAND, ID_LOGOUT, 0);
+  EXPECT_EQ(user_.transcript().size(), 1u);
+  EXPECT_EQ(platform::profile::get_string(app_.UserIniPath(), "UserInfo", "SessionKey", "?", 64),
+            "S-1");
+  EXPECT_EQ(app_.m_strSessionKey, "S-1");
+  EXPECT_EQ(app_.m_bLoggedIn, 1);
+  EXPECT_EQ(Frame().status_bar().find_pane(kPaneUser)->text, logged_in);
+  win::advance_virtual_clock(kSessionCheckPeriodMs);
+  Pump();
+  EXPECT_TRUE(tests_wait([&] { return server.value().requests().value().size() == 1; }));
 }
 
 TEST_F(MainFrameTest, CloseAsksAboutReportedChanges) {

@@ -3,9 +3,18 @@
 #pragma once
 
 #include "common/handoff/codes.h"
+#include "platform/result.h"
 #include "platform/win/types.h"
 
 namespace mainframe {
+
+// Errors of the client's own windows. Numbers are fixed.
+enum MainframeError : int {
+  kErrorWindowNotCreated = 1,  // the main window, its class or its view could not be made
+};
+constexpr platform::ErrorDomain error_domain_of(MainframeError) {
+  return platform::ErrorDomain::kClient;
+}
 
 using platform::win::Uint;
 
@@ -75,6 +84,8 @@ inline constexpr const char* kOptionsPaneText = "设置";
 inline constexpr const char* kOnlineUsersFormat = "在线人数(%d)";
 inline constexpr const char* kSessionTakenText = "当前用户账号已经在其它位置登录，软件将关闭重启！";
 inline constexpr const char* kSingleDocumentText = "单文档浏览不支持此功能！";
+inline constexpr const char* kLogoutFailedText =
+    "注销失败：无法清除本机保存的登录信息，请检查用户配置文件是否只读或被占用！";
 inline constexpr const char* kCloseWithChangesText =
     "发现有修改的文件尚未同步到服务器，是否立即同步？";
 inline constexpr const char* kCopyDataPageTitle = "表单";

@@ -39,10 +39,12 @@ void SetReplacedWindowWaitHook(std::function<void()> hook) {
 void RestartClient(CAtelionApp& app, const std::string& strArguments) {
   // The shell starts the program with this process's environment.
   ::setenv(kReplacedWindowVariable, std::to_string(app.m_hMainWnd).c_str(), 1);
+  // The shell itself tells the user when the program cannot start.
   (void)platform::shell::shell_execute(
       {"open", app.m_exeFilePath.native(), strArguments, "", platform::shell::kShowNormal});
   ::unsetenv(kReplacedWindowVariable);
   if (app.m_hMainWnd != win::kNoWindow)
+    // A window gone meanwhile has no use for the message.
     (void)win::post_message(app.m_hMainWnd, win::WM_CLOSE, 0, 0);
 }
 

@@ -22,6 +22,7 @@ void OnSignal(int number) {
   const int saved = errno;
   char byte = static_cast<char>(number);
   if (g_signalPipe >= 0)
+    // In a signal handler: a full pipe already holds a wake-up.
     (void)!::write(g_signalPipe, &byte, 1);
   errno = saved;
 }
@@ -54,6 +55,7 @@ CSessionEndWatcher::~CSessionEndWatcher() {
   ::signal(SIGTERM, SIG_DFL);
   ::signal(SIGINT, SIG_DFL);
   g_signalPipe = -1;
+  // A full pipe already holds a wake-up for the watcher.
   (void)!::write(m_pipe[1], &kStop, 1);
   if (m_thread.joinable())
     m_thread.join();
@@ -79,7 +81,9 @@ void CSessionEndWatcher::Run() {
       (void)win::post_thread_message(m_mainThread, win::WM_QUIT, 0, 0);
       continue;
     }
+    // The session ends whatever the window answers, as Windows ends it.
     (void)win::send_message(main, win::WM_QUERYENDSESSION, 0, 0);
+    // A window gone meanwhile has no use for the message.
     (void)win::post_message(main, win::WM_CLOSE, 0, 0);
   }
 }

@@ -43,6 +43,7 @@ bool CWebClient::on_before_popup(Browser&, const FrameInfo&, const web::PopupReq
     case PopupAction::kOpenWithShell:
       // The address goes on as the page wrote it: letter case matters in paths and
       // queries.
+      // The shell itself tells the user when nothing can open it.
       (void)platform::shell::shell_execute(
           {"open", request.target_url, "", "", platform::shell::kShowNormal});
       return true;
@@ -141,6 +142,7 @@ void CWebClient::on_download_updated(Browser& browser, const web::DownloadItem& 
   // Programs, scripts and the like stay in their folder unopened.
   if (platform::shell::is_dangerous_type(item.full_path))
     return;
+  // The shell itself tells the user when nothing can open it.
   (void)platform::shell::shell_execute(
       {"open", item.full_path, "", "", platform::shell::kShowNormal});
 }

@@ -107,6 +107,7 @@ bool DeleteFolderRecursive(const std::string& folder) {
       if (entry.is_symlink(ec))
         fs::remove(path, ec);
       else
+        // What cannot be deleted stays; the folder's own removal then reports it.
         (void)platform::fs::delete_file(path);
     } else {
       DeleteFolderRecursive(path.native());

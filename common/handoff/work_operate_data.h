@@ -55,6 +55,9 @@ enum WorkOperateDataError : int {
   kRecordWrongSize = 3,         // cbData is not 4,160 or the data is missing
   kRecordTextUnterminated = 4,  // a text has no terminating zero inside its field
 };
+constexpr platform::ErrorDomain error_domain_of(WorkOperateDataError) {
+  return platform::ErrorDomain::kCommandRecord;
+}
 
 // Puts an inside (UTF-8) text into a field as code page 936 bytes with its
 // terminator. A text that does not fit, or that the code page cannot represent, is

@@ -6,7 +6,8 @@
 
 void CloseStyle(const platform::cad::TextStyleTableRecord* style) {
   if (style != nullptr && style->database() != nullptr)
-    style->database()->close(style->object_id()).ok();
+    // Closing fails only for an object that is not open, and then nothing is left to close.
+    (void)style->database()->close(style->object_id());
 }
 
 int ProgressTotal = 0;

@@ -157,7 +157,8 @@ int CCompareEngine::ReadDrawing(int nDrawing) {
       continue;
     const cad::Entity* entity = opened.value();
     if (hiddenLayers.Hides(*entity)) {
-      db.close(id).ok();
+      // Closing fails only for an object that is not open, and then nothing is left to close.
+      (void)db.close(id);
       continue;
     }
     if (first)

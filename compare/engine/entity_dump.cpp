@@ -111,7 +111,8 @@ std::string GetSymbolRecordName(cad::ObjectId id) {
   if (!record.ok())
     return {};
   std::string name = record.value()->name();
-  db->close(id).ok();
+  // Closing fails only for an object that is not open, and then nothing is left to close.
+  (void)db->close(id);
   return name;
 }
 

@@ -9,7 +9,8 @@
 
 void CloseRecord(DiffEntityRecord& record) {
   if (record.m_pEntity != nullptr && record.m_pEntity->database() != nullptr)
-    record.m_pEntity->database()->close(record.m_pEntity->object_id()).ok();
+    // Closing fails only for an object that is not open, and then nothing is left to close.
+    (void)record.m_pEntity->database()->close(record.m_pEntity->object_id());
   record.m_pEntity = nullptr;
 }
 

@@ -61,9 +61,10 @@ void CommandCompareTyped() {
 
 void InitDiffApplication() {
   g_compareHost = std::make_unique<CCadCompareHost>(*g_host);
-  g_host->commands()
-      .add_command(kGroup, "TLDIFFBTT", "TLDIFFBTT", kDiffCommandFlags, CommandCompareTyped)
-      .ok();
+  platform::Result<void> added = g_host->commands().add_command(
+      kGroup, "TLDIFFBTT", "TLDIFFBTT", kDiffCommandFlags, CommandCompareTyped);
+  if (!added.ok())
+    g_host->print(added.error().message + "\n");
 }
 
 void UnloadDiffApplication() {

@@ -72,59 +72,45 @@ Result<std::string_view> Reader::Take(size_t count) {
 }
 
 Result<uint8_t> Reader::ReadByte() {
-  auto part = Take(1);
-  if (!part.ok())
-    return part.error();
-  return static_cast<uint8_t>(part.value()[0]);
+  ATELION_ASSIGN_OR_RETURN(auto part, Take(1));
+  return static_cast<uint8_t>(part[0]);
 }
 
 Result<uint16_t> Reader::ReadUInt16() {
-  auto part = Take(2);
-  if (!part.ok())
-    return part.error();
-  const auto* p = reinterpret_cast<const unsigned char*>(part.value().data());
+  ATELION_ASSIGN_OR_RETURN(auto part, Take(2));
+  const auto* p = reinterpret_cast<const unsigned char*>(part.data());
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 Result<uint32_t> Reader::ReadUInt32() {
-  auto part = Take(4);
-  if (!part.ok())
-    return part.error();
-  const auto* p = reinterpret_cast<const unsigned char*>(part.value().data());
+  ATELION_ASSIGN_OR_RETURN(auto part, Take(4));
+  const auto* p = reinterpret_cast<const unsigned char*>(part.data());
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 Result<int32_t> Reader::ReadInt32() {
-  auto value = ReadUInt32();
-  if (!value.ok())
-    return value.error();
-  return static_cast<int32_t>(value.value());
+  ATELION_ASSIGN_OR_RETURN(auto value, ReadUInt32());
+  return static_cast<int32_t>(value);
 }
 
 Result<uint32_t> Reader::ReadStringLength(bool& wide) {
-  auto b = ReadByte();
-  if (!b.ok())
-    return b.error();
-  if (b.value() < 0xFF)
-    return static_cast<uint32_t>(b.value());
-  auto w = ReadUInt16();
-  if (!w.ok())
-    return w.error();
-  if (w.value() == 0xFFFE) {
+  ATELION_ASSIGN_OR_RETURN(auto b, ReadByte());
+  if (b < 0xFF)
+    return static_cast<uint32_t>(b);
+  ATELION_ASSIGN_OR_RETURN(auto w, ReadUInt16());
+  if (w == 0xFFFE) {
     if (wide)
       return Error{kArchiveGeneric, "text with two wide-text marks"};
     wide = true;
     return ReadStringLength(wide);
   }
-  if (w.value() < 0xFFFF)
-    return static_cast<uint32_t>(w.value());
-  auto d = ReadUInt32();
-  if (!d.ok())
-    return d.error();
-  if (d.value() == 0xFFFFFFFF)
+  if (w < 0xFFFF)
+    return static_cast<uint32_t>(w);
+  ATELION_ASSIGN_OR_RETURN(auto d, ReadUInt32());
+  if (d == 0xFFFFFFFF)
     return Error{kArchiveGeneric, "text with a 64-bit length"};
-  return d.value();
+  return d;
 }
 
 Result<std::string> Reader::ReadString() {
@@ -136,39 +122,29 @@ Result<std::string> Reader::ReadString() {
   uint64_t size = static_cast<uint64_t>(length.value()) * (wide ? 2 : 1);
   if (size > bytes_.size() - pos_)
     return EndOfFile();
-  auto part = Take(static_cast<size_t>(size));
-  if (!part.ok())
-    return part.error();
+  ATELION_ASSIGN_OR_RETURN(auto part, Take(static_cast<size_t>(size)));
   if (wide)
-    return text::utf16_to_utf8(text::utf16_from_le_bytes(part.value()));
-  return text::ansi_to_utf8(part.value()).text;
+    return text::utf16_to_utf8(text::utf16_from_le_bytes(part));
+  return text::ansi_to_utf8(part).text;
 }
 
 Result<void> Reader::ReadClassTag(std::string_view class_name, uint16_t schema) {
-  auto tag = ReadUInt16();
-  if (!tag.ok())
-    return tag.error();
+  ATELION_ASSIGN_OR_RETURN(auto tag, ReadUInt16());
   std::string name;
-  if (tag.value() == kNewClassTag) {
-    auto read_schema = ReadUInt16();
-    if (!read_schema.ok())
-      return read_schema.error();
-    auto length = ReadUInt16();
-    if (!length.ok())
-      return length.error();
-    auto read_name = Take(length.value());
-    if (!read_name.ok())
-      return read_name.error();
-    name = std::string(read_name.value());
+  if (tag == kNewClassTag) {
+    ATELION_ASSIGN_OR_RETURN(auto read_schema, ReadUInt16());
+    ATELION_ASSIGN_OR_RETURN(auto length, ReadUInt16());
+    ATELION_ASSIGN_OR_RETURN(auto read_name, Take(length));
+    name = std::string(read_name);
     if (name != class_name)
       return Error{kArchiveBadClass, "record of class \"" + name + "\""};
-    if (read_schema.value() != schema) {
-      return Error{kArchiveBadSchema, "record of schema " + std::to_string(read_schema.value())};
+    if (read_schema != schema) {
+      return Error{kArchiveBadSchema, "record of schema " + std::to_string(read_schema)};
     }
     classes_.resize(next_index_ + 1);
     classes_[next_index_++] = name;
-  } else if (tag.value() & kClassTag) {
-    uint32_t index = tag.value() & ~kClassTag;
+  } else if (tag & kClassTag) {
+    uint32_t index = tag & ~kClassTag;
     if (index == 0 || index >= classes_.size() || classes_[index].empty()) {
       return Error{kArchiveBadIndex, "class reference " + std::to_string(index) + " to no class"};
     }

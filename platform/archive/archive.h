@@ -25,6 +25,9 @@ enum ArchiveError : int {
   kArchiveBadClass = 6,
   kArchiveBadSchema = 7,
 };
+constexpr ErrorDomain error_domain_of(ArchiveError) {
+  return ErrorDomain::kArchive;
+}
 
 inline constexpr uint16_t kNewClassTag = 0xFFFF;
 inline constexpr uint16_t kClassTag = 0x8000;

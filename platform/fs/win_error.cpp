@@ -95,7 +95,7 @@ int windows_code_from_errno(int err) {
 }
 
 Error windows_error(int code) {
-  return Error{code, system_message(code)};
+  return Error{ErrorDomain::kWindows, code, system_message(code)};
 }
 
 Error error_from_errno(int err, const std::filesystem::path& path) {
@@ -110,7 +110,7 @@ Error error_from_errno(int err, const std::filesystem::path& path) {
   std::string message = code == ERROR_GEN_FAILURE ? std::string() : system_message(code);
   if (message.empty())
     message = std::strerror(err);
-  return Error{code, message};
+  return Error{ErrorDomain::kWindows, code, message};
 }
 
 }  // namespace platform::fs

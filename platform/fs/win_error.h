@@ -12,27 +12,32 @@
 
 namespace platform::fs {
 
-inline constexpr int ERROR_SUCCESS = 0;
-inline constexpr int ERROR_FILE_NOT_FOUND = 2;
-inline constexpr int ERROR_PATH_NOT_FOUND = 3;
-inline constexpr int ERROR_TOO_MANY_OPEN_FILES = 4;
-inline constexpr int ERROR_ACCESS_DENIED = 5;
-inline constexpr int ERROR_INVALID_HANDLE = 6;
-inline constexpr int ERROR_NOT_ENOUGH_MEMORY = 8;
-inline constexpr int ERROR_NOT_SAME_DEVICE = 17;
-inline constexpr int ERROR_WRITE_PROTECT = 19;
-inline constexpr int ERROR_GEN_FAILURE = 31;
-inline constexpr int ERROR_SHARING_VIOLATION = 32;
-inline constexpr int ERROR_HANDLE_DISK_FULL = 39;
-inline constexpr int ERROR_FILE_EXISTS = 80;
-inline constexpr int ERROR_INVALID_PARAMETER = 87;
-inline constexpr int ERROR_DISK_FULL = 112;
-inline constexpr int ERROR_INVALID_NAME = 123;
-inline constexpr int ERROR_DIR_NOT_EMPTY = 145;
-inline constexpr int ERROR_ALREADY_EXISTS = 183;
-inline constexpr int ERROR_FILENAME_EXCED_RANGE = 206;
-inline constexpr int ERROR_DIRECTORY = 267;
-inline constexpr int ERROR_IO_DEVICE = 1117;
+enum WindowsError : int {
+  ERROR_SUCCESS = 0,
+  ERROR_FILE_NOT_FOUND = 2,
+  ERROR_PATH_NOT_FOUND = 3,
+  ERROR_TOO_MANY_OPEN_FILES = 4,
+  ERROR_ACCESS_DENIED = 5,
+  ERROR_INVALID_HANDLE = 6,
+  ERROR_NOT_ENOUGH_MEMORY = 8,
+  ERROR_NOT_SAME_DEVICE = 17,
+  ERROR_WRITE_PROTECT = 19,
+  ERROR_GEN_FAILURE = 31,
+  ERROR_SHARING_VIOLATION = 32,
+  ERROR_HANDLE_DISK_FULL = 39,
+  ERROR_FILE_EXISTS = 80,
+  ERROR_INVALID_PARAMETER = 87,
+  ERROR_DISK_FULL = 112,
+  ERROR_INVALID_NAME = 123,
+  ERROR_DIR_NOT_EMPTY = 145,
+  ERROR_ALREADY_EXISTS = 183,
+  ERROR_FILENAME_EXCED_RANGE = 206,
+  ERROR_DIRECTORY = 267,
+  ERROR_IO_DEVICE = 1117,
+};
+constexpr ErrorDomain error_domain_of(WindowsError) {
+  return ErrorDomain::kWindows;
+}
 
 // The zh-CN Windows system message of `code` as FormatMessage gives it, without
 // the "\r\n" that FormatMessage appends; "" for a code not in the list above.

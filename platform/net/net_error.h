@@ -3,6 +3,8 @@
 // renumbered; codes the stand-in does not produce are left out.
 #pragma once
 
+#include "platform/result.h"
+
 namespace platform::net {
 
 enum NetError : int {
@@ -21,5 +23,8 @@ enum NetError : int {
   kErrorHttpRedirectFailed = 12156,          // too many redirects, or a redirect to another scheme
   kErrorInternetSecurityChannelError = 12157,  // the TLS handshake failed
 };
+constexpr ErrorDomain error_domain_of(NetError) {
+  return ErrorDomain::kWindows;
+}
 
 }  // namespace platform::net

@@ -240,7 +240,7 @@ class Response::Transfer {
                                             std::to_string(receive_timeout_.count()) + " ms"
                          : errors_[0] ? std::string(errors_)
                                       : std::string(curl_easy_strerror(result_));
-    return Error{net_error_code(result_), reason};
+    return Error{ErrorDomain::kWindows, net_error_code(result_), reason};
   }
 
   // Drives the transfer once, waiting for activity when nothing `ready` came.

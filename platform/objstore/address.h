@@ -21,7 +21,12 @@ struct Endpoint {
 };
 
 // Error code of a refused endpoint (no host, a port that is not 1-65535, a path).
-inline constexpr int kErrorBadEndpoint = 1;
+enum AddressError : int {
+  kErrorBadEndpoint = 1,
+};
+constexpr ErrorDomain error_domain_of(AddressError) {
+  return ErrorDomain::kObjectStore;
+}
 
 [[nodiscard]] Result<Endpoint> parse_endpoint(std::string_view endpoint);
 

@@ -3,6 +3,8 @@
 // fixed; a removed code leaves its number empty.
 #pragma once
 
+#include "platform/result.h"
+
 namespace platform::objstore {
 
 enum StatusCode : int {
@@ -22,6 +24,9 @@ enum StatusCode : int {
   // Any other failure of the HTTP layer.
   kStatusInternalError = -996,
 };
+constexpr ErrorDomain error_domain_of(StatusCode) {
+  return ErrorDomain::kObjectStore;
+}
 
 // The error code names the layer puts into Status::error_code with the codes above.
 inline constexpr const char* kErrorCodeHttpIo = "HttpIoError";

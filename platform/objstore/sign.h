@@ -48,7 +48,12 @@ std::string gmt_date(std::time_t when);
 void sign_request(const Config& config, std::string_view date, HttpRequest& req);
 
 // Error code of a signed address that cannot be made (no key, bad expiry).
-inline constexpr int kErrorCannotSign = 2;
+enum SignError : int {
+  kErrorCannotSign = 2,
+};
+constexpr ErrorDomain error_domain_of(SignError) {
+  return ErrorDomain::kObjectStore;
+}
 
 // The signed address of `req` (filled by get_object_uri) valid until `expires`, a plain
 // signed 64-bit decimal of seconds since 1970-01-01 UTC. The text lives in the options'

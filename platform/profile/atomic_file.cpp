@@ -20,7 +20,7 @@ namespace fs = platform::fs;
 using platform::fs::UniqueFd;
 
 Error error_from_errno(int error_number, std::string_view what, const std::filesystem::path& path) {
-  return Error{windows_error_of(error_number),
+  return Error{ErrorDomain::kWindows, windows_error_of(error_number),
                std::string(what) + " " + path.string() + ": " + std::strerror(error_number)};
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/profile/atomic_file.h"
 #include "platform/profile/ini_document.h"
+#include "platform/profile/profile_document.h"
 #include "platform/profile/read_batch.h"
 #include "platform/text/encoding.h"
 
@@ -84,26 +85,6 @@ std::uint32_t parse_windows_integer(std::string_view text) {
   return negative ? 0u - total : total;
 }
 
-// What write_string refuses: texts that would make lines of their own in the file.
-std::optional<Error> refused_argument(std::string_view section, std::optional<std::string_view> key,
-                                      std::optional<std::string_view> value) {
-  constexpr std::string_view kLineBreaking("\r\n\0", 3);
-  auto breaks_line = [&](std::string_view text) {
-    return text.find_first_of(kLineBreaking) != std::string_view::npos;
-  };
-  if (breaks_line(section))
-    return Error{kErrorInvalidParameter, "a section name holds a line break or NUL"};
-  if (key) {
-    std::string_view name = detail::trim_blanks(*key);
-    if (breaks_line(*key) || name.empty() || name.find('=') != std::string_view::npos ||
-        name.front() == '[')
-      return Error{kErrorInvalidParameter, "not a key name: \"" + std::string(*key) + "\""};
-  }
-  if (value && breaks_line(*value))
-    return Error{kErrorInvalidParameter, "a value holds a line break or NUL"};
-  return std::nullopt;
-}
-
 }  // namespace
 
 ProfileString read_string(const std::filesystem::path& file, std::string_view section,
@@ -147,14 +128,14 @@ int get_int(const std::filesystem::path& file, std::string_view section, std::st
   return static_cast<int>(parse_windows_integer(value));
 }
 
-Result<void> write_string(const std::filesystem::path& file, std::string_view section,
-                          std::optional<std::string_view> key,
-                          std::optional<std::string_view> value) {
+namespace {
+
+// Replaces `file` with what `edit` makes of its document, under the folder lock. `edit`
+// gives whether the document changed; an existing file that did not change is left alone.
+template <class Edit>
+Result<void> rewrite(const std::filesystem::path& file, Edit edit) {
   if (file.empty())
     return Error{kErrorAccessDenied, "no INI file named"};
-  if (std::optional<Error> refused = refused_argument(section, key, value))
-    return *refused;
-
   Result<fs::LockFile> lock = detail::lock_folder(file.parent_path());
   if (!lock.ok())
     return lock.error();
@@ -167,17 +148,30 @@ Result<void> write_string(const std::filesystem::path& file, std::string_view se
   if (exists && ::stat(file.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0)
     return Error{kErrorAccessDenied, file.string() + " is read-only"};
 
-  IniDocument document = exists ? IniDocument::parse(*bytes.value()) : IniDocument();
-  bool changed = false;
-  if (!key)
-    changed = document.erase_section(section);
-  else if (!value)
-    changed = document.erase_key(section, *key);
-  else
-    changed = document.set(section, *key, *value);
+  ProfileDocument document = exists ? ProfileDocument::parse(*bytes.value()) : ProfileDocument();
+  ATELION_ASSIGN_OR_RETURN(const bool changed, edit(document));
   if (!changed && exists)
     return Success{};
   return detail::replace_file(file, document.bytes());
+}
+
+}  // namespace
+
+Result<void> write_string(const std::filesystem::path& file, std::string_view section,
+                          std::optional<std::string_view> key,
+                          std::optional<std::string_view> value) {
+  if (file.empty())
+    return Error{kErrorAccessDenied, "no INI file named"};
+  ATELION_RETURN_IF_ERROR(ProfileDocument::check_arguments(section, key, value));
+  return rewrite(
+      file, [&](ProfileDocument& document) { return document.write_string(section, key, value); });
+}
+
+Result<void> write_profile(const std::filesystem::path& file, const ProfileDocument& document) {
+  return rewrite(file, [&](ProfileDocument& old) -> Result<bool> {
+    old = document;
+    return true;
+  });
 }
 
 }  // namespace platform::profile

@@ -28,14 +28,19 @@
 namespace platform::profile {
 
 // Error codes of write_string: Windows' own numbers.
-inline constexpr int kErrorPathNotFound = 3;       // ERROR_PATH_NOT_FOUND: no such folder
-inline constexpr int kErrorAccessDenied = 5;       // ERROR_ACCESS_DENIED: read-only file,
-                                                   // no permission, empty file name
-inline constexpr int kErrorGenFailure = 31;        // ERROR_GEN_FAILURE: any other I/O failure
-inline constexpr int kErrorSharingViolation = 32;  // ERROR_SHARING_VIOLATION: another writer
-                                                   // kept the folder locked too long
-inline constexpr int kErrorInvalidParameter = 87;  // ERROR_INVALID_PARAMETER: see write_string
-inline constexpr int kErrorDiskFull = 112;         // ERROR_DISK_FULL
+enum ProfileError : int {
+  kErrorPathNotFound = 3,  // ERROR_PATH_NOT_FOUND: no such folder
+  kErrorAccessDenied = 5,  // ERROR_ACCESS_DENIED: read-only file,
+  // no permission, empty file name
+  kErrorGenFailure = 31,        // ERROR_GEN_FAILURE: any other I/O failure
+  kErrorSharingViolation = 32,  // ERROR_SHARING_VIOLATION: another writer
+  // kept the folder locked too long
+  kErrorInvalidParameter = 87,  // ERROR_INVALID_PARAMETER: see write_string
+  kErrorDiskFull = 112,         // ERROR_DISK_FULL
+};
+constexpr ErrorDomain error_domain_of(ProfileError) {
+  return ErrorDomain::kWindows;
+}
 
 // While one lives on a thread, that thread's reads share one parse of each file for as
 // long as the file stays the same file with the same size and times, so a series of

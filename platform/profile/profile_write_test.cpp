@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/profile/profile.h"
+#include "platform/profile/profile_document.h"
 #include "platform/profile/profile_test_support.h"
 
 namespace platform::profile {
@@ -112,6 +113,18 @@ TEST(ProfileWriteTest, WritesGoldenFiles) {
     if (updating_golden_files())
       write_bytes(testdata(c.golden), read_bytes(file));
     EXPECT_EQ(read_bytes(file), read_bytes(testdata(c.golden)));
+
+    // The same writes made in memory and written once give the same bytes.
+    ProfileDocument document =
+        c.input ? ProfileDocument::parse(read_bytes(testdata(c.input))) : ProfileDocument();
+    for (const Write& w : c.writes) {
+      std::optional<std::string_view> key = w.key;
+      std::optional<std::string_view> value = w.value;
+      ASSERT_TRUE(document.write_string(w.section, key, value).ok());
+    }
+    std::filesystem::path at_once = folder / "at_once.ini";
+    ASSERT_TRUE(write_profile(at_once, document).ok());
+    EXPECT_EQ(read_bytes(at_once), read_bytes(testdata(c.golden)));
   }
 }
 

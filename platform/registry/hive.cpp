@@ -276,7 +276,7 @@ Result<KeyNode> load_hive(const std::filesystem::path& file) {
     return Error{kErrorCantRead, "cannot read " + file.string() + ": " + std::strerror(err)};
   Result<KeyNode> parsed = parse_hive(contents);
   if (!parsed.ok()) {
-    return Error{parsed.error().code, file.string() + ": " + parsed.error().message};
+    return Error{parsed.error(), file.string() + ": " + parsed.error().message};
   }
   return parsed;
 }

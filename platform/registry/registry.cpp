@@ -125,11 +125,9 @@ Result<void> Key::check(uint32_t right, std::string_view what) const {
 Result<Location> Key::locate_child(std::string_view subkey, uint32_t access) const {
   if (!open_)
     return invalid("registry call on a closed key");
-  Result<std::vector<std::string>> names = split_subkey(subkey);
-  if (!names.ok())
-    return names.error();
+  ATELION_ASSIGN_OR_RETURN(std::vector<std::string> names, split_subkey(subkey));
   std::vector<std::string> path = location_.path;
-  path.insert(path.end(), names.value().begin(), names.value().end());
+  path.insert(path.end(), names.begin(), names.end());
   return locate(location_.hive, std::move(path), access);
 }
 
@@ -144,26 +142,16 @@ Result<KeyNode*> Key::node_in(KeyNode& root) const {
 }
 
 Result<KeyNode> Key::load_node() const {
-  Result<KeyNode> root = load_hive(hive_file(location_.hive));
-  if (!root.ok())
-    return root.error();
-  Result<KeyNode*> node = node_in(root.value());
-  if (!node.ok())
-    return node.error();
-  return std::move(*node.value());
+  ATELION_ASSIGN_OR_RETURN(KeyNode root, load_hive(hive_file(location_.hive)));
+  ATELION_ASSIGN_OR_RETURN(KeyNode * node, node_in(root));
+  return std::move(*node);
 }
 
 Result<Value> Key::read_value(std::string_view name) const {
-  Result<void> allowed = check(kKeyQueryValue, "query a value");
-  if (!allowed.ok())
-    return allowed.error();
-  Result<void> valid = check_value_name(name);
-  if (!valid.ok())
-    return valid.error();
-  Result<KeyNode> node = load_node();
-  if (!node.ok())
-    return node.error();
-  NamedValue* named = node.value().find_value(name);
+  ATELION_RETURN_IF_ERROR(check(kKeyQueryValue, "query a value"));
+  ATELION_RETURN_IF_ERROR(check_value_name(name));
+  ATELION_ASSIGN_OR_RETURN(KeyNode node, load_node());
+  NamedValue* named = node.find_value(name);
   if (!named) {
     return Error{kErrorFileNotFound, "registry value " + value_label(name) + " of " +
                                          join(location_) + " does not exist"};
@@ -173,29 +161,23 @@ Result<Value> Key::read_value(std::string_view name) const {
 
 Result<void> Key::change_node(const std::function<Result<bool>(KeyNode&)>& change) const {
   return update_hive(hive_file(location_.hive), [&](KeyNode& root) -> Result<bool> {
-    Result<KeyNode*> node = node_in(root);
-    if (!node.ok())
-      return node.error();
-    return change(*node.value());
+    ATELION_ASSIGN_OR_RETURN(KeyNode * node, node_in(root));
+    return change(*node);
   });
 }
 
 Result<Key> Key::open(std::string_view subkey, uint32_t access) const {
-  Result<Location> location = locate_child(subkey, access);
-  if (!location.ok())
-    return location.error();
-  if (is_root(location.value()) || is_self(location.value()))
-    return child(std::move(location).value(), access);
-  Result<KeyNode> root = load_hive(hive_file(location.value().hive));
-  if (!root.ok())
-    return root.error();
-  if (!root.value().find(location.value().path)) {
-    if (!predefined_ && !root.value().find(location_.path)) {
+  ATELION_ASSIGN_OR_RETURN(Location location, locate_child(subkey, access));
+  if (is_root(location) || is_self(location))
+    return child(std::move(location), access);
+  ATELION_ASSIGN_OR_RETURN(KeyNode root, load_hive(hive_file(location.hive)));
+  if (!root.find(location.path)) {
+    if (!predefined_ && !root.find(location_.path)) {
       return Error{kErrorKeyDeleted, "registry key " + join(location_) + " was deleted"};
     }
-    return not_found(location.value());
+    return not_found(location);
   }
-  return child(std::move(location).value(), access);
+  return child(std::move(location), access);
 }
 
 bool Key::is_self(const Location& location) const {
@@ -209,46 +191,34 @@ Key Key::child(Location location, uint32_t access) const {
 }
 
 Result<Key> Key::create(std::string_view subkey, uint32_t access) const {
-  Result<Location> location = locate_child(subkey, access);
-  if (!location.ok())
-    return location.error();
-  Result<KeyNode> current = load_hive(hive_file(location.value().hive));
-  if (!current.ok())
-    return current.error();
-  if (is_root(location.value()) || is_self(location.value()) ||
-      current.value().find(location.value().path)) {
-    return child(std::move(location).value(), access);
+  ATELION_ASSIGN_OR_RETURN(Location location, locate_child(subkey, access));
+  ATELION_ASSIGN_OR_RETURN(KeyNode current, load_hive(hive_file(location.hive)));
+  if (is_root(location) || is_self(location) || current.find(location.path)) {
+    return child(std::move(location), access);
   }
-  Result<void> allowed = check(kKeyCreateSubKey, "create a subkey");
-  if (!allowed.ok())
-    return allowed.error();
-  const std::vector<std::string>& path = location.value().path;
-  Result<void> made =
-      update_hive(hive_file(location.value().hive), [&](KeyNode& root) -> Result<bool> {
-        if (!predefined_ && !root.find(location_.path)) {
-          return Error{kErrorKeyDeleted, "registry key " + join(location_) + " was deleted"};
-        }
-        bool created = false;
-        root.make(path, &created);
-        return created;
-      });
+  ATELION_RETURN_IF_ERROR(check(kKeyCreateSubKey, "create a subkey"));
+  const std::vector<std::string>& path = location.path;
+  Result<void> made = update_hive(hive_file(location.hive), [&](KeyNode& root) -> Result<bool> {
+    if (!predefined_ && !root.find(location_.path)) {
+      return Error{kErrorKeyDeleted, "registry key " + join(location_) + " was deleted"};
+    }
+    bool created = false;
+    root.make(path, &created);
+    return created;
+  });
   if (!made.ok())
     return made.error();
-  return child(std::move(location).value(), access);
+  return child(std::move(location), access);
 }
 
 Result<ValueInfo> Key::value_info(std::string_view name) const {
-  Result<Value> value = read_value(name);
-  if (!value.ok())
-    return value.error();
-  return ValueInfo{value.value().type, static_cast<uint32_t>(value.value().data.size())};
+  ATELION_ASSIGN_OR_RETURN(Value value, read_value(name));
+  return ValueInfo{value.type, static_cast<uint32_t>(value.data.size())};
 }
 
 Result<Value> Key::query_value(std::string_view name, uint32_t limit_bytes) const {
-  Result<Value> value = read_value(name);
-  if (!value.ok())
-    return value.error();
-  return limited(std::move(value).value(), name, limit_bytes);
+  ATELION_ASSIGN_OR_RETURN(Value value, read_value(name));
+  return limited(std::move(value), name, limit_bytes);
 }
 
 Result<std::string> Key::query_string(std::string_view name, uint32_t limit_bytes) const {
@@ -259,10 +229,8 @@ Result<std::string> Key::query_string(std::string_view name, uint32_t limit_byte
   if (type != ValueType::kSz && type != ValueType::kExpandSz) {
     return Error{kErrorUnsupportedType, "registry value " + value_label(name) + " is not text"};
   }
-  Result<Value> fitting = limited(std::move(value).value(), name, limit_bytes);
-  if (!fitting.ok())
-    return fitting.error();
-  const std::vector<uint8_t>& data = fitting.value().data;
+  ATELION_ASSIGN_OR_RETURN(Value fitting, limited(std::move(value).value(), name, limit_bytes));
+  const std::vector<uint8_t>& data = fitting.data;
   auto end = std::find(data.begin(), data.end(), uint8_t{0});
   return std::string(data.begin(), end);
 }
@@ -288,12 +256,10 @@ Result<std::vector<std::string>> Key::query_multi_string(std::string_view name,
     return Error{kErrorUnsupportedType,
                  "registry value " + value_label(name) + " is not a text list"};
   }
-  Result<Value> fitting = limited(std::move(value).value(), name, limit_bytes);
-  if (!fitting.ok())
-    return fitting.error();
+  ATELION_ASSIGN_OR_RETURN(Value fitting, limited(std::move(value).value(), name, limit_bytes));
   std::vector<std::string> texts;
   std::string current;
-  for (uint8_t byte : fitting.value().data) {
+  for (uint8_t byte : fitting.data) {
     if (byte != 0) {
       current += static_cast<char>(byte);
     } else if (current.empty()) {
@@ -361,26 +327,18 @@ Result<void> Key::set_multi_string(std::string_view name,
 }
 
 Result<std::string> Key::enum_key(uint32_t index) const {
-  Result<void> allowed = check(kKeyEnumerateSubKeys, "enumerate subkeys");
-  if (!allowed.ok())
-    return allowed.error();
-  Result<KeyNode> node = load_node();
-  if (!node.ok())
-    return node.error();
-  const auto& subkeys = node.value().subkeys;
+  ATELION_RETURN_IF_ERROR(check(kKeyEnumerateSubKeys, "enumerate subkeys"));
+  ATELION_ASSIGN_OR_RETURN(KeyNode node, load_node());
+  const auto& subkeys = node.subkeys;
   if (index >= subkeys.size())
     return Error{kErrorNoMoreItems, "no more subkeys"};
   return std::next(subkeys.begin(), index)->first;
 }
 
 Result<NamedValue> Key::enum_value(uint32_t index) const {
-  Result<void> allowed = check(kKeyQueryValue, "enumerate values");
-  if (!allowed.ok())
-    return allowed.error();
-  Result<KeyNode> node = load_node();
-  if (!node.ok())
-    return node.error();
-  std::vector<NamedValue>& values = node.value().values;
+  ATELION_RETURN_IF_ERROR(check(kKeyQueryValue, "enumerate values"));
+  ATELION_ASSIGN_OR_RETURN(KeyNode node, load_node());
+  std::vector<NamedValue>& values = node.values;
   if (index >= values.size())
     return Error{kErrorNoMoreItems, "no more values"};
   return std::move(values[index]);
@@ -404,10 +362,8 @@ Result<void> Key::delete_value(std::string_view name) const {
 }
 
 Result<void> Key::remove(std::string_view subkey, uint32_t view, bool whole_tree) const {
-  Result<Location> location = locate_child(subkey, view);
-  if (!location.ok())
-    return location.error();
-  const Location& target = location.value();
+  ATELION_ASSIGN_OR_RETURN(Location location, locate_child(subkey, view));
+  const Location& target = location;
   return update_hive(hive_file(target.hive), [&](KeyNode& root) -> Result<bool> {
     if (!predefined_ && !root.find(location_.path)) {
       return Error{kErrorKeyDeleted, "registry key " + join(location_) + " was deleted"};

@@ -3,6 +3,8 @@
 // tests and written into texts.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,16 +36,21 @@ inline constexpr uint32_t kKeyWow64_64Key = 0x0100;  // the 64-bit view, also fr
 inline constexpr uint32_t kKeyWow64_32Key = 0x0200;  // the 32-bit view, also from a 64-bit process
 
 // Error codes (Windows numbers; gaps are Windows codes this stand-in never gives).
-inline constexpr int kErrorFileNotFound = 2;        // ERROR_FILE_NOT_FOUND: no such key or value
-inline constexpr int kErrorAccessDenied = 5;        // handle lacks the right; key has subkeys
-inline constexpr int kErrorInvalidParameter = 87;   // empty path component, zero in a name
-inline constexpr int kErrorMoreData = 234;          // the value is longer than the caller's limit
-inline constexpr int kErrorNoMoreItems = 259;       // enumeration index past the end
-inline constexpr int kErrorCantRead = 1012;         // the hive file could not be read
-inline constexpr int kErrorCantWrite = 1013;        // the hive file could not be written
-inline constexpr int kErrorRegistryCorrupt = 1015;  // the hive file is not in this format
-inline constexpr int kErrorKeyDeleted = 1018;       // the handle's key was deleted meanwhile
-inline constexpr int kErrorUnsupportedType = 1630;  // a typed query met a value of another type
+enum RegistryError : int {
+  kErrorFileNotFound = 2,        // ERROR_FILE_NOT_FOUND: no such key or value
+  kErrorAccessDenied = 5,        // handle lacks the right; key has subkeys
+  kErrorInvalidParameter = 87,   // empty path component, zero in a name
+  kErrorMoreData = 234,          // the value is longer than the caller's limit
+  kErrorNoMoreItems = 259,       // enumeration index past the end
+  kErrorCantRead = 1012,         // the hive file could not be read
+  kErrorCantWrite = 1013,        // the hive file could not be written
+  kErrorRegistryCorrupt = 1015,  // the hive file is not in this format
+  kErrorKeyDeleted = 1018,       // the handle's key was deleted meanwhile
+  kErrorUnsupportedType = 1630,  // a typed query met a value of another type
+};
+constexpr ErrorDomain error_domain_of(RegistryError) {
+  return ErrorDomain::kWindows;
+}
 
 // A value's type and bytes, as stored.
 struct Value {

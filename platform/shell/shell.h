@@ -15,8 +15,13 @@
 namespace platform::shell {
 
 // Error codes (Windows numbers of ShellExecute's failures).
-inline constexpr int kErrorFileNotFound = 2;    // SE_ERR_FNF: no such program or file
-inline constexpr int kErrorNoAssociation = 31;  // SE_ERR_NOASSOC: nothing could be started
+enum ShellError : int {
+  kErrorFileNotFound = 2,    // SE_ERR_FNF: no such program or file
+  kErrorNoAssociation = 31,  // SE_ERR_NOASSOC: nothing could be started
+};
+constexpr ErrorDomain error_domain_of(ShellError) {
+  return ErrorDomain::kShellExecute;
+}
 
 // SW_ commands the callers pass.
 inline constexpr int kShowNormal = 1;  // SW_SHOWNORMAL

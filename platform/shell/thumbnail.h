@@ -11,9 +11,14 @@
 namespace platform::shell {
 
 // HRESULTs of the extraction.
-inline constexpr int kErrorNoThumbnail = static_cast<int>(0x80004002);  // E_NOINTERFACE
-inline constexpr int kErrorUnreadable = static_cast<int>(0x80004005);   // E_FAIL
-inline constexpr int kErrorBadSize = static_cast<int>(0x80070057);      // E_INVALIDARG
+enum ThumbnailError : int {
+  kErrorNoThumbnail = static_cast<int>(0x80004002),  // E_NOINTERFACE
+  kErrorUnreadable = static_cast<int>(0x80004005),   // E_FAIL
+  kErrorBadSize = static_cast<int>(0x80070057),      // E_INVALIDARG
+};
+constexpr ErrorDomain error_domain_of(ThumbnailError) {
+  return ErrorDomain::kHresult;
+}
 
 // The picture scaled to fit `width` by `height` pixels keeping its aspect ratio (never
 // enlarged), as PNG bytes.

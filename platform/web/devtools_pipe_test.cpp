@@ -102,7 +102,9 @@ TEST(DevToolsPipeTest, ErrorsTimeOutsAndTheEndOfTheBrowser) {
   EXPECT_EQ(late.error().code, kErrorTimedOut);
 
   auto pending = std::async(std::launch::async, [&] { return pipe.call("", "Never.answered"); });
+  // Only drains the commands; the call under test is the one that waits.
   (void)pair.browser_reads();
+  // Only drains the commands; the call under test is the one that waits.
   (void)pair.browser_reads();
   pair.browser_closes();
   auto gone = pending.get();

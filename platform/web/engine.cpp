@@ -213,6 +213,7 @@ Result<void> Engine::connect() {
 Engine::~Engine() {
   targets_.shut_down();
   if (pipe_ && !pipe_->closed()) {
+    // A Chromium that does not answer is ended with its process below.
     (void)pipe_->call("", "Browser.close", {}, kEngineCloseGraceMs);
     process_.wait_exit(kEngineCloseGraceMs);
   }

@@ -116,6 +116,7 @@ void Engine::run_standard_command(Browser& browser, const FrameInfo& frame, int 
       tools.parent = browser.window();
       tools.rect = kDevToolsRect;
       tools.client = browser.client();
+      // A menu item answers nothing: without the debugging setting no tools open.
       (void)browser.show_dev_tools(tools);
       return;
     }

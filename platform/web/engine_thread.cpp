@@ -42,6 +42,7 @@ void EngineThread::post(std::function<void()> task) {
     wake_pending_ = true;
   }
   if (wake)
+    // Fails only once the engine's thread has ended, and then nothing runs its tasks.
     (void)win::post_thread_message(thread_id_, kWmRunTasks, 0, 0);
 }
 

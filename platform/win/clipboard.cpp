@@ -162,6 +162,7 @@ Result<Clipboard> Clipboard::open(Hwnd owner) {
 
 Clipboard& Clipboard::operator=(Clipboard&& other) noexcept {
   if (this != &other) {
+    // The lock goes in any case; a failed store write is only reported by an explicit close.
     (void)close();
     lock_ = std::move(other.lock_);
     opener_ = other.opener_;
@@ -173,6 +174,7 @@ Clipboard& Clipboard::operator=(Clipboard&& other) noexcept {
 }
 
 Clipboard::~Clipboard() {
+  // The lock goes in any case; a failed store write is only reported by an explicit close.
   (void)close();
 }
 

@@ -25,12 +25,17 @@ inline constexpr std::uint32_t MAILSLOT_WAIT_FOREVER = 0xFFFFFFFF;
 inline constexpr std::uint32_t kMaxMailslotMessageBytes = 64 * 1024;
 
 // Errors (Windows numbers).
-inline constexpr int kErrorMailslotNotFound = 2;          // ERROR_FILE_NOT_FOUND: no server end
-inline constexpr int kErrorMailslotTimeout = 121;         // ERROR_SEM_TIMEOUT: no message in time
-inline constexpr int kErrorMailslotBufferTooSmall = 122;  // ERROR_INSUFFICIENT_BUFFER
-inline constexpr int kErrorMailslotBadName = 123;         // ERROR_INVALID_NAME
-inline constexpr int kErrorMailslotExists = 183;          // ERROR_ALREADY_EXISTS
-inline constexpr int kErrorMailslotIo = 1117;             // ERROR_IO_DEVICE: the socket failed
+enum MailslotError : int {
+  kErrorMailslotNotFound = 2,          // ERROR_FILE_NOT_FOUND: no server end
+  kErrorMailslotTimeout = 121,         // ERROR_SEM_TIMEOUT: no message in time
+  kErrorMailslotBufferTooSmall = 122,  // ERROR_INSUFFICIENT_BUFFER
+  kErrorMailslotBadName = 123,         // ERROR_INVALID_NAME
+  kErrorMailslotExists = 183,          // ERROR_ALREADY_EXISTS
+  kErrorMailslotIo = 1117,             // ERROR_IO_DEVICE: the socket failed
+};
+constexpr ErrorDomain error_domain_of(MailslotError) {
+  return ErrorDomain::kWindows;
+}
 
 // The server end of a mailslot. Move-only; closing it removes the name.
 class Mailslot {

@@ -52,6 +52,7 @@ class UiThread {
     hwnd_ = ready.get();
   }
   ~UiThread() {
+    // A thread whose window is gone has ended already.
     (void)post_message(hwnd_, WM_STOP, 0, 0);
     thread_.join();
   }
@@ -215,6 +216,7 @@ TEST_F(MessagesTest, AnEmptyLookNeverHidesWhatAnotherThreadSendsOrPostsRightAfte
 
     std::atomic<bool> answered{false};
     std::thread sender([&] {
+      // The receiver's record of the rounds is what the test checks.
       (void)send_message(hwnd, WM_ASK, round, 0);
       answered = true;
     });
@@ -297,7 +299,7 @@ TEST_F(MessagesTest, TimersFireInVirtualTimeInsideAModalLoop) {
     if (message == WM_USER) {
       advance_virtual_clock(499);
       events.push_back("advanced 499");
-      (void)post_message(hwnd, WM_USER + 1, 0, 0);
+      EXPECT_TRUE(post_message(hwnd, WM_USER + 1, 0, 0).ok());
     } else if (message == WM_USER + 1) {
       advance_virtual_clock(1);
       events.push_back("advanced 1");

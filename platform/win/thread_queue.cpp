@@ -108,6 +108,7 @@ ThreadQueue::~ThreadQueue() {
     unregister_local_window(hwnd);
   if (!mine.empty() && desktop_ == fs::desktop_folder()) {
     const ProcessIdentity self = current_process();
+    // The thread is ending: no one is left to tell, and rows of an ended thread find no queue.
     (void)update_window_table([&](WindowTable& table) {
       std::vector<Hwnd> roots;
       for (const auto& window : table.windows)

@@ -135,6 +135,7 @@ Result<Hwnd> create_window(const CreateParams& params, WindowProc proc) {
   if (failed)
     return refused;
   if (proc && proc(hwnd, WM_CREATE, 0, 0) == -1) {
+    // The creation fails either way; the error below says why.
     (void)destroy_window(hwnd);
     return Error{kErrorInvalidParameter, "the window refused its creation"};
   }

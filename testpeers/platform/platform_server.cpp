@@ -59,7 +59,8 @@ platform::Result<Json::Value> parse(const std::string& text) {
   Json::Value value;
   std::string errors;
   if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
-    return platform::Error{EPROTO, "test platform sent bad JSON: " + errors};
+    return platform::Error{platform::ErrorDomain::kErrno, EPROTO,
+                           "test platform sent bad JSON: " + errors};
   return value;
 }
 
@@ -147,14 +148,14 @@ platform::Result<PlatformServer> PlatformServer::start(const ServerOptions& opti
     return process.error();
   auto line = process.value().ReadLine(kServerControlTimeoutMs);
   if (!line.ok())
-    return platform::Error{line.error().code,
-                           "test platform did not start: " + line.error().message};
+    return platform::Error{line.error(), "test platform did not start: " + line.error().message};
   auto hello = parse(line.value());
   if (!hello.ok())
     return hello.error();
   int port = hello.value()["port"].asInt();
   if (port <= 0)
-    return platform::Error{EPROTO, "test platform gave no port: " + line.value()};
+    return platform::Error{platform::ErrorDomain::kErrno, EPROTO,
+                           "test platform gave no port: " + line.value()};
   return PlatformServer(std::move(process.value()), port, tls);
 }
 
@@ -173,7 +174,8 @@ platform::Result<std::string> PlatformServer::command(const std::string& json_li
   if (!answer.ok())
     return answer.error();
   if (!answer.value()["ok"].asBool())
-    return platform::Error{EPROTO, "test platform refused: " + answer.value()["error"].asString()};
+    return platform::Error{platform::ErrorDomain::kErrno, EPROTO,
+                           "test platform refused: " + answer.value()["error"].asString()};
   return std::move(line.value());
 }
 

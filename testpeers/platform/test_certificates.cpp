@@ -26,7 +26,7 @@ platform::Result<void> run_openssl(const std::string& openssl, std::vector<std::
     return child.error();
   int status = child.value().Stop();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return platform::Error{ECHILD, "openssl " + args[0] + " failed"};
+    return platform::Error{platform::ErrorDomain::kErrno, ECHILD, "openssl " + args[0] + " failed"};
   return platform::Success{};
 }
 
@@ -69,7 +69,8 @@ platform::Result<TestCertificates> make_test_certificates(const std::filesystem:
            "basicConstraints=CA:FALSE\n"
            "extendedKeyUsage=serverAuth\n";
     if (!ext)
-      return platform::Error{EIO, "cannot write " + extensions.string()};
+      return platform::Error{platform::ErrorDomain::kErrno, EIO,
+                             "cannot write " + extensions.string()};
   }
   if (auto made =
           run_openssl(openssl.value(),

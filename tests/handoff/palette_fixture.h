@@ -57,6 +57,7 @@ class PaletteFixture : public ::testing::Test {
 
   // Asks the palette to end and waits for it; its exit code.
   int ClosePalette(testkit::ChildProcess& palette, platform::win::Hwnd hwnd) {
+    // A palette that ended already gives its exit code just the same.
     (void)platform::win::post_message(hwnd, platform::win::WM_CLOSE, 0, 0);
     return palette.Wait(kPeerExitTimeoutMs);
   }

@@ -79,6 +79,7 @@ win::LResult OnCopyData(win::WParam sender, const win::CopyDataStruct& cds) {
   }
   // Notices back to the client, posted as the plug-in does when a command is done.
   const win::Hwnd frame = ClientFrame();
+  // The test checks which notices arrive.
   auto notify = [&](int code) { (void)win::post_message(frame, WM_PLUGIN_NOTIFY, code, 0); };
   switch (data.nCmd) {
     case WORK_CMD_QUERY:

@@ -108,6 +108,7 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
   EXPECT_EQ(WindowsOf(kMainFrameClassName), (std::vector<win::Hwnd>{main}));
   Close(page, WindowsOf(kDefaultFrameClassName, page.pid()).at(0));
 
+  // Cleanup: a window that is gone already needs no destroying.
   (void)win::destroy_window(other.value());
 
   // A client started to replace the first (as a restart starts it) waits until the old

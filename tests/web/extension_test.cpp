@@ -119,6 +119,7 @@ TEST_F(ExtensionTest, HandlerSendsToTheMainThreadAndRunsModalLoopsWhileThePageWa
                                   });
     win::set_timer(box.value(), 1, 50);
     int ended = loop.run();
+    // Cleanup: a window that is gone already needs no destroying.
     (void)win::destroy_window(box.value());
     // And a message box, which the test's script answers.
     if (platform::ui::message_box(win::kNoWindow, "go on?", "询问", platform::ui::MB_YESNO) !=
@@ -155,6 +156,7 @@ TEST_F(ExtensionTest, HandlerSendsToTheMainThreadAndRunsModalLoopsWhileThePageWa
   EXPECT_EQ(result[2].asInt(), 1);
   platform::ui::set_user(previous);
   EXPECT_EQ(user.message_lines().size(), 1u);
+  // Cleanup: a window that is gone already needs no destroying.
   (void)win::destroy_window(main_hwnd);
 }
 

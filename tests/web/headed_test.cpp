@@ -59,6 +59,7 @@ class HeadedTest : public WebTest {
     ::unsetenv("DISPLAY");
     if (xvfb_) {
       ::kill(xvfb_->pid(), SIGTERM);  // lets it remove its lock file
+      // The holder kills what is left when it goes.
       (void)xvfb_->Wait(kXvfbStartTimeoutMs);
       xvfb_.reset();
     }
@@ -115,6 +116,7 @@ TEST_F(HeadedTest, FirstBrowserShowsInAChromelessWindowOverItsHostWindow) {
                engine_->call_counts().in_shared_memory > before.in_shared_memory;
       },
       static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
+  // Cleanup: a window that is gone already needs no destroying.
   (void)win::destroy_window(frame.value());
 }
 

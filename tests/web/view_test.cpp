@@ -84,6 +84,7 @@ TEST_F(ViewTest, PopupGoesIntoTheBrowserTheHostGivesAndKeepsItsOpener) {
   given->close(true);
   EXPECT_TRUE(view_.record.wait_for("closed " + id_of(*given)));
   EXPECT_FALSE(opener->closed());
+  // Cleanup: a window that is gone already needs no destroying.
   (void)win::destroy_window(frame.value());
 }
 

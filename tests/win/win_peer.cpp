@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
           frame_params,
           [](win::Hwnd, win::Uint message, win::WParam wparam, win::LParam lparam) -> win::LResult {
             if (message == WM_PEER_PING)
+              // A test that went away has no use for the answer; the test counts what arrives.
               (void)win::post_message(static_cast<win::Hwnd>(lparam), WM_PEER_ECHO, wparam + 1, 0);
             if (message == win::WM_USER)
               return static_cast<win::LResult>(wparam) + 100;
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   win::Msg msg;
   while (win::get_message(&msg)) {
     if (msg.hwnd == win::kNoWindow && msg.message == WM_PEER_THREAD_PING)
+      // A test that went away has no use for the answer; the test counts what arrives.
       (void)win::post_message(static_cast<win::Hwnd>(msg.lparam), WM_PEER_DOUBLED, msg.wparam * 2,
                               0);
     win::dispatch_message(msg);

@@ -40,6 +40,7 @@ class CTransferFixture {
     fs::path p = Root() / name;
     fs::create_directories(p.parent_path());
     WriteFileBytes(p, bytes);
+    // Ownership only matters to servers that drop privileges; the others serve it anyway.
     (void)::chown(p.c_str(), kServedUid, kServedUid);
     (void)::chown(p.parent_path().c_str(), kServedUid, kServedUid);
   }

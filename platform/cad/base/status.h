@@ -3,25 +3,32 @@
 // host's own. Never renumber; a removed status leaves its number empty.
 #pragma once
 
+#include "platform/result.h"
+
 namespace platform::cad {
 
-inline constexpr int kStatusNewerDrawingFormat = 1;  // $ACADVER above AC1027
-inline constexpr int kStatusFileNotFound = 76;       // the drawing file does not exist
-inline constexpr int kStatusCannotReadFile = 80;     // exists but cannot be read (rights, I/O)
-inline constexpr int kStatusBinaryDwg = 81;          // a binary DWG (or binary DXF): not read here
-inline constexpr int kStatusMalformedDxf = 82;  // not a well-formed DXF; the message has the line
-inline constexpr int kStatusOlderDrawingFormat = 83;  // $ACADVER below AC1015
-inline constexpr int kStatusCannotWriteFile = 84;     // saving failed; the old file is untouched
-inline constexpr int kStatusOnLockedLayer = 85;    // open for write of an entity on a locked layer
-inline constexpr int kStatusWasErased = 86;        // the object is erased
-inline constexpr int kStatusHandleNotFound = 87;   // no object has that handle
-inline constexpr int kStatusWrongObjectType = 88;  // the object is not of the asked kind
-inline constexpr int kStatusInvalidInput = 89;     // an argument out of range (a bad handle text)
-inline constexpr int kStatusWasOpenForWrite = 90;  // the object is open for write elsewhere
-inline constexpr int kStatusWasOpenForRead = 91;   // open for write asked while readers hold it
-inline constexpr int kStatusDuplicateRecordName = 92;  // a table already holds a record of the name
-inline constexpr int kStatusNotAnXref = 93;            // the block is not an external reference
-inline constexpr int kStatusXrefNotLoaded = 94;        // the reference is unloaded or unresolved
-inline constexpr int kStatusSelfReference = 95;  // a block reference that would nest its own block
+enum CadStatus : int {
+  kStatusNewerDrawingFormat = 1,    // $ACADVER above AC1027
+  kStatusFileNotFound = 76,         // the drawing file does not exist
+  kStatusCannotReadFile = 80,       // exists but cannot be read (rights, I/O)
+  kStatusBinaryDwg = 81,            // a binary DWG (or binary DXF): not read here
+  kStatusMalformedDxf = 82,         // not a well-formed DXF; the message has the line
+  kStatusOlderDrawingFormat = 83,   // $ACADVER below AC1015
+  kStatusCannotWriteFile = 84,      // saving failed; the old file is untouched
+  kStatusOnLockedLayer = 85,        // open for write of an entity on a locked layer
+  kStatusWasErased = 86,            // the object is erased
+  kStatusHandleNotFound = 87,       // no object has that handle
+  kStatusWrongObjectType = 88,      // the object is not of the asked kind
+  kStatusInvalidInput = 89,         // an argument out of range (a bad handle text)
+  kStatusWasOpenForWrite = 90,      // the object is open for write elsewhere
+  kStatusWasOpenForRead = 91,       // open for write asked while readers hold it
+  kStatusDuplicateRecordName = 92,  // a table already holds a record of the name
+  kStatusNotAnXref = 93,            // the block is not an external reference
+  kStatusXrefNotLoaded = 94,        // the reference is unloaded or unresolved
+  kStatusSelfReference = 95,        // a block reference that would nest its own block
+};
+constexpr ErrorDomain error_domain_of(CadStatus) {
+  return ErrorDomain::kCad;
+}
 
 }  // namespace platform::cad

@@ -42,7 +42,7 @@ Result<void> Database::read_dxf_file(const std::filesystem::path& path, ShareMod
   if (!file.ok())
     return file.error();
   auto fail = [&](const Error& error) -> Result<void> {
-    return Error{error.code, path.string() + ": " + error.message};
+    return Error{error, path.string() + ": " + error.message};
   };
   std::string first(kFirstPieceBytes, '\0');
   Result<size_t> got = file.value().read_full(first.data(), first.size());

@@ -121,7 +121,7 @@ Result<TagFile> read_tag_file(const std::filesystem::path& path) {
     return bytes.error();
   Result<TagFile> file = parse_tags(bytes.value().view());
   if (!file.ok())
-    return Error{file.error().code, path.string() + ": " + file.error().message};
+    return Error{file.error(), path.string() + ": " + file.error().message};
   return file;
 }
 

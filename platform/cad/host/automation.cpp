@@ -161,10 +161,8 @@ Result<Value> Documents::invoke(std::int32_t id, int kind, const std::vector<Val
     case dispid::kDocumentsCount:
       return Value(count());
     case dispid::kDocumentsItem: {
-      Result<std::int32_t> index = arg<std::int32_t>(args, 0);
-      if (!index.ok())
-        return index.error();
-      return as_value(item(index.value()));
+      ATELION_ASSIGN_OR_RETURN(std::int32_t index, arg<std::int32_t>(args, 0));
+      return as_value(item(index));
     }
     case dispid::kDocumentsOpen: {
       Result<std::string> name = arg<std::string>(args, 0);
@@ -179,10 +177,8 @@ Result<Value> Documents::invoke(std::int32_t id, int kind, const std::vector<Val
       return as_value(open(name.value(), read_only.value(), password.value()));
     }
     case dispid::kDocumentsAdd: {
-      Result<std::string> name = optional_arg<std::string>(args, 0, "");
-      if (!name.ok())
-        return name.error();
-      return as_value(add(name.value()));
+      ATELION_ASSIGN_OR_RETURN(std::string name, optional_arg<std::string>(args, 0, ""));
+      return as_value(add(name));
     }
     default:
       return not_found(id);
@@ -207,73 +203,56 @@ Result<cad::Document*> Document::live() const {
 }
 
 Result<std::string> Document::full_name() const {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
   // A drawing never saved has no file yet: its full name is empty.
-  return document.value()->is_untitled() ? std::string() : document.value()->file_name().string();
+  return document->is_untitled() ? std::string() : document->file_name().string();
 }
 
 Result<std::string> Document::name() const {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
-  return document.value()->name();
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  return document->name();
 }
 
 Result<std::string> Document::path() const {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
-  return document.value()->is_untitled() ? std::string()
-                                         : document.value()->file_name().parent_path().string();
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  return document->is_untitled() ? std::string() : document->file_name().parent_path().string();
 }
 
 Result<bool> Document::saved() const {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
-  return !document.value()->is_modified();
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  return !document->is_modified();
 }
 
 Result<void> Document::activate() {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
-  host_.documents().activate(document.value());
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  host_.documents().activate(document);
   return Success{};
 }
 
 Result<void> Document::save() {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
-  Result<void> saved = host_.documents().save(document.value());
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  Result<void> saved = host_.documents().save(document);
   if (!saved.ok())
     return failure(saved.error().message);
   return Success{};
 }
 
 Result<void> Document::save_as(const std::string& file_name, std::int32_t /*file_type*/) {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
-  Result<void> saved = host_.documents().save_as(document.value(), file_name);
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  Result<void> saved = host_.documents().save_as(document, file_name);
   if (!saved.ok())
     return failure(saved.error().message);
   return Success{};
 }
 
 Result<void> Document::close(bool save_changes, const std::string& file_name) {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
-  if (save_changes && (document.value()->is_modified() || !file_name.empty())) {
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  if (save_changes && (document->is_modified() || !file_name.empty())) {
     Result<void> saved = file_name.empty() ? save() : save_as(file_name, 0);
     if (!saved.ok())
       return saved;
   }
-  host_.documents().close(document.value());
+  host_.documents().close(document);
   return Success{};
 }
 
@@ -301,9 +280,7 @@ Result<void> Document::set_variable(const std::string& variable, const Value& va
 }
 
 Result<void> Document::regen() {
-  Result<cad::Document*> document = live();
-  if (!document.ok())
-    return document.error();
+  ATELION_RETURN_IF_ERROR(live());
   return Success{};
 }
 
@@ -358,10 +335,8 @@ Result<Value> PreferencesFiles::invoke(std::int32_t id, int kind, const std::vec
   if (id != dispid::kFilesSupportPath)
     return not_found(id);
   if (kind & kPropertyPut) {
-    Result<std::string> path = arg<std::string>(args, 0);
-    if (!path.ok())
-      return path.error();
-    return as_value(set_support_path(path.value()));
+    ATELION_ASSIGN_OR_RETURN(std::string path, arg<std::string>(args, 0));
+    return as_value(set_support_path(path));
   }
   return Value(support_path());
 }

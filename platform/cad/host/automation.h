@@ -35,10 +35,15 @@ inline constexpr int kPropertyGet = 2;
 inline constexpr int kPropertyPut = 4;
 
 // Automation errors (HRESULT values).
-inline constexpr int kDispException = static_cast<int>(0x80020009u);  // with a description
-inline constexpr int kDispMemberNotFound = static_cast<int>(0x80020003u);
-inline constexpr int kDispTypeMismatch = static_cast<int>(0x80020005u);
-inline constexpr int kDispBadParamCount = static_cast<int>(0x8002000Eu);
+enum DispatchError : int {
+  kDispException = static_cast<int>(0x80020009u),  // with a description
+  kDispMemberNotFound = static_cast<int>(0x80020003u),
+  kDispTypeMismatch = static_cast<int>(0x80020005u),
+  kDispBadParamCount = static_cast<int>(0x8002000Eu),
+};
+constexpr ErrorDomain error_domain_of(DispatchError) {
+  return ErrorDomain::kHresult;
+}
 
 // Dispatch ids.
 namespace dispid {

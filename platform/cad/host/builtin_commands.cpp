@@ -89,7 +89,9 @@ void zoom_extents_of(DocumentManager& documents, Document* document) {
 }
 
 void add(CadHost& host, const char* name, std::function<void()> run, int flags = kCmdModal) {
-  host.commands().add_command(kGroup, name, name, flags, std::move(run)).ok();
+  // The host's own names are fixed and distinct, added once: only a programming error is
+  // refused, and the host's tests run every one of these commands.
+  (void)host.commands().add_command(kGroup, name, name, flags, std::move(run));
 }
 
 }  // namespace

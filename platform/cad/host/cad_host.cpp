@@ -138,7 +138,8 @@ void CadHost::shut_down() {
   modules_->unload_all();
   palettes_->destroy_all();
   if (main_window_ != 0 && win::is_window(main_window_))
-    win::destroy_window(main_window_).ok();
+    // A window that is gone already needs no destroying.
+    (void)win::destroy_window(main_window_);
 }
 
 void CadHost::set_running_module(const std::string& module) {

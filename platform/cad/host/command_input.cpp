@@ -1,5 +1,7 @@
 #include "platform/cad/host/command_input.h"
 
+#include "platform/cad/host/host_errors.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,7 +17,7 @@ namespace platform::cad {
 Result<void> ScriptInput::open(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    return Error{1, "cannot read script " + path.string()};
+    return Error{kHostFileFailed, "cannot read script " + path.string()};
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r')
@@ -37,15 +39,16 @@ Result<void> ControlSocket::listen(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.string().size() >= sizeof address.sun_path)
-    return Error{1, "control socket path too long"};
+    return Error{kHostFileFailed, "control socket path too long"};
   std::strcpy(address.sun_path, path.c_str());
   win::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0)
-    return Error{1, "socket failed"};
+    return Error{kHostFileFailed, "socket failed"};
   ::unlink(path.c_str());
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd.get(), 8) != 0)
-    return Error{1, "cannot listen on " + path.string() + ": " + std::strerror(errno)};
+    return Error{kHostFileFailed,
+                 "cannot listen on " + path.string() + ": " + std::strerror(errno)};
   listener_ = std::move(fd);
   path_ = path;
   return Success{};

@@ -21,8 +21,13 @@ inline constexpr int kCmdTransparent = 1;
 inline constexpr int kCmdUsePickSet = 2;
 
 // Errors of add_command (eDuplicateKey and friends).
-inline constexpr int kCommandDuplicate = 1;
-inline constexpr int kCommandBadName = 2;
+enum CommandError : int {
+  kCommandDuplicate = 1,
+  kCommandBadName = 2,
+};
+constexpr ErrorDomain error_domain_of(CommandError) {
+  return ErrorDomain::kCadCommands;
+}
 
 struct Command {
   std::string group;

@@ -308,7 +308,8 @@ void DocumentManager::close(Document* document) {
     return;
   reactors_.fire([&](EditorReactor& r) { r.document_to_be_destroyed(*document); });
   if (document->frame_ != 0 && win::is_window(document->frame_))
-    win::destroy_window(document->frame_).ok();
+    // A window that is gone already needs no destroying.
+    (void)win::destroy_window(document->frame_);
   std::unique_ptr<Document> closing = std::move(*it);
   documents_.erase(it);
   Document* last = documents_.empty() ? nullptr : documents_.back().get();
@@ -349,22 +350,35 @@ Result<void> DocumentManager::save_as(Document* document, const std::filesystem:
     return Error{kDocumentReadOnly, document->name() + " is open read-only"};
   const std::string intended = path.string();
   reactors_.fire([&](EditorReactor& r) { r.begin_save(*document->database_, intended); });
-  // The rename replaces the file the lock is on; it is taken again on the new file.
-  fs::File released = std::move(document->in_use_);
-  released.close();
+  // Saving onto the drawing's own file renames over the file the lock is on, so the lock
+  // goes first and is taken again; saved elsewhere, the open drawing stays locked until
+  // the new file holds it.
+  const bool onto_itself = holder == document;
+  if (onto_itself) {
+    fs::File released = std::move(document->in_use_);
+    released.close();
+  }
   Result<void> saved = document->database_->save_as(path);
   if (!saved.ok()) {
-    if (!document->untitled_)
-      take_file_lock(*document).ok();
-    return saved;
+    if (!onto_itself || document->untitled_)
+      return saved;
+    Result<void> relocked = take_file_lock(*document);
+    if (relocked.ok())
+      return saved;
+    // Other programs may now write the drawing: the one who saved must hear it.
+    return Error{saved.error(), saved.error().message + "; the drawing is no longer locked: " +
+                                    relocked.error().message};
   }
+  fs::File old_lock = std::move(document->in_use_);
+  old_lock.close();
   document->file_name_ = path;
   document->read_only_ = false;
   document->untitled_ = false;
   document->modified_ = false;
   Result<void> relocked = take_file_lock(*document);
   if (document->frame_ != 0)
-    win::set_window_text(document->frame_, document->name()).ok();
+    // The frame is the document's own; only a window that is gone fails.
+    (void)win::set_window_text(document->frame_, document->name());
   reactors_.fire([&](EditorReactor& r) { r.save_complete(*document->database_, intended); });
   return relocked;
 }

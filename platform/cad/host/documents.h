@@ -35,12 +35,17 @@ namespace platform::cad {
 class ReactorList;
 
 // Errors of the document manager (besides the database's statuses of status.h).
-inline constexpr int kDocumentInUse = 101;          // the file is locked by another program
-inline constexpr int kDocumentReadOnly = 102;       // saving a read-only document under its name
-inline constexpr int kDocumentOpenElsewhere = 103;  // save-as onto a drawing open here
-inline constexpr int kDocumentModifiedSdi = 104;    // single mode: the open drawing has changes
-inline constexpr int kDocumentNoTemplate = 105;     // NEW without a readable template
-inline constexpr int kDocumentNotFound = 106;
+enum DocumentError : int {
+  kDocumentInUse = 101,          // the file is locked by another program
+  kDocumentReadOnly = 102,       // saving a read-only document under its name
+  kDocumentOpenElsewhere = 103,  // save-as onto a drawing open here
+  kDocumentModifiedSdi = 104,    // single mode: the open drawing has changes
+  kDocumentNoTemplate = 105,     // NEW without a readable template
+  kDocumentNotFound = 106,
+};
+constexpr ErrorDomain error_domain_of(DocumentError) {
+  return ErrorDomain::kCad;
+}
 
 // Input queued for a document by sendStringToExecute, in the order it was sent; each part
 // remembers whether it is echoed on the command line.

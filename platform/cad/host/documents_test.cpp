@@ -175,6 +175,49 @@ TEST_F(DocumentManagerTest, AReadOnlyFileOpensReadOnlyAndIsNeverReplaced) {
   EXPECT_TRUE(fs::is_read_only(a_));
   EXPECT_FALSE(std::filesystem::exists(desktop_.folder() / "a.bak"));
   EXPECT_EQ(b->file_name(), b_);
+
+// Another program moves files while the drawing is open (renames are not stopped by
+// share modes here): it runs when the save begins, while the lock is still held.
+class MoveOnSave : public EditorReactor {
+ public:
+  MoveOnSave(std::filesystem::path from, std::filesystem::path to)
+      : from_(std::move(from)), to_(std::move(to)) {}
+  void begin_save(Database&, std::string_view) override { std::filesystem::rename(from_, to_); }
+
+ private:
+  std::filesystem::path from_, to_;
+};
+
+TEST_F(DocumentManagerTest, AFailedSaveAsKeepsTheOpenDrawingLocked) {
+  Document* a = documents_.open(a_).value();
+  const auto moved = desktop_.folder() / "moved.dxf";
+  MoveOnSave mover(a_, moved);
+  reactors_.add(&mover, "test");
+  Result<void> saved = documents_.save_as(a, desktop_.folder() / "no-folder" / "copy.dxf");
+  reactors_.remove(&mover);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_TRUE(saved.error().is(kStatusCannotWriteFile)) << saved.error().message;
+  // The lock was never let go, so the drawing is still in use wherever it went.
+  EXPECT_EQ(write_open_error(moved), fs::ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(a->file_name(), a_);
+}
+
+TEST_F(DocumentManagerTest, AFailedSaveThatLosesTheLockSaysSo) {
+  const auto folder = desktop_.folder() / "drawings";
+  std::filesystem::create_directory(folder);
+  const auto drawing = folder / "d.dxf";
+  testing::make_drawing(drawing);
+  Document* d = documents_.open(drawing).value();
+  // The folder goes away while the save runs: the save fails, and the lock cannot be
+  // taken again on the old name.
+  MoveOnSave mover(folder, desktop_.folder() / "drawings-moved");
+  reactors_.add(&mover, "test");
+  Result<void> saved = documents_.save(d);
+  reactors_.remove(&mover);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_TRUE(saved.error().is(kStatusCannotWriteFile)) << saved.error().message;
+  EXPECT_NE(saved.error().message.find("no longer locked"), std::string::npos)
+      << saved.error().message;
 }
 
 TEST_F(DocumentManagerTest, SingleDocumentModeKeepsOneDrawing) {

@@ -71,11 +71,11 @@ TEST_F(HostServicesTest, ZoomWheelAndPanChangeTheViewAndTellTheReactors) {
 
   // A button-up nobody pressed moves nothing; a middle drag pans by the pixels moved.
   const ViewState before = host_->current_view();
-  win::post_message(doc->view_window(), kWmMButtonUp, 0, at(100, 100)).ok();
+  EXPECT_TRUE(win::post_message(doc->view_window(), kWmMButtonUp, 0, at(100, 100)).ok());
   pump();
   EXPECT_EQ(host_->current_view(), before);
-  win::post_message(doc->view_window(), kWmMButtonDown, 0, at(100, 100)).ok();
-  win::post_message(doc->view_window(), kWmMButtonUp, 0, at(130, 100)).ok();
+  EXPECT_TRUE(win::post_message(doc->view_window(), kWmMButtonDown, 0, at(100, 100)).ok());
+  EXPECT_TRUE(win::post_message(doc->view_window(), kWmMButtonUp, 0, at(130, 100)).ok());
   pump();
   EXPECT_NEAR(host_->current_view().center.x, 20 - 30 * (24.0 / 720), 1e-9);
 
@@ -153,11 +153,11 @@ TEST_F(HostServicesTest, MeterHighlightAndMessageHook) {
     if (removed)
       seen.push_back(msg.message);
   });
-  win::post_message(host_->main_window(), win::WM_NULL, 0, 0).ok();
+  EXPECT_TRUE(win::post_message(host_->main_window(), win::WM_NULL, 0, 0).ok());
   EXPECT_TRUE(host_->pump_one_message());
   EXPECT_FALSE(host_->pump_one_message());
   host_->remove_message_hook(hook);
-  win::post_message(host_->main_window(), win::WM_NULL, 0, 0).ok();
+  EXPECT_TRUE(win::post_message(host_->main_window(), win::WM_NULL, 0, 0).ok());
   host_->pump_one_message();
   EXPECT_EQ(seen, (std::vector<win::Uint>{win::WM_NULL}));
 }

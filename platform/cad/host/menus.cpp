@@ -8,8 +8,14 @@ namespace platform::cad::automation {
 
 namespace {
 
-constexpr int kBadIndex = 1;
-constexpr int kDuplicateName = 2;
+// The menu and toolbar calls' own codes.
+enum MenuError : int {
+  kBadIndex = 1,
+  kDuplicateName = 2,
+};
+constexpr ErrorDomain error_domain_of(MenuError) {
+  return ErrorDomain::kCadMenus;
+}
 
 template <class T>
 size_t insert_position(const std::vector<T>& list, int index) {

@@ -18,10 +18,15 @@
 namespace platform::cad {
 
 // Errors of loading (the message is what the command line shows).
-inline constexpr int kModuleNotFound = 1;    // no such file
-inline constexpr int kModuleOpenFailed = 2;  // dlopen refused it (the message has dlerror)
-inline constexpr int kModuleNoEntry = 3;     // no acrxEntryPoint
-inline constexpr int kModuleInitFailed = 4;  // the entry point answered other than kRetOK
+enum ModuleError : int {
+  kModuleNotFound = 1,    // no such file
+  kModuleOpenFailed = 2,  // dlopen refused it (the message has dlerror)
+  kModuleNoEntry = 3,     // no acrxEntryPoint
+  kModuleInitFailed = 4,  // the entry point answered other than kRetOK
+};
+constexpr ErrorDomain error_domain_of(ModuleError) {
+  return ErrorDomain::kCadModules;
+}
 
 // One opened shared object; closes itself. Move-only.
 class ModuleHandle {

@@ -15,7 +15,8 @@ constexpr const char* kPaletteClass = "AcPalette";
 
 PaletteSet::~PaletteSet() {
   if (win::is_window(window_))
-    win::destroy_window(window_).ok();
+    // A window that is gone already needs no destroying.
+    (void)win::destroy_window(window_);
 }
 
 Result<win::Hwnd> PaletteSet::add_palette(std::string_view name, win::WindowProc proc) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/cad/host/host_api.h"
+#include "platform/cad/host/host_errors.h"
 #include "platform/fs/folders.h"
 #include "platform/registry/registry.h"
 
@@ -71,7 +72,7 @@ Result<void> write_launcher(const std::filesystem::path& folder,
     quoted += "'";
     out << "#!/bin/sh\nexec " << quoted << " \"$@\"\n";
     if (!out)
-      return Error{1, "cannot write " + launcher.string()};
+      return Error{kHostFileFailed, "cannot write " + launcher.string()};
   }
   std::filesystem::permissions(
       launcher,
@@ -80,7 +81,7 @@ Result<void> write_launcher(const std::filesystem::path& folder,
           std::filesystem::perms::others_exec,
       error);
   if (error)
-    return Error{1, "cannot make " + launcher.string() + " executable"};
+    return Error{kHostFileFailed, "cannot make " + launcher.string() + " executable"};
   return Success{};
 }
 
@@ -186,7 +187,7 @@ std::string read_profile_value(const std::string& name) {
 Result<void> write_profile_value(const std::string& name, const std::string& value) {
   const std::string profile = current_profile_key();
   if (profile.empty())
-    return Error{2, "the host has no current profile"};
+    return Error{kHostNoProfile, "the host has no current profile"};
   Result<reg::Key> general =
       reg::create_key(reg::Hive::kCurrentUser, profile + "\\General", reg::kKeyAllAccess);
   if (!general.ok())

@@ -50,7 +50,10 @@ class PrintingReactor : public cad::EditorReactor {
 PrintingReactor g_reactor;
 
 [[maybe_unused]] void add(const char* name, int flags, std::function<void()> run) {
-  g_host->commands().add_command("TESTGROUP", name, name, flags, std::move(run)).ok();
+  platform::Result<void> added =
+      g_host->commands().add_command("TESTGROUP", name, name, flags, std::move(run));
+  if (!added.ok())
+    g_host->print(added.error().message + "\n");
 }
 
 [[maybe_unused]] void print_status(const char* what, int status) {
@@ -98,18 +101,17 @@ void init() {
   options.title = "Test ATELION-STANDARD";
   cad::PaletteSet* set = g_host->palettes().create(options);
   if (set != nullptr) {
-    set->add_palette(
-           "(RIROVOZOZU)",
-           [](win::Hwnd, win::Uint message, win::WParam, win::LParam lparam) -> win::LResult {
-             if (message != win::WM_COPYDATA)
-               return 0;
-             const auto* data = reinterpret_cast<const win::CopyDataStruct*>(lparam);
-             g_host->print("[palette] " +
-                           std::string(static_cast<const char*>(data->lpData), data->cbData) +
-                           "\n");
-             return static_cast<win::LResult>(data->dwData * 1000 + data->cbData);
-           })
-        .ok();
+    // A palette that is refused is missing from the test that looks for it.
+    (void)set->add_palette(
+        "(RIROVOZOZU)",
+        [](win::Hwnd, win::Uint message, win::WParam, win::LParam lparam) -> win::LResult {
+          if (message != win::WM_COPYDATA)
+            return 0;
+          const auto* data = reinterpret_cast<const win::CopyDataStruct*>(lparam);
+          g_host->print("[palette] " +
+                        std::string(static_cast<const char*>(data->lpData), data->cbData) + "\n");
+          return static_cast<win::LResult>(data->dwData * 1000 + data->cbData);
+        });
   }
 #endif
   log_line("init");

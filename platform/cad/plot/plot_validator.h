@@ -5,6 +5,8 @@
 // Thread: the thread that plots.
 #pragma once
 
+#include "platform/result.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,8 +16,13 @@
 
 namespace platform::cad::plot {
 
-inline constexpr int kPlotErrorUnknownStyleSheet = 607;  // no such table in the plot-style folder
-inline constexpr int kPlotErrorInvalidValue = 608;       // a scale, index or window out of range
+enum PlotSettingsError : int {
+  kPlotErrorUnknownStyleSheet = 607,  // no such table in the plot-style folder
+  kPlotErrorInvalidValue = 608,       // a scale, index or window out of range
+};
+constexpr ErrorDomain error_domain_of(PlotSettingsError) {
+  return ErrorDomain::kCad;
+}
 
 // Writes the style tables a host ships ("acad.ctb", "monochrome.ctb", "grayscale.ctb",
 // "DWF Virtual Pens.ctb") into `folder` when they are missing.

@@ -55,6 +55,7 @@ Result<ObjectId> insert_database(Database& target, std::string_view block_name,
                        "\" is a layout or an external reference and cannot be redefined"};
     }
     for (ObjectId id : existing->live_entities())
+      // Erasing fails only for an object that is gone or erased already.
       (void)target.erase(id);
     if (BlockBegin* begin = existing->block_begin())
       begin->set_point(BlockBegin::kMarker, 10, base);

@@ -59,13 +59,16 @@ void erase_dependent_blocks(Database& host, const std::string& prefix) {
         !has_prefix_ignoring_case(record->name(), prefix))
       continue;
     for (ObjectId entity : record->live_entities())
+      // Erasing fails only for an object that is gone or erased already.
       (void)host.erase(entity);
+    // Erasing fails only for an object that is gone or erased already.
     (void)host.erase(id);
   }
 }
 
 void erase_content(Database& host, BlockTableRecord& record) {
   for (ObjectId id : record.live_entities())
+    // Erasing fails only for an object that is gone or erased already.
     (void)host.erase(id);
   erase_dependent_blocks(host, record.name() + "|");
   record.set_holds_loaded_xref_content(false);
@@ -160,6 +163,7 @@ Result<XrefAttachment> attach_xref(Database& host, const std::filesystem::path& 
                                       : Result<ObjectId>(made.error());
   if (!placed.ok()) {
     erase_content(host, *record);
+    // Erasing fails only for an object that is gone or erased already.
     (void)host.erase(added.value());
     return placed.error();
   }
@@ -210,6 +214,7 @@ Result<void> detach_xref(Database& host, ObjectId block) {
     for (ObjectId entity_id : owner->live_entities()) {
       auto* reference = host.object_as<BlockReference>(entity_id);
       if (reference != nullptr && text::equals_ignore_case(reference->block_name(), name))
+        // Erasing fails only for an object that is gone or erased already.
         (void)host.erase(entity_id);
     }
   }
@@ -223,6 +228,7 @@ Result<void> detach_xref(Database& host, ObjectId block) {
       auto* symbol = host.object_as<SymbolTableRecord>(id);
       if (symbol != nullptr && !symbol->is_erased() &&
           has_prefix_ignoring_case(symbol->name(), prefix))
+        // Erasing fails only for an object that is gone or erased already.
         (void)host.erase(id);
     }
   }
@@ -266,6 +272,7 @@ Result<void> bind_xref(Database& host, ObjectId block, BindMode mode) {
       renamed[symbol_key(table_name, old_name)] = new_name;
       if (ObjectId own = table->get_at(new_name); !own.is_null()) {
         // Inserting: the host's own record of the name takes the dependent one's place.
+        // Erasing fails only for an object that is gone or erased already.
         (void)host.erase(id);
         continue;
       }

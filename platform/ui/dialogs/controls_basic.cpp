@@ -41,6 +41,7 @@ LResult Static::window_proc(Uint message, WParam wparam, LParam lparam) {
 
 void Edit::set_read_only(bool read_only) {
   Uint s = style();
+  // Only a missing window fails, and then there is no style to change.
   (void)win::set_style(hwnd(), read_only ? (s | ES_READONLY) : (s & ~ES_READONLY));
 }
 

@@ -23,6 +23,7 @@ Dialog::Dialog(DialogTemplate dialog, Hwnd owner) : template_(std::move(dialog))
 
 Dialog::~Dialog() {
   // Controls go before the dialog's window, which would destroy theirs anyway.
+  // A window that is gone already needs no destroying.
   (void)destroy();
   controls_.clear();
 }
@@ -88,11 +89,13 @@ int Dialog::do_modal() {
   if (owner_was_enabled)
     win::enable_window(owner_, false);
   show(true);
+  // Posted to the dialog's own window, alive here.
   (void)win::post_message(hwnd(), kMsgDialogShown, 0, 0);
   if (!ended_)
     result_ = loop_.run();
   if (owner_was_enabled)
     win::enable_window(owner_, true);
+  // A window that is gone already needs no destroying.
   (void)destroy();
   controls_.clear();
   return result_;
@@ -104,6 +107,7 @@ Result<void> Dialog::create_modeless() {
     return made;
   if (template_.style & win::WS_VISIBLE)
     show(true);
+  // Posted to the dialog's own window, alive here.
   (void)win::post_message(hwnd(), kMsgDialogShown, 0, 0);
   return Success{};
 }
@@ -116,6 +120,7 @@ void Dialog::end_dialog(int result) {
       loop_.end(result);
       // GetMessage keeps waiting after a sent message ends the loop; a posted one lets the
       // loop see that it has ended.
+      // Posted to the dialog's own window, alive here.
       (void)win::post_message(hwnd(), win::WM_NULL, 0, 0);
     }
   } else {

@@ -11,6 +11,8 @@
 // Thread: the thread that runs or creates the dialog.
 #pragma once
 
+#include "platform/result.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,7 +34,12 @@ struct BaseUnits {
 };
 BaseUnits dialog_base_units(int points);
 
-inline constexpr int kErrorNoTemplate = 30002;  // no dialog template under the id
+enum DialogError : int {
+  kErrorNoTemplate = 30002,  // no dialog template under the id
+};
+constexpr ErrorDomain error_domain_of(DialogError) {
+  return ErrorDomain::kWindows;
+}
 
 // Posted to a dialog once its loop runs; it then tells current_user() that it is up.
 inline constexpr Uint kMsgDialogShown = 0xBFF0;

@@ -178,6 +178,7 @@ TEST_F(DialogTest, ScriptFillsClicksAndClosesEveryControlKind) {
     EXPECT_EQ(dlg->item_as<MonthCalendar>(1028)->selection().day, 15);
     ASSERT_TRUE(save_window_png(shown.hwnd, desktop_.folder() / "dialog.png").ok());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at; the test's own picture is checked above.
       (void)save_window_png(shown.hwnd, std::filesystem::path(keep) / "dialog.png");
     press_key(dlg->item(1001)->hwnd(), VK_RETURN);  // the default button
   });
@@ -248,7 +249,7 @@ class TimedDialog : public Dialog {
  protected:
   void on_timer(Uint id) override {
     if (id == 7 && ++ticks == 2)
-      (void)win::post_message(hwnd(), win::WM_KEYDOWN, VK_ESCAPE, 0);
+      EXPECT_TRUE(win::post_message(hwnd(), win::WM_KEYDOWN, VK_ESCAPE, 0).ok());
   }
 };
 

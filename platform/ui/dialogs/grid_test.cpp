@@ -266,6 +266,7 @@ TEST_F(GridTest, MouseChecksEditsChoosesAndPaints) {
   EXPECT_TRUE(red);
   ASSERT_TRUE(picture.save_png(desktop_.folder() / "grid.png").ok());
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    // A copy for people to look at; the test's own picture is checked above.
     (void)picture.save_png(std::filesystem::path(keep) / "grid.png");
 }
 

@@ -43,8 +43,10 @@ Rect DesktopAlert::link_rect() const {
 
 void DesktopAlert::click_link() {
   if (params_.link_command)
+    // A window gone meanwhile has no use for the message.
     (void)win::post_message(params_.owner, win::WM_COMMAND,
                             static_cast<WParam>(params_.link_command), 0);
+  // A window that is gone already needs no destroying.
   (void)destroy();
 }
 
@@ -53,6 +55,7 @@ LResult DesktopAlert::window_proc(Uint message, WParam wparam, LParam lparam) {
     case win::WM_TIMER:
       if (wparam == kAlertCloseTimerId) {
         win::kill_timer(hwnd(), kAlertCloseTimerId);
+        // A window that is gone already needs no destroying.
         (void)destroy();
       }
       return 0;
@@ -61,6 +64,7 @@ LResult DesktopAlert::window_proc(Uint message, WParam wparam, LParam lparam) {
         click_link();
       return 0;
     case win::WM_CLOSE:
+      // A window that is gone already needs no destroying.
       (void)destroy();
       return 0;
     default:

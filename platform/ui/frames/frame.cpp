@@ -18,6 +18,7 @@ StatusBar& Frame::status_bar(int id) {
   if (!status_bar_) {
     status_bar_ = std::make_unique<StatusBar>();
     Rect client = client_rect();
+    // Without its window the bar shows nothing; the frame goes on without it.
     (void)status_bar_->create_control(
         "StatusBar", "", win::WS_VISIBLE,
         Rect{0, client.bottom - kStatusBarHeightPx, client.right, client.bottom}, hwnd(), id);
@@ -46,6 +47,7 @@ bool Frame::on_command(int) {
 }
 
 void Frame::on_close() {
+  // A window that is gone already needs no destroying.
   (void)destroy();
 }
 

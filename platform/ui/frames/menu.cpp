@@ -82,6 +82,7 @@ int track_popup_menu(const Menu& menu, Uint flags, Point, Hwnd owner) {
   if (flags & TPM_RETURNCMD)
     return chosen;
   if (chosen)
+    // A window gone meanwhile has no use for the message.
     (void)win::post_message(owner, win::WM_COMMAND, static_cast<WParam>(chosen), 0);
   return chosen != 0;
 }

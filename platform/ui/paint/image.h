@@ -13,7 +13,12 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform::ui {
 
-inline constexpr int kErrorImageIo = 30001;  // a PNG could not be read or written
+enum ImageError : int {
+  kErrorImageIo = 30001,  // a PNG could not be read or written
+};
+constexpr ErrorDomain error_domain_of(ImageError) {
+  return ErrorDomain::kWindows;
+}
 
 class Image {
  public:

@@ -19,6 +19,7 @@ thread_local bool control_held = false;
 
 Window::~Window() {
   if (hwnd_ != kNoWindow && win::is_window(hwnd_))
+    // A window that is gone already needs no destroying.
     (void)destroy();
 }
 
@@ -84,6 +85,7 @@ std::string Window::text() const {
   return win::get_window_text(hwnd_);
 }
 void Window::set_text(std::string_view text) {
+  // Only a missing window fails, and then there is no text to show.
   (void)win::set_window_text(hwnd_, text);
   invalidate();
 }

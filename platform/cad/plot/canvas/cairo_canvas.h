@@ -6,6 +6,8 @@
 // when finished. Thread: the thread that plots.
 #pragma once
 
+#include "platform/result.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -16,11 +18,16 @@ namespace platform::cad::plot {
 inline constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // Errors of the canvases (platform::Error code). Never renumber.
-inline constexpr int kPlotErrorCannotWriteOutput = 601;  // the output file cannot be written
-inline constexpr int kPlotErrorBadSettings = 602;        // settings that cannot be plotted
-inline constexpr int kPlotErrorUnknownMedia = 603;       // the device has no such media
-inline constexpr int kPlotErrorUnknownLayout = 604;      // the drawing has no such layout
-inline constexpr int kPlotErrorNothingToPlot = 605;      // an empty area (extents of nothing)
+enum PlotError : int {
+  kPlotErrorCannotWriteOutput = 601,  // the output file cannot be written
+  kPlotErrorBadSettings = 602,        // settings that cannot be plotted
+  kPlotErrorUnknownMedia = 603,       // the device has no such media
+  kPlotErrorUnknownLayout = 604,      // the drawing has no such layout
+  kPlotErrorNothingToPlot = 605,      // an empty area (extents of nothing)
+};
+constexpr ErrorDomain error_domain_of(PlotError) {
+  return ErrorDomain::kCad;
+}
 
 // PDF of a sheet `width_mm` by `height_mm`.
 Result<std::unique_ptr<Canvas>> make_pdf_canvas(const std::filesystem::path& path, double width_mm,

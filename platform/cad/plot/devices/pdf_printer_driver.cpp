@@ -22,6 +22,7 @@ void append_line(const char* log, const std::string& line) {
   if (!fd.valid())
     return;
   std::string text = line + "\n";
+  // A log line for the tests; a driver does not fail its job over it.
   (void)!::write(fd.get(), text.data(), text.size());
 }
 

@@ -24,7 +24,12 @@
 
 namespace platform::cad::plot {
 
-inline constexpr int kPlotErrorUnknownDevice = 606;  // no device of that configuration name
+enum PlotDeviceError : int {
+  kPlotErrorUnknownDevice = 606,  // no device of that configuration name
+};
+constexpr ErrorDomain error_domain_of(PlotDeviceError) {
+  return ErrorDomain::kCad;
+}
 
 enum class DeviceKind {
   kPdfFilePlotter,  // writes a PDF file

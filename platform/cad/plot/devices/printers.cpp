@@ -122,12 +122,15 @@ void remove_driver_state(PrinterDriver driver) {
   reg::Key user = reg::Key::root(reg::Hive::kCurrentUser);
   switch (driver) {
     case PrinterDriver::kAdobePdf:
+      // A driver's state that is not there needs no removing.
       (void)user.delete_tree(kAdobeOutputFolderKey);
       break;
     case PrinterDriver::kPdfCreator:
+      // A driver's state that is not there needs no removing.
       (void)user.delete_tree("Software\\PDFCreator");
       break;
     case PrinterDriver::kPdfFactory:
+      // A driver's state that is not there needs no removing.
       (void)user.delete_tree("Software\\FinePrint Software");
       break;
     case PrinterDriver::kDoroPdfWriter: {

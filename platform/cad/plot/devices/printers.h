@@ -27,9 +27,14 @@
 
 namespace platform::cad::plot {
 
-inline constexpr int kPlotErrorPrinterNotInstalled = 610;     // no installed printer of that name
-inline constexpr int kPlotErrorPrinterCannotDeliver = 611;    // its settings leave it no way out
-inline constexpr int kPlotErrorPrinterStateUnwritable = 612;  // registry or files failed
+enum PrinterError : int {
+  kPlotErrorPrinterNotInstalled = 610,     // no installed printer of that name
+  kPlotErrorPrinterCannotDeliver = 611,    // its settings leave it no way out
+  kPlotErrorPrinterStateUnwritable = 612,  // registry or files failed
+};
+constexpr ErrorDomain error_domain_of(PrinterError) {
+  return ErrorDomain::kCad;
+}
 
 enum class PrinterDriver {
   kGeneric,        // prints the sheet into its tray folder

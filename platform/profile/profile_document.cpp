@@ -1,0 +1,53 @@
+#include "platform/profile/profile_document.h"
+
+#include "platform/profile/profile.h"
+
+namespace platform::profile {
+namespace {
+
+// What write_string refuses: texts that would make lines of their own in the file.
+std::optional<Error> refused_argument(std::string_view section, std::optional<std::string_view> key,
+                                      std::optional<std::string_view> value) {
+  constexpr std::string_view kLineBreaking("\r\n\0", 3);
+  auto breaks_line = [&](std::string_view text) {
+    return text.find_first_of(kLineBreaking) != std::string_view::npos;
+  };
+  if (breaks_line(section))
+    return Error{kErrorInvalidParameter, "a section name holds a line break or NUL"};
+  if (key) {
+    std::string_view name = detail::trim_blanks(*key);
+    if (breaks_line(*key) || name.empty() || name.find('=') != std::string_view::npos ||
+        name.front() == '[')
+      return Error{kErrorInvalidParameter, "not a key name: \"" + std::string(*key) + "\""};
+  }
+  if (value && breaks_line(*value))
+    return Error{kErrorInvalidParameter, "a value holds a line break or NUL"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+ProfileDocument ProfileDocument::parse(std::string_view bytes) {
+  return ProfileDocument(detail::IniDocument::parse(bytes));
+}
+
+Result<void> ProfileDocument::check_arguments(std::string_view section,
+                                              std::optional<std::string_view> key,
+                                              std::optional<std::string_view> value) {
+  if (std::optional<Error> refused = refused_argument(section, key, value))
+    return *refused;
+  return Success{};
+}
+
+Result<bool> ProfileDocument::write_string(std::string_view section,
+                                           std::optional<std::string_view> key,
+                                           std::optional<std::string_view> value) {
+  ATELION_RETURN_IF_ERROR(check_arguments(section, key, value));
+  if (!key)
+    return document_.erase_section(section);
+  if (!value)
+    return document_.erase_key(section, *key);
+  return document_.set(section, *key, *value);
+}
+
+}  // namespace platform::profile
