@@ -14,7 +14,7 @@ namespace {
 namespace process = platform::process;
 
 platform::Error ErrnoError(int error, const std::string& what) {
-  return platform::Error{error, what + ": " + std::strerror(error)};
+  return platform::Error{platform::ErrorDomain::kErrno, error, what + ": " + std::strerror(error)};
 }
 
 process::EndBy EndByOf(ChildEnd end) {
@@ -78,7 +78,8 @@ platform::Result<std::string> ChildProcess::ReadLine(std::chrono::milliseconds t
     if (ready < 0)
       return ErrnoError(errno, "poll child");
     if (ready == 0)
-      return platform::Error{ETIMEDOUT, "child did not answer in time"};
+      return platform::Error{platform::ErrorDomain::kErrno, ETIMEDOUT,
+                             "child did not answer in time"};
     char buffer[4096];
     ssize_t n = ::read(process_.output_fd(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR)
@@ -86,7 +87,7 @@ platform::Result<std::string> ChildProcess::ReadLine(std::chrono::milliseconds t
     if (n < 0)
       return ErrnoError(errno, "read from child");
     if (n == 0)
-      return platform::Error{EPIPE, "child closed its output"};
+      return platform::Error{platform::ErrorDomain::kErrno, EPIPE, "child closed its output"};
     pending_.append(buffer, static_cast<size_t>(n));
   }
 }
@@ -134,7 +135,8 @@ platform::Result<std::string> FindSystemProgram(const std::string& program) {
     if (::access(candidate.c_str(), X_OK) == 0)
       return candidate;
   }
-  return platform::Error{ENOENT, program + " is not in the system PATH " + path};
+  return platform::Error{platform::ErrorDomain::kErrno, ENOENT,
+                         program + " is not in the system PATH " + path};
 }
 
 }  // namespace testkit

@@ -61,9 +61,9 @@ TEST(ServerProbeTest, UnreachableServerGivesNoAnswer) {
 // A server that sends its answer a byte every half second (half a minute in all, each byte
 // well within the receive time-out): the probe gives up within its own time.
 TEST(ServerProbeTest, ATricklingServerGivesNoAnswer) {
-  auto server = test_platform::PlatformServer::start();
+  auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
-  test_platform::Reply reply;
+  testpeers::test_platform::Reply reply;
   reply.body = "{\"Version\":\"7\"}" + std::string(45, ' ');
   reply.chunk_bytes = 1;
   reply.chunk_delay_ms = 500;

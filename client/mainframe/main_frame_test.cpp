@@ -389,7 +389,7 @@ TEST_F(MainFrameTest, LogoutEndsTheSessionButKeepsThePluginsUntilTheSessionEnds)
 
 TEST_F(MainFrameTest, LogoutThatCannotClearTheSessionKeyStaysLoggedIn) {
   win::use_virtual_clock();
-  auto server = test_platform::PlatformServer::start();
+  auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
   app_.m_strHomeUrl = server.value().url("/");
   app_.m_strLoginName = "zhang";

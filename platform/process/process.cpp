@@ -26,7 +26,7 @@ constexpr int kHighFdFloor = 64;
 constexpr int kExecFailedExitCode = 127;
 
 Error start_error(int err, const std::string& program) {
-  return Error{fs::windows_code_from_errno(err),
+  return Error{ErrorDomain::kWindows, fs::windows_code_from_errno(err),
                "cannot start " + program + ": " + std::strerror(err)};
 }
 
@@ -248,7 +248,7 @@ Result<void> Process::write_input(std::string_view bytes) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (err != 0)
-    return Error{fs::windows_code_from_errno(err),
+    return Error{ErrorDomain::kWindows, fs::windows_code_from_errno(err),
                  "cannot write to process " + std::to_string(pid_) + ": " + std::strerror(err)};
   return Success{};
 }

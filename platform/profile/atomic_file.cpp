@@ -26,7 +26,7 @@ Error error_from_errno(int error_number, std::string_view what, const std::files
 
 // The profile's code for a failure of the file layer: the profile functions give only
 // the few codes that profile.h lists.
-int profile_code_of(int fs_code) {
+ProfileError profile_code_of(int fs_code) {
   switch (fs_code) {
     case fs::ERROR_FILE_NOT_FOUND:
     case fs::ERROR_PATH_NOT_FOUND:

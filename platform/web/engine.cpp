@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "platform/thread_check.h"
 #include "platform/fs/pending_file.h"
+#include "platform/thread_check.h"
 #include "platform/web/errors.h"
 
 namespace platform::web {

@@ -1,9 +1,9 @@
 #include "platform/web/engine_bridge.h"
 
+#include "platform/text/base64.h"
 #include "platform/text/case.h"
 #include "platform/thread_check.h"
 #include "platform/web/codec.h"
-#include "platform/text/base64.h"
 #include "platform/web/engine.h"
 #include "platform/web/engine_targets.h"
 #include "platform/web/errors.h"

@@ -2,9 +2,9 @@
 // loads, pop-ups, dialogs and page notices on the UI thread.
 #include <algorithm>
 
+#include "platform/text/base64.h"
 #include "platform/thread_check.h"
 #include "platform/web/codec.h"
-#include "platform/text/base64.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
 #include "platform/win/windows.h"

@@ -228,12 +228,12 @@ TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
 // time the client ends cleanly and no Chromium outlives it.
 TEST_F(EarlyEngineTest, SessionEndBeforeTheMainWindowEndsTheClientAndItsBrowser) {
   constexpr const char* kVersionPath = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
-  test_platform::Reply silent;
+  testpeers::test_platform::Reply silent;
   silent.delay_ms = 120000;  // far beyond the test
   ASSERT_TRUE(server_->set_reply("GET", kVersionPath, silent).ok());
   std::string dead;
   {
-    auto other = test_platform::PlatformServer::start();
+    auto other = testpeers::test_platform::PlatformServer::start();
     ASSERT_TRUE(other.ok());
     dead = other.value().url("/");
   }
@@ -267,7 +267,7 @@ TEST_F(EarlyEngineTest, SessionEndBeforeTheMainWindowEndsTheClientAndItsBrowser)
     std::vector<pid_t> browser;
     ASSERT_TRUE(
         testkit::WaitFor([&] { return (browser = ChromiumWithProfile(cache_, true)).size() == 1; },
-                       kEventTimeoutMs));
+                         kEventTimeoutMs));
     ASSERT_TRUE(testkit::WaitFor([&] { return c.reached(child.value().pid()); }, kEventTimeoutMs));
     ASSERT_EQ(::kill(child.value().pid(), SIGTERM), 0);
     EXPECT_EQ(child.value().Wait(kEndTimeoutMs), 0);

@@ -113,9 +113,9 @@ TEST(InterruptedRewriteTest, WriterKilledBeforeTheRenameLeavesTheOldFileWhole) {
     ASSERT_FALSE(old_bytes.empty());
     ASSERT_EQ(store.read_value(target), store.old_value);
 
-    auto started = tests::ChildProcess::Start(INTERRUPTED_WRITER, store.writer_args(target));
+    auto started = testkit::ChildProcess::Start(INTERRUPTED_WRITER, store.writer_args(target));
     ASSERT_TRUE(started.ok()) << started.error().message;
-    tests::ChildProcess writer = std::move(started).value();
+    testkit::ChildProcess writer = std::move(started).value();
     int status = 0;
     ASSERT_EQ(::waitpid(writer.pid(), &status, WUNTRACED), writer.pid());
     ASSERT_TRUE(WIFSTOPPED(status)) << "the writer ended before its rename, status " << status;
@@ -133,7 +133,7 @@ TEST(InterruptedRewriteTest, WriterKilledBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_EQ(store.read_value(target), store.old_value);
 
     // The dead writer's lock went with it: the next writer gets through.
-    auto again = tests::ChildProcess::Start(INTERRUPTED_WRITER, store.writer_args(target));
+    auto again = testkit::ChildProcess::Start(INTERRUPTED_WRITER, store.writer_args(target));
     ASSERT_TRUE(again.ok()) << again.error().message;
     ASSERT_EQ(::waitpid(again.value().pid(), &status, WUNTRACED), again.value().pid());
     ASSERT_TRUE(WIFSTOPPED(status));

@@ -41,7 +41,8 @@ platform::Result<void> write(std::string_view kind, int argc, char** argv) {
     db.set_header_variable("$LTSCALE", {platform::cad::dxf::real_tag(40, 4.0)});
     return db.save_as(argv[2]);
   }
-  return platform::Error{1, "usage: interrupted_writer profile <ini> | registry | drawing <dxf>"};
+  return platform::Error{platform::ErrorDomain::kErrno, EINVAL,
+                         "usage: interrupted_writer profile <ini> | registry | drawing <dxf>"};
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ TEST_F(DocumentManagerTest, AReadOnlyFileOpensReadOnlyAndIsNeverReplaced) {
   EXPECT_TRUE(fs::is_read_only(a_));
   EXPECT_FALSE(std::filesystem::exists(desktop_.folder() / "a.bak"));
   EXPECT_EQ(b->file_name(), b_);
+}
 
 // Another program moves files while the drawing is open (renames are not stopped by
 // share modes here): it runs when the save begins, while the lock is still held.

@@ -248,8 +248,9 @@ class TimedDialog : public Dialog {
 
  protected:
   void on_timer(Uint id) override {
-    if (id == 7 && ++ticks == 2)
+    if (id == 7 && ++ticks == 2) {
       EXPECT_TRUE(win::post_message(hwnd(), win::WM_KEYDOWN, VK_ESCAPE, 0).ok());
+    }
   }
 };
 
