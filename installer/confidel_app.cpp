@@ -9,6 +9,7 @@
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/whole_file.h"
+#include "platform/text/markup.h"
 
 namespace fs = std::filesystem;
 
@@ -30,27 +31,6 @@ constexpr char kManifestTemplate[] =
     " <VendorDescription>Tessalane科技, {WEBHOST}</VendorDescription>\r\n"
     "</AddIn>\r\n"
     "</RevitAddIns>\r\n";
-
-// A folder name may hold characters that would end the element early.
-std::string EscapeXmlText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
 
 void ReplaceAll(std::string& text, std::string_view what, const std::string& with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -84,7 +64,8 @@ std::string RevitAddinManifest(const std::string& libraryPath) {
   std::string text = kManifestTemplate;
   ReplaceAll(text, "{CLIENTID}", kAddinClientId);
   ReplaceAll(text, "{WEBHOST}", kMakersWebHost);
-  ReplaceAll(text, "{BIMPATH}", EscapeXmlText(libraryPath));
+  ReplaceAll(text, "{BIMPATH}",
+             platform::text::escape_markup(libraryPath, platform::text::MarkupQuotes::kKeep));
   return kByteOrderMark + text;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/markup.h"
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -58,30 +60,7 @@ PopupAction DecidePopup(const std::string& strHomeUrl, const std::string& strTar
 }
 
 std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return platform::text::escape_markup(text, platform::text::MarkupQuotes::kEscape);
 }
 
 std::string BuildLoadErrorPage(const std::string& strFailedUrl, const std::string& strErrorText,

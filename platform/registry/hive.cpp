@@ -41,16 +41,6 @@ void append_escaped(std::string& out, std::string_view name) {
   out += text::percent_encode(name, kNameEncoding);
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 bool unescape(std::string_view token, std::string& out) {
   out.clear();
   for (char c : token) {
@@ -71,8 +61,8 @@ bool parse_hex(std::string_view token, std::vector<uint8_t>& out) {
   if (token.empty() || token.size() % 2 != 0)
     return false;
   for (size_t i = 0; i < token.size(); i += 2) {
-    int high = hex_digit(token[i]);
-    int low = hex_digit(token[i + 1]);
+    int high = text::hex_value(token[i]);
+    int low = text::hex_value(token[i + 1]);
     if (high < 0 || low < 0)
       return false;
     out.push_back(static_cast<uint8_t>(high * 16 + low));

@@ -1,7 +1,6 @@
 #include "platform/text/percent.h"
 
 namespace platform::text {
-namespace {
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9')
@@ -12,8 +11,6 @@ int hex_value(char c) {
     return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::string percent_encode(std::string_view bytes, const PercentEncoding& encoding) {
   const char* digits =

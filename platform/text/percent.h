@@ -70,4 +70,7 @@ std::string percent_encode(std::string_view bytes, const PercentEncoding& encodi
 // hexadecimal digits (of either case). "+" stays "+".
 std::optional<std::string> percent_decode(std::string_view text);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+int hex_value(char c);
+
 }  // namespace platform::text
