@@ -90,9 +90,13 @@ bool ChromiumProcess::wait_exit(std::chrono::milliseconds timeout) {
 }
 
 void ChromiumProcess::stop() {
+  end_group();
+  close_pipe();
+}
+
+void ChromiumProcess::end_group() {
   if (process_.pid() < 0)
     return;
-  close_pipe();
   // The group outlives the browser for a moment (helpers end when their channel closes):
   // always signal the group, also when the browser itself is already gone.
   process_.signal(SIGTERM);

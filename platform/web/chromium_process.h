@@ -47,7 +47,11 @@ class ChromiumProcess {
 
   // Waits up to `timeout` for the browser to end by itself; true when it did (reaped).
   bool wait_exit(std::chrono::milliseconds timeout);
-  // Ends the whole group by its id and reaps the browser. Safe to call twice.
+  // Ends the whole group by its id and reaps the browser, leaving the pipe open: a reader
+  // of the pipe then sees its end, and a sender fails, without the fds being closed under
+  // them. Safe to call twice.
+  void end_group();
+  // end_group(), then closes the pipe. Safe to call twice.
   void stop();
 
  private:

@@ -217,12 +217,15 @@ Engine::~Engine() {
     (void)pipe_->call("", "Browser.close", {}, kEngineCloseGraceMs);
     process_.wait_exit(kEngineCloseGraceMs);
   }
-  process_.stop();
+  // The pipe's fds are closed only once no thread can use them: the reader has seen the
+  // browser's end, and the threads that send have run what was queued.
+  process_.end_group();
   if (pipe_)
     pipe_->join();
   // The threads run what is queued; every send now fails at once.
   ui_.reset();
   renderer_.reset();
+  process_.stop();
 }
 
 Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& settings) {
