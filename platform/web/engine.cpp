@@ -222,7 +222,12 @@ Engine::~Engine() {
   process_.end_group();
   if (pipe_)
     pipe_->join();
-  // The threads run what is queued; every send now fails at once.
+  // The threads run what is queued (every send now fails at once) and end before either
+  // is released, as each one's tasks may still ask for the other.
+  if (ui_)
+    ui_->stop();
+  if (renderer_)
+    renderer_->stop();
   ui_.reset();
   renderer_.reset();
   process_.stop();

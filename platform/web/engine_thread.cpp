@@ -26,6 +26,12 @@ EngineThread::EngineThread() {
 }
 
 EngineThread::~EngineThread() {
+  stop();
+}
+
+void EngineThread::stop() {
+  if (!thread_.joinable())
+    return;
   post([this] {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;

@@ -24,6 +24,9 @@ class EngineThread {
 
   // Queues a task; any thread.
   void post(std::function<void()> task);
+  // Runs what is queued, then ends the thread and joins it; tasks posted later never run.
+  // Safe to call twice; not from the thread itself.
+  void stop();
   bool on_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
   win::ThreadId thread_id() const { return thread_id_; }
 
