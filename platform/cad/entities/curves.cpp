@@ -237,6 +237,39 @@ Point3d Vertex::position() const {
   return {};
 }
 
+int Vertex::vertex_flags() const {
+  bool past_head = false;
+  const size_t n = tag_count();
+  for (size_t i = 0; i < n; ++i) {
+    if (tag_code(i) == 1001)
+      break;
+    if (tag_code(i) == 100)
+      past_head = true;
+    if (past_head && tag_code(i) == 70)
+      return static_cast<int>(dxf::parse_integer(tag_value(i)).value_or(0));
+  }
+  return 0;
+}
+
+std::vector<Point3d> PolylineMesh::grip_points() const {
+  constexpr int kMeshVertex = 64;
+  constexpr int kPolyfaceRecord = 128;
+  std::vector<Point3d> points;
+  Database* db = database();
+  if (db == nullptr)
+    return points;
+  for (ObjectId id : sub_entities()) {
+    const auto* vertex = db->object_as<Vertex>(id);
+    if (vertex == nullptr)
+      continue;
+    const int flags = vertex->vertex_flags();
+    if ((flags & kPolyfaceRecord) != 0 && (flags & kMeshVertex) == 0)
+      continue;
+    points.push_back(vertex->position());
+  }
+  return points;
+}
+
 int Spline::num_fit_points() const {
   return static_cast<int>(points_of(*this, kMarker, 11).size());
 }
