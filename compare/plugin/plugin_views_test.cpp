@@ -17,7 +17,10 @@ namespace win = platform::win;
 
 namespace {
 
+constexpr win::Uint kWmMouseMove = 0x0200;
 constexpr win::Uint kWmLButtonUp = 0x0202;
+constexpr win::Uint kWmMButtonDown = 0x0207;
+constexpr win::Uint kWmMButtonUp = 0x0208;
 constexpr win::Uint kWmMouseWheel = 0x020A;
 // What 2-decimal corners leave of a world window.
 constexpr double kCornerTolerance = 0.011;
@@ -185,6 +188,16 @@ TEST_F(PluginViewsTest, AWheelStepIsFollowedAndNotEchoedAndATypedZoomToo) {
   host_->type("ZOOM\nE\n");
   Pump();
   EXPECT_FALSE(doc1_->view() == zoomed);
+  ExpectSameWindow(*doc1_, *doc2_);
+  // A middle-button pan of drawing 1 (the hook sees the release before the view does, as
+  // WH_GETMESSAGE does: it is released where the mouse last moved).
+  const win::Hwnd view1 = doc1_->view_window();
+  ASSERT_TRUE(win::post_message(view1, kWmMButtonDown, 0, 100 | (100 << 16)).ok());
+  ASSERT_TRUE(win::post_message(view1, kWmMouseMove, 0, 160 | (130 << 16)).ok());
+  ASSERT_TRUE(win::post_message(view1, kWmMButtonUp, 0, 160 | (130 << 16)).ok());
+  const cad::ViewState before_pan = doc2_->view();
+  Pump();
+  EXPECT_FALSE(doc2_->view() == before_pan);
   ExpectSameWindow(*doc1_, *doc2_);
   // And a lower-case one, whose command name the host reports as "ZOOM".
   Wheel(doc1_, -1);
