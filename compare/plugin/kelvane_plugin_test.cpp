@@ -125,6 +125,17 @@ TEST_F(ComparePluginTest, AnUnreadableDrawingIsReportedOnTheCommandLine) {
   EXPECT_FALSE(host_->progress_meter().shown);
 }
 
+// A blank ends a path at the prompt: the rest of the first path is the second answer, and
+// what is left of the line reaches the command line as a command of its own.
+TEST_F(ComparePluginTest, APathWithABlankCannotBeGiven) {
+  ui::ScopedUser scoped(&user_);
+  const std::string first = (work_ / "my").string();
+  host_->type("TLDIFFBTT " + first + " plans.dwg " + b_ + "\n");
+  EXPECT_TRUE(cad::testing::in_order(
+      host_->transcript(),
+      {"文件[" + first + "]打不开", "比较文件打开失败，无法继续图纸比较.", "Unknown command"}));
+}
+
 TEST_F(ComparePluginTest, UnloadingRemovesTheCommandGroup) {
   ASSERT_TRUE(host_->modules().unload(COMPARE_PLUGIN));
   EXPECT_TRUE(host_->commands().group("CADDIFF").empty());
