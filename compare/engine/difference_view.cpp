@@ -24,12 +24,10 @@ void WithEntity(const cad::Database& db, const std::string& handle, cad::OpenMod
   platform::Result<cad::ObjectId> id = db.get_object_id(handle);
   if (!id.ok())
     return;
+  // Another kind of object under the handle is refused as the wrong type.
   platform::Result<cad::Entity*> opened = db.open<cad::Entity>(id.value(), mode);
-  if (!opened.ok() || opened.value() == nullptr) {
-    if (opened.ok())
-      (void)db.close(id.value());  // open, but no entity: ended at once
+  if (!opened.ok())
     return;
-  }
   use(*opened.value());
   // Closing fails only for an object that is not open; this one was.
   (void)db.close(id.value());

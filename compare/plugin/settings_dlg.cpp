@@ -4,7 +4,6 @@
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/paint/canvas.h"
 #include "platform/ui/users/message_box.h"
-#include "platform/win/windows.h"
 
 namespace ui = platform::ui;
 

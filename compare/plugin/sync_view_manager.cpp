@@ -1,5 +1,7 @@
 #include "compare/plugin/sync_view_manager.h"
 
+#include <optional>
+
 #include "compare/plugin/compare_documents.h"
 #include "platform/cad/host/automation.h"
 #include "platform/cad/host/documents.h"
@@ -47,7 +49,7 @@ bool CSyncViewManager::SetDocuments(const std::vector<std::string>& paths, bool 
   };
   std::vector<Open> open;
   std::optional<platform::Error> failure;
-  for (std::int32_t i = 0; i < documents->count() && !failure; ++i) {
+  for (std::int32_t i = 0; i < documents->count(); ++i) {
     platform::Result<std::shared_ptr<automation::Document>> document = documents->item(i);
     if (!document.ok()) {
       failure = document.error();

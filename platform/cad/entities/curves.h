@@ -158,6 +158,10 @@ class Vertex : public Entity {
   Point3d position() const;
   // Group 70 of the vertex's own subclass (64 a mesh vertex, 128 a polyface record).
   int vertex_flags() const;
+
+ private:
+  // The first tag with `code` after the head, or kNotFound.
+  size_t own_tag(int code) const;
 };
 
 class Spline : public Curve {
