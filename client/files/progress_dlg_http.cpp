@@ -1,6 +1,8 @@
 // The HTTP transport of the download dialog: plain addresses and signed object addresses.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "client/app/atelion_app.h"
 #include "client/docservices/pump_messages.h"
@@ -72,6 +74,11 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
   }
   std::string target = m_strLocalFile.empty() ? TempFileWithExtension(".dwg") : m_strLocalFile;
   m_strTarget = target;
+  std::error_code ec;
+  if (target.empty() || target.back() == '/' || std::filesystem::is_directory(target, ec)) {
+    Fail(LoadFormat(IDS_CREATE_FAILED, target));  // a folder is no file to write
+    return;
+  }
   SetBarPos(0);
   SetBarRange(length);
   PumpMessages();
