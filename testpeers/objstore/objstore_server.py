@@ -390,10 +390,13 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
         self.end_headers()
         if self.command != "HEAD" and pause_ms:
-            for start in range(0, len(data), BODY_PIECE_BYTES):
-                self.wfile.write(data[start:start + BODY_PIECE_BYTES])
-                self.wfile.flush()
-                time.sleep(pause_ms / 1000.0)
+            try:
+                for start in range(0, len(data), BODY_PIECE_BYTES):
+                    self.wfile.write(data[start:start + BODY_PIECE_BYTES])
+                    self.wfile.flush()
+                    time.sleep(pause_ms / 1000.0)
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True  # the client stopped reading: no news here
         elif self.command != "HEAD":
             self.wfile.write(data)
 
