@@ -22,19 +22,16 @@ namespace {
 
 namespace stdfs = std::filesystem;
 namespace ui = platform::ui;
+using files::testing::Base64;
 using files::testing::CProgressTest;
-using files::testing::CStopper;
+using files::testing::CStoppingUser;
 using files::testing::FolderNames;
+using files::testing::Pattern;
 using nsFTP::testing::CTransferFixture;
 using nsFTP::testing::EServer;
 using nsFTP::testing::PatternBytes;
 using platform::fs::read_test_file;
 using platform::fs::write_test_file;
-
-std::string Base64(std::string text) {
-  EXPECT_TRUE(EncodeBase64Text(text));
-  return text;
-}
 
 class ProgressDlgFtpTest : public CProgressTest {
  public:
@@ -170,23 +167,17 @@ TEST_F(ProgressDlgFtpTest, StopYesPutsTheOldCopyBackAndStartsNoLaterFile) {
     stdfs::remove_all(Local());
     stdfs::create_directories(Local());
     write_test_file(L("a.dwg"), "the user's copy");
-    ui::ScriptedUser user;
-    user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
-    user.answer(StopQuestion(), answer);
-    ui::ScopedUser installed(&user);
     // The engine writes under the file's own name while the old copy waits as ".bak".
     const stdfs::path target = L("a.dwg"), backup = L("a.dwg.bak");
-    CStopper stopper([target, backup] {
+    CStoppingUser person(answer, [target, backup] {
       std::error_code ec;
       return stdfs::exists(backup, ec) && stdfs::file_size(target, ec) > 0;
     });
-    user.on_dialog(IDD_PROGRESS,
-                   [&stopper](const ui::DialogShown& shown) { stopper.DialogShown(shown.hwnd); });
     CProgressDlg dlg;
     const int result =
         dlg.DownloadFiles({Record("/a.dwg", L("a.dwg")), Record("/b.dwg", L("b.dwg"))});
-    EXPECT_TRUE(stopper.Clicked());
-    EXPECT_EQ(user.message_lines().size(), 1u);  // the question, and no second box
+    EXPECT_TRUE(person.m_stopper.Clicked());
+    EXPECT_EQ(person.m_user.message_lines().size(), 1u);  // the question, and no second box
     if (answer == ui::IDYES) {
       EXPECT_EQ(result, 2);
       EXPECT_EQ(read_test_file(L("a.dwg")), "the user's copy");

@@ -18,23 +18,17 @@ namespace {
 
 namespace stdfs = std::filesystem;
 namespace ui = platform::ui;
+using files::testing::Base64;
 using files::testing::CProgressTest;
-using files::testing::CStopper;
+using files::testing::CStoppingUser;
 using files::testing::FolderNames;
+using files::testing::Pattern;
 using files::testing::PendingFileHasData;
 using platform::fs::read_test_file;
 using platform::fs::write_test_file;
 using testpeers::test_platform::Fault;
 using testpeers::test_platform::PlatformServer;
 using testpeers::test_platform::Reply;
-
-// `size` bytes that differ from block to block.
-std::string Pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>((i * 7 + i / 1024) & 0xFF);
-  return bytes;
-}
 
 class ProgressDlgHttpTest : public CProgressTest {
  public:
@@ -227,14 +221,8 @@ TEST_F(ProgressDlgHttpTest, StopYesKeepsTheOldCopyAndStartsNoLaterFile) {
     stdfs::remove_all(Local());
     stdfs::create_directories(Local());
     write_test_file(L("slow.dwg"), "the user's copy");
-    ui::ScriptedUser user;
-    user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
-    user.answer(StopQuestion(), answer);
-    ui::ScopedUser installed(&user);
     const std::string target = L("slow.dwg");
-    CStopper stopper([target] { return PendingFileHasData(target); });
-    user.on_dialog(IDD_PROGRESS,
-                   [&stopper](const ui::DialogShown& shown) { stopper.DialogShown(shown.hwnd); });
+    CStoppingUser person(answer, [target] { return PendingFileHasData(target); });
     std::vector<OSSFileInfo> records(2);
     records[0].m_strRemotePath = m_server->url("/slow.dwg");
     records[0].m_strLocalPath = L("slow.dwg");
@@ -246,8 +234,8 @@ TEST_F(ProgressDlgHttpTest, StopYesKeepsTheOldCopyAndStartsNoLaterFile) {
     }
     CProgressDlg dlg;
     const int result = dlg.DownloadFiles(records);
-    EXPECT_TRUE(stopper.Clicked());
-    EXPECT_EQ(user.message_lines().size(), 1u);  // the question only
+    EXPECT_TRUE(person.m_stopper.Clicked());
+    EXPECT_EQ(person.m_user.message_lines().size(), 1u);  // the question only
     if (answer == ui::IDYES) {
       EXPECT_EQ(result, 2);
       EXPECT_EQ(read_test_file(L("slow.dwg")), "the user's copy");

@@ -16,9 +16,11 @@ namespace {
 
 namespace stdfs = std::filesystem;
 namespace ui = platform::ui;
+using files::testing::Base64;
 using files::testing::CProgressTest;
-using files::testing::CStopper;
+using files::testing::CStoppingUser;
 using files::testing::FolderNames;
+using files::testing::Pattern;
 using files::testing::PendingFileHasData;
 using platform::fs::read_test_file;
 using platform::fs::write_test_file;
@@ -26,18 +28,6 @@ using testpeers::objstore::ObjstoreServer;
 using testpeers::objstore::ServerOptions;
 
 constexpr const char* kBucket = "design-files";
-
-std::string Base64(std::string text) {
-  EXPECT_TRUE(EncodeBase64Text(text));
-  return text;
-}
-
-std::string Pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>((i * 13 + i / 4096) & 0xFF);
-  return bytes;
-}
 
 class ProgressDlgOssTest : public CProgressTest {
  public:
@@ -126,19 +116,13 @@ TEST_F(ProgressDlgOssTest, StopYesKeepsTheOldCopyAndNoGoesOn) {
     stdfs::remove_all(Local());
     stdfs::create_directories(Local());
     write_test_file(L("big.dwg"), "the user's copy");
-    ui::ScriptedUser user;
-    user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
-    user.answer(StopQuestion(), answer);
-    ui::ScopedUser installed(&user);
     const std::string target = L("big.dwg");
-    CStopper stopper([target] { return PendingFileHasData(target); });
-    user.on_dialog(IDD_PROGRESS,
-                   [&stopper](const ui::DialogShown& shown) { stopper.DialogShown(shown.hwnd); });
+    CStoppingUser person(answer, [target] { return PendingFileHasData(target); });
     CProgressDlg dlg;
     const int result = dlg.DownloadFiles({Record(server, keys, "/big.dwg", L("big.dwg")),
                                           Record(server, keys, "/later.dwg", L("later.dwg"))});
-    EXPECT_TRUE(stopper.Clicked());
-    EXPECT_EQ(user.message_lines().size(), 1u);
+    EXPECT_TRUE(person.m_stopper.Clicked());
+    EXPECT_EQ(person.m_user.message_lines().size(), 1u);
     if (answer == ui::IDYES) {
       EXPECT_EQ(result, 2);
       EXPECT_EQ(read_test_file(L("big.dwg")), "the user's copy");

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "client/files/progress_resources.h"
+#include "client/sysutil/system_utils.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/messages.h"
@@ -86,6 +87,37 @@ class CStopper {
   std::thread m_thread;
 };
 
+// A person who clicks Stop once `ready` says the download is under way and answers the
+// question with `answer`; installed while it lives.
+class CStoppingUser {
+ public:
+  CStoppingUser(int answer, std::function<bool()> ready) : m_stopper(std::move(ready)) {
+    m_user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
+    m_user.answer(platform::ui::load_string(IDS_STOP_QUESTION), answer);
+    m_user.on_dialog(IDD_PROGRESS, [this](const platform::ui::DialogShown& shown) {
+      m_stopper.DialogShown(shown.hwnd);
+    });
+  }
+
+  platform::ui::ScriptedUser m_user;
+  CStopper m_stopper;
+  platform::ui::ScopedUser m_installed{&m_user};
+};
+
+// The base64 form the page gives server, user and password in.
+inline std::string Base64(std::string text) {
+  EXPECT_TRUE(EncodeBase64Text(text));
+  return text;
+}
+
+// `size` bytes that differ from block to block.
+inline std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 13 + i / 4096) & 0xFF);
+  return bytes;
+}
+
 class CProgressTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -95,13 +127,6 @@ class CProgressTest : public ::testing::Test {
   }
   stdfs::path Local() const { return m_desktop.folder() / "local"; }
   std::string L(const std::string& name) const { return (Local() / name).string(); }
-  static std::string StopQuestion() { return platform::ui::load_string(IDS_STOP_QUESTION); }
-  // The stopper is told the dialog's window once it is up.
-  void StopWhen(CStopper& stopper) {
-    m_user.on_dialog(IDD_PROGRESS, [&stopper](const platform::ui::DialogShown& shown) {
-      stopper.DialogShown(shown.hwnd);
-    });
-  }
   // The message boxes' texts, in order.
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
