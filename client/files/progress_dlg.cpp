@@ -31,12 +31,6 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-// The text from the last '.' of `path` on, or "" when it has none.
-std::string ExtensionOf(const std::string& path) {
-  size_t dot = path.rfind('.');
-  return dot == std::string::npos ? std::string() : path.substr(dot);
-}
-
 std::string FileNameOf(const std::string& path) {
   return stdfs::path(path).filename().string();
 }
@@ -46,7 +40,7 @@ std::string LastChars(const std::string& text, size_t count) {
   size_t at = text.size();
   for (size_t seen = 0; at > 0 && seen < count; ++seen) {
     --at;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+    while (at > 0 && platform::text::is_utf8_continuation(static_cast<unsigned char>(text[at])))
       --at;
   }
   return text.substr(at);
@@ -61,6 +55,13 @@ bool StartObjectStorage() {
 }
 
 }  // namespace
+
+std::string RemoteExtension(const std::string& remote) {
+  size_t dot = remote.rfind('.');
+  if (dot == std::string::npos || remote.find_first_of("/\\", dot) != std::string::npos)
+    return std::string();
+  return remote.substr(dot);
+}
 
 std::string TempProductFolder() {
   stdfs::path folder = platform::fs::temp_folder() / "Atelion";
@@ -171,7 +172,7 @@ int CProgressDlg::DownloadFile(const std::string& remote, const std::string& loc
   if (objectStorage && !StartObjectStorage())
     return 2;
   m_arrRemote = {remote};
-  m_arrLocal = {local.empty() ? TempFileWithExtension(ExtensionOf(remote)) : local};
+  m_arrLocal = {local.empty() ? TempFileWithExtension(RemoteExtension(remote)) : local};
   m_strCaption = kCaptionDownload;
   m_arrModifyTime.clear();
   if (!modifyTime.empty())

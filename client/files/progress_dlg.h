@@ -169,5 +169,9 @@ class CProgressDlg : public platform::ui::Dialog, public nsFTP::CFTPClient::CNot
 // without "=", or is ".", "..", or still holds "/" or "\").
 std::optional<std::string> UrlLocalName(const std::string& url);
 
+// The extension a temporary file for `remote` gets: the text from its last "."; none
+// when there is no "." or the text holds a separator (an address's host, "a.b/c").
+std::string RemoteExtension(const std::string& remote);
+
 // The temporary product folder: the system temporary folder + "Atelion/" (made).
 std::string TempProductFolder();

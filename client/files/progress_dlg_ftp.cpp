@@ -56,10 +56,8 @@ void CProgressDlg::DownloadFtpFile(const std::string& remote, const std::string&
 
 int CProgressDlg::RunFtpDownload(const std::string& remote, std::string& local) {
   m_strError.clear();
-  if (local.empty()) {
-    size_t dot = remote.rfind('.');
-    local = TempFileWithExtension(dot == std::string::npos ? std::string() : remote.substr(dot));
-  }
+  if (local.empty())
+    local = TempFileWithExtension(RemoteExtension(remote));
   std::error_code ec;
   if (stdfs::exists(local, ec))
     (void)platform::fs::set_read_only(local, false);

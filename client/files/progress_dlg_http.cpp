@@ -12,6 +12,7 @@
 #include "platform/net/session.h"
 #include "platform/text/encoding.h"
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 #include "platform/ui/dialogs/resources.h"
 
 namespace ui = platform::ui;
@@ -37,7 +38,8 @@ std::string FirstChars(const std::string& text, size_t count) {
   size_t at = 0;
   for (size_t seen = 0; at < text.size() && seen < count; ++seen) {
     ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+    while (at < text.size() &&
+           platform::text::is_utf8_continuation(static_cast<unsigned char>(text[at])))
       ++at;
   }
   return text.substr(0, at);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/files/file_client.h"
 #include "client/files/progress_dlg.h"
 #include "client/files/progress_hf_dlg.h"
 #include "client/files/testing/progress_fixture.h"
@@ -113,6 +115,34 @@ TEST(UrlLocalNameTest, NamesFromAddresses) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(UrlLocalName(c.url), c.name);
   }
+}
+
+TEST(RemoteExtensionTest, TheTextFromTheLastDotWithoutSeparators) {
+  EXPECT_EQ(RemoteExtension("/项目/a.b/plan.dwg"), ".dwg");
+  EXPECT_EQ(RemoteExtension("http://127.0.0.1:8080/get"), "");
+  EXPECT_EQ(RemoteExtension("/a.b\\c"), "");
+  EXPECT_EQ(RemoteExtension("/readme"), "");
+}
+
+TEST_F(ProgressDlgHttpTest, FacadeDownloadWithoutALocalPathMakesATemporaryFile) {
+  Serve("/files/plan.dwg", "plan bytes");
+  Serve("/get", "no extension");
+  CFileClient client;
+  client.SetServerFromFileInfo(kTransferHttp, "", "", "", "", 80);
+  EXPECT_EQ(client.DownloadFile(m_server->url("/files/plan.dwg"), "", ""), 1);
+  EXPECT_EQ(client.DownloadFile(m_server->url("/get"), "", ""), 1);
+  std::vector<std::string> names = FolderNames(TempProductFolder());
+  std::vector<std::string> withData;
+  for (const std::string& name : names)
+    if (stdfs::file_size(TempProductFolder() + name) > 0)
+      withData.push_back(read_test_file(TempProductFolder() + name));
+  std::sort(withData.begin(), withData.end());
+  EXPECT_EQ(withData, (std::vector<std::string>{"no extension", "plan bytes"}));
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) {
+                            return n.size() > 8 && n.substr(n.size() - 8) == ".tmp.dwg";
+                          }),
+            1);
 }
 
 TEST_F(ProgressDlgHttpTest, DownloadUrlStoresInTheTemporaryFolder) {
