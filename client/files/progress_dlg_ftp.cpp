@@ -126,9 +126,9 @@ void CProgressDlg::OnPreReceiveFile(const std::string&, const std::string&, std:
   m_nFtpFileSize = size;
   m_nFtpStep = FtpUpdateStep(size);
   SetBarRange(size);
+  // A stop seen here takes effect at the first block: an abort before the data command
+  // would only send a stray ABOR and let the file run to its end.
   PumpMessages();
-  if (m_bStopped)
-    m_ftp.Abort();
 }
 
 void CProgressDlg::OnBytesReceived(const std::vector<char>&, long receivedBytes) {

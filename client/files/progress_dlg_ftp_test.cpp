@@ -167,11 +167,12 @@ TEST_F(ProgressDlgFtpTest, StopYesPutsTheOldCopyBackAndStartsNoLaterFile) {
     stdfs::remove_all(Local());
     stdfs::create_directories(Local());
     write_test_file(L("a.dwg"), "the user's copy");
-    // The engine writes under the file's own name while the old copy waits as ".bak".
-    const stdfs::path target = L("a.dwg"), backup = L("a.dwg.bak");
-    CStoppingUser person(answer, [target, backup] {
+    // The old copy waits as ".bak" while the engine fetches the file under its own name;
+    // the server's pause after the first block keeps the file from ending meanwhile.
+    const stdfs::path backup = L("a.dwg.bak");
+    CStoppingUser person(answer, [backup] {
       std::error_code ec;
-      return stdfs::exists(backup, ec) && stdfs::file_size(target, ec) > 0;
+      return stdfs::exists(backup, ec);
     });
     CProgressDlg dlg;
     const int result =
