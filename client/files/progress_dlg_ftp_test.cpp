@@ -17,6 +17,7 @@
 #include "platform/fs/test_folder.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/windows/render.h"
+#include "platform/win/timer_watch.h"
 
 namespace {
 
@@ -93,9 +94,17 @@ TEST_F(ProgressDlgFtpTest, AListOfThreeFromEachServer) {
         // A day February never has: the copy keeps the time of its download.
         Record(ftp, "/项目/note.txt", L("sub/note.txt"), "2024-02-30T10:00:00", "1"),
     };
+    platform::win::TimerWatch timers;
     CProgressDlg dlg;
     EXPECT_EQ(dlg.DownloadFiles(records), 1);
     EXPECT_TRUE(BoxTexts().empty());
+    // The first file starts on timer 111, each later one on timer 1, all after 500 ms.
+    for (platform::win::Uint id : {kFirstStepTimer, kNextStepTimer, kNextStepTimer}) {
+      auto setting = timers.wait_for(id, std::chrono::milliseconds(0));
+      ASSERT_TRUE(setting.has_value()) << id;
+      EXPECT_EQ(setting->interval_ms, 500u);
+    }
+    EXPECT_FALSE(timers.wait_for(kNextStepTimer, std::chrono::milliseconds(0)).has_value());
     EXPECT_EQ(read_test_file(L("平面图.dwg")), big);
     EXPECT_TRUE(platform::fs::is_read_only(L("平面图.dwg")));
     EXPECT_EQ(platform::fs::last_write_time_text(L("平面图.dwg")).value(), "2024-03-04 05:06:07");
