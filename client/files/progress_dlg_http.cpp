@@ -8,6 +8,7 @@
 #include "client/docservices/pump_messages.h"
 #include "client/files/progress_dlg.h"
 #include "client/sysutil/system_utils.h"
+#include "platform/fs/file.h"
 #include "platform/fs/pending_file.h"
 #include "platform/net/session.h"
 #include "platform/text/encoding.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/dialogs/resources.h"
 
 namespace ui = platform::ui;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -77,7 +79,7 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
   std::string target = m_strLocalFile.empty() ? TempFileWithExtension(".dwg") : m_strLocalFile;
   m_strTarget = target;
   std::error_code ec;
-  if (target.empty() || target.back() == '/' || std::filesystem::is_directory(target, ec)) {
+  if (target.empty() || target.back() == '/' || stdfs::is_directory(target, ec)) {
     Fail(LoadFormat(IDS_CREATE_FAILED, target));  // a folder is no file to write
     return;
   }
@@ -87,6 +89,15 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
   if (ended())
     return;
 
+  // A copy another program holds open without write sharing (a drawing open in CAD)
+  // is not replaced behind its back.
+  if (stdfs::exists(target, ec) &&
+      !platform::fs::open_file(target, platform::fs::GENERIC_WRITE, platform::fs::kShareAll,
+                               platform::fs::Disposition::kOpenExisting)
+           .ok()) {
+    Fail(LoadFormat(IDS_CREATE_FAILED, target));
+    return;
+  }
   // The data goes to a hidden file beside the target, which takes the target's name only
   // when it is whole: a stop or a failure leaves the user's copy as it was.
   platform::fs::PendingFileOptions pendingOptions;

@@ -12,6 +12,7 @@
 #include "client/files/testing/progress_fixture.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/fs/attributes.h"
+#include "platform/fs/file.h"
 #include "platform/fs/file_info.h"
 #include "platform/fs/test_folder.h"
 #include "testpeers/platform/platform_server.h"
@@ -223,6 +224,21 @@ TEST_F(ProgressDlgHttpTest, EachFailureShowsOnceAndKeepsTheUsersCopy) {
     EXPECT_EQ(read_test_file(L("bad.dwg")), "old copy");
     EXPECT_EQ(FolderNames(Local()), std::vector<std::string>{"bad.dwg"});
   }
+}
+
+TEST_F(ProgressDlgHttpTest, ACopyHeldOpenWithoutWriteSharingIsNotReplaced) {
+  Serve("/held.dwg", "new bytes");
+  write_test_file(L("held.dwg"), "open in CAD");
+  auto held = platform::fs::open_file(L("held.dwg"), platform::fs::GENERIC_READ,
+                                      platform::fs::FILE_SHARE_READ,
+                                      platform::fs::Disposition::kOpenExisting);
+  ASSERT_TRUE(held.ok());
+  m_user.answer("创建文件[" + L("held.dwg") + "]失败!", ui::IDOK);
+  CProgressDlg dlg;
+  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  EXPECT_EQ(dlg.DownloadFile(m_server->url("/held.dwg"), L("held.dwg"), ""), 2);
+  EXPECT_EQ(read_test_file(L("held.dwg")), "open in CAD");
+  EXPECT_EQ(FolderNames(Local()), std::vector<std::string>{"held.dwg"});
 }
 
 TEST_F(ProgressDlgHttpTest, AnAddressEndingInASlashCannotBeCreated) {
