@@ -252,6 +252,25 @@ TEST_F(ProgressDlgHttpTest, AnAddressEndingInASlashCannotBeCreated) {
   EXPECT_EQ(BoxTexts().size(), 1u);
 }
 
+TEST_F(ProgressDlgHttpTest, EscapeAsksAsStopDoes) {
+  Reply slow;
+  slow.body = Pattern(1024 * 1024);
+  slow.chunk_bytes = 16 * 1024;
+  slow.chunk_delay_ms = 20;
+  Serve("/slow.dwg", slow);
+  write_test_file(L("slow.dwg"), "the user's copy");
+  const std::string target = L("slow.dwg");
+  CStoppingUser person(
+      ui::IDYES, [target] { return PendingFileHasData(target); }, ui::IDCANCEL);
+  CProgressDlg dlg;
+  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  EXPECT_EQ(dlg.DownloadFile(m_server->url("/slow.dwg"), L("slow.dwg"), ""), 2);
+  EXPECT_TRUE(person.m_stopper.Clicked());
+  EXPECT_EQ(person.m_user.message_lines().size(), 1u);
+  EXPECT_EQ(read_test_file(L("slow.dwg")), "the user's copy");
+  EXPECT_EQ(FolderNames(Local()), std::vector<std::string>{"slow.dwg"});
+}
+
 TEST_F(ProgressDlgHttpTest, StopYesKeepsTheOldCopyAndStartsNoLaterFile) {
   for (int answer : {ui::IDYES, ui::IDNO}) {
     SCOPED_TRACE(answer == ui::IDYES ? "yes" : "no");

@@ -47,12 +47,13 @@ inline bool PendingFileHasData(const stdfs::path& target) {
   return false;
 }
 
-// Clicks the dialog's Stop button (a posted BN_CLICKED, as a person's click arrives)
-// as soon as `ready` says the download is under way. Runs on its own thread; the dialog
-// hands its window over when it is up.
+// Clicks the dialog's Stop button (a posted BN_CLICKED, as a person's click arrives), or
+// `control` (IDCANCEL: Escape), as soon as `ready` says the download is under way. Runs
+// on its own thread; the dialog hands its window over when it is up.
 class CStopper {
  public:
-  explicit CStopper(std::function<bool()> ready) : m_ready(std::move(ready)) {
+  explicit CStopper(std::function<bool()> ready, int control = IDC_PROGRESS_STOP)
+      : m_ready(std::move(ready)), m_control(control) {
     m_thread = std::thread([this] { Run(); });
   }
   ~CStopper() {
@@ -72,7 +73,7 @@ class CStopper {
       if (m_hwnd != platform::win::kNoWindow && m_ready()) {
         (void)platform::win::post_message(
             m_hwnd, platform::win::WM_COMMAND,
-            platform::ui::make_command_wparam(IDC_PROGRESS_STOP, platform::ui::BN_CLICKED), 0);
+            platform::ui::make_command_wparam(m_control, platform::ui::BN_CLICKED), 0);
         m_clicked = true;
         return;
       }
@@ -81,6 +82,7 @@ class CStopper {
   }
 
   std::function<bool()> m_ready;
+  int m_control;
   std::atomic<platform::win::Hwnd> m_hwnd{platform::win::kNoWindow};
   std::atomic<bool> m_clicked{false};
   std::atomic<bool> m_quit{false};
@@ -91,7 +93,8 @@ class CStopper {
 // question with `answer`; installed while it lives.
 class CStoppingUser {
  public:
-  CStoppingUser(int answer, std::function<bool()> ready) : m_stopper(std::move(ready)) {
+  CStoppingUser(int answer, std::function<bool()> ready, int control = IDC_PROGRESS_STOP)
+      : m_stopper(std::move(ready), control) {
     m_user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
     m_user.answer(platform::ui::load_string(IDS_STOP_QUESTION), answer);
     m_user.on_dialog(IDD_PROGRESS, [this](const platform::ui::DialogShown& shown) {
