@@ -185,6 +185,13 @@ Result<void> set_window_proc(Hwnd hwnd, WindowProc proc) {
   return Success{};
 }
 
+Result<WindowProc> get_window_proc(Hwnd hwnd) {
+  auto local = detail::find_local_window(hwnd);
+  if (!local || !local->proc)
+    return no_window(hwnd);
+  return *local->proc;
+}
+
 bool is_window(Hwnd hwnd) {
   return get_window_info(hwnd).has_value();
 }

@@ -60,6 +60,9 @@ Result<Hwnd> create_window(const CreateParams& params, WindowProc proc);
 Result<void> destroy_window(Hwnd hwnd);
 // Replaces the window's procedure (subclassing). Only in the window's process.
 Result<void> set_window_proc(Hwnd hwnd, WindowProc proc);
+// The window's procedure, for a subclass that calls it for what it leaves. Only in the
+// window's process.
+Result<WindowProc> get_window_proc(Hwnd hwnd);
 
 bool is_window(Hwnd hwnd);
 std::optional<WindowInfo> get_window_info(Hwnd hwnd);
