@@ -1,4 +1,4 @@
-// The registration program of in-process servers (the system's regsvr32):
+// The registration program of in-process servers:
 //   com_register [/u] [/32] [/s] MODULE
 // runs the module's DllRegisterServer (DllUnregisterServer with /u) in the 64-bit
 // registry view, or in the 32-bit view with /32 (as the 32-bit program would). Prints

@@ -121,6 +121,9 @@ bool ControlBase::create_window(const InPlacePlacement& placement) {
     window_.reset();
     return false;
   }
+  // A new window hears its size, as one made by the system does after WM_CREATE.
+  window_->send(win::WM_SIZE, 0,
+                ui::make_point_lparam(placement.rect.width(), placement.rect.height()));
   return true;
 }
 

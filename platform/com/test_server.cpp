@@ -148,7 +148,7 @@ class Factory final : public com::ClassFactory {
     ui::DialogTemplate page;
     page.style = 0x40000000;  // WS_CHILD
     page.rect = {0, 0, 150, 60};
-    page.controls = {{"ComboBox", "", kPageComboId, 0x50010003, {10, 10, 100, 60}}};
+    page.controls = {{"ComboBox", "", kPageComboId, 0x50010003, {10, 10, 100, 14}}};
     ui::register_dialog(kPageTemplateId, page);
   }
   com::ObjectCore core_;
