@@ -26,7 +26,8 @@ void CAtelionView::on_paint(platform::ui::Canvas& canvas) {
   // Until the view has its browser, it shows the page's address on white.
   const platform::win::Rect bounds = client_rect();
   canvas.fill_rect(bounds, platform::ui::rgb(255, 255, 255));
-  canvas.draw_text(m_strAddress, {8, 8, bounds.right - 8, bounds.bottom - 8}, 0);
+  canvas.draw_text(m_strAddress, {8, 8, bounds.right - 8, bounds.bottom - 8},
+                   platform::ui::DT_NOPREFIX);
 }
 
 }  // namespace control
