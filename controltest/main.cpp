@@ -1,6 +1,6 @@
 // VistrelTest: shows the browser control outside the CAD program, on the platform's start
 // page. No command line; it stores nothing.
-#include "controltest/vistrel_test_dlg.h"
+#include "controltest/vistreltest_dlg.h"
 #include "platform/com/runtime.h"
 
 int main() {

@@ -1,4 +1,4 @@
-#include "controltest/vistrel_test_dlg.h"
+#include "controltest/vistreltest_dlg.h"
 
 #include <cctype>
 
