@@ -9,6 +9,7 @@
 #include "platform/com/hosting.h"
 #include "platform/com/property_bag.h"
 #include "platform/com/runtime.h"
+#include "platform/com/test_sink.h"
 #include "platform/registry/views.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/input.h"
@@ -24,38 +25,6 @@ namespace {
 namespace com = platform::com;
 namespace ui = platform::ui;
 namespace win = platform::win;
-
-com::ModuleUsage g_sink_usage;
-
-class EventLog final : public com::Dispatch {
- public:
-  EventLog() : core_(g_sink_usage) {}
-  platform::Result<void*> query_interface(const com::Guid& iid) override {
-    if (iid != com::Unknown::kIid && iid != com::Dispatch::kIid)
-      return com::no_interface(iid);
-    add_ref();
-    return static_cast<void*>(static_cast<com::Dispatch*>(this));
-  }
-  uint32_t add_ref() override { return core_.add_ref(); }
-  uint32_t release() override {
-    const uint32_t left = core_.release();
-    if (left == 0)
-      delete this;
-    return left;
-  }
-  platform::Result<com::DispId> get_id_of_name(std::string_view) override {
-    return com::com_error(com::kDispUnknownName, "none");
-  }
-  platform::Result<com::Variant> invoke(com::DispId id, uint16_t, std::span<const com::Variant>,
-                                        unsigned*) override {
-    heard.push_back(id);
-    return com::Variant();
-  }
-  std::vector<com::DispId> heard;
-
- private:
-  com::ObjectCore core_;
-};
 
 // Where a test writes its pictures when asked (ATELION_UI_PNG_DIR).
 void save_png(win::Hwnd hwnd, const char* name) {
@@ -126,7 +95,7 @@ TEST_F(VistrelCtrlTest, MethodsAnswerAsTheFrameExistsOrNot) {
       com::create_instance_as<com::OleControl>(CLSID_VistrelX64);
   ASSERT_TRUE(made.ok()) << made.error().message;
   com::ComPtr<com::Dispatch> control = made.value().query<com::Dispatch>().value();
-  auto sink = com::ComPtr<EventLog>::adopt(new EventLog());
+  auto sink = com::testing::RecordingSink::create();
   auto points = made.value().query<com::ConnectionPointContainer>().value();
   ASSERT_TRUE(
       points->find_connection_point(DIID_VistrelX64Events).value()->advise(*sink.get()).ok());

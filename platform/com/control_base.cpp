@@ -78,6 +78,7 @@ Result<void*> ControlBase::query_interface(const Guid& iid) {
 }
 
 uint32_t ControlBase::release() {
+  // The destructor is protected: only the last release deletes.
   const uint32_t left = core_.release();
   if (left == 0)
     delete this;

@@ -18,12 +18,7 @@ class PointObject final : public ConnectionPoint {
     return static_cast<void*>(static_cast<ConnectionPoint*>(this));
   }
   uint32_t add_ref() override { return core_.add_ref(); }
-  uint32_t release() override {
-    const uint32_t left = core_.release();
-    if (left == 0)
-      delete this;
-    return left;
-  }
+  uint32_t release() override { return release_object(this, core_); }
   Guid interface_id() override { return source_.iid(); }
   Result<uint32_t> advise(Unknown& sink) override {
     ATELION_RETURN_IF_ERROR(core_.check_apartment());

@@ -27,12 +27,7 @@ class HostedControl::Site final : public ClientSite, public ServiceProvider {
     return found;
   }
   uint32_t add_ref() override { return core_.add_ref(); }
-  uint32_t release() override {
-    const uint32_t left = core_.release();
-    if (left == 0)
-      delete this;
-    return left;
-  }
+  uint32_t release() override { return release_object(this, core_); }
   Hwnd container_window() override { return window_; }
   Result<void*> query_service(const Guid& service, const Guid& iid) override {
     ATELION_RETURN_IF_ERROR(core_.check_apartment());

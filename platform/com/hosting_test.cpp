@@ -5,6 +5,7 @@
 #include "platform/com/property_bag.h"
 #include "platform/com/runtime.h"
 #include "platform/com/test_server_ids.h"
+#include "platform/com/test_sink.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/frames/frame.h"
@@ -15,38 +16,6 @@ namespace platform::com {
 namespace {
 
 using namespace test_server;
-
-ModuleUsage g_test_usage;
-
-// An event sink that counts what it hears.
-class CountingSink final : public Dispatch {
- public:
-  CountingSink() : core_(g_test_usage) {}
-  Result<void*> query_interface(const Guid& iid) override {
-    if (iid != Unknown::kIid && iid != Dispatch::kIid)
-      return no_interface(iid);
-    add_ref();
-    return static_cast<void*>(static_cast<Dispatch*>(this));
-  }
-  uint32_t add_ref() override { return core_.add_ref(); }
-  uint32_t release() override {
-    const uint32_t left = core_.release();
-    if (left == 0)
-      delete this;
-    return left;
-  }
-  Result<DispId> get_id_of_name(std::string_view) override {
-    return com_error(kDispUnknownName, "a sink has no names");
-  }
-  Result<Variant> invoke(DispId id, uint16_t, std::span<const Variant>, unsigned*) override {
-    heard.push_back(id);
-    return Variant();
-  }
-  std::vector<DispId> heard;
-
- private:
-  ObjectCore core_;
-};
 
 class HostingTest : public ::testing::Test {
  protected:
@@ -96,7 +65,7 @@ TEST_F(HostingTest, TheControlIsAChildOfTheHostWindowAtItsPlace) {
 TEST_F(HostingTest, EventsReachAnAdvisedSink) {
   Result<std::unique_ptr<HostedControl>> control = host_control();
   ASSERT_TRUE(control.ok());
-  ComPtr<CountingSink> sink = ComPtr<CountingSink>::adopt(new CountingSink());
+  ComPtr<testing::RecordingSink> sink = testing::RecordingSink::create();
   Result<uint32_t> cookie = control.value()->connect_events(kEventsIid, *sink.get());
   ASSERT_TRUE(cookie.ok()) << cookie.error().message;
   ASSERT_TRUE(control.value()->invoke(kDispIdPing, kDispatchMethod, {}).ok());

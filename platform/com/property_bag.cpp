@@ -25,10 +25,7 @@ uint32_t MemoryPropertyBag::add_ref() {
 }
 
 uint32_t MemoryPropertyBag::release() {
-  const uint32_t left = core_.release();
-  if (left == 0)
-    delete this;
-  return left;
+  return release_object(this, core_);
 }
 
 Result<Variant> MemoryPropertyBag::read(std::string_view name) {

@@ -33,6 +33,7 @@ Result<void*> PropertyPageBase::query_interface(const Guid& iid) {
 }
 
 uint32_t PropertyPageBase::release() {
+  // The destructor is protected: only the last release deletes.
   const uint32_t left = core_.release();
   if (left == 0)
     delete this;

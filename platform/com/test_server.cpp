@@ -3,6 +3,7 @@
 // property page. Built as "com_test_server.so"; with TEST_SERVER_WITHOUT_EXPORTS it is
 // "com_test_broken.so", which lacks DllRegisterServer and DllUnregisterServer.
 #include "platform/com/categories.h"
+#include "platform/com/class_factory.h"
 #include "platform/com/class_registration.h"
 #include "platform/com/control_base.h"
 #include "platform/com/module_exports.h"
@@ -112,47 +113,13 @@ class TestPage final : public com::PropertyPageBase {
   int colour_ = 0;
 };
 
-template <class Object>
-class Factory final : public com::ClassFactory {
- public:
-  Factory() : core_(g_usage) {}
-  platform::Result<void*> query_interface(const com::Guid& iid) override {
-    if (iid != com::Unknown::kIid && iid != com::ClassFactory::kIid)
-      return com::no_interface(iid);
-    add_ref();
-    return static_cast<void*>(static_cast<com::ClassFactory*>(this));
-  }
-  uint32_t add_ref() override { return core_.add_ref(); }
-  uint32_t release() override {
-    const uint32_t left = core_.release();
-    if (left == 0)
-      delete this;
-    return left;
-  }
-  platform::Result<void*> create_instance(com::Unknown* outer, const com::Guid& iid) override {
-    if (outer)
-      return com::com_error(com::kClassNoAggregation, "no aggregation");
-    register_page_template();
-    auto* object = new Object();
-    platform::Result<void*> found = object->query_interface(iid);
-    object->release();
-    return found;
-  }
-  platform::Result<void> lock_server(bool lock) override {
-    lock ? g_usage.add() : g_usage.remove();
-    return platform::Success{};
-  }
-
- private:
-  static void register_page_template() {
-    ui::DialogTemplate page;
-    page.style = 0x40000000;  // WS_CHILD
-    page.rect = {0, 0, 150, 60};
-    page.controls = {{"ComboBox", "", kPageComboId, 0x50010003, {10, 10, 100, 14}}};
-    ui::register_dialog(kPageTemplateId, page);
-  }
-  com::ObjectCore core_;
-};
+void register_page_template() {
+  ui::DialogTemplate page;
+  page.style = 0x40000000;  // WS_CHILD
+  page.rect = {0, 0, 150, 60};
+  page.controls = {{"ComboBox", "", kPageComboId, 0x50010003, {10, 10, 100, 14}}};
+  ui::register_dialog(kPageTemplateId, page);
+}
 
 #ifndef TEST_SERVER_WITHOUT_EXPORTS
 std::filesystem::path own_path() {
@@ -165,19 +132,12 @@ std::filesystem::path own_path() {
 ATELION_COM_EXPORT com::Hresult DllGetClassObject(const com::Guid* clsid, const com::Guid* iid,
                                                   void** out) {
   *out = nullptr;
-  com::ClassFactory* factory = nullptr;
+  register_page_template();
   if (*clsid == kControlClsid)
-    factory = new Factory<TestControl>();
-  else if (*clsid == kPageClsid)
-    factory = new Factory<TestPage>();
-  else
-    return com::kClassNotAvailable;
-  platform::Result<void*> found = factory->query_interface(*iid);
-  factory->release();
-  if (!found.ok())
-    return com::hresult_of(found.error());
-  *out = found.value();
-  return com::kSOk;
+    return com::answer_class_object(new com::ClassFactoryFor<TestControl>(g_usage), *iid, out);
+  if (*clsid == kPageClsid)
+    return com::answer_class_object(new com::ClassFactoryFor<TestPage>(g_usage), *iid, out);
+  return com::kClassNotAvailable;
 }
 
 ATELION_COM_EXPORT com::Hresult DllCanUnloadNow() {

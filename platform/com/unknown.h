@@ -129,6 +129,16 @@ class ObjectCore {
   std::atomic<uint32_t> count_{1};  // the maker's reference
 };
 
+// What release() does for an object holding `core`: the count left, the object deleted
+// at 0.
+template <class T>
+uint32_t release_object(T* object, ObjectCore& core) {
+  const uint32_t left = core.release();
+  if (left == 0)
+    delete object;
+  return left;
+}
+
 // The E_NOINTERFACE answer of query_interface.
 inline Error no_interface(const Guid& iid) {
   return com_error(kENoInterface, "no interface " + to_text(iid));

@@ -12,7 +12,16 @@ namespace {
 namespace cad = platform::cad;
 namespace com = platform::com;
 
-class PaletteControlTest : public cad::testing::HostFixture {};
+// The host with the palette plug-in registered, quitting at once.
+class PaletteControlTest : public cad::testing::HostFixture {
+ protected:
+  cad::testing::CommandRun run_host() {
+    add_entries({{"VistrelPalette", PALETTE_PLUGIN, 2, false}});
+    const auto script = work_ / "quit.scr";
+    std::ofstream(script) << "QUIT\n";
+    return cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "' </dev/null");
+  }
+};
 
 TEST_F(PaletteControlTest, ThePalettesControlOpensThePageAndLeavesWithTheHost) {
   {
@@ -20,11 +29,7 @@ TEST_F(PaletteControlTest, ThePalettesControlOpensThePageAndLeavesWithTheHost) {
     platform::Result<void> registered = com::register_server(VISTREL_OCX);
     ASSERT_TRUE(registered.ok()) << registered.error().message;
   }
-  add_entries({{"VistrelPalette", PALETTE_PLUGIN, 2, false}});
-  const auto script = work_ / "quit.scr";
-  std::ofstream(script) << "QUIT\n";
-  cad::testing::CommandRun run =
-      cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "' </dev/null");
+  cad::testing::CommandRun run = run_host();
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("[palette] control made, OpenFile 1, modules 1"), std::string::npos)
       << run.output;
@@ -32,11 +37,7 @@ TEST_F(PaletteControlTest, ThePalettesControlOpensThePageAndLeavesWithTheHost) {
 }
 
 TEST_F(PaletteControlTest, WithoutTheRegisteredControlThePaletteStaysEmpty) {
-  add_entries({{"VistrelPalette", PALETTE_PLUGIN, 2, false}});
-  const auto script = work_ / "quit.scr";
-  std::ofstream(script) << "QUIT\n";
-  cad::testing::CommandRun run =
-      cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "' </dev/null");
+  cad::testing::CommandRun run = run_host();
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("[palette] control missing, OpenFile 0, modules 0"), std::string::npos)
       << run.output;
