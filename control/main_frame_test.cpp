@@ -12,6 +12,7 @@
 #include "control/vistrel_ctrl.h"
 #include "control/vistrel_ids.h"
 #include "platform/com/runtime.h"
+#include "platform/ui/frames/kit_managers.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
@@ -113,6 +114,49 @@ TEST_F(MainFrameTest, AControlWithoutParentOrOwnerSendsNothing) {
   ASSERT_TRUE(theApp().PostClientCommand(frame->hwnd(), VCMD_STD_ATLAS, "05J1", "做法"));
   pump();
   EXPECT_TRUE(records_.empty());
+}
+
+}  // namespace
+}  // namespace control
+
+namespace control {
+namespace {
+
+namespace ui = platform::ui;
+
+TEST(SetupUiKitTest, TheHostsWorkspaceAndManagersStayTheKitsFontsAreSetAtEachConstruction) {
+  platform::win::testing::TestDesktop desktop;
+  com::ApartmentScope apartment;
+  theApp().InitInstance();
+  struct Case {
+    const char* name;
+    bool host_has_workspace;
+    const char* expected_key;
+    bool managers_made;
+  };
+  const Case cases[] = {
+      {"a host without a workspace", false, "Halcyra\\VistrelX", true},
+      {"a host with its own", true, "Autodesk\\AutoCAD", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::reset_kit_managers();
+    if (c.host_has_workspace) {
+      ASSERT_TRUE(ui::create_workspace({"Autodesk\\AutoCAD", "Profiles"}));
+    }
+    CVistrelCtrl* control = new CVistrelCtrl();
+    ASSERT_TRUE(ui::workspace());
+    EXPECT_EQ(ui::workspace()->registry_key, c.expected_key);
+    EXPECT_EQ(ui::context_menu_manager() != nullptr, c.managers_made);
+    EXPECT_EQ(ui::tooltip_manager() != nullptr, c.managers_made);
+    if (c.managers_made) {
+      EXPECT_TRUE(ui::tooltip_manager()->params().visual_manager_theme);
+    }
+    EXPECT_EQ(ui::shared_fonts().thin, (ui::Font{"Tahoma", 14, 100, false}));
+    EXPECT_EQ(ui::shared_fonts().bold, (ui::Font{"Tahoma", 14, 700, false}));
+    control->release();
+  }
+  ui::reset_kit_managers();
 }
 
 }  // namespace

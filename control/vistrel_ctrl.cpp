@@ -147,7 +147,7 @@ void CVistrelCtrl::on_set_client_site(com::ClientSite* site) {
     return;
   com::ComPtr<com::Unknown>::adopt(static_cast<com::Unknown*>(browser.value())).reset();
   com::InPlacePlacement desktop;
-  desktop.style = win::WS_CHILD;
+  desktop.style = win::WS_POPUP;  // on the desktop: a top-level window
   create_window(desktop);
 }
 

@@ -26,6 +26,34 @@ namespace com = platform::com;
 namespace ui = platform::ui;
 namespace win = platform::win;
 
+// A site's services as a web browser offers them to a control placed in its page.
+class BrowserServices final : public com::ServiceProvider {
+ public:
+  static com::ComPtr<BrowserServices> create() {
+    return com::ComPtr<BrowserServices>::adopt(new BrowserServices());
+  }
+  platform::Result<void*> query_interface(const com::Guid& iid) override {
+    if (iid != com::Unknown::kIid && iid != com::ServiceProvider::kIid)
+      return com::no_interface(iid);
+    add_ref();
+    return static_cast<void*>(static_cast<com::ServiceProvider*>(this));
+  }
+  uint32_t add_ref() override { return core_.add_ref(); }
+  uint32_t release() override { return com::release_object(this, core_); }
+  platform::Result<void*> query_service(const com::Guid& service, const com::Guid& iid) override {
+    ++asked;
+    if (service != com::kSidTopLevelBrowser || iid != com::kIidWebBrowserApp)
+      return com::no_interface(iid);
+    return query_interface(com::Unknown::kIid);
+  }
+  int asked = 0;
+
+ private:
+  BrowserServices() : core_(usage_) {}
+  com::ModuleUsage usage_;
+  com::ObjectCore core_;
+};
+
 // Where a test writes its pictures when asked (ATELION_UI_PNG_DIR).
 void save_png(win::Hwnd hwnd, const char* name) {
   if (const char* folder = std::getenv("ATELION_UI_PNG_DIR")) {
@@ -226,6 +254,23 @@ TEST_F(VistrelCtrlTest, ThePropertyPageSetsTheSkin) {
   auto saved = com::MemoryPropertyBag::create();
   ASSERT_TRUE(control.value()->save(*saved.get()).ok());
   EXPECT_EQ(saved->text("Skin"), "2") << "the page's skin is kept for the next save";
+}
+
+TEST_F(VistrelCtrlTest, InABrowsersPageTheWindowIsMadeAtOnceOnTheDesktop) {
+  com::ComPtr<BrowserServices> services = BrowserServices::create();
+  com::ControlParams params;
+  params.clsid = CLSID_VistrelX64;
+  params.parent = host_.hwnd();
+  params.rect = {7, 7, 307, 207};
+  params.services = services.get();
+  platform::Result<std::unique_ptr<com::HostedControl>> control =
+      com::HostedControl::create(params);
+  ASSERT_TRUE(control.ok()) << control.error().message;
+  EXPECT_EQ(services->asked, 1);
+  std::optional<win::WindowInfo> info = win::get_window_info(control.value()->window());
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->parent, win::kNoWindow) << "the window lies on the desktop, not in the host";
+  control.value()->close();
 }
 
 TEST_F(VistrelCtrlTest, AThirtyTwoBitProcessCannotMakeTheControl) {
