@@ -49,3 +49,12 @@ function(atelion_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE atelion_base ${ARG_DEPS})
 endfunction()
+
+# atelion_com_server(NAME SOURCES... [DEPS static libraries of its own code]): an
+# in-process server, a shared object that takes the platform from its host.
+function(atelion_com_server name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE atelion_base ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+endfunction()

@@ -71,6 +71,11 @@ Result<void> Dialog::make(bool modal) {
   params.title = template_.caption;
   params.style = (template_.style & ~win::WS_VISIBLE & ~win::WS_CHILD) | win::WS_POPUP;
   params.owner = owner_;
+  if (template_.style & win::WS_CHILD) {
+    // A page inside another window (a property page in its frame).
+    params.style = template_.style & ~win::WS_VISIBLE;
+    params.parent = owner_;
+  }
   int caption = (params.style & win::WS_CAPTION) == win::WS_CAPTION ? kCaptionHeightPx : 0;
   params.rect = Rect{client.left, client.top, client.right, client.bottom + caption};
   auto made = create(params);
