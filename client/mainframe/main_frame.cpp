@@ -211,6 +211,8 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return OnClientCommand(wparam);
     case WM_PLUGIN_NOTIFY:
       return OnPluginNotify(wparam);
+    case WM_MONITOR_FILE_CHANGED:
+      return OnMonitorFileChanged();
     case WM_QUERY_LOGGED_IN:
       return m_app.m_bLoggedIn;
     case WM_REGISTER_WINDOW: {
