@@ -20,8 +20,10 @@ void CDirectoryChangeHandlerMonitor::on_file_removed(const std::string& path) {
 
 void CDirectoryChangeHandlerMonitor::on_file_name_changed(const std::string& /*old_path*/,
                                                           const std::string& new_path) {
-  if (new_path.find(".dwg") != std::string::npos)
-    OnMonitoredFileChanged(m_app.MonitorKeyOf(new_path));
+  // Looked for in the key, so that a ".dwg" in the work folder's own path counts for none.
+  std::string strKey = m_app.MonitorKeyOf(new_path);
+  if (strKey.find(".dwg") != std::string::npos)
+    OnMonitoredFileChanged(strKey);
 }
 
 void CDirectoryChangeHandlerMonitor::on_file_modified(const std::string& path) {
