@@ -18,53 +18,15 @@
 #include "platform/win/messages.h"
 #include "platform/win/process_identity.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/test_folder_watch.h"
 
 namespace platform::win {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-// How long a test waits for notices before it fails.
-constexpr auto kNoticeWait = std::chrono::seconds(10);
-
-class Recorder : public FolderChangeHandler {
- public:
-  void on_file_added(const std::string& path) override { add("added " + path); }
-  void on_file_removed(const std::string& path) override { add("removed " + path); }
-  void on_file_name_changed(const std::string& from, const std::string& to) override {
-    add("renamed " + from + " -> " + to);
-  }
-  void on_file_modified(const std::string& path) override { add("modified " + path); }
-  void on_watch_started(const std::string& folder) override { add("started " + folder); }
-  void on_watch_stopped(const std::string& folder) override { add("stopped " + folder); }
-
-  std::vector<std::string> lines;
-  std::vector<ThreadId> threads;
-  std::function<void()> on_notice;
-
- private:
-  void add(std::string line) {
-    lines.push_back(std::move(line));
-    threads.push_back(current_thread_id());
-    if (on_notice)
-      on_notice();
-  }
-};
-
-// Pumps this thread's messages until `done` holds or the wait ends.
-template <class Predicate>
-bool PumpUntil(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + kNoticeWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    Msg msg;
-    while (peek_message(&msg, PM_REMOVE))
-      dispatch_message(msg);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing::NoticeRecorder;
+using testing::PumpUntil;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -91,7 +53,7 @@ class FolderWatchTest : public ::testing::Test {
   fs::ScratchFolder scratch_{"atwatch"};
   stdfs::path tree_ = scratch_ / "tree";
   stdfs::path witness_tree_ = scratch_ / "witness";
-  Recorder witness_;
+  NoticeRecorder witness_;
   int marks_ = 0;
 };
 
@@ -106,7 +68,7 @@ TEST_F(FolderWatchTest, RefusedFoldersAreNotWatched) {
       {"a file", scratch_ / "plain.txt", fs::ERROR_DIRECTORY},
   };
   FolderWatcher watcher;
-  Recorder recorder;
+  NoticeRecorder recorder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(watcher.watch_folder(c.folder, recorder), c.code);
@@ -117,7 +79,7 @@ TEST_F(FolderWatchTest, RefusedFoldersAreNotWatched) {
 
 TEST_F(FolderWatchTest, NoticesComeOnTheMakingThreadAlsoInAModalLoop) {
   FolderWatcher watcher;
-  Recorder recorder;
+  NoticeRecorder recorder;
   // Set up from another thread, as the renderer thread does.
   std::thread([&] { EXPECT_EQ(watcher.watch_folder(tree_.native() + "/", recorder), 0u); }).join();
   EXPECT_TRUE(watcher.is_watched(tree_));
@@ -132,8 +94,7 @@ TEST_F(FolderWatchTest, NoticesComeOnTheMakingThreadAlsoInAModalLoop) {
   EXPECT_EQ(loop.run(), IDOK);
   EXPECT_EQ(recorder.lines, (std::vector<std::string>{"started " + tree_.native(),
                                                       "added " + (tree_ / "a.dwg").native()}));
-  for (ThreadId thread : recorder.threads)
-    EXPECT_EQ(thread, current_thread_id());
+  EXPECT_TRUE(recorder.all_on_maker);
 }
 
 TEST_F(FolderWatchTest, WatchedFolderThatGoesAwayStopsItsWatch) {
@@ -150,7 +111,7 @@ TEST_F(FolderWatchTest, WatchedFolderThatGoesAwayStopsItsWatch) {
     const stdfs::path folder = tree_ / c.name;
     stdfs::create_directories(folder / "sub");
     FolderWatcher watcher;
-    Recorder recorder;
+    NoticeRecorder recorder;
     ASSERT_EQ(watcher.watch_folder(folder, recorder), 0u);
     c.end(folder);
     ASSERT_TRUE(PumpUntil([&] { return Contains(recorder.lines, "stopped " + folder.native()); }));
@@ -168,13 +129,13 @@ TEST_F(FolderWatchTest, WatchedFolderThatGoesAwayStopsItsWatch) {
 
 TEST_F(FolderWatchTest, StopDropsNoticesAlreadyQueued) {
   FolderWatcher watcher;
-  Recorder recorder;
+  NoticeRecorder recorder;
   ASSERT_EQ(watcher.watch_folder(tree_, recorder), 0u);
   ASSERT_TRUE(PumpUntil([&] { return recorder.lines.size() == 1; }));
   std::ofstream(tree_ / "a.txt") << "a";
   // The reader has queued the notice once its message is in this thread's queue.
   Msg waiting;
-  const auto deadline = std::chrono::steady_clock::now() + kNoticeWait;
+  const auto deadline = std::chrono::steady_clock::now() + testing::kNoticeWait;
   while (!peek_message(&waiting, PM_NOREMOVE) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(watcher.unwatch_folder(tree_));
@@ -187,8 +148,8 @@ TEST_F(FolderWatchTest, StopDropsNoticesAlreadyQueued) {
 
 TEST_F(FolderWatchTest, WatchingAgainHandsTheFolderToTheNewHandler) {
   FolderWatcher watcher;
-  Recorder first;
-  Recorder second;
+  NoticeRecorder first;
+  NoticeRecorder second;
   ASSERT_EQ(watcher.watch_folder(tree_, first), 0u);
   ASSERT_EQ(watcher.watch_folder(tree_, second), 0u);
   std::ofstream(tree_ / "a.txt") << "";

@@ -20,6 +20,7 @@
 #include "platform/win/folder_watch.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/test_folder_watch.h"
 #include "testkit/child_process.h"
 
 namespace {
@@ -28,8 +29,9 @@ namespace fs = std::filesystem;
 namespace ui = platform::ui;
 namespace win = platform::win;
 
-constexpr auto kWait = std::chrono::seconds(20);
 constexpr std::chrono::milliseconds kReplyWait{20000};
+
+using win::testing::PumpUntil;
 
 void Pump() {
   win::Msg msg;
@@ -37,18 +39,6 @@ void Pump() {
     if (msg.message != win::WM_QUIT)
       win::dispatch_message(msg);
   }
-}
-
-template <class Predicate>
-bool PumpUntil(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // Notices of a second folder, watched by the client's own kit: once one arrives, what

@@ -16,6 +16,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/process_identity.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/test_folder_watch.h"
 #include "testkit/child_process.h"
 
 namespace win = platform::win;
@@ -23,47 +24,10 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-constexpr auto kWait = std::chrono::seconds(20);
 constexpr std::chrono::milliseconds kReplyWait{20000};
 
-class Recorder : public win::FolderChangeHandler {
- public:
-  void on_file_added(const std::string& path) override { add("added " + path); }
-  void on_file_removed(const std::string& path) override { add("removed " + path); }
-  void on_file_name_changed(const std::string& from, const std::string& to) override {
-    add("renamed " + from + " -> " + to);
-  }
-  void on_file_modified(const std::string& path) override { add("modified " + path); }
-  void on_read_error(const std::string& folder, win::Uint error) override {
-    add("read error " + folder + " " + std::to_string(error));
-  }
-  void on_watch_started(const std::string& folder) override { add("started " + folder); }
-  void on_watch_stopped(const std::string& folder) override { add("stopped " + folder); }
-
-  std::vector<std::string> lines;
-  bool all_on_maker = true;
-
- private:
-  void add(std::string line) {
-    lines.push_back(std::move(line));
-    all_on_maker = all_on_maker && win::current_thread_id() == maker_;
-  }
-  win::ThreadId maker_ = win::current_thread_id();
-};
-
-template <class Predicate>
-bool PumpUntil(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    win::Msg msg;
-    while (win::peek_message(&msg, win::PM_REMOVE))
-      win::dispatch_message(msg);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using win::testing::NoticeRecorder;
+using win::testing::PumpUntil;
 
 int ThreadCount() {
   int count = 0;
@@ -140,7 +104,7 @@ TEST_F(FolderWatchCrossProcessTest, EveryKindOfChangeGivesItsNoticesInOrder) {
       {"create @W/end.txt", {"added @W/end.txt"}},
   };
   win::FolderWatcher watcher;
-  Recorder recorder;
+  NoticeRecorder recorder;
   ASSERT_EQ(watcher.watch_folder(tree_, recorder), 0u);
   std::vector<std::string> expected{"started " + tree_.native()};
   ASSERT_TRUE(PumpUntil([&] { return recorder.lines.size() == expected.size(); }));
@@ -162,7 +126,7 @@ TEST_F(FolderWatchCrossProcessTest, StopAndDestructionWhileAnotherProcessWrites)
   const std::string busy = "modified " + (tree_ / "busy.txt").native();
   {
     win::FolderWatcher watcher;
-    Recorder recorder;
+    NoticeRecorder recorder;
     ASSERT_EQ(watcher.watch_folder(tree_, recorder), 0u);
     ASSERT_TRUE(PumpUntil(
         [&] { return std::count(recorder.lines.begin(), recorder.lines.end(), busy) >= 3; }));
@@ -173,7 +137,7 @@ TEST_F(FolderWatchCrossProcessTest, StopAndDestructionWhileAnotherProcessWrites)
     const stdfs::path witness_tree = scratch_ / "witness";
     stdfs::create_directories(witness_tree);
     win::FolderWatcher witness;
-    Recorder witnessed;
+    NoticeRecorder witnessed;
     ASSERT_EQ(witness.watch_folder(witness_tree, witnessed), 0u);
     std::ofstream(witness_tree / "mark") << "";
     ASSERT_TRUE(PumpUntil([&] { return witnessed.lines.size() == 2; }));
@@ -181,7 +145,7 @@ TEST_F(FolderWatchCrossProcessTest, StopAndDestructionWhileAnotherProcessWrites)
 
     // Destroyed in the middle of the writes, with notices on their way.
     auto second = std::make_unique<win::FolderWatcher>();
-    Recorder late;
+    NoticeRecorder late;
     ASSERT_EQ(second->watch_folder(tree_, late), 0u);
     ASSERT_TRUE(PumpUntil([&] { return late.lines.size() >= 2; }));
     second.reset();
