@@ -159,9 +159,17 @@ bool FolderTree::read_changes(std::vector<FolderNotice>& out) {
     if (events.size() == before)
       break;
   }
-  if (!readable)
+  if (!translate(events, out))
+    return false;
+  if (!readable) {
+    // A descriptor that cannot be read any more: the watch ends rather than spin on it.
     out.push_back({FolderNoticeKind::kReadError, root_, {}, fs::ERROR_IO_DEVICE});
-  return translate(events, out);
+    out.push_back({FolderNoticeKind::kWatchStopped, root_, {}, 0});
+    forget_folders_under(root_);
+    gone_ = true;
+    return false;
+  }
+  return true;
 }
 
 bool FolderTree::translate(const std::vector<Event>& events, std::vector<FolderNotice>& out) {

@@ -61,8 +61,8 @@ class FolderTree {
   const std::string& root() const { return root_; }
 
   // Reads every event waiting on the descriptor and appends its notices. False once the
-  // watched folder itself is gone (deleted or renamed away): the last notice appended is
-  // then kWatchStopped, and nothing more comes.
+  // watched folder itself is gone (deleted or renamed away) or its descriptor cannot be
+  // read: the last notice appended is then kWatchStopped, and nothing more comes.
   bool read_changes(std::vector<FolderNotice>& out);
 
  private:

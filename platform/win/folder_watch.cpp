@@ -121,15 +121,6 @@ bool FolderWatcher::unwatch_folder(const std::string& folder) {
   return true;
 }
 
-void FolderWatcher::unwatch_all() {
-  std::lock_guard delivering(delivering_);
-  std::unique_lock lock(mutex_);
-  std::vector<std::shared_ptr<Watch>> stopped = std::move(watches_);
-  watches_.clear();
-  if (!stopped.empty())
-    stop_watches(lock, std::move(stopped));
-}
-
 void FolderWatcher::stop_watches(std::unique_lock<std::mutex>& lock,
                                  std::vector<std::shared_ptr<Watch>> stopped) {
   for (auto& watch : stopped)

@@ -94,7 +94,6 @@ class FolderWatcher {
   bool is_watched(const std::string& folder) const;
   // Stops watching `folder`; false when it was not watched.
   bool unwatch_folder(const std::string& folder);
-  void unwatch_all();
 
  private:
   struct Watch;
