@@ -116,13 +116,8 @@ void Dialog::end_dialog(int result) {
   result_ = result;
   ended_ = true;
   if (modal_) {
-    if (loop_.running()) {
+    if (loop_.running())
       loop_.end(result);
-      // GetMessage keeps waiting after a sent message ends the loop; a posted one lets the
-      // loop see that it has ended.
-      // Posted to the dialog's own window, alive here.
-      (void)win::post_message(hwnd(), win::WM_NULL, 0, 0);
-    }
   } else {
     show(false);
   }
