@@ -5,7 +5,7 @@
 // - a new file is written in code page 936 ("ANSI"), lines ending in CR LF; a file that
 //   starts with FF FE is read and written as UTF-16LE and keeps its mark; any other
 //   existing file is code page 936. A character that code page 936 lacks is written as
-//   '?', as Windows writes it.
+//   Windows writes it: its best fit, else '?' (platform/text/encoding.h).
 // - section and key names compare without regard to case and are trimmed of blanks.
 // - a write changes only the line it concerns: comments, blank lines and lines the
 //   functions do not understand stay as they are, byte for byte.
