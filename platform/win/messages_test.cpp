@@ -333,6 +333,32 @@ TEST_F(MessagesTest, AdvancingFromAnotherThreadWakesAWaitingLoop) {
   clock.join();
 }
 
+TEST_F(MessagesTest, ASendFromAnotherThreadThatEndsTheLoopReturnsItAtOnce) {
+  ModalLoop loop;
+  Hwnd hwnd = make("dialog", [&](Hwnd, Uint message, WParam, LParam) -> LResult {
+    if (message == WM_USER)
+      loop.end(IDOK);
+    return message == WM_USER ? 1 : 0;
+  });
+  std::atomic<bool> returned{false};
+  std::atomic<bool> had_to_be_released{false};
+  std::thread sender([&] {
+    EXPECT_EQ(send_message(hwnd, WM_USER, 0, 0), 1);
+    // Nothing else comes to the loop's thread: it must return on its own.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!returned && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!returned) {
+      had_to_be_released = true;
+      EXPECT_TRUE(post_message(hwnd, WM_NULL, 0, 0).ok());
+    }
+  });
+  EXPECT_EQ(loop.run(), IDOK);
+  returned = true;
+  sender.join();
+  EXPECT_FALSE(had_to_be_released);
+}
+
 TEST_F(MessagesTest, QuitEndsNestedModalLoopsAndStaysQueued) {
   ModalLoop outer;
   ModalLoop inner;
