@@ -86,7 +86,7 @@ Result<void> show_property_frame(Hwnd owner, const std::string& caption,
   }
   ui::DialogTemplate frame;
   frame.caption = caption;
-  const ui::BaseUnits units = ui::dialog_base_units(frame.font_points);
+  const ui::BaseUnits units = ui::dialog_base_units(ui::dialog_font(frame));
   const int width_px = largest.right + 2 * kFrameMarginPx;
   const int height_px = largest.bottom + kFrameMarginPx + kButtonRowPx;
   frame.rect = {0, 0, width_px * 4 / units.x, height_px * 8 / units.y};

@@ -44,7 +44,7 @@ win::Rect PropertyPageBase::page_rect() {
   std::optional<ui::DialogTemplate> found = ui::find_dialog(template_id_);
   if (!found)
     return {};
-  const ui::BaseUnits units = ui::dialog_base_units(found->font_points);
+  const ui::BaseUnits units = ui::dialog_base_units(ui::dialog_font(*found));
   return {0, 0, found->rect.cx * units.x / 4, found->rect.cy * units.y / 8};
 }
 
