@@ -189,10 +189,7 @@ void IniDocument::end_line(size_t index) {
 }
 
 std::string IniDocument::as_stored(std::string_view name) const {
-  std::string trimmed(trim_blanks(name));
-  if (encoding_ == IniEncoding::kUtf16Le)
-    return trimmed;
-  return decode(encode(trimmed), encoding_);
+  return decode(encode(trim_blanks(name)), encoding_);
 }
 
 std::optional<size_t> IniDocument::find_section(std::string_view name) const {
