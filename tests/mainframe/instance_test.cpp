@@ -12,6 +12,7 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/restart.h"
+#include "platform/fs/folders.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
@@ -117,7 +118,8 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
   ::unsetenv(kReplacedWindowVariable);
   // Its main thread's queue is made just before the wait, the first thing the client does:
   // once the queue's socket is on the desktop it is looking at the old window.
-  const auto queue = desktop_.folder() / "threads" / (std::to_string(replacing.pid()) + ".sock");
+  const auto queue =
+      platform::fs::desktop_folder() / "threads" / (std::to_string(replacing.pid()) + ".sock");
   ASSERT_TRUE(testkit::WaitFor([&] { return std::filesystem::exists(queue); }, kStartTimeoutMs));
   EXPECT_EQ(::waitpid(replacing.pid(), nullptr, WNOHANG), 0) << "the new client ended";
   EXPECT_EQ(WindowsOf(kMainFrameClassName), (std::vector<win::Hwnd>{main}));

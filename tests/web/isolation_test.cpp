@@ -79,8 +79,9 @@ class IsolationTest : public WebTest {
                             f["url"].asString()});
       if (ready(frames))
         return frames;
-      // The page lists what was there when it loaded.
-      page.value()->reload();
+      // The page lists what was there when it loaded: once it has listed, it is asked again.
+      if (!frames.empty())
+        page.value()->reload();
       std::this_thread::sleep_for(100ms);
     }
     return frames;
