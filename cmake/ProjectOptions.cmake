@@ -31,8 +31,20 @@ if(ATELION_TSAN)
   target_compile_options(atelion_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(atelion_options INTERFACE -fsanitize=thread)
 endif()
+# Test sources run little code of their own, and the optimiser spends seconds on each file of
+# GoogleTest macros: in the checking builds they are compiled without optimisation, which halves
+# the build on two cores (the product code they test keeps its optimisation).
+if(ATELION_SANITIZE OR ATELION_TSAN)
+  set(ATELION_TEST_COMPILE_OPTIONS -O0)
+endif()
 if(ATELION_THREAD_CHECKS)
   target_compile_definitions(atelion_options INTERFACE ATELION_THREAD_CHECKS=1)
+endif()
+
+# lld links the sanitized test programs in about half the time of the default linker.
+find_program(ATELION_LLD ld.lld)
+if(ATELION_LLD)
+  target_link_options(atelion_options INTERFACE -fuse-ld=lld)
 endif()
 
 # A compiler cache, when the machine has one, lets several working copies of the tree share objects:

@@ -31,6 +31,7 @@ function(atelion_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE atelion_base ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${ATELION_TEST_COMPILE_OPTIONS})
   target_compile_definitions(${name} PRIVATE ATELION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ATELION_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # A ThreadSanitizer build runs only the programs whose tests cross threads; the others are

@@ -1,9 +1,12 @@
 // Throughput of the FTP client over loopback against pyftpdlib, beside curl fetching and
 // storing the same file from the same server in the same run: the four transfers
 // (download and upload, passive and active) run in several rounds, and each median is
-// printed with its ratio to curl's. curl writes its downloads to /dev/null, the client to
-// a file; curl writing the same file is printed beside them, as the cost of the file.
-// Then the listing parser's rate.
+// printed with its ratio to curl's. Both write their downloads to a file in the same
+// folder. From the second round on the client replaces the copy the round before left
+// (moved aside as ".bak", deleted once the new one is complete); curl's copy is removed
+// before it runs, outside its time, as truncating it makes the file system write the old
+// data back at close, which cost curl about a third of its rate. Then the listing
+// parser's rate.
 // Usage: ftp_transfer_bench [megabytes, default 200] [rounds, default 5]
 #include <sys/wait.h>
 
@@ -86,7 +89,6 @@ int main(int argc, char** argv) {
                        {"passive upload", {}, {}},
                        {"active download", {}, {}},
                        {"active upload", {}, {}}};
-  std::vector<double> curlToFile;
   for (int round = 0; round < rounds; ++round) {
     for (bool passive : {true, false}) {
       Timings& download = timings[passive ? 0 : 2];
@@ -113,14 +115,12 @@ int main(int argc, char** argv) {
       }
       std::string mode = passive ? "" : "--ftp-port 127.0.0.1 --disable-eprt ";
       std::string pasv = passive ? "--disable-epsv " : "";
-      download.curl.push_back(TimeCurl(mode + pasv + "-o /dev/null '" + url + "big.bin'"));
+      fs::remove(local / "curl.bin");
+      download.curl.push_back(TimeCurl(mode + pasv + "-o '" + (local / "curl.bin").string() +
+                                       "' '" + url + "big.bin'"));
       upload.curl.push_back(TimeCurl(mode + pasv + "-T '" + (local / "big.bin").string() + "' '" +
                                      url + "curl.bin'"));
-      if (passive)
-        curlToFile.push_back(
-            TimeCurl(pasv + "-o '" + (local / "curl.bin").string() + "' '" + url + "big.bin'"));
-      if (download.curl.back() < 0 || upload.curl.back() < 0 ||
-          (passive && curlToFile.back() < 0)) {
+      if (download.curl.back() < 0 || upload.curl.back() < 0) {
         std::fprintf(stderr, "curl failed\n");
         return 1;
       }
@@ -128,9 +128,6 @@ int main(int argc, char** argv) {
   }
   for (const Timings& t : timings)
     PrintMedian(t, megabytes);
-  std::printf(
-      "curl download to a local file: %.1f MB/s (the passive download's ratio to it %.2f)\n",
-      megabytes / Median(curlToFile), Median(curlToFile) / Median(timings[0].client));
 
   // The parser on a long Unix listing of the kind both test servers send.
   std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cadplugin/tools/qr_mask_choice.h"
 #include "cadplugin/tools/qr_matrix.h"
 #include "cadplugin/tools/qr_segments.h"
 #include "cadplugin/tools/reed_solomon.h"
@@ -110,18 +111,7 @@ int QrEncoder::EncodeData(int nLevel, int nVersion, bool bAutoExtend, int nMaski
   auto matrix = std::make_unique<qr::Matrix>(found);
   matrix->PlaceCodewords(codewords);
 
-  int mask = nMaskingNo;
-  if (mask < 0) {
-    int best_penalty = 0;
-    for (int candidate = 0; candidate < 8; ++candidate) {
-      matrix->ApplyMask(candidate, nLevel);
-      int penalty = matrix->Penalty();
-      if (mask < 0 || penalty < best_penalty) {
-        mask = candidate;
-        best_penalty = penalty;
-      }
-    }
-  }
+  int mask = nMaskingNo < 0 ? qr::ChooseMask(*matrix, nLevel) : nMaskingNo;
   matrix->ApplyMask(mask, nLevel);
   m_nMaskingNo = mask;
 

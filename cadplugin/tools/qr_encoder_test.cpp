@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <qrencode.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cadplugin/tools/barcode_test_support.h"
 #include "cadplugin/tools/qr_segments.h"
@@ -71,6 +76,62 @@ TEST(QrEncoderTest, MatrixEqualsLibqrencodeForSingleModeInputs) {
     }
     EXPECT_EQ(differing, 0);
   }
+}
+
+// Inputs of every mode and many lengths at the four levels, from a fixed seed (the
+// engine's sequence is the same everywhere; no distribution is used, as those are not).
+std::vector<std::pair<int, std::string>> LevelsAndSources() {
+  static constexpr int kLengths[] = {1, 3, 7, 12, 20, 33, 50, 77, 100, 140, 230, 400, 700, 1200};
+  static constexpr const char* kAlphabets[] = {
+      "0123456789",
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:", "abcdefghijklmnopqrstuvwxyz,;!?()[]{}_~#&=",
+      "0123456789ABCDEFXYZ abcxyz-./:\xB0\xA1\xD6\xD0"};
+  std::mt19937 random(20261216);
+  std::vector<std::pair<int, std::string>> inputs;
+  for (int level = 0; level < 4; ++level) {
+    for (const char* alphabet : kAlphabets) {
+      const std::string letters = alphabet;
+      for (int length : kLengths) {
+        std::string source;
+        for (int i = 0; i < length; ++i)
+          source += letters[random() % letters.size()];
+        inputs.emplace_back(level, source);
+      }
+    }
+  }
+  return inputs;
+}
+
+// One line per input: the result, version and mask chosen, and a hash of every module.
+std::string DescribeAutomaticEncoding(int level, const std::string& source) {
+  auto encoder = std::make_unique<QrEncoder>();
+  int result = encoder->EncodeData(level, 0, true, -1, source.c_str());
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (int x = 0; x < encoder->m_nSymbleSize; ++x) {
+    for (int y = 0; y < encoder->m_nSymbleSize; ++y)
+      hash = (hash ^ encoder->m_byModuleData[x][y]) * 1099511628211ull;
+  }
+  char line[96];
+  std::snprintf(line, sizeof line, "level %d length %zu: %d v%d mask %d %016llx", level,
+                source.size(), result, result ? encoder->m_nVersion : 0,
+                result ? encoder->m_nMaskingNo : -1, static_cast<unsigned long long>(hash));
+  return line;
+}
+
+// The mask the encoder picks by itself and every module of the symbol stay as they were
+// recorded: readers and stamps already printed do not care, but a change of the mask
+// choice would make the same stamp print differently from one release to the next.
+TEST(QrEncoderTest, AutomaticMaskAndModulesStayAsRecorded) {
+  std::ifstream file(std::string(ATELION_SOURCE_DIR) +
+                     "/cadplugin/tools/testdata/qr_automatic_masks.txt");
+  ASSERT_TRUE(file.good());
+  std::vector<std::string> recorded;
+  for (std::string line; std::getline(file, line);)
+    recorded.push_back(line);
+  const auto inputs = LevelsAndSources();
+  ASSERT_EQ(recorded.size(), inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i)
+    EXPECT_EQ(DescribeAutomaticEncoding(inputs[i].first, inputs[i].second), recorded[i]) << i;
 }
 
 // Writes the symbol as a PGM with a quiet zone and lets zbarimg decode it.

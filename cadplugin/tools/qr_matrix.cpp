@@ -6,8 +6,13 @@
 namespace qr {
 namespace {
 
-// Format information: level bits (L 01, M 00, Q 11, H 10) and mask, with their BCH
-// code, masked with 0x5412.
+bool Bit(int value, int i) {
+  return ((value >> i) & 1) != 0;
+}
+
+}  // namespace
+
+// Level bits L 01, M 00, Q 11, H 10; the mask 0x5412.
 int FormatBits(int level, int mask) {
   static constexpr int kLevelBits[] = {1, 0, 3, 2};
   int data = (kLevelBits[level] << 3) | mask;
@@ -17,11 +22,26 @@ int FormatBits(int level, int mask) {
   return ((data << 10) | rem) ^ 0x5412;
 }
 
-bool Bit(int value, int i) {
-  return ((value >> i) & 1) != 0;
+std::array<FormatModule, kFormatModules> FormatModules(int size) {
+  std::array<FormatModule, kFormatModules> modules{};
+  size_t n = 0;
+  // Beside the top-left finder: down column 8, then along row 8 to the left.
+  for (int i = 0; i <= 5; ++i)
+    modules[n++] = {8, i, i};
+  modules[n++] = {8, 7, 6};
+  modules[n++] = {8, 8, 7};
+  modules[n++] = {7, 8, 8};
+  for (int i = 9; i < 15; ++i)
+    modules[n++] = {14 - i, 8, i};
+  // The second copy: along row 8 under the top-right finder, down column 8 beside the
+  // bottom-left one.
+  for (int i = 0; i < 8; ++i)
+    modules[n++] = {size - 1 - i, 8, i};
+  for (int i = 8; i < 15; ++i)
+    modules[n++] = {8, size - 15 + i, i};
+  modules[n++] = {8, size - 8, -1};
+  return modules;
 }
-
-}  // namespace
 
 bool MaskInverts(int mask, int x, int y) {
   switch (mask) {
@@ -90,18 +110,8 @@ void Matrix::DrawAlignment(int cx, int cy) {
 
 void Matrix::DrawFormatBits(int level, int mask) {
   int bits = FormatBits(level, mask);
-  for (int i = 0; i <= 5; ++i)
-    SetFunction(8, i, Bit(bits, i));
-  SetFunction(8, 7, Bit(bits, 6));
-  SetFunction(8, 8, Bit(bits, 7));
-  SetFunction(7, 8, Bit(bits, 8));
-  for (int i = 9; i < 15; ++i)
-    SetFunction(14 - i, 8, Bit(bits, i));
-  for (int i = 0; i < 8; ++i)
-    SetFunction(size_ - 1 - i, 8, Bit(bits, i));
-  for (int i = 8; i < 15; ++i)
-    SetFunction(8, size_ - 15 + i, Bit(bits, i));
-  SetFunction(8, size_ - 8, true);  // the module that is always dark
+  for (const FormatModule& m : FormatModules(size_))
+    SetFunction(m.x, m.y, m.bit < 0 || Bit(bits, m.bit));
 }
 
 void Matrix::DrawVersionBits() {
@@ -152,75 +162,6 @@ void Matrix::ApplyMask(int mask, int level) {
     }
   }
   DrawFormatBits(level, mask);
-}
-
-namespace {
-
-// Penalties of one row or column, from its runs of one colour: each run of five or
-// more, and the finder-like 1011101 (runs 1, 1, 3, 1, 1 from a dark one) with light
-// cells on both sides and four light cells, or the edge, on at least one side.
-int LinePenalty(const uint8_t* line, int n) {
-  int lengths[kMaxSymbolSize + 1];
-  int count = 0;
-  int run = 1;
-  for (int b = 1; b <= n; ++b) {
-    if (b < n && line[b] == line[b - 1]) {
-      ++run;
-    } else {
-      lengths[count++] = run;
-      run = 1;
-    }
-  }
-  int penalty = 0;
-  for (int i = 0; i < count; ++i) {
-    if (lengths[i] >= 5)
-      penalty += lengths[i] - 2;
-  }
-  const int first_dark = line[0] ? 0 : 1;  // runs alternate in colour
-  for (int i = first_dark; i + 4 < count; i += 2) {
-    if (lengths[i] != 1 || lengths[i + 1] != 1 || lengths[i + 2] != 3 || lengths[i + 3] != 1 ||
-        lengths[i + 4] != 1) {
-      continue;
-    }
-    // The runs next to the pattern are light, or the pattern touches the edge.
-    bool before = i == 0 || i - 1 == 0 || lengths[i - 1] >= 4;
-    bool after = i + 5 >= count || i + 5 == count - 1 || lengths[i + 5] >= 4;
-    if (before || after)
-      penalty += 40;
-  }
-  return penalty;
-}
-
-}  // namespace
-
-int Matrix::Penalty() const {
-  // The colours once by rows and once by columns, so that every line is contiguous.
-  static thread_local uint8_t rows[kMaxSymbolSize][kMaxSymbolSize];
-  static thread_local uint8_t columns[kMaxSymbolSize][kMaxSymbolSize];
-  int light_cells = 0;
-  for (int x = 0; x < size_; ++x) {
-    for (int y = 0; y < size_; ++y) {
-      uint8_t d = dark(x, y) ? 1 : 0;
-      rows[y][x] = d;
-      columns[x][y] = d;
-      light_cells += 1 - d;
-    }
-  }
-  int penalty = 0;
-  for (int i = 0; i < size_; ++i)
-    penalty += LinePenalty(rows[i], size_) + LinePenalty(columns[i], size_);
-  // 2 x 2 blocks of one colour.
-  for (int y = 0; y + 1 < size_; ++y) {
-    for (int x = 0; x + 1 < size_; ++x) {
-      uint8_t c = rows[y][x];
-      if (c == rows[y][x + 1] && c == rows[y + 1][x] && c == rows[y + 1][x + 1])
-        penalty += 3;
-    }
-  }
-  // Balance of light and dark.
-  int percent = 100 * light_cells / (size_ * size_);
-  penalty += 10 * (std::abs(50 - percent) / 5);
-  return penalty;
 }
 
 }  // namespace qr

@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "client/transfer/socket_errors.h"
+#include "testkit/child_process.h"
 
 namespace nsSocket {
 namespace {
+
+// A byte sent over loopback is readable at the other end within this, however loaded the
+// machine.
+constexpr int kDataArrivesMs = 10000;
 
 sockaddr_in Loopback(std::uint16_t port) {
   sockaddr_in a{};
@@ -178,9 +183,9 @@ TEST(CBlockingSocketTest, IsReadableReportsWaitingDataWithoutWaiting) {
   Pair pair;
   EXPECT_FALSE(pair.client.IsReadable());
   pair.server.Send("x", 1, 5);
-  for (int i = 0; i < 100 && !pair.client.IsReadable(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(pair.client.IsReadable());
+  // Loopback delivers at once, but the byte may still be on its way when the first look is
+  // taken; a socket that never says readable fails the wait.
+  EXPECT_TRUE(testkit::WaitFor([&] { return pair.client.IsReadable(); }, kDataArrivesMs));
 }
 
 TEST(CBlockingSocketTest, ResolvesDottedAndLocalNames) {

@@ -60,7 +60,7 @@ void CFTPClient::SetState(EState state) {
 }
 
 bool CFTPClient::AttachObserver(CNotification* observer) {
-  CheckThread();
+  ATELION_CHECK_THREAD(m_OwningThread);
   if (observer == nullptr || !m_setObserver.insert(observer).second)
     return false;
   observer->SubjectAttached(this);
@@ -122,7 +122,7 @@ void CFTPClient::CloseControlConnection() {
 }
 
 bool CFTPClient::SendCommand(std::string_view command, bool isSecret) {
-  CheckThread();
+  ATELION_CHECK_THREAD(m_OwningThread);
   if (!IsConnected())
     return false;
   if (RefuseControlBytes({command}))
@@ -174,7 +174,7 @@ bool CFTPClient::ReadReplyLine(std::string& line, nsSocket::Deadline deadline) {
 }
 
 bool CFTPClient::ReadReply(CReply& reply) {
-  CheckThread();
+  ATELION_CHECK_THREAD(m_OwningThread);
   // The time-out bounds the whole reply: a server that sends it a byte at a time must
   // not keep the client waiting a time-out per byte.
   const nsSocket::Deadline deadline =

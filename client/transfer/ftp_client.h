@@ -15,14 +15,12 @@
 
 #include <netinet/in.h>
 
-#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "client/transfer/blocking_socket.h"
@@ -30,6 +28,7 @@
 #include "client/transfer/ftp_types.h"
 #include "client/transfer/observer_pattern.h"
 #include "client/transfer/reply_line_buffer.h"
+#include "platform/thread_check.h"
 
 namespace nsFTP {
 
@@ -215,8 +214,6 @@ class CFTPClient {
 
   template <class F>
   void Notify(F&& f) const;
-  // Debug builds check that entry points run on the thread that made the client.
-  void CheckThread() const { assert(std::this_thread::get_id() == m_owningThread); }
 
   bool m_fAborted = false;
   unsigned m_uiTimeout = kDefaultReplyTimeoutSeconds;
@@ -233,7 +230,8 @@ class CFTPClient {
   std::set<CNotification*> m_setObserver;  // ordered by address; not owned
   CLogonData m_LastLogonParameters;
   EState m_enState = EState::kNotConnected;
-  std::thread::id m_owningThread = std::this_thread::get_id();
+  // The thread that made the client; the entry points check that they run on it.
+  platform::ThreadChecker m_OwningThread;
 };
 
 // Receives the client's progress and errors. Every operation has an empty default.

@@ -404,5 +404,21 @@ TEST(CFTPClientObserverTest, AttachingTwiceFailsAndDestroyedObserversDetachThems
   EXPECT_EQ(second.GetSubjects().size(), 1u);
 }
 
+TEST(CFTPClientThreadTest, UseFromAnotherThreadAborts) {
+#if !defined(ATELION_THREAD_CHECKS)
+  GTEST_SKIP() << "the thread checks are off in this build";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The client's buffers and transfer flags belong to the dialog's thread; a worker that
+  // used them would race it.
+  CFTPClient client;
+  EXPECT_DEATH(
+      {
+        std::thread worker([&] { (void)client.Abort(); });
+        worker.join();
+      },
+      "wrong thread: m_OwningThread");
+}
+
 }  // namespace
 }  // namespace nsFTP

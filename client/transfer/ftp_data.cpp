@@ -39,7 +39,7 @@ std::string CFTPClient::BuildDataCommand(DataCommand command, std::string_view p
 }
 
 int CFTPClient::Abort() {
-  CheckThread();
+  ATELION_CHECK_THREAD(m_OwningThread);
   m_fAborted = true;
   if (m_fTransferInProgress) {
     m_fAbortTransfer = true;
@@ -85,7 +85,7 @@ bool CFTPClient::RunDataCommand(DataCommand command, std::string_view path,
                                 const CRepresentation& representation, bool passive,
                                 std::int64_t offset, ITransferNotification& transfer,
                                 const CTransferBudget& budget) {
-  CheckThread();
+  ATELION_CHECK_THREAD(m_OwningThread);
   if (m_fTransferInProgress || !IsConnected())
     return false;
   if (RefuseControlBytes({path}))

@@ -70,7 +70,7 @@ std::string LogonCommand(int command, const CLogonData& d, const std::string& ho
 }  // namespace
 
 bool CFTPClient::Login(const CLogonData& logonData) {
-  CheckThread();
+  ATELION_CHECK_THREAD(m_OwningThread);
   m_LastLogonParameters = logonData;
   m_fAborted = false;
   const CLogonData& d = m_LastLogonParameters;

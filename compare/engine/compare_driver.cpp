@@ -1,10 +1,12 @@
 // The compare driver: pairs the text styles, then compares kind by kind the entities that
 // carry the same handle in both drawings and fills the three result lists.
 #include <iterator>
+#include <memory>
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/compare_host.h"
 #include "compare/engine/entity_comparers.h"
+#include "compare/engine/record_names.h"
 #include "compare/engine/same_content.h"
 #include "platform/cad/db/database.h"
 #include "platform/text/format.h"
@@ -37,7 +39,9 @@ int CompareEntityPair(DiffEntityRecord& record1, DiffEntityRecord& record2,
   // polyline's vertices).
   if (entity1 != nullptr && entity2 != nullptr && settings.SameValuesCompareEqual() &&
       (comparer == nullptr || IsOfKind(entity1, record1.m_nType)) &&
-      HaveSameContent(*entity1, *entity2)) {
+      HaveSameContent(*entity1, *entity2) &&
+      // The same layer text may name records spelt differently in the two drawings.
+      settings.CompareRecordNames(*entity1, *entity2)) {
     equal = 1;
   } else {
     equal = settings.CompareCommonProps(entity1, entity2);
@@ -75,10 +79,17 @@ int CCompareEngine::Compare(const std::string& path1, const std::string& path2) 
 int CCompareEngine::CompareAll() {
   m_host.SetProgressMeter("正在进行实体比较", 0, ProgressTotal);
   CompareTextStyles();
+  // Read once here: every entity pair asks for its layer and linetype records.
+  std::unique_ptr<RecordNames> names1 = m_pDb1 ? std::make_unique<RecordNames>(*m_pDb1) : nullptr;
+  std::unique_ptr<RecordNames> names2 = m_pDb2 ? std::make_unique<RecordNames>(*m_pDb2) : nullptr;
   for (int b : kBucketCompareOrder) {
     EntityTypeBucket& bucket = m_buckets[static_cast<size_t>(b)];
     bucket.m_settings = m_settings;
+    bucket.m_settings.m_names1 = names1.get();
+    bucket.m_settings.m_names2 = names2.get();
     CompareType(bucket, m_onlyIn2, m_changed, m_onlyIn1);
+    bucket.m_settings.m_names1 = nullptr;
+    bucket.m_settings.m_names2 = nullptr;
   }
   m_host.PumpPendingMessages();
   m_host.SetProgressMeterPos(ProgressTotal);

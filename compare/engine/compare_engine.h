@@ -83,6 +83,23 @@ class CCompareEngine {
   // drawing is not open (nothing sent).
   bool SendMarkCommands(const std::string& path);
 
+  // --- Showing the differences (difference_view.cpp) ---
+  // In the current compared drawing (the working database is drawing 1's or 2's, or
+  // both's): highlights the drawing's own "only in" list, then the changed entities.
+  void MarkDifferences();
+  // In the current compared drawing, in memory only: every layer gets the same-colour,
+  // the changed entities the changed-colour and the drawing's "only in" list its colour,
+  // sub-entities included. Entities that cannot be opened for write are skipped.
+  void ApplyColors();
+  // Prints the entity's properties in drawing nDrawing and zooms that drawing to it
+  // (without activating it); false when the drawing is not open. An entity without
+  // extents is printed only.
+  bool ShowDifference(int nDrawing, const std::string& handle);
+  // The next (previous) difference of changed, only in 1, only in 2, wrapping around;
+  // false when there are none (nothing happens then).
+  bool NextDifference();
+  bool PreviousDifference();
+
   // True when the last comparison left differences out because a list reached its cap.
   bool ListsTruncated() const;
 
@@ -102,6 +119,12 @@ class CCompareEngine {
   int m_nCurrent = -1;
 
  private:
+  // Shows the difference at m_nCurrent.
+  void ShowCurrent();
+  // ShowDifference; with skipZoomEnd a ZOOM sent raises the editor reactor's skip counter.
+  bool ShowDifference(int nDrawing, const std::string& handle, bool skipZoomEnd);
+  // Which compared drawings the working database is: bit 1 drawing 1, bit 2 drawing 2.
+  int CurrentDrawings() const;
   // Drops every record and style filed from one drawing (they point into its database).
   void DropFiled(int nDrawing);
 

@@ -8,8 +8,9 @@
 #include <string>
 
 namespace platform::cad {
+class Database;
 class Entity;
-}
+}  // namespace platform::cad
 
 // Message-box flags and answers, with their Windows numbers.
 inline constexpr int MB_OK = 0x0;
@@ -53,4 +54,17 @@ class CCompareHost {
     (void)path, (void)command;
     return false;
   }
+  // FindOpenDrawingDatabase: the database of the first open document whose full path
+  // equals `path` (ignoring case); null when none.
+  virtual platform::cad::Database* FindOpenDrawingDatabase(const std::string& path) {
+    (void)path;
+    return nullptr;
+  }
+  // The working database: that of the document the running command works in.
+  virtual platform::cad::Database* WorkingDatabase() { return nullptr; }
+  // Switches the synchronised views on.
+  virtual void EnableViewSync() {}
+  // Lets the end of one more ZOOM pass without a view propagation (the editor reactor's
+  // skip counter): a ZOOM the difference walk sent.
+  virtual void SkipZoomEnd() {}
 };

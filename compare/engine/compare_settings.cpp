@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "compare/engine/record_names.h"
 #include "platform/cad/entities/entity.h"
 
 using platform::cad::Color;
@@ -25,16 +26,30 @@ int CompareSettings::CompareCommonProps(const Entity* entity1, const Entity* ent
     return 0;
   if (m_bColor && !(entity1->color() == entity2->color()))
     return 0;
-  if (m_bLayer && entity1->layer() != entity2->layer())
+  if (!CompareRecordNames(*entity1, *entity2))
     return 0;
-  if (m_bLinetype) {
-    if (entity1->linetype() != entity2->linetype())
-      return 0;
-    if (!ScalarsEqual(entity1->linetype_scale(), entity2->linetype_scale()))
-      return 0;
-  }
+  if (m_bLinetype && !ScalarsEqual(entity1->linetype_scale(), entity2->linetype_scale()))
+    return 0;
   if (m_bLineweight && entity1->line_weight() != entity2->line_weight())
     return 0;
+  return 1;
+}
+
+int CompareSettings::CompareRecordNames(const Entity& entity1, const Entity& entity2) const {
+  if (m_bLayer) {
+    const std::string layer1 = m_names1 ? m_names1->LayerOf(entity1) : ResolvedLayerName(entity1);
+    const std::string layer2 = m_names2 ? m_names2->LayerOf(entity2) : ResolvedLayerName(entity2);
+    if (layer1 != layer2)
+      return 0;
+  }
+  if (m_bLinetype) {
+    const std::string type1 =
+        m_names1 ? m_names1->LinetypeOf(entity1) : ResolvedLinetypeName(entity1);
+    const std::string type2 =
+        m_names2 ? m_names2->LinetypeOf(entity2) : ResolvedLinetypeName(entity2);
+    if (type1 != type2)
+      return 0;
+  }
   return 1;
 }
 

@@ -13,6 +13,7 @@
 namespace platform::cad {
 class Entity;
 }
+class RecordNames;
 
 // Orders object ids of one side database by their serial (the map key of style pairs).
 struct ObjectIdLess {
@@ -34,9 +35,13 @@ class CompareSettings {
   bool SetTolerance(double tolerance);
 
   // 1 when every enabled common property (colour, layer, linetype and its scale,
-  // lineweight) is equal.
+  // lineweight) is equal. Layers and linetypes compare by the names of the records the
+  // entities' texts name in their drawings (record_names.h), with case.
   int CompareCommonProps(const platform::cad::Entity* entity1,
                          const platform::cad::Entity* entity2) const;
+  // The layer and linetype steps alone (each when its flag is set).
+  int CompareRecordNames(const platform::cad::Entity& entity1,
+                         const platform::cad::Entity& entity2) const;
   // 1 when the drawing-2 point, shifted by the offset when it is used, lies within the
   // equal-point value of the drawing-1 point.
   int PointsEqual3d(const platform::cad::Point3d& point1, platform::cad::Point3d point2) const;
@@ -62,6 +67,10 @@ class CompareSettings {
   // Drawing-1 text style id -> the equivalent drawing-2 style, from the text-style pass.
   std::map<platform::cad::ObjectId, platform::cad::ObjectId, ObjectIdLess> m_stylePairs;
   platform::cad::Tolerance m_pointTol{kDefaultCompareTolerance, platform::cad::kDefaultEqualVector};
+  // The record names of drawing 1 and 2, read once per comparison by the engine (which
+  // owns them); without them each entity's own database is asked.
+  const RecordNames* m_names1 = nullptr;
+  const RecordNames* m_names2 = nullptr;
 };
 
 class CompareColors {

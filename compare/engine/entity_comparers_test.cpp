@@ -74,7 +74,9 @@ TEST_F(EntityComparersTest, CommonPropertiesAreIgnoredWhenTheirFlagsAreOff) {
   for (const FixtureCase& c : ReadCases("cases.txt")) {
     bool common = c.property == "color" || c.property == "layerCase" || c.property == "linetype" ||
                   c.property == "linetypeScale" || c.property == "lineweight" ||
-                  c.property == "layer";
+                  c.property == "layer" || c.property == "layerRecordCase" ||
+                  c.property == "layerTextCase" || c.property == "linetypeCase" ||
+                  c.property == "linetypeByLayer";
     if (!common)
       continue;
     SCOPED_TRACE(c.kind + " " + c.property + " " + c.expected);

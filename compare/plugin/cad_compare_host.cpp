@@ -1,7 +1,9 @@
 #include "compare/plugin/cad_compare_host.h"
 
 #include "compare/plugin/compare_documents.h"
+#include "compare/plugin/sync_view_manager.h"
 #include "platform/cad/entities/entity.h"
+#include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_api.h"
 #include "platform/ui/users/message_box.h"
 
@@ -42,4 +44,21 @@ void CCadCompareHost::Highlight(const platform::cad::Entity* entity) {
 bool CCadCompareHost::SendToOpenDrawing(const std::string& path, const std::string& command) {
   // An empty path names no drawing here (SendCommandToDrawing would take the current one).
   return !path.empty() && SendCommandToDrawing(m_host, command, path);
+}
+
+platform::cad::Database* CCadCompareHost::FindOpenDrawingDatabase(const std::string& path) {
+  return path.empty() ? nullptr : ::FindOpenDrawingDatabase(m_host, path);
+}
+
+platform::cad::Database* CCadCompareHost::WorkingDatabase() {
+  platform::cad::Document* current = m_host.documents().current();
+  return current != nullptr ? &current->database() : nullptr;
+}
+
+void CCadCompareHost::EnableViewSync() {
+  m_views.SetEnabled(true);
+}
+
+void CCadCompareHost::SkipZoomEnd() {
+  ++m_zoomSkips;
 }

@@ -9,10 +9,13 @@
 namespace platform::cad {
 class Host;
 }
+class CSyncViewManager;
 
 class CCadCompareHost final : public CCompareHost {
  public:
-  explicit CCadCompareHost(platform::cad::Host& host) : m_host(host) {}
+  // `views` and `zoomSkips` (the editor reactor's counter) must outlive this object.
+  CCadCompareHost(platform::cad::Host& host, CSyncViewManager& views, int& zoomSkips)
+      : m_host(host), m_views(views), m_zoomSkips(zoomSkips) {}
 
   void Print(const std::string& text) override;
   void SetProgressMeter(const std::string& label, int minPos, int maxPos) override;
@@ -23,7 +26,13 @@ class CCadCompareHost final : public CCompareHost {
   void PumpPendingMessages() override;
   void Highlight(const platform::cad::Entity* entity) override;
   bool SendToOpenDrawing(const std::string& path, const std::string& command) override;
+  platform::cad::Database* FindOpenDrawingDatabase(const std::string& path) override;
+  platform::cad::Database* WorkingDatabase() override;
+  void EnableViewSync() override;
+  void SkipZoomEnd() override;
 
  private:
   platform::cad::Host& m_host;
+  CSyncViewManager& m_views;
+  int& m_zoomSkips;
 };

@@ -99,12 +99,14 @@ TEST_F(ComparePluginTest, AnsweredYesOpensBothAndMarksDrawingTwoFirst) {
   const std::string a_name = std::filesystem::path(a_).filename().string();
   // Opening through automation activates; drawing 2 was opened last.
   EXPECT_EQ(host_->documents().active()->name(), b_name);
-  EXPECT_EQ(where_.runs, (std::vector<std::string>{"TLDIFFBTT@other.dxf", "REGEN@" + b_name,
-                                                   "REGEN@" + a_name}));
-  // The strings are not echoed; the recolouring command is not part of this build.
+  EXPECT_EQ(where_.runs,
+            (std::vector<std::string>{"TLDIFFBTT@other.dxf", "TLDIFFCD@" + b_name,
+                                      "REGEN@" + b_name, "TLDIFFCD@" + a_name, "REGEN@" + a_name}));
+  // The strings are not echoed, and their leading cancels cancel nothing.
   const std::string& log = host_->transcript();
   EXPECT_EQ(log.find("Command: TI"), std::string::npos) << log;
-  EXPECT_EQ(Count(log, "Unknown command \"TLDIFFCD\""), 2u) << log;
+  EXPECT_EQ(log.find("Unknown command"), std::string::npos) << log;
+  EXPECT_EQ(log.find("*Cancel*"), std::string::npos) << log;
   EXPECT_EQ(host_->get_variable("TILEMODE"), "1");
 
   // Comparing a drawing that is open now is refused, whatever the letter case.
@@ -121,6 +123,17 @@ TEST_F(ComparePluginTest, AnUnreadableDrawingIsReportedOnTheCommandLine) {
                                                            "比较文件打开失败，无法继续图纸比较."}));
   EXPECT_TRUE(user_.message_lines().empty());
   EXPECT_FALSE(host_->progress_meter().shown);
+}
+
+// A blank ends a path at the prompt: the rest of the first path is the second answer, and
+// what is left of the line reaches the command line as a command of its own.
+TEST_F(ComparePluginTest, APathWithABlankCannotBeGiven) {
+  ui::ScopedUser scoped(&user_);
+  const std::string first = (work_ / "my").string();
+  host_->type("TLDIFFBTT " + first + " plans.dwg " + b_ + "\n");
+  EXPECT_TRUE(cad::testing::in_order(
+      host_->transcript(),
+      {"文件[" + first + "]打不开", "比较文件打开失败，无法继续图纸比较.", "Unknown command"}));
 }
 
 TEST_F(ComparePluginTest, UnloadingRemovesTheCommandGroup) {

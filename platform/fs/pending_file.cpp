@@ -54,7 +54,8 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
       fd_(std::exchange(other.fd_, -1)),
-      options_(other.options_) {
+      options_(other.options_),
+      buffer_(std::move(other.buffer_)) {
   other.temp_.clear();
 }
 
@@ -65,6 +66,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     temp_ = std::move(other.temp_);
     fd_ = std::exchange(other.fd_, -1);
     options_ = other.options_;
+    buffer_ = std::move(other.buffer_);
     other.temp_.clear();
   }
   return *this;
@@ -75,6 +77,7 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::discard() {
+  buffer_.clear();
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
@@ -84,12 +87,34 @@ void PendingFile::discard() {
 }
 
 Result<void> PendingFile::write(std::string_view bytes) {
-  if (int err = write_all(fd_, bytes); err != 0)
+  const std::size_t limit = options_.write_buffer_bytes;
+  if (limit == 0 || (buffer_.empty() && bytes.size() >= limit)) {
+    if (int err = write_all(fd_, bytes); err != 0)
+      return error_from_errno(err, target_);
+    return Success{};
+  }
+  if (buffer_.capacity() < limit)
+    buffer_.reserve(limit);
+  if (buffer_.size() + bytes.size() > limit)
+    ATELION_RETURN_IF_ERROR(flush());
+  if (bytes.size() >= limit)
+    return write(bytes);
+  buffer_.append(bytes);
+  return Success{};
+}
+
+Result<void> PendingFile::flush() {
+  if (buffer_.empty())
+    return Success{};
+  int err = write_all(fd_, buffer_);
+  buffer_.clear();
+  if (err != 0)
     return error_from_errno(err, target_);
   return Success{};
 }
 
 Result<void> PendingFile::commit(bool replace) {
+  ATELION_RETURN_IF_ERROR(flush());
   const bool synced = options_.durability == Durability::kSynced;
   struct stat old_info {};
   if (options_.keep_target_mode && ::stat(target_.c_str(), &old_info) == 0) {

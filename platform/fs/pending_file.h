@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/result.h"
@@ -37,6 +38,10 @@ struct PendingFileOptions {
   // A replaced target passes its permission bits (and, where allowed, its owner) on to
   // the new file; off for a copy, which brings its own.
   bool keep_target_mode = true;
+  // 0: each write goes to the file at once. Otherwise writes gather up to this many
+  // bytes before they go, so a download that streams small blocks makes few system
+  // calls; commit writes the rest first.
+  std::size_t write_buffer_bytes = 0;
 };
 
 class PendingFile {
@@ -51,12 +56,15 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile();
 
+  // Data still gathered by a write buffer is not in the file yet (see flush).
   int fd() const { return fd_; }
   const std::filesystem::path& temp_path() const { return temp_; }
   const std::filesystem::path& target() const { return target_; }
 
-  // Appends `bytes`.
+  // Appends `bytes` (through the write buffer when the options give one).
   Result<void> write(std::string_view bytes);
+  // Writes what the write buffer holds.
+  Result<void> flush();
 
   // Closes the file (syncing it first when kSynced) and renames it onto the target:
   // replacing it when `replace`, otherwise failing with ERROR_FILE_EXISTS when the target
@@ -73,6 +81,7 @@ class PendingFile {
   std::filesystem::path temp_;
   int fd_ = -1;
   PendingFileOptions options_;
+  std::string buffer_;  // gathered writes, at most options_.write_buffer_bytes
 };
 
 // Replaces (or creates) `path` with `bytes` through a PendingFile.

@@ -46,6 +46,37 @@ TEST(PendingFileTest, UnfinishedDataNeverCarriesTheFinalName) {
   EXPECT_EQ(entries(folder.path()), std::set<std::string>{"Plan.dwg"});
 }
 
+TEST(PendingFileTest, BufferedStreamedWritesKeepEveryByteInOrder) {
+  struct Case {
+    const char* name;
+    std::size_t buffer;
+    std::size_t block;
+  };
+  const Case cases[] = {
+      {"no buffer", 0, 1000},
+      {"blocks smaller than the buffer", 4096, 1000},
+      {"blocks the buffer's size", 4096, 4096},
+      {"blocks larger than the buffer", 4096, 5000},
+  };
+  std::string data;
+  for (int i = 0; i < 20000; ++i)
+    data.push_back(static_cast<char>('a' + i % 23));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder folder;
+    const std::filesystem::path target = folder / "big.bin";
+    PendingFileOptions options;
+    options.write_buffer_bytes = c.buffer;
+    Result<PendingFile> pending = PendingFile::create_beside(target, options);
+    ASSERT_TRUE(pending.ok());
+    for (std::size_t at = 0; at < data.size(); at += c.block)
+      ASSERT_TRUE(pending.value().write(std::string_view(data).substr(at, c.block)).ok());
+    EXPECT_FALSE(std::filesystem::exists(target));
+    ASSERT_TRUE(pending.value().commit().ok());
+    EXPECT_EQ(read_test_file(target), data);
+  }
+}
+
 TEST(PendingFileTest, ReplacedFileKeepsItsPermissionsUnlessACopyBringsItsOwn) {
   TestFolder folder;
   const std::filesystem::path target = folder / "NTUSER.hive";

@@ -23,7 +23,11 @@ ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(folder_.pat
                                    "--delay-ms",
                                    std::to_string(options.delay_ms),
                                    "--min-part-size",
-                                   std::to_string(options.min_part_size)};
+                                   std::to_string(options.min_part_size),
+                                   "--expiry-offset-s",
+                                   std::to_string(options.expiry_offset_s),
+                                   "--body-pause-ms",
+                                   std::to_string(options.body_pause_ms)};
   // The server ends with SIGTERM (then SIGKILL) and dies with the thread that started it,
   // so it never outlives a test process that crashes.
   testkit::ChildOptions child_options;

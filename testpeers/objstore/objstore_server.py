@@ -11,7 +11,9 @@ Buckets are addressed in the path ("/bucket/key") when the Host is an IP address
 "localhost", and as a sub-domain ("bucket.localhost") otherwise.
 
 Faults on purpose: --fail-part N answers 500 to every upload of part N; --delay-ms M
-waits M ms before each reply. Binds 127.0.0.1 on a free port and prints "PORT <n>".
+waits M ms before each reply; --expiry-offset-s S checks signed addresses as if it
+were S seconds later (they expire early); --body-pause-ms M sends an object's body in
+pieces of BODY_PIECE_BYTES with a pause of M ms after each (a slow download). Binds 127.0.0.1 on a free port and prints "PORT <n>".
 """
 
 import argparse
@@ -44,6 +46,7 @@ SUB_RESOURCES = {
 MAX_CLOCK_SKEW_S = 15 * 60
 SOCKET_TIMEOUT_S = 30
 MAX_BODY_BYTES = 64 * 1024 * 1024
+BODY_PIECE_BYTES = 16 * 1024
 MAX_PART_NUMBER = 10000
 LIST_PARTS_MAX = 1000
 
@@ -90,8 +93,10 @@ def is_path_style_host(hostname):
 
 
 class Store:
-    def __init__(self, root, keys, fail_part, delay_ms, min_part_size):
+    def __init__(self, root, keys, fail_part, delay_ms, min_part_size, expiry_offset_s=0, body_pause_ms=0):
         self.root = os.path.abspath(root)
+        self.expiry_offset_s = expiry_offset_s
+        self.body_pause_ms = body_pause_ms
         self.keys = keys
         self.fail_part = fail_part
         self.delay_ms = delay_ms
@@ -209,7 +214,7 @@ class Handler(BaseHTTPRequestHandler):
                 expiry = int(expires)
             except ValueError:
                 raise StoreError(403, "AccessDenied", "Invalid expires.")
-            if time.time() > expiry:
+            if time.time() + store.expiry_offset_s > expiry:
                 raise StoreError(403, "AccessDenied", "Request has expired.", Expires=expires)
             date_line = expires
         else:
@@ -358,7 +363,7 @@ class Handler(BaseHTTPRequestHandler):
                 data = object_file.read()
         except OSError:
             raise StoreError(404, "NoSuchKey", "The specified key does not exist.", Key=key)
-        self.send_reply(200, data, {"Content-Type": "application/octet-stream"})
+        self.send_reply(200, data, {"Content-Type": "application/octet-stream"}, pause_ms=store.body_pause_ms)
 
     # Replies.
 
@@ -374,7 +379,7 @@ class Handler(BaseHTTPRequestHandler):
         text = f'<?xml version="1.0" encoding="UTF-8"?>\n<Error>{inner}</Error>'
         self.send_reply(error.status, text.encode("utf-8"), {"Content-Type": "application/xml"}, close)
 
-    def send_reply(self, status, data, headers, close=False):
+    def send_reply(self, status, data, headers, close=False, pause_ms=0):
         self.send_response(status)
         self.send_header("x-oss-request-id", self.request_id)
         for name, value in headers.items():
@@ -384,7 +389,15 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
             self.close_connection = True
         self.end_headers()
-        if self.command != "HEAD":
+        if self.command != "HEAD" and pause_ms:
+            try:
+                for start in range(0, len(data), BODY_PIECE_BYTES):
+                    self.wfile.write(data[start:start + BODY_PIECE_BYTES])
+                    self.wfile.flush()
+                    time.sleep(pause_ms / 1000.0)
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True  # the client stopped reading: no news here
+        elif self.command != "HEAD":
             self.wfile.write(data)
 
 
@@ -395,11 +408,16 @@ def main():
     parser.add_argument("--fail-part", type=int, default=0, help="answer 500 to uploads of this part number")
     parser.add_argument("--delay-ms", type=int, default=0, help="wait before each reply")
     parser.add_argument("--min-part-size", type=int, default=100 * 1024, help="smallest part but the last")
+    parser.add_argument("--expiry-offset-s", type=int, default=0,
+                        help="signed addresses are checked as if it were this many seconds later")
+    parser.add_argument("--body-pause-ms", type=int, default=0,
+                        help="an object's body goes in pieces with this pause after each")
     args = parser.parse_args()
     keys = dict(pair.split(":", 1) for pair in args.key)
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    server.store = Store(args.root, keys, args.fail_part, args.delay_ms, args.min_part_size)
+    server.store = Store(args.root, keys, args.fail_part, args.delay_ms, args.min_part_size,
+                         args.expiry_offset_s, args.body_pause_ms)
     print(f"PORT {server.server_address[1]}", flush=True)
     try:
         server.serve_forever()

@@ -212,7 +212,11 @@ class Handler(socketserver.BaseRequestHandler):
         if fault == "close":
             return False
         status = int(reply.get("status", 200))
-        if "body_hex" in reply:
+        body_file = None
+        if "body_file" in reply:
+            body_file = open(reply["body_file"], "rb")
+            body = b""
+        elif "body_hex" in reply:
             body = bytes.fromhex(reply["body_hex"])
         else:
             body = reply.get("body", "").encode("utf-8")
@@ -222,12 +226,18 @@ class Handler(socketserver.BaseRequestHandler):
         for name, value in reply.get("headers", []):
             head.append("%s: %s" % (name, value))
             names.add(name.lower())
+        length = os.fstat(body_file.fileno()).st_size if body_file else len(body)
         if fault != "no_length" and "content-length" not in names:
-            head.append("Content-Length: %d" % reply.get("announced_length", len(body)))
+            head.append("Content-Length: %d" % reply.get("announced_length", length))
         if "content-type" not in names and body:
             head.append("Content-Type: text/plain; charset=utf-8")
         head.append("Connection: %s" % ("keep-alive" if keep_alive else "close"))
         self.request.sendall(("\r\n".join(head) + "\r\n\r\n").encode("latin-1"))
+        if body_file:
+            with body_file:
+                if request["method"] != "HEAD":
+                    self.request.sendfile(body_file)
+            return keep_alive
         if request["method"] == "HEAD":
             return keep_alive
         if fault == "short_body":
@@ -251,12 +261,11 @@ class Handler(socketserver.BaseRequestHandler):
             if path.endswith("/"):
                 name = os.path.join(name, "index.html")  # a folder serves its index page
             if name.startswith(base + os.sep) and os.path.isfile(name):
-                with open(name, "rb") as f:
-                    body = f.read()
                 kind = mimetypes.guess_type(name)[0] or "application/octet-stream"
                 if kind.startswith("text/") or kind == "application/javascript":
                     kind += "; charset=utf-8"
-                return {"status": 200, "headers": [["Content-Type", kind]], "body_hex": body.hex()}
+                # Sent straight from the file, so large files cost no memory.
+                return {"status": 200, "headers": [["Content-Type", kind]], "body_file": name}
         return {"status": 404, "body": "no such page: " + path}
 
 

@@ -1,18 +1,11 @@
 // The cadhost program driven from outside: a script that opens and saves a drawing, and
 // a second process that finds the plug-in's palette and sends it a record.
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/cad/host/host_test_support.h"
 #include "platform/win/messages.h"
-#include "platform/win/unique_fd.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
 
@@ -23,36 +16,10 @@ namespace {
 
 constexpr int kHostStartTimeoutMs = 30000;
 constexpr int kHostExitTimeoutMs = 30000;
-constexpr int kControlTimeoutMs = 20000;
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Sends command lines to the host's control socket and reads its reply.
-std::string control(const std::filesystem::path& socket_path, const std::string& lines) {
-  win::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    return "<no connection>";
-  if (::send(fd.get(), lines.data(), lines.size(), MSG_NOSIGNAL) !=
-      static_cast<ssize_t>(lines.size()))
-    return "<not sent>";
-  ::shutdown(fd.get(), SHUT_WR);
-  std::string reply;
-  char chunk[4096];
-  for (;;) {
-    pollfd wait{fd.get(), POLLIN, 0};
-    if (::poll(&wait, 1, kControlTimeoutMs) <= 0)
-      return reply + "<timed out>";
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n <= 0)
-      return reply;
-    reply.append(chunk, static_cast<size_t>(n));
-  }
 }
 
 class CadHostProgramTest : public cad::testing::HostFixture {};
@@ -140,9 +107,9 @@ TEST_F(CadHostProgramTest, AnotherProcessFindsThePaletteAndGetsItsAnswer) {
   EXPECT_EQ(win::send_message(palette, win::WM_COPYDATA, 0, reinterpret_cast<win::LParam>(&data)),
             static_cast<win::LResult>(7000 + record.size()));
 
-  const std::string reply = control(socket_path, "TESTHELLO\n");
+  const std::string reply = cad::testing::send_control(socket_path, "TESTHELLO\n");
   EXPECT_NE(reply.find("hello from the plug-in"), std::string::npos) << reply;
-  control(socket_path, "QUIT\n");
+  cad::testing::send_control(socket_path, "QUIT\n");
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(read_file(log), "init\nunload\n");
   EXPECT_FALSE(win::is_window(palette));

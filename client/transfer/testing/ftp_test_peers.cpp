@@ -13,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "client/transfer/testing/loopback_listener.h"
+
 namespace nsFTP::testing {
 namespace {
 
@@ -37,15 +39,7 @@ std::optional<testkit::ChildProcess> StartServer(const std::string& program,
 }
 
 std::uint16_t FreeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  ::close(fd);
-  return ntohs(a.sin_port);
+  return CLoopbackListener().Port();
 }
 
 bool WaitUntilListening(std::uint16_t port, int timeoutMs) {

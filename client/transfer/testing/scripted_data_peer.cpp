@@ -1,6 +1,5 @@
 #include "client/transfer/testing/scripted_data_peer.h"
 
-#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,27 +19,17 @@ constexpr int kDataIdleTimeoutMs = 10000;
 }  // namespace
 
 CScriptedDataPeer::CScriptedDataPeer(CDataPlan plan) : m_plan(std::move(plan)) {
-  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(m_listener, 1);
-  socklen_t length = sizeof a;
-  ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length);
-  m_port = ntohs(a.sin_port);
   m_thread = std::thread([this] { Serve(); });
 }
 
 CScriptedDataPeer::~CScriptedDataPeer() {
   m_stop = true;
   m_thread.join();
-  ::close(m_listener);
 }
 
 std::string CScriptedDataPeer::PassiveReply() const {
-  return "227 Entering Passive Mode (127,0,0,1," + std::to_string(m_port >> 8) + "," +
-         std::to_string(m_port & 0xFF) + ").";
+  return "227 Entering Passive Mode (127,0,0,1," + std::to_string(m_listener.Port() >> 8) + "," +
+         std::to_string(m_listener.Port() & 0xFF) + ").";
 }
 
 bool CScriptedDataPeer::SendAll(int fd, const char* bytes, size_t size) {
@@ -67,12 +56,7 @@ bool CScriptedDataPeer::SendAll(int fd, const char* bytes, size_t size) {
 }
 
 void CScriptedDataPeer::Serve() {
-  int fd = -1;
-  for (int waited = 0; fd < 0 && !m_stop && waited < kDataIdleTimeoutMs; waited += kPollSliceMs) {
-    pollfd p{m_listener, POLLIN, 0};
-    if (::poll(&p, 1, kPollSliceMs) > 0)
-      fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-  }
+  int fd = m_listener.Accept(m_stop, kDataIdleTimeoutMs);
   if (fd < 0)
     return;
   const std::string& bytes = m_plan.bytes;

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "client/transfer/testing/loopback_listener.h"
+
 namespace nsFTP::testing {
 
 struct CDataPlan {
@@ -36,8 +38,7 @@ class CScriptedDataPeer {
   bool SendAll(int fd, const char* bytes, size_t size);
 
   CDataPlan m_plan;
-  int m_listener = -1;
-  std::uint16_t m_port = 0;
+  CLoopbackListener m_listener;
   std::atomic<std::int64_t> m_sent{0};
   std::atomic<bool> m_stop{false};
   std::thread m_thread;  // last: starts once everything else is set

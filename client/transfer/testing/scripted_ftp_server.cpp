@@ -1,6 +1,5 @@
 #include "client/transfer/testing/scripted_ftp_server.h"
 
-#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,22 +49,12 @@ std::vector<CScriptStep> LoggedOn(std::vector<CScriptStep> more) {
 CScriptedFtpServer::CScriptedFtpServer(std::vector<std::string> greeting,
                                        std::vector<CScriptStep> steps, int piecePauseMs)
     : m_greeting(std::move(greeting)), m_steps(std::move(steps)), m_piecePauseMs(piecePauseMs) {
-  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(m_listener, 1);
-  socklen_t length = sizeof a;
-  ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length);
-  m_port = ntohs(a.sin_port);
   m_thread = std::thread([this] { Serve(); });
 }
 
 CScriptedFtpServer::~CScriptedFtpServer() {
   m_stop = true;
   m_thread.join();
-  ::close(m_listener);
 }
 
 std::vector<std::string> CScriptedFtpServer::Received() {
@@ -85,13 +74,7 @@ bool CScriptedFtpServer::SendPieces(int fd, const std::vector<std::string>& piec
 }
 
 void CScriptedFtpServer::Serve() {
-  // Wait for the client, a slice at a time so that destruction is never held up.
-  int fd = -1;
-  for (int waited = 0; fd < 0 && !m_stop && waited < kScriptIdleTimeoutMs; waited += kPollSliceMs) {
-    pollfd p{m_listener, POLLIN, 0};
-    if (::poll(&p, 1, kPollSliceMs) > 0)
-      fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-  }
+  int fd = m_listener.Accept(m_stop, kScriptIdleTimeoutMs);
   if (fd < 0)
     return;
   if (!SendPieces(fd, m_greeting)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/transfer/ftp_types.h"
+#include "client/transfer/testing/loopback_listener.h"
 
 namespace nsFTP::testing {
 
@@ -36,7 +37,7 @@ class CScriptedFtpServer {
   CScriptedFtpServer(const CScriptedFtpServer&) = delete;
   CScriptedFtpServer& operator=(const CScriptedFtpServer&) = delete;
 
-  std::uint16_t Port() const { return m_port; }
+  std::uint16_t Port() const { return m_listener.Port(); }
   // The command lines received so far, without CR LF (raw bytes).
   std::vector<std::string> Received();
 
@@ -45,8 +46,7 @@ class CScriptedFtpServer {
   // False when the client went or the server is stopping.
   bool SendPieces(int fd, const std::vector<std::string>& pieces);
 
-  int m_listener = -1;
-  std::uint16_t m_port = 0;
+  CLoopbackListener m_listener;
   std::vector<std::string> m_greeting;
   std::vector<CScriptStep> m_steps;
   int m_piecePauseMs;

@@ -60,9 +60,17 @@ def color_key(e):
     return ("index", get(e, "color", 256))
 
 
+def record_name(table, written):
+    """The name of the record a layer or linetype text names (ignoring case)."""
+    return table.get(written).dxf.name if table.has_entry(written) else written
+
+
 def common(a, b):
-    return (color_key(a) == color_key(b) and get(a, "layer", "0") == get(b, "layer", "0")
-            and get(a, "linetype", "BYLAYER") == get(b, "linetype", "BYLAYER")
+    layer_a = record_name(a.doc.layers, get(a, "layer", "0"))
+    layer_b = record_name(b.doc.layers, get(b, "layer", "0"))
+    type_a = record_name(a.doc.linetypes, get(a, "linetype", "BYLAYER"))
+    type_b = record_name(b.doc.linetypes, get(b, "linetype", "BYLAYER"))
+    return (color_key(a) == color_key(b) and layer_a == layer_b and type_a == type_b
             and scalar(get(a, "ltscale", 1.0), get(b, "ltscale", 1.0))
             and get(a, "lineweight", -1) == get(b, "lineweight", -1))
 
@@ -246,6 +254,23 @@ def lw_equal(a, b):
     return True
 
 
+def image_corners(e):
+    """The clip boundary in world coordinates when clipping is on, else the whole frame."""
+    path = [Vec3(p) for p in e.boundary_path] if e.dxf.flags & 4 and e.dxf.clipping else []
+    rectangle = get(e, "clipping_boundary_type", 1) == 1
+    if (rectangle and len(path) != 2) or (not rectangle and len(path) < 3):
+        size = Vec3(e.dxf.image_size)
+        path, rectangle = [Vec3(-0.5, -0.5), Vec3(size.x - 0.5, size.y - 0.5)], True
+    if rectangle:
+        a, b = path
+        path = [a, Vec3(b.x, a.y), b, Vec3(a.x, b.y)]
+    elif path[0].isclose(path[-1]):
+        path = path[:-1]
+    u, v, height = Vec3(e.dxf.u_pixel), Vec3(e.dxf.v_pixel), e.dxf.image_size[1]
+    origin = Vec3(e.dxf.insert)
+    return [origin + u * (p.x + 0.5) + v * (height - p.y - 0.5) for p in path]
+
+
 def grips(e):
     t = e.dxftype()
     if t == "RAY":
@@ -254,6 +279,23 @@ def grips(e):
         return [Vec3(get(e, f"vtx{i}", Vec3())) for i in range(4)]
     if t == "POLYLINE" and (e.is_2d_polyline or e.is_3d_polyline):
         return [Vec3(v.dxf.location) for v in e.vertices]
+    if t == "POLYLINE":  # meshes: their vertices, not a polyface's face records
+        return [Vec3(v.dxf.location) for v in e.vertices
+                if not (v.dxf.flags & 128) or v.dxf.flags & 64]
+    if t in ("IMAGE", "WIPEOUT"):
+        return image_corners(e)
+    if t == "MULTILEADER":
+        ctx = e.context
+        points = []
+        if ctx.mtext is not None:
+            points.append(Vec3(ctx.mtext.insert))
+        if ctx.block is not None:
+            points.append(Vec3(ctx.block.insert))
+        for leader in ctx.leaders:
+            points.append(Vec3(leader.last_leader_point))
+            for line in leader.lines:
+                points.extend(Vec3(v) for v in line.vertices)
+        return points
     return []
 
 

@@ -17,7 +17,8 @@ import os
 import sys
 
 import ezdxf
-from ezdxf.math import Vec3
+from ezdxf.math import Vec2, Vec3
+from ezdxf.render import mleader
 
 TOL = 0.001
 ABOVE = 1.1e-3  # a scalar or point change that is a difference
@@ -93,7 +94,38 @@ def builders(doc):
         "ray": lambda: msp.add_ray((1, 2), (0, 1)),
         "solid": lambda: msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)]),
         "polyline2d": lambda: msp.add_polyline2d([(0, 0), (5, 5), (10, 0)]),
+        "wipeout": lambda: msp.add_wipeout([(0, 0), (10, 0), (10, 5), (0, 5)]),
+        "image": lambda: msp.add_image(doc.add_image_def("plan.png", size_in_pixel=(100, 50)),
+                                       insert=(1, 2), size_in_units=(10, 5)),
+        "mleader": lambda: make_mleader(msp),
+        "polymesh": lambda: make_polymesh(msp),
+        "polyface": lambda: make_polyface(msp),
+        "line_ltype": lambda: msp.add_line((1, 2), (5, 6), dxfattribs={"linetype": "Continuous"}),
+        "line_wall": lambda: msp.add_line((1, 2), (5, 6), dxfattribs={"layer": "WALL"}),
+        "line_roof": lambda: msp.add_line((1, 2), (5, 6), dxfattribs={"layer": "ROOF"}),
     }
+
+
+def make_mleader(msp):
+    builder = msp.add_multileader_mtext("Standard")
+    builder.set_content("MLeader")
+    builder.add_leader_line(mleader.ConnectionSide.left, [Vec2(0, 0), Vec2(2, 3)])
+    builder.build(insert=Vec2(5, 5))
+    return builder.multileader
+
+
+def make_polymesh(msp):
+    mesh = msp.add_polymesh((2, 2))
+    for i in range(2):
+        for j in range(2):
+            mesh.set_mesh_vertex((i, j), (i, j, i * j))
+    return mesh
+
+
+def make_polyface(msp):
+    face = msp.add_polyface()
+    face.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0)])
+    return face
 
 
 def make_hatch(msp, user_defined):
@@ -217,6 +249,25 @@ def grips_ray(e, d):
     e.dxf.start = shift(e.dxf.start, d)
 
 
+def mleader_vertex(e, d):
+    vertices = e.context.leaders[0].lines[0].vertices
+    vertices[1] = shift(vertices[1], d)
+
+
+def polymesh_vertex(e, d):
+    e.set_mesh_vertex((1, 1), shift(e.get_mesh_vertex((1, 1)).dxf.location, d))
+
+
+def polyface_vertex(e, d):
+    vertex = e.vertices[1]
+    vertex.dxf.location = shift(vertex.dxf.location, d)
+
+
+def rename_layer_record(e, d):
+    record = e.doc.layers.get(e.dxf.layer)
+    record.dxf.name = record.dxf.name.lower()
+
+
 CASES = [
     ("line", "startPoint", "P", move_attr("start")),
     ("line", "endPoint", "P", move_attr("end")),
@@ -334,9 +385,19 @@ CASES = [
     ("face", "layer", "E", lambda e, d: e.dxf.set("layer", "L1")),
     ("ray", "gripPoint", "P", grips_ray),
     ("solid", "gripPoint", "P", lambda e, d: e.dxf.set("vtx0", shift(e.dxf.vtx0, d))),
-    # Common properties, on lines.
+    ("wipeout", "gripPoint", "P", move_attr("insert")),
+    ("image", "gripPoint", "P", move_attr("insert")),
+    ("mleader", "gripPoint", "P", mleader_vertex),
+    ("polymesh", "gripPoint", "P", polymesh_vertex),
+    ("polyface", "gripPoint", "P", polyface_vertex),
+    # Common properties, on lines. Layer and linetype texts name records ignoring case
+    # (no linetype is ByLayer); the records' own names compare with case.
     ("line", "color", "E", lambda e, d: e.dxf.set("color", 3)),
     ("line", "layerCase", "E", lambda e, d: e.dxf.set("layer", "l1")),
+    ("line_wall", "layerTextCase", "E=", lambda e, d: e.dxf.set("layer", "wall")),
+    ("line_ltype", "linetypeCase", "E=", lambda e, d: e.dxf.set("linetype", "CONTINUOUS")),
+    ("line", "linetypeByLayer", "E=", lambda e, d: e.dxf.set("linetype", "ByLayer")),
+    ("line_roof", "layerRecordCase", "E", rename_layer_record),
     ("line", "linetype", "E", lambda e, d: e.dxf.set("linetype", "DASHED")),
     ("line", "linetypeScale", "S", set_attr("ltscale")),
     ("line", "lineweight", "E", lambda e, d: e.dxf.set("lineweight", 50)),
@@ -345,6 +406,8 @@ CASES = [
 
 def setup(doc):
     doc.layers.add("L1")
+    doc.layers.add("WALL")
+    doc.layers.add("ROOF")
     doc.layers.add("OFF").off()
     doc.layers.add("FROZEN").freeze()
     for name in ("B1", "B2"):
@@ -360,7 +423,8 @@ def write_kinds(outdir):
              "spline": 15, "xline": 16, "dim_angular2l": 17, "dim_angular3p": 18,
              "dim_aligned": 19, "dim_diametric": 20, "dim_ordinate": 21, "dim_radial": 22,
              "dim_rotated": 23, "dim_arc": 24, "dim_large_radial": 25, "face": 14, "ray": 66,
-             "solid": 66, "polyline2d": 66}
+             "solid": 66, "polyline2d": 66, "wipeout": 66, "image": 66, "mleader": 66,
+             "polymesh": 66, "polyface": 66}
     lines = []
     msp = doc.modelspace()
     for kind, code in codes.items():

@@ -10,6 +10,7 @@
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/dimensions.h"
+#include "platform/cad/entities/frame_entities.h"
 #include "platform/cad/entities/other_entities.h"
 #include "platform/cad/entities/text_entities.h"
 
@@ -107,6 +108,9 @@ const std::unordered_map<std::string_view, Maker>& entity_makers() {
       {"3DFACE", &make<Face>},
       {"MLINE", &make<Mline>},
       {"VIEWPORT", &make<Viewport>},
+      {"IMAGE", &make<RasterImage>},
+      {"WIPEOUT", &make<Wipeout>},
+      {"MULTILEADER", &make<MLeader>},
       {"BLOCK", &make<BlockBegin>},
       {"ENDBLK", &make<BlockEnd>},
   };

@@ -215,9 +215,9 @@ std::vector<Point3d> Polyline3d::vertex_points() const {
   return sub_vertex_points(*this);
 }
 
-Point3d Vertex::position() const {
-  // The location follows the last subclass marker before it (AcDb2dVertex,
-  // AcDb3dPolylineVertex, ...), so look for it anywhere after the head.
+size_t Vertex::own_tag(int code) const {
+  // The vertex's values follow the last subclass marker before them (AcDb2dVertex,
+  // AcDb3dPolylineVertex, ...), so look for them anywhere after the head.
   bool past_head = false;
   const size_t n = tag_count();
   for (size_t i = 0; i < n; ++i) {
@@ -225,16 +225,47 @@ Point3d Vertex::position() const {
       break;
     if (tag_code(i) == 100)
       past_head = true;
-    if (!past_head || tag_code(i) != 10)
-      continue;
-    Point3d p{dxf::parse_real(tag_value(i)).value_or(0.0), 0, 0};
-    if (i + 1 < n && tag_code(i + 1) == 20)
-      p.y = dxf::parse_real(tag_value(i + 1)).value_or(0.0);
-    if (i + 2 < n && tag_code(i + 2) == 30)
-      p.z = dxf::parse_real(tag_value(i + 2)).value_or(0.0);
-    return p;
+    if (past_head && tag_code(i) == code)
+      return i;
   }
-  return {};
+  return kNotFound;
+}
+
+Point3d Vertex::position() const {
+  const size_t i = own_tag(10);
+  if (i == kNotFound)
+    return {};
+  const size_t n = tag_count();
+  Point3d p{dxf::parse_real(tag_value(i)).value_or(0.0), 0, 0};
+  if (i + 1 < n && tag_code(i + 1) == 20)
+    p.y = dxf::parse_real(tag_value(i + 1)).value_or(0.0);
+  if (i + 2 < n && tag_code(i + 2) == 30)
+    p.z = dxf::parse_real(tag_value(i + 2)).value_or(0.0);
+  return p;
+}
+
+int Vertex::vertex_flags() const {
+  const size_t i = own_tag(70);
+  return i == kNotFound ? 0 : static_cast<int>(dxf::parse_integer(tag_value(i)).value_or(0));
+}
+
+std::vector<Point3d> PolylineMesh::grip_points() const {
+  constexpr int kMeshVertex = 64;
+  constexpr int kPolyfaceRecord = 128;
+  std::vector<Point3d> points;
+  Database* db = database();
+  if (db == nullptr)
+    return points;
+  for (ObjectId id : sub_entities()) {
+    const auto* vertex = db->object_as<Vertex>(id);
+    if (vertex == nullptr)
+      continue;
+    const int flags = vertex->vertex_flags();
+    if ((flags & kPolyfaceRecord) != 0 && (flags & kMeshVertex) == 0)
+      continue;
+    points.push_back(vertex->position());
+  }
+  return points;
 }
 
 int Spline::num_fit_points() const {

@@ -141,10 +141,13 @@ class Polyline3d : public Curve {
   std::vector<Point3d> vertex_points() const;
 };
 
-// The other POLYLINE forms (polyface and polygon meshes) keep their tags only.
+// The other POLYLINE forms (polyface and polygon meshes) keep their tags; their grip points
+// are the mesh vertices in order (a polyface's face records, VERTEXes with flag 128 but not
+// 64, are no points).
 class PolylineMesh : public Entity {
  public:
   Result<void> transform_by(const Placement& placement) override;
+  std::vector<Point3d> grip_points() const override;
 };
 
 class Vertex : public Entity {
@@ -153,6 +156,12 @@ class Vertex : public Entity {
   static constexpr std::string_view kMarker = "AcDbVertex";
   // The location sits in the vertex's own second subclass (AcDb2dVertex, AcDb3dPolylineVertex...).
   Point3d position() const;
+  // Group 70 of the vertex's own subclass (64 a mesh vertex, 128 a polyface record).
+  int vertex_flags() const;
+
+ private:
+  // The first tag with `code` after the head, or kNotFound.
+  size_t own_tag(int code) const;
 };
 
 class Spline : public Curve {

@@ -223,6 +223,11 @@ Result<bool> Document::saved() const {
   return !document->is_modified();
 }
 
+Result<std::uint32_t> Document::hwnd() const {
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  return document->frame_window();
+}
+
 Result<void> Document::activate() {
   ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
   host_.documents().activate(document);
@@ -291,6 +296,12 @@ Result<Value> Document::invoke(std::int32_t id, int kind, const std::vector<Valu
       return as_value(full_name());
     case dispid::kDocActivate:
       return as_value(activate());
+    case dispid::kDocHwnd: {
+      Result<std::uint32_t> window = hwnd();
+      if (!window.ok())
+        return window.error();
+      return Value(static_cast<std::int32_t>(window.value()));
+    }
     case dispid::kDocSave:
       return as_value(save());
     case dispid::kDocRegen:

@@ -61,6 +61,7 @@ inline constexpr std::int32_t kDocSaveAs = 48;
 inline constexpr std::int32_t kDocRegen = 54;
 inline constexpr std::int32_t kDocActivate = 57;
 inline constexpr std::int32_t kDocClose = 58;
+inline constexpr std::int32_t kDocHwnd = 62;
 inline constexpr std::int32_t kPreferencesFiles = 0x60020001;
 inline constexpr std::int32_t kFilesSupportPath = 0;
 }  // namespace dispid
@@ -128,6 +129,8 @@ class Document final : public Object {
   [[nodiscard]] Result<std::string> path() const;
   [[nodiscard]] Result<bool> saved() const;
   [[nodiscard]] Result<void> activate();
+  // HWND: the document's window (the MDI child frame that holds its drawing view).
+  [[nodiscard]] Result<std::uint32_t> hwnd() const;
   [[nodiscard]] Result<void> save();
   // Every file type is written in the host's drawing format.
   [[nodiscard]] Result<void> save_as(const std::string& file_name, std::int32_t file_type);

@@ -4,6 +4,7 @@
 
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/win/windows.h"
 
 namespace platform::cad {
 namespace {
@@ -60,6 +61,11 @@ TEST_F(AutomationTest, DocumentsByDispatchIdFromTemplateToClose) {
   EXPECT_EQ(host_->get_variable("INSUNITS"), "6");
   EXPECT_FALSE(typed->saved().value());
   EXPECT_FALSE(typed->set_variable("NOSUCHVAR", static_cast<std::int32_t>(1)).ok());
+  // Its window is the frame that holds the drawing view.
+  const std::int32_t window =
+      std::get<std::int32_t>(call(doc, dispid::kDocHwnd, automation::kPropertyGet));
+  EXPECT_EQ(static_cast<std::uint32_t>(window), typed->get()->frame_window());
+  EXPECT_EQ(win::get_parent(typed->get()->view_window()), typed->get()->frame_window());
 
   // The same document by index; closing it saved keeps the change.
   const ObjectPtr first = object(
@@ -74,6 +80,7 @@ TEST_F(AutomationTest, DocumentsByDispatchIdFromTemplateToClose) {
 
   // A closed document, a missing file, a wrong index and an unknown member are errors with
   // a description.
+  EXPECT_FALSE(typed->hwnd().ok());
   Result<Value> closed = doc->invoke(dispid::kDocFullName, automation::kPropertyGet, {});
   ASSERT_FALSE(closed.ok());
   EXPECT_EQ(closed.error().code, automation::kDispException);

@@ -449,7 +449,10 @@ bool CadHost::run_one() {
   if (status == kRtNone)
     return false;
   if (status == kRtCancel) {
-    print("*Cancel*\n");
+    // At the command prompt nothing runs to be cancelled; a cancel the user typed is
+    // answered, one that leads a string sent without echo is not.
+    if (editor_->last_token_echoed())
+      print("*Cancel*\n");
     return true;
   }
   if (!name.empty())

@@ -3,7 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -13,10 +19,42 @@
 #include "platform/cad/test_support.h"
 #include "platform/registry/registry.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/unique_fd.h"
 
 namespace platform::cad::testing {
 
 using CommandRun = ScriptRun;
+
+// How long a control request may take to be answered.
+inline constexpr int kControlReplyTimeoutMs = 20000;
+
+// Sends command lines to a running cadhost's control socket and reads its reply (what the
+// host printed while running them); "<no connection>", "<not sent>" or a reply ending in
+// "<timed out>" when that failed.
+inline std::string send_control(const std::filesystem::path& socket_path,
+                                const std::string& lines) {
+  platform::win::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    return "<no connection>";
+  if (::send(fd.get(), lines.data(), lines.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(lines.size()))
+    return "<not sent>";
+  ::shutdown(fd.get(), SHUT_WR);
+  std::string reply;
+  char chunk[4096];
+  for (;;) {
+    pollfd wait{fd.get(), POLLIN, 0};
+    if (::poll(&wait, 1, kControlReplyTimeoutMs) <= 0)
+      return reply + "<timed out>";
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n <= 0)
+      return reply;
+    reply.append(chunk, static_cast<size_t>(n));
+  }
+}
 
 inline std::string python() {
   return "PATH=\"$(getconf PATH)\" python3 ";

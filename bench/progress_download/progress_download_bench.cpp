@@ -1,0 +1,107 @@
+// Throughput of the download dialog over HTTP: CProgressDlg::DownloadFile fetching a
+// file from the loopback test platform into a local file, beside curl fetching the same
+// file from the same server into a file, in the same run. Each round runs both; the
+// medians are printed with the dialog's ratio to curl's rate (the goal: at least 0.8).
+// Usage: progress_download_bench [megabytes, default 200] [rounds, default 5]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/files/progress_dlg.h"
+#include "platform/fs/test_folder.h"
+#include "platform/ui/users/user.h"
+#include "platform/win/test_desktop.h"
+#include "testpeers/platform/platform_server.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultMegabytes = 200;
+constexpr int kDefaultRounds = 5;
+constexpr const char* kCurlTimeoutSeconds = "300";
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void WriteFile(const stdfs::path& path, long long bytes) {
+  std::ofstream out(path, std::ios::binary);
+  std::string block(1 << 20, '\0');
+  for (size_t i = 0; i < block.size(); ++i)
+    block[i] = static_cast<char>(i * 31 + i / 7);
+  for (long long done = 0; done < bytes; done += static_cast<long long>(block.size()))
+    out.write(block.data(),
+              static_cast<std::streamsize>(std::min<long long>(bytes - done, block.size())));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int megabytes = argc > 1 ? std::atoi(argv[1]) : kDefaultMegabytes;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : kDefaultRounds;
+  if (megabytes <= 0 || rounds <= 0) {
+    std::fprintf(stderr, "usage: progress_download_bench [megabytes] [rounds]\n");
+    return 2;
+  }
+  platform::win::testing::TestDesktop desktop;
+  const stdfs::path pages = desktop.folder() / "pages";
+  const stdfs::path local = desktop.folder() / "local";
+  stdfs::create_directories(pages);
+  stdfs::create_directories(local);
+  WriteFile(pages / "big.dwg", static_cast<long long>(megabytes) << 20);
+
+  testpeers::test_platform::ServerOptions options;
+  options.pages = pages;
+  auto server = testpeers::test_platform::PlatformServer::start(options);
+  if (!server.ok()) {
+    std::fprintf(stderr, "the test platform did not start: %s\n", server.error().message.c_str());
+    return 1;
+  }
+  const std::string url = server.value().url("/big.dwg");
+  platform::ui::DefaultUser user;  // a failure's box takes its default button
+  platform::ui::ScopedUser installed(&user);
+
+  std::vector<double> dialog, curl;
+  for (int round = 0; round < rounds; ++round) {
+    stdfs::remove(local / "dialog.dwg");
+    auto start = Clock::now();
+    CProgressDlg dlg;
+    dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+    int result = dlg.DownloadFile(url, (local / "dialog.dwg").string(), "");
+    // The dialog waits 500 ms on its first timer before it starts: not transfer time.
+    double seconds = Seconds(start) - kStepDelayMs / 1000.0;
+    if (result != 1) {
+      std::fprintf(stderr, "the dialog's download failed\n");
+      return 1;
+    }
+    dialog.push_back(seconds);
+
+    stdfs::remove(local / "curl.dwg");
+    start = Clock::now();
+    std::string command = std::string("curl -s --noproxy '*' --max-time ") + kCurlTimeoutSeconds +
+                          " -o " + (local / "curl.dwg").string() + " " + url;
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "curl failed\n");
+      return 1;
+    }
+    curl.push_back(Seconds(start));
+    std::printf("round %d: dialog %.3f s, curl %.3f s\n", round + 1, dialog.back(), curl.back());
+  }
+  const double ours = Median(dialog), theirs = Median(curl);
+  std::printf("%d MB over HTTP, median of %d: dialog %.1f MB/s, curl %.1f MB/s, ratio %.2f\n",
+              megabytes, rounds, megabytes / ours, megabytes / theirs, theirs / ours);
+  return 0;
+}

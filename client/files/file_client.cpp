@@ -1,0 +1,157 @@
+#include "client/files/file_client.h"
+
+#include <filesystem>
+
+#include "client/files/progress_dlg.h"
+#include "client/sysutil/system_utils.h"
+#include "client/webapi/json_text.h"
+#include "platform/shell/file_operation.h"
+#include "platform/text/case.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/win/clipboard.h"
+
+namespace shell = platform::shell;
+namespace win = platform::win;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+std::string WithSeparator(const std::string& folder) {
+  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+std::string FileNameOf(const std::string& path) {
+  return stdfs::path(path).filename().string();
+}
+
+std::uint32_t ReadU32(const std::string& bytes) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+  return value;
+}
+
+// Result 1 when the shell did all, else 2.
+int ShellResult(const shell::FileOperationResult& result) {
+  return result.code == 0 && !result.aborted ? 1 : 2;
+}
+
+}  // namespace
+
+std::string PastePatternOf(const std::string& path) {
+  size_t dot = path.rfind('.');
+  return "*" + platform::text::to_lower(dot == std::string::npos ? path : path.substr(dot));
+}
+
+void CFileClient::SetServerFromFileInfo(int transferType, const std::string& server,
+                                        const std::string& bucket, const std::string& user,
+                                        const std::string& password, int port) {
+  m_nTransferType = transferType;
+  m_strServer = server;
+  m_strBucket = bucket;
+  m_strUser = user;
+  m_strPassword = password;
+  m_nPort = port;
+}
+
+void CFileClient::SetServerInfo(const Json::Value& clientParam, const Json::Value& serverInfo,
+                                const Json::Value& dirInfo, const Json::Value& extra) {
+  m_jsonClientParam = clientParam;
+  m_jsonServerInfo = serverInfo;
+  m_jsonDirInfo = dirInfo;
+  m_jsonExtra = extra;
+  m_nTransferType = GetJsonInt(serverInfo, "FTPType");
+  m_strServer = GetJsonString(serverInfo, "FileServer");
+  DecodeBase64Text(m_strServer);
+  m_strBucket = GetJsonString(serverInfo, "FileBucket");
+  m_strUser = GetJsonString(serverInfo, "FileUserId");
+  DecodeBase64Text(m_strUser);
+  m_strPassword = GetJsonString(serverInfo, "FileUserPWD");
+  DecodeBase64Text(m_strPassword);
+  m_nPort = GetJsonInt(serverInfo, "FileServerPort");
+  m_strEngineService = GetJsonString(clientParam, "EngineService");
+  m_nDirId = GetJsonInt(dirInfo, "Id");
+  m_nProjectId = GetJsonInt(dirInfo, "PMId");
+  m_nServerInfoId = GetJsonInt(serverInfo, "Id");
+}
+
+int CFileClient::DeleteFiles(const std::vector<std::string>& paths) {
+  return ShellResult(shell::sh_file_operation(
+      {m_owner, shell::FO_DELETE, paths, {}, shell::FOF_ALLOWUNDO | shell::FOF_MULTIDESTFILES}));
+}
+
+int CFileClient::PasteFiles(const std::string& folder, const std::string& allowed, bool move) {
+  auto effectFormat = win::register_clipboard_format(kPreferredDropEffectFormat);
+  auto clipboard = win::Clipboard::open(win::kNoWindow);
+  if (!clipboard.ok())
+    return 2;
+  bool isMove = move;
+  std::vector<std::string> taken;
+  if (std::optional<std::string> drop = clipboard.value().get_data(win::CF_HDROP)) {
+    std::uint32_t effect = kDropEffectCopy;
+    if (effectFormat.ok())
+      if (auto data = clipboard.value().get_data(effectFormat.value()); data && data->size() >= 4)
+        effect = ReadU32(*data);
+    isMove = isMove || (effect & kDropEffectMove) != 0;
+    auto files = win::drag_query_files(*drop);
+    if (files.ok())
+      for (const std::string& file : files.value())
+        // A plain substring test of the filter: "*.*" alone admits nothing.
+        if (allowed.find(PastePatternOf(file)) != std::string::npos)
+          taken.push_back(file);
+  }
+  (void)clipboard.value().close();
+  if (taken.empty())
+    return 3;
+  const std::string target = WithSeparator(folder);
+  std::vector<std::string> targets;
+  for (const std::string& file : taken)
+    targets.push_back(MakeCopyFileName(target, FileNameOf(file)));
+  return ShellResult(shell::sh_file_operation({m_owner, isMove ? shell::FO_MOVE : shell::FO_COPY,
+                                               taken, targets, shell::FOF_MULTIDESTFILES}));
+}
+
+int CFileClient::ImportFiles(std::vector<std::string>& paths, std::string& folder) {
+  std::string work = WithSeparator(folder);
+  if (!FolderExists(work)) {
+    std::string made = work, message;
+    if (!EnsureFolderExists(made, message)) {
+      platform::ui::app_message_box(message, platform::ui::MB_OK, m_owner);
+      return 2;
+    }
+    work = WithSeparator(made);
+    folder = work;
+  }
+  std::vector<std::string> all, sources, targets;
+  for (const std::string& path : paths) {
+    std::string target = work + FileNameOf(path);
+    all.push_back(target);
+    // A file that already lies in the folder is not copied onto itself.
+    if (platform::text::to_lower(target) != platform::text::to_lower(path)) {
+      sources.push_back(path);
+      targets.push_back(target);
+    }
+  }
+  shell::FileOperationResult copied = shell::sh_file_operation(
+      {m_owner, shell::FO_COPY, sources, targets, shell::FOF_MULTIDESTFILES});
+  if (copied.code == 0 && !copied.aborted) {
+    std::vector<std::string> whole;
+    for (size_t i = 0; i < paths.size(); ++i)
+      if (GetLocalFileSize(all[i]) == GetLocalFileSize(paths[i]))
+        whole.push_back(all[i]);
+    paths = std::move(whole);
+  }
+  return paths.empty() ? 0 : 1;
+}
+
+int CFileClient::DownloadFiles(const std::vector<OSSFileInfo>& files) {
+  CProgressDlg dlg(m_owner);
+  return dlg.DownloadFiles(files);
+}
+
+int CFileClient::DownloadFile(const std::string& remote, const std::string& local,
+                              const std::string& modifyTime) {
+  CProgressDlg dlg(m_owner);
+  dlg.SetServer(m_nTransferType, m_strServer, m_strBucket, m_strUser, m_strPassword, m_nPort);
+  return dlg.DownloadFile(remote, local, modifyTime);
+}
