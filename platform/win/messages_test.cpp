@@ -326,6 +326,8 @@ TEST_F(MessagesTest, AdvancingFromAnotherThreadWakesAWaitingLoop) {
   });
   ASSERT_NE(set_timer(hwnd, 7, 10000), 0u);
   std::thread clock([] {
+    // The pause is the point: the loop is asleep in its wait by then, and only the advance
+    // may wake it (a loop not yet waiting would pass without being woken).
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     advance_virtual_clock(10000);
   });
