@@ -97,8 +97,8 @@ inline std::string check_write(const std::filesystem::path& file, const ProfileI
   if (!written.ok()) {
     if (allowed)
       return "a write of allowed texts failed: " + written.error().message;
-    if (written.error().code != kErrorInvalidParameter)
-      return "refused texts gave another error than kErrorInvalidParameter";
+    if (written.error().code != fs::ERROR_INVALID_PARAMETER)
+      return "refused texts gave another error than ERROR_INVALID_PARAMETER";
     if (fs::read_test_file(file) != in.file)
       return "a refused write changed the file";
     return {};
