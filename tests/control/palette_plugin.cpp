@@ -4,15 +4,18 @@
 // control and ends its apartment, which unloads the control's module.
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/vistrelx/vistrel_x.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/com/runtime.h"
+#include "platform/ui/dialogs/resources.h"
 #include "platform/win/windows.h"
 
 namespace cad = platform::cad;
 namespace com = platform::com;
+namespace ui = platform::ui;
 namespace win = platform::win;
 
 namespace {
@@ -23,6 +26,17 @@ std::unique_ptr<CVistrelX> g_control;
 
 void say(const std::string& text) {
   g_host->print("[palette] " + text + "\n");
+}
+
+// The captions the process's resource table gives for the compare plug-in's dialogs and the
+// control's own, once the control's module is loaded: each must still be its owner's.
+std::string dialog_captions() {
+  std::string captions;
+  for (int id : {200, 201, 202, 203, 3200, 3210}) {
+    const std::optional<ui::DialogTemplate> dialog = ui::find_dialog(id);
+    captions += " " + std::to_string(id) + "=" + (dialog ? dialog->caption : "none");
+  }
+  return captions;
 }
 
 void init() {
@@ -52,6 +66,7 @@ void init() {
   const long opened = g_control->OpenFile(address ? address : "http://127.0.0.1/");
   say(std::string("control ") + (made ? "made" : "missing") + ", OpenFile " +
       std::to_string(opened) + ", modules " + std::to_string(com::loaded_servers().size()));
+  say("dialogs" + dialog_captions());
 }
 
 void unload() {
