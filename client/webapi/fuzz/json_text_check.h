@@ -48,8 +48,12 @@ inline std::string check_members(const Json::Value& value, int depth) {
     if (std::string problem = check_members(member, depth + 1); !problem.empty())
       return problem;
   }
-  // A missing member reads as nothing.
-  if (!GetJsonString(value, "\x01missing").empty() || GetJsonInt(value, "\x01missing") != 0)
+  // A missing member reads as nothing (the reply may hold any name, so the one looked up is
+  // made to be absent).
+  std::string absent = "\x01missing";
+  while (value.isMember(absent))
+    absent += '\x01';
+  if (!GetJsonString(value, absent).empty() || GetJsonInt(value, absent) != 0)
     return "a missing member reads as something";
   return {};
 }
