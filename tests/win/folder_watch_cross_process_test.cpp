@@ -121,6 +121,9 @@ TEST_F(FolderWatchCrossProcessTest, EveryKindOfChangeGivesItsNoticesInOrder) {
 }
 
 TEST_F(FolderWatchCrossProcessTest, StopAndDestructionWhileAnotherProcessWrites) {
+  // A sanitizer's runtime may start a thread of its own with the process's first thread: one
+  // thread made and joined first keeps that out of the count.
+  std::thread([] {}).join();
   const int threads_before = ThreadCount();
   Change("churn @W/busy.txt");
   const std::string busy = "modified " + (tree_ / "busy.txt").native();
