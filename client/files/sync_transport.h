@@ -96,6 +96,9 @@ class CSyncTransport : public nsFTP::CFTPClient::CNotification {
   nsFTP::CFTPClient m_ftp;
 
  private:
+  // True when the folder exists on the server.
+  bool FolderListed(const std::string& folder);
+
   CUploadRowView* m_pCurrentRow = nullptr;  // the file being sent over FTP; not owned
   std::int64_t m_nFileSize = 0;
   std::int64_t m_nBytesSent = 0;

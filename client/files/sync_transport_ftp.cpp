@@ -78,8 +78,7 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
   m_ftp.AttachObserver(this);
 
   int result = kFtpUploadNew;
-  nsFTP::TFTPFileStatusShPtrVec entries;
-  if (!m_ftp.List(folder, entries, m_bPassive) && m_ftp.MakeDirectory(folder) != 0) {
+  if (!FolderListed(folder) && m_ftp.MakeDirectory(folder) != 0) {
     m_strFtpError = LoadFormat(IDS_REMOTE_FOLDER_MISSING, folder);
     result = kFtpUploadNoFolder;
   } else {
@@ -100,6 +99,15 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
   m_ftp.DetachObserver(this);
   m_ftp.Logout();
   return result;
+}
+
+bool CSyncTransport::FolderListed(const std::string& folder) {
+  nsFTP::TFTPFileStatusShPtrVec entries;
+  if (!m_ftp.List(folder, entries, m_bPassive))
+    return false;
+  // Some servers list a missing folder as empty: only a folder that can be entered is
+  // there.
+  return !entries.empty() || m_ftp.ChangeWorkingDirectory(folder) == 0;
 }
 
 void CSyncTransport::OnBytesSent(const std::vector<char>&, long sentBytes) {
