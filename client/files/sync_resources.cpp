@@ -4,8 +4,41 @@
 
 #include "client/files/progress_resources.h"
 #include "platform/ui/dialogs/resources.h"
+#include "platform/ui/paint/canvas.h"
 
 namespace ui = platform::ui;
+namespace win = platform::win;
+
+namespace {
+
+// Each icon is a white page with a folded corner and a band in the colour of its kind;
+// the band's colour walks round the colour wheel with the icon's index.
+ui::Image MakeFileIcons() {
+  const ui::Colour mask = ui::rgb(255, 0, 255);
+  ui::Image strip(kFileIconPx * kFileIconCount, kFileIconPx, mask);
+  ui::Canvas canvas(strip);
+  for (int i = 0; i < kFileIconCount; ++i) {
+    const int x = i * kFileIconPx;
+    const ui::Colour edge = ui::rgb(0x70, 0x78, 0x84);
+    canvas.fill_rect(win::Rect{x + 2, 1, x + 14, 15}, edge);
+    canvas.fill_rect(win::Rect{x + 3, 2, x + 13, 14}, ui::rgb(255, 255, 255));
+    // The folded corner.
+    canvas.fill_rect(win::Rect{x + 10, 1, x + 14, 5}, mask);
+    canvas.fill_rect(win::Rect{x + 10, 2, x + 11, 5}, edge);
+    canvas.fill_rect(win::Rect{x + 10, 5, x + 14, 6}, edge);
+    const int hue = i * 360 / kFileIconCount;
+    const auto channel = [hue](int offset) {
+      const int h = (hue + offset) % 360;
+      const int d = h < 180 ? h : 360 - h;
+      return static_cast<unsigned>(d >= 120 ? 40 : 230 - d * 190 / 120);
+    };
+    canvas.fill_rect(win::Rect{x + 3, 9, x + 13, 14},
+                     ui::rgb(channel(0), channel(240), channel(120)));
+  }
+  return strip;
+}
+
+}  // namespace
 
 void RegisterSyncResources() {
   RegisterProgressResources();
@@ -25,4 +58,6 @@ void RegisterSyncResources() {
   for (const auto& [id, text] : strings)
     if (!ui::has_string(id))
       ui::register_string(id, text);
+  if (ui::load_bitmap(IDB_FILE_ICONS).empty())
+    ui::register_bitmap(IDB_FILE_ICONS, MakeFileIcons());
 }

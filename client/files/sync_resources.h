@@ -2,6 +2,11 @@
 // show. Thread: any; registered before the first dialog.
 #pragma once
 
+// The file icons: one strip of 28 icons of 16 x 16 pixels, magenta where transparent.
+inline constexpr int IDB_FILE_ICONS = 176;
+inline constexpr int kFileIconPx = 16;
+inline constexpr int kFileIconCount = 28;
+
 // The grid's column headers.
 inline constexpr int IDS_COLUMN_NAME = 103;
 inline constexpr int IDS_COLUMN_SIZE = 104;
@@ -19,5 +24,5 @@ inline constexpr int IDS_UPLOAD_NET_FAILED = 625;
 inline constexpr int IDS_LOCAL_FILE_MISSING = 681;
 inline constexpr int IDS_REMOTE_FOLDER_MISSING = 682;
 
-// Adds the strings (once); the download dialogs' strings come with them.
+// Adds the strings and the icon strip (once); the download dialogs' strings come with them.
 void RegisterSyncResources();
