@@ -46,9 +46,12 @@ int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestar
   if (result == ui::IDOK) {
     m_strCurRevitPath = dlg.m_strRevitPath;
     m_strWorkPath = dlg.m_strWorkFolder;
-    // The folder watcher follows the new work folder once folder watching exists here.
-    if (!m_strSessionKey.empty())
+    // The watch follows the work folder: the old one is let go before it changes.
+    if (!m_strSessionKey.empty()) {
+      StopFolderWatch();
       UpdateWorkFolder();
+      StartFolderWatch();
+    }
     m_bModifyNotifyPopup = dlg.m_bModifyNotify;
     m_bUrlUseSSL = dlg.m_bUseSSL;
     std::string homeUrl = (m_bUrlUseSSL ? "https://" : "http://") + dlg.m_strLoginUrl;

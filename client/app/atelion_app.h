@@ -7,27 +7,43 @@
 // Texts are UTF-8. Paths are native and folders end in a separator where the Windows
 // program's end in "\".
 //
-// Not here yet: the monitored-file list and the folder watchers (their construction,
-// StopFolderWatch/StartFolderWatch and ExitInstance's calls into them) come with the
-// monitored-files and folder-watch code.
+// The monitored-file list (the upload queue) and the work-folder watch are here too.
 // Thread: the UI thread, except SaveLoginInfo, CheckClientUpdate and UpdateWorkFolder,
 // which the page's login calls on the browser's renderer thread while the UI thread
-// waits in a send (no lock; a writer finishes before it hands over).
+// waits in a send (no lock; a writer finishes before it hands over). The monitored-file
+// operations and the watch's start and stop run on both threads: m_MonitorLock covers
+// the list and its counters, and is never held while a message is sent or a box is up.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "client/app/directory_change_handler_monitor.h"
+#include "client/transfer/oss_file_info.h"
+#include "platform/result.h"
+#include "platform/win/folder_watch.h"
 #include "platform/win/types.h"
 
 using COLORREF = std::uint32_t;
 
 class CStartupObserver;
+namespace platform::ui {
+class Window;
+}
 
 // The main frame's commands that the settings code sends or posts.
 inline constexpr platform::win::Uint kCommandOptions = 32880;  // ID_OPTIONS
 inline constexpr platform::win::Uint kCommandUpdate = 32882;   // ID_UPDATE
+// A monitored file changed: sent to the main frame (WM_MONITOR_FILE_CHANGED), and posted
+// to a running sync dialog (WM_SYNC_FILE_CHANGED).
+inline constexpr platform::win::Uint kMonitorFileChangedMessage = 2214;
+inline constexpr platform::win::Uint kSyncFileChangedMessage = 2217;
 
 // The window class of the main frame; the instance check looks for it.
 inline constexpr const char* kMainFrameClassName = "AtelionMainFrame";
@@ -88,6 +104,58 @@ class CAtelionApp {
   // `bRestartOnAddressChange` is set. On cancel `bClearRequest` takes the dialog's
   // cache-clear request. The dialog's result (IDOK 1, IDCANCEL 2).
   int RunOptions(platform::win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange);
+
+  // --- Monitored files and the folder watch (monitored_files.cpp) ---
+  // Appends the record unless one has exactly the same key (case-sensitive) or its local
+  // copy does not exist; else the record is dropped.
+  void AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord);
+  // Removes the first record whose key equals the path without regard to case.
+  void RemoveMonitoredFile(const std::string& strPath);
+  // As RemoveMonitoredFile, but a modified record stays, and so does any when the path
+  // holds ".pdf" (case-sensitive).
+  void DropUnmodifiedMonitoredFile(const std::string& strPath);
+  // The specialty of the first record keyed by the path (case-insensitive); -1 and ""
+  // without one.
+  int GetMonitoredFileSpecialty(const std::string& strPath, std::string& strSpecialtyName);
+  // 1 when a record's key is a prefix of the path (lower-cased); its reference text into
+  // `strXrefInfo` when it is modified, else "". 0 without a match.
+  int IsFileQueued(const std::string& strPath, std::string& strXrefInfo);
+  // Sets the reference text of the first record whose key is a prefix of the path.
+  void FindMonitoredFile(const std::string& strPath, const std::string& strXrefInfo);
+  // Counts the modified records into m_nModifiedFileCount; m_bChangeReported and the
+  // answer are (count > 0).
+  bool GetModifiedFileCount();
+  // Writes the modified records to the user's archive, through the one atomic rewrite (a
+  // crash leaves the old archive or the new, never a cut one). An empty list leaves an
+  // older archive; a login name that names no archive, or a file that cannot be written,
+  // writes nothing, without a message.
+  void SaveMonitoredFiles();
+  // Replaces the list by the archive's records (each through AddMonitoredFile) and
+  // deletes the file. A damaged archive keeps the records read before the damage and
+  // stays on disk; its error is the answer.
+  platform::Result<void> LoadMonitoredFiles();
+  void ClearMonitoredFiles();
+  // The user's archive file; none for a login name that could lead out of the folder.
+  std::optional<std::filesystem::path> MonitoredFilesArchivePath() const;
+
+  // Watches the work folder with the change handler, when it is not watched yet.
+  void StartFolderWatch();
+  // Stops watching the folder that m_strWorkFolder names now.
+  void StopFolderWatch();
+  // A temporary drawing path for the drawing compare: a new "DIF….tmp" file in the
+  // temporary "Atelion" folder with "-<n>.dwg" appended; "" when no name can be made.
+  std::string GetDiffTempPath(int n);
+  // Stores the path and posts WM_SYNC_FILE_CHANGED to the sync dialog while one runs.
+  void NotifySyncDialogFileChanged(const std::string& strLocalPath);
+  // A full path the watch reports, in the keys' form: relative to the watched folder.
+  std::string MonitorKeyOf(const std::string& strFullPath) const;
+  // The first record keyed by the path (case-insensitive), or null; the caller holds
+  // m_MonitorLock.
+  OSSFileInfo* FindMonitoredRecordLocked(const std::string& strKey);
+
+  // After the message loop: stops the watch and clears the list; answers the loop's
+  // exit code.
+  int ExitInstance(int nExitCode);
 
   // --- Start-up (atelion_app.cpp) ---
   // InitInstance's steps up to the document template: the command line, the instance
@@ -175,8 +243,15 @@ class CAtelionApp {
   int m_nWindowWidth = 0;
   int m_nWindowHeight = 0;
   int m_bPopupWindow = 0;
-  int m_nModifiedFileCount = 0;
-  int m_bChangeReported = 0;
+  // --- Monitored files (under m_MonitorLock, with the counters) ---
+  mutable std::mutex m_MonitorLock;
+  std::vector<std::unique_ptr<OSSFileInfo>> m_MonitorFiles;
+  std::atomic<int> m_nModifiedFileCount = 0;
+  std::atomic<int> m_bChangeReported = 0;
+  std::atomic<int> m_bWatchingWorkFolder = 0;
+  std::string m_strWatchedFolder;  // the folder the watch was started on
+  // The sync dialog while it runs (set by the dialog); it hears of changes.
+  platform::ui::Window* m_pDlgSync = nullptr;
   std::string m_strChangedFile;
   int m_bLoggedIn = 0;
   int m_nOnlineUsers = 0;
@@ -190,6 +265,10 @@ class CAtelionApp {
   std::string m_strArcUserCode;
   std::string m_strArcOpParam;
   int m_bAutoStart = 0;
+
+  // The change handler and the work-folder watcher; the watcher goes first.
+  CDirectoryChangeHandlerMonitor m_DirectoryChangeHandler{*this};
+  platform::win::FolderWatcher m_DirectoryWatcher;
 };
 
 // The one application object of the client (theApp).

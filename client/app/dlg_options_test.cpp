@@ -121,6 +121,27 @@ TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {
   EXPECT_EQ(recorder.opens()[0].parameters, "-clear");
 }
 
+TEST_F(DlgOptionsTest, AcceptedWorkFolderMovesTheWatchThere) {
+  const fs::path old_work = platform::fs::drive_folder('c') / "OldWork";
+  fs::create_directories(old_work / "zhang");
+  fs::create_directories(fs::path(m_work) / "zhang");
+  m_app.m_strHomeUrl = "http://" + m_address;
+  m_app.m_strLoginName = "zhang";
+  m_app.m_strSessionKey = "S-1";
+  m_app.m_strWorkPath = old_work.native();
+  m_app.UpdateWorkFolder();
+  m_app.StartFolderWatch();
+  ASSERT_TRUE(m_app.m_DirectoryWatcher.is_watched(old_work / "zhang"));
+  m_user.on_dialog(IDD_OPTIONS,
+                   [&](const ui::DialogShown& shown) { Fill(shown, m_address, m_work); });
+  bool clear = false;
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDOK);
+  EXPECT_EQ(m_app.m_strWorkFolder, m_work + "/zhang");
+  EXPECT_FALSE(m_app.m_DirectoryWatcher.is_watched(old_work / "zhang"));
+  EXPECT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work + "/zhang"));
+  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
+}
+
 TEST_F(DlgOptionsTest, UnreachableAddressAndMissingWorkFolderKeepTheDialogOpen) {
   std::string dead;
   {

@@ -31,6 +31,9 @@ bool CAtelionDoc::CanCloseFrame(win::Hwnd hFrame) {
     }
     if (answer != ui::IDNO)
       return false;
+    m_app.SaveMonitoredFiles();
   }
+  m_app.ClearMonitoredFiles();
+  m_app.StopFolderWatch();
   return true;
 }

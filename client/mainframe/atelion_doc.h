@@ -20,7 +20,8 @@ class CAtelionDoc {
   bool OnNewDocument();
   // Asked before the main window closes. With modified files whose change was reported
   // it asks whether to synchronise now: Yes starts the pending-sync command and keeps
-  // the client open, Cancel keeps it open, No lets it close.
+  // the client open, Cancel keeps it open, No saves the modified files' archive and lets
+  // it close. Every close that goes on empties the list and stops the folder watch.
   bool CanCloseFrame(platform::win::Hwnd hFrame);
 
   const std::string& GetTitle() const { return m_strTitle; }

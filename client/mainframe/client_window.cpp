@@ -63,5 +63,5 @@ int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
   auto window = CreateClientWindow(app, &engine);
   if (!window.ok())
     return 1;
-  return RunMessageLoop();
+  return app.ExitInstance(RunMessageLoop());
 }

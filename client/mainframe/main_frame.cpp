@@ -51,6 +51,7 @@ CMainFrame::CMainFrame(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyE
 CMainFrame::~CMainFrame() {
   if (g_pMainFrame == this)
     g_pMainFrame = nullptr;
+  m_reminders.clear();
   if (hwnd() != win::kNoWindow && win::is_window(hwnd()))
     // A window that is gone already needs no destroying.
     (void)destroy();
@@ -183,6 +184,9 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return 1;
     case win::WM_DESTROY: {
       UnregisterCadPlugins();
+      // The reminders close first: windows owned by the frame would otherwise vanish
+      // with it, unknown to their objects.
+      m_reminders.clear();
       if (m_view)
         m_view->ShutDownBrowser();
       bool bMainWindow = m_app.m_hMainWnd == hwnd();
@@ -211,6 +215,8 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return OnClientCommand(wparam);
     case WM_PLUGIN_NOTIFY:
       return OnPluginNotify(wparam);
+    case WM_MONITOR_FILE_CHANGED:
+      return OnMonitorFileChanged();
     case WM_QUERY_LOGGED_IN:
       return m_app.m_bLoggedIn;
     case WM_REGISTER_WINDOW: {

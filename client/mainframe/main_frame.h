@@ -16,6 +16,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_view.h"
+#include "client/mainframe/msg_popup_window.h"
 #include "platform/ui/frames/frame.h"
 
 class CAtelionApp;
@@ -67,6 +68,13 @@ class CMainFrame : public platform::ui::Frame {
   platform::win::LResult OnPluginNotify(platform::win::WParam code);
   bool OnCopyData(const platform::win::CopyDataStruct& data);
   void OnLoginDone();
+  // 2214: the sync pane animates while modified files wait, and the reminder shows
+  // when the user wants it (m_bModifyNotifyPopup).
+  platform::win::LResult OnMonitorFileChanged();
+  // A new reminder pop-up; it goes when it closes.
+  void ShowChangeReminder();
+  // The reminders still open.
+  int OpenReminderCount() const;
   void OnLogout();
   void OnOptions();
   void OnOnlineCount();
@@ -97,6 +105,7 @@ class CMainFrame : public platform::ui::Frame {
   CEarlyEngine* m_pEarlyEngine;
   std::unique_ptr<CAtelionView> m_view;
   std::vector<platform::win::Hwnd> m_registered;
+  std::vector<std::unique_ptr<CMSgPopupWindow>> m_reminders;
   bool m_bCreateFailed = false;
 };
 

@@ -86,6 +86,15 @@ void CMainFrame::OnLoginDone() {
     text = platform::text::format(ui::load_string(IDS_LOGGED_IN_USER).c_str(),
                                   m_app.m_strUserName.c_str(), m_app.m_strLoginName.c_str());
     m_app.m_bLoggedIn = 1;
+    // A damaged archive keeps what was read before the damage; the user is told, and the
+    // login goes on.
+    platform::Result<void> loaded = m_app.LoadMonitoredFiles();
+    if (!loaded.ok())
+      ui::app_message_box(loaded.error().message, ui::MB_OK | ui::MB_ICONWARNING, hwnd());
+    if (m_app.GetModifiedFileCount()) {
+      m_app.m_bChangeReported = 1;
+      win::send_message(hwnd(), WM_MONITOR_FILE_CHANGED, 0, 0);
+    }
     win::set_timer(hwnd(), IDT_SESSION_CHECK, kSessionCheckPeriodMs);
   }
   SetUserPaneText(text);
@@ -108,6 +117,31 @@ void CMainFrame::OnLogout() {
   SetUserPaneText(kNotLoggedInText);
   if (has_status_bar())
     status_bar().stop_animation(kPaneSync);
+}
+
+win::LResult CMainFrame::OnMonitorFileChanged() {
+  if (!m_app.GetModifiedFileCount()) {
+    if (has_status_bar())
+      status_bar().stop_animation(kPaneSync);
+    return 0;
+  }
+  if (has_status_bar())
+    status_bar().start_animation(kPaneSync);
+  if (m_app.m_bModifyNotifyPopup)
+    ShowChangeReminder();
+  return 0;
+}
+
+void CMainFrame::ShowChangeReminder() {
+  std::erase_if(m_reminders, [](const auto& reminder) { return !reminder->is_open(); });
+  auto reminder = std::make_unique<CMSgPopupWindow>();
+  if (reminder->Show(m_app.m_hMainWnd).ok())
+    m_reminders.push_back(std::move(reminder));
+}
+
+int CMainFrame::OpenReminderCount() const {
+  return static_cast<int>(std::count_if(m_reminders.begin(), m_reminders.end(),
+                                        [](const auto& reminder) { return reminder->is_open(); }));
 }
 
 void CMainFrame::OnOptions() {

@@ -1,0 +1,36 @@
+// CDirectoryChangeHandlerMonitor: the application's handler of the work-folder watch.
+// It flags a monitored record as modified when its copy changes on disk (a drawing saved
+// in AutoCAD, say), makes the main frame remind the user (message 2214) and
+// tells a running sync dialog; a removed copy that was not modified leaves the list.
+//
+// The kit reports full paths; the list's keys are paths relative to the work folder, so
+// each path is made relative to the watched folder before it is looked up.
+// Thread: the main (UI) thread, where the folder-change kit delivers.
+#pragma once
+
+#include <string>
+
+#include "platform/win/folder_watch.h"
+
+class CAtelionApp;
+
+class CDirectoryChangeHandlerMonitor : public platform::win::FolderChangeHandler {
+ public:
+  // `app` must outlive the handler.
+  explicit CDirectoryChangeHandlerMonitor(CAtelionApp& app) : m_app(app) {}
+
+  void on_file_removed(const std::string& path) override;
+  // Counts only when the new path holds ".dwg" (case-sensitive).
+  void on_file_name_changed(const std::string& old_path, const std::string& new_path) override;
+  void on_file_modified(const std::string& path) override;
+
+  // The change filter, for a path in the keys' form: AutoCAD's temporary, backup and
+  // lock files ("tmp", "bak", "dwl", "dwl2", in any case) and names without a '.' are
+  // ignored; a listed record is flagged and the main frame told when the change is news
+  // (not reported yet, or the record was not modified); the sync dialog hears of every
+  // change of a listed record.
+  void OnMonitoredFileChanged(const std::string& strKey);
+
+ private:
+  CAtelionApp& m_app;
+};

@@ -1,0 +1,51 @@
+#include "client/app/monitored_file_archive.h"
+
+#include "platform/archive/archive.h"
+
+namespace {
+
+constexpr const char* kArchiveNameFormatPrefix = "MonitorFiles_";
+constexpr const char* kArchiveNameSuffix = ".ini";
+
+bool NamesAFileInTheFolder(const std::string& strLoginName) {
+  if (strLoginName == "." || strLoginName == "..")
+    return false;
+  return strLoginName.find_first_of("/\\:") == std::string::npos;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> MonitoredFileArchivePath(const std::string& strAppDataFolder,
+                                                              const std::string& strLoginName) {
+  if (!NamesAFileInTheFolder(strLoginName))
+    return std::nullopt;
+  return strAppDataFolder + kArchiveNameFormatPrefix + strLoginName + kArchiveNameSuffix;
+}
+
+std::string WriteMonitoredFileArchive(const std::vector<const OSSFileInfo*>& records) {
+  platform::archive::Writer archive;
+  archive.WriteInt32(static_cast<int32_t>(records.size()));
+  for (const OSSFileInfo* record : records)
+    record->WriteObject(archive);
+  return archive.bytes();
+}
+
+MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes) {
+  MonitoredFileArchiveRead read;
+  platform::archive::Reader archive(bytes);
+  auto count = archive.ReadInt32();
+  if (!count.ok()) {
+    read.status = count.error();
+    return read;
+  }
+  // A negative count reads nothing, as the framework's loop does.
+  for (int32_t i = 0; i < count.value(); ++i) {
+    auto record = OSSFileInfo::ReadObject(archive);
+    if (!record.ok()) {
+      read.status = record.error();
+      break;
+    }
+    read.records.push_back(std::move(record).value());
+  }
+  return read;
+}

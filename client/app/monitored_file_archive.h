@@ -1,0 +1,33 @@
+// The per-user archive of the monitored files that wait for an upload,
+// "MonitorFiles_<login name>.ini" in the application-data folder. In spite of its name
+// it is an object archive, not text: an int32 count, then that many "OSSFileInfo"
+// archive objects (little-endian, no header, version or checksum).
+// Thread: any (no shared state).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/transfer/oss_file_info.h"
+#include "platform/result.h"
+
+// The archive's file for `strLoginName` in `strAppDataFolder` (which ends in a
+// separator). The login name comes from the page: one with a path separator, a drive
+// part (":"), or "." or ".." names no archive, since it could place the file outside
+// the folder.
+std::optional<std::filesystem::path> MonitoredFileArchivePath(const std::string& strAppDataFolder,
+                                                              const std::string& strLoginName);
+
+// The archive of `records`, in their order.
+std::string WriteMonitoredFileArchive(const std::vector<const OSSFileInfo*>& records);
+
+// What an archive holds. A damaged one gives the records read before the damage,
+// together with the archive error.
+struct MonitoredFileArchiveRead {
+  std::vector<OSSFileInfo> records;
+  platform::Result<void> status = platform::Success{};
+};
+MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes);

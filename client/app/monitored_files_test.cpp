@@ -1,0 +1,347 @@
+// The monitored-file list, its archive, the change filter and the folder watch's start
+// and stop, with real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "client/app/atelion_app.h"
+#include "client/app/monitored_file_archive.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/test_folder.h"
+#include "platform/ui/windows/window.h"
+#include "platform/win/messages.h"
+#include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace win = platform::win;
+
+// Bytes written as hexadecimal pairs; "#" starts a comment to the end of the line.
+std::string BytesOfHexFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::string bytes;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string pair;
+    while (words >> pair)
+      bytes.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::unique_ptr<OSSFileInfo> Record(const std::string& strKey, const std::string& strLocalPath,
+                                    int bModified = 0) {
+  auto record = std::make_unique<OSSFileInfo>();
+  record->m_strWatchPath = strKey;
+  record->m_strLocalPath = strLocalPath;
+  record->m_bModified = bModified;
+  return record;
+}
+
+class MonitoredFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(m_work);
+    m_app.m_strLoginName = "zhang";
+  }
+  // A local copy in the work folder.
+  std::string Copy(const std::string& name) {
+    fs::path path = m_work / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "drawing";
+    return path.native();
+  }
+  std::vector<std::string> Keys() {
+    std::lock_guard lock(m_app.m_MonitorLock);
+    std::vector<std::string> keys;
+    for (const auto& record : m_app.m_MonitorFiles)
+      keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
+    return keys;
+  }
+  fs::path Archive() const { return platform::fs::atelion_folder() / "MonitorFiles_zhang.ini"; }
+
+  win::testing::TestDesktop m_desktop;
+  fs::path m_work = m_desktop.folder() / "work" / "zhang";
+  CAtelionApp m_app;
+};
+
+TEST_F(MonitoredFilesTest, ListOperationsAsTheirLookUpsSay) {
+  const std::string a = Copy("a.dwg");
+  // A record whose copy is missing is dropped.
+  m_app.AddMonitoredFile(Record("gone.dwg", (m_work / "gone.dwg").native()));
+  EXPECT_TRUE(Keys().empty());
+  // The duplicate test is exact; removal is not.
+  m_app.AddMonitoredFile(Record("w/a.dwg", a));
+  m_app.AddMonitoredFile(Record("W/a.dwg", a));
+  m_app.AddMonitoredFile(Record("W/a.dwg", a));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"w/a.dwg", "W/a.dwg"}));
+  m_app.RemoveMonitoredFile("W/A.DWG");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"W/a.dwg"}));
+
+  auto modified = Record("m.dwg", a, 1);
+  modified->m_strXrefInfo = "refs";
+  m_app.AddMonitoredFile(std::move(modified));
+  m_app.AddMonitoredFile(Record("plan.pdf", a));
+  m_app.AddMonitoredFile(Record("plan.PDF", a));
+  struct Drop {
+    const char* path;
+    std::vector<std::string> left;
+  } drops[] = {
+      {"M.DWG", {"W/a.dwg", "m.dwg*", "plan.pdf", "plan.PDF"}},  // modified: kept
+      {"plan.pdf", {"W/a.dwg", "m.dwg*", "plan.pdf", "plan.PDF"}},
+      // ".pdf" is looked for as written; the look-up then takes the first match.
+      {"PLAN.PDF", {"W/a.dwg", "m.dwg*", "plan.PDF"}},
+      {"w/a.dwg", {"m.dwg*", "plan.PDF"}},
+  };
+  for (const Drop& drop : drops) {
+    SCOPED_TRACE(drop.path);
+    m_app.DropUnmodifiedMonitoredFile(drop.path);
+    EXPECT_EQ(Keys(), drop.left);
+  }
+
+  // Prefix look-ups, case-insensitive; the reference text only of a modified record.
+  m_app.AddMonitoredFile(Record("W/a.dwg", a));
+  std::string xref = "stale";
+  EXPECT_EQ(m_app.IsFileQueued("w/a.dwg.bak", xref), 1);
+  EXPECT_EQ(xref, "");
+  EXPECT_EQ(m_app.IsFileQueued("M.dwg", xref), 1);
+  EXPECT_EQ(xref, "refs");
+  EXPECT_EQ(m_app.IsFileQueued("other.dwg", xref), 0);
+  m_app.FindMonitoredFile("m.DWG.bak", "new refs");
+  EXPECT_EQ(m_app.IsFileQueued("m.dwg", xref), 1);
+  EXPECT_EQ(xref, "new refs");
+
+  std::string specialty = "stale";
+  EXPECT_EQ(m_app.GetMonitoredFileSpecialty("nothing.dwg", specialty), -1);
+  EXPECT_EQ(specialty, "");
+
+  m_app.m_bChangeReported = 0;
+  EXPECT_TRUE(m_app.GetModifiedFileCount());
+  EXPECT_EQ(m_app.m_nModifiedFileCount, 1);
+  EXPECT_EQ(m_app.m_bChangeReported, 1);
+  m_app.RemoveMonitoredFile("m.dwg");
+  EXPECT_FALSE(m_app.GetModifiedFileCount());
+  EXPECT_EQ(m_app.m_nModifiedFileCount, 0);
+  EXPECT_EQ(m_app.m_bChangeReported, 0);
+  m_app.ClearMonitoredFiles();
+  EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
+  auto modified = Record("plan.dwg", "W/plan.dwg", 1);
+  modified->m_nTransferType = 1;
+  modified->m_nServerPort = 21;
+  modified->m_nFileVer = 3;
+  modified->m_nDirId = 7;
+  modified->m_nPrjId = 9;
+  modified->m_nServerId = 2;
+  modified->m_nFileId = 1234;
+  modified->m_strEngineService = "http://es/";
+  modified->m_strServer = "ftp";
+  modified->m_strUserId = "u";
+  modified->m_strRemotePath = "/p/plan.dwg";
+  modified->m_strFileName = "plan.dwg";
+  modified->m_nSpecialtyId = 5;
+  modified->m_strSpecialtyName = "建筑";
+  {
+    std::lock_guard lock(m_app.m_MonitorLock);
+    m_app.m_MonitorFiles.push_back(Record("a.dwg", "W/a.dwg"));
+    m_app.m_MonitorFiles.push_back(std::move(modified));
+    m_app.m_MonitorFiles.push_back(Record("b.dwg", "W/b.dwg"));
+  }
+  m_app.SaveMonitoredFiles();
+  EXPECT_EQ(platform::fs::read_test_file(Archive()),
+            BytesOfHexFile(fs::path(ATELION_SOURCE_DIR) /
+                           "client/app/testdata/monitor_files_one_modified.hex"));
+}
+
+TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndDeletesTheArchive) {
+  const std::string kept = Copy("kept.dwg");
+  {
+    std::lock_guard lock(m_app.m_MonitorLock);
+    m_app.m_MonitorFiles.push_back(Record("kept.dwg", kept, 1));
+    m_app.m_MonitorFiles.push_back(Record("gone.dwg", (m_work / "gone.dwg").native(), 1));
+    m_app.m_MonitorFiles.push_back(Record("plain.dwg", kept, 0));
+  }
+  m_app.SaveMonitoredFiles();
+  ASSERT_TRUE(fs::exists(Archive()));
+  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"kept.dwg*"}));
+  EXPECT_FALSE(fs::exists(Archive()));
+  // No archive: an empty list, and no error.
+  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(MonitoredFilesTest, EmptyListLeavesAnOlderArchiveAndDamageKeepsIt) {
+  const std::string first = Copy("first.dwg");
+  const std::string second = Copy("second.dwg");
+  {
+    std::lock_guard lock(m_app.m_MonitorLock);
+    m_app.m_MonitorFiles.push_back(Record("first.dwg", first, 1));
+    m_app.m_MonitorFiles.push_back(Record("second.dwg", second, 1));
+  }
+  m_app.SaveMonitoredFiles();
+  const std::string whole = platform::fs::read_test_file(Archive());
+  m_app.ClearMonitoredFiles();
+  m_app.SaveMonitoredFiles();
+  EXPECT_EQ(platform::fs::read_test_file(Archive()), whole);
+
+  // Cut inside the second record: the first one comes back, the file stays.
+  const std::string damaged = whole.substr(0, whole.size() - 10);
+  platform::fs::write_test_file(Archive(), damaged);
+  platform::Result<void> loaded = m_app.LoadMonitoredFiles();
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"first.dwg*"}));
+  EXPECT_EQ(platform::fs::read_test_file(Archive()), damaged);
+}
+
+TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
+  const std::string copy = Copy("a.dwg");
+  const fs::path appData = platform::fs::atelion_folder();
+  fs::create_directories(appData / "MonitorFiles_x");
+  for (const char* login : {"../zhang", "x/y", "x\\y", "c:zhang", ".", ".."}) {
+    SCOPED_TRACE(login);
+    EXPECT_FALSE(MonitoredFileArchivePath(appData.native() + "/", login));
+    m_app.m_strLoginName = login;
+    {
+      std::lock_guard lock(m_app.m_MonitorLock);
+      m_app.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
+    }
+    m_app.SaveMonitoredFiles();
+    EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+    EXPECT_TRUE(Keys().empty());
+  }
+  // Nothing was written anywhere beside or above the folder.
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::recursive_directory_iterator(appData.parent_path()))
+    if (entry.is_regular_file())
+      written.push_back(entry.path());
+  EXPECT_TRUE(written.empty()) << written.front();
+  EXPECT_TRUE(MonitoredFileArchivePath("/a/", "zhang.li"));
+}
+
+TEST_F(MonitoredFilesTest, ArchiveThatCannotBeOpenedIsNeitherReadNorWritten) {
+  fs::create_directories(Archive());  // a folder in the file's place
+  {
+    std::lock_guard lock(m_app.m_MonitorLock);
+    m_app.m_MonitorFiles.push_back(Record("a.dwg", Copy("a.dwg"), 1));
+  }
+  m_app.SaveMonitoredFiles();
+  EXPECT_TRUE(fs::is_directory(Archive()));
+  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_TRUE(fs::is_directory(Archive()));
+}
+
+TEST_F(MonitoredFilesTest, DiffTempPathsAreNewFilesInTheTemporaryFolder) {
+  const std::string first = m_app.GetDiffTempPath(1);
+  const std::string second = m_app.GetDiffTempPath(2);
+  const fs::path folder = platform::fs::temp_folder() / "Atelion";
+  for (const std::string& path : {first, second}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(fs::path(path).parent_path(), folder);
+    EXPECT_EQ(fs::path(path).filename().string().rfind("DIF", 0), 0u);
+    const std::string tmp = path.substr(0, path.rfind('-'));
+    EXPECT_EQ(tmp.substr(tmp.size() - 4), ".tmp");
+    EXPECT_TRUE(fs::exists(tmp));
+  }
+  EXPECT_EQ(first.substr(first.size() - 6), "-1.dwg");
+  EXPECT_NE(first.substr(0, first.rfind('-')), second.substr(0, second.rfind('-')));
+  // A file where the folder should be: no name.
+  fs::remove_all(folder);
+  std::ofstream(folder) << "in the way";
+  EXPECT_EQ(m_app.GetDiffTempPath(1), "");
+}
+
+// The change filter with a main window and a sync dialog of the test's own.
+TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
+  int mainFrameCalls = 0;
+  int syncNotices = 0;
+  win::CreateParams params;
+  m_app.m_hMainWnd = win::create_window(params,
+                                        [&](win::Hwnd, win::Uint message, win::WParam,
+                                            win::LParam) -> win::LResult {
+                                          mainFrameCalls += message == kMonitorFileChangedMessage;
+                                          return 0;
+                                        })
+                         .value();
+  struct SyncWindow : platform::ui::Window {
+    int* notices = nullptr;
+    platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam w,
+                                       platform::win::LParam l) override {
+      *notices += message == kSyncFileChangedMessage;
+      return Window::window_proc(message, w, l);
+    }
+  } sync;
+  sync.notices = &syncNotices;
+  ASSERT_TRUE(sync.create(params).ok());
+  const std::string plan = Copy("sub/plan.dwg");
+  m_app.AddMonitoredFile(Record("sub/plan.dwg", plan));
+  m_app.AddMonitoredFile(Record("plan", Copy("plan")));
+  for (const char* name : {"plan.bak", "plan.dwl", "plan.DWL", "plan.dwl2", "plan.TMP"})
+    m_app.AddMonitoredFile(Record(name, Copy(name)));
+  auto pump = [] {
+    win::Msg msg;
+    while (win::peek_message(&msg, win::PM_REMOVE))
+      win::dispatch_message(msg);
+  };
+  struct Change {
+    const char* key;
+    bool with_dialog;
+    int main_frame_calls;  // so far
+    int sync_notices;      // so far
+  } changes[] = {
+      {"plan.bak", true, 0, 0},      {"plan.dwl", true, 0, 0},
+      {"plan.DWL", true, 0, 0},      {"plan.dwl2", true, 0, 0},
+      {"plan.TMP", true, 0, 0},      {"plan", true, 0, 0},
+      {"other.dwg", true, 0, 0},     {"SUB/PLAN.dwg", false, 1, 0},
+      {"sub/plan.dwg", false, 1, 0},  // already reported and modified: nothing new
+      {"sub/plan.dwg", true, 1, 1},   // but the dialog hears of it
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.key);
+    m_app.m_pDlgSync = change.with_dialog ? &sync : nullptr;
+    m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged(change.key);
+    pump();
+    EXPECT_EQ(mainFrameCalls, change.main_frame_calls);
+    EXPECT_EQ(syncNotices, change.sync_notices);
+  }
+  EXPECT_EQ(m_app.m_strChangedFile, plan);
+  EXPECT_EQ(Keys()[0], "sub/plan.dwg*");
+  // After a synchronisation the next change is news again.
+  m_app.m_bChangeReported = 0;
+  m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
+  EXPECT_EQ(mainFrameCalls, 2);
+  m_app.m_pDlgSync = nullptr;
+  (void)win::destroy_window(m_app.m_hMainWnd);
+}
+
+TEST_F(MonitoredFilesTest, WatchStartsFromASecondThreadAndStopsForTheNamedFolder) {
+  m_app.m_strWorkFolder = m_work.native();
+  std::thread renderer([&] { m_app.StartFolderWatch(); });
+  renderer.join();
+  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
+  EXPECT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work));
+  m_app.StartFolderWatch();  // watching already: nothing
+  EXPECT_EQ(m_app.MonitorKeyOf((m_work / "sub" / "a.dwg").native()), "sub/a.dwg");
+
+  m_app.StopFolderWatch();
+  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
+  EXPECT_FALSE(m_app.m_DirectoryWatcher.is_watched(m_work));
+  // A missing folder is not watched, without a message.
+  m_app.m_strWorkFolder = (m_work / "missing").native();
+  m_app.StartFolderWatch();
+  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
+  m_app.m_strWorkFolder.clear();
+  m_app.StartFolderWatch();
+  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
+}
+
+}  // namespace
