@@ -60,4 +60,28 @@ void RegisterSyncResources() {
       ui::register_string(id, text);
   if (ui::load_bitmap(IDB_FILE_ICONS).empty())
     ui::register_bitmap(IDB_FILE_ICONS, MakeFileIcons());
+  if (ui::find_dialog(IDD_SYNC))
+    return;
+  constexpr ui::Uint kChild = win::WS_CHILD | win::WS_VISIBLE;
+  constexpr ui::Uint kButton = kChild | ui::WS_TABSTOP;
+  constexpr int kStaticId = -1;
+  ui::DialogTemplate t;
+  t.caption = "文件上传同步";
+  t.style = win::WS_POPUP | win::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME | ui::DS_SETFONT;
+  t.font_face = "Microsoft Sans Serif";
+  t.font_points = 9;
+  t.rect = {0, 0, 525, 286};
+  const ui::DluRect place = kSyncGridPlace;
+  t.controls = {
+      {"Static", "", IDC_SYNC_FRAME, win::WS_CHILD, place},
+      {"Static", "完成进度：", kStaticId, kChild, {7, 244, 44, 10}},
+      {"msctls_progress32", "", IDC_SYNC_PROGRESS, kChild, {52, 242, 466, 12}},
+      {"Button", "清除队列", IDC_SYNC_CLEAR, kButton, {7, 262, 56, 16}},
+      {"Button", "全部上传覆盖", IDC_SYNC_ALL_OVERWRITE, kButton, {68, 262, 70, 16}},
+      {"Button", "全部上传新版本", IDC_SYNC_ALL_NEW_VERSION, kButton, {143, 262, 80, 16}},
+      {"Button", "删除条目", IDC_SYNC_DELETE, win::WS_CHILD | ui::WS_TABSTOP, {228, 262, 56, 16}},
+      {"Button", "取消同步", ui::IDOK, kButton, {398, 262, 58, 16}},
+      {"Button", "关闭", ui::IDCANCEL, kButton, {460, 262, 58, 16}},
+  };
+  ui::register_dialog(IDD_SYNC, t);
 }
