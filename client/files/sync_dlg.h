@@ -78,8 +78,9 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
                                      platform::win::LParam lparam) override;
 
   void FillQueue();
-  void QueryFileStatus();
-  void RunSync();
+  // The steps; tests add what a person does after them.
+  virtual void QueryFileStatus();
+  virtual void RunSync();
   bool RegisterFile(UploadItem& item, std::string& error);
   bool PostDwgInfo();
   void OnStartOrCancel();

@@ -1,0 +1,302 @@
+// The sync dialog as a person uses it: the queue against the test platform's engine
+// service and a pyftpdlib store, with the clicks a person gives after the status query
+// and the close once the run has ended.
+#include "client/files/sync_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/app/atelion_app.h"
+#include "client/files/progress_dlg.h"
+#include "client/files/testing/progress_fixture.h"
+#include "client/transfer/testing/transfer_fixture.h"
+#include "client/webapi/json_text.h"
+#include "platform/text/case.h"
+#include "platform/ui/paint/image.h"
+#include "platform/win/messages.h"
+#include "testpeers/platform/platform_server.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace ui = platform::ui;
+namespace win = platform::win;
+using files::testing::CProgressTest;
+using nsFTP::testing::CTransferFixture;
+using nsFTP::testing::EServer;
+using nsFTP::testing::PatternBytes;
+using nsFTP::testing::WriteFileBytes;
+using testpeers::test_platform::PlatformServer;
+using testpeers::test_platform::RecordedRequest;
+using testpeers::test_platform::Reply;
+
+constexpr const char* kEngine = "/tlweb/api/DesignEngine";
+
+// The dialog with a person's clicks: `afterQuery` once the status query is done, a close
+// after every run, and optionally a close during the first transfer.
+class CScriptedSync : public CDlgSync {
+ public:
+  std::function<void(CScriptedSync&)> m_afterQuery;
+  bool m_bCloseDuringTransfer = false;
+  bool m_bClosedDuringTransfer = false;
+  // The status cells (text and colour) when the last run ended; the rows go with the
+  // dialog.
+  std::vector<std::string> m_statusTexts;
+  std::vector<ui::Colour> m_statusColours;
+
+  void Click(int id) {
+    (void)win::post_message(hwnd(), win::WM_COMMAND, ui::make_command_wparam(id, ui::BN_CLICKED),
+                            0);
+  }
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Grid().row_count(); ++i)
+      texts.push_back(Grid().row(i)->item(column)->text());
+    return texts;
+  }
+
+ protected:
+  void QueryFileStatus() override {
+    CDlgSync::QueryFileStatus();
+    if (m_afterQuery)
+      m_afterQuery(*this);
+  }
+  void RunSync() override {
+    CDlgSync::RunSync();
+    m_statusTexts = Column(kColumnStatus);
+    m_statusColours.clear();
+    for (int i = 0; i < Grid().row_count(); ++i)
+      m_statusColours.push_back(Grid().row(i)->item(kColumnStatus)->text_colour());
+    Click(ui::IDCANCEL);
+  }
+  void Pump() override {
+    if (m_bCloseDuringTransfer && !m_bClosedDuringTransfer) {
+      m_bClosedDuringTransfer = true;
+      Click(ui::IDCANCEL);
+    }
+    CSyncTransport::Pump();
+  }
+};
+
+class SyncDlgTest : public CProgressTest {
+ public:
+  void SetUp() override {
+    CProgressTest::SetUp();
+    auto server = PlatformServer::start();
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    m_platform.emplace(std::move(server.value()));
+    std::string why;
+    ASSERT_TRUE(m_ftp.Start(EServer::kPyftpdlib, why)) << why;
+    m_ftp.Seed("项目/old.txt", "old");
+    CAtelionApp& app = TheApp();
+    app.m_strSessionKey = "key-1";
+    app.m_strUserId = "42";
+    app.m_strUserName = "设计师";
+  }
+  void SetUpDialog(CScriptedSync& dlg) {
+    dlg.SetServer(m_platform->url(kEngine), 5, 9, kTransferFtp, "127.0.0.1", "", m_ftp.m_peer->user,
+                  m_ftp.m_peer->password, m_ftp.m_peer->port, 0);
+  }
+  // Local files of these names with a little content each; a ".png" is a real picture.
+  std::vector<std::string> MakeFiles(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+      const std::string path = L(name);
+      if (name.ends_with(".png"))
+        EXPECT_TRUE(ui::Image(20, 10, ui::rgb(10, 200, 30)).save_png(path).ok());
+      else if (name.starts_with("empty"))
+        WriteFileBytes(path, "");
+      else
+        WriteFileBytes(path, PatternBytes(3000, static_cast<unsigned>(name.size())));
+      paths.push_back(path);
+    }
+    return paths;
+  }
+  int Run(CScriptedSync& dlg, const std::vector<std::string>& paths,
+          const std::vector<std::uint32_t>& registerFlags,
+          const std::vector<std::uint32_t>& versions = {}) {
+    std::vector<std::string> remotes;
+    for (const std::string& path : paths)
+      remotes.push_back("/项目/" + stdfs::path(path).filename().string());
+    const std::size_t n = paths.size();
+    return dlg.Run(paths, remotes, std::vector<std::uint32_t>(n, 7),
+                   versions.empty() ? std::vector<std::uint32_t>(n, 1) : versions, registerFlags,
+                   std::vector<std::string>(n, ""), 11);
+  }
+  void ScriptStatus(const std::string& name, int status, int version) {
+    Reply reply;
+    reply.body = "{\"FileStatus\":" + std::to_string(status) +
+                 ",\"FileVer\":" + std::to_string(version) +
+                 ",\"ErrorMsg\":\"\",\"DwgXrefInfo\":\"\"}";
+    reply.match = {{"FileName", name}};
+    ASSERT_TRUE(m_platform->set_reply("GET", std::string(kEngine) + "/GetFileStatus", reply).ok());
+  }
+  std::vector<RecordedRequest> Requests(const std::string& operation) {
+    std::vector<RecordedRequest> out;
+    auto recorded = m_platform->requests();
+    EXPECT_TRUE(recorded.ok());
+    for (const RecordedRequest& r : recorded.value())
+      if (platform::text::equals_ignore_case(r.path, std::string(kEngine) + "/" + operation))
+        out.push_back(r);
+    return out;
+  }
+  static Json::Value Body(const RecordedRequest& request) {
+    std::string text = request.body;
+    if (!text.empty() && text.back() == '\0')
+      text.pop_back();
+    Json::Value value;
+    EXPECT_TRUE(ParseJsonText(text, value)) << text;
+    return value;
+  }
+
+  std::optional<PlatformServer> m_platform;
+  CTransferFixture m_ftp;
+};
+
+TEST_F(SyncDlgTest, NewFilesStartByThemselvesAndAreRegistered) {
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"a.png", "plan.dwg", "note.txt"});
+  EXPECT_EQ(Run(dlg, paths, {1, 1, 0}), 1);
+
+  // Only registered files are asked for, with the pairs in their order.
+  const auto status = Requests("GetFileStatus");
+  ASSERT_EQ(status.size(), 2u);
+  EXPECT_EQ(
+      status[1].query,
+      "SessionKey=key-1&CurUserId=42&FileName=plan%2Edwg&DirId=7&OwnerUserId=42&GetFileXref=1");
+  EXPECT_EQ(m_ftp.Remote("项目/a-$1$.png").size(), stdfs::file_size(paths[0]));
+  EXPECT_TRUE(m_ftp.RemoteExists("项目/plan-$1$.dwg"));
+  EXPECT_TRUE(m_ftp.RemoteExists("项目/note.txt"));
+
+  const auto registered = Requests("SynFileInfo");
+  ASSERT_EQ(registered.size(), 2u);
+  const Json::Value png = Body(registered[0]);
+  const Json::Value dwg = Body(registered[1]);
+  const std::map<std::string, Json::ValueType> types = {
+      {"SessionKey", Json::stringValue},
+      {"CurUserId", Json::intValue},
+      {"AddUserId", Json::intValue},
+      {"AddUserName", Json::stringValue},
+      {"OperType", Json::intValue},
+      {"DirId", Json::intValue},
+      {"PMId", Json::intValue},
+      {"FTPId", Json::intValue},
+      {"FileName", Json::stringValue},
+      {"FileSize", Json::intValue},
+      {"FileEditTime", Json::stringValue},
+      {"NewVer", Json::intValue},
+      {"FTPPath", Json::stringValue},
+      {"FileVerDes", Json::stringValue},
+      {"DwgXrefInfo", Json::stringValue},
+      {"FileAttrId", Json::intValue},
+  };
+  for (const auto& [key, type] : types) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(dwg[key].type(), type);
+  }
+  EXPECT_EQ(dwg["CurUserId"].asInt(), 42);
+  EXPECT_EQ(dwg["FileName"].asString(), "plan.dwg");
+  EXPECT_EQ(dwg["FTPPath"].asString(), "/项目/plan-$1$.dwg");
+  EXPECT_EQ(dwg["OperType"].asInt(), kUploadNewFile);
+  EXPECT_EQ(dwg["PMId"].asInt(), 5);
+  EXPECT_EQ(dwg["FTPId"].asInt(), 9);
+  EXPECT_EQ(dwg["FileAttrId"].asInt(), 11);
+  EXPECT_EQ(dwg["CADVer"].asInt(), 2000);
+  EXPECT_FALSE(dwg.isMember("ThumbData"));
+  EXPECT_TRUE(png.isMember("ThumbData"));
+  EXPECT_FALSE(png.isMember("CADVer"));
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步完成", "同步完成", "同步完成"}));
+  EXPECT_EQ(dlg.m_statusColours, (std::vector<ui::Colour>(3, kTextGreen)));
+}
+
+TEST_F(SyncDlgTest, AnOverwritableRowWaitsForTheUsersChoice) {
+  const struct {
+    const char* name;
+    int button;
+    const char* remote;
+    int newVer;
+    int operType;
+  } cases[] = {
+      {"all overwrite", IDC_SYNC_ALL_OVERWRITE, "项目/plan-$3$.dwg", 3, kUploadOverwrite},
+      {"all new version", IDC_SYNC_ALL_NEW_VERSION, "项目/plan-$4$.dwg", 4, kUploadNewVersion},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_platform->clear_requests().ok());
+    ScriptStatus("plan.dwg", 2, 3);
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    bool waited = false;
+    dlg.m_afterQuery = [&](CScriptedSync& d) {
+      waited = d.item(ui::IDOK)->enabled() && d.item_text(ui::IDOK) == kStartText;
+      d.Click(c.button);
+      d.Click(ui::IDOK);
+    };
+    const auto paths = MakeFiles({"plan.dwg"});
+    EXPECT_EQ(Run(dlg, paths, {1}), 1);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(m_ftp.RemoteExists(c.remote));
+    const auto registered = Requests("SynFileInfo");
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(Body(registered[0])["NewVer"].asInt(), c.newVer);
+    EXPECT_EQ(Body(registered[0])["OperType"].asInt(), c.operType);
+  }
+}
+
+TEST_F(SyncDlgTest, RowsThatAreNotAllUploadedMakeTheCloseAnswerTwo) {
+  {
+    SCOPED_TRACE("a row set to not upload");
+    ScriptStatus("skip.dwg", 2, 1);
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    dlg.m_afterQuery = [](CScriptedSync& d) {
+      d.Grid().row(1)->item(kColumnOperation)->set_text(kOperationSkip);
+      d.Click(ui::IDOK);
+    };
+    const auto paths = MakeFiles({"up.txt", "skip.dwg"});
+    EXPECT_EQ(Run(dlg, paths, {0, 1}), 2);
+    EXPECT_TRUE(m_ftp.RemoteExists("项目/up.txt"));
+    EXPECT_FALSE(m_ftp.RemoteExists("项目/skip-$1$.dwg"));
+  }
+  {
+    SCOPED_TRACE("an empty file ends the run before any transfer");
+    m_user.answer("[empty.txt]文件可能被打开，请在同步之前关闭打开的文件！", ui::IDOK);
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    const auto paths = MakeFiles({"first.txt", "empty.txt"});
+    EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
+    EXPECT_FALSE(m_ftp.RemoteExists("项目/first.txt"));
+    EXPECT_EQ(BoxTexts().size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a failing row ends only itself");
+    CScriptedSync dlg;
+    dlg.SetServer(m_platform->url(kEngine), 5, 9, kTransferFtp, "127.0.0.1", "", m_ftp.m_peer->user,
+                  m_ftp.m_peer->password, m_ftp.m_peer->port, 0);
+    const auto paths = MakeFiles({"one.txt", "two.txt"});
+    std::vector<std::string> remotes = {"/无/此/one.txt", "/项目/two.txt"};
+    EXPECT_EQ(dlg.Run(paths, remotes, {7, 7}, {1, 1}, {0, 0}, {"", ""}, 0), 2);
+    EXPECT_EQ(dlg.m_statusTexts,
+              (std::vector<std::string>{"服务器文件目录/无/此/不存在！", "同步完成"}));
+    EXPECT_EQ(dlg.m_statusColours, (std::vector<ui::Colour>{kTextRed, kTextGreen}));
+    EXPECT_TRUE(m_ftp.RemoteExists("项目/two.txt"));
+  }
+}
+
+TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  dlg.m_bCloseDuringTransfer = true;
+  const auto paths = MakeFiles({"a.txt", "b.txt"});
+  EXPECT_EQ(Run(dlg, paths, {0, 0}), 1);
+  EXPECT_TRUE(dlg.m_bClosedDuringTransfer);
+  EXPECT_TRUE(m_ftp.RemoteExists("项目/b.txt"));
+}
+
+}  // namespace
