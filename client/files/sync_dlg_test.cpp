@@ -289,6 +289,68 @@ TEST_F(SyncDlgTest, RowsThatAreNotAllUploadedMakeTheCloseAnswerTwo) {
   }
 }
 
+TEST_F(SyncDlgTest, BadStatusRepliesEndTheirRowOrStopTheAsking) {
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::string> operations;  // after the query
+    std::vector<std::string> statuses;    // after the query
+    std::size_t asked;
+    int result;
+    const char* stored;  // the first file's remote name, "" when not uploaded
+  } cases[] = {
+      {"an empty reply", "", {"", ""}, {"", "待同步"}, 1, 2, ""},
+      {"not JSON", "<html>", {"", ""}, {"获取状态错误", "待同步"}, 1, 2, ""},
+      {"a status out of range",
+       R"({"FileStatus":7,"FileVer":2})",
+       {"无修改权", "上传新文件"},
+       {"待同步", "待同步"},
+       2,
+       2,
+       ""},
+      {"no right",
+       R"({"FileStatus":0,"FileVer":2,"ErrorMsg":"无权限"})",
+       {"无法上传", "上传新文件"},
+       {"无权限", "待同步"},
+       2,
+       2,
+       ""},
+      {"version 0",
+       R"({"FileStatus":1,"FileVer":0})",
+       {"上传新文件", "上传新文件"},
+       {"待同步", "待同步"},
+       2,
+       1,
+       "项目/x-$1$.dwg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_platform->reset_replies().ok());
+    ASSERT_TRUE(m_platform->clear_requests().ok());
+    Reply reply;
+    reply.body = c.body;
+    reply.match = {{"FileName", "x.dwg"}};
+    ASSERT_TRUE(m_platform->set_reply("GET", std::string(kEngine) + "/GetFileStatus", reply).ok());
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    std::vector<std::string> operations, statuses;
+    dlg.m_afterQuery = [&](CScriptedSync& d) {
+      operations = d.Column(kColumnOperation);
+      statuses = d.Column(kColumnStatus);
+    };
+    const auto paths = MakeFiles({"x.dwg", "y.dwg"});
+    EXPECT_EQ(Run(dlg, paths, {1, 1}), c.result);
+    EXPECT_EQ(operations, c.operations);
+    EXPECT_EQ(statuses, c.statuses);
+    EXPECT_EQ(Requests("GetFileStatus").size(), c.asked);
+    if (*c.stored) {
+      EXPECT_TRUE(m_ftp.RemoteExists(c.stored));
+    }
+    // Nothing goes up for a row whose operation is still empty.
+    EXPECT_EQ(m_ftp.RemoteExists("项目/y-$1$.dwg"), c.asked == 2);
+  }
+}
+
 TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {
   CScriptedSync dlg;
   SetUpDialog(dlg);
