@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/docservices/pump_messages.h"
 #include "client/files/progress_dlg.h"
 #include "client/files/testing/progress_fixture.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/webapi/json_text.h"
 #include "platform/text/case.h"
+#include "platform/ui/frames/frame.h"
 #include "platform/ui/paint/image.h"
 #include "platform/win/messages.h"
 #include "testpeers/platform/platform_server.h"
@@ -79,8 +81,17 @@ class CScriptedSync : public CDlgSync {
       m_bClosedDuringTransfer = true;
       Click(ui::IDCANCEL);
     }
+    if (m_duringTransfer) {
+      auto once = std::move(m_duringTransfer);
+      m_duringTransfer = nullptr;
+      once();
+    }
     CSyncTransport::Pump();
   }
+
+ public:
+  // Runs once, from the first pump of a transfer.
+  std::function<void()> m_duringTransfer;
 };
 
 class SyncDlgTest : public CProgressTest {
@@ -349,6 +360,64 @@ TEST_F(SyncDlgTest, BadStatusRepliesEndTheirRowOrStopTheAsking) {
     // Nothing goes up for a row whose operation is still empty.
     EXPECT_EQ(m_ftp.RemoteExists("项目/y-$1$.dwg"), c.asked == 2);
   }
+}
+
+// The main window: counts the monitored-file notices it is sent.
+class CNoticeWindow : public ui::Frame {
+ public:
+  int m_nNotices = 0;
+
+ protected:
+  win::LResult window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) override {
+    if (message == kMonitorFileChangedMessage)
+      ++m_nNotices;
+    return ui::Frame::window_proc(message, wparam, lparam);
+  }
+};
+
+TEST_F(SyncDlgTest, ClearingTheQueueClearsTheMonitoredFilesAndTellsTheMainWindow) {
+  CNoticeWindow main;
+  ASSERT_TRUE(main.create_frame(ui::FrameParams{"MainFrame", "主窗口", win::WS_POPUP,
+                                                win::Rect{0, 0, 100, 100}})
+                  .ok());
+  CAtelionApp& app = TheApp();
+  app.m_hMainWnd = main.hwnd();
+  {
+    std::lock_guard lock(app.m_MonitorLock);
+    app.m_MonitorFiles.push_back(std::make_unique<OSSFileInfo>());
+  }
+  m_user.answer("确定要清除同步队列吗，如果选择【是】将清除队列？", ui::IDYES);
+  ScriptStatus("plan.dwg", 2, 1);
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"plan.dwg"});
+  // The clear runs before the close: the clicks arrive in order.
+  dlg.m_afterQuery = [](CScriptedSync& d) {
+    d.Click(IDC_SYNC_CLEAR);
+    d.Click(ui::IDCANCEL);
+  };
+  EXPECT_EQ(Run(dlg, paths, {1}), 2);
+  {
+    std::lock_guard lock(app.m_MonitorLock);
+    EXPECT_TRUE(app.m_MonitorFiles.empty());
+  }
+  PumpMessages();
+  EXPECT_EQ(main.m_nNotices, 1);
+  EXPECT_FALSE(m_ftp.RemoteExists("项目/plan-$1$.dwg"));
+  app.m_hMainWnd = win::kNoWindow;
+}
+
+TEST_F(SyncDlgTest, AChangeToTheFileBeingUploadedCancelsTheRun) {
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"a.txt", "b.txt"});
+  // What the folder watcher does when another program writes the file.
+  dlg.m_duringTransfer = [&] { TheApp().NotifySyncDialogFileChanged(paths[0]); };
+  EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
+  // The FTP file under way runs to its end; the next one is not started.
+  EXPECT_TRUE(m_ftp.RemoteExists("项目/a.txt"));
+  EXPECT_FALSE(m_ftp.RemoteExists("项目/b.txt"));
 }
 
 TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {
