@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include "platform/text/case.h"
 #include "platform/ui/frames/frame.h"
 #include "platform/ui/paint/image.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/messages.h"
 #include "testpeers/platform/platform_server.h"
 
@@ -86,12 +88,26 @@ class CScriptedSync : public CDlgSync {
       m_duringTransfer = nullptr;
       once();
     }
+    if (!m_pictureOf.empty() && m_picture.empty())
+      TakePictureWhenHalfSent();
     CSyncTransport::Pump();
+  }
+
+  // The dialog's picture once the row of `m_pictureOf` is halfway.
+  void TakePictureWhenHalfSent() {
+    for (int i = 0; i < Grid().row_count(); ++i) {
+      auto* row = static_cast<CUpLoadGridRow*>(Grid().row(i));
+      if (row->Item() && row->Item()->m_strName == m_pictureOf &&
+          row->ProgressItem()->int_value() >= 40)
+        m_picture = ui::render_window(hwnd());
+    }
   }
 
  public:
   // Runs once, from the first pump of a transfer.
   std::function<void()> m_duringTransfer;
+  std::string m_pictureOf;
+  ui::Image m_picture;
 };
 
 class SyncDlgTest : public CProgressTest {
@@ -418,6 +434,37 @@ TEST_F(SyncDlgTest, AChangeToTheFileBeingUploadedCancelsTheRun) {
   // The FTP file under way runs to its end; the next one is not started.
   EXPECT_TRUE(m_ftp.RemoteExists("项目/a.txt"));
   EXPECT_FALSE(m_ftp.RemoteExists("项目/b.txt"));
+}
+
+TEST_F(SyncDlgTest, PictureMidRunShowsTheRowsInTheirColours) {
+  ScriptStatus("总平面图.dwg", 2, 3);
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  dlg.m_afterQuery = [](CScriptedSync& d) { d.Click(ui::IDOK); };
+  dlg.m_pictureOf = "大样图.dwg";
+  auto paths = MakeFiles({"说明.txt", "效果图.png", "总平面图.dwg", "大样图.dwg", "目录.xlsx"});
+  WriteFileBytes(paths[3], PatternBytes(4 << 20, 3));
+  std::vector<std::string> remotes = {"/无/此/说明.txt", "/项目/效果图.png", "/项目/总平面图.dwg",
+                                      "/项目/大样图.dwg", "/项目/目录.xlsx"};
+  EXPECT_EQ(dlg.Run(paths, remotes, {7, 7, 7, 7, 7}, {1, 1, 1, 1, 1}, {0, 0, 1, 0, 0},
+                    {"", "", "A01.dwg;A02.dwg", "", ""}, 0),
+            2);
+  ASSERT_FALSE(dlg.m_picture.empty());
+  const char* dir = std::getenv("ATELION_UI_PNG_DIR");
+  const stdfs::path png = dir ? stdfs::path(dir) / "sync_dialog.png" : Local() / "sync.png";
+  EXPECT_TRUE(dlg.m_picture.save_png(png).ok());
+  // Red, blue and green texts are in the picture.
+  bool red = false, blue = false, green = false;
+  for (int y = 0; y < dlg.m_picture.height(); ++y)
+    for (int x = 0; x < dlg.m_picture.width(); ++x) {
+      const ui::Colour c = dlg.m_picture.pixel(x, y);
+      red = red || (ui::red_of(c) > 200 && ui::green_of(c) < 60 && ui::blue_of(c) < 60);
+      blue = blue || (ui::blue_of(c) > 200 && ui::red_of(c) < 60 && ui::green_of(c) < 60);
+      green = green || (ui::green_of(c) > 100 && ui::red_of(c) < 40 && ui::blue_of(c) < 40);
+    }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+  EXPECT_TRUE(green);
 }
 
 TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {
