@@ -467,6 +467,38 @@ TEST_F(SyncDlgTest, PictureMidRunShowsTheRowsInTheirColours) {
   EXPECT_TRUE(green);
 }
 
+TEST_F(SyncDlgTest, DrawingRecordsCountAsPostedOnlyWhenEveryPostAnswered200) {
+  const struct {
+    const char* name;
+    int firstStatus;
+    int result;
+  } cases[] = {
+      {"every post answered 200", 200, 1},
+      {"the first post refused, the last answered 200", 500, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_platform->reset_replies().ok());
+    ASSERT_TRUE(m_platform->clear_requests().ok());
+    Reply reply;
+    reply.status = c.firstStatus;
+    reply.match = {{"DwgId", "1"}};
+    ASSERT_TRUE(m_platform->set_reply("POST", std::string(kEngine) + "/SynDwgInfo", reply).ok());
+    std::vector<Json::Value> records(2);
+    records[0]["DwgId"] = 1;
+    records[1]["DwgId"] = 2;
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    dlg.m_pDwgInfoList = &records;
+    const auto paths = MakeFiles({"result.txt"});
+    EXPECT_EQ(Run(dlg, paths, {0}), c.result);
+    const auto posted = Requests("SynDwgInfo");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(Body(posted[0]), records[0]);
+    EXPECT_EQ(Body(posted[1]), records[1]);
+  }
+}
+
 TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {
   CScriptedSync dlg;
   SetUpDialog(dlg);

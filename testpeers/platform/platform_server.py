@@ -20,7 +20,8 @@ length but send only short_bytes and close, "close": close without answering),
 announced_length (Content-Length to announce instead of the true one), delay_ms (before
 the status line), chunk_bytes and chunk_delay_ms (send the body slowly), times (answer
 this many requests, then fall back to the previous reply), match [[name, value], ...] (the
-reply is only for requests whose query, percent-decoded, or whose JSON object body holds
+reply is only for requests whose query, percent-decoded, or whose JSON object body (a
+zero byte after it allowed) holds
 every one of these pairs: replies scripted per file; others fall through to the next reply
 below).
 
@@ -68,7 +69,8 @@ def request_fields(request):
     for name, value in urllib.parse.parse_qsl(request["query"], keep_blank_values=True):
         fields.setdefault(name, value)
     try:
-        raw = bytes.fromhex(request["body_hex"])
+        # The client's JSON posts end in one zero byte.
+        raw = bytes.fromhex(request["body_hex"]).rstrip(b"\0")
         body = json.loads(raw.decode("utf-8")) if raw else None
     except (UnicodeDecodeError, ValueError):
         body = None

@@ -127,6 +127,8 @@ TEST(PlatformServerTest, RepliesScriptedPerFileMatchTheQueryOrTheJsonBody) {
   };
   EXPECT_EQ(post(R"({"FileName":"a.png","NewVer":4})"), "HTTP/1.1 500");
   EXPECT_EQ(post(R"({"FileName":"a.png","NewVer":3})"), "HTTP/1.1 200");
+  // The client's posts end in one zero byte.
+  EXPECT_EQ(post(std::string(R"({"FileName":"a.png","NewVer":4})") + '\0'), "HTTP/1.1 500");
   EXPECT_EQ(post("not json"), "HTTP/1.1 200");
   auto requests = server.value().requests();
   ASSERT_TRUE(requests.ok());
