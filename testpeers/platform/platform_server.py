@@ -20,10 +20,9 @@ length but send only short_bytes and close, "close": close without answering),
 announced_length (Content-Length to announce instead of the true one), delay_ms (before
 the status line), chunk_bytes and chunk_delay_ms (send the body slowly), times (answer
 this many requests, then fall back to the previous reply), match [[name, value], ...] (the
-reply is only for requests whose query, percent-decoded, or whose JSON object body (a
-zero byte after it allowed) holds
-every one of these pairs: replies scripted per file; others fall through to the next reply
-below).
+reply is only for requests whose query, percent-decoded, or whose JSON object body (a zero
+byte after it allowed) holds every one of these pairs: replies scripted per file; others
+fall through to the next reply below).
 
 Paths are matched without regard to case (as the platform's server does), without the
 query. Unknown paths are served from --pages when a file is there (a path ending in "/"
