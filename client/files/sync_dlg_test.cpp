@@ -18,11 +18,13 @@
 #include "client/files/testing/progress_fixture.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/webapi/json_text.h"
+#include "platform/objstore/http_io.h"
 #include "platform/text/case.h"
 #include "platform/ui/frames/frame.h"
 #include "platform/ui/paint/image.h"
 #include "platform/ui/windows/render.h"
 #include "platform/win/messages.h"
+#include "testpeers/objstore/objstore_server.h"
 #include "testpeers/platform/platform_server.h"
 
 namespace {
@@ -497,6 +499,25 @@ TEST_F(SyncDlgTest, DrawingRecordsCountAsPostedOnlyWhenEveryPostAnswered200) {
     EXPECT_EQ(Body(posted[0]), records[0]);
     EXPECT_EQ(Body(posted[1]), records[1]);
   }
+}
+
+TEST_F(SyncDlgTest, CancelBetweenObjectStoragePartsLeavesNoObject) {
+  testpeers::objstore::ServerOptions keys;
+  testpeers::objstore::ObjstoreServer store(keys);
+  ASSERT_TRUE(store.started()) << store.error();
+  CScriptedSync dlg;
+  dlg.SetServer(m_platform->url(kEngine), 5, 9, kTransferObjectStorage, store.ip_endpoint(),
+                "design-files", keys.key_id, keys.secret, 0, 0);
+  // Button 1 ("取消同步") clicked once the upload has started.
+  dlg.m_duringTransfer = [&] { dlg.Click(ui::IDOK); };
+  const auto paths = MakeFiles({"a.txt", "b.txt"});
+  WriteFileBytes(paths[0], PatternBytes(1 << 20, 4));
+  EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
+  EXPECT_FALSE(stdfs::exists(store.object_path("design-files", "项目/a.txt")));
+  EXPECT_FALSE(stdfs::exists(store.object_path("design-files", "项目/b.txt")));
+  EXPECT_EQ(store.unfinished_upload_count(), 1);
+  EXPECT_FALSE(platform::objstore::http_io_initialized());
 }
 
 TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {
