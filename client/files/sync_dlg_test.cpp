@@ -24,6 +24,7 @@
 #include "platform/ui/paint/image.h"
 #include "platform/ui/windows/render.h"
 #include "platform/win/messages.h"
+#include "testkit/child_process.h"
 #include "testpeers/objstore/objstore_server.h"
 #include "testpeers/platform/platform_server.h"
 
@@ -518,6 +519,44 @@ TEST_F(SyncDlgTest, CancelBetweenObjectStoragePartsLeavesNoObject) {
   EXPECT_FALSE(stdfs::exists(store.object_path("design-files", "项目/b.txt")));
   EXPECT_EQ(store.unfinished_upload_count(), 1);
   EXPECT_FALSE(platform::objstore::http_io_initialized());
+}
+
+TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
+  CAtelionApp& app = TheApp();
+  const auto paths = MakeFiles({"a.txt", "b.txt"});
+  WriteFileBytes(paths[0], PatternBytes(1 << 20, 6));
+  auto record = std::make_unique<OSSFileInfo>();
+  record->m_strWatchPath = "a.txt";
+  record->m_strLocalPath = paths[0];
+  app.AddMonitoredFile(std::move(record));
+  app.m_strWorkFolder = Local().native();
+  app.StartFolderWatch();
+  ASSERT_EQ(app.m_bWatchingWorkFolder, 1);
+  app.m_strChangedFile.clear();
+
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  dlg.m_duringTransfer = [&] {
+    auto shell = testkit::FindSystemProgram("sh");
+    ASSERT_TRUE(shell.ok());
+    auto writer =
+        testkit::ChildProcess::Start(shell.value(), {"-c", "echo more >> \"$0\"", paths[0]});
+    ASSERT_TRUE(writer.ok());
+    EXPECT_EQ(writer.value().Wait(10000), 0);
+    // The watch's notices arrive through this thread's queue; it stores the path before
+    // it posts 2217 to the dialog.
+    EXPECT_TRUE(testkit::WaitFor(
+        [&] {
+          PumpMessages();
+          return !app.m_strChangedFile.empty();
+        },
+        10000));
+  };
+  EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
+  app.StopFolderWatch();
+  app.ClearMonitoredFiles();
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
+  EXPECT_FALSE(m_ftp.RemoteExists("项目/b.txt"));
 }
 
 TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {
