@@ -49,3 +49,58 @@ function(atelion_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE atelion_base ${ARG_DEPS})
 endfunction()
+
+# atelion_com_server(NAME SOURCES... [DEPS static libraries of its own code]): an
+# in-process server, a shared object that takes the platform from its host.
+function(atelion_com_server name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE atelion_base ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+endfunction()
+
+# The libFuzzer targets: a separate clang build configured with ATELION_FUZZ=ON (scripts/fuzz
+# makes it in build/fuzz and runs every target for its share of the time).
+option(ATELION_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(ATELION_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "ATELION_FUZZ needs clang")
+endif()
+
+# atelion_fuzzer(NAME SOURCES... DEPS targets... COVERED libraries... CORPUS folder [MAX_LEN bytes])
+# A libFuzzer program, built only when ATELION_FUZZ is on. The COVERED libraries (the reader
+# and what it fills) give coverage feedback, not only the entry. CORPUS, relative to the
+# calling folder, holds the seeds and every input that once found a fault; the target is
+# listed with it in <build>/fuzz_targets.txt for scripts/fuzz.
+function(atelion_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;DEPS;COVERED" ${ARGN})
+  if(NOT ATELION_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 4096)
+  endif()
+  # Libraries may be defined after the target: their option is set at the end.
+  set_property(GLOBAL APPEND PROPERTY ATELION_FUZZ_COVERED ${ARG_COVERED})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE atelion_base ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ATELION_FUZZ_TARGETS
+               "${name} $<TARGET_FILE:${name}> ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS} ${ARG_MAX_LEN}")
+endfunction()
+
+# Gives the covered libraries their coverage option and writes the list of fuzz targets, one
+# a line: name, program, corpus folder, longest input. Called once every module is added.
+function(atelion_write_fuzz_targets)
+  if(NOT ATELION_FUZZ)
+    return()
+  endif()
+  get_property(covered GLOBAL PROPERTY ATELION_FUZZ_COVERED)
+  list(REMOVE_DUPLICATES covered)
+  foreach(library ${covered})
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  get_property(targets GLOBAL PROPERTY ATELION_FUZZ_TARGETS)
+  list(JOIN targets "\n" lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.txt CONTENT "${lines}\n")
+endfunction()

@@ -154,7 +154,7 @@ TEST_F(HandoffIniTest, AFileThatCannotBeReplacedFailsTheWriterAndStaysWhole) {
   ASSERT_TRUE(platform::fs::set_read_only(file, true).ok());
   platform::Result<void> written = WriteLayersInfoIni(Json::Value(Json::arrayValue));
   ASSERT_FALSE(written.ok());
-  EXPECT_TRUE(written.error().is(platform::profile::kErrorAccessDenied)) << written.error().message;
+  EXPECT_TRUE(written.error().is(platform::fs::ERROR_ACCESS_DENIED)) << written.error().message;
   EXPECT_EQ(ReadBytes(file), before);
 }
 

@@ -63,7 +63,8 @@ TEST(UnescapeTextTest, Table) {
 
 TEST(EncodingTest, UrlAndBase64Texts) {
   EXPECT_EQ(EncodeUrlText("a b中"), "a+b%E4%B8%AD");
-  EXPECT_EQ(EncodeUrlText("\xF0\x9F\x98\x80"), "%3F");  // lacking in code page 936: "?"
+  // Lacking in code page 936: each of its two UTF-16 units is "?".
+  EXPECT_EQ(EncodeUrlText("\xF0\x9F\x98\x80"), "%3F%3F");
 
   std::string text = "密码";
   ASSERT_TRUE(EncodeBase64Text(text));

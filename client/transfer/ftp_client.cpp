@@ -304,24 +304,21 @@ bool CFTPClient::ParsePassiveReply(std::string_view reply, std::uint32_t& addres
   size_t open = reply.find('(');
   if (open == std::string_view::npos)
     return false;
+  // Six numbers of one to three digits, each at most 255: anything else names no address.
   unsigned numbers[6] = {};
-  size_t field = 0;
-  for (size_t i = open + 1; i < reply.size(); ++i) {
-    char c = reply[i];
-    if (c >= '0' && c <= '9') {
-      numbers[field] = std::min(numbers[field] * 10 + static_cast<unsigned>(c - '0'), 1000u);
-    } else if (c == ',' && field < 5) {
-      ++field;
-    } else if (c == ')' && field == 5) {
-      address = (numbers[0] & 0xFF) << 24 | (numbers[1] & 0xFF) << 16 | (numbers[2] & 0xFF) << 8 |
-                (numbers[3] & 0xFF);
-      port = static_cast<std::uint16_t>((numbers[4] & 0xFF) << 8 | (numbers[5] & 0xFF));
-      return true;
-    } else {
+  size_t at = open + 1;
+  for (unsigned& number : numbers) {
+    size_t digits = 0;
+    for (; at < reply.size() && reply[at] >= '0' && reply[at] <= '9' && digits < 3; ++at, ++digits)
+      number = number * 10 + static_cast<unsigned>(reply[at] - '0');
+    const char end = &number == &numbers[5] ? ')' : ',';
+    if (digits == 0 || number > 255 || at >= reply.size() || reply[at] != end)
       return false;
-    }
+    ++at;
   }
-  return false;
+  address = numbers[0] << 24 | numbers[1] << 16 | numbers[2] << 8 | numbers[3];
+  port = static_cast<std::uint16_t>(numbers[4] << 8 | numbers[5]);
+  return true;
 }
 
 int CFTPClient::RequestPassive(std::uint32_t& address, std::uint16_t& port) {

@@ -292,6 +292,12 @@ TEST(CFTPClientCommandTest, PassiveRepliesParseOnlyWhenWellFormed) {
       {"227 (192,168,1,2,19,137", false, 0, 0},
       {"227 (192,168,1,2,19,13x)", false, 0, 0},
       {"227 (192, 168,1,2,19,137)", false, 0, 0},
+      // Numbers past a byte or left out name no address (they were taken modulo 256, or as 0).
+      {"227 (127,0,0,1,256,1)", false, 0, 0},
+      {"227 (127,0,0,1,4,1000)", false, 0, 0},
+      {"227 (,,,,,)", false, 0, 0},
+      {"227 (127,0,0,1,,21)", false, 0, 0},
+      {"227 (127,0,0,001,4,010)", true, 0x7F000001u, 1034},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -9,16 +9,20 @@ void CReplyLineBuffer::Append(std::string_view bytes) {
 }
 
 bool CReplyLineBuffer::TakeLine(std::string& line) {
-  size_t lf = m_strBytes.find('\n');
-  if (lf == std::string::npos) {
-    if (m_strBytes.size() < kMaxReplyLineBytes)
-      return false;
+  const size_t lf = m_strBytes.find('\n');
+  // The bytes of the line known so far: up to its CR LF, or all but a CR that may start one.
+  size_t known = lf == std::string::npos ? m_strBytes.size() : lf;
+  if (known > 0 && m_strBytes[known - 1] == '\r')
+    --known;
+  // A long line comes in pieces however its bytes arrive, whether its LF came with them or not.
+  if (known > kMaxReplyLineBytes) {
     line = m_strBytes.substr(0, kMaxReplyLineBytes);
     m_strBytes.erase(0, kMaxReplyLineBytes);
     return true;
   }
-  size_t end = (lf > 0 && m_strBytes[lf - 1] == '\r') ? lf - 1 : lf;
-  line = m_strBytes.substr(0, end);
+  if (lf == std::string::npos)
+    return false;
+  line = m_strBytes.substr(0, known);
   m_strBytes.erase(0, lf + 1);
   return true;
 }
@@ -30,6 +34,8 @@ bool CReplyLineBuffer::TakeRest(std::string& line) {
     return false;
   line.swap(m_strBytes);
   m_strBytes.clear();
+  if (line.back() == '\r')
+    line.pop_back();
   return true;
 }
 

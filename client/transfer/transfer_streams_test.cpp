@@ -76,6 +76,25 @@ TEST(CReplyLineBufferTest, ALineWithoutEndIsCutAtTheLimit) {
   EXPECT_FALSE(buffer.TakeLine(line));
 }
 
+// The cut does not depend on how the bytes arrive: with its CR LF in the same receive, a long
+// line was handed out whole.
+TEST(CReplyLineBufferTest, ALongLineIsCutTheSameWhetherItsEndCameWithItOrNot) {
+  const std::string bytes = "220 " + std::string(kMaxReplyLineBytes, 'x') + "\r\n221 Bye\r\n";
+  for (size_t piece : {bytes.size(), size_t{1}, size_t{100}}) {
+    SCOPED_TRACE(piece);
+    CReplyLineBuffer buffer;
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      buffer.Append(bytes.substr(at, piece));
+      while (buffer.TakeLine(line))
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"220 " + std::string(kMaxReplyLineBytes - 4, 'x'),
+                                               "xxxx", "221 Bye"}));
+  }
+}
+
 TEST(CFileTest, AFullDiskFailsTheBlockWithTheSystemText) {
   CFile file;
   ASSERT_TRUE(file.Open("/dev/full", "wb"));

@@ -4,10 +4,13 @@
 // Thread: any.
 #pragma once
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,23 @@ namespace platform::fs {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
+}
+
+// write_all() to a pipe whose reader may be gone (a child process): SIGPIPE is blocked on
+// the calling thread for the write, so a gone reader gives EPIPE instead of ending the
+// process.
+[[nodiscard]] inline int write_all_to_pipe(int fd, std::string_view bytes) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  const int err = write_all(fd, bytes);
+  if (err == EPIPE) {
+    timespec zero{0, 0};
+    sigtimedwait(&block, nullptr, &zero);  // drop the pending SIGPIPE
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return err;
 }
 
 struct ReadOutcome {

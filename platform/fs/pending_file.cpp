@@ -22,6 +22,9 @@ namespace {
 // Attempts at a free temporary name before giving up; a clash is already unlikely.
 constexpr int kTempNameAttemptCount = 100;
 constexpr std::size_t kTempNameStemMaxBytes = 200;
+// A synced file hands its data to the disk in steps of this size while it is written, so
+// that the sync before the rename waits only for the last step instead of the whole file.
+constexpr off_t kWritebackStepBytes = 8 * 1024 * 1024;
 
 std::atomic<PendingFileCommitHook> g_commit_hook{nullptr};
 
@@ -55,7 +58,9 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
       temp_(std::move(other.temp_)),
       fd_(std::exchange(other.fd_, -1)),
       options_(other.options_),
-      buffer_(std::move(other.buffer_)) {
+      buffer_(std::move(other.buffer_)),
+      written_(std::exchange(other.written_, 0)),
+      writeback_start_(std::exchange(other.writeback_start_, 0)) {
   other.temp_.clear();
 }
 
@@ -67,6 +72,8 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     options_ = other.options_;
     buffer_ = std::move(other.buffer_);
+    written_ = std::exchange(other.written_, 0);
+    writeback_start_ = std::exchange(other.writeback_start_, 0);
     other.temp_.clear();
   }
   return *this;
@@ -88,11 +95,8 @@ void PendingFile::discard() {
 
 Result<void> PendingFile::write(std::string_view bytes) {
   const std::size_t limit = options_.write_buffer_bytes;
-  if (limit == 0 || (buffer_.empty() && bytes.size() >= limit)) {
-    if (int err = write_all(fd_, bytes); err != 0)
-      return error_from_errno(err, target_);
-    return Success{};
-  }
+  if (limit == 0 || (buffer_.empty() && bytes.size() >= limit))
+    return write_through(bytes);
   if (buffer_.capacity() < limit)
     buffer_.reserve(limit);
   if (buffer_.size() + bytes.size() > limit)
@@ -106,10 +110,23 @@ Result<void> PendingFile::write(std::string_view bytes) {
 Result<void> PendingFile::flush() {
   if (buffer_.empty())
     return Success{};
-  int err = write_all(fd_, buffer_);
+  Result<void> written = write_through(buffer_);
   buffer_.clear();
-  if (err != 0)
+  return written;
+}
+
+Result<void> PendingFile::write_through(std::string_view bytes) {
+  if (int err = write_all(fd_, bytes); err != 0)
     return error_from_errno(err, target_);
+  written_ += static_cast<off_t>(bytes.size());
+  if (options_.durability == Durability::kSynced &&
+      written_ - writeback_start_ >= kWritebackStepBytes) {
+    // Only a start of the disk writes, not a sync (commit's fsync is): a file system
+    // without it loses nothing but the head start.
+    (void)::sync_file_range(fd_, writeback_start_, written_ - writeback_start_,
+                            SYNC_FILE_RANGE_WRITE);
+    writeback_start_ = written_;
+  }
   return Success{};
 }
 

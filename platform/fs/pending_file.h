@@ -76,12 +76,17 @@ class PendingFile {
               const PendingFileOptions& options)
       : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), options_(options) {}
   void discard();
+  // Writes `bytes` to the file itself, starting the disk writes of a synced file as the
+  // data grows.
+  Result<void> write_through(std::string_view bytes);
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
   PendingFileOptions options_;
-  std::string buffer_;  // gathered writes, at most options_.write_buffer_bytes
+  std::string buffer_;         // gathered writes, at most options_.write_buffer_bytes
+  off_t written_ = 0;          // bytes written through write and flush
+  off_t writeback_start_ = 0;  // the first of them whose disk writes are not started yet
 };
 
 // Replaces (or creates) `path` with `bytes` through a PendingFile.

@@ -25,11 +25,15 @@ std::string element_text(mxml_node_t* element) {
   return out;
 }
 
-mxml_node_t* root_element(mxml_node_t* tree) {
-  for (mxml_node_t* child = tree; child != nullptr;
-       child = mxmlWalkNext(child, tree, MXML_DESCEND)) {
-    if (mxmlGetType(child) == MXML_ELEMENT && mxmlGetElement(child)[0] != '?' &&
-        mxmlGetElement(child)[0] != '!')
+// The first element below the holder that is neither a declaration nor a comment, nor
+// nameless (mxml makes one of a lone "<").
+mxml_node_t* root_element(mxml_node_t* holder) {
+  for (mxml_node_t* child = mxmlGetFirstChild(holder); child != nullptr;
+       child = mxmlWalkNext(child, holder, MXML_DESCEND)) {
+    if (mxmlGetType(child) != MXML_ELEMENT)
+      continue;
+    const char first = mxmlGetElement(child)[0];
+    if (first != '?' && first != '!' && first != '\0')
       return child;
   }
   return nullptr;
@@ -39,11 +43,12 @@ mxml_node_t* root_element(mxml_node_t* tree) {
 
 std::optional<XmlDocument> XmlDocument::parse(std::string_view text) {
   std::string copy(text);
-  mxml_node_t* tree = mxmlLoadString(nullptr, copy.c_str(), MXML_OPAQUE_CALLBACK);
-  if (tree == nullptr)
+  // The nodes are loaded below a holder of ours: when the text is not XML, mxml leaves what
+  // it made so far there, and the holder frees it.
+  XmlDocument document(mxmlNewElement(MXML_NO_PARENT, "holder"));
+  if (mxmlLoadString(node(document.tree_), copy.c_str(), MXML_OPAQUE_CALLBACK) == nullptr)
     return std::nullopt;
-  XmlDocument document(tree);
-  if (root_element(tree) == nullptr)
+  if (root_element(node(document.tree_)) == nullptr)
     return std::nullopt;
   return document;
 }

@@ -32,7 +32,7 @@ class XmlDocument {
 
  private:
   explicit XmlDocument(void* tree) : tree_(tree) {}
-  void* tree_ = nullptr;  // mxml_node_t*
+  void* tree_ = nullptr;  // mxml_node_t*: an element of ours that holds the document
 };
 
 // <?xml ...?><CompleteMultipartUpload><Part><PartNumber>n</PartNumber><ETag>e</ETag></Part>...

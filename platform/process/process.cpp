@@ -235,18 +235,8 @@ void Process::release_all() {
 }
 
 Result<void> Process::write_input(std::string_view bytes) {
-  // A pipe whose reader is gone raises SIGPIPE; blocked for this call, a dead child gives
-  // EPIPE instead of ending the caller.
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
-  int err = fs::write_all(input_.get(), bytes);
-  if (err == EPIPE) {
-    timespec zero{0, 0};
-    sigtimedwait(&block, nullptr, &zero);  // drop the pending SIGPIPE
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  // A dead child gives EPIPE instead of ending the caller.
+  const int err = fs::write_all_to_pipe(input_.get(), bytes);
   if (err != 0)
     return Error{ErrorDomain::kWindows, fs::windows_code_from_errno(err),
                  "cannot write to process " + std::to_string(pid_) + ": " + std::strerror(err)};

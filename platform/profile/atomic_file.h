@@ -10,11 +10,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/fs/file.h"
 #include "platform/fs/lock_file.h"
 #include "platform/result.h"
 
@@ -31,17 +33,24 @@ inline constexpr std::chrono::milliseconds kFolderLockWaitMs{10'000};
 // ERROR_SHARING_VIOLATION (still held by another writer).
 Result<fs::LockFile> lock_folder(const std::filesystem::path& folder);
 
-// The bytes of `file`; nothing when it does not exist. Errors carry Windows codes
-// (ERROR_ACCESS_DENIED for a folder or a file that cannot be read).
-Result<std::optional<std::string>> read_file(const std::filesystem::path& file);
+// The sharing of every open the profile functions make: other opens may read and write.
+inline constexpr std::uint32_t kProfileShare = fs::FILE_SHARE_READ | fs::FILE_SHARE_WRITE;
+
+// An existing INI file opened as the profile functions open it, with `access`
+// (fs::GENERIC_READ, with fs::GENERIC_WRITE for a write) and kProfileShare; nothing when
+// the file does not exist. An open through platform/fs that refuses to share reading (or,
+// for a write, writing) makes it fail with ERROR_SHARING_VIOLATION; a folder or, for a
+// write, a read-only file with ERROR_ACCESS_DENIED.
+Result<std::optional<fs::File>> open_existing(const std::filesystem::path& file,
+                                              std::uint32_t access);
+
+// The bytes of an open file, from its start.
+Result<std::string> read_all(fs::File& file);
 
 // Replaces (or creates) `file` with `bytes` through the file layer's writer.
 // A replaced file keeps its permission bits and, where allowed, its owner.
 // Errors carry Windows codes: ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DISK_FULL,
 // ERROR_GEN_FAILURE.
 Result<void> replace_file(const std::filesystem::path& file, std::string_view bytes);
-
-// Windows' error code for an errno of a file call.
-int windows_error_of(int error_number);
 
 }  // namespace platform::profile::detail

@@ -179,15 +179,17 @@ std::string IniDocument::encode(std::string_view text) const {
 }
 
 void IniDocument::end_line(size_t index) {
-  if (lines_[index].end.empty())
-    lines_[index].end = encode("\r\n");
+  if (!lines_[index].end.empty())
+    return;
+  // A stray odd byte at the end of a UTF-16 file is no character: it goes, or every unit
+  // after it would be read a byte off.
+  if (encoding_ == IniEncoding::kUtf16Le && lines_[index].raw.size() % 2 != 0)
+    lines_[index].raw.pop_back();
+  lines_[index].end = encode("\r\n");
 }
 
 std::string IniDocument::as_stored(std::string_view name) const {
-  std::string trimmed(trim_blanks(name));
-  if (encoding_ == IniEncoding::kUtf16Le)
-    return trimmed;
-  return decode(encode(trimmed), encoding_);
+  return decode(encode(trim_blanks(name)), encoding_);
 }
 
 std::optional<size_t> IniDocument::find_section(std::string_view name) const {

@@ -71,9 +71,10 @@ class IniDocument {
   void end_line(std::size_t index);
 
   // A name as the file can hold it: trimmed and, in code page 936, with what the code
-  // page lacks turned into '?' as a write turns it. So a name that the code page cannot
-  // hold finds the line that an earlier write made of it, and repeated writes replace
-  // that line instead of adding one each time.
+  // page lacks turned into '?' as a write turns it (in either encoding, bytes that are no
+  // UTF-8 as the replacement character). So a name that the file cannot hold finds the
+  // line that an earlier write made of it, and repeated writes replace that line instead
+  // of adding one each time.
   std::string as_stored(std::string_view name) const;
   std::optional<std::size_t> find_section(std::string_view name) const;
   // The index of the next section header after `header`, or the number of lines.

@@ -1,7 +1,5 @@
 #include "platform/profile/profile.h"
 
-#include <sys/stat.h>
-
 #include <limits>
 
 #include "platform/profile/atomic_file.h"
@@ -94,8 +92,12 @@ ProfileString read_string(const std::filesystem::path& file, std::string_view se
     return {};
   std::optional<std::string> found;
   std::optional<IniDocument> scratch;
-  if (const IniDocument* document = detail::document_for_read(file, scratch)) {
-    if (std::optional<std::string> value = document->value(section, key))
+  int error = 0;
+  Result<const IniDocument*> document = detail::document_for_read(file, scratch);
+  if (!document.ok()) {
+    error = document.error().code;
+  } else if (document.value()) {
+    if (std::optional<std::string> value = document.value()->value(section, key))
       found = std::string(strip_quotes(*value));
   }
   std::string text = found ? std::move(*found) : std::string(trim_default(default_value));
@@ -111,7 +113,7 @@ ProfileString read_string(const std::filesystem::path& file, std::string_view se
       units.pop_back();
     text = text::utf16_to_utf8(units);
   }
-  return {std::move(text), static_cast<std::uint32_t>(units.size())};
+  return {std::move(text), static_cast<std::uint32_t>(units.size()), error};
 }
 
 std::string get_string(const std::filesystem::path& file, std::string_view section,
@@ -135,20 +137,21 @@ namespace {
 template <class Edit>
 Result<void> rewrite(const std::filesystem::path& file, Edit edit) {
   if (file.empty())
-    return Error{kErrorAccessDenied, "no INI file named"};
+    return Error{fs::ERROR_ACCESS_DENIED, "no INI file named"};
   Result<fs::LockFile> lock = detail::lock_folder(file.parent_path());
   if (!lock.ok())
     return lock.error();
-  Result<std::optional<std::string>> bytes = detail::read_file(file);
-  if (!bytes.ok())
-    return bytes.error();
-  const bool exists = bytes.value().has_value();
-  struct stat info {};
-  // The read-only attribute is the cleared owner-write bit; root is held to it too.
-  if (exists && ::stat(file.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0)
-    return Error{kErrorAccessDenied, file.string() + " is read-only"};
-
-  ProfileDocument document = exists ? ProfileDocument::parse(*bytes.value()) : ProfileDocument();
+  // The file stays open as Windows keeps it while it writes: an open that refuses sharing
+  // fails this write before anything changes (a read-only file too, also for root), and
+  // one made after it finds this open in its way until the new file is in place.
+  ATELION_ASSIGN_OR_RETURN(std::optional<fs::File> opened,
+                           detail::open_existing(file, fs::GENERIC_READ | fs::GENERIC_WRITE));
+  const bool exists = opened.has_value();
+  ProfileDocument document;
+  if (exists) {
+    ATELION_ASSIGN_OR_RETURN(const std::string bytes, detail::read_all(*opened));
+    document = ProfileDocument::parse(bytes);
+  }
   ATELION_ASSIGN_OR_RETURN(const bool changed, edit(document));
   if (!changed && exists)
     return Success{};
@@ -161,7 +164,7 @@ Result<void> write_string(const std::filesystem::path& file, std::string_view se
                           std::optional<std::string_view> key,
                           std::optional<std::string_view> value) {
   if (file.empty())
-    return Error{kErrorAccessDenied, "no INI file named"};
+    return Error{fs::ERROR_ACCESS_DENIED, "no INI file named"};
   ATELION_RETURN_IF_ERROR(ProfileDocument::check_arguments(section, key, value));
   return rewrite(
       file, [&](ProfileDocument& document) { return document.write_string(section, key, value); });

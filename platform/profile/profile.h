@@ -5,13 +5,16 @@
 // - a new file is written in code page 936 ("ANSI"), lines ending in CR LF; a file that
 //   starts with FF FE is read and written as UTF-16LE and keeps its mark; any other
 //   existing file is code page 936. A character that code page 936 lacks is written as
-//   '?', as Windows writes it.
+//   Windows writes it: its best fit, else '?' (platform/text/encoding.h).
 // - section and key names compare without regard to case and are trimmed of blanks.
 // - a write changes only the line it concerns: comments, blank lines and lines the
 //   functions do not understand stay as they are, byte for byte.
 // Nothing is cached outside a ReadBatch: every call reads the file, so a write is seen by
 // every process at once. Writes replace the file atomically under a lock on its folder, so a reader
-// never sees half a file and concurrent writers (threads or processes) lose nothing. Thread: any.
+// never sees half a file and concurrent writers (threads or processes) lose nothing.
+// Every call opens the file as Windows does, sharing reading and writing with other opens:
+// while an open through platform/fs (file.h) refuses to share reading, a read gives the
+// default and a write fails; while one refuses to share writing, a write fails. Thread: any.
 #pragma once
 
 #include <cstddef>
@@ -23,24 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/win_error.h"
 #include "platform/result.h"
 
 namespace platform::profile {
-
-// Error codes of write_string: Windows' own numbers.
-enum ProfileError : int {
-  kErrorPathNotFound = 3,  // ERROR_PATH_NOT_FOUND: no such folder
-  kErrorAccessDenied = 5,  // ERROR_ACCESS_DENIED: read-only file,
-  // no permission, empty file name
-  kErrorGenFailure = 31,        // ERROR_GEN_FAILURE: any other I/O failure
-  kErrorSharingViolation = 32,  // ERROR_SHARING_VIOLATION: another writer
-  // kept the folder locked too long
-  kErrorInvalidParameter = 87,  // ERROR_INVALID_PARAMETER: see write_string
-  kErrorDiskFull = 112,         // ERROR_DISK_FULL
-};
-constexpr ErrorDomain error_domain_of(ProfileError) {
-  return ErrorDomain::kWindows;
-}
 
 // While one lives on a thread, that thread's reads share one parse of each file for as
 // long as the file stays the same file with the same size and times, so a series of
@@ -67,6 +56,11 @@ class ReadBatch {
 struct ProfileString {
   std::string text;
   std::uint32_t length = 0;
+  // What GetLastError tells after the call: 0 when the file was read or does not exist;
+  // the code of the failure when it could not be read and the default was given:
+  // ERROR_SHARING_VIOLATION while an open through platform/fs refuses to share reading,
+  // ERROR_ACCESS_DENIED for a folder or a file without read permission.
+  int error = 0;
 };
 
 // GetPrivateProfileString(section, key, default_value, buffer, buffer_chars, file).
@@ -101,12 +95,14 @@ int get_int(const std::filesystem::path& file, std::string_view section, std::st
 // - no value: deletes the key's line. No key: deletes the section, its header and every
 //   line up to the next section. Deleting from a missing file creates it empty, as
 //   Windows does; deleting what is not there changes nothing else.
-// Refused with kErrorInvalidParameter, so that no text can add lines of its own to the
+// Refused with ERROR_INVALID_PARAMETER, so that no text can add lines of its own to the
 // file: a CR, LF or NUL in the section, key or value; an empty key; a key that contains
 // '=' or starts with '['.
-// Other errors: kErrorAccessDenied (the file is read-only: its owner-write bit is
-// cleared; or no permission; or an empty file name), kErrorPathNotFound,
-// kErrorSharingViolation, kErrorDiskFull, kErrorGenFailure.
+// Other errors, with platform/fs's codes (win_error.h): ERROR_ACCESS_DENIED (the file is
+// read-only: its owner-write bit is cleared; or no permission; or an empty file name),
+// ERROR_PATH_NOT_FOUND, ERROR_SHARING_VIOLATION (an open through platform/fs refuses to
+// share reading or writing, or another writer kept the folder locked too long),
+// ERROR_DISK_FULL, ERROR_GEN_FAILURE. A refused write changes nothing.
 Result<void> write_string(const std::filesystem::path& file, std::string_view section,
                           std::optional<std::string_view> key,
                           std::optional<std::string_view> value);

@@ -13,15 +13,15 @@ std::optional<Error> refused_argument(std::string_view section, std::optional<st
     return text.find_first_of(kLineBreaking) != std::string_view::npos;
   };
   if (breaks_line(section))
-    return Error{kErrorInvalidParameter, "a section name holds a line break or NUL"};
+    return Error{fs::ERROR_INVALID_PARAMETER, "a section name holds a line break or NUL"};
   if (key) {
     std::string_view name = detail::trim_blanks(*key);
     if (breaks_line(*key) || name.empty() || name.find('=') != std::string_view::npos ||
         name.front() == '[')
-      return Error{kErrorInvalidParameter, "not a key name: \"" + std::string(*key) + "\""};
+      return Error{fs::ERROR_INVALID_PARAMETER, "not a key name: \"" + std::string(*key) + "\""};
   }
   if (value && breaks_line(*value))
-    return Error{kErrorInvalidParameter, "a value holds a line break or NUL"};
+    return Error{fs::ERROR_INVALID_PARAMETER, "a value holds a line break or NUL"};
   return std::nullopt;
 }
 

@@ -23,13 +23,13 @@ class ProfileDocument {
   static ProfileDocument parse(std::string_view bytes);
 
   // WritePrivateProfileString(section, key, value) on the document, with the same
-  // layout and the same refusals (kErrorInvalidParameter) as write_string. Gives whether
+  // layout and the same refusals (ERROR_INVALID_PARAMETER) as write_string. Gives whether
   // the bytes changed.
   Result<bool> write_string(std::string_view section, std::optional<std::string_view> key,
                             std::optional<std::string_view> value);
 
   // What write_string refuses before it looks at any file: texts that would make lines
-  // of their own (kErrorInvalidParameter).
+  // of their own (ERROR_INVALID_PARAMETER).
   static Result<void> check_arguments(std::string_view section, std::optional<std::string_view> key,
                                       std::optional<std::string_view> value);
 

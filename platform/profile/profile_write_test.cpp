@@ -181,7 +181,7 @@ TEST(ProfileWriteTest, RefusesTextsThatWouldAddLines) {
     std::optional<std::string_view> value = c.value;
     Result<void> result = write_string(file, c.section, key, value);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code, kErrorInvalidParameter);
+    EXPECT_EQ(result.error().code, fs::ERROR_INVALID_PARAMETER);
   }
   EXPECT_EQ(read_bytes(file), before);
 }
@@ -190,17 +190,17 @@ TEST(ProfileWriteTest, FailsWithWindowsCodes) {
   TempFolder folder;
   Result<void> missing_folder = write_string(folder / "no" / "such.ini", "S", "K", "V");
   ASSERT_FALSE(missing_folder.ok());
-  EXPECT_EQ(missing_folder.error().code, kErrorPathNotFound);
+  EXPECT_EQ(missing_folder.error().code, fs::ERROR_PATH_NOT_FOUND);
   EXPECT_FALSE(std::filesystem::exists(folder / "no"));
 
   Result<void> no_name = write_string("", "S", "K", "V");
   ASSERT_FALSE(no_name.ok());
-  EXPECT_EQ(no_name.error().code, kErrorAccessDenied);
+  EXPECT_EQ(no_name.error().code, fs::ERROR_ACCESS_DENIED);
 
   std::filesystem::create_directory(folder / "dir.ini");
   Result<void> a_folder = write_string(folder / "dir.ini", "S", "K", "V");
   ASSERT_FALSE(a_folder.ok());
-  EXPECT_EQ(a_folder.error().code, kErrorAccessDenied);
+  EXPECT_EQ(a_folder.error().code, fs::ERROR_ACCESS_DENIED);
 }
 
 TEST(ProfileWriteTest, ReadOnlyFileStaysUnchanged) {
@@ -215,7 +215,7 @@ TEST(ProfileWriteTest, ReadOnlyFileStaysUnchanged) {
     std::optional<std::string_view> value = w.value;
     Result<void> result = write_string(file, w.section, key, value);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code, kErrorAccessDenied);
+    EXPECT_EQ(result.error().code, fs::ERROR_ACCESS_DENIED);
   }
   EXPECT_EQ(read_bytes(file), "[S]\r\nK=V\r\n");
 

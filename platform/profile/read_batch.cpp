@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/fs/win_error.h"
 #include "platform/profile/atomic_file.h"
 
 namespace platform::profile {
@@ -28,19 +29,17 @@ struct FileState {
   }
 };
 
-std::optional<FileState> state_of(const std::filesystem::path& file) {
+Result<FileState> state_of(fs::File& file) {
   struct stat info {};
-  if (::stat(file.c_str(), &info) != 0)
-    return std::nullopt;
+  if (::fstat(file.native_handle(), &info) != 0)
+    return Error{fs::ERROR_GEN_FAILURE, "cannot look at an INI file"};
   return FileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-std::optional<detail::IniDocument> read_and_parse(const std::filesystem::path& file) {
-  Result<std::optional<std::string>> bytes = detail::read_file(file);
-  if (!bytes.ok() || !bytes.value())
-    return std::nullopt;
+Result<detail::IniDocument> read_and_parse(fs::File& file) {
+  ATELION_ASSIGN_OR_RETURN(std::string bytes, detail::read_all(file));
   ++g_parsed;
-  return detail::IniDocument::parse(*bytes.value());
+  return detail::IniDocument::parse(bytes);
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ std::optional<detail::IniDocument> read_and_parse(const std::filesystem::path& f
 struct ReadBatch::Parsed {
   std::filesystem::path file;
   FileState state;
-  std::optional<detail::IniDocument> document;  // none: missing or unreadable then
+  detail::IniDocument document;
 };
 
 struct ReadBatchAccess {
@@ -72,30 +71,34 @@ ReadBatch::~ReadBatch() {
 
 namespace detail {
 
-const IniDocument* document_for_read(const std::filesystem::path& file,
-                                     std::optional<IniDocument>& scratch) {
+Result<const IniDocument*> document_for_read(const std::filesystem::path& file,
+                                             std::optional<IniDocument>& scratch) {
+  ATELION_ASSIGN_OR_RETURN(std::optional<fs::File> opened,
+                           detail::open_existing(file, fs::GENERIC_READ));
+  if (!opened)
+    return static_cast<const IniDocument*>(nullptr);
   ReadBatch* batch = ReadBatchAccess::outermost(g_batch);
   if (batch == nullptr) {
-    scratch = read_and_parse(file);
-    return scratch ? &*scratch : nullptr;
+    ATELION_ASSIGN_OR_RETURN(scratch, read_and_parse(*opened));
+    return static_cast<const IniDocument*>(&*scratch);
   }
-  // The state is taken before the read: a change in between is seen by the next read.
-  const std::optional<FileState> state = state_of(file);
-  if (!state)
-    return nullptr;
+  // The state of the open file: a change after it is seen by the next read.
+  ATELION_ASSIGN_OR_RETURN(const FileState state, state_of(*opened));
   auto& parsed = ReadBatchAccess::parsed(*batch);
   for (auto& entry : parsed) {
     if (entry->file != file)
       continue;
-    if (!(entry->state == *state)) {
-      entry->state = *state;
-      entry->document = read_and_parse(file);
+    if (!(entry->state == state)) {
+      ATELION_ASSIGN_OR_RETURN(IniDocument document, read_and_parse(*opened));
+      entry->state = state;
+      entry->document = std::move(document);
     }
-    return entry->document ? &*entry->document : nullptr;
+    return static_cast<const IniDocument*>(&entry->document);
   }
+  ATELION_ASSIGN_OR_RETURN(IniDocument document, read_and_parse(*opened));
   parsed.push_back(
-      std::make_unique<ReadBatch::Parsed>(ReadBatch::Parsed{file, *state, read_and_parse(file)}));
-  return parsed.back()->document ? &*parsed.back()->document : nullptr;
+      std::make_unique<ReadBatch::Parsed>(ReadBatch::Parsed{file, state, std::move(document)}));
+  return static_cast<const IniDocument*>(&parsed.back()->document);
 }
 
 std::size_t documents_parsed() {

@@ -12,9 +12,11 @@ namespace platform::profile::detail {
 
 // The document of `file` for one read: from the thread's batch when the file is as it was
 // parsed, else read and parsed now (and kept by the batch, if there is one). Null when the
-// file is missing or cannot be read. `scratch` holds a parse made outside any batch.
-const IniDocument* document_for_read(const std::filesystem::path& file,
-                                     std::optional<IniDocument>& scratch);
+// file is missing. Every read opens the file (atomic_file.h), also when its parse is
+// kept, so an open that refuses sharing is seen: that and any other failure to read it is
+// the error. `scratch` holds a parse made outside any batch.
+Result<const IniDocument*> document_for_read(const std::filesystem::path& file,
+                                             std::optional<IniDocument>& scratch);
 
 // How many files the reads have parsed in this process (for tests).
 std::size_t documents_parsed();

@@ -59,7 +59,7 @@ Converted CodePageDecoder::decode(std::string_view bytes) {
   if (code_page_ == kUtf8CodePage)
     return sanitize_utf8(bytes);
   if (code_page_ == kAnsiCodePage)
-    return ansi_to_utf8(bytes);
+    return ansi_to_utf8(bytes, kReplacementCharacter);
   Converted result;
   const char* in = bytes.data();
   size_t left = bytes.size();

@@ -19,8 +19,9 @@ inline constexpr unsigned kUtf8CodePage = 65001;
 bool is_known_code_page(unsigned code_page);
 
 // Decodes bytes of one code page. Each byte that does not begin a character of the code
-// page becomes U+FFFD, and Converted::replaced reports it, so that a caller can refuse
-// such a text instead.
+// page becomes U+FFFD (in code page 936 a lead byte takes the byte after it, as Windows
+// reads it: see ansi_to_utf8), and Converted::replaced reports it, so that a caller can
+// refuse such a text instead.
 class CodePageDecoder {
  public:
   // Nullopt for a code page that is not known (or that iconv lacks).

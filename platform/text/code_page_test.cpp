@@ -23,6 +23,8 @@ TEST(CodePageTest, DecodeTable) {
       {"950", 950, "\xA4\xA4", "中", false},
       {"1361 (Johab)", 1361, "\x88\x61", "가", false},
       {"936", 936, "\xD6\xD0", "中", false},
+      {"936 user-defined area", 936, "\xAA\xA1", "\xEE\x80\x80", false},
+      {"936 bad trail: the lead takes it", 936, "\x81\x20x", "\xEF\xBF\xBDx", true},
       {"UTF-8", kUtf8CodePage, "中\xFF", "中\xEF\xBF\xBD", true},
       {"ascii in any page", 1251, "abc", "abc", false},
       {"932 lead byte at the end", 932, "a\x82", "a\xEF\xBF\xBD", true},

@@ -1,8 +1,11 @@
 #include "platform/text/encoding.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/text/code_page_936.h"
 #include "platform/text/iconv_converter.h"
 #include "platform/text/utf8.h"
 
@@ -31,9 +34,14 @@ detail::IconvConverter& from_ansi() {
   return converter;
 }
 
-// Length of the lead byte's sequence in code page 936: 2 for 0x81-0xFE, else 1.
-size_t ansi_sequence_length(unsigned char lead) {
-  return (lead >= 0x81 && lead <= 0xFE) ? 2 : 1;
+bool is_ansi_lead_byte(unsigned char byte) {
+  return byte >= 0x81 && byte <= 0xFE;
+}
+
+void append_ansi_code(std::string& out, std::uint16_t code) {
+  if (code > 0xFF)
+    out += static_cast<char>(code >> 8);
+  out += static_cast<char>(code & 0xFF);
 }
 
 }  // namespace
@@ -44,8 +52,8 @@ Converted utf8_to_ansi(std::string_view utf8) {
     result.text = std::string(utf8);
     return result;
   }
-  // Invalid UTF-8 is made valid first, so iconv stops only on characters the code
-  // page lacks; each becomes the default character.
+  // Invalid UTF-8 is made valid first, so iconv stops only on characters that the C
+  // library's table lacks; Windows' own table (code_page_936.h) writes some of them.
   Converted clean = sanitize_utf8(utf8);
   result.replaced = clean.replaced;
   const char* in = clean.text.data();
@@ -53,19 +61,30 @@ Converted utf8_to_ansi(std::string_view utf8) {
   while (left > 0) {
     if (to_ansi().step(in, left, result.text) == 0)
       break;
-    size_t skip = utf8_sequence_length(static_cast<unsigned char>(*in));
-    if (skip == 0 || skip > left)
-      skip = 1;
-    // U+FFFD stood for invalid input: that was counted above already.
-    result.replaced = true;
-    result.text += kAnsiDefaultChar;
-    in += skip;
-    left -= skip;
+    const size_t start = static_cast<size_t>(in - clean.text.data());
+    size_t next = start;
+    const char32_t character = decode_utf8(clean.text, next, nullptr);
+    if (std::optional<detail::WindowsCode> windows = detail::windows_code_of(character)) {
+      append_ansi_code(result.text, windows->code);
+      result.replaced = result.replaced || windows->best_fit;
+    } else {
+      // Windows converts UTF-16: a character beyond the basic plane is two code units,
+      // each written as the default character. U+FFFD stood for invalid input, which was
+      // counted above already.
+      result.text.append(character > 0xFFFF ? 2 : 1, kAnsiDefaultChar);
+      result.replaced = true;
+    }
+    in += next - start;
+    left -= next - start;
   }
   return result;
 }
 
 Converted ansi_to_utf8(std::string_view ansi) {
+  return ansi_to_utf8(ansi, std::string_view(&kAnsiDefaultChar, 1));
+}
+
+Converted ansi_to_utf8(std::string_view ansi, std::string_view invalid) {
   Converted result;
   if (is_ascii(ansi)) {
     result.text = std::string(ansi);
@@ -74,22 +93,23 @@ Converted ansi_to_utf8(std::string_view ansi) {
   const char* in = ansi.data();
   size_t left = ansi.size();
   while (left > 0) {
-    int error = from_ansi().step(in, left, result.text);
-    if (error == 0)
+    if (from_ansi().step(in, left, result.text) == 0)
       break;
-    result.replaced = true;
-    result.text += kReplacementCharacter;
-    if (error == EINVAL)
-      break;  // a lead byte at the very end
-    // A lead byte whose trail byte does not fit: only the lead is dropped, the next
-    // byte may begin a character of its own.
-    size_t skip = ansi_sequence_length(static_cast<unsigned char>(*in));
-    if (skip == 2 && left >= 2 && static_cast<unsigned char>(in[1]) < 0x40)
-      skip = 1;
-    if (skip > left)
-      skip = left;
-    in += skip;
-    left -= skip;
+    // As Windows reads: a lead byte takes the byte after it, whatever it is; a code that
+    // no table knows, and a lead byte at the very end, is the default character ('?').
+    const auto byte = static_cast<unsigned char>(*in);
+    const size_t length = is_ansi_lead_byte(byte) && left >= 2 ? 2 : 1;
+    const std::uint16_t code =
+        length == 2 ? static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(in[1]))
+                    : byte;
+    if (std::optional<char16_t> character = detail::windows_only_character(code)) {
+      append_utf8(result.text, *character);
+    } else {
+      result.text += invalid;
+      result.replaced = true;
+    }
+    in += length;
+    left -= length;
   }
   return result;
 }

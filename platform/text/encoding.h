@@ -26,15 +26,24 @@ struct Converted {
   bool replaced = false;  // at least one character could not be converted
 };
 
-// UTF-8 to code page 936. A character that the code page lacks, and each invalid
-// UTF-8 sequence, becomes '?'.
+// Code page 936 is Windows' table, with its user-defined areas as the private-use
+// characters from U+E000 on (code_page_936.h).
+
+// UTF-8 to code page 936, as Windows writes it. A character that the code page lacks is
+// written as Windows' best fit for it where there is one (and `replaced` is set, as the text
+// no longer reads the same), else as '?'; a character beyond the basic plane as "??"; each
+// invalid UTF-8 sequence as '?'.
 Converted utf8_to_ansi(std::string_view utf8);
 
-// Code page 936 to UTF-8. Each byte sequence that is not a character of the code page
-// becomes U+FFFD.
+// Code page 936 to UTF-8, as Windows reads it. A lead byte always takes the byte after it:
+// a pair that is no character, and a lead byte at the very end, becomes '?'.
 Converted ansi_to_utf8(std::string_view ansi);
+// The same with `invalid` in place of that '?': the code-page decoders mark such bytes
+// with U+FFFD (code_page.h).
+Converted ansi_to_utf8(std::string_view ansi, std::string_view invalid);
 
-// True when every character of `utf8` is valid and representable in code page 936.
+// True when every character of `utf8` is valid and representable in code page 936 (a
+// best fit does not count).
 bool is_ansi_representable(std::string_view utf8);
 
 // UTF-8 to UTF-16 and back. Invalid UTF-8 sequences and unpaired surrogates become U+FFFD.

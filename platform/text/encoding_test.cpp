@@ -22,7 +22,7 @@ TEST(EncodingTest, Utf8ToAnsiTable) {
        "a\xED\x95\x9C"
        "b",
        "a?b", true},
-      {"emoji has no mapping", "\xF0\x9F\x98\x80", "?", true},
+      {"emoji is two UTF-16 units, each the default", "\xF0\x9F\x98\x80", "??", true},
       {"invalid utf-8", "x\xFFy", "x?y", true},
       {"truncated sequence", "x\xE4\xB8", "x??", true},
       {"empty", "", "", false},
@@ -41,17 +41,14 @@ TEST(EncodingTest, AnsiToUtf8Table) {
       {"chinese", "中文", "\xD6\xD0\xCE\xC4", false},
       {"trail byte 0x5C", "\xE5\x8C\xBC", "\x85\x5C", false},
       {"euro", "\xE2\x82\xAC", "\x80", false},
-      {"lead byte at the end", "a\xEF\xBF\xBD", "a\xD6", true},
-      {"lead byte before a digit keeps the digit",
-       "\xEF\xBF\xBD"
-       "0",
-       "\xD6\x30", true},
+      {"lead byte at the end", "a?", "a\xD6", true},
+      {"lead byte before a digit takes the digit", "?", "\xD6\x30", true},
       {"byte 0xFF",
-       "\xEF\xBF\xBD"
+       "\xEF\xA3\xB5"
        "a",
        "\xFF"
        "a",
-       true},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +75,68 @@ TEST(EncodingTest, AnsiRoundTripOfEveryDoubleByteCharacter) {
       ASSERT_EQ(back.text, ansi) << std::hex << lead << " " << trail;
     }
   }
-  EXPECT_GT(defined, 21000u);  // GBK defines 21,886 characters in this range
+  // Every code of the range is a character on Windows: GBK's 21,791 and the rest private use.
+  EXPECT_EQ(defined, 23940u);
+}
+
+// Code page 936 as Windows converts it, beyond GBK: the user-defined areas and the gaps
+// of the standard rows as private-use characters in Windows' order, its best fit, and its
+// reading of broken bytes.
+TEST(EncodingTest, AnsiAsWindowsConvertsItTable) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string ansi;
+    bool replaced;
+    bool round_trip;  // the ANSI bytes read back as the same text
+  };
+  const Case cases[] = {
+      {"first user-defined code, lead AA", "\xEE\x80\x80", "\xAA\xA1", false, true},
+      {"end of the AA-AF area", "\xEE\x88\xB3", "\xAF\xFE", false, true},
+      {"start of the F8-FE area", "\xEE\x88\xB4", "\xF8\xA1", false, true},
+      {"end of the F8-FE area", "\xEE\x93\x85", "\xFE\xFE", false, true},
+      {"start of the A1-A7 area", "\xEE\x93\x86", "\xA1\x40", false, true},
+      {"A1-A7 area after the 7F gap", "\xEE\x94\x85", "\xA1\x80", false, true},
+      {"end of the A1-A7 area", "\xEE\x9D\xA5", "\xA7\xA0", false, true},
+      {"a gap in row A2", "\xEE\x9D\xA6", "\xA2\xAB", false, true},
+      {"private use between Chinese", "中\xEE\x80\x81文", "\xD6\xD0\xAA\xA2\xCE\xC4", false, true},
+      {"byte FF", "\xEF\xA3\xB5", "\xFF", false, true},
+      {"best fit: accented capital as its small letter", "\xC3\x80", "\xA8\xA4", true, false},
+      {"best fit: superscript two", "\xC2\xB2", "2", true, false},
+      {"best fit: cent sign", "\xC2\xA2", "\xA1\xE9", true, false},
+      {"best fit: eth as D", "\xC3\x90", "D", true, false},
+      {"best fit: compatibility ideograph", "\xE3\x86\x92", "\xD2\xBB", true, false},
+      {"no best fit: hangul", "\xED\x95\x9C", "?", true, false},
+      {"beyond the basic plane: two defaults",
+       "a\xF0\xA0\x80\x80"
+       "b",
+       "a??b", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Converted written = utf8_to_ansi(c.utf8);
+    EXPECT_EQ(written.text, c.ansi);
+    EXPECT_EQ(written.replaced, c.replaced);
+    Converted read = ansi_to_utf8(c.ansi);
+    EXPECT_FALSE(read.replaced);
+    EXPECT_EQ(read.text == c.utf8, c.round_trip);
+  }
+}
+
+TEST(EncodingTest, BrokenAnsiReadsAsWindowsReadsItTable) {
+  const AnsiCase cases[] = {
+      {"a pair with a bad second byte is one '?' and takes it", "?x", "\x81\x20x", true},
+      {"a lead byte before a line end takes it", "a?b", "a\xD6\nb", true},
+      {"a lead byte at the very end", "中?", "\xD6\xD0\xB0", true},
+      {"a lead byte before 0x7F", "?", "\x81\x7F", true},
+      {"a lead byte before 0xFF", "?", "\xFE\xFF", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Converted out = ansi_to_utf8(c.ansi);
+    EXPECT_EQ(out.text, c.utf8);
+    EXPECT_EQ(out.replaced, c.replaced);
+  }
 }
 
 TEST(EncodingTest, Utf16RoundTripAndLittleEndianBytes) {

@@ -28,8 +28,10 @@ namespace platform::web {
 class Engine;
 struct BrowserSettings;
 
-// How long evaluate() and screenshot() wait unless told otherwise.
-inline constexpr std::chrono::milliseconds kBrowserCallTimeoutMs{10000};
+// How long evaluate() and screenshot() wait unless told otherwise: a renderer answers late
+// while its page runs long script or the machine is loaded; only one that never answers
+// waits this long.
+inline constexpr std::chrono::milliseconds kBrowserCallTimeoutMs{60000};
 
 class Browser : public std::enable_shared_from_this<Browser> {
  public:

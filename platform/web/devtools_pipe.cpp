@@ -83,8 +83,10 @@ void DevToolsPipe::send(const std::string& session, const std::string& method, J
   message["id"] = id;
   std::string text = to_json(message);
   text.push_back('\0');
-  if (platform::fs::write_all(write_fd_, text) != 0)
-    return;  // the reader sees EOF and fails what is pending
+  // A Chromium that is gone fails the write (no SIGPIPE); the reader sees EOF and fails
+  // what is pending.
+  if (platform::fs::write_all_to_pipe(write_fd_, text) != 0)
+    return;
   bytes_written_ += text.size();
 }
 

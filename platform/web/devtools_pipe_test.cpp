@@ -41,6 +41,10 @@ class PipePair {
     ::close(to_host_[1]);
     to_host_[1] = -1;
   }
+  void browser_stops_reading() {
+    ::close(to_browser_[0]);
+    to_browser_[0] = -1;
+  }
   int host_write() const { return to_browser_[1]; }
   int host_read() const { return to_host_[0]; }
 
@@ -113,6 +117,24 @@ TEST(DevToolsPipeTest, ErrorsTimeOutsAndTheEndOfTheBrowser) {
   pipe.join();
   EXPECT_TRUE(pipe.closed());
   EXPECT_FALSE(pipe.call("", "After.end").ok());
+}
+
+// A browser that died leaves the pipe without a reader: a command sent then fails instead
+// of ending the host with SIGPIPE.
+TEST(DevToolsPipeTest, CommandToABrowserThatStoppedReadingEndsNoProcess) {
+  PipePair pair;
+  DevToolsPipe pipe(
+      pair.host_write(), pair.host_read(), [](DevToolsEvent) {}, nullptr);
+  pipe.start();
+  pair.browser_stops_reading();
+  std::promise<bool> failed;
+  pipe.send("", "Browser.close", {},
+            [&](const Json::Value&, const Error* error) { failed.set_value(error != nullptr); });
+  pair.browser_closes();
+  auto answer = failed.get_future();
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(answer.get());
+  pipe.join();
 }
 
 }  // namespace

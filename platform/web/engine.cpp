@@ -10,6 +10,7 @@
 #include "platform/fs/pending_file.h"
 #include "platform/thread_check.h"
 #include "platform/web/errors.h"
+#include "platform/web/isolation.h"
 
 namespace platform::web {
 namespace {
@@ -88,25 +89,20 @@ std::vector<std::string> Engine::command_line(const EngineSettings& settings) {
     if (!settings.headless)
       argv.push_back("--test-type");  // no infobar about the resolver flag
   }
-  // Chromium reads one --enable-features: the host's features and the engine's go in one.
-  constexpr std::string_view kFeatures = "--enable-features=";
-  std::string features = settings.shared_memory_calls ? "SharedArrayBuffer" : "";
-  for (const auto& s : settings.extra_switches) {
-    if (s.rfind(kFeatures, 0) != 0) {
-      argv.push_back(s);
-      continue;
-    }
-    const std::string more = s.substr(kFeatures.size());
-    if (!more.empty())
-      features += (features.empty() ? "" : ",") + more;
-  }
-  if (!features.empty())
-    argv.push_back(std::string(kFeatures) + features);
+  // The platform's documents get shared memory only in processes of their own (isolation.h):
+  // strict site isolation is asked for by name, whatever the build's default.
+  if (shares_memory(settings))
+    argv.push_back("--site-per-process");
+  argv.insert(argv.end(), settings.extra_switches.begin(), settings.extra_switches.end());
   // Headless: a blank start tab (else the New Tab page loads). Headed: the chromeless
   // window that the first browser takes over.
   argv.push_back(settings.headless ? std::string("about:blank")
                                    : std::string("--app=") + kAppStartPage);
   return argv;
+}
+
+bool Engine::shares_memory(const EngineSettings& settings) {
+  return settings.shared_memory_calls && site_isolation_strict(settings.extra_switches);
 }
 
 Result<std::unique_ptr<Engine>> Engine::start(EngineSettings settings,
@@ -129,6 +125,7 @@ Result<std::unique_ptr<Engine>> Engine::launch(EngineSettings settings,
   if (settings.download_staging.empty())
     settings.download_staging = settings.cache_path / "DownloadStaging";
   std::filesystem::create_directories(settings.download_staging, ec);
+  settings.shared_memory_calls = shares_memory(settings);
   write_preferences(settings);
   auto process = ChromiumProcess::start(command_line(settings), settings.log_file);
   if (!process.ok())
@@ -171,7 +168,7 @@ Result<void> Engine::connect() {
     return Error{kErrorEngineStart, "Chromium did not answer: " + version.error().message};
   auto deadline = std::chrono::steady_clock::now() + kAppWindowTimeoutMs;
   while (true) {
-    auto targets = pipe_->call("", "Target.getTargets");
+    auto targets = pipe_->call("", "Target.getTargets", {}, kEngineStartTimeoutMs);
     if (!targets.ok())
       break;
     std::vector<std::pair<std::string, std::string>> found;
@@ -187,7 +184,7 @@ Result<void> Engine::connect() {
   }
   Json::Value discover;
   discover["discover"] = true;
-  auto discovered = pipe_->call("", "Target.setDiscoverTargets", discover);
+  auto discovered = pipe_->call("", "Target.setDiscoverTargets", discover, kEngineStartTimeoutMs);
   if (!discovered.ok())
     return discovered.error();
   Json::Value attach;
@@ -197,14 +194,14 @@ Result<void> Engine::connect() {
   Json::Value page_filter;
   page_filter["type"] = "page";
   attach["filter"].append(page_filter);
-  auto attached = pipe_->call("", "Target.setAutoAttach", attach);
+  auto attached = pipe_->call("", "Target.setAutoAttach", attach, kEngineStartTimeoutMs);
   if (!attached.ok())
     return attached.error();
   Json::Value downloads;
   downloads["behavior"] = "allowAndName";
   downloads["downloadPath"] = settings_.download_staging.string();
   downloads["eventsEnabled"] = true;
-  auto behaviour = pipe_->call("", "Browser.setDownloadBehavior", downloads);
+  auto behaviour = pipe_->call("", "Browser.setDownloadBehavior", downloads, kEngineStartTimeoutMs);
   if (!behaviour.ok())
     return behaviour.error();
   return Success{};

@@ -47,8 +47,11 @@ namespace platform::web {
 
 // The remote-debugging port, opened only when EngineSettings::remote_debugging is on.
 inline constexpr int kRemoteDebuggingPort = 8088;
-// How long the engine may take to answer its first command after the start.
-inline constexpr std::chrono::milliseconds kEngineStartTimeoutMs{20000};
+// How long the engine may take to answer each command of its start. Only a Chromium that
+// hangs waits this long (one that ends closes the pipe, which fails the start at once);
+// a start on a loaded machine takes many times its usual fraction of a second, and a start
+// given up leaves the client without a browser.
+inline constexpr std::chrono::milliseconds kEngineStartTimeoutMs{60000};
 // How long shut-down waits for Chromium to end by itself before it ends the group.
 inline constexpr std::chrono::milliseconds kEngineCloseGraceMs{3000};
 // The page a headed engine starts with in its chromeless window, before the first
@@ -102,10 +105,11 @@ struct EngineSettings {
   // (A headed engine's first browser always takes the engine's window.)
   bool first_browser_in_start_tab = false;
   // Native calls through shared memory (extension.h), about five times faster than by
-  // request. It turns SharedArrayBuffer on for every page, as Chromium had it on the
-  // desktop before it asked for cross-origin isolation (site isolation stays on); a page
-  // can then time finely enough to probe its own renderer's memory. Off: every call takes
-  // the request, and pages have SharedArrayBuffer only when cross-origin isolated.
+  // request. The platform's documents are then cross-origin isolated by the host, each in
+  // a renderer process kept for its origin, which gives them SharedArrayBuffer; other
+  // pages are left as their servers made them (isolation.h). Only with strict site
+  // isolation: switches that turn it off turn this off too. Off: every call takes the
+  // request.
   bool shared_memory_calls = true;
 };
 
@@ -162,6 +166,8 @@ class Engine {
   friend class EngineLaunch;  // starts Chromium here and connects on a helper thread
   Engine(EngineSettings settings, std::vector<Extension> extensions, ChromiumProcess process);
 
+  // Whether the settings give the platform's documents shared memory.
+  static bool shares_memory(const EngineSettings& settings);
   // start()'s first half: fills the settings' defaults, prepares the profile and starts
   // Chromium on the calling thread. The engine answers nothing until connect().
   static Result<std::unique_ptr<Engine>> launch(EngineSettings settings,
@@ -184,6 +190,10 @@ class Engine {
   void on_frame_navigated(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   void on_document_response(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
+  // Lets a paused request or response go on as it is.
+  void continue_request(const std::string& session, const Json::Value& request_id);
+  // Gives a paused platform page the isolation headers (isolation.h); any thread.
+  void isolate_document(const std::string& session, const Json::Value& paused, Json::Value headers);
   // Reports a frame's failed load once (the address: the one it was loading when empty).
   void report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
                          const std::string& error_text, std::string url);

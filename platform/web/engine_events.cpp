@@ -7,6 +7,7 @@
 #include "platform/web/codec.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
+#include "platform/web/isolation.h"
 #include "platform/win/windows.h"
 
 namespace platform::web {
@@ -546,11 +547,55 @@ void Engine::on_document_response(const std::shared_ptr<Browser>& browser,
     if (reason == "Failed" && record.navigation_pending)
       report = false;
   }
-  Json::Value answer;
-  answer["requestId"] = p["requestId"];
-  pipe_->send(event.session, "Fetch.continueRequest", answer);
+  const std::string url = p["request"]["url"].asString();
+  std::optional<Json::Value> isolated;
+  if (settings_.shared_memory_calls && host_matches(url, platform_host()))
+    isolated = isolated_response_headers(p);
+  if (isolated)
+    isolate_document(event.session, p, std::move(*isolated));
+  else
+    continue_request(event.session, p["requestId"]);
   if (report)
-    report_load_error(browser, frame_id, fetch_error_text(reason), p["request"]["url"].asString());
+    report_load_error(browser, frame_id, fetch_error_text(reason), url);
+}
+
+void Engine::continue_request(const std::string& session, const Json::Value& request_id) {
+  Json::Value answer;
+  answer["requestId"] = request_id;
+  pipe_->send(session, "Fetch.continueRequest", answer);
+}
+
+void Engine::isolate_document(const std::string& session, const Json::Value& paused,
+                              Json::Value headers) {
+  // The page goes on whole, with its body as it came and the server's status and headers,
+  // and the isolation header beside them; a step that fails lets it go on as it came.
+  Json::Value ask;
+  ask["requestId"] = paused["requestId"];
+  Json::Value answer = ask;
+  answer["responseCode"] = paused["responseStatusCode"];
+  if (paused.isMember("responseStatusText") && !paused["responseStatusText"].asString().empty())
+    answer["responsePhrase"] = paused["responseStatusText"];
+  answer["responseHeaders"] = std::move(headers);
+  Json::Value grant;
+  for (const char* permission : kLocalNetworkPermissions)
+    grant["permissions"].append(permission);
+  grant["origin"] = url_origin(paused["request"]["url"].asString());
+  pipe_->send("", "Browser.grantPermissions", grant);
+  // Replies run on the reader thread: send, never call, from there.
+  pipe_->send(session, "Fetch.getResponseBody", ask,
+              [this, session, answer](const Json::Value& result, const Error* error) mutable {
+                const Json::Value request_id = answer["requestId"];
+                if (error)
+                  return continue_request(session, request_id);
+                answer["body"] = result["base64Encoded"].asBool()
+                                     ? result["body"].asString()
+                                     : text::base64_encode(result["body"].asString());
+                pipe_->send(session, "Fetch.fulfillRequest", answer,
+                            [this, session, request_id](const Json::Value&, const Error* failed) {
+                              if (failed)
+                                continue_request(session, request_id);
+                            });
+              });
 }
 
 void Engine::report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,

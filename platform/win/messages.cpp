@@ -185,9 +185,20 @@ int ModalLoop::run() {
   running_ = true;
   ended_ = false;
   ended_by_quit_ = false;
+  // GetMessage's own loop, with a look at ended_ after every wait: a message sent by another
+  // thread is handled inside the wait, and when it ends the loop nothing may be left to
+  // wait for.
   while (!ended_) {
+    auto& queue = ThreadQueue::current();
+    queue.serve(0);
+    if (ended_)
+      break;
     Msg msg;
-    if (!get_message(&msg)) {
+    if (!queue.next_message(&msg, true)) {
+      queue.serve(queue.idle_timeout_ms());
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
       // The outer loop must still see the quit.
       post_quit_message(static_cast<int>(msg.wparam));
       ended_by_quit_ = true;
@@ -202,12 +213,10 @@ int ModalLoop::run() {
 }
 
 void ModalLoop::end(int result) {
-  // Only its own thread can wake it (the wake below is the calling thread's).
+  // Only a handler on its own thread ends it; the loop looks at ended_ after each message.
   ATELION_CHECK_THREAD(thread_);
   ended_ = true;
   result_ = result;
-  // A loop that waits wakes to see that it has ended.
-  detail::ThreadQueue::current().wake();
 }
 
 }  // namespace platform::win

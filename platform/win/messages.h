@@ -56,8 +56,9 @@ Uint set_timer(Hwnd hwnd, Uint id, Uint elapse_ms);
 bool kill_timer(Hwnd hwnd, Uint id);
 
 // A modal message loop on the calling thread (a dialog's DoModal, a message box): pumps
-// this thread's messages until end() is called from a handler on the same thread, or a
-// quit message comes, which it puts back on the queue for the outer loop.
+// this thread's messages until end() is called from a handler on the same thread (also one
+// for a message another thread or process sent, which returns the loop at once), or a quit
+// message comes, which it puts back on the queue for the outer loop.
 // Loops nest; each ends on its own.
 class ModalLoop {
  public:

@@ -326,11 +326,39 @@ TEST_F(MessagesTest, AdvancingFromAnotherThreadWakesAWaitingLoop) {
   });
   ASSERT_NE(set_timer(hwnd, 7, 10000), 0u);
   std::thread clock([] {
+    // The pause is the point: the loop is asleep in its wait by then, and only the advance
+    // may wake it (a loop not yet waiting would pass without being woken).
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     advance_virtual_clock(10000);
   });
   EXPECT_EQ(loop.run(), IDOK);
   clock.join();
+}
+
+TEST_F(MessagesTest, ASendFromAnotherThreadThatEndsTheLoopReturnsItAtOnce) {
+  ModalLoop loop;
+  Hwnd hwnd = make("dialog", [&](Hwnd, Uint message, WParam, LParam) -> LResult {
+    if (message == WM_USER)
+      loop.end(IDOK);
+    return message == WM_USER ? 1 : 0;
+  });
+  std::atomic<bool> returned{false};
+  std::atomic<bool> had_to_be_released{false};
+  std::thread sender([&] {
+    EXPECT_EQ(send_message(hwnd, WM_USER, 0, 0), 1);
+    // Nothing else comes to the loop's thread: it must return on its own.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!returned && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!returned) {
+      had_to_be_released = true;
+      EXPECT_TRUE(post_message(hwnd, WM_NULL, 0, 0).ok());
+    }
+  });
+  EXPECT_EQ(loop.run(), IDOK);
+  returned = true;
+  sender.join();
+  EXPECT_FALSE(had_to_be_released);
 }
 
 TEST_F(MessagesTest, QuitEndsNestedModalLoopsAndStaysQueued) {

@@ -1,6 +1,7 @@
 #include "platform/win/windows.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/text/case.h"
 #include "platform/win/errors.h"
@@ -183,6 +184,13 @@ Result<void> set_window_proc(Hwnd hwnd, WindowProc proc) {
   if (!detail::replace_local_proc(hwnd, std::move(proc)))
     return no_window(hwnd);
   return Success{};
+}
+
+Result<WindowProc> get_window_proc(Hwnd hwnd) {
+  auto local = detail::find_local_window(hwnd);
+  if (!local || !local->proc)
+    return no_window(hwnd);
+  return *local->proc;
 }
 
 bool is_window(Hwnd hwnd) {
@@ -445,6 +453,82 @@ Rect get_window_rect(Hwnd hwnd) {
 
 bool move_window(Hwnd hwnd, const Rect& rect) {
   return change_window(hwnd, [&](WindowTable&, WindowRecord& window) { window.rect = rect; });
+}
+
+namespace {
+
+std::atomic<int> g_screen_width{1920};
+std::atomic<int> g_screen_height{1080};
+
+// Where the client area of `hwnd` starts on the screen.
+std::pair<int, int> client_origin(Hwnd hwnd) {
+  int x = 0;
+  int y = 0;
+  for (Hwnd at = hwnd; at != kNoWindow;) {
+    auto info = get_window_info(at);
+    if (!info)
+      break;
+    x += info->rect.left;
+    y += info->rect.top;
+    at = info->parent;
+  }
+  return {x, y};
+}
+
+Rect shifted(const Rect& rect, int dx, int dy) {
+  return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+}  // namespace
+
+bool set_window_pos(Hwnd hwnd, Hwnd insert_after, const Rect& rect, Uint flags) {
+  const bool changed = change_window(hwnd, [&](WindowTable& table, WindowRecord& window) {
+    if (!(flags & SWP_NOMOVE)) {
+      const int width = window.rect.width();
+      const int height = window.rect.height();
+      window.rect.left = rect.left;
+      window.rect.top = rect.top;
+      window.rect.right = rect.left + width;
+      window.rect.bottom = rect.top + height;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+      window.rect.right = window.rect.left + rect.width();
+      window.rect.bottom = window.rect.top + rect.height();
+    }
+    if (flags & SWP_NOZORDER)
+      return;
+    if (insert_after == HWND_TOPMOST)
+      window.ex_style |= WS_EX_TOPMOST;
+    else if (insert_after == HWND_NOTOPMOST)
+      window.ex_style &= ~WS_EX_TOPMOST;
+    if (insert_after == HWND_TOPMOST || insert_after == HWND_TOP)
+      window.z = table.top_z() + 1;
+  });
+  return changed;
+}
+
+bool is_topmost(Hwnd hwnd) {
+  auto info = get_window_info(hwnd);
+  return info && (info->ex_style & WS_EX_TOPMOST);
+}
+
+Rect screen_rect() {
+  return {0, 0, g_screen_width.load(), g_screen_height.load()};
+}
+
+void set_screen_size(int width, int height) {
+  g_screen_width = width;
+  g_screen_height = height;
+}
+
+Rect client_to_screen(Hwnd hwnd, const Rect& rect) {
+  const auto [x, y] = client_origin(hwnd);
+  return shifted(rect, x, y);
+}
+
+Rect screen_to_client(Hwnd hwnd, const Rect& rect) {
+  const auto [x, y] = client_origin(hwnd);
+  return shifted(rect, -x, -y);
 }
 
 }  // namespace platform::win

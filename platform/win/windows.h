@@ -60,6 +60,9 @@ Result<Hwnd> create_window(const CreateParams& params, WindowProc proc);
 Result<void> destroy_window(Hwnd hwnd);
 // Replaces the window's procedure (subclassing). Only in the window's process.
 Result<void> set_window_proc(Hwnd hwnd, WindowProc proc);
+// The window's procedure, for a subclass that calls it for what it leaves. Only in the
+// window's process.
+Result<WindowProc> get_window_proc(Hwnd hwnd);
 
 bool is_window(Hwnd hwnd);
 std::optional<WindowInfo> get_window_info(Hwnd hwnd);
@@ -109,5 +112,33 @@ Hwnd get_foreground_window();
 bool bring_window_to_top(Hwnd hwnd);
 Rect get_window_rect(Hwnd hwnd);
 bool move_window(Hwnd hwnd, const Rect& rect);
+
+// SetWindowPos: the place (unless SWP_NOMOVE), the size (unless SWP_NOSIZE) and, unless
+// SWP_NOZORDER, the Z order: HWND_TOPMOST marks the window topmost (WS_EX_TOPMOST) and
+// raises it, HWND_NOTOPMOST clears the mark, HWND_TOP raises it. Sends no WM_SIZE (the
+// UI kit's windows send their own). Other flags are accepted and change nothing here.
+inline constexpr Hwnd HWND_TOP = 0;
+inline constexpr Hwnd HWND_TOPMOST = static_cast<Hwnd>(-1);
+inline constexpr Hwnd HWND_NOTOPMOST = static_cast<Hwnd>(-2);
+inline constexpr Uint SWP_NOSIZE = 0x0001;
+inline constexpr Uint SWP_NOMOVE = 0x0002;
+inline constexpr Uint SWP_NOZORDER = 0x0004;
+inline constexpr Uint SWP_NOREDRAW = 0x0008;
+inline constexpr Uint SWP_FRAMECHANGED = 0x0020;
+inline constexpr Uint SWP_DEFERERASE = 0x2000;
+inline constexpr Uint WS_EX_TOPMOST = 0x00000008;
+bool set_window_pos(Hwnd hwnd, Hwnd insert_after, const Rect& rect, Uint flags);
+bool is_topmost(Hwnd hwnd);
+
+// GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN): the primary screen, 1920 by 1080 unless a
+// test sets another size for the process.
+Rect screen_rect();
+void set_screen_size(int width, int height);
+
+// ClientToScreen and ScreenToClient for a rectangle: a window of the stand-in has no
+// border, so its client area starts at its rectangle's corner; a child's rectangle is in
+// its parent's client coordinates, a top-level window's on the screen.
+Rect client_to_screen(Hwnd hwnd, const Rect& rect);
+Rect screen_to_client(Hwnd hwnd, const Rect& rect);
 
 }  // namespace platform::win

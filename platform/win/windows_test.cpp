@@ -163,3 +163,54 @@ TEST_F(WindowsTest, SetParentMovesBetweenTopLevelAndChild) {
 
 }  // namespace
 }  // namespace platform::win
+
+namespace platform::win {
+namespace {
+
+class WindowPlacementTest : public ::testing::Test {
+ protected:
+  Hwnd make(Uint style, Hwnd parent, const Rect& rect) {
+    CreateParams params;
+    params.class_name = "TestClass";
+    params.style = style;
+    params.parent = parent;
+    params.rect = rect;
+    return create_window(params, nullptr).value();
+  }
+  testing::TestDesktop desktop_;
+};
+
+TEST_F(WindowPlacementTest, TopmostWindowsAreMarkedRaisedAndUnmarked) {
+  Hwnd below = make(WS_POPUP, kNoWindow, {0, 0, 10, 10});
+  Hwnd above = make(WS_POPUP, kNoWindow, {0, 0, 10, 10});
+  ASSERT_TRUE(
+      set_window_pos(below, HWND_TOPMOST, {0, 0, 300, 200}, SWP_FRAMECHANGED | SWP_DEFERERASE));
+  EXPECT_TRUE(is_topmost(below));
+  EXPECT_EQ(enum_windows().front(), below);
+  EXPECT_EQ(get_window_rect(below), (Rect{0, 0, 300, 200}));
+  ASSERT_TRUE(set_window_pos(below, HWND_NOTOPMOST, {}, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_FALSE(is_topmost(below));
+  EXPECT_EQ(get_window_rect(below), (Rect{0, 0, 300, 200})) << "NOMOVE and NOSIZE keep the place";
+  ASSERT_TRUE(set_window_pos(above, HWND_TOP, {5, 6, 0, 0}, SWP_NOSIZE));
+  EXPECT_EQ(get_window_rect(above), (Rect{5, 6, 15, 16}));
+  EXPECT_FALSE(set_window_pos(12345, HWND_TOP, {}, 0));
+}
+
+TEST_F(WindowPlacementTest, ClientRectanglesMapThroughEveryParent) {
+  Hwnd top = make(WS_POPUP, kNoWindow, {100, 50, 900, 650});
+  Hwnd child = make(WS_CHILD, top, {10, 20, 410, 320});
+  Hwnd grandchild = make(WS_CHILD, child, {1, 1, 2, 2});
+  EXPECT_EQ(client_to_screen(grandchild, {0, 0, 5, 5}), (Rect{111, 71, 116, 76}));
+  EXPECT_EQ(screen_to_client(child, {110, 70, 120, 80}), (Rect{0, 0, 10, 10}));
+  EXPECT_EQ(screen_to_client(child, client_to_screen(child, {3, 4, 5, 6})), (Rect{3, 4, 5, 6}));
+}
+
+TEST_F(WindowPlacementTest, TheScreenSizeIsSettable) {
+  EXPECT_EQ(screen_rect(), (Rect{0, 0, 1920, 1080}));
+  set_screen_size(1280, 720);
+  EXPECT_EQ(screen_rect(), (Rect{0, 0, 1280, 720}));
+  set_screen_size(1920, 1080);
+}
+
+}  // namespace
+}  // namespace platform::win

@@ -32,7 +32,7 @@ namespace web = platform::web;
 namespace win = platform::win;
 using namespace std::chrono_literals;
 
-constexpr int kEventTimeoutMs = 40000;
+constexpr int kEventTimeoutMs = mainframe::testing::kClientEventTimeoutMs;
 
 void Pump() {
   win::Msg msg;
@@ -144,7 +144,7 @@ TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
   const pid_t chromium = View().GetEngine()->process_id();
   win::send_message(Frame(), win::WM_CLOSE, 0, 0);
   EXPECT_FALSE(win::is_window(Frame()));
-  EXPECT_TRUE(testkit::WaitFor([&] { return ::kill(chromium, 0) != 0; }, 10000));
+  EXPECT_TRUE(testkit::WaitFor([&] { return ::kill(chromium, 0) != 0; }, kEventTimeoutMs));
 }
 
 TEST_F(BrowserHostTest, CommandLineAddressReplacesTheHomePage) {
@@ -166,10 +166,15 @@ TEST_F(BrowserHostTest, PopupsOfThePlatformOpenInsideOthersGoToTheShell) {
   const std::string foreign = "http://Other.Example/Path?Q=1";
   const std::string quoting =
       "http://localhost:" + std::to_string(server_->port()) + "/?next=" + server_->url("/");
-  Evaluate("window.open('" + foreign + "'); window.open('" + quoting +
-           "'); window.open('file:///etc/hostname'); 1");
-  EXPECT_TRUE(PumpUntil([&] { return shell_.opens().size() == 2; }));
-  std::this_thread::sleep_for(500ms);
+  Evaluate("window.refused = [window.open('" + foreign + "'), window.open('" + quoting +
+           "'), window.open('file:///etc/hostname')]; 1");
+  // Chromium refuses a file address opened from a page by itself: window.open gives null
+  // and no page is made. The other two are decided by the host, which closes each window
+  // it refused once it has handed the address to the shell.
+  EXPECT_TRUE(
+      WaitForValue("window.refused[2] === null && window.refused[0].closed && "
+                   "window.refused[1].closed",
+                   true));
   Pump();
   std::vector<std::string> opened;
   for (const auto& open : shell_.opens())

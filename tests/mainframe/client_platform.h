@@ -9,6 +9,11 @@
 
 namespace mainframe::testing {
 
+// How long the client tests wait for the client, its browser or their processes to do
+// something (start, show, end): generous, so that it holds on a machine that runs the
+// whole suite on two cores. A test whose event never comes ends there, or at ctest's limit.
+inline constexpr int kClientEventTimeoutMs = 120000;
+
 // Starts the test platform serving testpeers/platform/pages, and keeps the client's browser
 // on loopback (ATELION_BROWSER_CONTAINMENT).
 platform::Result<testpeers::test_platform::PlatformServer> StartClientPlatform();

@@ -35,8 +35,8 @@ namespace ui = platform::ui;
 namespace win = platform::win;
 using namespace std::chrono_literals;
 
-constexpr int kEventTimeoutMs = 40000;
-constexpr int kEndTimeoutMs = 30000;
+constexpr int kEventTimeoutMs = mainframe::testing::kClientEventTimeoutMs;
+constexpr int kEndTimeoutMs = mainframe::testing::kClientEventTimeoutMs;
 
 // Live processes whose command line names `profile` as Chromium's user data folder
 // (zombies have no command line); with `browserOnly`, only the browser process itself.
@@ -175,7 +175,8 @@ TEST_F(EarlyEngineTest, ViewShowsTheStartPageWithTheEngineStartedDuringTheSplash
     EXPECT_EQ(ChromiumWithProfile(cache_, true), std::vector<pid_t>{watched.answered});
     window.value().reset();
     Pump();  // the main window's quit message is not the next splash's
-    EXPECT_TRUE(testkit::WaitFor([&] { return ChromiumWithProfile(cache_).empty(); }, 10000));
+    EXPECT_TRUE(
+        testkit::WaitFor([&] { return ChromiumWithProfile(cache_).empty(); }, kEndTimeoutMs));
   }
   EXPECT_TRUE(user.message_lines().empty());
 }

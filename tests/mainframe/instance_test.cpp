@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/restart.h"
+#include "platform/fs/folders.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
@@ -24,8 +24,8 @@ namespace {
 
 namespace win = platform::win;
 
-constexpr int kStartTimeoutMs = 60000;
-constexpr int kEndTimeoutMs = 30000;
+constexpr int kStartTimeoutMs = mainframe::testing::kClientEventTimeoutMs;
+constexpr int kEndTimeoutMs = mainframe::testing::kClientEventTimeoutMs;
 
 // The top-level windows of a class, or of one process.
 std::vector<win::Hwnd> WindowsOf(const std::string& class_name, win::ProcessId process = 0) {
@@ -116,7 +116,11 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
   ::setenv(kReplacedWindowVariable, std::to_string(main).c_str(), 1);
   testkit::ChildProcess replacing = Start({});
   ::unsetenv(kReplacedWindowVariable);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // Its main thread's queue is made just before the wait, the first thing the client does:
+  // once the queue's socket is on the desktop it is looking at the old window.
+  const auto queue =
+      platform::fs::desktop_folder() / "threads" / (std::to_string(replacing.pid()) + ".sock");
+  ASSERT_TRUE(testkit::WaitFor([&] { return std::filesystem::exists(queue); }, kStartTimeoutMs));
   EXPECT_EQ(::waitpid(replacing.pid(), nullptr, WNOHANG), 0) << "the new client ended";
   EXPECT_EQ(WindowsOf(kMainFrameClassName), (std::vector<win::Hwnd>{main}));
 

@@ -98,7 +98,7 @@ TEST_F(BrowserTest, PopupPagesGetTheExtensionsOfTheirHostAndReportTitleAndAddres
               popup = b;
           return popup != nullptr;
         },
-        static_cast<int>(std::chrono::milliseconds(kEventTimeout).count()));
+        kEventTimeoutMs);
     ASSERT_TRUE(popup) << ::testing::PrintToString(client_.record.events());
     const std::string id = std::to_string(popup->identifier());
     const std::string said = c.extension ? "from popup" : "no extension";
@@ -203,7 +203,7 @@ TEST_F(BrowserTest, DownloadCancelledByTheHandlerLeavesNoFile) {
   EXPECT_FALSE(client_.record.has("download_complete "));
   EXPECT_FALSE(std::filesystem::exists(client_.download_folder / "big.bin"));
   EXPECT_TRUE(testkit::WaitFor(
-      [&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, 10000));
+      [&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, kEventTimeoutMs));
 }
 
 TEST_F(BrowserTest, AuthenticationRequestIsCancelledAtOnce) {
@@ -245,8 +245,7 @@ TEST_F(BrowserTest, CloseOfABrowserClosedOrGoneMeanwhileDoesNothing) {
   ASSERT_TRUE(client_.record.wait_for("closed " + first_id));
   ASSERT_TRUE(client_.record.wait_for("closed " + second_id));
   // The engine lets go of it once the close's last task has run.
-  ASSERT_TRUE(testkit::WaitFor([&] { return second.use_count() == 1; },
-                               static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
+  ASSERT_TRUE(testkit::WaitFor([&] { return second.use_count() == 1; }, kEventTimeoutMs));
 
   std::promise<void> release;
   std::promise<void> drained;
@@ -284,8 +283,8 @@ TEST(EngineHostKilledTest, NoChromiumProcessOutlivesAKilledHost) {
       30000));
   EXPECT_FALSE(platform::web::live_group_members(group).empty());
   host.value().Kill();
-  EXPECT_TRUE(
-      testkit::WaitFor([&] { return platform::web::live_group_members(group).empty(); }, 10000))
+  EXPECT_TRUE(testkit::WaitFor([&] { return platform::web::live_group_members(group).empty(); },
+                               kEventTimeoutMs))
       << platform::web::live_group_members(group).size() << " left";
 }
 
@@ -358,7 +357,7 @@ TEST_F(ContextMenuTest, RightClickReachesTheHandlerAndTheEngineRunsTheStandardCo
             return true;
         return false;
       },
-      40000));
+      kEventTimeoutMs));
 }
 
 }  // namespace

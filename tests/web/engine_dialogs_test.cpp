@@ -129,11 +129,12 @@ TEST_F(EngineDialogsTest, SaveDialogChoosesWhereADownloadGoesAndCancelStopsIt) {
   ui::ScopedUser scope(&cancelling);
   ASSERT_TRUE(server_->set_reply("GET", "/files/plan2.dwg", reply).ok());
   browser->load_url(server_->url("/files/plan2.dwg"));
-  ASSERT_TRUE(testkit::WaitFor([&] { return cancelling.transcript().size() == 1; }, 40000));
+  ASSERT_TRUE(
+      testkit::WaitFor([&] { return cancelling.transcript().size() == 1; }, kEventTimeoutMs));
   EXPECT_EQ(cancelling.transcript()[0].kind, "save");
   EXPECT_EQ(cancelling.transcript()[0].answer, "");
   EXPECT_TRUE(testkit::WaitFor(
-      [&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, 40000));
+      [&] { return std::filesystem::is_empty(cache_ / "DownloadStaging"); }, kEventTimeoutMs));
   EXPECT_FALSE(std::filesystem::exists(work / "plan2.dwg"));
   EXPECT_FALSE(plain_.record.has("download_complete " + std::to_string(reply.body.size()) + " " +
                                  std::to_string(reply.body.size()) + " " +

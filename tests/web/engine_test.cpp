@@ -1,7 +1,5 @@
 // The engine against real Chromium: start and shut-down, loads, errors and statuses.
 
-#include <algorithm>
-
 #include <gmock/gmock.h>
 
 #include "platform/web/chromium_process.h"
@@ -37,14 +35,19 @@ TEST(EngineCommandLineTest, ProjectFlagsAndContainmentOnlyWhenAsked) {
   EXPECT_THAT(contained, Contains("--remote-debugging-port=8088"));
   EXPECT_THAT(contained, Contains("--proxy-server=127.0.0.1:9"));
   EXPECT_THAT(contained, Contains("--ppapi-flash-version=20.0.0.267"));
-  // Chromium reads one feature list: the host's features join the engine's.
-  EXPECT_THAT(contained, Contains("--enable-features=SharedArrayBuffer,Foo,Bar"));
-  EXPECT_EQ(
-      std::count_if(contained.begin(), contained.end(),
-                    [](const std::string& f) { return f.rfind("--enable-features", 0) == 0; }),
-      1);
+  EXPECT_THAT(contained, Contains("--enable-features=Foo,Bar"));
+  // Shared memory is no page's by a switch; it asks for strict site isolation by name.
+  for (const auto& flag : contained)
+    EXPECT_THAT(flag, ::testing::Not(HasSubstr("SharedArrayBuffer")));
+  EXPECT_THAT(contained, Contains("--site-per-process"));
   settings.shared_memory_calls = false;
-  EXPECT_THAT(platform::web::Engine::command_line(settings), Contains("--enable-features=Foo,Bar"));
+  EXPECT_THAT(platform::web::Engine::command_line(settings),
+              ::testing::Not(Contains("--site-per-process")));
+  // Nor is it asked for beside a switch that ends it.
+  settings.shared_memory_calls = true;
+  settings.extra_switches = {"--disable-site-isolation-trials"};
+  EXPECT_THAT(platform::web::Engine::command_line(settings),
+              ::testing::Not(Contains("--site-per-process")));
 }
 
 TEST_F(EngineTest, ShutDownLeavesNoChromiumProcess) {

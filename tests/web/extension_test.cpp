@@ -138,14 +138,14 @@ TEST_F(ExtensionTest, HandlerSendsToTheMainThreadAndRunsModalLoopsWhileThePageWa
   browser->execute_javascript(
       "window.modalResult = testMoudle.modal(); window.after = window.queued;");
   // The main thread serves messages meanwhile, as the client's UI thread does.
-  auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
-  while (!natives_->calls.has("modal done") && std::chrono::steady_clock::now() < deadline) {
-    win::Msg msg;
-    while (win::peek_message(&msg, win::PM_REMOVE))
-      win::dispatch_message(msg);
-    std::this_thread::sleep_for(5ms);
-  }
-  ASSERT_TRUE(natives_->calls.has("modal done"));
+  ASSERT_TRUE(testkit::WaitFor(
+      [&] {
+        win::Msg msg;
+        while (win::peek_message(&msg, win::PM_REMOVE))
+          win::dispatch_message(msg);
+        return natives_->calls.has("modal done");
+      },
+      kEventTimeoutMs));
   Json::Value result =
       poll(*browser,
            "window.modalResult !== undefined && window.queued !== undefined ? "
@@ -206,7 +206,7 @@ TEST_F(ExtensionTest, APopUpsPageKeepingTheBlankWindowGetsSharedMemoryOfItsOwn) 
             popup = b;
         return popup != nullptr;
       },
-      static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
+      kEventTimeoutMs));
   // Its first call came by request and started the document's worker.
   ASSERT_TRUE(poll(*popup, "window.report === 'from popup' || null").asBool());
   auto before = engine_->call_counts();
@@ -216,7 +216,7 @@ TEST_F(ExtensionTest, APopUpsPageKeepingTheBlankWindowGetsSharedMemoryOfItsOwn) 
         return r.ok() && r.value().asInt() == 5 &&
                engine_->call_counts().in_shared_memory > before.in_shared_memory;
       },
-      static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
+      kEventTimeoutMs));
 }
 
 TEST_F(ExtensionTest, ALateCopyOfACallNeverRunsTwice) {

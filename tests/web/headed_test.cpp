@@ -20,7 +20,7 @@ constexpr const char* kXvfb = "/usr/bin/Xvfb";
 // Display numbers tried for the private server, and how long it may take to come up.
 constexpr int kFirstDisplay = 140;
 constexpr int kDisplaysTried = 40;
-constexpr int kXvfbStartTimeoutMs = 10000;
+constexpr int kXvfbStartTimeoutMs = kEventTimeoutMs;
 
 // The frame the browser lies in, and the browser's place inside it.
 constexpr win::Rect kFrameRect{100, 80, 900, 680};
@@ -115,7 +115,7 @@ TEST_F(HeadedTest, FirstBrowserShowsInAChromelessWindowOverItsHostWindow) {
         return sum.ok() && sum.value().asInt() == 42 &&
                engine_->call_counts().in_shared_memory > before.in_shared_memory;
       },
-      static_cast<int>(std::chrono::milliseconds(kEventTimeout).count())));
+      kEventTimeoutMs));
   // Cleanup: a window that is gone already needs no destroying.
   (void)win::destroy_window(frame.value());
 }
@@ -132,8 +132,8 @@ TEST_F(DevToolsTest, DeveloperToolsOpenAsABrowserOnTheInspectedPage) {
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);
   int port = 0;
-  ASSERT_TRUE(
-      testkit::WaitFor([&] { return (port = engine_->remote_debugging_port()) > 0; }, 10000));
+  ASSERT_TRUE(testkit::WaitFor([&] { return (port = engine_->remote_debugging_port()) > 0; },
+                               kEventTimeoutMs));
   web::BrowserSettings settings;
   settings.parent = browser->window();
   settings.rect = web::kDevToolsRect;

@@ -6,6 +6,7 @@
 
 #include "platform/web/render_process.h"
 #include "platform/win/windows.h"
+#include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
 namespace platform::web::testing {
@@ -231,26 +232,27 @@ TEST_F(RenderHookTest, ScriptForTheCallingFrameGoesThereAfterTheCall) {
   auto browser = open("/nested.html");
   ASSERT_TRUE(browser);
   std::optional<web::FrameInfo> child;
-  auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
-  while (!child && std::chrono::steady_clock::now() < deadline) {
-    for (const auto& f : browser->frames())
-      if (f.url == server_->url("/child_plain.html"))
-        child = f;
-    std::this_thread::sleep_for(20ms);
-  }
-  ASSERT_TRUE(child);
+  ASSERT_TRUE(testkit::WaitFor(
+      [&] {
+        for (const auto& f : browser->frames())
+          if (f.url == server_->url("/child_plain.html"))
+            child = f;
+        return child.has_value();
+      },
+      kEventTimeoutMs));
   auto answer = browser->evaluate("testMoudle.modal()", child->id);
   ASSERT_TRUE(answer.ok()) << answer.error().message;
   EXPECT_EQ(answer.value().asString(), "called");
   EXPECT_EQ(called_from.load(), child->id);
   Json::Value seen;
-  deadline = std::chrono::steady_clock::now() + kEventTimeout;
-  while (seen.isNull() && std::chrono::steady_clock::now() < deadline) {
-    auto value = browser->evaluate("window.inContext || null", child->id);
-    if (value.ok())
-      seen = value.value();
-    std::this_thread::sleep_for(20ms);
-  }
+  EXPECT_TRUE(testkit::WaitFor(
+      [&] {
+        auto value = browser->evaluate("window.inContext || null", child->id);
+        if (value.ok())
+          seen = value.value();
+        return !seen.isNull();
+      },
+      kEventTimeoutMs));
   EXPECT_EQ(seen.asString(), "/child_plain.html");
   auto main = browser->evaluate("String(window.inContext)");
   ASSERT_TRUE(main.ok());

@@ -27,8 +27,12 @@ namespace platform::web::testing {
 
 using namespace std::chrono_literals;
 
-// How long a test waits for the browser to report something.
-inline constexpr auto kEventTimeout = 40s;
+// How long a test waits for the browser to report something (or its processes to end):
+// generous, so that it holds on a machine that runs the whole suite on two cores. A test
+// whose event never comes ends there, or at ctest's own limit.
+inline constexpr auto kEventTimeout = 120s;
+inline constexpr int kEventTimeoutMs =
+    static_cast<int>(std::chrono::milliseconds(kEventTimeout).count());
 // How long pages that make 1,000 native calls may take on a loaded machine.
 inline constexpr auto kThousandCallsTimeout = 240s;
 

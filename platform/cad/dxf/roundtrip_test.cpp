@@ -268,14 +268,15 @@ TEST_F(DxfRoundTripTest, DwgNameHoldingDxfIsReadByContentAndSaveKeepsABackup) {
   EXPECT_EQ(failed.error().code, kStatusCannotWriteFile);
 }
 
-// Block names that differ only in bytes that are no characters of code page 936 (0xFF, and
-// a lead byte before a space) would both read as "QQ\uFFFD Q" and be saved as one name.
+// Block names that differ only in bytes that are no characters of code page 936 (a lead
+// byte before a space, which takes it as Windows reads it) would both read as "QQ\uFFFDQ"
+// and be saved as one name.
 TEST_F(DxfRoundTripTest, NamesWithInvalidBytesNeverBecomeOne) {
   std::unique_ptr<Database> made = Database::create_default();
   ASSERT_TRUE(made->add_block("QQ1 Q").ok());
   ASSERT_TRUE(made->add_block("QQ2 Q").ok());
   std::string bytes = made->to_dxf_text();
-  for (const auto& [from, to] : {std::pair{"QQ1 Q", "QQ\xFF Q"}, std::pair{"QQ2 Q", "QQ\xFE Q"}}) {
+  for (const auto& [from, to] : {std::pair{"QQ1 Q", "QQ\xFD Q"}, std::pair{"QQ2 Q", "QQ\xFE Q"}}) {
     for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at))
       bytes.replace(at, std::string_view(from).size(), to);
   }
@@ -289,7 +290,7 @@ TEST_F(DxfRoundTripTest, NamesWithInvalidBytesNeverBecomeOne) {
   EXPECT_NE(read.error().message.find("BLOCK_RECORD"), std::string::npos) << read.error().message;
 
   // One such name alone merges nothing: it reads, with a note that it was replaced.
-  write_text(path, made->to_dxf_text().replace(made->to_dxf_text().find("QQ1 Q"), 5, "QQ\xFF Q"));
+  write_text(path, made->to_dxf_text().replace(made->to_dxf_text().find("QQ1 Q"), 5, "QQ\xFE Q"));
   ASSERT_TRUE(db.read_dxf_file(path).ok());
   ASSERT_EQ(db.read_notes().size(), 1u);
   EXPECT_NE(db.read_notes()[0].find("code page 936"), std::string::npos) << db.read_notes()[0];

@@ -86,7 +86,10 @@ std::string decode_mbcs_escapes(std::string_view utf8) {
     const char pair[2] = {static_cast<char>(bytes >> 8), static_cast<char>(bytes & 0xFF)};
     std::optional<text::Converted> decoded = text::code_page_to_utf8(
         kMbcsEscapeCodePages[utf8[pos + 3] - '1'], std::string_view(pair, sizeof pair));
-    if (decoded && !decoded->replaced && !decoded->text.empty())
+    // The escape names one double-byte character: two that single bytes give are none.
+    if (decoded && !decoded->replaced && !decoded->text.empty() &&
+        text::utf8_sequence_length(static_cast<unsigned char>(decoded->text[0])) ==
+            decoded->text.size())
       out += decoded->text;
     else
       out += text::kReplacementCharacter;

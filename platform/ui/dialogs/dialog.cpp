@@ -9,10 +9,17 @@
 
 namespace platform::ui {
 
-BaseUnits dialog_base_units(int points) {
-  // The font's pixel height at 96 dpi; an 8-point dialog font gives Windows' 6 x 13.
-  int height = static_cast<int>(std::lround(points * 96.0 / 72.0));
-  return BaseUnits{static_cast<int>(std::lround(height * 0.55)), height + 2};
+BaseUnits dialog_base_units(const Font& font) {
+  // Windows' rule: the width of the 52 letters, halved and rounded as integers, and the
+  // font's height.
+  const Size letters = measure_text(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return BaseUnits{(letters.cx / 26 + 1) / 2, letters.cy};
+}
+
+Font dialog_font(const DialogTemplate& dialog) {
+  // The point size at 96 dpi, as the height of the characters.
+  return Font{dialog.font_face, static_cast<int>(std::lround(dialog.font_points * 96.0 / 72.0)),
+              400, false};
 }
 
 Dialog::Dialog(int template_id, Hwnd owner) : template_id_(template_id), owner_(owner) {
@@ -62,15 +69,19 @@ Result<void> Dialog::make(bool modal) {
     return Error{kErrorNoTemplate, "no dialog template " + std::to_string(template_id_)};
   modal_ = modal;
   ended_ = false;
-  units_ = dialog_base_units(template_.font_points);
-  font_ = Font{template_.font_face,
-               static_cast<int>(std::lround(template_.font_points * 96.0 / 72.0)), 400, false};
+  font_ = dialog_font(template_);
+  units_ = dialog_base_units(font_);
   Rect client = map_dialog_rect(template_.rect);
   win::CreateParams params;
   params.class_name = "#32770";
   params.title = template_.caption;
   params.style = (template_.style & ~win::WS_VISIBLE & ~win::WS_CHILD) | win::WS_POPUP;
   params.owner = owner_;
+  if (template_.style & win::WS_CHILD) {
+    // A page inside another window (a property page in its frame).
+    params.style = template_.style & ~win::WS_VISIBLE;
+    params.parent = owner_;
+  }
   int caption = (params.style & win::WS_CAPTION) == win::WS_CAPTION ? kCaptionHeightPx : 0;
   params.rect = Rect{client.left, client.top, client.right, client.bottom + caption};
   auto made = create(params);
@@ -116,13 +127,8 @@ void Dialog::end_dialog(int result) {
   result_ = result;
   ended_ = true;
   if (modal_) {
-    if (loop_.running()) {
+    if (loop_.running())
       loop_.end(result);
-      // GetMessage keeps waiting after a sent message ends the loop; a posted one lets the
-      // loop see that it has ended.
-      // Posted to the dialog's own window, alive here.
-      (void)win::post_message(hwnd(), win::WM_NULL, 0, 0);
-    }
   } else {
     show(false);
   }

@@ -27,12 +27,15 @@ namespace platform::ui {
 
 class DataExchange;
 
-// Pixels per 4 horizontal and per 8 vertical dialog units for a font of `points`.
+// Pixels per 4 horizontal and per 8 vertical dialog units: the average character width
+// and the height of the dialog's font, so a template's layout follows its font.
 struct BaseUnits {
   int x = 6;
   int y = 13;
 };
-BaseUnits dialog_base_units(int points);
+BaseUnits dialog_base_units(const Font& font);
+// The font a template asks for (face and point size; 96 dots per inch).
+Font dialog_font(const DialogTemplate& dialog);
 
 enum DialogError : int {
   kErrorNoTemplate = 30002,  // no dialog template under the id

@@ -276,6 +276,31 @@ TEST_F(DialogTest, BuiltInCodeEscapeCancelsAndTimersRunInTheModalLoop) {
   EXPECT_THAT(user_.transcript().back().kind, "dialog");
 }
 
+TEST_F(DialogTest, DialogUnitsFollowTheTemplatesFont) {
+  // 4 dialog units are the font's average character width and 8 its height, so a label
+  // of 52 letters laid out at 4 units a letter holds its text at every size (to the
+  // rounding of the average, half a pixel a letter).
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  for (int points : {8, 9, 10, 12, 14}) {
+    SCOPED_TRACE(points);
+    DialogTemplate t;
+    t.caption = "字体 " + std::to_string(points);
+    t.font_points = points;
+    t.rect = {0, 0, 222, 40};
+    t.controls = {{"Static", letters, 1000, kChild, {7, 7, 208, 8}},
+                  {"Button", "确定", IDOK, kChild | BS_DEFPUSHBUTTON, {165, 20, 50, 14}}};
+    Dialog dialog(t);
+    ASSERT_TRUE(dialog.create_modeless().ok());
+    const Size text = measure_text(dialog.font(), letters);
+    const Rect label = win::get_window_rect(dialog.item(1000)->hwnd());
+    EXPECT_NEAR(label.width(), text.cx, static_cast<int>(letters.size()) / 2);
+    EXPECT_EQ(label.height(), text.cy);
+    if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      (void)save_window_png(dialog.hwnd(), std::filesystem::path(keep) /
+                                               ("dialog_" + std::to_string(points) + "pt.png"));
+  }
+}
+
 TEST_F(DialogTest, MissingTemplateFails) {
   Dialog dialog(424242);
   EXPECT_EQ(dialog.do_modal(), -1);

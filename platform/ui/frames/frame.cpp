@@ -10,6 +10,10 @@ Result<void> Frame::create_frame(const FrameParams& params) {
   create_params.title = params.title;
   create_params.style = params.style & ~win::WS_CHILD;
   create_params.owner = params.owner;
+  if (params.parent != kNoWindow) {
+    create_params.style = params.style | win::WS_CHILD;
+    create_params.parent = params.parent;
+  }
   create_params.rect = params.rect;
   return create(create_params);
 }

@@ -20,6 +20,8 @@ struct FrameParams {
   Uint style = win::WS_OVERLAPPEDWINDOW;
   Rect rect{0, 0, 1024, 768};
   Hwnd owner = kNoWindow;
+  // A frame inside another window (style WS_CHILD): its parent. kNoWindow: top level.
+  Hwnd parent = kNoWindow;
 };
 
 class Frame : public Window {

@@ -1,5 +1,6 @@
 #include "platform/ui/users/message_box.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -11,9 +12,28 @@ std::string caption_text;
 
 }  // namespace
 
+void ShownMessageBox::click(int button) {
+  auto buttons = buttons_of(request_.type);
+  if (answer_ || std::find(buttons.begin(), buttons.end(), button) == buttons.end())
+    return;
+  answer_ = button;
+  if (loop_.running())
+    loop_.end(button);
+}
+
+int ShownMessageBox::wait_for_answer() {
+  if (!answer_) {
+    (void)loop_.run();
+    if (loop_.ended_by_quit())
+      return 0;
+  }
+  return *answer_;
+}
+
 int message_box(Hwnd owner, std::string_view text, std::string_view caption, Uint type) {
-  MessageBoxRequest request{owner, std::string(text), std::string(caption), type};
-  return current_user().message_box(request);
+  ShownMessageBox box(MessageBoxRequest{owner, std::string(text), std::string(caption), type});
+  current_user().message_box_shown(box);
+  return box.wait_for_answer();
 }
 
 void set_app_caption(std::string caption) {

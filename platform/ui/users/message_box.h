@@ -1,5 +1,7 @@
 // Message boxes and the common dialogs (open and save file, folder browser, colour,
-// font). Each goes to current_user() (user.h); none needs a window of its own.
+// font). Each goes to current_user() (user.h); none needs a window of its own. A message
+// box that is not answered at once pumps its thread's messages until it is, as every
+// modal loop does.
 // Thread: any (the browser's renderer thread shows boxes too).
 #pragma once
 
@@ -9,8 +11,34 @@
 #include <vector>
 
 #include "platform/ui/users/user.h"
+#include "platform/win/messages.h"
 
 namespace platform::ui {
+
+// A message box while it is up. message_box() makes one, hands it to the user and, unless
+// a button was clicked at once, runs its loop until one is.
+// Thread: the thread that shows the box; click() runs there too (from a message the
+// box's loop handles, or before the loop runs).
+class ShownMessageBox {
+ public:
+  explicit ShownMessageBox(MessageBoxRequest request) : request_(std::move(request)) {}
+  ShownMessageBox(const ShownMessageBox&) = delete;
+  ShownMessageBox& operator=(const ShownMessageBox&) = delete;
+
+  const MessageBoxRequest& request() const { return request_; }
+  // The person clicks `button`; a result that is no button of the box's type is ignored,
+  // as the box has nothing to click for it. The first click counts.
+  void click(int button);
+  bool answered() const { return answer_.has_value(); }
+  // The clicked button, after running the loop while there is none; 0 when a quit
+  // message closed the box first (the quit stays queued for the outer loop).
+  int wait_for_answer();
+
+ private:
+  MessageBoxRequest request_;
+  win::ModalLoop loop_;
+  std::optional<int> answer_;
+};
 
 // MessageBox: answers the button chosen (IDOK, IDCANCEL, IDYES, IDNO, ...).
 int message_box(Hwnd owner, std::string_view text, std::string_view caption, Uint type = MB_OK);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/ui/users/message_box.h"
+
 namespace platform::ui {
 namespace {
 
@@ -30,6 +32,11 @@ void ScriptedUser::answer(std::string text, int result) {
 void ScriptedUser::answer_containing(std::string fragment, int result) {
   std::lock_guard lock(mutex_);
   text_rules_.push_back({std::move(fragment), false, result});
+}
+
+void ScriptedUser::answer_later(std::string text, std::function<void(ShownMessageBox&)> on_shown) {
+  std::lock_guard lock(mutex_);
+  later_rules_.emplace_back(std::move(text), std::move(on_shown));
 }
 
 void ScriptedUser::answer_file(std::string title, std::optional<std::vector<std::string>> paths) {
@@ -132,6 +139,24 @@ int ScriptedUser::message_box(const MessageBoxRequest& request) {
     box.text += " (scripted answer " + std::string(result_name(*result)) + " is not a button)";
   record(std::move(box));
   return answer;
+}
+
+void ScriptedUser::message_box_shown(ShownMessageBox& box) {
+  std::function<void(ShownMessageBox&)> on_shown;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [text, rule] : later_rules_)
+      if (!on_shown && text == box.request().text)
+        on_shown = rule;
+  }
+  if (!on_shown) {
+    User::message_box_shown(box);
+    return;
+  }
+  // Answered by the test's code later; the transcript shows the box without an answer.
+  const auto& request = box.request();
+  record({"message", request.caption, request.text, request.type, request.owner, "", false});
+  on_shown(box);
 }
 
 std::optional<std::vector<std::string>> ScriptedUser::file_dialog(

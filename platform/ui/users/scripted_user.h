@@ -36,6 +36,10 @@ class ScriptedUser : public User {
   void answer(std::string text, int result);
   // A message box whose text contains `fragment` (after the exact rules).
   void answer_containing(std::string fragment, int result);
+  // A message box whose text equals `text` stays up and is handed to `on_shown`; the
+  // test's own code clicks its button later, as a person would (ShownMessageBox::click,
+  // on the box's thread). The box must not be touched once message_box() has returned.
+  void answer_later(std::string text, std::function<void(ShownMessageBox&)> on_shown);
   // File, folder, colour and font dialogs, matched by title (folder, file) or in order of
   // the rules (colour, font); nothing means the person cancels.
   void answer_file(std::string title, std::optional<std::vector<std::string>> paths);
@@ -59,6 +63,7 @@ class ScriptedUser : public User {
   std::vector<std::string> unexpected() const;
 
   int message_box(const MessageBoxRequest& request) override;
+  void message_box_shown(ShownMessageBox& box) override;
   std::optional<std::vector<std::string>> file_dialog(const FileDialogRequest& request) override;
   std::optional<std::string> folder_dialog(const FolderDialogRequest& request) override;
   std::optional<Colour> colour_dialog(const ColourDialogRequest& request) override;
@@ -81,6 +86,7 @@ class ScriptedUser : public User {
 
   mutable std::mutex mutex_;
   std::vector<TextRule> text_rules_;
+  std::vector<std::pair<std::string, std::function<void(ShownMessageBox&)>>> later_rules_;
   std::vector<TitledRule<std::optional<std::vector<std::string>>>> file_rules_;
   std::vector<std::string> accept_offered_rules_;
   std::vector<TitledRule<std::optional<std::string>>> folder_rules_;

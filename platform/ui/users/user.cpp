@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/ui/users/message_box.h"
 #include "platform/ui/users/terminal_user.h"
 
 namespace platform::ui {
@@ -24,6 +25,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 }  // namespace
+
+void User::message_box_shown(ShownMessageBox& box) {
+  box.click(message_box(box.request()));
+}
 
 std::vector<int> buttons_of(Uint type) {
   switch (type & MB_TYPEMASK) {

@@ -17,6 +17,8 @@
 
 namespace platform::ui {
 
+class ShownMessageBox;
+
 struct MessageBoxRequest {
   Hwnd owner = kNoWindow;
   std::string text;
@@ -96,6 +98,10 @@ class User {
   virtual ~User() = default;
   // Answers IDOK, IDCANCEL, IDYES, IDNO, ... (a button of the box's type).
   virtual int message_box(const MessageBoxRequest& request) = 0;
+  // A message box is up on the calling thread; its loop serves that thread's messages
+  // (timers, posts, what other threads and processes send) until a button of it is
+  // clicked (message_box.h). The default clicks message_box()'s answer at once.
+  virtual void message_box_shown(ShownMessageBox& box);
   // The chosen paths (one unless OFN_ALLOWMULTISELECT), or nothing when cancelled.
   virtual std::optional<std::vector<std::string>> file_dialog(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> folder_dialog(const FolderDialogRequest& request) = 0;

@@ -1,0 +1,47 @@
+// CMainFrame: the control's inner frame. It themes the window set with the kit's 2013
+// visual manager (skins 0 white, 1 light grey, 2 dark grey), offers full screen and the
+// About box, and turns the file extension's WM_CLIENT_COMMAND posts into command
+// records for the control's host window.
+// Thread: the control's UI thread.
+#pragma once
+
+#include <memory>
+
+#include "control/atelion_view.h"
+#include "control/dfv_ctrl.h"
+
+namespace control {
+
+class CMainFrame : public CDFVFrameWnd {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  bool LoadFrameInParent(int resource, platform::win::Uint style, const platform::win::Rect& rect,
+                         platform::win::Hwnd parent, platform::win::Uint ex_style,
+                         CDFVDocTemplate* doc_template) override;
+  // Answers 1.
+  int ApplySkin(int skin);
+  // Once per frame.
+  void ApplyInitialSkin();
+  void OnClientCommand(int code, platform::win::LParam ticket);
+  CAtelionView* GetActiveView() const { return m_pView.get(); }
+  CVistrelCtrl* GetControl() const { return m_pControl; }
+  bool ThemeInitialised() const { return m_bThemeInit; }
+
+ protected:
+  bool on_command(int id) override;
+  platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
+                                     platform::win::LParam lparam) override;
+
+ private:
+  int OnCreate();
+  void PlaceView();
+
+  int m_nSkin = 0;
+  bool m_bThemeInit = false;
+  CVistrelCtrl* m_pControl = nullptr;
+  std::unique_ptr<CAtelionView> m_pView;
+};
+
+}  // namespace control

@@ -1,0 +1,81 @@
+// CVistrelCtrl: the browser control. A host makes it by class id and gives it a page
+// address; it fills its window with the inner window set (CDFVCtrl: template, document,
+// frame, view), routes addresses to the view, sizes the inner window with itself,
+// switches a full-window mode and offers its property page.
+//
+// Persisted: "ToolbarState" and "Skin" (version 1.0). Once applied, the texts are kept,
+// so a later save stores what was loaded (or what the page set), not empty texts.
+// Thread: the host's UI thread (apartment-threaded).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "control/dfv_ctrl.h"
+#include "platform/com/control_base.h"
+
+namespace control {
+
+class CVistrelCtrl final : public platform::com::ControlBase {
+ public:
+  CVistrelCtrl();
+
+  // -1 without a control window, 1 when the frame exists or was made.
+  int CreateFrame();
+  void ApplyStartState();
+  // The parent of the control window, else its owner, else none; kept in the control.
+  platform::win::Hwnd GetHostWindow();
+  void ToggleFullWindow();
+  void RestoreFromFullWindow();
+  bool IsFullWindow() const { return m_bFullWindow; }
+  int GetSkinNumber() const { return m_nSkin; }
+  const std::string& GetCacheFolder() const { return m_strCacheFolder; }
+  CDFVCtrl& InnerWindow() { return m_wndDFV; }
+
+  // The dispatch members.
+  long InitViewer(const std::string& docFile, long toolbarState);
+  long SetToolBar(long show);
+  long SetSkin(long skin);
+  long OpenFile(const std::string& fileName);
+  void AboutBox();
+
+  std::vector<platform::com::Guid> pages() override;
+
+ protected:
+  ~CVistrelCtrl() override;
+  const platform::com::DispatchTable& dispatch_table() const override { return m_table; }
+  platform::com::EventSource* event_source(const platform::com::Guid& iid) override;
+  void do_prop_exchange(platform::com::PropExchange& px) override;
+  void on_set_client_site(platform::com::ClientSite* site) override;
+  platform::win::LResult on_message(platform::win::Uint message, platform::win::WParam wparam,
+                                    platform::win::LParam lparam) override;
+  void on_draw(platform::ui::Canvas& canvas, const platform::win::Rect& bounds) override;
+  void on_close(platform::com::SaveOption option) override;
+  std::string properties_caption() const override;
+
+ private:
+  void SetupUiKit();
+  int OnCreate();
+  void OnSize();
+  void OnDestroy();
+  bool OnActivateInPlace();
+  platform::com::DispatchTable MakeDispatchTable();
+  // Takes a persisted Skin text: a number 0 to 2 becomes the skin number.
+  void TakeSkinText();
+
+  int m_nSkin = 0;
+  std::string m_strSkin;
+  std::string m_strToolbarState = "1";
+  bool m_bToolbarStatePending = true;
+  std::string m_strCurrentAddress;
+  bool m_bFrameCreated = false;
+  std::string m_strCacheFolder;
+  CDFVCtrl m_wndDFV;
+  bool m_bFullWindow = false;
+  platform::win::Rect m_rcSaved;
+  platform::win::Hwnd m_hHostWindow = platform::win::kNoWindow;
+  platform::com::EventSource m_events;
+  platform::com::DispatchTable m_table;
+};
+
+}  // namespace control

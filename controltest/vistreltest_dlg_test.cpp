@@ -1,0 +1,215 @@
+#include "controltest/vistreltest_dlg.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "common/vistrelx/vistrel_class.h"
+#include "platform/com/runtime.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/dialogs/resources.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
+#include "platform/win/messages.h"
+#include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
+
+extern char** environ;
+
+namespace controltest {
+namespace {
+
+namespace com = platform::com;
+namespace ui = platform::ui;
+namespace win = platform::win;
+
+void save_png(win::Hwnd hwnd, const char* name) {
+  if (const char* folder = std::getenv("ATELION_UI_PNG_DIR")) {
+    ASSERT_TRUE(ui::save_window_png(hwnd, std::filesystem::path(folder) / name).ok());
+  }
+}
+
+win::Hwnd child_with_id(win::Hwnd parent, int id) {
+  for (win::Hwnd child : win::get_children(parent)) {
+    if (ui::Window* window = ui::Window::from_handle(child); window && window->id() == id)
+      return child;
+  }
+  return win::kNoWindow;
+}
+
+TEST(StartSettingsTest, OnlyTheHostAndKeyOfTheAddressChange) {
+  platform::fs::ScratchFolder folder{"vistreltest-ini"};
+  const std::filesystem::path ini = folder.path() / "VistrelTest.ini";
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no file", nullptr,
+       "http://127.0.0.1/TLWeb/Application/Design/ClientUI/TKMain.html?UserId=1&SessionKey="
+       "00000000-0000-0000-0000-000000000000"},
+      {"host and key",
+       "[Platform]\r\nHost=design.example:8080\r\nSessionKey=6F9619FF-8B86-D011-B42D-"
+       "00C04FC964FF\r\n",
+       "http://design.example:8080/TLWeb/Application/Design/ClientUI/"
+       "TKMain.html?UserId=1&SessionKey="
+       "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+      {"a host with a path and a lower-case key are refused",
+       "[Platform]\r\nHost=evil/x?\r\nSessionKey=6f9619ff-8b86-d011-b42d-00c04fc964ff\r\n",
+       "http://127.0.0.1/TLWeb/Application/Design/ClientUI/TKMain.html?UserId=1&SessionKey="
+       "00000000-0000-0000-0000-000000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(ini);
+    if (c.content)
+      std::ofstream(ini, std::ios::binary) << c.content;
+    EXPECT_EQ(StartAddress(ReadStartSettings(ini)), c.expected);
+  }
+}
+
+class VistrelTestDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Result<void> registered = com::register_server(VISTREL_OCX);
+    ASSERT_TRUE(registered.ok()) << registered.error().message;
+    RegisterVistrelTestResources();
+  }
+  void TearDown() override {
+    com::free_unused_libraries();
+    EXPECT_TRUE(com::loaded_servers().empty());
+  }
+
+  win::testing::TestDesktop desktop_;
+  com::ApartmentScope apartment_;
+};
+
+TEST_F(VistrelTestDlgTest, ShowsTheControlAtThePlaceholderAndBothAboutBoxes) {
+  ui::ScriptedUser user;
+  ui::ScopedUser scoped(&user);
+  user.on_unexpected([](const std::string& what) { ADD_FAILURE() << what; });
+  int about_boxes = 0;
+  user.on_dialog(IDD_ABOUTBOX, [&](const ui::DialogShown& shown) {
+    ++about_boxes;
+    EXPECT_EQ(shown.caption, "关于 VistrelTest")
+        << "the control's resources leave the program's alone";
+    save_png(shown.hwnd, "vistreltest_about.png");
+    ui::click_item(shown.hwnd, win::IDOK);
+  });
+  user.on_dialog("关于 VistrelX", [&](const ui::DialogShown& shown) {
+    ++about_boxes;
+    save_png(shown.hwnd, "vistrelx_about.png");
+    ui::click_item(shown.hwnd, win::IDOK);
+  });
+  CVistrelTestDlg* running = nullptr;
+  user.on_dialog(IDD_VISTRELTEST_DIALOG, [&](const ui::DialogShown& shown) {
+    CVistrelTestDlg& dialog = *running;
+    const win::Hwnd control = child_with_id(shown.hwnd, IDC_VISTRELX);
+    ASSERT_NE(control, win::kNoWindow);
+    EXPECT_EQ(win::get_window_text(control), "CVistrelX");
+    EXPECT_EQ(win::get_window_rect(control), dialog.map_dialog_rect({7, 7, 538, 269}));
+    EXPECT_FALSE(dialog.item(IDC_CONTROL_PLACE)->visible());
+    ASSERT_FALSE(dialog.system_menu().items().empty());
+    EXPECT_TRUE(dialog.system_menu().items().front().separator);
+    EXPECT_EQ(dialog.system_menu().items().back().text, "关于 VistrelTest(&A)...");
+    save_png(shown.hwnd, "vistreltest.png");
+    win::send_message(shown.hwnd, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    const com::Variant none[1];
+    ASSERT_TRUE(
+        dialog.control().control()->invoke(-552, com::kDispatchMethod, std::span(none, 0)).ok());
+    ui::click_item(shown.hwnd, win::IDCANCEL);
+  });
+  CVistrelTestDlg dialog({});
+  running = &dialog;
+  EXPECT_EQ(dialog.do_modal(), win::IDCANCEL);
+  EXPECT_EQ(about_boxes, 2);
+  EXPECT_EQ(dialog.start_address().rfind("http://127.0.0.1/TLWeb/", 0), 0u);
+}
+
+// The program as a process: found by its window, driven by messages as a person would.
+class VistrelTestProcess : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  void start() {
+    char* argv[] = {const_cast<char*>(VISTRELTEST), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, VISTRELTEST, nullptr, nullptr, argv, environ), 0);
+  }
+  static win::Hwnd wait_for_window(const char* title) {
+    for (int i = 0; i < 600; ++i) {
+      if (win::Hwnd found = win::find_window(std::nullopt, std::string_view(title)))
+        return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return win::kNoWindow;
+  }
+  int wait_exit() {
+    int status = 0;
+    for (int i = 0; i < 600; ++i) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  win::testing::TestDesktop desktop_;
+  pid_t pid_ = 0;
+};
+
+TEST_F(VistrelTestProcess, WithoutARegisteredControlTheWindowIsEmptyAndClosesCleanly) {
+  start();
+  const win::Hwnd window = wait_for_window("VistrelTest");
+  ASSERT_NE(window, win::kNoWindow);
+  // Once the dialog answers a sent message, its start is over.
+  win::send_message(window, win::WM_NULL, 0, 0);
+  for (win::Hwnd child : win::get_children(window))
+    EXPECT_NE(win::get_window_text(child), "CVistrelX");
+  ASSERT_TRUE(win::post_message(window, win::WM_COMMAND, win::IDCANCEL, 0).ok());
+  EXPECT_EQ(wait_exit(), 0);
+}
+
+TEST_F(VistrelTestProcess, ShowsTheControlAndTheAboutBoxFromTheSystemMenu) {
+  {
+    com::ApartmentScope apartment;
+    ASSERT_TRUE(com::register_server(VISTREL_OCX).ok());
+  }
+  start();
+  const win::Hwnd window = wait_for_window("VistrelTest");
+  ASSERT_NE(window, win::kNoWindow);
+  // The dialog's window comes first, its control as the dialog starts.
+  win::Hwnd control = win::kNoWindow;
+  for (int i = 0; i < 600 && control == win::kNoWindow; ++i) {
+    for (win::Hwnd child : win::get_children(window)) {
+      if (win::get_window_text(child) == "CVistrelX")
+        control = child;
+    }
+    if (control == win::kNoWindow)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(control, win::kNoWindow);
+  ASSERT_TRUE(win::post_message(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0).ok());
+  const win::Hwnd about = wait_for_window("关于 VistrelTest");
+  ASSERT_NE(about, win::kNoWindow);
+  ASSERT_TRUE(win::post_message(about, win::WM_COMMAND, win::IDOK, 0).ok());
+  ASSERT_TRUE(win::post_message(window, win::WM_COMMAND, win::IDCANCEL, 0).ok());
+  EXPECT_EQ(wait_exit(), 0);
+  EXPECT_FALSE(win::is_window(control));
+}
+
+}  // namespace
+}  // namespace controltest

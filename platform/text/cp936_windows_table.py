@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Writes cp936_windows_table.inc: what Windows' code page 936 has beyond the C library's CP936.
+
+The mapping is ICU's "windows-936-2000" table, as Debian's icu-devtools ships it (through its
+`uconv` program); the C library's CP936 is asked through iconv. Every character the C library
+converts is kept as it converts it; the script stops if the two tables disagree on one. Run it
+with Debian's python3 from this folder after a change of either package:
+
+    PATH="$(getconf PATH)" python3 cp936_windows_table.py > cp936_windows_table.inc
+
+With --check FILE it compares instead: exit 0 when FILE is what it would write, 1 when not,
+77 (a skipped test) when uconv is missing.
+"""
+import ctypes
+import io
+import shutil
+import subprocess
+import sys
+
+ICU_TABLE = "windows-936-2000"
+
+libc = ctypes.CDLL("libc.so.6", use_errno=True)
+libc.iconv_open.restype = ctypes.c_void_p
+libc.iconv_open.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+libc.iconv.restype = ctypes.c_size_t
+libc.iconv.argtypes = [ctypes.c_void_p] + [ctypes.c_void_p] * 4
+
+
+def iconv_one(cd, data):
+    """The C library's conversion of `data` as a whole, or None when it refuses it."""
+    libc.iconv(cd, None, None, None, None)
+    source = ctypes.create_string_buffer(data, len(data))
+    target = ctypes.create_string_buffer(16)
+    in_ptr, in_left = ctypes.c_char_p(ctypes.addressof(source)), ctypes.c_size_t(len(data))
+    out_ptr, out_left = ctypes.c_char_p(ctypes.addressof(target)), ctypes.c_size_t(16)
+    result = libc.iconv(cd, ctypes.byref(in_ptr), ctypes.byref(in_left), ctypes.byref(out_ptr),
+                        ctypes.byref(out_left))
+    if result == ctypes.c_size_t(-1).value or in_left.value:
+        return None
+    return target.raw[:16 - out_left.value]
+
+
+def uconv(args, data):
+    return subprocess.run(["uconv"] + args + ["--callback", "substitute"], input=data,
+                          capture_output=True, check=True).stdout
+
+
+def write_table(table):
+    codes = [lead << 8 | trail for lead in range(0x81, 0xFF) for trail in range(0x40, 0xFF)
+             if trail != 0x7F] + list(range(0x80, 0x100))
+
+    def code_bytes(code):
+        return bytes([code >> 8, code & 0xFF]) if code > 0xFF else bytes([code])
+
+    # Windows' reading of every code, one per line.
+    out = uconv(["-f", ICU_TABLE, "-t", "utf-32be"], b"".join(code_bytes(c) + b"\n" for c in codes))
+    units = [int.from_bytes(out[i:i + 4], "big") for i in range(0, len(out), 4)]
+    lines, line = [], []
+    for unit in units:
+        if unit == 0x0A:
+            lines.append(line)
+            line = []
+        else:
+            line.append(unit)
+    assert len(lines) == len(codes)
+    windows = {c: l[0] for c, l in zip(codes, lines) if len(l) == 1 and l[0] not in (0xFFFD, 0x1A)}
+    windows.update({c: c for c in range(0x80)})
+
+    to_unicode = libc.iconv_open(b"UTF-32BE", b"CP936")
+    from_unicode = libc.iconv_open(b"CP936", b"UTF-32BE")
+    windows_only = {}
+    for code, char in windows.items():
+        if code < 0x80:
+            continue
+        today = iconv_one(to_unicode, code_bytes(code))
+        if today is None:
+            windows_only[code] = char
+        elif int.from_bytes(today, "big") != char:
+            sys.exit(f"the tables disagree on {code:#x}")
+    character_of = dict(windows)
+    code_of = {char: code for code, char in windows.items()}
+
+    # Windows' writing of every character of the basic plane, with its best fit.
+    chars = [c for c in range(0x80, 0x10000) if not 0xD800 <= c <= 0xDFFF]
+    out = uconv(["-f", "utf-32be", "-t", ICU_TABLE, "--fallback"],
+                b"".join(chr(c).encode("utf-32-be") + b"\0\0\0\n" for c in chars))
+    written = out.split(b"\n")[:-1]
+    assert len(written) == len(chars)
+    best_fit = {}
+    for char, code_text in zip(chars, written):
+        # "?" has no character; nothing at all is ICU's way with ignorable characters,
+        # which Windows writes as "?" too.
+        if code_text in (b"?", b""):
+            continue
+        code = int.from_bytes(code_text, "big")
+        if character_of.get(code) != char:
+            best_fit[char] = code
+        elif char not in code_of:
+            sys.exit(f"{char:#x} is written but never read")
+    for char, code in code_of.items():
+        if code >= 0x80 and code not in windows_only:
+            today = iconv_one(from_unicode, char.to_bytes(4, "big"))
+            if today is None or int.from_bytes(today, "big") != code:
+                sys.exit(f"the C library writes {char:#x} otherwise")
+
+    runs = []
+    for code in sorted(windows_only):
+        char = windows_only[code]
+        if runs:
+            first, count, first_char = runs[-1]
+            last = first + count - 1
+            if code == last + 1 and code >> 8 == last >> 8 and char == first_char + count:
+                runs[-1] = (first, count + 1, first_char)
+                continue
+        runs.append((code, 1, char))
+
+    print("// Generated by cp936_windows_table.py from ICU's windows-936-2000 table; do not edit.", file=table)
+    print("// The codes Windows reads and writes that the C library's CP936 does not know:", file=table)
+    print("// {first code, count, first character}, a run of consecutive trail bytes whose", file=table)
+    print(f"// characters follow each other ({len(windows_only)} codes).", file=table)
+    print("constexpr WindowsOnlyRun kWindowsOnlyRuns[] = {", file=table)
+    for first, count, first_char in runs:
+        print(f"    {{0x{first:04X}, {count}, 0x{first_char:04X}}},", file=table)
+    print("};", file=table)
+    print("// Windows' best fit: characters written as the code of a near equivalent, sorted by", file=table)
+    print(f"// character ({len(best_fit)} characters).", file=table)
+    print("constexpr BestFit kBestFit[] = {", file=table)
+    items = sorted(best_fit.items())
+    for i in range(0, len(items), 4):
+        print("    " + " ".join(f"{{0x{c:04X}, 0x{b:04X}}}," for c, b in items[i:i + 4]), file=table)
+    print("};", file=table)
+
+
+def main():
+    if shutil.which("uconv") is None:
+        sys.exit(77 if "--check" in sys.argv else "uconv (Debian's icu-devtools) is missing")
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        made = io.StringIO()
+        write_table(made)
+        with open(sys.argv[2], encoding="ascii") as checked_in:
+            same = checked_in.read() == made.getvalue()
+        if not same:
+            print(f"{sys.argv[2]} is not what the table gives now: generate it anew", file=sys.stderr)
+        sys.exit(0 if same else 1)
+    write_table(sys.stdout)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,95 @@
+#include "platform/web/isolation.h"
+
+#include <string_view>
+
+#include "platform/text/case.h"
+
+namespace platform::web {
+namespace {
+
+// Switches that end strict site isolation: the trial's off switch, and the process models
+// that put documents of several sites into one process.
+constexpr std::string_view kIsolationEnders[] = {
+    "--disable-site-isolation-trials",
+    "--single-process",
+    "--process-per-tab",
+    "--process-per-site",
+};
+constexpr std::string_view kDisableFeatures = "--disable-features=";
+// The feature behind strict site isolation (feature names are case-sensitive).
+constexpr std::string_view kSitePerProcess = "SitePerProcess";
+
+// The types of the documents that get the policy: pages.
+constexpr std::string_view kPageTypes[] = {"text/html", "application/xhtml+xml"};
+
+bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         platform::text::equals_ignore_case(text.substr(0, prefix.size()), prefix);
+}
+
+bool names_feature(std::string_view list, std::string_view feature) {
+  while (!list.empty()) {
+    const auto comma = list.find(',');
+    if (list.substr(0, comma) == feature)
+      return true;
+    if (comma == std::string_view::npos)
+      break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool site_isolation_strict(const std::vector<std::string>& switches) {
+  for (const std::string& s : switches) {
+    for (std::string_view ender : kIsolationEnders)
+      if (s == ender)
+        return false;
+    if (s.rfind(kDisableFeatures, 0) == 0 &&
+        names_feature(std::string_view(s).substr(kDisableFeatures.size()), kSitePerProcess))
+      return false;
+  }
+  return true;
+}
+
+std::string url_origin(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos || scheme_end == 0)
+    return "";
+  const auto end = url.find_first_of("/?#", scheme_end + 3);
+  const std::string_view origin = url.substr(0, end);
+  return origin.size() > scheme_end + 3 ? std::string(origin) : "";
+}
+
+std::optional<Json::Value> isolated_response_headers(const Json::Value& paused) {
+  if (paused.isMember("responseErrorReason") || !paused["responseHeaders"].isArray())
+    return std::nullopt;
+  const int status = paused["responseStatusCode"].asInt();
+  if (status >= 300 && status < 400)
+    return std::nullopt;  // the document is the redirect's target, which is asked again
+  Json::Value headers = paused["responseHeaders"];
+  bool page = false;
+  for (const Json::Value& header : headers) {
+    const std::string name = header["name"].asString();
+    const std::string value = header["value"].asString();
+    if (platform::text::equals_ignore_case(name, kIsolationHeader))
+      return std::nullopt;
+    // A download stays a stream: only pages are taken whole.
+    if (platform::text::equals_ignore_case(name, "Content-Disposition") &&
+        starts_with_ignore_case(value, "attachment"))
+      return std::nullopt;
+    if (platform::text::equals_ignore_case(name, "Content-Type"))
+      for (std::string_view type : kPageTypes)
+        page = page || starts_with_ignore_case(value, type);
+  }
+  if (!page)
+    return std::nullopt;
+  Json::Value isolation;
+  isolation["name"] = kIsolationHeader;
+  isolation["value"] = kIsolationValue;
+  headers.append(isolation);
+  return headers;
+}
+
+}  // namespace platform::web

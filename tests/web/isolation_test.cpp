@@ -1,0 +1,188 @@
+// Shared memory against real Chromium: the platform's pages have it, each in a renderer
+// process of its own, and a foreign site's frame inside such a page and a foreign pop-up
+// run in other renderer processes without it. Chromium's own process page
+// (chrome://process-internals) tells which renderer process holds each frame.
+#include <gmock/gmock.h>
+
+#include "testkit/child_process.h"
+#include "tests/web/web_fixture.h"
+
+namespace platform::web::testing {
+namespace {
+
+namespace test_platform = testpeers::test_platform;
+
+// Every frame the process page lists: "Frame[process:routing]: ..., locked, site:... |
+// url: ...", "OOPIF[...]" for an out-of-process frame.
+constexpr const char* kReadProcesses = R"JS((function () {
+  var out = [];
+  (function walk(n) {
+    if (n.tagName === 'CR-TREE-ITEM') {
+      var m = /^(Frame|OOPIF)\[(\d+):\d+\]: (.*) \| url: (.*)$/.exec(n.label || '');
+      if (m) out.push({oopif: m[1] === 'OOPIF', process: +m[2],
+                       locked: (', ' + m[3] + ',').indexOf(', locked,') >= 0, url: m[4]});
+    }
+    if (n.shadowRoot) walk(n.shadowRoot);
+    for (var c = n.firstElementChild; c; c = c.nextElementSibling) walk(c);
+  })(document.documentElement);
+  return out.length ? out : null;
+})())JS";
+
+constexpr const char* kProcessPage = "chrome://process-internals/#web-contents";
+
+struct FrameProcess {
+  bool oopif = false;
+  int process = 0;
+  bool locked = false;
+  std::string url;
+};
+
+class IsolationTest : public WebTest {
+ protected:
+  void SetUp() override {
+    WebTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    // The foreign site: a server of its own under another host name of loopback.
+    test_platform::ServerOptions options;
+    options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "tests/web/pages";
+    auto foreign = test_platform::PlatformServer::start(options);
+    ASSERT_TRUE(foreign.ok()) << foreign.error().message;
+    foreign_.emplace(std::move(foreign).value());
+  }
+  void TearDown() override {
+    foreign_.reset();
+    WebTest::TearDown();
+  }
+  std::string foreign_url(const std::string& path) const {
+    return "http://localhost:" + std::to_string(foreign_->port()) + path;
+  }
+
+  // The frames Chromium's process page lists once `ready` holds for them.
+  std::vector<FrameProcess> processes(
+      const std::function<bool(const std::vector<FrameProcess>&)>& ready) {
+    platform::web::BrowserSettings settings;
+    settings.url = kProcessPage;
+    settings.client = &client_;
+    auto page = engine_->create_browser(settings);
+    EXPECT_TRUE(page.ok());
+    if (!page.ok())
+      return {};
+    std::vector<FrameProcess> frames;
+    const auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      frames.clear();
+      auto listed = page.value()->evaluate(kReadProcesses);
+      if (listed.ok() && listed.value().isArray())
+        for (const auto& f : listed.value())
+          frames.push_back({f["oopif"].asBool(), f["process"].asInt(), f["locked"].asBool(),
+                            f["url"].asString()});
+      if (ready(frames))
+        return frames;
+      // The page lists what was there when it loaded: once it has listed, it is asked again.
+      if (!frames.empty())
+        page.value()->reload();
+      std::this_thread::sleep_for(100ms);
+    }
+    return frames;
+  }
+
+  std::optional<test_platform::PlatformServer> foreign_;
+};
+
+const FrameProcess* find_frame(const std::vector<FrameProcess>& frames, const std::string& url,
+                               bool oopif) {
+  for (const auto& f : frames)
+    if (f.url == url && f.oopif == oopif)
+      return &f;
+  return nullptr;
+}
+
+std::string describe(const std::vector<FrameProcess>& frames) {
+  std::string text;
+  for (const auto& f : frames)
+    text += (f.oopif ? "OOPIF " : "frame ") + std::to_string(f.process) +
+            (f.locked ? " locked " : " unlocked ") + f.url + "\n";
+  return text;
+}
+
+TEST_F(IsolationTest, ForeignFramesAndPopUpsRunApartFromThePlatformsSharedMemory) {
+  const std::string framed = foreign_url("/cross.html?framed");
+  const std::string popup_url = foreign_url("/cross.html?popup");
+  const std::string own = server_->url("/isolated.html?" + framed);
+  auto browser = open("/isolated.html?" + framed);
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(client_.record.wait_for("load_end " + std::to_string(browser->identifier()) +
+                                      " 200 " + framed + " sub"))
+      << ::testing::PrintToString(client_.record.events());
+  ASSERT_TRUE(browser->evaluate("window.open('" + popup_url + "', '_blank'); 1").ok());
+  std::shared_ptr<platform::web::Browser> popup;
+  ASSERT_TRUE(testkit::WaitFor(
+      [&] {
+        for (const auto& b : engine_->browsers())
+          if (b->url() == popup_url && b->has_document())
+            popup = b;
+        return popup != nullptr;
+      },
+      kEventTimeoutMs));
+
+  // The platform's page has shared memory; the foreign frame and the pop-up have none.
+  auto own_memory = browser->evaluate("[crossOriginIsolated, typeof SharedArrayBuffer]");
+  ASSERT_TRUE(own_memory.ok()) << own_memory.error().message;
+  EXPECT_TRUE(own_memory.value()[0].asBool());
+  EXPECT_EQ(own_memory.value()[1].asString(), "function");
+  std::optional<platform::web::FrameInfo> foreign_frame;
+  for (const auto& f : browser->frames())
+    if (f.url == framed)
+      foreign_frame = f;
+  ASSERT_TRUE(foreign_frame);
+  using Frame = std::pair<std::shared_ptr<platform::web::Browser>, std::int64_t>;
+  for (const auto& [page, frame_id] : {Frame{browser, foreign_frame->id}, Frame{popup, 0}}) {
+    auto memory = page->evaluate("[crossOriginIsolated, typeof SharedArrayBuffer]", frame_id);
+    ASSERT_TRUE(memory.ok()) << memory.error().message;
+    EXPECT_FALSE(memory.value()[0].asBool());
+    EXPECT_EQ(memory.value()[1].asString(), "undefined");
+  }
+
+  // Each runs in a renderer process apart from the platform's page, which holds no
+  // document of another site.
+  auto frames = processes([&](const std::vector<FrameProcess>& listed) {
+    return find_frame(listed, own, false) && find_frame(listed, framed, true) &&
+           find_frame(listed, popup_url, false);
+  });
+  const FrameProcess* platform_page = find_frame(frames, own, false);
+  const FrameProcess* in_page = find_frame(frames, framed, true);
+  const FrameProcess* popped = find_frame(frames, popup_url, false);
+  ASSERT_TRUE(platform_page && in_page && popped) << describe(frames);
+  EXPECT_TRUE(platform_page->locked) << describe(frames);
+  EXPECT_NE(in_page->process, platform_page->process) << describe(frames);
+  EXPECT_NE(popped->process, platform_page->process) << describe(frames);
+  for (const auto& f : frames) {
+    if (f.process == platform_page->process) {
+      EXPECT_TRUE(platform::web::host_matches(f.url, "127.0.0.1")) << describe(frames);
+    }
+  }
+}
+
+// Without strict site isolation no page gets shared memory: every call takes the request.
+class SiteIsolationOffTest : public WebTest {
+  void configure(platform::web::EngineSettings& settings) override {
+    settings.extra_switches = {"--disable-site-isolation-trials"};
+  }
+};
+
+TEST_F(SiteIsolationOffTest, PlatformPagesHaveNoSharedMemory) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  auto calls = browser->evaluate(
+      "[crossOriginIsolated, typeof SharedArrayBuffer, testMoudle.add(1, 2), testMoudle.add(2, "
+      "3)]");
+  ASSERT_TRUE(calls.ok()) << calls.error().message;
+  EXPECT_FALSE(calls.value()[0].asBool());
+  EXPECT_EQ(calls.value()[1].asString(), "undefined");
+  EXPECT_EQ(calls.value()[3].asInt(), 5);
+  EXPECT_EQ(engine_->call_counts().in_shared_memory, 0u);
+}
+
+}  // namespace
+}  // namespace platform::web::testing
