@@ -9,23 +9,17 @@
 
 #include "client/files/sync_resources.h"
 #include "client/files/sync_transport.h"
+#include "client/files/testing/recording_row.h"
 #include "client/transfer/testing/transfer_fixture.h"
 
 namespace {
 
+using files::testing::CRecordingRow;
 namespace stdfs = std::filesystem;
 using nsFTP::testing::CTransferFixture;
 using nsFTP::testing::EServer;
 using nsFTP::testing::PatternBytes;
 using nsFTP::testing::WriteFileBytes;
-
-class CRecordingRow : public CUploadRowView {
- public:
-  void SetProgress(int percent) override { m_progress.push_back(percent); }
-  void SetStatusText(const std::string& text) override { m_status.push_back(text); }
-  std::vector<int> m_progress;
-  std::vector<std::string> m_status;
-};
 
 class CQuietTransport : public CSyncTransport {
  protected:

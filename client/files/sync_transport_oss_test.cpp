@@ -8,6 +8,7 @@
 
 #include "client/files/sync_resources.h"
 #include "client/files/sync_transport.h"
+#include "client/files/testing/recording_row.h"
 #include "client/transfer/testing/ftp_test_peers.h"
 #include "platform/fs/test_folder.h"
 #include "platform/objstore/http_io.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+using files::testing::CRecordingRow;
 namespace objstore = platform::objstore;
 namespace stdfs = std::filesystem;
 using nsFTP::testing::PatternBytes;
@@ -26,14 +28,6 @@ using testpeers::objstore::ServerOptions;
 constexpr const char* kBucket = "design-files";
 constexpr std::int64_t kPartUnitKiB = 200;
 constexpr std::int64_t kUnitBytes = kPartUnitKiB * 1024;
-
-class CRecordingRow : public CUploadRowView {
- public:
-  void SetProgress(int percent) override { m_progress.push_back(percent); }
-  void SetStatusText(const std::string& text) override { m_status.push_back(text); }
-  std::vector<int> m_progress;
-  std::vector<std::string> m_status;
-};
 
 // The transport with the dialog's cancel pressed once `cancelAfterParts` parts are sent.
 class CCancellingTransport : public CSyncTransport {
