@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/files/progress_dlg.h"
+#include "client/files/sync_dlg.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "platform/shell/file_operation.h"
@@ -142,6 +143,18 @@ int CFileClient::ImportFiles(std::vector<std::string>& paths, std::string& folde
     paths = std::move(whole);
   }
   return paths.empty() ? 0 : 1;
+}
+
+int CFileClient::UploadFiles(const std::vector<std::string>& localPaths,
+                             const std::vector<std::string>& remotePaths,
+                             const std::vector<std::uint32_t>& dirIds,
+                             const std::vector<std::uint32_t>& versions,
+                             const std::vector<std::uint32_t>& registerFlags,
+                             const std::vector<std::string>& xrefTexts, int fileAttrId, int last) {
+  CDlgSync dlg(m_owner);
+  dlg.SetServer(m_strEngineService, m_nProjectId, m_nServerInfoId, m_nTransferType, m_strServer,
+                m_strBucket, m_strUser, m_strPassword, m_nPort, last);
+  return dlg.Run(localPaths, remotePaths, dirIds, versions, registerFlags, xrefTexts, fileAttrId);
 }
 
 int CFileClient::DownloadFiles(const std::vector<OSSFileInfo>& files) {

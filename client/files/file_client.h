@@ -42,6 +42,15 @@ class CFileClient {
   // separator). After a sound copy `paths` holds the targets whose size equals their
   // source's. 2 when the folder cannot be made; else 1 when `paths` is not empty, 0.
   int ImportFiles(std::vector<std::string>& paths, std::string& folder);
+  // The queue through the sync dialog, over this call's file server (lists: local paths,
+  // remote paths, directory ids, versions, register flags, reference texts); `last` is the
+  // dialog's further server value. The dialog's result: 1 all synchronised, else 2.
+  int UploadFiles(const std::vector<std::string>& localPaths,
+                  const std::vector<std::string>& remotePaths,
+                  const std::vector<std::uint32_t>& dirIds,
+                  const std::vector<std::uint32_t>& versions,
+                  const std::vector<std::uint32_t>& registerFlags,
+                  const std::vector<std::string>& xrefTexts, int fileAttrId, int last);
   // The progress dialog's result.
   int DownloadFiles(const std::vector<OSSFileInfo>& files);
   int DownloadFile(const std::string& remote, const std::string& local,

@@ -58,6 +58,10 @@ void CJsonHttpClient::AddJsonInt(const std::string& strName, int32_t nValue) {
   m_jsonBody[strName] = nValue;
 }
 
+void CJsonHttpClient::AddJsonInt64(const std::string& strName, int64_t nValue) {
+  m_jsonBody[strName] = Json::Int64(nValue);
+}
+
 std::string CJsonHttpClient::Get(const std::string& strUrl) {
   auto response = MakeSession(m_requestTimeout).open_url(strUrl + "?" + m_strQuery);
   if (!response.ok())

@@ -59,6 +59,10 @@ class CJsonHttpClient {
   void AddJsonString(const std::string& strName, const std::string& strValue);
   // Sets the body member `strName` to the integer; the query is unchanged.
   void AddJsonInt(const std::string& strName, int32_t nValue);
+  // As AddJsonInt for sizes past 32 bits (the same text for those that fit).
+  void AddJsonInt64(const std::string& strName, int64_t nValue);
+  // Replaces the whole body (a record the caller built); the query is unchanged.
+  void SetJsonBody(const Json::Value& body) { m_jsonBody = body; }
 
   // GET of the address, "?" and the query (the "?" also when the query is empty),
   // following redirects. The body of a reply of any status, as UTF-8 text; "" when the

@@ -99,6 +99,16 @@ Json::Value reply_json(const Reply& reply) {
   out["chunk_delay_ms"] = reply.chunk_delay_ms;
   if (reply.times > 0)
     out["times"] = reply.times;
+  if (!reply.match.empty()) {
+    Json::Value match(Json::arrayValue);
+    for (const auto& [name, value] : reply.match) {
+      Json::Value pair(Json::arrayValue);
+      pair.append(name);
+      pair.append(value);
+      match.append(pair);
+    }
+    out["match"] = match;
+  }
   return out;
 }
 

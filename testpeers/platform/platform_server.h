@@ -53,6 +53,9 @@ struct Reply {
   int chunk_bytes = 0;                       // send the body in pieces of this size...
   int chunk_delay_ms = 0;                    // ...with this pause after each
   int times = 0;  // answer this many requests, then the previous reply again; 0: always
+  // Only for requests whose query (percent-decoded) or JSON object body holds every pair
+  // (numbers as decimal text): replies scripted per file. Others get the reply below.
+  HeaderList match;
 };
 
 // One request as the server received it.

@@ -19,7 +19,10 @@ fault ("none", "no_length": no Content-Length and close, "short_body": announce 
 length but send only short_bytes and close, "close": close without answering),
 announced_length (Content-Length to announce instead of the true one), delay_ms (before
 the status line), chunk_bytes and chunk_delay_ms (send the body slowly), times (answer
-this many requests, then fall back to the previous reply).
+this many requests, then fall back to the previous reply), match [[name, value], ...] (the
+reply is only for requests whose query, percent-decoded, or whose JSON object body (a zero
+byte after it allowed) holds every one of these pairs: replies scripted per file; others
+fall through to the next reply below).
 
 Paths are matched without regard to case (as the platform's server does), without the
 query. Unknown paths are served from --pages when a file is there (a path ending in "/"
@@ -30,6 +33,7 @@ Run with Debian's interpreter: PATH="$(getconf PATH)" python3 platform_server.py
 
 import argparse
 import json
+import urllib.parse
 import mimetypes
 import os
 import re
@@ -55,6 +59,27 @@ REASONS = {200: "OK", 204: "No Content", 301: "Moved Permanently", 302: "Found",
 def normal_path(path):
     """The form in which paths are matched: lower case, runs of "/" as one."""
     return re.sub("/+", "/", path).lower()
+
+
+def request_fields(request):
+    """The name-value pairs a reply's "match" is held to: the query's, then the members of
+    a JSON object body (numbers as their decimal text)."""
+    fields = {}
+    for name, value in urllib.parse.parse_qsl(request["query"], keep_blank_values=True):
+        fields.setdefault(name, value)
+    try:
+        # The client's JSON posts end in one zero byte.
+        raw = bytes.fromhex(request["body_hex"]).rstrip(b"\0")
+        body = json.loads(raw.decode("utf-8")) if raw else None
+    except (UnicodeDecodeError, ValueError):
+        body = None
+    if isinstance(body, dict):
+        for name, value in body.items():
+            if isinstance(value, bool) or value is None:
+                continue
+            if isinstance(value, (int, float, str)):
+                fields.setdefault(name, str(value))
+    return fields
 
 
 class Platform:
@@ -83,20 +108,22 @@ class Platform:
         with self.lock:
             self.replies.setdefault((method.upper(), normal_path(path)), []).append(dict(reply))
 
-    def take_reply(self, method, path):
+    def take_reply(self, request):
         """The reply for a request; a reply with "times" left is used up once."""
-        path = normal_path(path)
+        path = normal_path(request["path"])
+        fields = request_fields(request)
         with self.lock:
-            for key in ((method.upper(), path), ("*", path)):
-                stack = self.replies.get(key)
-                if not stack:
-                    continue
-                reply = stack[-1]
-                if "times" in reply:
-                    reply["times"] -= 1
-                    if reply["times"] <= 0:
-                        stack.pop()
-                return reply
+            for key in ((request["method"].upper(), path), ("*", path)):
+                stack = self.replies.get(key, [])
+                for index in range(len(stack) - 1, -1, -1):
+                    reply = stack[index]
+                    if not all(fields.get(name) == value for name, value in reply.get("match", [])):
+                        continue
+                    if "times" in reply:
+                        reply["times"] -= 1
+                        if reply["times"] <= 0:
+                            del stack[index]
+                    return reply
         return None
 
     def record(self, entry):
@@ -203,7 +230,7 @@ class Handler(socketserver.BaseRequestHandler):
         return connection == "keep-alive"
 
     def answer(self, request):
-        reply = self.server.platform.take_reply(request["method"], request["path"])
+        reply = self.server.platform.take_reply(request)
         if reply is None:
             reply = self.page_reply(request["path"])
         if reply.get("delay_ms"):

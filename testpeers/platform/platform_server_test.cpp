@@ -86,6 +86,55 @@ TEST(PlatformServerTest, AnswersFixturesAndSetRepliesWithoutRegardToCase) {
   EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200") << "the one-time reply is used up";
 }
 
+TEST(PlatformServerTest, RepliesScriptedPerFileMatchTheQueryOrTheJsonBody) {
+  auto server = PlatformServer::start();
+  ASSERT_TRUE(server.ok()) << server.error().message;
+  const int port = server.value().port();
+  const std::string status = "/tlweb/api/DesignEngine/GetFileStatus";
+  Reply plan;
+  plan.body = "plan";
+  plan.match = {{"FileName", "平面图.dwg"}, {"DirId", "7"}};
+  ASSERT_TRUE(server.value().set_reply("GET", status, plan).ok());
+  Reply synced;
+  synced.status = 500;
+  synced.body = "refused";
+  synced.match = {{"FileName", "a.png"}, {"NewVer", "4"}};
+  ASSERT_TRUE(server.value().set_reply("POST", "/tlweb/api/DesignEngine/SynFileInfo", synced).ok());
+
+  const struct {
+    const char* name;
+    std::string request;
+    std::string ending;
+  } cases[] = {
+      {"the scripted file", "GET " + status + "?FileName=%E5%B9%B3%E9%9D%A2%E5%9B%BE.dwg&DirId=7",
+       "\r\nplan"},
+      {"another folder", "GET " + status + "?FileName=%E5%B9%B3%E9%9D%A2%E5%9B%BE.dwg&DirId=8",
+       "\"DwgXrefInfo\":\"\"}"},
+      {"another file", "GET " + status + "?FileName=b.dwg&DirId=7", "\"DwgXrefInfo\":\"\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = (exchange)(port, c.request + " HTTP/1.0\r\n\r\n");
+    ASSERT_GE(answer.size(), c.ending.size());
+    EXPECT_EQ(answer.substr(answer.size() - c.ending.size()), c.ending);
+  }
+
+  const auto post = [&](const std::string& body) {
+    return (exchange)(port,
+                      "POST /tlweb/api/DesignEngine/SynFileInfo HTTP/1.0\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body)
+        .substr(0, 12);
+  };
+  EXPECT_EQ(post(R"({"FileName":"a.png","NewVer":4})"), "HTTP/1.1 500");
+  EXPECT_EQ(post(R"({"FileName":"a.png","NewVer":3})"), "HTTP/1.1 200");
+  // The client's posts end in one zero byte.
+  EXPECT_EQ(post(std::string(R"({"FileName":"a.png","NewVer":4})") + '\0'), "HTTP/1.1 500");
+  EXPECT_EQ(post("not json"), "HTTP/1.1 200");
+  auto requests = server.value().requests();
+  ASSERT_TRUE(requests.ok());
+  EXPECT_EQ(requests.value().back().body, "not json");
+}
+
 TEST(PlatformServerTest, AnswersWronglyOnPurpose) {
   auto server = PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
