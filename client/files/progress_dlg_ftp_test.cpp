@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -121,7 +122,15 @@ TEST_F(ProgressDlgFtpTest, AListOfThreeFromEachServer) {
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[0], "正在连接服务：127.0.0.1...");
     EXPECT_EQ(texts[1], "正在下载[平面图.dwg]...");
-    EXPECT_EQ(texts[2], "文件大小：102KB  已完成：34%");  // after 51 blocks of 2048 bytes
+    // The first progress text comes after 51 blocks of at most 2048 bytes (the socket may hand
+    // over a block short), its percentage from the bytes it counts.
+    int kb = 0;
+    int percent = 0;
+    ASSERT_EQ(std::sscanf(texts[2].c_str(), "文件大小：%dKB  已完成：%d%%", &kb, &percent), 2)
+        << texts[2];
+    EXPECT_LE(kb, 51 * 2048 / 1024) << texts[2];
+    EXPECT_GE(percent, static_cast<int>(kb * 1024LL * 100 / 300000)) << texts[2];
+    EXPECT_LE(percent, static_cast<int>((kb * 1024LL + 1023) * 100 / 300000)) << texts[2];
     EXPECT_EQ(texts.back(), "正在下载[note.txt]...");
   }
 }
