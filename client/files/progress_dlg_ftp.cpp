@@ -75,12 +75,8 @@ int CProgressDlg::RunFtpDownload(const std::string& remote, std::string& local) 
     m_bStopped = true;
     return kFtpNoLogon;
   }
-  nsFTP::CLogonData logon;
-  logon.m_strHostname = m_bstrServer;
-  logon.m_ushHostport = static_cast<std::uint16_t>(m_nPort);
-  logon.m_strUsername = m_bstrUser;
-  logon.m_strPassword = m_bstrPassword;
-  logon.m_strAccount = m_bstrUser;
+  const nsFTP::CLogonData logon = nsFTP::CLogonData::Direct(
+      m_bstrServer, static_cast<std::uint16_t>(m_nPort), m_bstrUser, m_bstrPassword);
   m_bPassive = UsesPassiveFtp();
   // There is no socket layer to start here, so kFtpNoSockets never comes.
   if (!m_ftp.Login(logon)) {

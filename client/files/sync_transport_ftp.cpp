@@ -58,12 +58,8 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
     m_strFtpError = LoadFormat(IDS_LOGON_FAILED, m_bstrServer);
     return kFtpUploadNoLogon;
   }
-  nsFTP::CLogonData logon;
-  logon.m_strHostname = m_bstrServer;
-  logon.m_ushHostport = static_cast<std::uint16_t>(m_nPort);
-  logon.m_strUsername = m_bstrUser;
-  logon.m_strPassword = m_bstrPassword;
-  logon.m_strAccount = m_bstrUser;
+  const nsFTP::CLogonData logon = nsFTP::CLogonData::Direct(
+      m_bstrServer, static_cast<std::uint16_t>(m_nPort), m_bstrUser, m_bstrPassword);
   // There is no socket layer to start here, so kFtpUploadNoSockets never comes.
   if (m_pCurrentRow)
     m_pCurrentRow->SetStatusText(kConnectingText);

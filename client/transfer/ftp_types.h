@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace nsFTP {
 
@@ -14,6 +15,19 @@ inline constexpr std::uint16_t kDefaultFtpPort = 21;
 // What Login needs. The password fields live only in memory, while the client lives.
 class CLogonData {
  public:
+  // A direct logon as the client makes it to its platform's servers: the user also names the
+  // account.
+  static CLogonData Direct(std::string host, std::uint16_t port, std::string user,
+                           std::string password) {
+    CLogonData logon;
+    logon.m_strHostname = std::move(host);
+    logon.m_ushHostport = port;
+    logon.m_strAccount = user;
+    logon.m_strUsername = std::move(user);
+    logon.m_strPassword = std::move(password);
+    return logon;
+  }
+
   std::string m_strHostname;
   std::uint16_t m_ushHostport = kDefaultFtpPort;
   std::string m_strUsername = "anonymous";
