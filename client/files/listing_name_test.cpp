@@ -28,13 +28,13 @@ TEST(JoinListingNameTest, NamesThatWouldLeaveTheFolderAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsSafeListingName(c.name), c.safe);
-    std::optional<std::string> joined = JoinListingName("/work/项目", c.name);
+    std::optional<std::string> joined = JoinListingName("/srv/drawings/项目", c.name);
     EXPECT_EQ(joined.has_value(), c.safe);
     if (joined) {
-      EXPECT_EQ(*joined, "/work/项目/" + c.name);
+      EXPECT_EQ(*joined, "/srv/drawings/项目/" + c.name);
     }
   }
-  EXPECT_EQ(JoinListingName("/work/", "a.dwg"), "/work/a.dwg");
+  EXPECT_EQ(JoinListingName("/srv/drawings/", "a.dwg"), "/srv/drawings/a.dwg");
 }
 
 }  // namespace

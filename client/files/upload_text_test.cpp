@@ -54,9 +54,9 @@ TEST(PathSplitTest, NameAndFolderMeetAtTheLastSeparator) {
     const char* name;
     const char* folder;
   } cases[] = {
-      {"/work/项目/plan.dwg", "plan.dwg", "/work/项目/"},
+      {"/srv/drawings/项目/plan.dwg", "plan.dwg", "/srv/drawings/项目/"},
       {"plan.dwg", "plan.dwg", ""},
-      {"/work/", "", "/work/"},
+      {"/srv/drawings/", "", "/srv/drawings/"},
       {"", "", ""},
   };
   for (const auto& c : cases) {

@@ -20,7 +20,7 @@ void Fill(CAtelionApp& app, const char* prefix, int count) {
   for (int i = 0; i < count; ++i) {
     auto record = std::make_unique<OSSFileInfo>();
     record->m_strWatchPath = std::string(prefix) + "-" + std::to_string(i);
-    record->m_strLocalPath = "/work/" + record->m_strWatchPath + ".dwg";
+    record->m_strLocalPath = "/srv/drawings/" + record->m_strWatchPath + ".dwg";
     record->m_strRemotePath = "/项目/图纸/" + record->m_strWatchPath + ".dwg";
     record->m_bModified = 1;
     app.m_MonitorFiles.push_back(std::move(record));

@@ -20,7 +20,7 @@ std::string Seed() {
   OSSFileInfo first;
   first.m_bModified = 1;
   first.m_strWatchPath = "图纸/plan.dwg";
-  first.m_strLocalPath = "/work/zhang/图纸/plan.dwg";
+  first.m_strLocalPath = "/srv/drawings/zhang/图纸/plan.dwg";
   first.m_nSpecialtyId = 5;
   first.m_strSpecialtyName = "建筑";
   OSSFileInfo second = first;
