@@ -1,5 +1,6 @@
 // The cadhost program driven from outside: a script that opens and saves a drawing, and
 // a second process that finds the plug-in's palette and sends it a record.
+#include <csignal>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,52 @@ TEST_F(CadHostProgramTest, AnotherProcessFindsThePaletteAndGetsItsAnswer) {
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(read_file(log), "init\nunload\n");
   EXPECT_FALSE(win::is_window(palette));
+}
+
+// Started as the shell starts it (input at its end, no terminal, the control socket named by
+// the environment), the host stays up until its window is closed or it is told to end, and
+// unloads its plug-ins either way.
+TEST_F(CadHostProgramTest, WithoutATerminalTheHostRunsUntilItsWindowClosesOrSigterm) {
+  add_entries({{"TestPlugin", TEST_PLUGIN, 2, false}});
+  for (const bool by_window : {true, false}) {
+    SCOPED_TRACE(by_window ? "main window closed" : "SIGTERM");
+    const auto log = work_ / "plugin.log";
+    std::filesystem::remove(log);
+    const auto socket_path = work_ / "cadhost.sock";
+    ::setenv("TEST_PLUGIN_LOG", log.c_str(), 1);
+    ::setenv("CADHOST_CONTROL", socket_path.c_str(), 1);
+    testkit::ChildOptions options;
+    options.input = testkit::ChildInput::kNull;
+    auto started = testkit::ChildProcess::Start(CADHOST, {}, options);
+    ::unsetenv("CADHOST_CONTROL");
+    ::unsetenv("TEST_PLUGIN_LOG");
+    ASSERT_TRUE(started.ok());
+    testkit::ChildProcess host = std::move(started).value();
+    ASSERT_TRUE(testkit::WaitFor([&] { return std::filesystem::exists(socket_path); },
+                                 kHostStartTimeoutMs));
+
+    // Its input ended long ago; it still takes commands.
+    const std::string reply = cad::testing::send_control(socket_path, "TESTHELLO\n");
+    EXPECT_NE(reply.find("hello from the plug-in"), std::string::npos) << reply;
+
+    if (by_window) {
+      // Other tests may run hosts of their own: this host's frame is the one of its process.
+      win::Hwnd frame = win::kNoWindow;
+      for (win::Hwnd top : win::enum_windows()) {
+        win::ProcessId owner = 0;
+        win::get_window_thread_process_id(top, &owner);
+        if (owner == static_cast<win::ProcessId>(host.pid()) &&
+            win::get_class_name(top) == "AfxMDIFrame110u")
+          frame = top;
+      }
+      ASSERT_NE(frame, win::kNoWindow);
+      ASSERT_TRUE(win::post_message(frame, win::WM_CLOSE, 0, 0).ok());
+    } else {
+      ASSERT_EQ(::kill(host.pid(), SIGTERM), 0);
+    }
+    EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+    EXPECT_EQ(read_file(log), "init\nunload\n");
+  }
 }
 
 }  // namespace

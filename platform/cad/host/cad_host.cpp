@@ -279,6 +279,11 @@ void CadHost::remove_message_hook(int id) {
 }
 
 win::LResult CadHost::frame_message(win::Uint message, win::WParam wparam) {
+  // Closing the main window ends the host as QUIT does.
+  if (message == win::WM_CLOSE) {
+    request_quit();
+    return 0;
+  }
   if (message == win::WM_COMMAND && (wparam & 0xFFFF) == kIdWindowTileVert && documents_)
     documents_->tile_vertically();
   return 0;

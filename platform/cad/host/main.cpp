@@ -6,12 +6,18 @@
 //   cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] [--no-plugins]
 //           [DRAWING...]
 //       loads the registered plug-ins, opens the drawings and reads commands from the
-//       script (in the last drawing opened), then from the control socket, else from the
-//       terminal, until QUIT (or the end of the script when there is no control socket).
+//       script (in the last drawing opened), then from the control socket and the terminal.
+//       Like AutoCAD it runs until QUIT, its main window is closed or it gets SIGTERM; only a
+//       script run without a control socket ends with its script.
+//
+//   The control socket is --control SOCKET, else the one the environment's CADHOST_CONTROL
+//   names, so a host that the shell started (without a terminal) can be typed into as well.
 #include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +35,23 @@ namespace {
 
 // How often the program looks at the terminal and the control socket.
 constexpr win::Uint kInputPollMs = 20;
+
+// The environment variable that names the control socket when --control is not given.
+constexpr const char* kControlEnvironment = "CADHOST_CONTROL";
+
+volatile std::sig_atomic_t g_terminate_requested = 0;
+
+void on_terminate(int) {
+  g_terminate_requested = 1;
+}
+
+// SIGTERM ends the host as QUIT does: documents closed, modules unloaded.
+void end_on_sigterm() {
+  struct sigaction action {};
+  action.sa_handler = on_terminate;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
 
 struct Arguments {
   bool register_only = false;
@@ -86,12 +109,20 @@ void pump_messages(cad::CadHost& host) {
   }
 }
 
-int serve(cad::CadHost& host, cad::ControlSocket* control, bool terminal) {
+// Serves the control socket, or else the standard input, until the host quits. The end of
+// the input ends the host only at a terminal (Ctrl+D); input from a pipe or /dev/null that
+// ends leaves it running, as a program the shell started.
+int serve(cad::CadHost& host, cad::ControlSocket* control) {
   const win::Uint timer = win::set_timer(win::kNoWindow, 0, kInputPollMs);
-  bool terminal_open = terminal;
+  const bool end_with_terminal = control == nullptr && ::isatty(STDIN_FILENO) == 1;
+  bool terminal_open = control == nullptr;
   win::Msg msg;
   while (!host.quit_requested() && win::get_message(&msg)) {
     if (msg.message == win::WM_TIMER && msg.hwnd == win::kNoWindow && msg.wparam == timer) {
+      if (g_terminate_requested != 0) {
+        host.request_quit();
+        break;
+      }
       if (control != nullptr) {
         for (cad::ControlRequest& request : control->poll()) {
           const size_t before = host.transcript().size();
@@ -104,7 +135,7 @@ int serve(cad::CadHost& host, cad::ControlSocket* control, bool terminal) {
         terminal_open = cad::read_terminal_lines(typed);
         if (!typed.empty())
           host.type(typed);
-        if (!terminal_open && control == nullptr)
+        if (!terminal_open && end_with_terminal)
           break;
       }
       continue;
@@ -153,6 +184,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (args.control.empty()) {
+    if (const char* named = std::getenv(kControlEnvironment); named != nullptr && *named != '\0')
+      args.control = named;
+  }
+  end_on_sigterm();
   const bool interactive = args.script.empty() && args.control.empty();
   // The script runs once the drawings named beside it are open, in the last of them.
   bool drawings_opened = false;
@@ -187,9 +223,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cadhost: %s\n", listening.error().message.c_str());
       return 1;
     }
-    serve(host, &control, false);
+    serve(host, &control);
   } else if (interactive && !host.quit_requested()) {
-    serve(host, nullptr, true);
+    serve(host, nullptr);
   }
   host.shut_down();
   return 0;
