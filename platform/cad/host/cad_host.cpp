@@ -8,10 +8,12 @@
 
 #include "platform/cad/base/tag.h"
 #include "platform/cad/host/registration.h"
+#include "platform/cad/plot/plot_service.h"
 #include "platform/fs/folders.h"
 #include "platform/text/case.h"
 #include "platform/text/trim.h"
 #include "platform/ui/users/message_box.h"
+#include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -297,6 +299,17 @@ std::shared_ptr<automation::Application> CadHost::application() {
   return application_;
 }
 
+plot::PlotService& CadHost::plot_service() {
+  if (!plot_service_) {
+    plot_service_ = std::make_unique<plot::PlotService>(
+        plot::plot_folders_from(get_env("PrinterConfigDir"), get_env("PrinterStyleSheetDir")),
+        [this](const std::vector<std::filesystem::path>& files) {
+          return win::put_files_on_clipboard(main_window_, files);
+        });
+  }
+  return *plot_service_;
+}
+
 ViewState CadHost::current_view() const {
   Document* document = documents_->current();
   return document != nullptr ? document->view() : ViewState{};
@@ -448,6 +461,9 @@ void CadHost::run_pending() {
     if (!run_one())
       break;
   }
+  // Idle again: the plots made in the background are delivered now.
+  if (!quit_ && plot_service_ && plot_service_->pending_background_plots() > 0)
+    plot_service_->finish_background_plots();
 }
 
 bool CadHost::run_one() {

@@ -83,6 +83,7 @@ class CadHost final : public Host {
   std::string get_variable(std::string_view name) const override;
   bool set_variable(std::string_view name, std::string_view value) override;
   std::shared_ptr<automation::Application> application() override;
+  plot::PlotService& plot_service() override;
 
   // The progress meter as the status bar shows it, and every label it was shown with.
   struct ProgressMeter {
@@ -178,6 +179,7 @@ class CadHost final : public Host {
   std::vector<Document*> sent_order_;
   std::string running_module_;
   std::shared_ptr<automation::Application> application_;
+  std::unique_ptr<plot::PlotService> plot_service_;
   ProgressMeter meter_;
   std::vector<std::string> meter_labels_;
   // (database, handle text) of each highlighted entity.

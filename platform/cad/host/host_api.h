@@ -28,6 +28,9 @@ namespace platform::cad {
 namespace automation {
 class Application;
 }
+namespace plot {
+class PlotService;
+}
 class ClassRegistry;
 class Entity;
 class CommandStack;
@@ -130,6 +133,10 @@ class Host {
   // (the layout manager's), the host's own while no document is open.
   virtual std::string get_variable(std::string_view name) const = 0;
   virtual bool set_variable(std::string_view name, std::string_view value) = 0;
+  // The host's plot object, on the folders of PrinterConfigDir and PrinterStyleSheetDir
+  // (made when first asked for). Its background plots are delivered when the host is
+  // idle again.
+  virtual plot::PlotService& plot_service() = 0;
   // The automation object of the application (acedGetAcadWinApp()->GetIDispatch()).
   virtual std::shared_ptr<automation::Application> application() = 0;
 
