@@ -94,7 +94,8 @@ void DatabaseCloner::merge_symbols(int added_flags) {
       continue;
     for (ObjectId id : source_table->records()) {
       auto* record = from_.object_as<SymbolTableRecord>(id);
-      if (record == nullptr || record->is_erased())
+      if (record == nullptr || record->is_erased() ||
+          (only_ && !only_->contains(record->handle().value)))
         continue;
       std::string name = record->name();
       std::string wanted = rename_ ? rename_(table_name, name) : name;
@@ -134,7 +135,8 @@ void DatabaseCloner::merge_blocks(int added_flags, bool loaded_content) {
   for (ObjectId id : from_.block_order()) {
     auto* record = from_.object_as<BlockTableRecord>(id);
     if (record == nullptr || record->is_erased() || record->is_layout() ||
-        record->is_from_external_reference() || record->block_begin() == nullptr) {
+        record->is_from_external_reference() || record->block_begin() == nullptr ||
+        (only_ && !only_->contains(record->handle().value))) {
       continue;
     }
     std::string name = record->name();

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/cad/db/database.h"
@@ -28,6 +30,10 @@ class DatabaseCloner {
   using Renamer = std::function<std::string(std::string_view table, const std::string& name)>;
 
   DatabaseCloner(const Database& from, Database& to, Renamer rename = {});
+
+  // From now on merge_symbols and merge_blocks copy only the source records whose handle
+  // is in `records` (what the copied entities use: symbol_uses.h).
+  void keep_only(std::unordered_set<std::uint64_t> records) { only_ = std::move(records); }
 
   // Layers, linetypes, text styles, dimension styles and applications: the target keeps
   // its own record of a (renamed) name; the others are copied, those renamed with
@@ -62,6 +68,7 @@ class DatabaseCloner {
   // "TABLE\nNAME" (upper case) of source symbols whose target name differs -> that name.
   std::unordered_map<std::string, std::string> names_;
   std::vector<ObjectId> copies_;
+  std::optional<std::unordered_set<std::uint64_t>> only_;
   int next_anonymous_ = 1;
 };
 
