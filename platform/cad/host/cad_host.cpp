@@ -257,7 +257,17 @@ void CadHost::dispatch_retrieved(win::Msg& msg) {
       entry.hook(msg, true);
   }
   win::translate_message(msg);
+  ++dispatch_depth_;
   win::dispatch_message(msg);
+  --dispatch_depth_;
+  // A message handled outside any command and any other handler leaves the host idle.
+  if (dispatch_depth_ == 0 && !in_command_)
+    deliver_background_plots();
+}
+
+void CadHost::deliver_background_plots() {
+  if (!quit_ && plot_service_ && plot_service_->pending_background_plots() > 0)
+    plot_service_->finish_background_plots();
 }
 
 bool CadHost::pump_one_message() {
@@ -462,8 +472,7 @@ void CadHost::run_pending() {
       break;
   }
   // Idle again: the plots made in the background are delivered now.
-  if (!quit_ && plot_service_ && plot_service_->pending_background_plots() > 0)
-    plot_service_->finish_background_plots();
+  deliver_background_plots();
 }
 
 bool CadHost::run_one() {

@@ -98,7 +98,8 @@ class CadHost final : public Host {
   size_t highlighted_count() const { return highlighted_.size(); }
 
   // Shows a message the host's loops took off the queue to the hooks, then translates
-  // and dispatches it.
+  // and dispatches it. A message handled outside any command and any other message leaves
+  // the host idle: the background plots are delivered then.
   void dispatch_retrieved(win::Msg& msg);
 
   ModuleLoader& modules() { return *modules_; }
@@ -152,6 +153,8 @@ class CadHost final : public Host {
   void set_running_module(const std::string& module);
   void remove_leftovers(const std::string& module);
   void register_builtins();
+  // Hands the plots made in the background to their devices (the host is idle).
+  void deliver_background_plots();
   Document* next_queued_document();
 
   HostOptions options_;
@@ -201,6 +204,7 @@ class CadHost final : public Host {
   };
   HighlightReactor highlight_reactor_{*this};
   int next_hook_id_ = 1;
+  int dispatch_depth_ = 0;  // messages being dispatched by dispatch_retrieved
   bool in_command_ = false;
   bool quit_ = false;
   bool shut_down_ = false;

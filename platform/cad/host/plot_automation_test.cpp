@@ -14,6 +14,8 @@
 #include "platform/cad/plot/plot_service.h"
 #include "platform/text/case.h"
 #include "platform/win/clipboard_viewers.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
 #include "testkit/child_process.h"
 
 namespace platform::cad {
@@ -213,6 +215,28 @@ TEST_F(PlotAutomationTest, ABackgroundPlotIsDeliveredWhenTheCommandHasEnded) {
   EXPECT_FALSE(existed_in_command);
   EXPECT_TRUE(std::filesystem::exists(out));
   EXPECT_EQ(host_->plot_service().pending_background_plots(), 0u);
+
+  // A plot made while the main loop handles a message is delivered once it is handled.
+  const std::filesystem::path posted = work_ / "posted.pdf";
+  bool existed_in_handler = true;
+  const win::Hwnd window =
+      win::create_window(
+          win::CreateParams{},
+          [&](win::Hwnd, win::Uint message, win::WParam, win::LParam) -> win::LResult {
+            if (message == win::WM_USER) {
+              plotted = plot_to_file(posted);
+              existed_in_handler = std::filesystem::exists(posted);
+            }
+            return 0;
+          })
+          .value();
+  ASSERT_TRUE(win::post_message(window, win::WM_USER, 0, 0).ok());
+  win::Msg msg;
+  ASSERT_TRUE(win::peek_message(&msg, win::PM_REMOVE));
+  host_->dispatch_retrieved(msg);
+  EXPECT_TRUE(plotted);
+  EXPECT_FALSE(existed_in_handler);
+  EXPECT_TRUE(std::filesystem::exists(posted));
 
   // With BACKGROUNDPLOT 0 the file is there when the call returns.
   ASSERT_TRUE(host_->set_variable("BACKGROUNDPLOT", "0"));
