@@ -144,6 +144,31 @@ TEST_F(PlotAutomationTest, AnA3FramePlotsToPdfThroughTheActiveLayout) {
       std::get<std::vector<double>>(call(lay, dispid::kLayoutGetCustomScale, kMethod));
   ASSERT_EQ(scale.size(), 2u);
   EXPECT_NEAR(scale[0] / scale[1], 420.0 / 600.0, 0.02);
+
+  // Saved, the drawing keeps what the layout was given.
+  ASSERT_TRUE(host_->documents().save(document_).ok());
+  testing::ScriptRun saved = testing::run_python_code(
+      "import ezdxf, sys; m = ezdxf.readfile(sys.argv[1]).layouts.get('Model').dxf_layout.dxf; "
+      "print(m.plot_configuration_file, m.current_style_sheet, m.plot_layout_flags & 4)",
+      {drawing_.string()});
+  EXPECT_EQ(saved.output, "DWG To PDF.pc3 monochrome.ctb 4\n");
+}
+
+TEST_F(PlotAutomationTest, APlotterCopiedInAfterTheHostStartedIsFound) {
+  const ObjectPtr lay = layout();
+  set_up_pdf(lay);  // the service has read its lists
+  put(lay, dispid::kLayoutPlotType, std::int32_t{1});
+  testing::write_text(install_ / "Plotters" / "Tovra PDF.pc3",
+                      plot::pc3_text(plot::DeviceKind::kPdfFilePlotter));
+  const std::filesystem::path out = work_ / "copied-in.pdf";
+  Value done =
+      call(plot(), dispid::kPlotPlotToFile, kMethod, {out.string(), std::string("Tovra PDF.pc3")});
+  EXPECT_EQ(std::get<bool>(done), true) << host_->transcript();
+  EXPECT_TRUE(std::filesystem::exists(out));
+  // An unknown one fails the plot with its reason on the command line.
+  done = call(plot(), dispid::kPlotPlotToFile, kMethod, {out.string(), std::string("Gone.pc3")});
+  EXPECT_EQ(std::get<bool>(done), false);
+  EXPECT_NE(host_->transcript().find("Gone.pc3"), std::string::npos);
 }
 
 TEST_F(PlotAutomationTest, AWindowIsTakenBackThroughAViewWhoseTargetIsOffTheOrigin) {
