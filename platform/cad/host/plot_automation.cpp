@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "platform/cad/db/objects.h"
 #include "platform/cad/host/automation_args.h"
@@ -157,52 +159,40 @@ Result<Value> Layout::invoke(std::int32_t id, int kind, const std::vector<Value>
                       return Success{};
                     });
   };
+  // A setting numbered 0 to `last` (an enumeration of the settings).
+  auto numbered = [&](auto member, std::int32_t last, const char* what) {
+    using Enum = std::remove_reference_t<decltype(std::declval<plot::LayoutSettings&>().*member)>;
+    return property(
+        [member](const plot::LayoutSettings& s) { return static_cast<std::int32_t>(s.*member); },
+        [member, last, what](V, S s, std::int32_t value) -> Result<void> {
+          if (value < 0 || value > last)
+            return Error{kDispException,
+                         std::string("Invalid ") + what + " " + std::to_string(value) + "."};
+          s.*member = static_cast<Enum>(value);
+          return Success{};
+        });
+  };
+  // A name the validator checks: put through the typed setter.
+  auto named = [&](std::string plot::LayoutSettings::*member,
+                   Result<void> (Layout::*set)(const std::string&)) -> Result<Value> {
+    if (!put)
+      return get_only([member](const plot::LayoutSettings& s) { return s.*member; });
+    ATELION_ASSIGN_OR_RETURN(std::string name, arg<std::string>(args, 0));
+    return as_value((this->*set)(name));
+  };
   switch (id) {
     case dispid::kLayoutConfigName:
-      if (put) {
-        ATELION_ASSIGN_OR_RETURN(std::string name, arg<std::string>(args, 0));
-        return as_value(set_config_name(name));
-      }
-      return get_only([](const plot::LayoutSettings& s) { return s.config_name; });
+      return named(&plot::LayoutSettings::config_name, &Layout::set_config_name);
     case dispid::kLayoutCanonicalMediaName:
-      if (put) {
-        ATELION_ASSIGN_OR_RETURN(std::string name, arg<std::string>(args, 0));
-        return as_value(set_canonical_media_name(name));
-      }
-      return get_only([](const plot::LayoutSettings& s) { return s.canonical_media_name; });
+      return named(&plot::LayoutSettings::canonical_media_name, &Layout::set_canonical_media_name);
     case dispid::kLayoutStyleSheet:
-      if (put) {
-        ATELION_ASSIGN_OR_RETURN(std::string name, arg<std::string>(args, 0));
-        return as_value(set_style_sheet(name));
-      }
-      return get_only([](const plot::LayoutSettings& s) { return s.style_sheet; });
+      return named(&plot::LayoutSettings::style_sheet, &Layout::set_style_sheet);
     case dispid::kLayoutPaperUnits:
-      return property(
-          [](const plot::LayoutSettings& s) { return static_cast<std::int32_t>(s.paper_units); },
-          [](V v, S s, std::int32_t units) -> Result<void> {
-            if (units < 0 || units > 2)
-              return Error{kDispException, "Invalid paper units " + std::to_string(units) + "."};
-            v.set_plot_paper_units(s, static_cast<plot::PaperUnits>(units));
-            return Success{};
-          });
+      return numbered(&plot::LayoutSettings::paper_units, 2, "paper units");
     case dispid::kLayoutPlotRotation:
-      return property(
-          [](const plot::LayoutSettings& s) { return static_cast<std::int32_t>(s.rotation); },
-          [](V v, S s, std::int32_t rotation) -> Result<void> {
-            if (rotation < 0 || rotation > 3)
-              return Error{kDispException, "Invalid rotation " + std::to_string(rotation) + "."};
-            v.set_plot_rotation(s, static_cast<plot::PlotRotation>(rotation));
-            return Success{};
-          });
+      return numbered(&plot::LayoutSettings::rotation, 3, "rotation");
     case dispid::kLayoutPlotType:
-      return property(
-          [](const plot::LayoutSettings& s) { return static_cast<std::int32_t>(s.plot_type); },
-          [](V v, S s, std::int32_t type) -> Result<void> {
-            if (type < 0 || type > 5)
-              return Error{kDispException, "Invalid plot type " + std::to_string(type) + "."};
-            v.set_plot_type(s, static_cast<plot::PlotType>(type));
-            return Success{};
-          });
+      return numbered(&plot::LayoutSettings::plot_type, 5, "plot type");
     case dispid::kLayoutStandardScale:
       if (put) {
         ATELION_ASSIGN_OR_RETURN(std::int32_t index, arg<std::int32_t>(args, 0));

@@ -8,14 +8,37 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/cad/db/database.h"
+#include "platform/cad/db/db_object.h"
 #include "platform/cad/db/object_factory.h"
 
 namespace platform::cad {
+
+// Symbol names inside entities, by subclass and group code: what renaming maps and what a
+// write-out follows (symbol_uses.h).
+struct SymbolNameField {
+  std::string_view marker;
+  int code;
+  std::string_view table;
+};
+inline constexpr SymbolNameField kEntityNameFields[] = {
+    {kAcDbEntity, 8, "LAYER"},
+    {kAcDbEntity, 6, "LTYPE"},
+    {"AcDbText", 7, "STYLE"},
+    {"AcDbMText", 7, "STYLE"},
+    {"AcDbDimension", 3, "DIMSTYLE"},
+    {"AcDbLeader", 3, "DIMSTYLE"},
+    {"AcDbBlockReference", 2, "BLOCK_RECORD"},
+    {"AcDbMInsertBlock", 2, "BLOCK_RECORD"},
+    {"AcDbDimension", 2, "BLOCK_RECORD"},
+    {"AcDbBlockBegin", 2, "BLOCK_RECORD"},
+    {"AcDbBlockBegin", 3, "BLOCK_RECORD"},
+};
 
 // Renames uses of symbols in the entities of every block and in layer records: `renamed`
 // maps "TABLE\nNAME" (the name upper-cased; tables LAYER, LTYPE, STYLE, DIMSTYLE,

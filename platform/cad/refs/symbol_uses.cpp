@@ -5,28 +5,11 @@
 
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/entity.h"
+#include "platform/cad/refs/deep_clone.h"
 
 namespace platform::cad {
 
 namespace {
-
-// Symbol names inside entities, by subclass and group code.
-struct NameField {
-  std::string_view marker;
-  int code;
-  std::string_view table;
-};
-constexpr NameField kNameFields[] = {
-    {kAcDbEntity, 8, "LAYER"},
-    {kAcDbEntity, 6, "LTYPE"},
-    {"AcDbText", 7, "STYLE"},
-    {"AcDbMText", 7, "STYLE"},
-    {"AcDbDimension", 3, "DIMSTYLE"},
-    {"AcDbLeader", 3, "DIMSTYLE"},
-    {"AcDbBlockReference", 2, "BLOCK_RECORD"},
-    {"AcDbMInsertBlock", 2, "BLOCK_RECORD"},
-    {"AcDbDimension", 2, "BLOCK_RECORD"},
-};
 
 class UseCollector {
  public:
@@ -57,7 +40,7 @@ class UseCollector {
         add_record("APPID", tag.value);
         continue;
       }
-      for (const NameField& field : kNameFields) {
+      for (const SymbolNameField& field : kEntityNameFields) {
         if (field.code == tag.code && field.marker == marker) {
           add_record(field.table, tag.value);
           break;
