@@ -148,6 +148,8 @@ class Documents final : public Object {
   Host& host_;
 };
 
+// Made with std::make_shared, as every automation object is: its plot object and active
+// layout keep it.
 class Document final : public Object, public std::enable_shared_from_this<Document> {
  public:
   Document(Host& host, cad::Document* document) : host_(host), document_(document) {}
