@@ -70,8 +70,13 @@ bool IsJsonPlaceholder(const std::string& text, bool object_too) {
   return text.empty() || text == "\"\"" || text == "null" || (object_too && text == "{}");
 }
 
-bool FileV8Handler::execute(const std::string& name, const std::vector<web::Value>& arguments,
+bool FileV8Handler::execute(const std::string& name, const std::vector<web::Value>& given,
                             web::Value*, std::string*, const web::CallContext&) {
+  // The script's members pass every parameter on, so a call with fewer arguments arrives
+  // with undefined ones at the end: those were not given.
+  std::vector<web::Value> arguments = given;
+  while (!arguments.empty() && arguments.back().is_undefined())
+    arguments.pop_back();
   for (const NativeFunction& f : kFunctions) {
     if (name != f.name)
       continue;

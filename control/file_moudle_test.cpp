@@ -19,10 +19,9 @@ TEST(FileMoudleTest, TheExtensionTextDeclaresTheFourFunctions) {
   EXPECT_NE(code.find("FileClient.InsertBlock = function(BlockName, BlockUrl) {    native function "
                       "InsertBlock();    return InsertBlock(BlockName, BlockUrl);  };"),
             std::string::npos);
-  for (const char* member :
-       {"FileClient.InsertDWG = function(ClientParam, ServerInfo, FileInfo) {",
-        "FileClient.OpenHttpDwg = function(BlockName, BlockUrl) {",
-        "FileClient.InsertRegulationsStandardAtlas = function(Info) {"})
+  for (const char* member : {"FileClient.InsertDWG = function(ClientParam, ServerInfo, FileInfo) {",
+                             "FileClient.OpenHttpDwg = function(BlockName, BlockUrl) {",
+                             "FileClient.InsertRegulationsStandardAtlas = function(Info) {"})
     EXPECT_NE(code.find(member), std::string::npos) << member;
   std::vector<std::string> natives;
   ASSERT_TRUE(web::convert_extension_code(code, kFileExtensionName, &natives).ok());
@@ -37,8 +36,9 @@ TEST(FileMoudleTest, AWrongArgumentCountShowsTheArgumentsAndPostsNothing) {
   FileV8Handler handler;
   web::Value retval;
   std::string exception;
-  EXPECT_FALSE(
-      handler.execute("InsertBlock", {web::Value::string("a")}, &retval, &exception, {}));
+  // The script's member passes BlockUrl on as undefined: it was not given.
+  EXPECT_FALSE(handler.execute("InsertBlock", {web::Value::string("a"), web::Value::undefined()},
+                               &retval, &exception, {}));
   EXPECT_FALSE(handler.execute("InsertRegulationsStandardAtlas", {}, &retval, &exception, {}));
   EXPECT_TRUE(retval.is_undefined());
   EXPECT_TRUE(exception.empty());
@@ -46,6 +46,34 @@ TEST(FileMoudleTest, AWrongArgumentCountShowsTheArgumentsAndPostsNothing) {
   ASSERT_EQ(user.message_lines().size(), 2u);
   EXPECT_EQ(user.message_lines()[0].rfind(std::string(CVistrelApp::kAppName) + "|InsertBlock", 0),
             0u);
+}
+
+// Before any control has its frame: a box, nothing downloaded or posted. An atlas entry
+// without a value is refused before the frame is looked for.
+TEST(FileMoudleTest, WithoutAFrameOrAValueTheCallShowsItsBox) {
+  ASSERT_EQ(theApp().current_frame_window(), platform::win::kNoWindow);
+  platform::ui::ScriptedUser user;
+  platform::ui::ScopedUser installed(&user);
+  user.answer("主窗口丢失！", platform::ui::IDOK);
+  for (const char* placeholder : {"", "\"\"", "null"})
+    user.answer(std::string("InsertRegulationsStandardAtlas参数信息:\r\r\r") + placeholder,
+                platform::ui::IDOK);
+  user.answer("OpenFile参数信息:\r\r\r{}\r\r{}\r\r{}", platform::ui::IDOK);
+  FileV8Handler handler;
+  web::Value retval;
+  std::string exception;
+  const auto text = [](const char* t) { return web::Value::string(t); };
+  EXPECT_FALSE(handler.execute("OpenHttpDwg", {text("门"), text("http://127.0.0.1:9/Door.DWG")},
+                               &retval, &exception, {}));
+  EXPECT_FALSE(handler.execute("InsertRegulationsStandardAtlas", {text("{\"Code\":\"A1\"}")},
+                               &retval, &exception, {}));
+  for (const char* placeholder : {"", "\"\"", "null"})
+    EXPECT_FALSE(handler.execute("InsertRegulationsStandardAtlas", {text(placeholder)}, &retval,
+                                 &exception, {}));
+  EXPECT_FALSE(
+      handler.execute("InsertDWG", {text("{}"), text("{}"), text("{}")}, &retval, &exception, {}));
+  EXPECT_TRUE(user.unexpected().empty()) << ::testing::PrintToString(user.message_lines());
+  EXPECT_EQ(user.message_lines().size(), 6u) << ::testing::PrintToString(user.message_lines());
 }
 
 TEST(FileMoudleTest, PlaceholdersAreTheEmptyValuesOnly) {
