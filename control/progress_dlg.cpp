@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -27,10 +28,13 @@ namespace {
 namespace ui = platform::ui;
 namespace win = platform::win;
 namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kSharePointErrorMark = "SharePointError";
 constexpr std::string_view kErrorMark = "=ERROR";
 constexpr size_t kErrorCodeChars = 2;
+// The hidden file gathers this much before each write (the blocks are small).
+constexpr std::size_t kWriteBufferBytes = 256 * 1024;
 constexpr win::Uint kHidden = win::WS_CHILD;
 constexpr win::Uint kShown = win::WS_CHILD | win::WS_VISIBLE;
 constexpr win::Uint kTabStop = 0x00010000;
@@ -236,6 +240,12 @@ std::string CProgressDlg::TransferLine(std::int64_t done, std::int64_t size,
                                 static_cast<long long>(speed));
 }
 
+void CProgressDlg::ShowTransferLine(const std::string& line) {
+  if (ui::Control* control = item(IDC_PROGRESS_TRANSFER))
+    control->invalidate();
+  set_item_text(IDC_PROGRESS_TRANSFER, line);
+}
+
 void CProgressDlg::DownloadHttpFile() {
   const size_t slash = m_strUrl.rfind('/');
   const std::string last = slash == std::string::npos ? m_strUrl : m_strUrl.substr(slash + 1);
@@ -285,8 +295,10 @@ void CProgressDlg::DownloadHttpFile() {
 
   // The data gathers in a hidden file beside the target, which takes the target's name
   // only when whole: a failure or a stop leaves an older file of that name as it was.
+  platform::fs::PendingFileOptions pending_options;
+  pending_options.write_buffer_bytes = kWriteBufferBytes;
   platform::Result<platform::fs::PendingFile> pending =
-      platform::fs::PendingFile::create_beside(m_strResultPath);
+      platform::fs::PendingFile::create_beside(m_strResultPath, pending_options);
   const std::string create_failed =
       platform::text::format(ui::load_string(IDS_CREATE_FAILED).c_str(), m_strResultPath.c_str());
   if (!pending.ok()) {
@@ -296,6 +308,8 @@ void CProgressDlg::DownloadHttpFile() {
   const std::time_t start = std::time(nullptr);
   std::int64_t done = 0;
   int blocks = 0;
+  std::string pending_line;  // the latest transfer line, written or not
+  Clock::time_point next_line_at = Clock::now();
   char block[kBlockBytes];
   for (;;) {
     platform::Result<size_t> read = response.read(block, sizeof block);
@@ -326,9 +340,13 @@ void CProgressDlg::DownloadHttpFile() {
       return;
     }
     if (blocks % kTransferLineBlocks == 0) {
-      if (ui::Control* line = item(IDC_PROGRESS_TRANSFER))
-        line->invalidate();
-      set_item_text(IDC_PROGRESS_TRANSFER, TransferLine(done, size, start));
+      pending_line = TransferLine(done, size, start);
+      // A window's text is written to the desktop's window table, which takes far longer
+      // than a block: the line is written at most every kTransferLineIntervalMs.
+      if (Clock::now() >= next_line_at) {
+        ShowTransferLine(pending_line);
+        next_line_at = Clock::now() + kTransferLineIntervalMs;
+      }
     }
     DispatchWaitingMessages();
     if (m_bStop)
@@ -342,6 +360,8 @@ void CProgressDlg::DownloadHttpFile() {
     }
     return;
   }
+  if (!pending_line.empty() && pending_line != item_text(IDC_PROGRESS_TRANSFER))
+    ShowTransferLine(pending_line);
   if (done < size || !pending.value().commit(/*replace=*/true).ok()) {
     Fail(done < size ? fetch_failed : create_failed);
     return;

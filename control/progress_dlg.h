@@ -18,6 +18,7 @@
 // Thread: the thread that runs it (in the control, the engine's renderer thread).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -52,8 +53,11 @@ inline constexpr platform::win::Uint kTransferDelayMs = 500;
 inline constexpr std::size_t kBlockBytes = 1024;
 // Bar positions count this many bytes each.
 inline constexpr std::int64_t kBarUnitBytes = 100;
-// The transfer line is written every this many blocks.
+// The transfer line is made every this many blocks, and written to its window at most
+// this often (and once more at the end): a window's text goes to the desktop's window
+// table, a file rewrite that takes longer than many blocks.
 inline constexpr int kTransferLineBlocks = 5;
+inline constexpr std::chrono::milliseconds kTransferLineIntervalMs{250};
 // The longest file name taken from an address (the rest is cut).
 inline constexpr std::size_t kNameMaxChars = 255;
 // How many "HTTP<hex>.tmp" names are tried before the dialog gives up.
@@ -87,6 +91,7 @@ class CProgressDlg : public platform::ui::Dialog {
   void Fail(const std::string& text);
   void OnStop();
   void DispatchWaitingMessages();
+  void ShowTransferLine(const std::string& line);
   std::string TransferLine(std::int64_t done, std::int64_t size, std::time_t start) const;
 
   std::string m_strResultPath;
