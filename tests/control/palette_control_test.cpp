@@ -20,6 +20,11 @@ namespace com = platform::com;
 // The host with the palette plug-in registered, quitting at once.
 class PaletteControlTest : public cad::testing::HostFixture {
  protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    // The control's browser engine keeps every request on loopback.
+    ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
+  }
   cad::testing::CommandRun run_host(bool with_compare_plugin = false) {
     if (with_compare_plugin)
       add_entries({{"CorvixCompare", COMPARE_PLUGIN, 2, false}});
