@@ -3,15 +3,14 @@
 // server, in the same run. Each round runs both; the medians are printed with the
 // dialog's ratio to curl's rate (the goal: at least 0.5).
 // Usage: control_download_bench [megabytes, default 50] [rounds, default 5]
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "control/progress_dlg.h"
 #include "platform/com/runtime.h"
 #include "platform/ui/users/user.h"
@@ -21,21 +20,11 @@
 namespace {
 
 namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr int kDefaultMegabytes = 50;
 constexpr int kDefaultRounds = 5;
 constexpr const char* kCurlTimeoutSeconds = "300";
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 }  // namespace
 
@@ -51,12 +40,7 @@ int main(int argc, char** argv) {
   const stdfs::path local = desktop.folder() / "local";
   stdfs::create_directories(pages);
   stdfs::create_directories(local);
-  {
-    std::ofstream out(pages / "big.dwg", std::ios::binary);
-    const std::string block(1 << 20, 'B');
-    for (int i = 0; i < megabytes; ++i)
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
-  }
+  bench::WritePatternFile(pages / "big.dwg", static_cast<long long>(megabytes) << 20);
   testpeers::test_platform::ServerOptions options;
   options.pages = pages;
   auto server = testpeers::test_platform::PlatformServer::start(options);
@@ -78,7 +62,7 @@ int main(int argc, char** argv) {
     dialog.m_strFolder = local.string();
     const int result = dialog.do_modal();
     // The dialog waits on its timer before it starts: not transfer time.
-    const double seconds = SecondsSince(start) - control::kTransferDelayMs / 1000.0;
+    const double seconds = bench::Seconds(start) - control::kTransferDelayMs / 1000.0;
     if (result != platform::ui::IDOK) {
       std::fprintf(stderr, "the dialog's download failed\n");
       return 1;
@@ -94,11 +78,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "curl failed\n");
       return 1;
     }
-    curl_seconds.push_back(SecondsSince(start));
+    curl_seconds.push_back(bench::Seconds(start));
     std::printf("round %d: dialog %.3f s, curl %.3f s\n", round + 1, dialog_seconds.back(),
                 curl_seconds.back());
   }
-  const double ours = MedianOf(dialog_seconds), theirs = MedianOf(curl_seconds);
+  const double ours = bench::Median(dialog_seconds), theirs = bench::Median(curl_seconds);
   std::printf("%d MB over HTTP, median of %d: dialog %.1f MB/s, curl %.1f MB/s, ratio %.2f\n",
               megabytes, rounds, megabytes / ours, megabytes / theirs, theirs / ours);
   return 0;
