@@ -35,6 +35,13 @@ platform::web::EngineSettings MakeEngineSettings(const std::string& cache_folder
 
 class CControlEngine {
  public:
+  CControlEngine() = default;
+  CControlEngine(const CControlEngine&) = delete;
+  CControlEngine& operator=(const CControlEngine&) = delete;
+  // An engine still running (its host unloaded the module without closing the control)
+  // is shut down with the module.
+  ~CControlEngine() { ShutDown(); }
+
   // The running engine, started for `control` when none runs; nullptr when the start
   // failed (nothing is shown, and the page does not appear).
   platform::web::Engine* Acquire(CVistrelCtrl* control, const std::string& cache_folder,

@@ -1,7 +1,6 @@
 #include "control/vistrel_app.h"
 
 #include "common/handoff/codes.h"
-#include "control/control_engine.h"
 #include "control/vistrel_ctrl.h"
 #include "control/vistrel_resources.h"
 #include "platform/com/runtime.h"
@@ -36,8 +35,8 @@ bool CVistrelApp::InitInstance() {
 }
 
 int CVistrelApp::ExitInstance() {
-  // A host that unloads the module without closing its control: the engine ends here.
-  theEngine().ShutDown();
+  // An engine a host left running when it unloads the module ends with the module's
+  // objects (control_engine.h).
   return 0;
 }
 
