@@ -29,6 +29,7 @@
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/host_api.h"
+#include "platform/cad/host/layouts.h"
 #include "platform/cad/host/modules.h"
 #include "platform/cad/host/palettes.h"
 #include "platform/cad/host/reactors.h"
@@ -110,6 +111,7 @@ class CadHost final : public Host {
   DocumentManager& documents() override { return *documents_; }
   Editor& editor() override { return *editor_; }
   PaletteManager& palettes() override { return *palettes_; }
+  LayoutManager& layouts() override { return *layouts_; }
   ViewState current_view() const override;
   void set_current_view(const ViewState& view) override;
   bool trans(const Point3d& in, int from, int to, bool displacement, Point3d* out) const override;
@@ -142,6 +144,9 @@ class CadHost final : public Host {
   void run_transparent(std::string_view name);
   bool run_variable(std::string_view name);
   std::string view_variable(std::string_view name) const;
+  // TILEMODE and CVPORT of the current document; false when there is none.
+  bool layout_variable(const std::string& name, std::string* value) const;
+  bool set_layout_variable(const std::string& name, std::int64_t value, bool* accepted);
   win::LResult frame_message(win::Uint message, win::WParam wparam);
   void set_running_module(const std::string& module);
   void remove_leftovers(const std::string& module);
@@ -157,6 +162,7 @@ class CadHost final : public Host {
   ClassRegistry classes_;
   std::unique_ptr<DocumentManager> documents_;
   std::unique_ptr<Editor> editor_;
+  std::unique_ptr<LayoutManager> layouts_;
   std::unique_ptr<PaletteManager> palettes_;
   std::unique_ptr<ModuleLoader> modules_;
   std::function<bool(std::string&)> source_;
