@@ -13,6 +13,7 @@
 #include "common/handoff/work_operate_data.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/cad/host/layouts.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clock.h"
@@ -67,12 +68,13 @@ class AcorelPluginTest : public cad::testing::HostFixture {
   }
   // Sends a record (or `size` bytes of one) to the palette and answers its result.
   win::LResult Send(std::int32_t code, const std::string& path = "", std::int32_t param = -1,
-                    std::uint32_t size = kWorkOperateDataSize) {
+                    std::uint32_t size = kWorkOperateDataSize, const std::string& text = "") {
     WorkOperateData record;
     record.nCmd = code;
     record.nParam = param;
     record.nDirId = 77;
     EXPECT_TRUE(SetRecordText(record.szPath, path).ok());
+    EXPECT_TRUE(SetRecordText(record.szText, text).ok());
     win::CopyDataStruct data;
     data.dwData = static_cast<std::uintptr_t>(code);
     data.cbData = size;
@@ -198,6 +200,24 @@ TEST_F(AcorelPluginTest,
   EXPECT_EQ(Send(WORK_CMD_OPEN_DWG, upper), 0);
   Advance(500);
   EXPECT_EQ(host_->documents().count(), 1u);
+
+  // A view text opens the drawing on its layout (named in any case) and window.
+  const auto sheets = work_ / "sheets.dwg";
+  cad::testing::CommandRun made = cad::testing::run_command(
+      cad::testing::python() +
+      "'" ATELION_SOURCE_DIR "/platform/cad/host/testdata/make_layout_drawing.py' '" +
+      sheets.string() + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  EXPECT_EQ(
+      Send(WORK_CMD_VIEW_DWG, sheets.string(), -1, kWorkOperateDataSize, "layout1,0,0,420,297"), 0);
+  Advance(500);
+  ASSERT_EQ(host_->documents().count(), 2u);
+  cad::Document& opened = *host_->documents().active();
+  EXPECT_EQ(opened.file_name(), sheets);
+  EXPECT_EQ(host_->layouts().current_layout(opened), "Layout1");
+  EXPECT_EQ(host_->get_variable("TILEMODE"), "0");
+  EXPECT_NEAR(opened.view().center.x, 210, 1e-6);
+  EXPECT_NEAR(opened.view().center.y, 148.5, 1e-6);
 }
 
 TEST_F(AcorelPluginTest, TheDrawingTheClientStartedWithIsTakenOverAtTheFirstPageTimer) {

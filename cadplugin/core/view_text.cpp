@@ -5,6 +5,7 @@
 
 #include "cadplugin/core/text_helpers.h"
 #include "platform/cad/host/documents.h"
+#include "platform/cad/host/layouts.h"
 
 namespace cad = platform::cad;
 
@@ -37,5 +38,11 @@ void ZoomToWindow(cad::Host& host, double x1, double y1, double x2, double y2) {
 }
 
 void ShowViewText(cad::Host& host, const CViewText& view) {
+  if (cad::Document* document = host.documents().current()) {
+    document->lock_for_write();
+    // An unknown layout leaves the current one; the window is zoomed to all the same.
+    (void)host.layouts().set_current_layout(*document, view.layout);
+    document->unlock();
+  }
   ZoomToWindow(host, view.x1, view.y1, view.x2, view.y2);
 }
