@@ -1,5 +1,6 @@
 #include "cadplugin/core/cad_work_operate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cadplugin/core/acorel_module.h"
@@ -7,6 +8,8 @@
 #include "cadplugin/core/drawing_versions.h"
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/core/view_text.h"
+#include "platform/cad/dxf/default_drawing.h"
+#include "platform/cad/host/editor.h"
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/windows/wait_cursor.h"
@@ -20,6 +23,8 @@ namespace {
 constexpr const char* kTooNewToOpen = "当前图纸版本较高，无法打开！";
 constexpr const char* kTooNewToOpenFile = "当前图纸版本较高，无法打开文件！";
 constexpr const char* kNewDrawingTemplate = "acad.dwt";
+// SaveAs's file type of the 2004 drawing format (acR18_dwg).
+constexpr std::int32_t kSaveAs2004Format = 24;
 
 // Sets the module's opening flag for one opening, and clears it on every way out.
 class OpeningScope {
@@ -188,6 +193,22 @@ int CloseDwgDocument(CAcorelModule& module, const std::string& path) {
   return open->close(false, path).ok() ? 1 : 0;
 }
 
+int SaveOpenDwg(CAcorelModule& module, const std::string& path) {
+  platform::ui::WaitCursor wait;
+  std::shared_ptr<automation::Application> app = VisibleApplication(module);
+  bool failed = false;
+  DocumentPtr open = app ? FindOpenDwg(*app, path, &failed) : nullptr;
+  return open && open->save().ok() ? 1 : 0;
+}
+
+int SaveOpenDwgAs2004(CAcorelModule& module, const std::string& path) {
+  platform::ui::WaitCursor wait;
+  std::shared_ptr<automation::Application> app = VisibleApplication(module);
+  bool failed = false;
+  DocumentPtr open = app ? FindOpenDwg(*app, path, &failed) : nullptr;
+  return open && open->save_as(path, kSaveAs2004Format).ok() ? 1 : 0;
+}
+
 int CloseOpenDwg(CAcorelModule& module, const std::string& path) {
   platform::ui::WaitCursor wait;
   std::shared_ptr<automation::Application> app = VisibleApplication(module);
@@ -243,12 +264,53 @@ void CCADWorkOperate::OpenDwgFile(const std::string& path, int fileId, int prjId
     ShowViewText(module_.host, *view);
 }
 
+void CCADWorkOperate::CreateDwgFile(const std::string& path) {
+  if (AcadHasOpenDocument(module_.host) == 0)
+    return;
+  cad::Database db;
+  if (!db.read_dxf_text(cad::default_drawing_dxf()).ok() || !db.save_as(path).ok())
+    module_.host.print("\n文件创建失败！");
+}
+
 void CCADWorkOperate::CompareDwg(const std::string& first, const std::string& second) {
   if (first.find_first_of(" \t\r\n") != std::string::npos ||
       second.find_first_of(" \t\r\n") != std::string::npos)
     return;
   module_.host.send_string_to_execute(nullptr, "TLDIFFBTT " + first + " " + second + "\n", true,
                                       false, true);
+}
+
+int CCADWorkOperate::ResetXrefInfoFlags(cad::Database& db,
+                                        std::map<std::int32_t, std::int32_t>& flagged) {
+  return ::ResetXrefInfoFlags(db, flagged);
+}
+
+int CCADWorkOperate::ReadXrefInfo(cad::Database& db, CXrefInfo& out) {
+  return ::ReadXrefInfo(db, out);
+}
+
+bool CCADWorkOperate::ReadDwgXrefInfo(const std::string& path, CXrefInfo& out) {
+  return ::ReadDwgXrefInfo(module_.host, path, out);
+}
+
+int CCADWorkOperate::MarkXrefInfo(cad::Database& db, const std::string& name, int fileId,
+                                  int version) {
+  (void)name;  // entries are found by id and version
+  return ::MarkXrefInfo(db, fileId, version);
+}
+
+int CCADWorkOperate::SyncXrefInfo(cad::Database& db, CXrefInfo& out) {
+  return ::SyncXrefInfo(db, out);
+}
+
+int CCADWorkOperate::AddXrefInfo(cad::Database& db, const std::string& name, int fileId,
+                                 int version) {
+  return ::AddXrefInfo(db, name, fileId, version);
+}
+
+int CCADWorkOperate::MergeXrefInfo(cad::Database& db, const CXrefInfo& nested,
+                                   const std::string& name, int fileId, int version) {
+  return ::MergeXrefInfo(db, nested, name, fileId, version);
 }
 
 int CCADWorkOperate::CloseDwg(const std::string& path) {
@@ -265,4 +327,39 @@ void CCADWorkOperate::PrintMessage(std::string_view text) {
 
 void CCADWorkOperate::AppendFilesPreference(std::string_view text) {
   AppendAcadFilesPreference(module_, text);
+}
+
+int CCADWorkOperate::SaveDwgAs2004(const std::string& path) {
+  return SaveOpenDwgAs2004(module_, path);
+}
+
+void CCADWorkOperate::LoadIdNameMap(const std::string& path,
+                                    std::map<std::int32_t, std::string>& map) {
+  (void)map;  // left as it was
+  if (path.empty())
+    return;
+  cad::Database side;
+  (void)side.read_dxf_file(path, cad::ShareMode::kDenyWrite);
+}
+
+int CCADWorkOperate::PickWindow(double* minX, double* minY, double* maxX, double* maxY) {
+  cad::Editor& editor = module_.host.editor();
+  cad::Point3d first;
+  if (editor.get_point(nullptr, "\n请输入范围左上角位置:", &first) != cad::kRtNorm)
+    return 0;
+  cad::Point3d second;
+  if (editor.get_corner(first, "\n请输入范围右下角位置:", &second) != cad::kRtNorm)
+    return 0;
+  module_.host.print("\n开始进行查询...\n");
+  *minX = std::min(first.x, second.x);
+  *minY = std::min(first.y, second.y);
+  *maxX = std::max(first.x, second.x);
+  *maxY = std::max(first.y, second.y);
+  return 1;
+}
+
+int CCADWorkOperate::OpenDwgFileWithIds(const std::string& path, int fileId, int prjId, int dirId,
+                                        const std::string& text1, const std::string& text2) {
+  (void)fileId, (void)prjId, (void)dirId, (void)text1, (void)text2;  // not registered
+  return OpenDwgWithVersionCheck(module_, path);
 }
