@@ -1,7 +1,5 @@
 #include "cadplugin/core/project_settings.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdint>
 #include <ctime>
@@ -10,6 +8,7 @@
 
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/text_helpers.h"
 #include "common/handoff/file_names.h"
@@ -75,22 +74,11 @@ bool IsPlainFileName(std::string_view name) {
          name.find_first_of("/\\:") == std::string_view::npos;
 }
 
-// GetFileModifyTime: the last-write time as local time text, or now.
-std::string ModifyTimeText(const std::filesystem::path& file) {
-  struct stat status {};
-  const std::time_t seconds =
-      ::stat(file.c_str(), &status) == 0 ? status.st_mtime : std::time(nullptr);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
 void CopyIfNewer(CAcorelModule& module, const std::filesystem::path& source,
                  const std::filesystem::path& target) {
   std::error_code error;
-  if (std::filesystem::exists(target, error) && !(ModifyTimeText(source) > ModifyTimeText(target)))
+  if (std::filesystem::exists(target, error) &&
+      !(GetFileModifyTime(source) > GetFileModifyTime(target)))
     return;
   std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing,
                              error);
@@ -98,19 +86,9 @@ void CopyIfNewer(CAcorelModule& module, const std::filesystem::path& source,
     module.host.print("\n==错误：拷贝打印驱动[" + source.string() + "]失败！\n");
 }
 
-// The printer configuration folder: PrinterConfigDir, its last element when it is a list.
-bool GetPrinterConfigFolder(CAcorelModule& module, std::filesystem::path* folder) {
-  const std::string value = module.host.get_env("PrinterConfigDir");
-  if (value.empty())
-    return false;
-  const size_t semicolon = value.rfind(';');
-  *folder = semicolon == std::string::npos ? value : value.substr(semicolon + 1);
-  return true;
-}
-
 void CopyPrinterConfiguration(CAcorelModule& module) {
   std::filesystem::path printers;
-  if (!GetPrinterConfigFolder(module, &printers)) {
+  if (!GetPrinterConfigFolder(module.host, &printers)) {
     module.host.print(kCopyPathFailed);
     return;
   }
