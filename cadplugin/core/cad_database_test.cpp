@@ -8,6 +8,7 @@
 
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_folders.h"
+#include "cadplugin/core/cad_picks.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/entity.h"
 #include "platform/cad/host/cad_host.h"
@@ -143,6 +144,56 @@ TEST_F(CadDatabaseTest, FoldersFromTheProfileAndThePdfPrintersKey) {
   ASSERT_TRUE(key.value().set_dword("", 2).ok());
   ASSERT_TRUE(key.value().set_string("2", "/pdf out").ok());
   EXPECT_EQ(GetAdobePdfOutputFolder(), "/pdf out");
+}
+
+}  // namespace
+
+namespace {
+
+class CadPicksTest : public CadDatabaseTest {
+ protected:
+  void Typing(std::string text) {
+    typed_ = std::move(text);
+    host_->set_input_source([this](std::string& buffer) {
+      buffer += typed_;
+      typed_.clear();
+      return !buffer.empty();
+    });
+  }
+  std::string typed_;
+};
+
+TEST_F(CadPicksTest, ATextIsPickedAgainAfterAnEmptySelectionAndOtherEntitiesAreRefused) {
+  ASSERT_EQ(EnsureDocument(*host_), 1);
+  ASSERT_TRUE(AddLine(*host_, {0, 0, 0}, {10, 0, 0}));
+  const std::string line = Db().object(Db().id_at(Db().object_count() - 1))->handle().text();
+  ASSERT_TRUE(AddText(*host_, "图号 A-01", {50, 50, 0}, 0, 3.5, 1, GetTextStyleId(*host_, "S")));
+  const std::string text = Db().object(Db().id_at(Db().object_count() - 1))->handle().text();
+
+  // The line does not pass the filter, so the selection is empty and asked again.
+  Typing("#" + line + "\n\n#" + text + "\n\n");
+  std::string picked;
+  ASSERT_TRUE(PickTextString(*host_, &picked)) << host_->transcript();
+  EXPECT_EQ(picked, "图号 A-01");
+  EXPECT_EQ(host_->transcript().find("退出命令"), std::string::npos);
+
+  host_->clear_transcript();
+  Typing("\x1b");
+  EXPECT_FALSE(PickTextString(*host_, &picked));
+  EXPECT_EQ(picked, "");
+  EXPECT_NE(host_->transcript().find("\n得到实体ID失败,退出命令"), std::string::npos);
+}
+
+TEST_F(CadPicksTest, SelectionLengthsAndPointChains) {
+  long count = -1;
+  EXPECT_EQ(GetSelectionLength({cad::ObjectId(), cad::ObjectId()}, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(PointArrayToRbChain(*host_, {}).has_value());
+  auto chain = PointArrayToRbChain(*host_, {{1, 2, 3}, {4, 5, 6}});
+  ASSERT_TRUE(chain.has_value());
+  ASSERT_EQ(chain->size(), 2u);
+  EXPECT_EQ(chain->at(1).restype, 5009);
+  EXPECT_DOUBLE_EQ(chain->at(1).point.y, 5);
 }
 
 }  // namespace
