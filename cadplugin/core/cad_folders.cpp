@@ -10,7 +10,9 @@
 #include "cadplugin/core/message_boxes.h"
 #include "platform/cad/host/automation.h"
 #include "platform/registry/registry.h"
+#include "platform/text/encoding.h"
 #include "platform/ui/windows/wait_cursor.h"
+#include "platform/win/clipboard.h"
 
 namespace automation = platform::cad::automation;
 namespace reg = platform::registry;
@@ -21,6 +23,8 @@ constexpr const char* kAdobePdfKey =
     "SOFTWARE\\Adobe\\Acrobat Distiller\\9.0\\AdobePDFOutputFolder";
 // The value's buffer, in bytes.
 constexpr std::uint32_t kPdfFolderBytes = 520;
+// The caller's buffer for the clipboard's file, in characters.
+constexpr size_t kClipboardPathChars = 520;
 constexpr const char* kTooNewToReference = "高版本的DWG文件，无法直接引用！";
 
 std::string LastElement(const std::string& value) {
@@ -91,4 +95,23 @@ int SaveActiveDwg(platform::cad::Host& host) {
 bool AcadZoomExtents(platform::cad::Host& host) {
   std::shared_ptr<automation::Application> app = host.application();
   return app && app->zoom_extents().ok();
+}
+
+std::string GetClipboardFile() {
+  platform::Result<platform::win::Clipboard> clipboard =
+      platform::win::Clipboard::open(platform::win::kNoWindow);
+  if (!clipboard.ok())
+    return {};
+  const std::optional<std::string> block = clipboard.value().get_data(platform::win::CF_HDROP);
+  // Only read: a close that fails changes nothing here.
+  (void)clipboard.value().close();
+  if (!block)
+    return {};
+  platform::Result<std::vector<std::string>> files = platform::win::drag_query_files(*block);
+  if (!files.ok() || files.value().empty())
+    return {};
+  const std::u32string first = platform::text::utf8_to_utf32(files.value().front());
+  return first.size() > kClipboardPathChars
+             ? platform::text::utf32_to_utf8(first.substr(0, kClipboardPathChars))
+             : files.value().front();
 }

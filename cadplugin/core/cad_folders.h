@@ -23,3 +23,6 @@ bool CheckDwgVersionForInsert(platform::cad::Host& host, const std::filesystem::
 int SaveActiveDwg(platform::cad::Host& host);
 // ZoomExtents of the active drawing; false on an automation error.
 bool AcadZoomExtents(platform::cad::Host& host);
+// The first file of the file list on the clipboard, at most 520 characters; "" when the
+// clipboard cannot be opened or holds no file list.
+std::string GetClipboardFile();
