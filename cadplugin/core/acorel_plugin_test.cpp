@@ -15,6 +15,7 @@
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/layouts.h"
 #include "platform/fs/folders.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
@@ -26,7 +27,7 @@ namespace win = platform::win;
 
 namespace {
 
-const std::filesystem::path kModule =
+const std::filesystem::path module_ =
     std::filesystem::path(ACOREL_MODULE_DIR) / "Acorel2013-x64.arx";
 constexpr const char* kControlBox = "图库控件没有注册成功，请手动重新注册！";
 
@@ -43,6 +44,12 @@ class AcorelPluginTest : public cad::testing::HostFixture {
     user_.answer(kControlBox, ui::IDOK);
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
     handoff_ = platform::fs::atelion_folder();
+    // The plug-in and Kelvane in a folder of the test's own, as the client installs them.
+    const std::filesystem::path folder = work_ / "module";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Acorel2013-x64.arx", "Corvix2013-x64.arx"})
+      std::filesystem::copy_file(std::filesystem::path(ACOREL_MODULE_DIR) / name, folder / name);
+    module_ = folder / "Acorel2013-x64.arx";
   }
   void TearDown() override {
     host_.reset();
@@ -60,7 +67,7 @@ class AcorelPluginTest : public cad::testing::HostFixture {
     options.load_registered = false;
     host_ = std::make_unique<cad::CadHost>(options);
     host_->start();
-    ASSERT_TRUE(host_->load_module(kModule).ok()) << host_->transcript();
+    ASSERT_TRUE(host_->load_module(module_).ok()) << host_->transcript();
   }
   win::Hwnd Palette() const {
     cad::PaletteSet* set = host_->palettes().find("Atelion图库（ATELION-STANDARD DRAWING）");
@@ -97,6 +104,7 @@ class AcorelPluginTest : public cad::testing::HostFixture {
 
   ui::ScriptedUser user_;
   ui::ScopedUser scoped_{&user_};
+  std::filesystem::path module_;
   std::filesystem::path handoff_;
   std::unique_ptr<cad::CadHost> host_;
 };
@@ -128,14 +136,24 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   EXPECT_TRUE(items[8].separator);
 
   host_->clear_transcript();
-  ASSERT_TRUE(host_->modules().unload(kModule));
+  ASSERT_TRUE(host_->modules().unload(module_));
   EXPECT_EQ(host_->transcript().find("left"), std::string::npos) << host_->transcript();
   EXPECT_TRUE(host_->commands().group("Acorel").empty());
   EXPECT_EQ(host_->palettes().sets().size(), 0u);
   EXPECT_EQ(host_->classes().find("ArxDbgEditorReactor2"), nullptr);
-  ASSERT_TRUE(host_->load_module(kModule).ok());
+  ASSERT_TRUE(host_->load_module(module_).ok());
   EXPECT_EQ(menus(), 1u) << "a reload adds no second menu";
   EXPECT_EQ(host_->commands().group("Acorel").size(), 3u);
+
+  // The help file beside the plug-in is opened; a missing one is not told.
+  platform::shell::ShellRecorder shell;
+  host_->type("CADSHOWHELP\n");
+  EXPECT_EQ(shell.opens().size(), 0u);
+  std::ofstream(module_.parent_path() / "Help.chm") << "help";
+  host_->type("CADSHOWHELP\n");
+  ASSERT_EQ(shell.opens().size(), 1u);
+  EXPECT_EQ(shell.opens()[0].verb, "open");
+  EXPECT_EQ(shell.opens()[0].file, (module_.parent_path() / "Help.chm").string());
 }
 
 TEST_F(AcorelPluginTest, RecordsAreAnsweredSentOrKept) {

@@ -31,5 +31,9 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 std::string GetRelativePath(std::string_view host, std::string_view target);
 // A sheet's area as a multiple of A1 (594 x 841 mm), to the nearest eighth, "%.3f".
 std::string FormatA1Multiple(double width, double height);
+// The name the batch tools call it by.
+inline std::string FormatA0Multiple(double width, double height) {
+  return FormatA1Multiple(width, height);
+}
 // The position of a name in the standard plot scale list; -1 when it is none of them.
 int GetStdScaleIndex(std::string_view name);
