@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/xref_info.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/work_operate_data.h"
@@ -31,10 +32,7 @@ const std::filesystem::path module_ =
     std::filesystem::path(ACOREL_MODULE_DIR) / "Acorel2013-x64.arx";
 constexpr const char* kControlBox = "图库控件没有注册成功，请手动重新注册！";
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using acorel::testing::ReadFile;
 
 class AcorelPluginTest : public cad::testing::HostFixture {
  protected:

@@ -9,6 +9,7 @@
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/cad_picks.h"
+#include "cadplugin/core/core_test_fixture.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/entity.h"
 #include "platform/cad/host/cad_host.h"
@@ -23,18 +24,8 @@ namespace reg = platform::registry;
 
 namespace {
 
-class CadDatabaseTest : public cad::testing::HostFixture {
+class CadDatabaseTest : public acorel::testing::CoreHostFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    cad::HostOptions options;
-    options.load_registered = false;
-    host_ = std::make_unique<cad::CadHost>(options);
-  }
-  void TearDown() override {
-    host_.reset();
-    HostFixture::TearDown();
-  }
   cad::Database& Db() { return host_->documents().current()->database(); }
   // The block that holds an entity.
   std::string OwnerBlockOfLast() {
@@ -44,8 +35,6 @@ class CadDatabaseTest : public cad::testing::HostFixture {
         entity == nullptr ? nullptr : db.object_as<cad::BlockTableRecord>(entity->owner_id());
     return owner == nullptr ? "" : owner->name();
   }
-
-  std::unique_ptr<cad::CadHost> host_;
 };
 
 TEST_F(CadDatabaseTest, ANewDocumentIsInMillimetresAndLinesGoToTheCurrentSpace) {

@@ -104,27 +104,47 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 
 }  // namespace
 
+namespace {
+
+// The open document of `path` in the visible application (null when it is not open or on
+// an automation error); *app gets the application.
+DocumentPtr FindOpenDocument(CAcorelModule& module, const std::string& path,
+                             std::shared_ptr<automation::Application>* app = nullptr) {
+  std::shared_ptr<automation::Application> application = VisibleApplication(module);
+  if (app != nullptr)
+    *app = application;
+  bool failed = false;
+  return application ? FindOpenDwg(*application, path, &failed) : nullptr;
+}
+
+// What every opening looks at first, with the opening flag held by the caller: whether
+// it may go on (there is an application and no automation error), and the drawing when
+// it is open already.
+bool FindForOpening(CAcorelModule& module, const std::string& path,
+                    std::shared_ptr<automation::Application>* app, DocumentPtr* open) {
+  *app = VisibleApplication(module);
+  if (!*app)
+    return false;
+  bool failed = false;
+  *open = FindOpenDwg(**app, path, &failed);
+  return !failed;
+}
+
+}  // namespace
+
 int OpenOrActivateDwgFile(CAcorelModule& module, const std::string& path, int activate) {
   platform::ui::WaitCursor wait;
   OpeningScope scope(module);
-  if (!scope.entered())
+  std::shared_ptr<automation::Application> app;
+  DocumentPtr open;
+  if (!scope.entered() || !FindForOpening(module, path, &app, &open))
     return 0;
-  std::shared_ptr<automation::Application> app = VisibleApplication(module);
-  if (!app)
-    return 0;
-  bool failed = false;
-  if (DocumentPtr open = FindOpenDwg(*app, path, &failed))
+  if (open)
     return open->activate().ok() ? 1 : 0;
-  if (failed || VersionRefused(module, path, kTooNewToOpen))
+  if (VersionRefused(module, path, kTooNewToOpen))
     return 0;
-  if (IsSdiMode(module.host)) {
-    platform::Result<DocumentPtr> opened = app->documents()->open(path, false, "");
-    if (!opened.ok())
-      return 0;
-    if (activate != 0 && !opened.value()->activate().ok())
-      return 0;
-    return 1;
-  }
+  if (IsSdiMode(module.host))
+    return OpenAndMaybeActivate(*app, path, activate != 0) ? 1 : 0;
   // The document manager's open in the application context: the drawing opens as the
   // new active document.
   platform::Result<cad::Document*> opened = module.host.documents().open(path);
@@ -138,15 +158,13 @@ int OpenOrActivateDwgFile(CAcorelModule& module, const std::string& path, int ac
 int OpenDwgWithVersionCheck(CAcorelModule& module, const std::string& path) {
   platform::ui::WaitCursor wait;
   OpeningScope scope(module);
-  if (!scope.entered())
+  std::shared_ptr<automation::Application> app;
+  DocumentPtr open;
+  if (!scope.entered() || !FindForOpening(module, path, &app, &open))
     return 0;
-  std::shared_ptr<automation::Application> app = VisibleApplication(module);
-  if (!app)
-    return 0;
-  bool failed = false;
-  if (DocumentPtr open = FindOpenDwg(*app, path, &failed))
+  if (open)
     return open->activate().ok() ? 1 : 0;
-  if (failed || VersionRefused(module, path, kTooNewToOpenFile))
+  if (VersionRefused(module, path, kTooNewToOpenFile))
     return 0;
   return OpenAndMaybeActivate(*app, path, true) ? 1 : 0;
 }
@@ -154,16 +172,12 @@ int OpenDwgWithVersionCheck(CAcorelModule& module, const std::string& path) {
 DocumentPtr OpenDwgDocument(CAcorelModule& module, const std::string& path, int activate) {
   platform::ui::WaitCursor wait;
   OpeningScope scope(module);
-  if (!scope.entered())
+  std::shared_ptr<automation::Application> app;
+  DocumentPtr open;
+  if (!scope.entered() || !FindForOpening(module, path, &app, &open))
     return nullptr;
-  std::shared_ptr<automation::Application> app = VisibleApplication(module);
-  if (!app)
-    return nullptr;
-  bool failed = false;
-  if (DocumentPtr open = FindOpenDwg(*app, path, &failed))
+  if (open)
     return open->activate().ok() ? open : nullptr;
-  if (failed)
-    return nullptr;
   return OpenAndMaybeActivate(*app, path, activate != 0);
 }
 
@@ -173,16 +187,13 @@ int ActivateOrOpenDwg(CAcorelModule& module, const std::string& path, int activa
 
 int IsDwgDocumentOpen(CAcorelModule& module, const std::string& path) {
   platform::ui::WaitCursor wait;
-  std::shared_ptr<automation::Application> app = VisibleApplication(module);
-  bool failed = false;
-  return app && FindOpenDwg(*app, path, &failed) ? 1 : 0;
+  return FindOpenDocument(module, path) ? 1 : 0;
 }
 
 int CloseDwgDocument(CAcorelModule& module, const std::string& path) {
   platform::ui::WaitCursor wait;
-  std::shared_ptr<automation::Application> app = VisibleApplication(module);
-  bool failed = false;
-  DocumentPtr open = app ? FindOpenDwg(*app, path, &failed) : nullptr;
+  std::shared_ptr<automation::Application> app;
+  DocumentPtr open = FindOpenDocument(module, path, &app);
   if (!open)
     return 0;
   if (IsSdiMode(module.host)) {
@@ -195,25 +206,19 @@ int CloseDwgDocument(CAcorelModule& module, const std::string& path) {
 
 int SaveOpenDwg(CAcorelModule& module, const std::string& path) {
   platform::ui::WaitCursor wait;
-  std::shared_ptr<automation::Application> app = VisibleApplication(module);
-  bool failed = false;
-  DocumentPtr open = app ? FindOpenDwg(*app, path, &failed) : nullptr;
+  DocumentPtr open = FindOpenDocument(module, path);
   return open && open->save().ok() ? 1 : 0;
 }
 
 int SaveOpenDwgAs2004(CAcorelModule& module, const std::string& path) {
   platform::ui::WaitCursor wait;
-  std::shared_ptr<automation::Application> app = VisibleApplication(module);
-  bool failed = false;
-  DocumentPtr open = app ? FindOpenDwg(*app, path, &failed) : nullptr;
+  DocumentPtr open = FindOpenDocument(module, path);
   return open && open->save_as(path, kSaveAs2004Format).ok() ? 1 : 0;
 }
 
 int CloseOpenDwg(CAcorelModule& module, const std::string& path) {
   platform::ui::WaitCursor wait;
-  std::shared_ptr<automation::Application> app = VisibleApplication(module);
-  bool failed = false;
-  DocumentPtr open = app ? FindOpenDwg(*app, path, &failed) : nullptr;
+  DocumentPtr open = FindOpenDocument(module, path);
   return open && open->close(false, path).ok() ? 1 : 0;
 }
 

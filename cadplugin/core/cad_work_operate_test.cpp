@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/drawing_versions.h"
 #include "platform/cad/host/host_test_support.h"
 
@@ -15,25 +16,14 @@ namespace cad = platform::cad;
 
 namespace {
 
-class WorkOperateTest : public cad::testing::HostFixture {
+class WorkOperateTest : public acorel::testing::CoreHostFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    cad::HostOptions options;
-    options.load_registered = false;
-    host_ = std::make_unique<cad::CadHost>(options);
-    module_ = std::make_unique<CAcorelModule>(*host_);
+    CoreHostFixture::SetUp();
     drawing_ = work_ / "a.dwg";
     cad::testing::make_drawing(drawing_);
   }
-  void TearDown() override {
-    module_.reset();
-    host_.reset();
-    HostFixture::TearDown();
-  }
 
-  std::unique_ptr<cad::CadHost> host_;
-  std::unique_ptr<CAcorelModule> module_;
   std::filesystem::path drawing_;
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/core_test_fixture.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/folders.h"
@@ -20,23 +21,17 @@ namespace win = platform::win;
 
 namespace {
 
-class ClientNoticesTest : public cad::testing::HostFixture {
+class ClientNoticesTest : public acorel::testing::CoreHostFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    cad::HostOptions options;
-    options.load_registered = false;
-    host_ = std::make_unique<cad::CadHost>(options);
-    module_ = std::make_unique<CAcorelModule>(*host_);
+    CoreHostFixture::SetUp();
     file_ = platform::fs::atelion_folder() / "TmpDwgGetMsgData.ini";
     std::filesystem::create_directories(file_.parent_path());
   }
   void TearDown() override {
     if (frame_ != win::kNoWindow)
       (void)win::destroy_window(frame_);
-    module_.reset();
-    host_.reset();
-    HostFixture::TearDown();
+    CoreHostFixture::TearDown();
   }
   // The client's frame: answers 54506 as the client does, from the file it was handed.
   void MakeClient() {
@@ -60,8 +55,6 @@ class ClientNoticesTest : public cad::testing::HostFixture {
             .value();
   }
 
-  std::unique_ptr<cad::CadHost> host_;
-  std::unique_ptr<CAcorelModule> module_;
   std::filesystem::path file_;
   win::Hwnd frame_ = win::kNoWindow;
   std::string asked_;

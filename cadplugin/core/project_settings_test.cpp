@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/folders.h"
@@ -20,28 +21,17 @@ namespace cad = platform::cad;
 
 namespace {
 
-class ProjectSettingsTest : public cad::testing::HostFixture {
+class ProjectSettingsTest : public acorel::testing::CoreHostFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    cad::HostOptions options;
-    options.load_registered = false;
-    host_ = std::make_unique<cad::CadHost>(options);
-    module_ = std::make_unique<CAcorelModule>(*host_);
+    CoreHostFixture::SetUp();
     folder_ = platform::fs::atelion_folder();
     std::filesystem::create_directories(folder_);
     printers_ = host_->get_env("PrinterConfigDir");
     std::filesystem::create_directories(printers_ / "PMP Files");
   }
-  void TearDown() override {
-    module_.reset();
-    host_.reset();
-    HostFixture::TearDown();
-  }
   void Write(const char* name, const std::string& text) { std::ofstream(folder_ / name) << text; }
 
-  std::unique_ptr<cad::CadHost> host_;
-  std::unique_ptr<CAcorelModule> module_;
   std::filesystem::path folder_;
   std::filesystem::path printers_;
 };
