@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/text/case.h"
+#include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/users/message_box.h"
@@ -60,6 +61,57 @@ bool IsAutoCheck(ui::Uint style) {
   return (style & 0xF) == 3;
 }
 
+// DTS_TIMEFORMAT among a date-time picker's styles (with DTS_UPDOWN).
+bool IsTimeFormat(ui::Uint style) {
+  return (style & 0x9) == 0x9;
+}
+
+void ExchangePosition(ui::DataExchange& dx, ui::RangeControl& control, int& value) {
+  if (dx.saving())
+    value = control.pos();
+  else
+    control.set_pos(value);
+}
+
+// A time value takes the hours, minutes and seconds, a date value the day.
+void ExchangePicker(ui::DataExchange& dx, ui::DateTimePicker& picker, bool timeValue,
+                    ui::DateTime& value) {
+  ui::DateTime shown = picker.time();
+  if (dx.saving()) {
+    if (timeValue) {
+      value.hour = shown.hour;
+      value.minute = shown.minute;
+      value.second = shown.second;
+    } else {
+      value.year = shown.year;
+      value.month = shown.month;
+      value.day = shown.day;
+    }
+    return;
+  }
+  if (timeValue) {
+    shown.hour = value.hour;
+    shown.minute = value.minute;
+    shown.second = value.second;
+  } else {
+    shown.year = value.year;
+    shown.month = value.month;
+    shown.day = value.day;
+  }
+  picker.set_time(shown);
+}
+
+void ExchangeCalendar(ui::DataExchange& dx, ui::MonthCalendar& calendar, ui::DateTime& value) {
+  if (dx.saving()) {
+    const ui::DateTime& chosen = calendar.selection();
+    value.year = chosen.year;
+    value.month = chosen.month;
+    value.day = chosen.day;
+  } else {
+    calendar.set_selection(value);
+  }
+}
+
 // The dialog the kit runs: the items' exchanges, last to first.
 class CRunningDynDialog final : public ui::Dialog {
  public:
@@ -86,6 +138,13 @@ class CRunningDynDialog final : public ui::Dialog {
           ui::ddx_radio(dx, it->id, **number);
         else if (it->kind == kDynKindButton && IsAutoCheck(it->style))
           ui::ddx_check(dx, it->id, **number);
+        else if (auto* range = item_as<ui::RangeControl>(it->id))
+          ExchangePosition(dx, *range, **number);
+      } else if (ui::DateTime* const* when = std::get_if<ui::DateTime*>(&it->data)) {
+        if (auto* picker = item_as<ui::DateTimePicker>(it->id))
+          ExchangePicker(dx, *picker, IsTimeFormat(it->style), **when);
+        else if (auto* calendar = item_as<ui::MonthCalendar>(it->id))
+          ExchangeCalendar(dx, *calendar, **when);
       }
     }
   }

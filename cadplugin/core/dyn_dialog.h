@@ -5,7 +5,9 @@
 // class; a class of no kind is an ActiveX control, which fails to be made (with its box)
 // as long as no control can be hosted in a dialog. Values are exchanged with the
 // caller's variables: texts with edits and statics, states with check boxes, the group's
-// index with radio buttons; Cancel leaves them as they were.
+// index with radio buttons, positions with scroll bars and sliders, the date (or, with
+// the time format, the time) with date-time pickers and the date with month calendars;
+// Cancel leaves them as they were.
 // Thread: the UI thread that runs the dialog.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/paint/canvas.h"
 #include "platform/ui/paint/ui_types.h"
 
@@ -23,8 +26,9 @@ struct CDynRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// The caller's variable of a control: none, a text or an int.
-using CDynData = std::variant<std::monostate, std::string*, int*>;
+// The caller's variable of a control: none, a text, an int (check state, radio index,
+// scroll or slider position) or a date and time (pickers and calendars).
+using CDynData = std::variant<std::monostate, std::string*, int*, platform::ui::DateTime*>;
 
 // The predefined kinds of controls (BUTTON to ComboBoxEx32).
 inline constexpr int kDynKindButton = 128;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/fs/test_folder.h"
+#include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
@@ -90,6 +91,38 @@ TEST_F(DynDialogTest, ValuesComeBackAfterOkAndStayAfterCancel) {
     EXPECT_EQ(text, answer == ui::IDOK ? "新" : "旧");
     EXPECT_EQ(checked, answer == ui::IDOK ? 0 : 1);
   }
+}
+
+TEST_F(DynDialogTest, TheDateAndTimeEditorExchangesTheDayAndTheTimeSeparately) {
+  ui::DateTime date{2024, 3, 5, 1, 2, 3};
+  ui::DateTime time{2000, 1, 1, 8, 30, 0};
+  int slider = 4;
+  CDynDialogEx dialog(ui::kNoWindow);
+  dialog.SetCaption("日期");
+  const int datePicker =
+      dialog.AddControlByType(143, "", kChild, 0, CDynRect{7, 13, 60, 26}, &date);
+  const int timePicker =
+      dialog.AddControlByType(143, "", kChild | 0x9, 0, CDynRect{67, 13, 120, 26}, &time);
+  const int track = dialog.AddControlByType(136, "", kChild, 0, std::nullopt, &slider);
+  user_.on_dialog("日期", [&](const ui::DialogShown& shown) {
+    ui::Dialog* up = ui::Dialog::from_hwnd(shown.hwnd);
+    ASSERT_NE(up, nullptr);
+    auto* dates = up->item_as<ui::DateTimePicker>(datePicker);
+    auto* times = up->item_as<ui::DateTimePicker>(timePicker);
+    auto* range = up->item_as<ui::RangeControl>(track);
+    ASSERT_TRUE(dates != nullptr && times != nullptr && range != nullptr);
+    EXPECT_EQ(dates->time().day, 5);
+    EXPECT_EQ(times->time().hour, 8);
+    EXPECT_EQ(range->pos(), 4);
+    dates->set_time({2025, 12, 31, 23, 59, 59});
+    times->set_time({1999, 9, 9, 17, 45, 10});
+    range->set_pos(7);
+    ui::click_item(shown.hwnd, ui::IDOK);
+  });
+  ASSERT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_EQ(date, (ui::DateTime{2025, 12, 31, 1, 2, 3})) << "the day only";
+  EXPECT_EQ(time, (ui::DateTime{2000, 1, 1, 17, 45, 10})) << "the time only";
+  EXPECT_EQ(slider, 7);
 }
 
 TEST_F(DynDialogTest, AnActiveXControlCannotBeMadeYet) {
