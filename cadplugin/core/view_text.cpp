@@ -1,5 +1,6 @@
 #include "cadplugin/core/view_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
