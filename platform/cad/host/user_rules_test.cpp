@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "platform/fs/test_folder.h"
+#include "platform/ui/dialogs/data_exchange.h"
+#include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/users/message_box.h"
+#include "platform/win/test_desktop.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
@@ -37,6 +40,43 @@ TEST(RulesUserTest, BoxesAreAnsweredByTextAndWrittenToTheTranscript) {
             "message|A|写入失败|IDRETRY\n"
             "message|A|two\\nlines|IDOK\n"
             "message|A|nobody said|IDOK|unexpected\n");
+}
+
+// A dialog built in code whose values are kept when OK ends it.
+class NameDialog final : public ui::Dialog {
+ public:
+  explicit NameDialog(ui::DialogTemplate dialog) : ui::Dialog(std::move(dialog)) {}
+  std::string name;
+  int checked = 0;
+
+ protected:
+  void do_data_exchange(ui::DataExchange& dx) override {
+    ui::ddx_text(dx, 1001, name);
+    ui::ddx_check(dx, 1010, checked);
+  }
+};
+
+TEST(RulesUserTest, ADialogFoundByItsCaptionIsFilledAndClicked) {
+  platform::win::testing::TestDesktop desktop;
+  platform::fs::ScratchFolder folder("rules");
+  const auto rules = folder.path() / "user.rules";
+  std::ofstream(rules) << "dialog 名称 => text 1001 新图纸 | check 1010 1 | click 1\n";
+  auto user = cad::RulesUser::load(rules);
+  ASSERT_TRUE(user.ok()) << user.error().message;
+  ui::ScopedUser scoped(user.value().get());
+  ui::DialogTemplate dialog;
+  dialog.caption = "名称";
+  dialog.rect = {0, 0, 200, 80};
+  constexpr ui::Uint kChild = platform::win::WS_CHILD | platform::win::WS_VISIBLE;
+  dialog.controls = {{"Edit", "", 1001, kChild, {7, 7, 120, 14}},
+                     {"Button", "选中", 1010, kChild | ui::BS_AUTOCHECKBOX, {7, 25, 60, 12}},
+                     {"Button", "OK", ui::IDOK, kChild, {7, 50, 50, 14}}};
+  NameDialog shown(dialog);
+  EXPECT_EQ(shown.do_modal(), ui::IDOK);
+  EXPECT_EQ(shown.name, "新图纸");
+  EXPECT_EQ(shown.checked, 1);
+  EXPECT_NE(ReadFile(rules.string() + ".transcript").find("dialog|名称|"), std::string::npos)
+      << ReadFile(rules.string() + ".transcript");
 }
 
 TEST(RulesUserTest, ALineThatIsNoRuleIsRefusedWithItsNumber) {
