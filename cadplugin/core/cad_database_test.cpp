@@ -115,6 +115,15 @@ TEST_F(CadDatabaseTest, OnlyTheCopiesOfBoundReferencesAreDeleted) {
   EXPECT_TRUE(broken->is_from_external_reference());
 }
 
+TEST_F(CadDatabaseTest, SavingTheActiveDrawingReportsFailureAsFailure) {
+  EXPECT_EQ(SaveActiveDwg(*host_), 0) << "no drawing: nothing was saved";
+  const auto drawing = work_ / "a.dwg";
+  cad::testing::make_drawing(drawing);
+  ASSERT_TRUE(host_->documents().open(drawing).ok());
+  EXPECT_EQ(SaveActiveDwg(*host_), 1);
+  EXPECT_TRUE(AcadZoomExtents(*host_));
+}
+
 TEST_F(CadDatabaseTest, FoldersFromTheProfileAndThePdfPrintersKey) {
   ASSERT_TRUE(cad::write_profile_value("PrinterConfigDir", "/a;/b").ok());
   ASSERT_TRUE(cad::write_profile_value("PrinterStyleSheetDir", "/styles").ok());
