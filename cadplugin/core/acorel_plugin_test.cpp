@@ -219,11 +219,7 @@ TEST_F(AcorelPluginTest,
 
   // A view text opens the drawing on its layout (named in any case) and window.
   const auto sheets = work_ / "sheets.dwg";
-  cad::testing::CommandRun made = cad::testing::run_command(
-      cad::testing::python() +
-      "'" ATELION_SOURCE_DIR "/platform/cad/host/testdata/make_layout_drawing.py' '" +
-      sheets.string() + "'");
-  ASSERT_EQ(made.exit_code, 0) << made.output;
+  ASSERT_TRUE(acorel::testing::MakeLayoutDrawing(sheets));
   EXPECT_EQ(
       Send(WORK_CMD_VIEW_DWG, sheets.string(), -1, kWorkOperateDataSize, "layout1,0,0,420,297"), 0);
   Advance(500);

@@ -49,11 +49,7 @@ TEST_F(CadDatabaseTest, ANewDocumentIsInMillimetresAndLinesGoToTheCurrentSpace) 
   EXPECT_EQ(platform::text::to_upper(OwnerBlockOfLast()), "*MODEL_SPACE");
 
   const auto sheets = work_ / "sheets.dwg";
-  cad::testing::CommandRun made = cad::testing::run_command(
-      cad::testing::python() +
-      "'" ATELION_SOURCE_DIR "/platform/cad/host/testdata/make_layout_drawing.py' '" +
-      sheets.string() + "'");
-  ASSERT_EQ(made.exit_code, 0) << made.output;
+  ASSERT_TRUE(acorel::testing::MakeLayoutDrawing(sheets));
   ASSERT_TRUE(host_->documents().open(sheets).ok());
   cad::Document& document = *host_->documents().current();
   ASSERT_TRUE(host_->layouts().set_current_layout(document, "Layout1").ok());

@@ -39,4 +39,17 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The ezdxf drawing with the paper-space layouts "Layout1" and "Plan B"
+// (platform/cad/host/testdata/make_layout_drawing.py).
+inline ::testing::AssertionResult MakeLayoutDrawing(const std::filesystem::path& out) {
+  namespace cad_testing = platform::cad::testing;
+  const cad_testing::CommandRun made = cad_testing::run_command(
+      cad_testing::python() +
+      "'" ATELION_SOURCE_DIR "/platform/cad/host/testdata/make_layout_drawing.py' '" +
+      out.string() + "'");
+  if (made.exit_code != 0)
+    return ::testing::AssertionFailure() << made.output;
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace acorel::testing

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/xref_info.h"
 #include "client/docservices/cad_windows.h"
 #include "client/docservices/handoff_ini.h"
@@ -85,11 +86,7 @@ TEST_F(AcorelCrossProcessTest, TheClientsDrawingRecordsAndNoticesTravelBothWays)
   const auto first = work_ / "first.dwg";
   const auto sheets = work_ / "sheets.dwg";
   cad::testing::make_drawing(first);
-  cad::testing::CommandRun made = cad::testing::run_command(
-      cad::testing::python() +
-      "'" ATELION_SOURCE_DIR "/platform/cad/host/testdata/make_layout_drawing.py' '" +
-      sheets.string() + "'");
-  ASSERT_EQ(made.exit_code, 0) << made.output;
+  ASSERT_TRUE(acorel::testing::MakeLayoutDrawing(sheets));
   ASSERT_TRUE(WriteDwgGetMsgIni(first.string(), 5, 6, 31).ok());
 
   const auto rules = work_ / "user.rules";
