@@ -52,9 +52,9 @@ std::vector<ResultFrame> ReadResultFrames(const OSSFileInfo& drawing);
 // (the next round's plug-in replaces it anyway).
 void DeleteResultDataIni();
 
-// "TmpDwgXrefData.ini": the saved drawing (DwgFile) and its reference list as compact
-// JSON text, [{"FileId":"..","FileVer":".."},...] of the pairs whose id and version are
-// both set; "[]" when there are none.
+// "TmpDwgXrefData.ini": the saved drawing (DwgFile) and its reference list as the JSON
+// writer gives it (compact, with its line end), [{"FileId":"..","FileVer":".."},...] of
+// the pairs whose id and version are both set; "[]" when there are none or no drawing.
 struct XrefSavedData {
   std::string strDwgFile;
   std::string strXrefText;
