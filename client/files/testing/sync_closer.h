@@ -2,7 +2,9 @@
 // moment `ready(n)` holds for the n-th dialog (counted from 0) Close is clicked every
 // few milliseconds until the dialog is gone. A Close during the run is ignored by the
 // dialog, the first one after it ends the dialog. `ready` runs on the closer's own
-// thread, so it may only look at files. Test-only code.
+// thread, so it may only look at files. A dialog still open after kSyncCloserWait is
+// closed anyway, so that a run that never gets ready fails its test instead of hanging
+// it. Test-only code.
 #pragma once
 
 #include <atomic>
@@ -17,7 +19,7 @@
 
 namespace files::testing {
 
-// The longest the closer waits for all its dialogs.
+// The longest the closer waits for its dialogs to get ready.
 inline constexpr auto kSyncCloserWait = std::chrono::seconds(60);
 
 class CSyncDialogCloser {
@@ -42,9 +44,10 @@ class CSyncDialogCloser {
  private:
   void Run() {
     const auto deadline = std::chrono::steady_clock::now() + kSyncCloserWait;
-    while (!m_quit && std::chrono::steady_clock::now() < deadline) {
+    while (!m_quit) {
       const platform::win::Hwnd hwnd = m_hwnd;
-      if (hwnd != platform::win::kNoWindow && m_ready(m_index)) {
+      if (hwnd != platform::win::kNoWindow &&
+          (std::chrono::steady_clock::now() > deadline || m_ready(m_index))) {
         const platform::win::WParam click =
             platform::ui::make_command_wparam(platform::ui::IDCANCEL, platform::ui::BN_CLICKED);
         // A window that is gone takes no more clicks; the next dialog brings its own.
