@@ -111,6 +111,22 @@ bool IsPlainName(const std::string& name) {
          name.find_first_of("/\\") == std::string::npos;
 }
 
+// A model to Revit: `send` hands it to the add-in window while Revit runs; else the
+// configured Revit is started with it, or asked for.
+template <class Send>
+bool ToRevit(const std::string& path, Send send) {
+  if (const win::Hwnd revit = FindRevitMainWindow(); revit != win::kNoWindow) {
+    send(revit);
+    return true;
+  }
+  if (!IsPresent(App().m_strCurRevitPath)) {
+    AskForSetting(kRevitPromptText);
+    return false;
+  }
+  ShellOpen(App().m_strCurRevitPath, Quoted(path));
+  return true;
+}
+
 }  // namespace
 
 bool OpenWithPdfReader() {
@@ -301,18 +317,10 @@ bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDir
     ShellOpen(app.m_strCurCADPath, Quoted(strPath));
     return true;
   }
-  if (type == kFileTypeRevit) {
-    if (const win::Hwnd revit = FindRevitMainWindow(); revit != win::kNoWindow) {
+  if (type == kFileTypeRevit)
+    return ToRevit(strPath, [&](win::Hwnd revit) {
       (void)ToWindow(revit).OpenDwg(strPath, nFileId, nPrjId, nDirId);
-      return true;
-    }
-    if (!IsPresent(app.m_strCurRevitPath)) {
-      AskForSetting(kRevitPromptText);
-      return false;
-    }
-    ShellOpen(app.m_strCurRevitPath, Quoted(strPath));
-    return true;
-  }
+    });
   ShellOpen(strPath);
   return true;
 }
@@ -335,18 +343,10 @@ bool OpenCurrentFile(int nMode) {
     ShellOpen(app.m_strCurCADPath, Quoted(path));
     return true;
   }
-  if (type == kFileTypeRevit) {
-    if (const win::Hwnd revit = FindRevitMainWindow(); revit != win::kNoWindow) {
+  if (type == kFileTypeRevit)
+    return ToRevit(path, [&](win::Hwnd revit) {
       SendCurrentFile(revit, nMode, ViewText(!app.m_strCurLayout.empty()));
-      return true;
-    }
-    if (!IsPresent(app.m_strCurRevitPath)) {
-      AskForSetting(kRevitPromptText);
-      return false;
-    }
-    ShellOpen(app.m_strCurRevitPath, Quoted(path));
-    return true;
-  }
+    });
   ShellOpen(path);
   return true;
 }
@@ -401,19 +401,11 @@ bool OpenProjectCenterFile(const std::string& strPath) {
       ShellOpen(app.m_strCurCADPath, Quoted(strPath));
     return true;
   }
-  if (type == kFileTypeRevit) {
-    if (const win::Hwnd revit = FindRevitMainWindow(); revit != win::kNoWindow) {
+  if (type == kFileTypeRevit)
+    return ToRevit(strPath, [&](win::Hwnd revit) {
       (void)ToWindow(revit).OpenDwg(strPath, app.m_nCurFileId, app.m_nCurPrjId,
                                     app.m_nCurSpecialId);
-      return true;
-    }
-    if (!IsPresent(app.m_strCurRevitPath)) {
-      AskForSetting(kRevitPromptText);
-      return false;
-    }
-    ShellOpen(app.m_strCurRevitPath, Quoted(strPath));
-    return true;
-  }
+    });
   ShellOpen(strPath);
   return true;
 }
