@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/docservices/handoff_ini.h"
 #include "client/files/testing/progress_fixture.h"
 #include "common/handoff/codes.h"
+#include "common/handoff/file_names.h"
 #include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/base64.h"
@@ -168,6 +171,38 @@ TEST_F(DocumentOpeningTest, TheShellOpensProgramsWithTheQuotedDocumentAndOtherTe
                 {"open", L("说明.docx"), "", "", win::SW_SHOW},
                 {"open", app.m_strCurCADPath, "\"" + drawing + "\"", "", win::SW_SHOW},
             }));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// With no palette the tool's drawings wait in "TmpCmdData.ini" for AutoCAD to start; a
+// new check or plot round drops the results an earlier round left unclaimed.
+TEST_F(DocumentOpeningTest, AToolWithoutAPaletteStartsAutoCADAndDropsOldResults) {
+  CAtelionApp& app = TheApp();
+  app.m_strCurCADPath = File("acad.exe");
+  OSSFileInfo drawing;
+  drawing.m_strFileName = "总图.DWG";
+  drawing.m_strLocalPath = File("总图.DWG");
+  const stdfs::path results = GetHandoffFolder() / kTmpResultDataIni;
+  struct Case {
+    int code;
+    bool resultsDropped;
+  } cases[] = {{WORK_CMD_EDIT_TQ, false}, {WORK_CMD_BATCH_PLOT, true}, {WORK_CMD_DWG_CHECK, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::ofstream(results) << "[FDwg0]\r\nFCount=1\r\n";
+    EXPECT_TRUE(SendToolCommand(c.code, {drawing}));
+    EXPECT_EQ(stdfs::exists(results), !c.resultsDropped);
+    EXPECT_EQ(platform::profile::get_string(GetHandoffFolder() / kTmpCmdDataIni, "CmdData",
+                                            "CmdType", "", 16),
+              std::to_string(c.code));
+    EXPECT_EQ(m_shell.opens().back(),
+              (ShellOpen{"open", app.m_strCurCADPath, "", "", win::SW_SHOW}));
+  }
+  // Other types need no AutoCAD: nothing happens.
+  drawing.m_strFileName = "说明.pdf";
+  app.m_strCurCADPath.clear();
+  EXPECT_TRUE(SendToolCommand(WORK_CMD_DWG_CHECK, {drawing}));
+  EXPECT_EQ(m_shell.opens().size(), std::size(cases));
   EXPECT_TRUE(BoxTexts().empty());
 }
 
