@@ -35,8 +35,9 @@ class ClientRevitTest : public ::testing::Test {
     win::CreateParams params;
     params.class_name = "AtelionMainFrame";
     params.title = "Nimbrel";
-    frame_ = win::create_window(params, [](win::Hwnd, win::Uint, win::WParam,
-                                           win::LParam) -> win::LResult { return 0; })
+    frame_ = win::create_window(
+                 params,
+                 [](win::Hwnd, win::Uint, win::WParam, win::LParam) -> win::LResult { return 0; })
                  .value();
     log_ = desktop_.folder() / "revit.log";
     model_ = desktop_.folder() / "项目" / "模型 A.rvt";
