@@ -36,30 +36,14 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
+using mainframe::testing::EvaluateInView;
+using mainframe::testing::PumpClientMessages;
+using mainframe::testing::PumpUntil;
 namespace win = platform::win;
 using namespace std::chrono_literals;
 using testpeers::test_platform::RecordedRequest;
 
 constexpr const char* kEngine = "/tlweb/api/DesignEngine";
-
-void Pump() {
-  win::Msg msg;
-  while (win::peek_message(&msg, win::PM_REMOVE)) {
-    if (msg.message != win::WM_QUIT)
-      win::dispatch_message(msg);
-  }
-}
-
-// Pumps this thread's messages until `done` holds.
-template <class Predicate>
-bool PumpUntil(Predicate done) {
-  return testkit::WaitFor(
-      [&] {
-        Pump();
-        return done();
-      },
-      mainframe::testing::kClientEventTimeoutMs);
-}
 
 std::string Base64Ansi(const std::string& text) {
   return platform::text::base64_encode(platform::text::utf8_to_ansi(text).text);
@@ -110,7 +94,7 @@ class ClientNoticesTest : public PaletteFixture {
   }
   void TearDown() override {
     window_.reset();
-    Pump();
+    PumpClientMessages();
     CAtelionApp& app = TheApp();
     app.ClearMonitoredFiles();
     app.m_strHomeUrl.clear();
@@ -122,15 +106,7 @@ class ClientNoticesTest : public PaletteFixture {
   }
 
   CAtelionView& View() { return *window_->frame->GetActiveView(); }
-  Json::Value Evaluate(const std::string& script) {
-    auto browser = View().GetBrowser();
-    if (!browser)
-      return Json::Value();
-    auto result = std::async(std::launch::async, [&] { return browser->evaluate(script); });
-    PumpUntil([&] { return result.wait_for(0ms) == std::future_status::ready; });
-    auto value = result.get();
-    return value.ok() ? value.value() : Json::Value();
-  }
+  Json::Value Evaluate(const std::string& script) { return EvaluateInView(View(), script); }
   bool WaitForValue(const std::string& script, const Json::Value& expected) {
     return PumpUntil([&] { return Evaluate(script) == expected; });
   }
@@ -143,7 +119,7 @@ class ClientNoticesTest : public PaletteFixture {
       return LogLines(code == PLUGIN_NOTIFY_GET_SPECIALTY ? "SPECIALTY" : "NOTIFIED").size() >
              logged;
     }));
-    Pump();
+    PumpClientMessages();
   }
   std::vector<RecordedRequest> Requests(const std::string& operation) {
     std::vector<RecordedRequest> found;

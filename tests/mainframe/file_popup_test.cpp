@@ -24,26 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
+using mainframe::testing::EvaluateInView;
+using mainframe::testing::PumpClientMessages;
+using mainframe::testing::PumpUntil;
 namespace win = platform::win;
 using namespace std::chrono_literals;
-
-void Pump() {
-  win::Msg msg;
-  while (win::peek_message(&msg, win::PM_REMOVE)) {
-    if (msg.message != win::WM_QUIT)
-      win::dispatch_message(msg);
-  }
-}
-
-template <class Predicate>
-bool PumpUntil(Predicate done) {
-  return testkit::WaitFor(
-      [&] {
-        Pump();
-        return done();
-      },
-      mainframe::testing::kClientEventTimeoutMs);
-}
 
 class FilePopupTest : public ::testing::Test {
  protected:
@@ -67,7 +52,7 @@ class FilePopupTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
-    Pump();
+    PumpClientMessages();
     CAtelionApp& app = TheApp();
     app.m_strHomeUrl.clear();
     app.m_strCacheDir.clear();
@@ -76,15 +61,7 @@ class FilePopupTest : public ::testing::Test {
     app.m_strRequestTitle.clear();
   }
   CAtelionView& View() { return *window_->frame->GetActiveView(); }
-  Json::Value Evaluate(const std::string& script) {
-    auto browser = View().GetBrowser();
-    if (!browser)
-      return Json::Value();
-    auto result = std::async(std::launch::async, [&] { return browser->evaluate(script); });
-    PumpUntil([&] { return result.wait_for(0ms) == std::future_status::ready; });
-    auto value = result.get();
-    return value.ok() ? value.value() : Json::Value();
-  }
+  Json::Value Evaluate(const std::string& script) { return EvaluateInView(View(), script); }
   bool WaitForValue(const std::string& script, const Json::Value& expected) {
     return PumpUntil([&] { return Evaluate(script) == expected; });
   }
@@ -114,7 +91,7 @@ TEST_F(FilePopupTest, APlatformPageGetsItsFileOpenedAForeignPageNothing) {
                            Json::Value("complete")));
   Evaluate("window.opened = window.open('" + Link() + "'); 1");
   ASSERT_TRUE(WaitForValue("window.opened === null || window.opened.closed", true));
-  Pump();
+  PumpClientMessages();
   EXPECT_EQ(shell_.opens().size(), 1u);
   EXPECT_FALSE(server_->saw_request("/files/notes.pdf"));
   EXPECT_EQ(View().GetClient()->BrowserCount(), 1);
