@@ -290,6 +290,29 @@ TEST_F(ReferencedFilesTest, AStaleCopyInUseEndsTheWalkWithWhatWasFound) {
   EXPECT_EQ(files[0].m_nFileId, 31);
 }
 
+TEST_F(ReferencedFilesTest, TheReferencesOfADrawingAreDownloadedIntoTheWorkFolder) {
+  Reply file;
+  file.body = "referenced drawing";
+  ASSERT_TRUE(m_server->set_reply("GET", "/files/ref.dwg", file).ok());
+  Answer("GET", "GetFileReference",
+         Json("{\"Result\":1,\"ReferenceFileCol\":[{\"Id\":41,\"NewVer\":2,\"FileName\":"
+              "\"ref.dwg\",\"DisplayPath\":\"底图\",\"FTPPath\":\"" +
+              m_server->url("/files/ref.dwg") +
+              "\",\"FileVerReleaseTime\":\"2024-05-01T10:00:00\"}]}"));
+  Json::Value serverInfo;
+  serverInfo["FTPType"] = 3;
+  serverInfo["FileServerPort"] = 80;
+  serverInfo["FileBucketCHName"] = "参照";
+  EXPECT_EQ(DownloadReferencedFiles(12, 3, EngineUrl(), "plans", 2, serverInfo), 1);
+  Json::Value element;
+  ASSERT_TRUE(ParseJsonText("{\"FileName\":\"ref.dwg\",\"DisplayPath\":\"底图\"}", element));
+  OSSFileInfo where;
+  ASSERT_TRUE(FillReferenceFileInfo(serverInfo, element, "", "", where));
+  EXPECT_EQ(nsFTP::testing::ReadFileBytes(where.m_strLocalPath), "referenced drawing");
+  EXPECT_EQ(Requests("GetFileReference")[0].query,
+            "SessionKey=KEY-1&CurUserId=7&FileId=12&FileVer=3&FuncType=2&DisplayPath=plans");
+}
+
 // --- Mark-up registration ---
 
 TEST_F(DrawingExchangeTest, AMarkupFileIsRegisteredWithTypedMembersAndDefaultsKept) {
