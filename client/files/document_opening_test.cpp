@@ -141,6 +141,21 @@ TEST_F(DocumentOpeningTest, MissingProgramsAreAskedForAndYesOpensTheOptionsAtOnc
   }
 }
 
+TEST_F(DocumentOpeningTest, ThePdfReadersDownloadPageIsASetting) {
+  CAtelionApp& app = TheApp();
+  const stdfs::path saved = app.m_exeFilePath;
+  app.m_exeFilePath = Local() / "program" / "Nimbrel.exe";
+  stdfs::create_directories(app.m_exeFilePath.parent_path());
+  ASSERT_TRUE(platform::profile::write_string(app.ProgramIniPath(), "Setting", "PdfReaderUrl",
+                                              "http://intranet.example/reader/")
+                  .ok());
+  m_user.answer_containing("PDF浏览或批注", ui::IDYES);
+  EXPECT_FALSE(OpenWithPdfReader());
+  app.m_exeFilePath = saved;
+  ASSERT_EQ(m_shell.opens().size(), 1u);
+  EXPECT_EQ(m_shell.opens()[0].file, "http://intranet.example/reader/");
+}
+
 TEST_F(DocumentOpeningTest, TheShellOpensProgramsWithTheQuotedDocumentAndOtherTextsAsWritten) {
   CAtelionApp& app = TheApp();
   app.m_strCurCADPath = File("acad.exe");
