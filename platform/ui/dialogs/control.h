@@ -32,6 +32,9 @@ class Control : public Window {
   Font font_;
 };
 
+// The font a window answers to WM_GETFONT (a dialog's or a control's), or nullptr.
+const Font* window_font(Hwnd hwnd);
+
 // Makes the control of this window-class name ("Button", "Edit", "Static", "ComboBox",
 // "ListBox", "SysListView32", "msctls_progress32", "SysTabControl32", "ScrollBar",
 // "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32", "GridCtrl"; case does not

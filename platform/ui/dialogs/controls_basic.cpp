@@ -157,13 +157,20 @@ LResult Edit::window_proc(Uint message, WParam wparam, LParam lparam) {
   }
 }
 
+void Edit::set_colours(Colour text, Colour background) {
+  text_colour_ = text;
+  background_colour_ = background;
+  invalidate();
+}
+
 void Edit::on_paint(Canvas& canvas) {
   const auto colours = visual_manager().colours();
   Rect r = client_rect();
-  canvas.fill_rect(r, read_only() ? colours.face : colours.window);
-  canvas.frame_rect(r, colours.border);
+  canvas.fill_rect(r, background_colour_.value_or(read_only() ? colours.face : colours.window));
+  if (!background_colour_)
+    canvas.frame_rect(r, colours.border);
   canvas.select_font(font());
-  canvas.set_text_colour(enabled() ? colours.text : colours.border);
+  canvas.set_text_colour(enabled() ? text_colour_.value_or(colours.text) : colours.border);
   std::string shown = text();
   if (style() & ES_PASSWORD)
     shown = std::string(to_u32(shown).size(), '*');
