@@ -91,7 +91,7 @@ void CPropertyGrid::InitControl() {
     if (ui::Window* button = ui::get_dlg_item(win::get_parent(hwnd()), id))
       text = button->text();
   };
-  caption_of(ui::IDOK, okText, "\xE7\xA1\xAE\xE5\xAE\x9A");        // 确定
+  caption_of(ui::IDOK, okText, "\xE7\xA1\xAE\xE5\xAE\x9A");          // 确定
   caption_of(ui::IDCANCEL, cancelText, "\xE5\x8F\x96\xE6\xB6\x88");  // 取消
 }
 
@@ -383,8 +383,8 @@ void CPropertyGrid::RecalcScrollBar() {
     if (!scrollBar_) {
       scrollBar_ = std::make_unique<ui::ScrollBar>();
       Rect at{client.right - bar_width, client.top, client.right, client.bottom};
-      if (!scrollBar_->create_control("ScrollBar", "", ui::SBS_VERT, at, hwnd(),
-                                      kPropertyGridScrollBarId)
+      if (!scrollBar_
+               ->create_control("ScrollBar", "", ui::SBS_VERT, at, hwnd(), kPropertyGridScrollBarId)
                .ok())
         scrollBar_.reset();
     }
@@ -438,14 +438,15 @@ ui::LResult CPropertyGrid::window_proc(ui::Uint message, ui::WParam wparam, ui::
       if (scrollBar_) {
         Rect client = client_rect();
         int bar_width = ui::get_system_metrics(ui::SM_CXVSCROLL);
-        win::move_window(scrollBar_->hwnd(), Rect{client.right - bar_width, client.top,
-                                                  client.right, client.bottom});
+        win::move_window(scrollBar_->hwnd(),
+                         Rect{client.right - bar_width, client.top, client.right, client.bottom});
       }
       RecalcScrollBar();
       return 0;
     case ui::WM_VSCROLL:
       LayoutIfPainted();
-      OnVScroll(static_cast<int>(wparam & 0xFFFF), static_cast<int>((wparam >> 16) & 0xFFFF));
+      OnVScroll(static_cast<int>(wparam & 0xFFFF),
+                static_cast<std::int16_t>((wparam >> 16) & 0xFFFF));
       return 0;
     case ui::WM_MOUSEWHEEL:
       LayoutIfPainted();
@@ -506,8 +507,7 @@ void CPropertyGrid::FillPaperSizeLists(const std::vector<int>& ids, const std::s
                                        platform::cad::plot::PlotSettingsValidator& validator,
                                        std::vector<std::string>& localised,
                                        std::vector<std::string>& canonical,
-                                       std::string& first_localised,
-                                       std::string& first_canonical) {
+                                       std::string& first_localised, std::string& first_canonical) {
   localised.clear();
   canonical.clear();
   std::vector<PropertyItem*> items;

@@ -97,7 +97,7 @@ void CPropertyGrid::EditItemInDialog() {
       COleDateTime start = item->date;
       if (!start.valid || start.Year() < 1900)
         start = COleDateTime::Now();
-      ui::DateTime parts{start.Year(), start.Month(), start.Day(),
+      ui::DateTime parts{start.Year(), start.Month(),  start.Day(),
                          start.Hour(), start.Minute(), start.Second()};
       ItemDialog dialog(item_dialog(item->name, font_, 120, 51), owner);
       dialog.add_control("Static", dateLabel, kStaticId, win::WS_CHILD | win::WS_VISIBLE,
@@ -118,12 +118,10 @@ void CPropertyGrid::EditItemInDialog() {
         auto* date = dialog.item_as<ui::DateTimePicker>(kDatePickerId);
         auto* time = dialog.item_as<ui::DateTimePicker>(kTimePickerId);
         // A part that cannot be read is -1, which leaves the date invalid.
-        chosen = COleDateTime::FromParts(date ? date->time().year : -1,
-                                         date ? date->time().month : -1,
-                                         date ? date->time().day : -1,
-                                         time ? time->time().hour : -1,
-                                         time ? time->time().minute : -1,
-                                         time ? time->time().second : -1);
+        chosen = COleDateTime::FromParts(
+            date ? date->time().year : -1, date ? date->time().month : -1,
+            date ? date->time().day : -1, time ? time->time().hour : -1,
+            time ? time->time().minute : -1, time ? time->time().second : -1);
         dialog.end_dialog(ui::IDOK);
       });
       dialog.set_command_handler(ui::IDCANCEL, [&](int) { dialog.end_dialog(ui::IDCANCEL); });

@@ -268,8 +268,8 @@ void CPropertyGrid::OpenCalendar(const Rect& r) {
     calendar->set_selection(ui::DateTime{date.Year(), date.Month(), date.Day(), 0, 0, 0});
   calendar->SetOwner(hwnd());
   // Its smallest size, with its right edge on the right edge of the wanted place.
-  win::move_window(calendar->hwnd(), Rect{wanted.right - kCalendarWidthPx, wanted.top,
-                                          wanted.right, wanted.top + kCalendarHeightPx});
+  win::move_window(calendar->hwnd(), Rect{wanted.right - kCalendarWidthPx, wanted.top, wanted.right,
+                                          wanted.top + kCalendarHeightPx});
   calendar->show(true);
   ui::set_focus(calendar->hwnd());
   editor_ = std::move(calendar);

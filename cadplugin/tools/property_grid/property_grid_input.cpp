@@ -54,7 +54,8 @@ void CPropertyGrid::OnVScroll(int code, int position) {
       if (position == current || (current <= 0 && position < current) ||
           (current >= maxPos && position > current))
         return;
-      target = position;
+      // The row asked for comes to the top as far as the range allows.
+      target = std::clamp(position, 0, std::max(0, maxPos));
       break;
     default:
       return;
@@ -92,8 +93,8 @@ void CPropertyGrid::OnLButtonDown(Point p) {
     }
   } else if (selected && contains(listButtonRect_, p) && selected->kind == KindList &&
              selected->enabled) {
-    platform::win::send_message(Owner(), WM_GRID_TEXT_DONE,
-                                static_cast<ui::WParam>(selected->id), 0);
+    platform::win::send_message(Owner(), WM_GRID_TEXT_DONE, static_cast<ui::WParam>(selected->id),
+                                0);
   } else if (selected && selected->kind == KindCustom && GetEditMode(*selected) == EditCustom &&
              selected->handler->OnLButtonDown(selected->valueRect, p)) {
     customCapture_ = true;
@@ -161,8 +162,8 @@ void CPropertyGrid::OnMouseMove(Point p) {
     ui::set_window_cursor(hwnd(), ui::IDC_SIZEWE);
     Repaint();
   } else if (editor() == ui::kNoWindow) {
-    ui::set_window_cursor(hwnd(), std::abs(p.x - gutter_) <= kGutterGripPx ? ui::IDC_SIZEWE
-                                                                            : ui::IDC_ARROW);
+    ui::set_window_cursor(
+        hwnd(), std::abs(p.x - gutter_) <= kGutterGripPx ? ui::IDC_SIZEWE : ui::IDC_ARROW);
   }
 }
 
@@ -318,8 +319,8 @@ std::optional<std::pair<int, int>> CPropertyGrid::FindNextFocus() const {
     return std::nullopt;
   for (std::size_t k = 0; k < order.size(); ++k) {
     auto [s, i] = order[k];
-    bool focused = i < 0 ? sections_[s].id == focusedSection_
-                         : sections_[s].items[i].id == selectedItem_;
+    bool focused =
+        i < 0 ? sections_[s].id == focusedSection_ : sections_[s].items[i].id == selectedItem_;
     if (focused)
       return order[(k + 1) % order.size()];
   }
@@ -335,8 +336,8 @@ void CPropertyGrid::FocusPrevious() {
   auto order = focus_order(sections_);
   for (std::size_t k = 0; k < order.size(); ++k) {
     auto [s, i] = order[(k + 1) % order.size()];
-    bool focused = i < 0 ? sections_[s].id == focusedSection_
-                         : sections_[s].items[i].id == selectedItem_;
+    bool focused =
+        i < 0 ? sections_[s].id == focusedSection_ : sections_[s].items[i].id == selectedItem_;
     if (focused) {
       FocusElement(order[k]);
       return;

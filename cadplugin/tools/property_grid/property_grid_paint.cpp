@@ -57,9 +57,8 @@ void draw_check_box(ui::Canvas& canvas, const Rect& box, bool checked, bool enab
   // A tick of three-pixel-high columns: down to the middle, then up to the right.
   static const int tops[] = {4, 5, 6, 5, 4, 3, 2};
   for (int i = 0; i < 7; ++i)
-    canvas.fill_rect(Rect{box.left + 3 + i, box.top + tops[i], box.left + 4 + i,
-                          box.top + tops[i] + 3},
-                     mark);
+    canvas.fill_rect(
+        Rect{box.left + 3 + i, box.top + tops[i], box.left + 4 + i, box.top + tops[i] + 3}, mark);
 }
 
 std::string replace_line_breaks(const std::string& text) {
@@ -107,8 +106,8 @@ std::string CPropertyGrid::ValueText(const PropertyItem& item) const {
       return format.empty() || !item.date.valid ? item.date.FormatLocale(true)
                                                 : item.date.FormatPattern(format);
     case KindColor:
-      std::snprintf(out, sizeof out, "%u; %u; %u", ui::red_of(item.color),
-                    ui::green_of(item.color), ui::blue_of(item.color));
+      std::snprintf(out, sizeof out, "%u; %u; %u", ui::red_of(item.color), ui::green_of(item.color),
+                    ui::blue_of(item.color));
       return out;
     case KindFont:
       return item.font.face + "; " + std::to_string(-mul_div(item.font.height, 72, kScreenDpi)) +

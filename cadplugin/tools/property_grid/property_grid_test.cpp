@@ -31,9 +31,8 @@ ui::DialogTemplate owner_template() {
   dialog.caption = "属性";
   dialog.style = win::WS_POPUP | win::WS_CAPTION;
   dialog.rect = ui::DluRect{0, 0, 240, 200};
-  dialog.controls.push_back(ui::ControlTemplate{"Button", "好的", ui::IDOK,
-                                                win::WS_CHILD | win::WS_VISIBLE,
-                                                ui::DluRect{180, 180, 50, 14}});
+  dialog.controls.push_back(ui::ControlTemplate{
+      "Button", "好的", ui::IDOK, win::WS_CHILD | win::WS_VISIBLE, ui::DluRect{180, 180, 50, 14}});
   return dialog;
 }
 
@@ -113,9 +112,9 @@ TEST_F(PropertyGridTest, IdsNamesAndRefusals) {
   EXPECT_EQ(grid_.AddStringItem(a, "name", "q"), 4);  // names compare exactly
   EXPECT_EQ(grid_.AddStringItem(42, "x", "x"), -1);
   EXPECT_EQ(grid_.AddItem(a, KindDouble, "wrong type", std::string("1.5")), -1);
-  EXPECT_EQ(grid_.AddItem(a, KindCustom, "no handler",
-                          static_cast<CPropertyGridCustomItem*>(nullptr)),
-            -1);
+  EXPECT_EQ(
+      grid_.AddItem(a, KindCustom, "no handler", static_cast<CPropertyGridCustomItem*>(nullptr)),
+      -1);
 
   EXPECT_TRUE(grid_.RemoveSection(a));
   EXPECT_FALSE(grid_.RemoveSection(a));

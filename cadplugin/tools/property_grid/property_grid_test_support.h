@@ -22,6 +22,8 @@ class NoticeLog : public platform::ui::Dialog {
   std::vector<Notice> notices;
   // Values of the changed items as the owner reads them inside its handler.
   std::vector<std::string> texts_read;
+  // The grid's selected item when each notice came.
+  std::vector<int> selected_at_notice;
   CPropertyGrid* grid = nullptr;
 
  protected:
@@ -29,6 +31,8 @@ class NoticeLog : public platform::ui::Dialog {
                                     platform::ui::LParam lparam) override {
     if (message == WM_GRID_ITEM_CHANGED || message == WM_GRID_TEXT_DONE) {
       notices.push_back(Notice{message, static_cast<int>(wparam)});
+      if (grid)
+        selected_at_notice.push_back(grid->selected_item());
       if (grid && message == WM_GRID_ITEM_CHANGED)
         if (const PropertyItem* item = grid->FindItem(static_cast<int>(wparam)))
           texts_read.push_back(grid->ValueText(*item));

@@ -5,11 +5,11 @@
 
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
-#include "platform/ui/paint/control_codes.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/grid.h"
+#include "platform/ui/paint/control_codes.h"
 
 namespace platform::ui {
 

@@ -42,7 +42,8 @@ void draw_frame_control(Canvas& canvas, const Rect& r, Uint type, Uint state) {
   int half = std::max(2, std::min(r.width(), r.height()) / 4);
   int cx = r.left + r.width() / 2 + shift;
   int top = r.top + (r.height() - half) / 2 + shift;
-  Colour ink = (state & DFCS_INACTIVE) ? get_sys_color(COLOR_GRAYTEXT) : get_sys_color(COLOR_BTNTEXT);
+  Colour ink =
+      (state & DFCS_INACTIVE) ? get_sys_color(COLOR_GRAYTEXT) : get_sys_color(COLOR_BTNTEXT);
   for (int i = 0; i < half; ++i)
     canvas.fill_rect(Rect{cx - half + i + 1, top + i, cx + half - i, top + i + 1}, ink);
 }
