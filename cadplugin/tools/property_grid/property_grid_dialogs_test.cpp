@@ -133,25 +133,18 @@ TEST_F(PropertyGridDialogsTest, CommonDialogsAnsweredAndCancelled) {
     std::function<bool(const PropertyItem&)> stored;
   };
   const Case cases[] = {
-      {"file",
-       KindFile,
-       std::string("D:\\a.dwg"),
+      {"file", KindFile, std::string("D:\\a.dwg"),
        [](auto& u) { u.answer_file("", std::vector<std::string>{"D:\\b.dwg"}); },
        [](const PropertyItem& i) { return i.text == "D:\\b.dwg"; }},
-      {"folder",
-       KindFolder,
-       std::string("D:\\old"),
+      {"folder", KindFolder, std::string("D:\\old"),
        [&](auto& u) { u.answer_folder("Choose a directory", folder); },
        [&](const PropertyItem& i) { return i.text == folder; }},
-      {"colour",
-       KindColor,
-       ui::rgb(1, 2, 3),
-       [](auto& u) { u.answer_colour(ui::rgb(255, 0, 0)); },
+      {"colour", KindColor, ui::rgb(1, 2, 3), [](auto& u) { u.answer_colour(ui::rgb(255, 0, 0)); },
        [](const PropertyItem& i) { return i.color == ui::rgb(255, 0, 0); }},
-      {"font",
-       KindFont,
-       PropertyFont{"宋体", -16, 400, false},
-       [](auto& u) { u.answer_font(ui::FontChoice{"黑体", 20, 700, true, 0}); },
+      {"font", KindFont, PropertyFont{"宋体", -16, 400, false},
+       [](auto& u) {
+         u.answer_font(ui::FontChoice{"黑体", 20, 700, true, 0});
+       },
        [](const PropertyItem& i) {
          return i.font == PropertyFont{"黑体", -20, 700, true};
        }},

@@ -285,13 +285,13 @@ class EndLog : public Window {
 
 TEST_F(GridTest, EditBoxCaretEndNoticesAndTheMoveRoutine) {
   EndLog parent;
-  ASSERT_TRUE(parent.create(win::CreateParams{"Log", "", win::WS_POPUP, 0, 0, 0,
-                                              Rect{0, 0, 400, 200}})
-                  .ok());
+  ASSERT_TRUE(
+      parent.create(win::CreateParams{"Log", "", win::WS_POPUP, 0, 0, 0, Rect{0, 0, 400, 200}})
+          .ok());
   Grid grid;
-  ASSERT_TRUE(grid.create_control("GridCtrl", "", win::WS_VISIBLE, Rect{0, 0, 400, 200},
-                                  parent.hwnd(), 5)
-                  .ok());
+  ASSERT_TRUE(
+      grid.create_control("GridCtrl", "", win::WS_VISIBLE, Rect{0, 0, 400, 200}, parent.hwnd(), 5)
+          .ok());
   grid.insert_column(0, "a", 100);
   grid.insert_column(1, "b", 100);
   grid.insert_column(2, "hidden", 100);
@@ -335,11 +335,11 @@ TEST_F(GridTest, EditBoxCaretEndNoticesAndTheMoveRoutine) {
     int column;
   };
   const Move moves[] = {
-      {GridMove::kLeft, false, 0, 0},    {GridMove::kNext, true, 0, 1},
-      {GridMove::kNext, true, 1, 0},     {GridMove::kEnd, true, 1, 1},
-      {GridMove::kNext, false, 1, 1},    {GridMove::kDown, false, 1, 1},
-      {GridMove::kHome, true, 1, 0},     {GridMove::kPrevious, true, 0, 1},
-      {GridMove::kUp, false, 0, 1},      {GridMove::kDown, true, 1, 1},
+      {GridMove::kLeft, false, 0, 0},  {GridMove::kNext, true, 0, 1},
+      {GridMove::kNext, true, 1, 0},   {GridMove::kEnd, true, 1, 1},
+      {GridMove::kNext, false, 1, 1},  {GridMove::kDown, false, 1, 1},
+      {GridMove::kHome, true, 1, 0},   {GridMove::kPrevious, true, 0, 1},
+      {GridMove::kUp, false, 0, 1},    {GridMove::kDown, true, 1, 1},
       {GridMove::kRight, false, 1, 1},
   };
   grid.select(grid.row(0), 0);
