@@ -489,6 +489,72 @@ TEST_F(PropertyGridInputTest, TheCalendarIsAPopUpOwnedByTheGridInScreenPlaces) {
   EXPECT_FALSE(win::is_window(calendar));
 }
 
+// A custom value that records what the grid hands it.
+class Recorder : public CPropertyGridCustomItem {
+ public:
+  explicit Recorder(int mode) : mode_(mode) {}
+  int GetEditMode() override { return mode_; }
+  void DrawValue(ui::Canvas&, const ui::Rect&, bool) override {}
+  // Takes the mouse only for presses on its own value.
+  bool OnLButtonDown(const ui::Rect& r, ui::Point p) override {
+    if (!ui::contains(r, p))
+      return false;
+    events.push_back("down");
+    return true;
+  }
+  void OnMouseMove(const ui::Rect&, ui::Point p) override {
+    events.push_back("move " + std::to_string(p.x));
+  }
+  void OnLButtonUp(const ui::Rect&, ui::Point) override { events.push_back("up"); }
+  std::string GetEditText() override { return "7"; }
+  bool SetEditText(const std::string& text) override {
+    events.push_back("text " + text);
+    return text != "bad";
+  }
+  std::vector<std::string> events;
+
+ private:
+  int mode_;
+};
+
+TEST_F(PropertyGridInputTest, CustomItemsTakeTheMouseAndTheirText) {
+  Recorder dragged(EditCustom);
+  Recorder typed(EditInPlace);
+  int s = grid_->AddSection("自定义");
+  int drag_id = grid_->AddItem(s, KindCustom, "拖动", &dragged);
+  int text_id = grid_->AddItem(s, KindCustom, "文字", &typed);
+  grid_->ExpandSection(first_, false);
+  grid_->ExpandSection(second_, false);
+  LayOut();
+  const ui::Rect value = grid_->FindItem(drag_id)->valueRect;
+  ui::Point in{value.left + 10, value.top + 3};
+  ui::click_at(grid_->hwnd(), in);  // selects it
+  LayOut();
+  ui::drag(grid_->hwnd(), in, ui::Point{in.x + 40, in.y});
+  std::vector<std::string> expected{"down"};
+  for (int step = 1; step <= 4; ++step)
+    expected.push_back("move " + std::to_string(in.x + 10 * step));
+  expected.push_back("up");
+  EXPECT_EQ(dragged.events, expected);
+  EXPECT_EQ(ui::get_capture(), ui::kNoWindow);
+
+  // An in-place custom value: its text is offered, a rejected one reports nothing.
+  const ui::Rect text_value = grid_->FindItem(text_id)->valueRect;
+  ui::Point at{text_value.left + 10, text_value.top + 3};
+  ui::click_at(grid_->hwnd(), at);
+  ASSERT_NE(grid_->editor(), ui::kNoWindow);
+  EXPECT_EQ(win::get_window_text(grid_->editor()), "7");
+  ui::fill_edit(grid_->editor(), "bad");
+  ui::press_key(grid_->editor(), ui::VK_RETURN);
+  EXPECT_TRUE(owner_->notices.empty());
+  ui::click_at(grid_->hwnd(), at);
+  ui::type_text(grid_->editor(), "8");
+  ui::press_key(grid_->editor(), ui::VK_RETURN);
+  EXPECT_EQ(typed.events, (std::vector<std::string>{"text bad", "text 78"}));
+  ASSERT_EQ(owner_->notices.size(), 1u);
+  EXPECT_EQ(owner_->notices[0].id, text_id);
+}
+
 TEST_F(PropertyGridInputTest, DialogCodes) {
   EXPECT_EQ(win::send_message(grid_->hwnd(), ui::WM_GETDLGCODE, 0, 0),
             ui::DLGC_WANTARROWS | ui::DLGC_WANTCHARS);

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "cadplugin/tools/property_grid/property_grid_test_support.h"
+#include "platform/cad/plot/plot_validator.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/input.h"
@@ -214,6 +216,34 @@ TEST_F(PropertyGridTest, ScrollBarShownUnlessTheContentIsStrictlyLower) {
   ui::double_click_at(grid_.hwnd(), ui::Point{40, grid_.row_height() / 2});
   EXPECT_TRUE(grid_.FindSection(s)->collapsed);
   EXPECT_FALSE(grid_.scroll_shown());
+}
+
+TEST_F(PropertyGridTest, PaperSizesOfAPlotterFillTheItemsAndTheLayoutKeepsItsDevice) {
+  std::filesystem::path plotters = desktop_.folder() / "Plotters";
+  std::filesystem::create_directories(plotters);
+  std::ofstream(plotters / "Tovra PDF.pc3", std::ios::binary)
+      << "[Plotter]\r\nDriver=PDF\r\n[Media]\r\n"
+         "TK_A3_(420.00_x_297.00_MM)=TKA3\r\nTK_A4_(297.00_x_210.00_MM)=TKA4\r\n";
+  platform::cad::plot::PlotDeviceCatalog catalog(plotters, {});
+  platform::cad::plot::PlotSettingsValidator validator(catalog, desktop_.folder() / "styles");
+  platform::cad::plot::LayoutSettings layout;
+  layout.config_name = "DWG To PDF.pc3";
+  layout.canonical_media_name = "ISO_full_bleed_A3_(420.00_x_297.00_MM)";
+
+  int s = grid_.AddSection("纸张");
+  int paper = grid_.AddComboItem(s, "图纸尺寸", {"old"}, 0);
+  std::vector<std::string> localised{"stale"}, canonical;
+  std::string first_localised, first_canonical;
+  grid_.FillPaperSizeLists({paper, 101, 102, 103, 104, 105}, "Tovra PDF.pc3", layout, validator,
+                           localised, canonical, first_localised, first_canonical);
+  EXPECT_EQ(grid_.FindItem(paper)->options, (std::vector<std::string>{"TKA3", "TKA4"}));
+  EXPECT_EQ(localised, (std::vector<std::string>{"TKA3", "TKA4"}));
+  EXPECT_EQ(canonical,
+            (std::vector<std::string>{"TK_A3_(420.00_x_297.00_MM)", "TK_A4_(297.00_x_210.00_MM)"}));
+  EXPECT_EQ(first_localised, "TKA3");
+  EXPECT_EQ(first_canonical, "TK_A3_(420.00_x_297.00_MM)");
+  EXPECT_EQ(layout.config_name, "DWG To PDF.pc3");
+  EXPECT_TRUE(owner_.notices.empty());
 }
 
 }  // namespace
