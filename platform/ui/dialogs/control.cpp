@@ -45,6 +45,21 @@ bool Control::forward_dialog_key(int key) {
   return true;
 }
 
+std::optional<int> caret_after_key(int vk, int caret, int length) {
+  switch (vk) {
+    case VK_LEFT:
+      return std::max(0, caret - 1);
+    case VK_RIGHT:
+      return std::min(length, caret + 1);
+    case VK_HOME:
+      return 0;
+    case VK_END:
+      return length;
+    default:
+      return std::nullopt;
+  }
+}
+
 const Font* window_font(Hwnd hwnd) {
   return reinterpret_cast<const Font*>(win::send_message(hwnd, WM_GETFONT, 0, 0));
 }

@@ -95,30 +95,19 @@ void Edit::type_char(char32_t c) {
 
 void Edit::key(int vk, bool shift) {
   int length = static_cast<int>(to_u32(text()).size());
-  int caret = (sel_end_ != anchor_) ? sel_end_ : sel_start_;
-  switch (vk) {
-    case VK_LEFT:
-      caret = std::max(0, caret - 1);
-      break;
-    case VK_RIGHT:
-      caret = std::min(length, caret + 1);
-      break;
-    case VK_HOME:
-      caret = 0;
-      break;
-    case VK_END:
-      caret = length;
-      break;
-    case VK_DELETE:
-      if (!read_only()) {
-        if (sel_start_ == sel_end_ && sel_end_ < length)
-          ++sel_end_;
-        replace_sel("");
-      }
-      return;
-    default:
-      return;
+  if (vk == VK_DELETE) {
+    if (!read_only()) {
+      if (sel_start_ == sel_end_ && sel_end_ < length)
+        ++sel_end_;
+      replace_sel("");
+    }
+    return;
   }
+  std::optional<int> moved =
+      caret_after_key(vk, (sel_end_ != anchor_) ? sel_end_ : sel_start_, length);
+  if (!moved)
+    return;
+  int caret = *moved;
   if (shift) {
     sel_start_ = std::min(anchor_, caret);
     sel_end_ = std::max(anchor_, caret);

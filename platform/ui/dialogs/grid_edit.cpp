@@ -66,39 +66,26 @@ void Grid::edit_box_key(int vk) {
     return;
   }
   int length = edit_length();
-  int caret = edit_sel_end_ != edit_anchor_ ? edit_sel_end_ : edit_sel_start_;
-  switch (vk) {
-    case VK_LEFT:
-      caret = std::max(0, caret - 1);
-      break;
-    case VK_RIGHT:
-      caret = std::min(length, caret + 1);
-      break;
-    case VK_HOME:
-      caret = 0;
-      break;
-    case VK_END:
-      caret = length;
-      break;
-    case VK_BACK:
-    case VK_DELETE: {
-      std::u32string text = to_u32(edit_text_);
-      int from = edit_sel_start_;
-      int to = edit_sel_end_;
-      if (from == to) {
-        if (vk == VK_BACK && from > 0)
-          --from;
-        else if (vk == VK_DELETE && to < length)
-          ++to;
-      }
-      text.erase(from, to - from);
-      edit_text_ = to_utf8(text);
-      set_edit_sel(from, from);
-      return;
+  if (vk == VK_BACK || vk == VK_DELETE) {
+    std::u32string text = to_u32(edit_text_);
+    int from = edit_sel_start_;
+    int to = edit_sel_end_;
+    if (from == to) {
+      if (vk == VK_BACK && from > 0)
+        --from;
+      else if (vk == VK_DELETE && to < length)
+        ++to;
     }
-    default:
-      return;
+    text.erase(from, to - from);
+    edit_text_ = to_utf8(text);
+    set_edit_sel(from, from);
+    return;
   }
+  std::optional<int> moved =
+      caret_after_key(vk, edit_sel_end_ != edit_anchor_ ? edit_sel_end_ : edit_sel_start_, length);
+  if (!moved)
+    return;
+  int caret = *moved;
   if (key_down(VK_SHIFT)) {
     edit_sel_start_ = std::min(edit_anchor_, caret);
     edit_sel_end_ = std::max(edit_anchor_, caret);
