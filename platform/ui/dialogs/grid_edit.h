@@ -30,7 +30,7 @@ inline constexpr Uint kGridStartByClick = 0x0008;
 inline constexpr Uint kGridStartByF2 = 0x0400;
 inline constexpr Uint kGridStartByF4 = 0x0800;
 
-// The kit's registered message "BCGM_GRID_ITEM_ENDINPLACEEDIT": wparam = the control id,
+// The kit's registered end-of-edit message: wparam = the control id,
 // lparam = a pointer to the grid's GridEditEnd record, valid until its next edit ends.
 inline constexpr Uint kMsgGridEndInPlaceEdit = 0xC1E0;
 
