@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kStandardDocumentsType = "2";
 constexpr const char* kDefaultPageNumber = "1";
-constexpr int kStatusOk = 200;
 constexpr int kFileKindMarkup = 2;
 
 void ShowOk(const std::string& text) {
@@ -260,7 +259,7 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
   http.AddJsonString("PageNum", entry.m_strPageNum);
   http.AddJsonString("DrawingVer", entry.m_strDrawingVer);
   std::string message;
-  return http.PostJson(url, message) == kStatusOk;
+  return http.PostJson(url, message) == kHttpStatusOk;
 }
 
 bool RunPendingSync() {

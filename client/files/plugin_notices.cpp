@@ -20,7 +20,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int kStatusOk = 200;
 
 // The engine's address of an operation; "" also for an empty engine address, which
 // would otherwise give a relative one.
@@ -50,7 +49,7 @@ bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json:
   http.AddJsonInt("FileId", record["FileId"].asInt());
   http.AddJsonBool("CheckStatus", true);
   std::string message;
-  return http.PostJson(url, message) == kStatusOk;
+  return http.PostJson(url, message) == kHttpStatusOk;
 }
 
 // The monitored key of a path the plug-in names, or none outside the work folder.
