@@ -16,7 +16,6 @@ namespace win = platform::win;
 
 namespace {
 
-constexpr const char* kCmdDataSection = "CmdData";
 // Room for the specialty name, in characters.
 constexpr size_t kSpecialtyNameChars = 2048;
 

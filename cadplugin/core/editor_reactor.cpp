@@ -20,7 +20,6 @@ namespace profile = platform::profile;
 
 namespace {
 
-constexpr const char* kCmdDataSection = "CmdData";
 constexpr const char* kCloseCommand = "CLOSE";
 
 // The old file goes first, then the new one is written whole. A file that cannot be

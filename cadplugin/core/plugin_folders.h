@@ -15,3 +15,6 @@ std::filesystem::path GetAppDataFolder();
 
 // True when a search for "*.*" inside the folder finds anything.
 bool FolderHasEntries(const std::filesystem::path& folder);
+
+// The section of the hand-off files that carries the client's command data.
+inline constexpr const char* kCmdDataSection = "CmdData";

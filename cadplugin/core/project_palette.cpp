@@ -21,7 +21,6 @@ namespace win = platform::win;
 
 namespace {
 
-constexpr const char* kCmdDataSection = "CmdData";
 constexpr size_t kMsgDataChars = 2048;
 constexpr const char* kControlNotRegistered = "图库控件没有注册成功，请手动重新注册！";
 
