@@ -20,7 +20,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-
 // The engine's address of an operation; "" also for an empty engine address, which
 // would otherwise give a relative one.
 std::string EngineUrl(const char* operation, const std::string& engineService) {
