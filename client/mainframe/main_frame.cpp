@@ -105,6 +105,7 @@ int CMainFrame::OnCreate() {
   set_command_handler(ID_LOGOUT, [this] { OnLogout(); });
   set_command_handler(ID_LOGIN_DONE, [this] { OnLoginDone(); });
   set_command_handler(ID_OPTIONS, [this] { OnOptions(); });
+  set_command_handler(ID_UPDATE_APP, [this] { OnUpdateApp(); });
   set_command_handler(ID_ONLINE_COUNT, [this] { OnOnlineCount(); });
   set_command_handler(ID_RESTORE, [this] { OnRestore(); });
   set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });

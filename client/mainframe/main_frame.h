@@ -77,6 +77,8 @@ class CMainFrame : public platform::ui::Frame {
   int OpenReminderCount() const;
   void OnLogout();
   void OnOptions();
+  // 32882: the release notes, then the signed installer is downloaded and started.
+  void OnUpdateApp();
   void OnOnlineCount();
   void OnRestore();
   void OnOpenOnline();
