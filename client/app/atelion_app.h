@@ -105,6 +105,13 @@ class CAtelionApp {
   // cache-clear request. The dialog's result (IDOK 1, IDCANCEL 2).
   int RunOptions(platform::win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange);
 
+  // --- Secondary windows (client/mainframe/file_frame_openers.cpp: only programs with the
+  // main window have them). Each answers the new window's view, or null. ---
+  // Stores the address and title as the request, then opens a page window on it.
+  platform::ui::Window* OpenPageFrame(const std::string& strUrl, const std::string& strTitle);
+  // A page window on the stored request.
+  platform::ui::Window* OpenIEWindow();
+
   // --- Monitored files and the folder watch (monitored_files.cpp) ---
   // Appends the record unless one has exactly the same key (case-sensitive) or its local
   // copy does not exist; else the record is dropped.

@@ -7,6 +7,7 @@
 #include "client/app/atelion_app.h"
 #include "client/docservices/cad_plugins.h"
 #include "client/mainframe/atelion_doc.h"
+#include "client/mainframe/file_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "platform/ui/dialogs/resources.h"
@@ -184,6 +185,8 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       UnregisterCadPlugins();
       return 1;
     case win::WM_DESTROY: {
+      // The secondary windows' browsers close before the engine ends.
+      CloseFileFrames();
       UnregisterCadPlugins();
       // The reminders close first: windows owned by the frame would otherwise vanish
       // with it, unknown to their objects.
@@ -218,6 +221,8 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return OnPluginNotify(wparam);
     case WM_MONITOR_FILE_CHANGED:
       return OnMonitorFileChanged();
+    case WM_OPEN_POPUP_FRAME:
+      return OnOpenPopupFrame();
     case WM_QUERY_LOGGED_IN:
       return m_app.m_bLoggedIn;
     case WM_REGISTER_WINDOW: {

@@ -101,6 +101,10 @@ class CMainFrame : public platform::ui::Frame {
   void SetUserPaneText(const std::string& strText);
   void RunPageCallback(const char* script);
   void PlaceView();
+  // The secondary windows' WM_CLIENT_COMMAND codes and WM_OPEN_POPUP_FRAME
+  // (main_frame_frames.cpp); false for a code they do not take.
+  bool RunFrameCommand(platform::win::WParam code);
+  platform::win::LResult OnOpenPopupFrame();
 
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;

@@ -96,4 +96,19 @@ inline constexpr const char* kImportFileCallback = "ClientUI_ImportFile_Callback
 inline constexpr const char* kPageWindowClosedCallback = "TLIECallbackMethodWhenClose() ";
 inline constexpr const char* kOpenOnlineCallback = "OpenOnline();";
 
+// Secondary frames: page windows, the design window and the drawing viewers.
+inline constexpr int CLCMD_OPEN_DESIGN = 900;
+inline constexpr int CLCMD_OPEN_IE = 901;
+inline constexpr int CLCMD_OPEN_DWG_VIEWER = 906;
+inline constexpr int CLCMD_MARK_DWG_VIEWER = 911;
+inline constexpr int IDR_FILEFRAME = 212;
+inline constexpr int kPopupFrameWidthPx = 720;
+inline constexpr int kPopupFrameHeightPx = 500;
+// A page window of show type 1 takes this share of the main window, in percent.
+inline constexpr int kPageFrameSharePercent = 92;
+// The design and viewer windows leave the main window's top this free.
+inline constexpr int kToolFrameTopGapPx = 40;
+inline constexpr const char* kPopupFrameTitle = "请选择";
+inline constexpr const char* kDesignFrameTitle = "设计文件";
+
 }  // namespace mainframe

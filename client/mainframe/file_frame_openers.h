@@ -1,0 +1,13 @@
+// The creators of the secondary frames: each makes a CFileFrame with its view class,
+// places it over the main window, shows it on top and answers its view (null when the
+// frame cannot be made or there is no main window).
+// Thread: the main (UI) thread.
+#pragma once
+
+#include <string>
+
+class CAtelionApp;
+class CFrameView;
+
+// A page window (CFileView) placed by CAtelionApp::m_nWindowShowType.
+CFrameView* OpenFileViewFrame(CAtelionApp& app);

@@ -1,0 +1,23 @@
+// CMainFrame: the requests for secondary windows (page windows, pop-ups).
+#include "client/app/atelion_app.h"
+#include "client/mainframe/main_frame.h"
+#include "client/mainframe/mainframe_ids.h"
+
+namespace win = platform::win;
+using namespace mainframe;
+
+bool CMainFrame::RunFrameCommand(win::WParam code) {
+  switch (code) {
+    case CLCMD_OPEN_IE:
+      m_app.OpenIEWindow();
+      return true;
+    default:
+      return false;
+  }
+}
+
+win::LResult CMainFrame::OnOpenPopupFrame() {
+  // The view's address, for the sender on this thread (a page window's pop-up).
+  return reinterpret_cast<win::LResult>(
+      m_app.OpenPageFrame(m_app.m_strRequestUrl, m_app.m_strRequestTitle));
+}
