@@ -111,6 +111,8 @@ class CAtelionApp {
   platform::ui::Window* OpenPageFrame(const std::string& strUrl, const std::string& strTitle);
   // A page window on the stored request.
   platform::ui::Window* OpenIEWindow();
+  // The design window (the project centre) titled `strTitle`.
+  platform::ui::Window* OpenDesignWindow(const std::string& strTitle);
 
   // --- Monitored files and the folder watch (monitored_files.cpp) ---
   // Appends the record unless one has exactly the same key (case-sensitive) or its local

@@ -39,7 +39,13 @@ platform::Result<void> CFrameView::Create(win::Hwnd hFrame, const win::Rect& rec
   params.style = win::WS_CHILD | win::WS_VISIBLE;
   params.parent = hFrame;
   params.rect = rect;
-  return create(params);
+  ATELION_RETURN_IF_ERROR(create(params));
+  if (m_bCreateFailed) {
+    // A window that is gone already needs no destroying.
+    (void)destroy();
+    return platform::Error{mainframe::kErrorWindowNotCreated, "the view refused its creation"};
+  }
+  return platform::Success{};
 }
 
 CFileFrame::~CFileFrame() {

@@ -21,14 +21,18 @@ class CAtelionApp;
 // The view of a secondary frame, made by the frame over its whole client area.
 class CFrameView : public platform::ui::Window {
  public:
-  // The view's window, a child of the frame.
-  virtual platform::Result<void> Create(platform::win::Hwnd hFrame,
-                                        const platform::win::Rect& rect);
+  // The view's window, a child of the frame; an error when its WM_CREATE refused.
+  platform::Result<void> Create(platform::win::Hwnd hFrame, const platform::win::Rect& rect);
   // Runs once the frame is up (CView::OnInitialUpdate).
   virtual void OnInitialUpdate() {}
 
  protected:
   virtual const char* ViewClassName() const = 0;
+  // WM_CREATE answered -1: the view is not made.
+  void FailCreate() { m_bCreateFailed = true; }
+
+ private:
+  bool m_bCreateFailed = false;
 };
 
 class CFileFrame : public platform::ui::Frame {

@@ -7,6 +7,7 @@
 #include "client/mainframe/file_frame.h"
 #include "client/mainframe/file_frame_placement.h"
 #include "client/mainframe/file_view.h"
+#include "client/mainframe/project_view.h"
 #include "platform/win/windows.h"
 
 namespace win = platform::win;
@@ -35,6 +36,13 @@ CFrameView* OpenFileViewFrame(CAtelionApp& app) {
   return ShowFrame(app, std::make_unique<CFileView>(app), rect);
 }
 
+CFrameView* OpenProjectViewFrame(CAtelionApp& app) {
+  if (app.m_hMainWnd == win::kNoWindow)
+    return nullptr;
+  return ShowFrame(app, std::make_unique<CProjectView>(app),
+                   ToolFrameRect(win::get_window_rect(app.m_hMainWnd)));
+}
+
 platform::ui::Window* CAtelionApp::OpenPageFrame(const std::string& strUrl,
                                                  const std::string& strTitle) {
   m_strRequestUrl = strUrl;
@@ -44,4 +52,9 @@ platform::ui::Window* CAtelionApp::OpenPageFrame(const std::string& strUrl,
 
 platform::ui::Window* CAtelionApp::OpenIEWindow() {
   return OpenPageFrame(m_strRequestUrl, m_strRequestTitle);
+}
+
+platform::ui::Window* CAtelionApp::OpenDesignWindow(const std::string& strTitle) {
+  m_strRequestTitle = strTitle;
+  return OpenProjectViewFrame(*this);
 }

@@ -11,3 +11,5 @@ class CFrameView;
 
 // A page window (CFileView) placed by CAtelionApp::m_nWindowShowType.
 CFrameView* OpenFileViewFrame(CAtelionApp& app);
+// The design window (CProjectView) over the main window less its top 40 pixels.
+CFrameView* OpenProjectViewFrame(CAtelionApp& app);

@@ -8,6 +8,9 @@ using namespace mainframe;
 
 bool CMainFrame::RunFrameCommand(win::WParam code) {
   switch (code) {
+    case CLCMD_OPEN_DESIGN:
+      m_app.OpenDesignWindow(kDesignFrameTitle);
+      return true;
     case CLCMD_OPEN_IE:
       m_app.OpenIEWindow();
       return true;
