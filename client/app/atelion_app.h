@@ -113,6 +113,9 @@ class CAtelionApp {
   platform::ui::Window* OpenIEWindow();
   // The design window (the project centre) titled `strTitle`.
   platform::ui::Window* OpenDesignWindow(const std::string& strTitle);
+  // A drawing viewer on the request, in view or in mark-up mode.
+  platform::ui::Window* OpenDwgViewerWindow();
+  platform::ui::Window* OpenMarkupViewerWindow();
 
   // --- Monitored files and the folder watch (monitored_files.cpp) ---
   // Appends the record unless one has exactly the same key (case-sensitive) or its local

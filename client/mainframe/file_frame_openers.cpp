@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "client/app/atelion_app.h"
+#include "client/mainframe/cad_view.h"
 #include "client/mainframe/file_frame.h"
 #include "client/mainframe/file_frame_placement.h"
 #include "client/mainframe/file_view.h"
@@ -43,6 +44,26 @@ CFrameView* OpenProjectViewFrame(CAtelionApp& app) {
                    ToolFrameRect(win::get_window_rect(app.m_hMainWnd)));
 }
 
+namespace {
+
+CFrameView* OpenViewerFrame(CAtelionApp& app, bool bMarkup) {
+  app.m_bViewerMarkup = bMarkup ? 1 : 0;
+  if (app.m_hMainWnd == win::kNoWindow)
+    return nullptr;
+  return ShowFrame(app, std::make_unique<CCADView>(app),
+                   ToolFrameRect(win::get_window_rect(app.m_hMainWnd)));
+}
+
+}  // namespace
+
+CFrameView* OpenCadViewFrame(CAtelionApp& app) {
+  return OpenViewerFrame(app, false);
+}
+
+CFrameView* OpenCadMarkupFrame(CAtelionApp& app) {
+  return OpenViewerFrame(app, true);
+}
+
 platform::ui::Window* CAtelionApp::OpenPageFrame(const std::string& strUrl,
                                                  const std::string& strTitle) {
   m_strRequestUrl = strUrl;
@@ -57,4 +78,12 @@ platform::ui::Window* CAtelionApp::OpenIEWindow() {
 platform::ui::Window* CAtelionApp::OpenDesignWindow(const std::string& strTitle) {
   m_strRequestTitle = strTitle;
   return OpenProjectViewFrame(*this);
+}
+
+platform::ui::Window* CAtelionApp::OpenDwgViewerWindow() {
+  return OpenCadViewFrame(*this);
+}
+
+platform::ui::Window* CAtelionApp::OpenMarkupViewerWindow() {
+  return OpenCadMarkupFrame(*this);
 }

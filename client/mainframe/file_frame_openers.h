@@ -13,3 +13,6 @@ class CFrameView;
 CFrameView* OpenFileViewFrame(CAtelionApp& app);
 // The design window (CProjectView) over the main window less its top 40 pixels.
 CFrameView* OpenProjectViewFrame(CAtelionApp& app);
+// A drawing viewer (CCADView) placed as the design window, in view or mark-up mode.
+CFrameView* OpenCadViewFrame(CAtelionApp& app);
+CFrameView* OpenCadMarkupFrame(CAtelionApp& app);

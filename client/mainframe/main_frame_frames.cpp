@@ -1,4 +1,5 @@
-// CMainFrame: the requests for secondary windows (page windows, pop-ups).
+// CMainFrame: the requests for secondary windows (page windows, pop-ups, the design window
+// and the drawing viewers).
 #include "client/app/atelion_app.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"
@@ -13,6 +14,12 @@ bool CMainFrame::RunFrameCommand(win::WParam code) {
       return true;
     case CLCMD_OPEN_IE:
       m_app.OpenIEWindow();
+      return true;
+    case CLCMD_OPEN_DWG_VIEWER:
+      m_app.OpenDwgViewerWindow();
+      return true;
+    case CLCMD_MARK_DWG_VIEWER:
+      m_app.OpenMarkupViewerWindow();
       return true;
     default:
       return false;
