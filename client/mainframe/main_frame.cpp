@@ -6,6 +6,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/docservices/cad_plugins.h"
+#include "client/mainframe/about_dlg.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/file_frame.h"
 #include "client/mainframe/mainframe_ids.h"
@@ -107,6 +108,7 @@ int CMainFrame::OnCreate() {
   set_command_handler(ID_LOGIN_DONE, [this] { OnLoginDone(); });
   set_command_handler(ID_OPTIONS, [this] { OnOptions(); });
   set_command_handler(ID_UPDATE_APP, [this] { OnUpdateApp(); });
+  set_command_handler(ID_APP_ABOUT, [this] { OnAppAbout(); });
   set_command_handler(ID_ONLINE_COUNT, [this] { OnOnlineCount(); });
   set_command_handler(ID_RESTORE, [this] { OnRestore(); });
   set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });

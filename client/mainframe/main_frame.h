@@ -105,6 +105,7 @@ class CMainFrame : public platform::ui::Frame {
   // (main_frame_frames.cpp); false for a code they do not take.
   bool RunFrameCommand(platform::win::WParam code);
   platform::win::LResult OnOpenPopupFrame();
+  void OnAppAbout();
 
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;
