@@ -116,6 +116,9 @@ class CAtelionApp {
   // A drawing viewer on the request, in view or in mark-up mode.
   platform::ui::Window* OpenDwgViewerWindow();
   platform::ui::Window* OpenMarkupViewerWindow();
+  // The main window's drawing-tools thumbnail of a drawing (a PNG's bytes into
+  // `strBytes`): 1 with the bytes, 0 without a main window or a picture.
+  int GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes);
 
   // --- Monitored files and the folder watch (monitored_files.cpp) ---
   // Appends the record unless one has exactly the same key (case-sensitive) or its local

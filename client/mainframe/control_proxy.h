@@ -1,8 +1,8 @@
 // CControlProxy: the wrapper window of an outside ActiveX control made by class id (no
 // persistence, no licence key), called by dispatch id. CSalvorenCtrlProxy and
 // CTrevalloCtrlProxy (the design window's project-centre and utility controls) and
-// CPlanoraX (the drawing viewer) are this wrapper with their class ids.
-// Thread: the main (UI) thread, in its COM apartment.
+// CPlanoraX (the drawing viewer) and CMorwick (the main window's drawing tools) are this wrapper
+// with their class ids. Thread: the main (UI) thread, in its COM apartment.
 #pragma once
 
 #include <memory>
@@ -44,6 +44,12 @@ class CSalvorenCtrlProxy : public CControlProxy {
 class CTrevalloCtrlProxy : public CControlProxy {
  public:
   CTrevalloCtrlProxy() : CControlProxy(platform::outside_controls::kProjectUtilityClsid) {}
+};
+
+// The main window's hidden drawing tools (thumbnails of drawings).
+class CMorwick : public CControlProxy {
+ public:
+  CMorwick() : CControlProxy(platform::outside_controls::kDrawingToolsClsid) {}
 };
 
 class CPlanoraX : public CControlProxy {

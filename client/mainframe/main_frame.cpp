@@ -104,6 +104,8 @@ int CMainFrame::OnCreate() {
   if (status_bar(kStatusBarId).hwnd() == win::kNoWindow)
     return -1;
   AddStatusPanes();
+  // Without the drawing tools, drawings go without thumbnails.
+  (void)m_wndMorwick.Create("MorwickCtrl", hwnd(), {1, 1, 2, 2}, kMorwickId, false);
   set_command_handler(ID_LOGOUT, [this] { OnLogout(); });
   set_command_handler(ID_LOGIN_DONE, [this] { OnLoginDone(); });
   set_command_handler(ID_OPTIONS, [this] { OnOptions(); });
@@ -193,6 +195,7 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       // The reminders close first: windows owned by the frame would otherwise vanish
       // with it, unknown to their objects.
       m_reminders.clear();
+      m_wndMorwick.DestroyWindow();
       if (m_view)
         m_view->ShutDownBrowser();
       bool bMainWindow = m_app.m_hMainWnd == hwnd();

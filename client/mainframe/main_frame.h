@@ -16,6 +16,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_view.h"
+#include "client/mainframe/control_proxy.h"
 #include "client/mainframe/msg_popup_window.h"
 #include "platform/ui/frames/frame.h"
 
@@ -62,6 +63,10 @@ class CMainFrame : public platform::ui::Frame {
   // The page's theme: frame, accent and text colours, highlighted text 10% darker; the
   // whole frame is redrawn at once.
   void ApplyThemeColors(COLORREF clrTitle, COLORREF clrStatus, COLORREF clrText);
+
+  // The drawing tools' thumbnail of a drawing (main_frame_frames.cpp): their answer (1 with
+  // the picture's bytes in `strBytes`), 0 when there is none.
+  int GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes);
 
   // Message and command handlers (public for the tests' tables).
   platform::win::LResult OnClientCommand(platform::win::WParam code);
@@ -111,6 +116,7 @@ class CMainFrame : public platform::ui::Frame {
   CAtelionDoc& m_doc;
   CEarlyEngine* m_pEarlyEngine;
   std::unique_ptr<CAtelionView> m_view;
+  CMorwick m_wndMorwick;  // the hidden drawing tools
   std::vector<platform::win::Hwnd> m_registered;
   std::vector<std::unique_ptr<CMSgPopupWindow>> m_reminders;
   bool m_bCreateFailed = false;

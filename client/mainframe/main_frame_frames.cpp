@@ -1,9 +1,15 @@
 // CMainFrame: the requests for secondary windows (page windows, pop-ups, the design window
-// and the drawing viewers), and the About box.
+// and the drawing viewers), the About box and the drawing tools' thumbnails.
+#include <filesystem>
+#include <system_error>
+
 #include "client/app/atelion_app.h"
 #include "client/mainframe/about_dlg.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/temp_name.h"
+#include "platform/fs/whole_file.h"
 
 namespace win = platform::win;
 using namespace mainframe;
@@ -36,4 +42,29 @@ win::LResult CMainFrame::OnOpenPopupFrame() {
 void CMainFrame::OnAppAbout() {
   CAboutDlg dlg(m_app, hwnd());
   (void)dlg.do_modal();
+}
+
+int CMainFrame::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
+  auto picture = platform::fs::make_temp_file(platform::fs::temp_folder(), "DCM");
+  if (!picture.ok())
+    return 0;
+  const std::string path = picture.value().string();
+  platform::Result<int> answer = m_wndMorwick.Call(
+      2, {platform::com::Variant::bstr(strDwgPath), platform::com::Variant::bstr(path)});
+  int result = answer.ok() ? answer.value() : 0;
+  if (result == 1) {
+    auto bytes = platform::fs::read_whole_file(picture.value());
+    if (bytes.ok())
+      strBytes = std::move(bytes).value();
+    else
+      result = 0;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(picture.value(), ignored);
+  return result;
+}
+
+int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
+  CMainFrame* frame = GetMainFrame();
+  return frame ? frame->GetDwgThumbnail(strDwgPath, strBytes) : 0;
 }

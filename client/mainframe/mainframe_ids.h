@@ -102,6 +102,7 @@ inline constexpr int CLCMD_OPEN_IE = 901;
 inline constexpr int CLCMD_OPEN_DWG_VIEWER = 906;
 inline constexpr int CLCMD_MARK_DWG_VIEWER = 911;
 inline constexpr int IDR_FILEFRAME = 212;
+inline constexpr int kMorwickId = 1911;  // the drawing tools' child window
 inline constexpr int kPopupFrameWidthPx = 720;
 inline constexpr int kPopupFrameHeightPx = 500;
 // A page window of show type 1 takes this share of the main window, in percent.

@@ -17,6 +17,9 @@ inline constexpr com::Guid kProjectUtilityClsid{
     0x7C4E2A10, 0x0133, 0x4A02, {0x9B, 0x11, 0, 0, 0, 0, 0x19, 0x11}};
 inline constexpr com::Guid kDrawingViewerClsid{
     0x7C4E2A10, 0x0134, 0x4A03, {0x9B, 0x11, 0, 0, 0, 0, 0x01, 0x93}};
+// The main window's hidden drawing tools (thumbnails of drawings).
+inline constexpr com::Guid kDrawingToolsClsid{
+    0x7C4E2A10, 0x0104, 0x4A04, {0x9B, 0x11, 0, 0, 0, 0, 0x19, 0x11}};
 
 // <machine root>/outside_controls/journal.txt: one line per call, in order:
 // "<control>|<dispatch id>|<argument>|...", each argument "i:<number>" or "s:<text>"; a

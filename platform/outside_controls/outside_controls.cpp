@@ -1,10 +1,15 @@
 // Stand-ins of the makers' outside controls, one in-process server ("OutsideControls.ocx"):
-// the project-centre control, its hidden utility control and the drawing viewer. Each
+// the project-centre control, its hidden utility control, the drawing viewer and the main
+// window's hidden drawing tools. Each
 // writes every call it gets to the journal (outside_control_ids.h) and answers as the
 // answers file says, so tests of the real client read what it was told and choose what
 // it hears back. Their inner working is not the makers'; only the calls are fixed.
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +128,36 @@ class ProjectUtility final : public JournalControl {
                        nullptr) {}
 };
 
+std::filesystem::path own_path() {
+  return com::module_path_of(reinterpret_cast<const void*>(&own_path));
+}
+
+// The drawing tools: call 2 (drawing, picture) plots the drawing into a PNG of 160 by 90
+// pixels through the plotter beside the module; 1 when written, 0 for no drawing.
+class DrawingTools final : public JournalControl {
+ public:
+  DrawingTools()
+      : JournalControl("MorwickCtrl", {{2, {S, S}}},
+                       [](com::DispId, std::span<const com::Variant> args) {
+                         return com::Variant::i4(Plot(args[0].as_bstr(), args[1].as_bstr()));
+                       }) {}
+
+ private:
+  static int Plot(const std::string& drawing, const std::string& picture) {
+    const std::string plotter = (own_path().parent_path() / "drawing_thumbnail").string();
+    std::vector<char*> argv = {const_cast<char*>(plotter.c_str()),
+                               const_cast<char*>(drawing.c_str()),
+                               const_cast<char*>(picture.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, plotter.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+      return 0;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+  }
+};
+
 // Opens what it can: a file that exists, or nothing (the empty text); else -1 with its
 // reason for call 44. The fetch calls answer [Viewer] FetchResult.
 class DrawingViewer final : public JournalControl {
@@ -180,10 +215,6 @@ class DrawingViewer final : public JournalControl {
   std::string last_error_;
 };
 
-std::filesystem::path own_path() {
-  return com::module_path_of(reinterpret_cast<const void*>(&own_path));
-}
-
 struct Registered {
   com::Guid clsid;
   const char* prog_id;
@@ -193,6 +224,7 @@ const Registered kClasses[] = {
     {oc::kProjectCentreClsid, "HCPrjCenter.Client.1", "Project centre control"},
     {oc::kProjectUtilityClsid, "HCPrjCenter.ClientUtil.1", "Project centre utility control"},
     {oc::kDrawingViewerClsid, "Planora.PlanoraX.1", "Drawing viewer control"},
+    {oc::kDrawingToolsClsid, "Morwick.MorwickCtrl.1", "Drawing tools control"},
 };
 
 }  // namespace
@@ -204,6 +236,8 @@ ATELION_COM_EXPORT com::Hresult DllGetClassObject(const com::Guid* clsid, const 
     return com::answer_class_object(new com::ClassFactoryFor<ProjectCentre>(g_usage), *iid, out);
   if (*clsid == oc::kProjectUtilityClsid)
     return com::answer_class_object(new com::ClassFactoryFor<ProjectUtility>(g_usage), *iid, out);
+  if (*clsid == oc::kDrawingToolsClsid)
+    return com::answer_class_object(new com::ClassFactoryFor<DrawingTools>(g_usage), *iid, out);
   if (*clsid == oc::kDrawingViewerClsid)
     return com::answer_class_object(new com::ClassFactoryFor<DrawingViewer>(g_usage), *iid, out);
   return com::kClassNotAvailable;
