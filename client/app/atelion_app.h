@@ -119,6 +119,9 @@ class CAtelionApp {
   // The main window's drawing-tools thumbnail of a drawing (a PNG's bytes into
   // `strBytes`): 1 with the bytes, 0 without a main window or a picture.
   int GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes);
+  // The kit's hook before a change of look, for `hWindow`: the main window takes the saved
+  // theme colours again (m_bThemeColorsSet).
+  void OnBeforeThemeChange(platform::win::Hwnd hWindow);
 
   // --- Monitored files and the folder watch (monitored_files.cpp) ---
   // Appends the record unless one has exactly the same key (case-sensitive) or its local

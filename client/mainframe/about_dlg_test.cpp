@@ -6,6 +6,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
+#include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/input.h"
@@ -25,6 +26,8 @@ TEST(CAboutDlgTest, ShowsTheVersionAndItsLinkOpensTheMakersAddress) {
   ui::ScopedUser installed(&user);
   platform::shell::ShellRecorder shell;
   CAtelionApp app;
+  // The program's folder under the test's machine root, so its settings copy is the test's.
+  app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
   app.m_strAppTitle = "Nubira";
   app.m_strAppName = "Cirrane";
   app.m_strAppVersion = "3.2.0.7";

@@ -53,6 +53,8 @@ CMainFrame::CMainFrame(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyE
 CMainFrame::~CMainFrame() {
   if (g_pMainFrame == this)
     g_pMainFrame = nullptr;
+  if (ui::look_observer() == this)
+    ui::set_look_observer(nullptr);
   m_reminders.clear();
   if (hwnd() != win::kNoWindow && win::is_window(hwnd()))
     // A window that is gone already needs no destroying.
@@ -111,6 +113,9 @@ int CMainFrame::OnCreate() {
   set_command_handler(ID_OPTIONS, [this] { OnOptions(); });
   set_command_handler(ID_UPDATE_APP, [this] { OnUpdateApp(); });
   set_command_handler(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  for (int look : {ui::kLookColorful, ui::kLookDarkGray, ui::kLookWhite})
+    set_command_handler(look, [look] { ui::select_look(look); });
+  ui::set_look_observer(this);
   set_command_handler(ID_ONLINE_COUNT, [this] { OnOnlineCount(); });
   set_command_handler(ID_RESTORE, [this] { OnRestore(); });
   set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });

@@ -19,6 +19,7 @@
 #include "client/mainframe/control_proxy.h"
 #include "client/mainframe/msg_popup_window.h"
 #include "platform/ui/frames/frame.h"
+#include "platform/ui/paint/looks.h"
 
 class CAtelionApp;
 class CAtelionDoc;
@@ -43,7 +44,7 @@ inline constexpr std::uintptr_t kCopyDataPageAddress = 101;
 // "TLWeb/api/Organ/CheckSessionIsTimeout".
 std::string GetSessionCheckUrl(const std::string& strHomeUrl);
 
-class CMainFrame : public platform::ui::Frame {
+class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver {
  public:
   // `app` and `doc` must outlive the frame.
   // `pEarlyEngine` (may be null) goes to the view; it must outlive the frame.
@@ -63,6 +64,10 @@ class CMainFrame : public platform::ui::Frame {
   // The page's theme: frame, accent and text colours, highlighted text 10% darker; the
   // whole frame is redrawn at once.
   void ApplyThemeColors(COLORREF clrTitle, COLORREF clrStatus, COLORREF clrText);
+
+  // A change of the kit's look (32847 to 32849): the saved colours go on again
+  // (CAtelionApp::OnBeforeThemeChange).
+  void on_before_look_change(int look) override;
 
   // The drawing tools' thumbnail of a drawing (main_frame_frames.cpp): their answer (1 with
   // the picture's bytes in `strBytes`), 0 when there is none.

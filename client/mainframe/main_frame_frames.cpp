@@ -1,5 +1,6 @@
 // CMainFrame: the requests for secondary windows (page windows, pop-ups, the design window
-// and the drawing viewers), the About box and the drawing tools' thumbnails.
+// and the drawing viewers), the About box, the drawing tools' thumbnails and the hook
+// before a change of the kit's look.
 #include <filesystem>
 #include <system_error>
 
@@ -67,4 +68,16 @@ int CMainFrame::GetDwgThumbnail(const std::string& strDwgPath, std::string& strB
 int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
   CMainFrame* frame = GetMainFrame();
   return frame ? frame->GetDwgThumbnail(strDwgPath, strBytes) : 0;
+}
+
+void CMainFrame::on_before_look_change(int) {
+  m_app.OnBeforeThemeChange(hwnd());
+}
+
+void CAtelionApp::OnBeforeThemeChange(win::Hwnd hWindow) {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame || frame->hwnd() != hWindow || hWindow == win::kNoWindow)
+    return;
+  if (m_bThemeColorsSet)
+    frame->ApplyThemeColors(m_clrTitle, m_clrStatus, m_clrText);
 }
