@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/measure.h"
 #include "client/app/atelion_app.h"
 #include "client/mainframe/main_frame.h"
 #include "platform/profile/profile.h"
@@ -139,11 +140,6 @@ double Client(testpeers::test_platform::PlatformServer& server) {
   return shown;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -174,8 +170,8 @@ int main() {
     std::printf("round %d: bare Chromium %.0f ms, client %.0f ms\n", round + 1, bare.back(),
                 client.back());
   }
-  const double bare_median = Median(bare);
-  const double client_median = Median(client);
+  const double bare_median = bench::Median(bare);
+  const double client_median = bench::Median(client);
   std::printf("start page shown, median of %d: bare Chromium %.0f ms, client %.0f ms (%.2fx)\n",
               kRounds, bare_median, client_median, client_median / bare_median);
   return 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "client/transfer/dir_list_parser.h"
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/testing/ftp_test_peers.h"
@@ -33,22 +34,12 @@ constexpr int kListingLines = 1'000'000;
 constexpr unsigned kBenchReplyTimeoutSeconds = 60;
 constexpr const char* kCurlTimeoutSeconds = "120";
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Runs curl with `args`; the seconds it took, or -1 when it failed.
 double TimeCurl(const std::string& args) {
   auto start = Clock::now();
   std::string command = std::string("curl -s --max-time ") + kCurlTimeoutSeconds + " " + args;
   int rc = std::system(command.c_str());
-  return rc == 0 ? Seconds(start) : -1;
+  return rc == 0 ? bench::Seconds(start) : -1;
 }
 
 // The seconds of each round, the client's and curl's, for one transfer.
@@ -59,7 +50,7 @@ struct Timings {
 };
 
 void PrintMedian(const Timings& t, double megabytes) {
-  double ours = Median(t.client), curl = Median(t.curl);
+  double ours = bench::Median(t.client), curl = bench::Median(t.curl);
   std::printf("%-18s client %8.1f MB/s   curl %8.1f MB/s   ratio %.2f\n", t.label, megabytes / ours,
               megabytes / curl, curl / ours);
 }
@@ -104,10 +95,10 @@ int main(int argc, char** argv) {
       auto start = Clock::now();
       bool downloaded =
           client.DownloadFile("big.bin", (local / "big.bin").string(), image, passive);
-      download.client.push_back(Seconds(start));
+      download.client.push_back(bench::Seconds(start));
       start = Clock::now();
       bool uploaded = client.UploadFile((local / "big.bin").string(), "up.bin", image, passive);
-      upload.client.push_back(Seconds(start));
+      upload.client.push_back(bench::Seconds(start));
       client.Logout();
       if (!downloaded || !uploaded) {
         std::fprintf(stderr, "transfer failed\n");
@@ -141,7 +132,7 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   for (const std::string& line : lines)
     parsed += parser.Parse(status, line) ? 1 : 0;
-  double seconds = Seconds(start);
+  double seconds = bench::Seconds(start);
   std::printf("listing parser     %.0f lines/s (%zu of %d lines parsed)\n", kListingLines / seconds,
               parsed, kListingLines);
   return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "client/files/progress_dlg.h"
 #include "platform/fs/test_folder.h"
 #include "platform/ui/users/user.h"
@@ -27,26 +28,6 @@ constexpr int kDefaultMegabytes = 200;
 constexpr int kDefaultRounds = 5;
 constexpr const char* kCurlTimeoutSeconds = "300";
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void WriteFile(const stdfs::path& path, long long bytes) {
-  std::ofstream out(path, std::ios::binary);
-  std::string block(1 << 20, '\0');
-  for (size_t i = 0; i < block.size(); ++i)
-    block[i] = static_cast<char>(i * 31 + i / 7);
-  for (long long done = 0; done < bytes; done += static_cast<long long>(block.size()))
-    out.write(block.data(),
-              static_cast<std::streamsize>(std::min<long long>(bytes - done, block.size())));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +42,7 @@ int main(int argc, char** argv) {
   const stdfs::path local = desktop.folder() / "local";
   stdfs::create_directories(pages);
   stdfs::create_directories(local);
-  WriteFile(pages / "big.dwg", static_cast<long long>(megabytes) << 20);
+  bench::WritePatternFile(pages / "big.dwg", static_cast<long long>(megabytes) << 20);
 
   testpeers::test_platform::ServerOptions options;
   options.pages = pages;
@@ -82,7 +63,7 @@ int main(int argc, char** argv) {
     dlg.SetServer(kTransferHttp, "", "", "", "", 80);
     int result = dlg.DownloadFile(url, (local / "dialog.dwg").string(), "");
     // The dialog waits 500 ms on its first timer before it starts: not transfer time.
-    double seconds = Seconds(start) - kStepDelayMs / 1000.0;
+    double seconds = bench::Seconds(start) - kStepDelayMs / 1000.0;
     if (result != 1) {
       std::fprintf(stderr, "the dialog's download failed\n");
       return 1;
@@ -97,10 +78,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "curl failed\n");
       return 1;
     }
-    curl.push_back(Seconds(start));
+    curl.push_back(bench::Seconds(start));
     std::printf("round %d: dialog %.3f s, curl %.3f s\n", round + 1, dialog.back(), curl.back());
   }
-  const double ours = Median(dialog), theirs = Median(curl);
+  const double ours = bench::Median(dialog), theirs = bench::Median(curl);
   std::printf("%d MB over HTTP, median of %d: dialog %.1f MB/s, curl %.1f MB/s, ratio %.2f\n",
               megabytes, rounds, megabytes / ours, megabytes / theirs, theirs / ours);
   return 0;

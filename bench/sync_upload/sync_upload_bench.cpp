@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "client/files/progress_dlg.h"
 #include "client/files/sync_dlg.h"
 #include "client/transfer/testing/ftp_test_peers.h"
@@ -30,22 +31,6 @@ constexpr int kDefaultMegabytes = 200;
 constexpr int kDefaultRounds = 5;
 constexpr const char* kCurlTimeoutSeconds = "300";
 constexpr const char* kBucket = "bench";
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void WriteFile(const stdfs::path& path, long long bytes) {
-  std::ofstream out(path, std::ios::binary);
-  std::string block(1 << 20, '\0');
-  for (size_t i = 0; i < block.size(); ++i)
-    block[i] = static_cast<char>(i * 31 + i / 7);
-  for (long long done = 0; done < bytes; done += static_cast<long long>(block.size()))
-    out.write(block.data(),
-              static_cast<std::streamsize>(std::min<long long>(bytes - done, block.size())));
-}
 
 // The dialog, timing its run and closing itself after it.
 class CTimedSync : public CDlgSync {
@@ -88,7 +73,7 @@ int main(int argc, char** argv) {
   const stdfs::path local = desktop.folder() / "big.dwg";
   stdfs::create_directories(root / "up");
   stdfs::create_directories(work);
-  WriteFile(local, static_cast<long long>(megabytes) << 20);
+  bench::WritePatternFile(local, static_cast<long long>(megabytes) << 20);
   ui::DefaultUser user;  // a failure's box takes its default button
   ui::ScopedUser installed(&user);
 
@@ -128,7 +113,8 @@ int main(int argc, char** argv) {
     std::printf("round %d: dialog FTP %.3f s, curl FTP %.3f s, dialog object storage %.3f s\n",
                 round + 1, ours, theirs, oss);
   }
-  const double ours = Median(dialogFtp), theirs = Median(curlFtp), oss = Median(dialogOss);
+  const double ours = bench::Median(dialogFtp), theirs = bench::Median(curlFtp),
+               oss = bench::Median(dialogOss);
   std::printf(
       "%d MB, median of %d: FTP dialog %.1f MB/s, curl %.1f MB/s, ratio %.2f; "
       "object storage dialog %.1f MB/s\n",

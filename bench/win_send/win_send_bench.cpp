@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/measure.h"
 #include "platform/fs/test_folder.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/win/messages.h"
@@ -57,11 +58,6 @@ int RunReceiver() {
   while (win::get_message(&msg))
     win::dispatch_message(msg);
   return 0;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 bool ReadAll(int fd, char* buffer, std::size_t size) {
@@ -183,8 +179,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double ours = Median(rates);
-  const double reference = Median(raw);
+  const double ours = bench::Median(rates);
+  const double reference = bench::Median(raw);
   std::printf("Cross-process SendMessage of a %u-byte WM_COPYDATA, median of %d rounds of %d\n",
               kPayloadBytes, rounds, kRoundTripsPerRound);
   std::printf("  SendMessage:            %10.0f round trips/s\n", ours);

@@ -57,7 +57,8 @@ bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObjec
   info.m_strRemotePath = GetJsonString(fileObject, "FTPPath");
   info.m_strFileName = fileName;
   if (form == Form::kReference) {
-    info.m_strMakeReadOnly = GetJsonInt(fileObject, "IsNeedSetReadOnly") == 0 ? "1" : "0";
+    // One character assigned as such: GCC warns falsely (-Wrestrict) on a literal here.
+    info.m_strMakeReadOnly.assign(1, GetJsonInt(fileObject, "IsNeedSetReadOnly") == 0 ? '1' : '0');
   } else {
     info.m_strOwnerUserId =
         form == Form::kStandard ? std::string() : GetJsonString(fileObject, "OwnerUserId");

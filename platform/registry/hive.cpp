@@ -217,7 +217,9 @@ Result<KeyNode> parse_hive(std::string_view file_text) {
     if (fields[0] == "K" && fields.size() == 2) {
       std::vector<std::string> path;
       for (std::string_view component : split(fields[1], '\\')) {
-        if (component.empty() || !unescape(component, name))
+        // A zero byte or a back-slash decoded from an escape names a key no call can open.
+        if (component.empty() || !unescape(component, name) ||
+            name.find_first_of(std::string_view("\0\\", 2)) != std::string::npos)
           return corrupt(i + 1, "bad key path");
         path.push_back(name);
       }
@@ -228,7 +230,8 @@ Result<KeyNode> parse_hive(std::string_view file_text) {
     } else if (fields[0] == "V" && fields.size() == 4) {
       NamedValue named;
       if (fields[1] != kDefaultValueName) {
-        if (fields[1].empty() || !unescape(fields[1], named.name)) {
+        if (fields[1].empty() || !unescape(fields[1], named.name) ||
+            named.name.find('\0') != std::string::npos) {
           return corrupt(i + 1, "bad value name");
         }
       }

@@ -45,7 +45,7 @@ TEST(HiveFileTest, NamesAreEscapedByteForByte) {
     std::string in_file;
   } const cases[] = {
       {"Az09", "Az09"},
-      {"\x00\x01\x1F"s, "%00%01%1F"},
+      {"\x01\x1F"s, "%01%1F"},  // a zero byte is refused (below)
       {" \t\n\v\f\r", "%20%09%0A%0B%0C%0D"},
       {"!\"#$%&'()*+,/:;<=>?@[\\]^`{|}", "!\"#$%25&'()*+,/:;<=>?%40[%5C]^`{|}"},
       {"-._~", "-._~"},
@@ -81,6 +81,10 @@ TEST(HiveFileTest, RefusesFilesThatAreCutOffOrDamaged) {
       {"missing field", "atelion-registry 1\nV Name 1\nend\n"},
       {"empty key name", "atelion-registry 1\nK Software\\\\X\nend\n"},
       {"bad escape", "atelion-registry 1\nV Na%4 1 -\nend\n"},
+      // Names no key or value can have: the calls refuse them, so nothing could be read.
+      {"zero byte in a key name", "atelion-registry 1\nK Soft%00ware\nend\n"},
+      {"back-slash in a key name", "atelion-registry 1\nK Soft%5Cware\nend\n"},
+      {"zero byte in a value name", "atelion-registry 1\nV Na%00me 1 -\nend\n"},
       {"raw space", "atelion-registry 1\nK Soft ware\nend\n"},
       {"value twice", "atelion-registry 1\nV A 1 -\nV a 1 -\nend\n"},
       {"unknown record", "atelion-registry 1\nX y\nend\n"},

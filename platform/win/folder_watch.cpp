@@ -32,6 +32,12 @@ struct FolderWatcher::Watch {
 };
 
 FolderWatcher::FolderWatcher() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  // Without its window the kit watches nothing: watch_folder says so.
+  notify_window_ = make_notify_window();
+  reader_ = std::thread([this] { read_loop(); });
+}
+
+Hwnd FolderWatcher::make_notify_window() {
   CreateParams params;
   params.class_name = kNotifyWindowClass;
   auto made = create_window(params, [this](Hwnd, Uint message, WParam, LParam) -> LResult {
@@ -39,10 +45,7 @@ FolderWatcher::FolderWatcher() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
       deliver_queued();
     return 0;
   });
-  // Without its window the kit watches nothing: watch_folder says so.
-  if (made.ok())
-    notify_window_ = made.value();
-  reader_ = std::thread([this] { read_loop(); });
+  return made.ok() ? made.value() : kNoWindow;
 }
 
 FolderWatcher::~FolderWatcher() {
@@ -64,7 +67,15 @@ FolderWatcher::~FolderWatcher() {
 }
 
 Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler& handler) {
-  if (notify_window_ == kNoWindow || !wake_.valid())
+  if (maker_.on_owning_thread() && !is_window(current_notify_window())) {
+    // The window went with the thread's desktop (a desktop that ended and a new one, as
+    // between tests): without a new one every notice would be lost.
+    const Hwnd made = make_notify_window();
+    std::lock_guard lock(mutex_);
+    notify_window_ = made;
+    wake_posted_ = false;
+  }
+  if (current_notify_window() == kNoWindow || !wake_.valid())
     return kErrorInvalidWindowHandle;
   auto tree = detail::FolderTree::open(folder);
   if (!tree.ok())
@@ -92,6 +103,11 @@ Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler&
   queue_notices(watch, started);
   wake_reader();
   return 0;
+}
+
+Hwnd FolderWatcher::current_notify_window() const {
+  std::lock_guard lock(mutex_);
+  return notify_window_;
 }
 
 bool FolderWatcher::is_watched(const std::string& folder) const {
@@ -186,6 +202,7 @@ void FolderWatcher::queue_notices(const std::shared_ptr<Watch>& watch,
   if (notices.empty())
     return;
   bool post = false;
+  Hwnd window = kNoWindow;
   {
     std::lock_guard lock(mutex_);
     if (watch->cancelled)
@@ -194,8 +211,9 @@ void FolderWatcher::queue_notices(const std::shared_ptr<Watch>& watch,
       queued_.emplace_back(watch, std::move(notice));
     post = !wake_posted_;
     wake_posted_ = true;
+    window = notify_window_;
   }
-  if (post && !post_message(notify_window_, kWmDeliverNotices, 0, 0).ok()) {
+  if (post && !post_message(window, kWmDeliverNotices, 0, 0).ok()) {
     std::lock_guard lock(mutex_);
     wake_posted_ = false;  // the window is gone with its thread: nobody takes them
   }

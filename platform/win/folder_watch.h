@@ -99,6 +99,9 @@ class FolderWatcher {
   struct Watch;
   using Notice = std::pair<std::shared_ptr<Watch>, detail::FolderNotice>;
 
+  // The hidden window on the making thread; kNoWindow when it could not be made.
+  Hwnd make_notify_window();
+  Hwnd current_notify_window() const;
   void read_loop();
   void queue_notices(const std::shared_ptr<Watch>& watch,
                      std::vector<detail::FolderNotice>& notices);
@@ -111,11 +114,11 @@ class FolderWatcher {
   void wake_reader();
 
   ThreadChecker maker_;  // the making thread: construction, destruction, delivery
-  Hwnd notify_window_ = kNoWindow;
-  UniqueFd wake_;  // eventfd that wakes the reader thread
+  UniqueFd wake_;        // eventfd that wakes the reader thread
   // Held while a handler runs, so that a stop from another thread waits for it.
   std::recursive_mutex delivering_;
-  mutable std::mutex mutex_;  // the kit's lock: everything below
+  mutable std::mutex mutex_;        // the kit's lock: everything below
+  Hwnd notify_window_ = kNoWindow;  // made again on the making thread when its desktop ended
   std::condition_variable reader_caught_up_;
   std::vector<std::shared_ptr<Watch>> watches_;
   std::deque<Notice> queued_;

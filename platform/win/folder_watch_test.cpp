@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,21 @@ TEST_F(FolderWatchTest, WatchingAgainHandsTheFolderToTheNewHandler) {
   EXPECT_EQ(second.lines.back(), "added " + (tree_ / "a.txt").native());
   // The first watch ended before its start was delivered.
   EXPECT_TRUE(first.lines.empty());
+}
+
+// A kit made on one desktop and used on the next (an application object that outlives a
+// test's desktop) makes its hidden window again, so notices still arrive.
+TEST(FolderWatchDesktopTest, AKitMadeOnAnEndedDesktopStillDelivers) {
+  std::optional<testing::TestDesktop> first(std::in_place);
+  FolderWatcher watcher;
+  first.reset();
+  testing::TestDesktop second;
+  fs::ScratchFolder scratch{"atwatch"};
+  NoticeRecorder recorder;
+  ASSERT_EQ(watcher.watch_folder(scratch.path(), recorder), 0u);
+  std::ofstream(scratch / "a.dwg") << "";
+  EXPECT_TRUE(
+      PumpUntil([&] { return Contains(recorder.lines, "added " + (scratch / "a.dwg").native()); }));
 }
 
 }  // namespace
