@@ -9,6 +9,7 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/testing/outside_controls.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/com/runtime.h"
 #include "platform/outside_controls/outside_control_ids.h"
@@ -31,30 +32,15 @@ using namespace mainframe;
 
 constexpr const char* kCopyTime = "2024-05-06 07:08:09";
 
-void Pump() {
-  win::Msg msg;
-  while (win::peek_message(&msg, win::PM_REMOVE))
-    if (msg.message != win::WM_QUIT)
-      win::dispatch_message(msg);
-}
-
-std::vector<std::string> JournalLines() {
-  std::ifstream in(oc::journal_path());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
+using mainframe::testing::JournalLines;
+using mainframe::testing::RunComRegister;
 class CadViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
     ui::set_app_caption("Atelion");
     win::use_virtual_clock();
-    auto child = testkit::ChildProcess::Start(COM_REGISTER, {"/32", "/s", OUTSIDE_CONTROLS});
-    ASSERT_TRUE(child.ok()) << child.error().message;
-    ASSERT_EQ(child.value().Wait(60000), 0);
+    RunComRegister(COM_REGISTER, OUTSIDE_CONTROLS, {"/32"});
     copy_ = (desktop_.folder() / "plan.dwg").string();
     std::ofstream(copy_) << "0\nEOF\n";
     ASSERT_TRUE(SetFileTimeFromText(copy_, kCopyTime));
@@ -68,7 +54,7 @@ class CadViewTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
-    Pump();
+    mainframe::testing::PumpMessages();
     win::use_real_clock();
   }
   // Opens a viewer (906, or 911 for mark-up) and lets its timer tick; the journal since.
@@ -77,9 +63,9 @@ class CadViewTest : public ::testing::Test {
     win::send_message(window_->frame->hwnd(), WM_CLIENT_COMMAND,
                       bMarkup ? CLCMD_MARK_DWG_VIEWER : CLCMD_OPEN_DWG_VIEWER, 0);
     win::advance_virtual_clock(kOpenDrawingDelayMs);
-    Pump();
+    mainframe::testing::PumpMessages();
     win::advance_virtual_clock(kOpenDrawingDelayMs);  // the timer ticks once only
-    Pump();
+    mainframe::testing::PumpMessages();
     return JournalLines();
   }
 
@@ -163,9 +149,7 @@ TEST_F(CadViewTest, TheTickHandsOverTheCurrentCopyOrTheAddressByTypeAndMode) {
 }
 
 TEST_F(CadViewTest, AViewerThatCannotBeMadeLeavesAnEmptyWindow) {
-  auto child = testkit::ChildProcess::Start(COM_REGISTER, {"/u", "/32", "/s", OUTSIDE_CONTROLS});
-  ASSERT_TRUE(child.ok()) << child.error().message;
-  ASSERT_EQ(child.value().Wait(60000), 0);
+  RunComRegister(COM_REGISTER, OUTSIDE_CONTROLS, {"/u", "/32"});
   user_.answer(kViewerFailedText, ui::IDOK);
   EXPECT_TRUE(Open(false).empty());
   EXPECT_EQ(user_.message_lines(),

@@ -7,6 +7,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
+#include "client/mainframe/testing/outside_controls.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/paint/image.h"
@@ -39,9 +40,7 @@ TEST(DwgThumbnailTest, ADrawingGivesAPictureThatShowsItAndAnythingElseNone) {
   std::string bytes;
   EXPECT_EQ(app.GetDwgThumbnail("plan.dwg", bytes), 0) << "no main window yet";
 
-  auto child = testkit::ChildProcess::Start(COM_REGISTER, {"/32", "/s", OUTSIDE_CONTROLS});
-  ASSERT_TRUE(child.ok()) << child.error().message;
-  ASSERT_EQ(child.value().Wait(60000), 0);
+  mainframe::testing::RunComRegister(COM_REGISTER, OUTSIDE_CONTROLS, {"/32"});
   const fs::path drawing = desktop.folder() / "plan.dwg";
   const std::string make =
       "PATH=\"$(getconf PATH)\" python3 -c \"import ezdxf, sys; d = ezdxf.new('R2004'); "

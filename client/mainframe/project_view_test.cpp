@@ -12,6 +12,7 @@
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/file_frame.h"
 #include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/testing/outside_controls.h"
 #include "platform/com/runtime.h"
 #include "platform/outside_controls/outside_control_ids.h"
 #include "platform/profile/profile.h"
@@ -30,21 +31,8 @@ namespace win = platform::win;
 namespace oc = platform::outside_controls;
 using namespace mainframe;
 
-void Pump() {
-  win::Msg msg;
-  while (win::peek_message(&msg, win::PM_REMOVE))
-    if (msg.message != win::WM_QUIT)
-      win::dispatch_message(msg);
-}
-
-std::vector<std::string> JournalLines() {
-  std::ifstream in(oc::journal_path());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
+using mainframe::testing::JournalLines;
+using mainframe::testing::RunComRegister;
 class ProjectViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,16 +47,12 @@ class ProjectViewTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
-    Pump();
+    mainframe::testing::PumpMessages();
   }
   // The registration program, in the 32-bit view (the client's) unless told otherwise.
   void Register(bool b32BitView = true) {
-    std::vector<std::string> args = {"/s", OUTSIDE_CONTROLS};
-    if (b32BitView)
-      args.insert(args.begin(), "/32");
-    auto child = testkit::ChildProcess::Start(COM_REGISTER, args);
-    ASSERT_TRUE(child.ok()) << child.error().message;
-    ASSERT_EQ(child.value().Wait(60000), 0);
+    RunComRegister(COM_REGISTER, OUTSIDE_CONTROLS,
+                   b32BitView ? std::vector<std::string>{"/32"} : std::vector<std::string>{});
   }
   void Set(const char* section, const char* key, const char* value,
            const char* file = kClientUserIniName) {
