@@ -14,6 +14,14 @@ else()
   set(atelion_thread_checks_default OFF)
 endif()
 option(ATELION_THREAD_CHECKS "Abort on calls from the wrong thread" ${atelion_thread_checks_default})
+# A full build from nothing (CI's) compiles the product's sources in batches, which parses each
+# header once per batch rather than once per file; test programs stay one object per file.
+# Off for builds that are edited and rebuilt, where a batch recompiles for every change.
+option(ATELION_UNITY "Compile each product target's sources in batches" OFF)
+if(ATELION_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
 
 add_library(atelion_options INTERFACE)
 target_compile_options(atelion_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)

@@ -32,6 +32,8 @@ function(atelion_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE atelion_base ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${ATELION_TEST_COMPILE_OPTIONS})
+  # Test files declare their fixtures and helpers at namespace scope, under the same names.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_definitions(${name} PRIVATE ATELION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ATELION_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # A ThreadSanitizer build runs only the programs whose tests cross threads; the others are

@@ -3,11 +3,23 @@
 #include <fstream>
 
 #include "control/atelion_doc.h"
+#include "control/control_engine.h"
+#include "control/vistrel_ctrl.h"
+#include "control/web_client.h"
+#include "platform/win/windows.h"
 
 namespace control {
 
+namespace win = platform::win;
+
 bool CAtelionDoc::OnOpenDocument(const std::string& path) {
   return static_cast<bool>(std::ifstream(path, std::ios::binary));
+}
+
+CAtelionView::~CAtelionView() {
+  // The browser's window goes with the view.
+  if (m_browser)
+    m_browser->close(true);
 }
 
 void CAtelionView::Navigate(const std::string& address) {
@@ -16,6 +28,39 @@ void CAtelionView::Navigate(const std::string& address) {
   // The window's text shows the address, as the page's title would until it loads.
   set_text(address);
   invalidate();
+  if (!m_pControl)
+    return;
+  // Made, or being made: the browser loads the address (once it exists).
+  if (m_pClient) {
+    m_pClient->LoadOrKeep(address);
+    return;
+  }
+  m_hFrame = win::get_parent(hwnd());
+  platform::web::Engine* engine =
+      theEngine().Acquire(m_pControl, m_pControl->GetCacheFolder(), address);
+  if (!engine)
+    return;  // the page does not appear; a later address tries again
+  m_pClient = theEngine().MakeClient(m_hFrame);
+  platform::web::BrowserSettings settings;
+  settings.parent = hwnd();
+  settings.rect = client_rect();
+  settings.url = address;
+  settings.client = m_pClient;
+  auto browser = engine->create_browser(settings);
+  if (browser.ok())
+    m_browser = std::move(browser).value();
+}
+
+std::shared_ptr<platform::web::Browser> CAtelionView::GetBrowser() const {
+  if (!m_pClient || !m_pClient->GetBrowser())
+    return nullptr;
+  return m_browser;
+}
+
+void CAtelionView::OnSize(int width, int height) {
+  // Also while the browser is being made: it was placed at the view's former size.
+  if (m_browser)
+    m_browser->set_bounds({0, 0, width, height});
 }
 
 bool CAtelionView::on_erase_background(platform::ui::Canvas&) {
@@ -28,6 +73,15 @@ void CAtelionView::on_paint(platform::ui::Canvas& canvas) {
   canvas.fill_rect(bounds, platform::ui::rgb(255, 255, 255));
   canvas.draw_text(m_strAddress, {8, 8, bounds.right - 8, bounds.bottom - 8},
                    platform::ui::DT_NOPREFIX);
+}
+
+win::LResult CAtelionView::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
+  if (message == win::WM_SIZE) {
+    const win::LResult result = Window::window_proc(message, wparam, lparam);
+    OnSize(static_cast<int>(lparam & 0xFFFF), static_cast<int>((lparam >> 16) & 0xFFFF));
+    return result;
+  }
+  return Window::window_proc(message, wparam, lparam);
 }
 
 }  // namespace control

@@ -1,6 +1,7 @@
 #include "control/vistrel_app.h"
 
 #include "common/handoff/codes.h"
+#include "control/vistrel_ctrl.h"
 #include "control/vistrel_resources.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
@@ -34,7 +35,14 @@ bool CVistrelApp::InitInstance() {
 }
 
 int CVistrelApp::ExitInstance() {
+  // An engine a host left running when it unloads the module ends with the module's
+  // objects (control_engine.h).
   return 0;
+}
+
+void CVistrelApp::set_current_control(CVistrelCtrl* control) {
+  m_pCurrentControl = control;
+  m_hCurrentFrame = control ? control->GetFrameWindow() : platform::win::kNoWindow;
 }
 
 bool CVistrelApp::PostClientCommand(platform::win::Hwnd frame, int code, std::string path,

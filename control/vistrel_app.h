@@ -5,6 +5,7 @@
 // which the file extension queues from the browser engine's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -35,7 +36,10 @@ class CVistrelApp {
   int ExitInstance();
 
   CVistrelCtrl* current_control() const { return m_pCurrentControl; }
-  void set_current_control(CVistrelCtrl* control) { m_pCurrentControl = control; }
+  // Also notes the control's frame window (none without a control or frame).
+  void set_current_control(CVistrelCtrl* control);
+  // The frame window of the current control, for the file extension. Thread: any.
+  platform::win::Hwnd current_frame_window() const { return m_hCurrentFrame.load(); }
   const std::string& registry_key() const { return m_strRegistryKey; }
   const std::string& cache_folder() const { return m_strCacheFolder; }
   const std::string& cookie_folder() const { return m_strCookieFolder; }
@@ -53,6 +57,7 @@ class CVistrelApp {
 
  private:
   CVistrelCtrl* m_pCurrentControl = nullptr;
+  std::atomic<platform::win::Hwnd> m_hCurrentFrame{platform::win::kNoWindow};
   std::string m_strRegistryKey;
   std::string m_strCacheFolder;
   std::string m_strCookieFolder;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "control/atelion_view.h"
+#include "control/control_engine.h"
 #include "control/dlg_about.h"
 #include "control/main_frame.h"
 #include "control/vistrel_app.h"
@@ -205,6 +206,7 @@ int CVistrelCtrl::CreateFrame() {
   theApp().set_current_control(this);
   m_wndDFV.SetAddress(m_strCurrentAddress);
   m_wndDFV.Create(this);
+  theApp().set_current_control(this);  // now with its frame window
   if (CDFVDocTemplate* doc_template = m_wndDFV.GetTemplate()) {
     if (CAtelionView* view = doc_template->GetFirstView())
       ui::set_focus(view->hwnd());
@@ -218,6 +220,12 @@ void CVistrelCtrl::ApplyStartState() {
   // Applied once; the text stays for the next save.
   m_bToolbarStatePending = false;
   m_events.fire(eventidOnInit);
+}
+
+win::Hwnd CVistrelCtrl::GetFrameWindow() {
+  CDFVDocTemplate* doc_template = m_wndDFV.Exists() ? m_wndDFV.GetTemplate() : nullptr;
+  CMainFrame* frame = doc_template ? doc_template->GetFrame() : nullptr;
+  return frame ? frame->hwnd() : win::kNoWindow;
 }
 
 win::Hwnd CVistrelCtrl::GetHostWindow() {
@@ -325,13 +333,16 @@ void CVistrelCtrl::OnDestroy() {
   RestoreFromFullWindow();
   m_wndDFV.DestroyInner();
   m_bFrameCreated = false;
+  if (theApp().current_control() == this)
+    theApp().set_current_control(this);  // the frame window is gone
 }
 
 void CVistrelCtrl::on_close(com::SaveOption) {
   destroy_window();
   if (theApp().current_control() == this)
     theApp().set_current_control(nullptr);
-  // The browser engine's shutdown comes with the view's browser.
+  // The windows are gone: the engine is shut down unless another control still uses it.
+  theEngine().Release(this);
   m_events.clear();
 }
 

@@ -30,6 +30,8 @@ class CVistrelCtrl final : public platform::com::ControlBase {
   bool IsFullWindow() const { return m_bFullWindow; }
   int GetSkinNumber() const { return m_nSkin; }
   const std::string& GetCacheFolder() const { return m_strCacheFolder; }
+  // The inner frame's window; none before the frame is made and after it is gone.
+  platform::win::Hwnd GetFrameWindow();
   CDFVCtrl& InnerWindow() { return m_wndDFV; }
 
   // The dispatch members.

@@ -73,6 +73,8 @@ win::Hwnd find_below(win::Hwnd root, std::string_view class_name) {
 class VistrelCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The control's browser engine keeps every request on loopback.
+    ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
     platform::Result<void> registered = com::register_server(VISTREL_OCX);
     ASSERT_TRUE(registered.ok()) << registered.error().message;
     ui::FrameParams params;

@@ -20,6 +20,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
+#include "testpeers/platform/platform_server.h"
 
 extern char** environ;
 
@@ -79,6 +80,8 @@ TEST(StartSettingsTest, OnlyTheHostAndKeyOfTheAddressChange) {
 class VistrelTestDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The control's browser engine keeps every request on loopback.
+    ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
     platform::Result<void> registered = com::register_server(VISTREL_OCX);
     ASSERT_TRUE(registered.ok()) << registered.error().message;
     RegisterVistrelTestResources();
@@ -137,6 +140,7 @@ TEST_F(VistrelTestDlgTest, ShowsTheControlAtThePlaceholderAndBothAboutBoxes) {
 // The program as a process: found by its window, driven by messages as a person would.
 class VistrelTestProcess : public ::testing::Test {
  protected:
+  void SetUp() override { ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1); }
   void TearDown() override {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
@@ -209,6 +213,60 @@ TEST_F(VistrelTestProcess, ShowsTheControlAndTheAboutBoxFromTheSystemMenu) {
   ASSERT_TRUE(win::post_message(window, win::WM_COMMAND, win::IDCANCEL, 0).ok());
   EXPECT_EQ(wait_exit(), 0);
   EXPECT_FALSE(win::is_window(control));
+}
+
+// Its start page, from the host and key of "VistrelTest.ini" beside the program, shows in
+// the control; closing the window leaves no Chromium behind.
+TEST_F(VistrelTestProcess, ShowsItsStartPageAndLeavesNoBrowserBehind) {
+  {
+    com::ApartmentScope apartment;
+    ASSERT_TRUE(com::register_server(VISTREL_OCX).ok());
+  }
+  testpeers::test_platform::ServerOptions options;
+  options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "controltest/testdata/pages";
+  auto server = testpeers::test_platform::PlatformServer::start(options);
+  ASSERT_TRUE(server.ok()) << server.error().message;
+  testpeers::test_platform::Reply shown;
+  shown.body = "ok";
+  ASSERT_TRUE(server.value().set_reply("GET", "/__page_shown", shown).ok());
+  // A copy of the program with its settings beside it.
+  const std::filesystem::path program = desktop_.folder() / "VistrelTest" / "vistreltest";
+  std::filesystem::create_directories(program.parent_path());
+  std::filesystem::copy_file(VISTRELTEST, program);
+  std::ofstream(program.parent_path() / "VistrelTest.ini", std::ios::binary)
+      << "[Platform]\r\nHost=127.0.0.1:" << server.value().port()
+      << "\r\nSessionKey=6F9619FF-8B86-D011-B42D-00C04FC964FF\r\n";
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  const win::Hwnd window = wait_for_window("VistrelTest");
+  ASSERT_NE(window, win::kNoWindow);
+  bool page_shown = false;
+  for (int i = 0; i < 2400 && !page_shown; ++i) {
+    page_shown = server.value().saw_request("/__page_shown");
+    if (!page_shown)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(page_shown);
+  auto requests = server.value().requests();
+  ASSERT_TRUE(requests.ok());
+  bool start_page = false;
+  for (const auto& request : requests.value())
+    start_page = start_page || (request.path == "/TLWeb/Application/Design/ClientUI/TKMain.html" &&
+                                request.query ==
+                                    "UserId=1&SessionKey=6F9619FF-8B86-D011-B42D-"
+                                    "00C04FC964FF");
+  EXPECT_TRUE(start_page);
+  ASSERT_TRUE(win::post_message(window, win::WM_COMMAND, win::IDCANCEL, 0).ok());
+  EXPECT_EQ(wait_exit(), 0);
+  // No Chromium of this machine root is left.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(line.find("chromium") != std::string::npos &&
+                 line.find(desktop_.folder().string()) != std::string::npos)
+        << line;
+  }
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr platform::win::Uint kWmCommand = 0x0111;  // WM_COMMAND
-
 std::string WithSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/')
     folder.push_back('/');
@@ -91,6 +89,6 @@ bool CAtelionApp::CheckClientUpdate() {
     return false;
   if (m_hMainWnd != platform::win::kNoWindow)
     // A window gone meanwhile has no use for the message.
-    (void)platform::win::post_message(m_hMainWnd, kWmCommand, kCommandUpdate, 0);
+    (void)platform::win::post_message(m_hMainWnd, platform::win::WM_COMMAND, kCommandUpdate, 0);
   return true;
 }

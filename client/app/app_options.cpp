@@ -10,8 +10,7 @@ namespace win = platform::win;
 
 namespace {
 
-constexpr win::Uint kWmCommand = 0x0111;  // WM_COMMAND
-constexpr win::Uint kWmClose = 0x0010;    // WM_CLOSE
+constexpr win::Uint kWmClose = 0x0010;  // WM_CLOSE
 constexpr const char* kNoWorkFolderText = "尚未设定工作文件夹，是否现在设定？";
 constexpr const char* kAddressChangedText = "登录地址发生改变，软件将重新进入！";
 constexpr const char* kRestartSwitch = "-clear";
@@ -30,7 +29,7 @@ std::string WithoutScheme(const std::string& homeUrl) {
 void CAtelionApp::AskToSetWorkFolder() {
   int answer = ui::app_message_box(kNoWorkFolderText, ui::MB_YESNO | ui::MB_ICONQUESTION);
   if (answer == ui::IDYES && m_hMainWnd != win::kNoWindow)
-    win::send_message(m_hMainWnd, kWmCommand, kCommandOptions, 0);
+    win::send_message(m_hMainWnd, platform::win::WM_COMMAND, kCommandOptions, 0);
 }
 
 int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange) {

@@ -1,4 +1,5 @@
 #include "client/files/file_client.h"
+#include "client/files/upload_text.h"
 
 #include <filesystem>
 
@@ -19,10 +20,6 @@ namespace {
 
 std::string WithSeparator(const std::string& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
-
-std::string FileNameOf(const std::string& path) {
-  return stdfs::path(path).filename().string();
 }
 
 std::uint32_t ReadU32(const std::string& bytes) {
@@ -107,7 +104,7 @@ int CFileClient::PasteFiles(const std::string& folder, const std::string& allowe
   const std::string target = WithSeparator(folder);
   std::vector<std::string> targets;
   for (const std::string& file : taken)
-    targets.push_back(MakeCopyFileName(target, FileNameOf(file)));
+    targets.push_back(MakeCopyFileName(target, GetFileNameOfPath(file)));
   return ShellResult(shell::sh_file_operation({m_owner, isMove ? shell::FO_MOVE : shell::FO_COPY,
                                                taken, targets, shell::FOF_MULTIDESTFILES}));
 }
@@ -125,7 +122,7 @@ int CFileClient::ImportFiles(std::vector<std::string>& paths, std::string& folde
   }
   std::vector<std::string> all, sources, targets;
   for (const std::string& path : paths) {
-    std::string target = work + FileNameOf(path);
+    std::string target = work + GetFileNameOfPath(path);
     all.push_back(target);
     // A file that already lies in the folder is not copied onto itself.
     if (platform::text::to_lower(target) != platform::text::to_lower(path)) {

@@ -1,6 +1,7 @@
 // The dialog's entry operations, its steps and its painting; the transports are in
 // progress_dlg_http.cpp and progress_dlg_ftp.cpp.
 #include "client/files/progress_dlg.h"
+#include "client/files/upload_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,10 +31,6 @@ namespace objstore = platform::objstore;
 namespace stdfs = std::filesystem;
 
 namespace {
-
-std::string FileNameOf(const std::string& path) {
-  return stdfs::path(path).filename().string();
-}
 
 // The last `count` characters of a UTF-8 text.
 std::string LastChars(const std::string& text, size_t count) {
@@ -303,7 +300,7 @@ void CProgressDlg::TransferFile() {
   if (i < m_arrReadOnly.size() && m_arrReadOnly[i] == "1")
     protect = true;
   m_strLocalFile = local;
-  m_bstrHeaderName = FileNameOf(local);
+  m_bstrHeaderName = GetFileNameOfPath(local);
   m_strModifyTime = i < m_arrModifyTime.size() ? m_arrModifyTime[i] : std::string();
   SetStatus(LoadFormat(IDS_CONNECTING, m_bstrServer));
   m_bStopped = false;

@@ -24,7 +24,6 @@ constexpr const char* kConnectingService = "连接服务...";
 constexpr const char* kSubmitting = "提交数据";
 constexpr const char* kSyncDone = "同步完成";
 constexpr const char* kAddressError = "地址错误";
-constexpr int kStatusOk = 200;
 
 // Types whose shell thumbnail goes with the registration.
 bool HasShellThumbnail(const std::string& ext) {
@@ -200,7 +199,7 @@ bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
   }
   if (!thumbnail.empty())
     http.AddJsonString("ThumbData", Base64Encode(thumbnail));
-  return http.PostJson(url, error) == kStatusOk;
+  return http.PostJson(url, error) == kHttpStatusOk;
 }
 
 bool CDlgSync::PostDwgInfo() {
@@ -213,7 +212,7 @@ bool CDlgSync::PostDwgInfo() {
     CJsonHttpClient http;
     http.SetJsonBody((*m_pDwgInfoList)[i]);
     std::string message;
-    if (http.PostJson(url, message) != kStatusOk)
+    if (http.PostJson(url, message) != kHttpStatusOk)
       allPosted = false;
     SetBarPos(101 + static_cast<int>(i));
     m_grid.invalidate();

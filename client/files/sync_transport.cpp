@@ -15,7 +15,7 @@ namespace objstore = platform::objstore;
 
 namespace {
 
-constexpr int kStatusOk = 200;
+constexpr int kObjectStorageOk = 200;
 
 std::string WithMessage(const char* format, std::string_view message) {
   return platform::text::format(format, std::string(message).c_str());
@@ -77,7 +77,7 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
   objstore::Table* headers = nullptr;
   const objstore::Status started =
       InitOssMultipartUpload(options, m_bstrBucket.c_str(), key.c_str(), &uploadId, &headers);
-  if (started.code != kStatusOk) {
+  if (started.code != kObjectStorageOk) {
     error = WithMessage(kOssConnectFailedFormat, started.message());
     return false;
   }
@@ -96,7 +96,7 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
     const objstore::UploadFile range{item.m_strLocalPath, start, end};
     const objstore::Status sent = objstore::upload_part_from_file(*options, m_bstrBucket, key,
                                                                   uploadId, part, range, &headers);
-    if (sent.code != kStatusOk) {
+    if (sent.code != kObjectStorageOk) {
       error = WithMessage(kOssPartFailedFormat, sent.message());
       return false;
     }
@@ -115,7 +115,7 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
   objstore::ListUploadPartParams* listed = objstore::create_list_upload_part_params(pool);
   const objstore::Status listing =
       objstore::list_upload_part(*options, m_bstrBucket, key, uploadId, *listed, &headers);
-  if (listing.code != kStatusOk) {
+  if (listing.code != kObjectStorageOk) {
     error = std::string(listing.message());
     return false;
   }
@@ -125,7 +125,7 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
     parts.push_back({p.part_number, p.etag});
   const objstore::Status completed = objstore::complete_multipart_upload(
       *options, m_bstrBucket, key, uploadId, parts, nullptr, &headers);
-  if (completed.code != kStatusOk) {
+  if (completed.code != kObjectStorageOk) {
     error = std::string(completed.message());
     return false;
   }

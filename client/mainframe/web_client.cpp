@@ -1,38 +1,15 @@
 #include "client/mainframe/web_client.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/popup_policy.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
-#include "platform/ui/users/message_box.h"
 
-namespace ui = platform::ui;
 namespace web = platform::web;
 
 CWebClient::CWebClient(CAtelionApp& app) : m_app(app) {}
-
-CWebClient::Browser* CWebClient::GetBrowser() const {
-  std::lock_guard lock(m_mutex);
-  return m_mainBrowser;
-}
-
-int CWebClient::BrowserCount() const {
-  std::lock_guard lock(m_mutex);
-  return static_cast<int>(m_browsers.size());
-}
-
-bool CWebClient::WaitUntilAllClosed(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(m_mutex);
-  return m_allClosed.wait_for(lock, timeout, [this] { return m_browsers.empty(); });
-}
-
-bool CWebClient::IsClosing() const {
-  std::lock_guard lock(m_mutex);
-  return m_bClosing;
-}
 
 // -- life span ---------------------------------------------------------------------------
 
@@ -53,27 +30,6 @@ bool CWebClient::on_before_popup(Browser&, const FrameInfo&, const web::PopupReq
   return true;
 }
 
-void CWebClient::on_after_created(Browser& browser) {
-  std::lock_guard lock(m_mutex);
-  m_browsers.push_back(&browser);
-  if (!m_mainBrowser)
-    m_mainBrowser = &browser;
-}
-
-bool CWebClient::do_close(Browser&) {
-  std::lock_guard lock(m_mutex);
-  if (m_browsers.size() == 1)
-    m_bClosing = true;
-  return false;
-}
-
-void CWebClient::on_before_close(Browser& browser) {
-  std::lock_guard lock(m_mutex);
-  m_browsers.erase(std::remove(m_browsers.begin(), m_browsers.end(), &browser), m_browsers.end());
-  if (m_browsers.empty())
-    m_allClosed.notify_all();
-}
-
 // -- load --------------------------------------------------------------------------------
 
 void CWebClient::on_load_error(Browser& browser, const FrameInfo& frame, int error_code,
@@ -81,36 +37,6 @@ void CWebClient::on_load_error(Browser& browser, const FrameInfo& frame, int err
   if (error_code == kLoadErrorAborted)
     return;
   browser.load_string(BuildLoadErrorPage(failed_url, error_text, error_code), failed_url, frame.id);
-}
-
-// -- context menu ------------------------------------------------------------------------
-
-void BuildChineseContextMenu(int nTypeFlags, web::MenuModel& model) {
-  if (nTypeFlags & (web::kContextMenuPage | web::kContextMenuFrame)) {
-    model.clear();
-    model.add_item(web::kMenuIdBack, "后退");
-    model.add_item(web::kMenuIdForward, "前进");
-    model.add_item(web::kMenuIdReloadNoCache, "刷新");
-    model.add_item(web::kMenuIdCopy, "复制");
-    model.add_item(web::kMenuIdPaste, "粘贴");
-    model.add_separator();
-    model.add_item(web::kMenuIdStopLoad, "停止");
-  }
-  if (nTypeFlags & web::kContextMenuEditable) {
-    model.set_label(web::kMenuIdUndo, "撤销");
-    model.set_label(web::kMenuIdRedo, "重做");
-    model.set_label(web::kMenuIdCut, "剪切");
-    model.set_label(web::kMenuIdCopy, "复制");
-    model.set_label(web::kMenuIdPaste, "粘贴");
-    model.set_label(web::kMenuIdDelete, "删除");
-    model.set_label(web::kMenuIdSelectAll, "全选");
-  }
-}
-
-void CWebClient::on_before_context_menu(Browser&, const FrameInfo&,
-                                        const web::ContextMenuParams& params,
-                                        web::MenuModel& model) {
-  BuildChineseContextMenu(params.type_flags, model);
 }
 
 // -- downloads ---------------------------------------------------------------------------
@@ -145,25 +71,4 @@ void CWebClient::on_download_updated(Browser& browser, const web::DownloadItem& 
   // The shell itself tells the user when nothing can open it.
   (void)platform::shell::shell_execute(
       {"open", item.full_path, "", "", platform::shell::kShowNormal});
-}
-
-// -- JavaScript dialogs ------------------------------------------------------------------
-
-bool CWebClient::on_js_dialog(Browser& browser, const std::string&, web::JsDialogType type,
-                              const std::string& message, const std::string&,
-                              web::JsDialogCallback callback, bool* suppress_message) {
-  switch (type) {
-    case web::JsDialogType::kAlert:
-      ui::message_box(browser.window(), message, kAlertCaption, ui::MB_OK);
-      *suppress_message = true;
-      return false;
-    case web::JsDialogType::kConfirm: {
-      int answer = ui::message_box(browser.window(), message, kConfirmCaption,
-                                   ui::MB_OKCANCEL | ui::MB_ICONQUESTION);
-      callback.continue_dialog(answer == ui::IDOK, "");
-      return true;
-    }
-    default:
-      return false;
-  }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/encoding/text_encoding.h"
 #include "platform/win/types.h"
 
 using COLORREF = std::uint32_t;
@@ -36,8 +37,7 @@ std::string EncodeUrlText(const std::string& text);
 // Replaces the text by the base64 of its ANSI bytes; false (text unchanged) when the
 // encoded form would reach kBase64TextLimitChars.
 bool EncodeBase64Text(std::string& text);
-// Replaces the text by the ANSI text its base64 decodes to; false only for "".
-bool DecodeBase64Text(std::string& text);
+// DecodeBase64Text: common/encoding/text_encoding.h.
 // "RRGGBB" to a colour red + green * 256 + blue * 65536.
 void HexTextToColor(const std::string& text, COLORREF& colour);
 

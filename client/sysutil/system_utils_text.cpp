@@ -95,13 +95,6 @@ bool EncodeBase64Text(std::string& text) {
   return true;
 }
 
-bool DecodeBase64Text(std::string& text) {
-  if (text.empty())
-    return false;
-  text = platform::text::ansi_to_utf8(Base64Decode(text)).text;
-  return true;
-}
-
 void HexTextToColor(const std::string& text, COLORREF& colour) {
   size_t middle = text.size() >= 2 ? (text.size() - 2) / 2 : 0;
   size_t last = text.size() >= 2 ? text.size() - 2 : 0;

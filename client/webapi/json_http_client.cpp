@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded;charset=UTF-8";
 constexpr const char* kJsonContentType = "application/json";
-constexpr int kHttpOk = 200;
 constexpr int kHttpBadRequest = 400;
 // GetForm reads its reply in blocks of this size.
 constexpr size_t kFormReadBlockBytes = 16 * 1024;
@@ -92,7 +91,7 @@ bool CJsonHttpClient::GetForm(const std::string& strUrl, std::string& strReply) 
   auto response = MakeSession(m_requestTimeout).open(request);
   if (!response.ok())
     return false;
-  if (response.value().status() != kHttpOk)
+  if (response.value().status() != kHttpStatusOk)
     return true;
   auto announced = ParseLength(response.value().header("Content-Length").value_or(""));
   if (!announced || *announced == 0)

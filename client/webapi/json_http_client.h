@@ -37,6 +37,9 @@ inline constexpr size_t kMaxGetReplyBytes = 32 * 1024 * 1024;
 // dropped as unusable (the lists it carries are far smaller).
 inline constexpr size_t kMaxFormReplyBytes = 32 * 1024 * 1024;
 
+// The HTTP status of a request the server took.
+inline constexpr int kHttpStatusOk = 200;
+
 // The texts PostJson gives.
 inline constexpr const char* kPostUrlErrorText = "URL解析错误";
 inline constexpr const char* kPostBadDataText = "提交数据错误";

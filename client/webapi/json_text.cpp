@@ -1,21 +1,12 @@
 #include "client/webapi/json_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace {
 
 constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
-
-// The member, or nullptr when `jsonValue` is not an object or has no such member.
-const Json::Value* FindMember(const Json::Value& jsonValue, const std::string& strKey) {
-  if (!jsonValue.isObject())
-    return nullptr;
-  return jsonValue.find(strKey.data(), strKey.data() + strKey.size());
-}
 
 // The leading decimal integer of a text, as the C runtime's atoi reads it, or 0 when
 // there is none or it does not fit in 32 bits.
@@ -42,57 +33,10 @@ int32_t LeadingInteger(const std::string& strText) {
   return static_cast<int32_t>(value);
 }
 
-std::string RealText(double dValue) {
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, dValue);
-  return std::string(buffer, result.ptr);
-}
-
 }  // namespace
 
-bool ParseJsonText(const std::string& strText, Json::Value& jsonValue) {
-  try {
-    Json::Reader reader;
-    if (reader.parse(strText, jsonValue, false) && (jsonValue.isObject() || jsonValue.isNull()))
-      return true;
-  } catch (const std::exception&) {
-    // The reader throws on nesting deeper than its stack limit: not a usable text.
-  }
-  jsonValue = Json::Value();
-  return false;
-}
-
-void WriteJsonText(const Json::Value& jsonValue, std::string& strText) {
-  // The settings of the fast writer's output, with texts kept as UTF-8.
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  strText = Json::writeString(builder, jsonValue);
-  strText += '\n';
-}
-
-std::string GetJsonString(const Json::Value& jsonValue, const std::string& strKey) {
-  const Json::Value* member = FindMember(jsonValue, strKey);
-  if (member == nullptr)
-    return {};
-  switch (member->type()) {
-    case Json::stringValue:
-      return member->asString();
-    case Json::booleanValue:
-      return member->asBool() ? "true" : "false";
-    case Json::intValue:
-      return std::to_string(member->asLargestInt());
-    case Json::uintValue:
-      return std::to_string(member->asLargestUInt());
-    case Json::realValue:
-      return RealText(member->asDouble());
-    default:
-      return {};
-  }
-}
-
 int32_t GetJsonInt(const Json::Value& jsonValue, const std::string& strKey) {
-  const Json::Value* member = FindMember(jsonValue, strKey);
+  const Json::Value* member = FindJsonMember(jsonValue, strKey);
   if (member == nullptr)
     return 0;
   switch (member->type()) {

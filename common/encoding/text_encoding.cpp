@@ -75,3 +75,10 @@ std::string AnsiToUtf8(const char* ansi, size_t length) {
 std::string UrlEncode(std::string_view utf8) {
   return text::percent_encode(utf8, kQueryValue);
 }
+
+bool DecodeBase64Text(std::string& text) {
+  if (text.empty())
+    return false;
+  text = platform::text::ansi_to_utf8(Base64Decode(text)).text;
+  return true;
+}

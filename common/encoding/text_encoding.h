@@ -27,6 +27,8 @@ bool Base64Decode(const char* input, size_t count, unsigned char* output, size_t
                   size_t* byteCount);
 size_t Base64DecodedCapacity(size_t count);
 std::string Base64Decode(std::string_view text);
+// Replaces the text by the ANSI text its base64 decodes to; false only for "".
+bool DecodeBase64Text(std::string& text);
 
 // UTF-8 received from outside into inside text: invalid sequences become U+FFFD.
 void Utf8ToWideString(const char* utf8, std::string& out);

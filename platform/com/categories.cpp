@@ -4,18 +4,16 @@
 #include <string>
 
 #include "platform/com/hresult.h"
+#include "platform/com/registry_entries.h"
 #include "platform/registry/registry.h"
 #include "platform/text/utf8.h"
 
 namespace platform::com {
 namespace {
 
-namespace reg = platform::registry;
+using detail::as_hresult;
 
-// The manager answers registry failures as HRESULTs.
-Error as_hresult(const Error& error) {
-  return com_error(hresult_of(error), error.message);
-}
+namespace reg = platform::registry;
 
 // The first `limit` characters of a UTF-8 text.
 std::string cut_chars(std::string_view text, size_t limit) {

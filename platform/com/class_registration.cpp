@@ -1,17 +1,15 @@
 #include "platform/com/class_registration.h"
 
+#include "platform/com/registry_entries.h"
 #include "platform/registry/registry.h"
 #include "platform/text/case.h"
 
 namespace platform::com {
 namespace {
 
-namespace reg = platform::registry;
+using detail::set_default;
 
-Result<void> set_default(const reg::Key& parent, std::string_view subkey, std::string_view text) {
-  ATELION_ASSIGN_OR_RETURN(reg::Key key, parent.create(subkey));
-  return key.set_string("", text);
-}
+namespace reg = platform::registry;
 
 // Deletes `subkey` of HKCR with everything below it; a missing key is no failure.
 Result<void> delete_if_present(std::string_view subkey) {

@@ -3,11 +3,15 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/com/registry_entries.h"
 #include "platform/registry/registry.h"
 #include "platform/text/case.h"
 
 namespace platform::com {
 namespace {
+
+using detail::as_hresult;
+using detail::set_default;
 
 namespace reg = platform::registry;
 
@@ -22,15 +26,6 @@ std::string version_text(const TypeLibrary& library) {
 
 std::string version_key(const TypeLibrary& library) {
   return "TypeLib\\" + to_text(library.libid) + "\\" + version_text(library);
-}
-
-Error as_hresult(const Error& error) {
-  return com_error(hresult_of(error), error.message);
-}
-
-Result<void> set_default(const reg::Key& parent, std::string_view subkey, std::string_view value) {
-  ATELION_ASSIGN_OR_RETURN(reg::Key key, parent.create(subkey));
-  return key.set_string("", value);
 }
 
 Result<void> write_library(const TypeLibrary& library, const std::filesystem::path& module) {

@@ -9,32 +9,37 @@
 
 namespace platform::profile {
 
-namespace {
+namespace detail {
 
-thread_local ReadBatch* g_batch = nullptr;
-std::atomic<std::size_t> g_parsed{0};
-
-// What tells one state of a file from another without reading it.
-struct FileState {
+// What tells one state of a file from another without reading it (outside the anonymous
+// namespace, since ReadBatch::Parsed holds one).
+struct IniFileState {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
   timespec changed{};
 
-  bool operator==(const FileState& other) const {
+  bool operator==(const IniFileState& other) const {
     return device == other.device && inode == other.inode && size == other.size &&
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
            changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
   }
 };
 
-Result<FileState> state_of(fs::File& file) {
+}  // namespace detail
+
+namespace {
+
+Result<detail::IniFileState> state_of(fs::File& file) {
   struct stat info {};
   if (::fstat(file.native_handle(), &info) != 0)
     return Error{fs::ERROR_GEN_FAILURE, "cannot look at an INI file"};
-  return FileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+  return detail::IniFileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
+
+thread_local ReadBatch* g_batch = nullptr;
+std::atomic<std::size_t> g_parsed{0};
 
 Result<detail::IniDocument> read_and_parse(fs::File& file) {
   ATELION_ASSIGN_OR_RETURN(std::string bytes, detail::read_all(file));
@@ -46,7 +51,7 @@ Result<detail::IniDocument> read_and_parse(fs::File& file) {
 
 struct ReadBatch::Parsed {
   std::filesystem::path file;
-  FileState state;
+  detail::IniFileState state;
   detail::IniDocument document;
 };
 
@@ -83,7 +88,7 @@ Result<const IniDocument*> document_for_read(const std::filesystem::path& file,
     return static_cast<const IniDocument*>(&*scratch);
   }
   // The state of the open file: a change after it is seen by the next read.
-  ATELION_ASSIGN_OR_RETURN(const FileState state, state_of(*opened));
+  ATELION_ASSIGN_OR_RETURN(const detail::IniFileState state, state_of(*opened));
   auto& parsed = ReadBatchAccess::parsed(*batch);
   for (auto& entry : parsed) {
     if (entry->file != file)

@@ -37,10 +37,10 @@ class Registrar final : public ExtensionRegistrar {
 
 // Writes the preferences Chromium reads at start (the default text encoding), keeping a
 // profile's own preferences when it has them.
-void write_preferences(const EngineSettings& settings) {
+void write_preferences(const EngineSettings& settings, const std::filesystem::path& profile) {
   if (settings.default_encoding.empty())
     return;
-  auto file = settings.cache_path / "Default" / "Preferences";
+  auto file = profile / "Default" / "Preferences";
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   Json::Value prefs(Json::objectValue);
@@ -60,10 +60,15 @@ void write_preferences(const EngineSettings& settings) {
 }  // namespace
 
 std::vector<std::string> Engine::command_line(const EngineSettings& settings) {
+  return command_line(settings, settings.cache_path);
+}
+
+std::vector<std::string> Engine::command_line(const EngineSettings& settings,
+                                              const std::filesystem::path& profile_folder) {
   std::vector<std::string> argv = {
       settings.chromium.string(),
       "--remote-debugging-pipe",
-      "--user-data-dir=" + settings.cache_path.string(),
+      "--user-data-dir=" + profile_folder.string(),
       "--lang=" + settings.locale,
       "--no-first-run",
       "--no-default-browser-check",
@@ -126,17 +131,24 @@ Result<std::unique_ptr<Engine>> Engine::launch(EngineSettings settings,
     settings.download_staging = settings.cache_path / "DownloadStaging";
   std::filesystem::create_directories(settings.download_staging, ec);
   settings.shared_memory_calls = shares_memory(settings);
-  write_preferences(settings);
-  auto process = ChromiumProcess::start(command_line(settings), settings.log_file);
+  auto profile = EngineProfile::claim(settings.cache_path);
+  if (!profile.ok())
+    return profile.error();
+  write_preferences(settings, profile.value().folder());
+  auto process =
+      ChromiumProcess::start(command_line(settings, profile.value().folder()), settings.log_file);
   if (!process.ok())
     return process.error();
-  return std::unique_ptr<Engine>(
-      new Engine(std::move(settings), std::move(extensions), std::move(process).value()));
+  return std::unique_ptr<Engine>(new Engine(std::move(settings), std::move(extensions),
+                                            std::move(profile).value(),
+                                            std::move(process).value()));
 }
 
-Engine::Engine(EngineSettings settings, std::vector<Extension> extensions, ChromiumProcess process)
+Engine::Engine(EngineSettings settings, std::vector<Extension> extensions, EngineProfile profile,
+               ChromiumProcess process)
     : settings_(std::move(settings)),
       extensions_(std::move(extensions)),
+      profile_(std::move(profile)),
       process_(std::move(process)),
       platform_host_(settings_.platform_host) {}
 
@@ -283,7 +295,7 @@ int Engine::remote_debugging_port() const {
     return 0;
   if (settings_.remote_debugging_port != 0)
     return settings_.remote_debugging_port;
-  std::ifstream in(settings_.cache_path / kActivePortFile);
+  std::ifstream in(profile_.folder() / kActivePortFile);
   int port = 0;
   in >> port;
   return port;

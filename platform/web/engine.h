@@ -36,6 +36,7 @@
 #include "platform/web/devtools_pipe.h"
 #include "platform/web/engine_bridge.h"
 #include "platform/web/engine_downloads.h"
+#include "platform/web/engine_profile.h"
 #include "platform/web/engine_targets.h"
 #include "platform/web/engine_thread.h"
 #include "platform/web/extension.h"
@@ -68,7 +69,9 @@ inline constexpr size_t kCallingDocumentsKept = 256;
 
 struct EngineSettings {
   std::filesystem::path chromium = "/usr/lib/chromium/chromium";
-  // The profile and cache folder (made when missing). Required.
+  // The cache folder (made when missing). Required. Chromium's profile is the first folder
+  // derived from it that no running engine holds (engine_profile.h): the folder itself
+  // unless another engine of the same cache path runs.
   std::filesystem::path cache_path;
   // Chromium's own log; empty: logging off.
   std::filesystem::path log_file;
@@ -138,8 +141,11 @@ class Engine {
   // Shuts down: asks Chromium to close, then ends its process group.
   ~Engine();
 
-  // The command line start() runs (for the README and the tests).
+  // The command line start() runs when the cache path itself is the profile (for the
+  // README and the tests).
   static std::vector<std::string> command_line(const EngineSettings& settings);
+  // The profile folder this engine holds.
+  const std::filesystem::path& profile_folder() const { return profile_.folder(); }
 
   // Starts creating a browser; it reaches settings.client's on_after_created.
   Result<std::shared_ptr<Browser>> create_browser(const BrowserSettings& settings);
@@ -168,7 +174,10 @@ class Engine {
  private:
   friend class Browser;
   friend class EngineLaunch;  // starts Chromium here and connects on a helper thread
-  Engine(EngineSettings settings, std::vector<Extension> extensions, ChromiumProcess process);
+  Engine(EngineSettings settings, std::vector<Extension> extensions, EngineProfile profile,
+         ChromiumProcess process);
+  static std::vector<std::string> command_line(const EngineSettings& settings,
+                                               const std::filesystem::path& profile_folder);
 
   // Whether the settings give the platform's documents shared memory.
   static bool shares_memory(const EngineSettings& settings);
@@ -227,6 +236,7 @@ class Engine {
   UserEngineDialogs default_dialogs_;
   std::vector<Extension> extensions_;
   std::string injected_script_;
+  EngineProfile profile_;  // released after Chromium has ended
   ChromiumProcess process_;
   std::unique_ptr<DevToolsPipe> pipe_;
   std::unique_ptr<EngineThread> ui_;

@@ -13,6 +13,7 @@
 #include "platform/fs/win_error.h"
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
+#include "platform/win/clipboard_viewers.h"
 #include "platform/win/errors.h"
 
 namespace platform::win {
@@ -200,12 +201,18 @@ Result<void> Clipboard::close() {
   if (!lock_.held())
     return Success{};
   Result<void> written = Success{};
-  if (changed_)
+  const bool changed = changed_;
+  if (changed) {
     written = fs::write_whole_file_atomically(store_path(), encode_store(owner_, data_));
+    if (written.ok())
+      detail::count_clipboard_change();
+  }
   changed_ = false;
   lock_.release();
   if (!written.ok())
     return clipboard_error("cannot write the clipboard: " + written.error().message);
+  if (changed)
+    detail::tell_clipboard_viewers();
   return Success{};
 }
 

@@ -59,7 +59,8 @@ class Clipboard {
   // The window that last emptied it (GetClipboardOwner).
   Hwnd owner() const { return owner_; }
 
-  // CloseClipboard: writes the store when it changed and lets the next holder in.
+  // CloseClipboard: writes the store when it changed and lets the next holder in; after a
+  // change the clipboard viewers hear of it (clipboard_viewers.h).
   Result<void> close();
 
  private:

@@ -1,6 +1,7 @@
 // The client's registration and the host's start-up meet in the registry: the client (a
 // 32-bit process) finds the installed host, writes its load entries, and the cadhost
-// program then loads the plug-in from the keys so written.
+// program then loads the plug-in from the keys so written, and the plug-in loads Kelvane
+// from beside itself.
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -15,16 +16,10 @@ namespace reg = platform::registry;
 
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class RegisteredPluginTest : public cad::testing::HostFixture {
  protected:
   void TearDown() override {
     reg::set_process_bitness(reg::Bitness::k64);
-    ::unsetenv("TEST_PLUGIN_LOG");
     HostFixture::TearDown();
   }
 };
@@ -44,24 +39,23 @@ TEST_F(RegisteredPluginTest, CadhostLoadsThePluginTheClientRegistered) {
       std::filesystem::path(GetProgramFolder()) / "Acorel2013-x64.arx";
   ASSERT_TRUE(std::filesystem::exists(plugin)) << plugin;
 
-  const auto log = work_ / "plugin.log";
-  ::setenv("TEST_PLUGIN_LOG", log.c_str(), 1);
-  const auto script = work_ / "hello.scr";
-  std::ofstream(script) << "TESTHELLO\nQUIT\n";
+  const auto script = work_ / "show.scr";
+  std::ofstream(script) << "ARX\n?\nCADSHOWDC\nQUIT\n";
   cad::testing::CommandRun run =
       cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "'");
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("hello from the plug-in"), std::string::npos) << run.output;
+  EXPECT_TRUE(cad::testing::in_order(
+      run.output, {"Acorel2013-x64.arx\n", "Corvix2013-x64.arx\n", "Command: CADSHOWDC"}));
+  EXPECT_EQ(run.output.find("Unknown command \"CADSHOWDC\""), std::string::npos) << run.output;
   // The add-in entry the client wrote beside it is managed code: reported, not loaded.
   EXPECT_NE(run.output.find("Managed application AcadSolvane"), std::string::npos) << run.output;
-  EXPECT_EQ(read_file(log), "init\nunload\n");
+  // Unloaded at the end, the plug-in leaves nothing for the host to take away.
+  EXPECT_EQ(run.output.find(" left "), std::string::npos) << run.output;
 
   // Once the client takes its entries away, the host starts without the plug-in.
   ASSERT_TRUE(UnregisterAcadApps());
-  std::filesystem::remove(log);
   run = cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "'");
-  EXPECT_NE(run.output.find("Unknown command \"TESTHELLO\""), std::string::npos) << run.output;
-  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_NE(run.output.find("Unknown command \"CADSHOWDC\""), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -60,6 +60,38 @@ TEST_F(EngineTest, ShutDownLeavesNoChromiumProcess) {
   EXPECT_TRUE(platform::web::live_group_members(group).empty());
 }
 
+// Two hosts of one user name the same cache path (the client and the browser control in
+// the CAD program): Chromium refuses a second browser on a profile in use, so the second
+// engine takes a folder of its own, and both show pages.
+TEST_F(EngineTest, ASecondEngineOfTheSameCachePathRunsBesideTheFirst) {
+  platform::web::EngineSettings settings;
+  settings.cache_path = cache_;
+  settings.containment = true;
+  settings.platform_host = "127.0.0.1";
+  auto second = platform::web::Engine::start(settings);
+  ASSERT_TRUE(second.ok()) << second.error().message;
+  EXPECT_EQ(engine_->profile_folder(), cache_);
+  EXPECT_NE(second.value()->profile_folder(), cache_);
+  RecordingClient client;
+  platform::web::BrowserSettings browser_settings;
+  browser_settings.url = server_->url("/plain.html");
+  browser_settings.client = &client;
+  auto browser = second.value()->create_browser(browser_settings);
+  ASSERT_TRUE(browser.ok()) << browser.error().message;
+  EXPECT_TRUE(client.record.wait_for("load_end " + std::to_string(browser.value()->identifier()) +
+                                     " 200 " + browser_settings.url))
+      << ::testing::PrintToString(client.record.events());
+  EXPECT_TRUE(open("/plain.html"));
+  const pid_t group = second.value()->process_id();
+  browser.value().reset();
+  second.value().reset();
+  EXPECT_TRUE(platform::web::live_group_members(group).empty());
+  // Its folder is free again for the next start.
+  auto profile = platform::web::EngineProfile::claim(cache_);
+  ASSERT_TRUE(profile.ok()) << profile.error().message;
+  EXPECT_EQ(profile.value().folder(), platform::web::EngineProfile::folder_of(cache_, 1));
+}
+
 TEST_F(EngineTest, LoadReportsStatusAndErrors) {
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);

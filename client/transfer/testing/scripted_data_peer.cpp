@@ -12,7 +12,7 @@ namespace nsFTP::testing {
 namespace {
 
 // Every wait is cut into slices this long, so that destruction is never held up.
-constexpr int kPollSliceMs = 50;
+constexpr int kDataPollSliceMs = 50;
 // The peer gives up on a client that does not connect, or does not read, for this long.
 constexpr int kDataIdleTimeoutMs = 10000;
 
@@ -39,8 +39,8 @@ bool CScriptedDataPeer::SendAll(int fd, const char* bytes, size_t size) {
     if (m_stop || idle >= kDataIdleTimeoutMs)
       return false;
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, kPollSliceMs) <= 0) {
-      idle += kPollSliceMs;
+    if (::poll(&p, 1, kDataPollSliceMs) <= 0) {
+      idle += kDataPollSliceMs;
       continue;
     }
     ssize_t n = ::send(fd, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -65,9 +65,9 @@ void CScriptedDataPeer::Serve() {
   do {
     for (size_t at = 0; going && at < bytes.size(); at += piece) {
       if (at > 0 && m_plan.pauseMs > 0) {
-        for (int slept = 0; !m_stop && slept < m_plan.pauseMs; slept += kPollSliceMs)
+        for (int slept = 0; !m_stop && slept < m_plan.pauseMs; slept += kDataPollSliceMs)
           std::this_thread::sleep_for(
-              std::chrono::milliseconds(std::min(kPollSliceMs, m_plan.pauseMs - slept)));
+              std::chrono::milliseconds(std::min(kDataPollSliceMs, m_plan.pauseMs - slept)));
       }
       going = SendAll(fd, bytes.data() + at, std::min(piece, bytes.size() - at));
     }

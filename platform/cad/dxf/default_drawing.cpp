@@ -11,7 +11,7 @@ namespace platform::cad {
 namespace {
 
 // Everything up to the first linetype record.
-constexpr std::string_view kHead =
+constexpr std::string_view kDefaultDrawingHead =
     "  0\nSECTION\n"
     "  2\nHEADER\n"
     "  9\n$ACADVER\n"
@@ -424,7 +424,7 @@ std::string layout(std::string_view handle, std::string_view plot_flags, std::st
 }  // namespace
 
 std::string_view default_drawing_dxf() {
-  static const std::string text = std::string(kHead) + linetype("21", "ByBlock", "") +
+  static const std::string text = std::string(kDefaultDrawingHead) + linetype("21", "ByBlock", "") +
                                   linetype("22", "ByLayer", "") +
                                   linetype("23", "Continuous", "Solid line") +
                                   std::string(kMiddle) + layout("1A", "1712", "Model", "0", "1F") +

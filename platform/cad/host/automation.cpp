@@ -1,71 +1,14 @@
 #include "platform/cad/host/automation.h"
 
+#include <algorithm>
+
+#include "platform/cad/host/automation_args.h"
 #include "platform/cad/host/cad_host.h"
+#include "platform/cad/host/plot_automation.h"
 #include "platform/cad/host/registration.h"
+#include "platform/cad/plot/plot_service.h"
 
 namespace platform::cad::automation {
-
-namespace {
-
-Error failure(std::string description) {
-  return Error{kDispException, std::move(description)};
-}
-
-// An empty answer. Made as a text-less string first: GCC 12 warns about moving a variant
-// that holds the empty alternative.
-Result<Value> nothing() {
-  Result<Value> answer{Value(std::string())};
-  answer.value() = std::monostate{};
-  return answer;
-}
-
-Error not_found(std::int32_t id) {
-  return Error{kDispMemberNotFound, "no member " + std::to_string(id) + " for this call"};
-}
-
-template <class T>
-Result<T> arg(const std::vector<Value>& args, size_t index) {
-  if (index >= args.size())
-    return Error{kDispBadParamCount, "argument " + std::to_string(index + 1) + " is missing"};
-  if (const T* value = std::get_if<T>(&args[index]))
-    return *value;
-  // Integers and booleans pass for each other, as VARIANT coercion does.
-  if constexpr (std::is_same_v<T, bool>) {
-    if (const auto* number = std::get_if<std::int32_t>(&args[index]))
-      return *number != 0;
-  }
-  if constexpr (std::is_same_v<T, std::int32_t>) {
-    if (const auto* flag = std::get_if<bool>(&args[index]))
-      return static_cast<std::int32_t>(*flag ? -1 : 0);
-  }
-  return Error{kDispTypeMismatch, "argument " + std::to_string(index + 1) + " has another type"};
-}
-
-// An optional argument: `fallback` when it is not given (or empty).
-template <class T>
-Result<T> optional_arg(const std::vector<Value>& args, size_t index, T fallback) {
-  if (index >= args.size() || std::holds_alternative<std::monostate>(args[index]))
-    return fallback;
-  return arg<T>(args, index);
-}
-
-template <class T>
-Result<Value> as_value(Result<T> result) {
-  if (!result.ok())
-    return result.error();
-  if constexpr (std::is_convertible_v<T, ObjectPtr>)
-    return Value(ObjectPtr(std::move(result).value()));
-  else
-    return Value(std::move(result).value());
-}
-
-Result<Value> as_value(Result<void> result) {
-  if (!result.ok())
-    return result.error();
-  return nothing();
-}
-
-}  // namespace
 
 // --- Application ---
 
@@ -285,8 +228,31 @@ Result<void> Document::set_variable(const std::string& variable, const Value& va
 }
 
 Result<void> Document::regen() {
-  ATELION_RETURN_IF_ERROR(live());
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  if (!host_.layouts().in_model_space(*document))
+    return Success{};
+  const ViewState& view = document->view();
+  const win::Rect client = document->view_client();
+  const double aspect = static_cast<double>(std::max(1, client.right - client.left)) /
+                        std::max(1, client.bottom - client.top);
+  Result<void> written = plot::regen_active_viewport(document->database(), view.center, view.height,
+                                                     aspect, view.target);
+  if (!written.ok())
+    return failure(written.error().message);
   return Success{};
+}
+
+Result<ObjectPtr> Document::plot() {
+  ATELION_RETURN_IF_ERROR(live());
+  return ObjectPtr(std::make_shared<Plot>(host_, shared_from_this()));
+}
+
+Result<ObjectPtr> Document::active_layout() {
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  const std::string name = host_.layouts().current_layout(*document);
+  if (LayoutManager::find_layout(document->database(), name).is_null())
+    return failure("The drawing has no layout " + name + ".");
+  return ObjectPtr(std::make_shared<Layout>(host_, shared_from_this(), name));
 }
 
 Result<Value> Document::invoke(std::int32_t id, int kind, const std::vector<Value>& args) {
@@ -306,6 +272,10 @@ Result<Value> Document::invoke(std::int32_t id, int kind, const std::vector<Valu
       return as_value(save());
     case dispid::kDocRegen:
       return as_value(regen());
+    case dispid::kDocPlot:
+      return as_value(plot());
+    case dispid::kDocActiveLayout:
+      return as_value(active_layout());
     case dispid::kDocSaveAs: {
       Result<std::string> name = arg<std::string>(args, 0);
       Result<std::int32_t> type = optional_arg<std::int32_t>(args, 1, 0);

@@ -26,8 +26,10 @@ namespace automation {
 
 class Object;
 using ObjectPtr = std::shared_ptr<Object>;
-// A VARIANT: empty, boolean, 32-bit integer, real, text or an object.
-using Value = std::variant<std::monostate, bool, std::int32_t, double, std::string, ObjectPtr>;
+// A VARIANT: empty, boolean, 32-bit integer, real, text, an object or a one-dimensional
+// array of reals (a point's coordinates, a paper size, a scale's two numbers).
+using Value = std::variant<std::monostate, bool, std::int32_t, double, std::string, ObjectPtr,
+                           std::vector<double>>;
 
 // How a member is invoked (DISPATCH_ flags).
 inline constexpr int kMethod = 1;
@@ -55,15 +57,41 @@ inline constexpr std::int32_t kDocumentsItem = 0;
 inline constexpr std::int32_t kDocumentsCount = 0x60020002;
 inline constexpr std::int32_t kDocumentsAdd = 0x60020004;
 inline constexpr std::int32_t kDocumentsOpen = 0x60020005;
+inline constexpr std::int32_t kDocPlot = 23;
 inline constexpr std::int32_t kDocFullName = 34;
 inline constexpr std::int32_t kDocSave = 47;
 inline constexpr std::int32_t kDocSaveAs = 48;
 inline constexpr std::int32_t kDocRegen = 54;
 inline constexpr std::int32_t kDocActivate = 57;
 inline constexpr std::int32_t kDocClose = 58;
-inline constexpr std::int32_t kDocHwnd = 62;
+inline constexpr std::int32_t kDocActiveLayout = 62;
+// The document window's handle: an id of this host's own.
+inline constexpr std::int32_t kDocHwnd = 0x60020040;
 inline constexpr std::int32_t kPreferencesFiles = 0x60020001;
 inline constexpr std::int32_t kFilesSupportPath = 0;
+// Layout (plot configuration) members.
+inline constexpr std::int32_t kLayoutConfigName = 3;
+inline constexpr std::int32_t kLayoutCanonicalMediaName = 6;
+inline constexpr std::int32_t kLayoutPaperUnits = 7;
+inline constexpr std::int32_t kLayoutPlotRotation = 10;
+inline constexpr std::int32_t kLayoutCenterPlot = 11;
+inline constexpr std::int32_t kLayoutPlotHidden = 12;
+inline constexpr std::int32_t kLayoutPlotType = 13;
+inline constexpr std::int32_t kLayoutUseStandardScale = 15;
+inline constexpr std::int32_t kLayoutStandardScale = 16;
+inline constexpr std::int32_t kLayoutGetCustomScale = 17;
+inline constexpr std::int32_t kLayoutSetCustomScale = 18;
+inline constexpr std::int32_t kLayoutScaleLineweights = 20;
+inline constexpr std::int32_t kLayoutPlotWithLineweights = 21;
+inline constexpr std::int32_t kLayoutStyleSheet = 25;
+inline constexpr std::int32_t kLayoutGetPaperSize = 28;
+inline constexpr std::int32_t kLayoutPlotOrigin = 30;
+inline constexpr std::int32_t kLayoutSetWindowToPlot = 32;
+inline constexpr std::int32_t kLayoutPlotWithPlotStyles = 33;
+// Plot members.
+inline constexpr std::int32_t kPlotDisplayPlotPreview = 0x60020007;
+inline constexpr std::int32_t kPlotPlotToFile = 0x60020008;
+inline constexpr std::int32_t kPlotPlotToDevice = 0x60020009;
 }  // namespace dispid
 
 class Object {
@@ -120,7 +148,9 @@ class Documents final : public Object {
   Host& host_;
 };
 
-class Document final : public Object {
+// Made with std::make_shared, as every automation object is: its plot object and active
+// layout keep it.
+class Document final : public Object, public std::enable_shared_from_this<Document> {
  public:
   Document(Host& host, cad::Document* document) : host_(host), document_(document) {}
   [[nodiscard]] Result<std::string> full_name() const;
@@ -137,7 +167,12 @@ class Document final : public Object {
   // Saves first when `save_changes` (under `file_name` when one is given), then closes.
   [[nodiscard]] Result<void> close(bool save_changes, const std::string& file_name);
   [[nodiscard]] Result<void> set_variable(const std::string& name, const Value& value);
+  // Regen: the drawing window's view becomes the drawing's active viewport ("*Active"),
+  // which a plot of type display shows; in a paper-space layout nothing is written.
   [[nodiscard]] Result<void> regen();
+  // The plot object and the active layout (plot_automation.h).
+  [[nodiscard]] Result<ObjectPtr> plot();
+  [[nodiscard]] Result<ObjectPtr> active_layout();
   // The document, or null once it was closed.
   cad::Document* get() const;
   Result<Value> invoke(std::int32_t id, int kind, const std::vector<Value>& args) override;

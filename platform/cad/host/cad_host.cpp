@@ -4,13 +4,16 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include "platform/cad/base/tag.h"
 #include "platform/cad/host/registration.h"
+#include "platform/cad/plot/plot_service.h"
 #include "platform/fs/folders.h"
 #include "platform/text/case.h"
 #include "platform/text/trim.h"
 #include "platform/ui/users/message_box.h"
+#include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -84,6 +87,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
   documents_ = std::make_unique<DocumentManager>(reactors_, mdi_client_);
   documents_->set_template_path(install_folder_ / "Template" / "acad.dwt");
   documents_->set_notice_sink([this](const std::string& line) { print(line + "\n"); });
+  layouts_ = std::make_unique<LayoutManager>(*documents_);
   editor_ = std::make_unique<Editor>(
       *documents_, [this](std::string& buffer) { return refill(buffer); },
       [this](std::string_view text) { print(text); });
@@ -253,7 +257,17 @@ void CadHost::dispatch_retrieved(win::Msg& msg) {
       entry.hook(msg, true);
   }
   win::translate_message(msg);
+  ++dispatch_depth_;
   win::dispatch_message(msg);
+  --dispatch_depth_;
+  // A message handled outside any command and any other handler leaves the host idle.
+  if (dispatch_depth_ == 0 && !in_command_)
+    deliver_background_plots();
+}
+
+void CadHost::deliver_background_plots() {
+  if (!quit_ && plot_service_ && plot_service_->pending_background_plots() > 0)
+    plot_service_->finish_background_plots();
 }
 
 bool CadHost::pump_one_message() {
@@ -293,6 +307,17 @@ std::shared_ptr<automation::Application> CadHost::application() {
   if (!application_)
     application_ = std::make_shared<automation::Application>(*this);
   return application_;
+}
+
+plot::PlotService& CadHost::plot_service() {
+  if (!plot_service_) {
+    plot_service_ = std::make_unique<plot::PlotService>(
+        plot::plot_folders_from(get_env("PrinterConfigDir"), get_env("PrinterStyleSheetDir")),
+        [this](const std::vector<std::filesystem::path>& files) {
+          return win::put_files_on_clipboard(main_window_, files);
+        });
+  }
+  return *plot_service_;
 }
 
 ViewState CadHost::current_view() const {
@@ -446,6 +471,8 @@ void CadHost::run_pending() {
     if (!run_one())
       break;
   }
+  // Idle again: the plots made in the background are delivered now.
+  deliver_background_plots();
 }
 
 bool CadHost::run_one() {
@@ -535,8 +562,34 @@ std::string CadHost::get_variable(std::string_view given) const {
     return name == "INSUNITS" ? std::to_string(db.header_integer("$INSUNITS", 4))
                               : dxf::format_real(db.header_real("$LTSCALE", 1.0));
   }
+  if (std::string value; layout_variable(name, &value))
+    return value;
   auto found = variables_.find(name);
   return found == variables_.end() ? view_variable(name) : found->second;
+}
+
+bool CadHost::layout_variable(const std::string& name, std::string* value) const {
+  Document* document = documents_->current();
+  if (document == nullptr || (name != "TILEMODE" && name != "CVPORT"))
+    return false;
+  *value = std::to_string(name == "TILEMODE" ? layouts_->tile_mode(*document)
+                                             : layouts_->current_viewport(*document));
+  return true;
+}
+
+bool CadHost::set_layout_variable(const std::string& name, std::int64_t value, bool* accepted) {
+  Document* document = documents_->current();
+  if (document == nullptr || (name != "TILEMODE" && name != "CVPORT"))
+    return false;
+  if (value < 0 || value > std::numeric_limits<int>::max()) {
+    *accepted = false;
+    return true;
+  }
+  const int number = static_cast<int>(value);
+  Result<void> set = name == "TILEMODE" ? layouts_->set_tile_mode(*document, number)
+                                        : layouts_->set_current_viewport(*document, number);
+  *accepted = set.ok();
+  return true;
 }
 
 bool CadHost::set_variable(std::string_view given, std::string_view value) {
@@ -566,6 +619,8 @@ bool CadHost::set_variable(std::string_view given, std::string_view value) {
   std::optional<std::int64_t> number = dxf::parse_integer(value);
   if (!number)
     return false;
+  if (bool accepted = false; set_layout_variable(name, *number, &accepted))
+    return accepted;
   if (name == "SDI") {
     if (*number < 0 || *number > 3)
       return false;

@@ -29,6 +29,7 @@
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/host_api.h"
+#include "platform/cad/host/layouts.h"
 #include "platform/cad/host/modules.h"
 #include "platform/cad/host/palettes.h"
 #include "platform/cad/host/reactors.h"
@@ -82,6 +83,7 @@ class CadHost final : public Host {
   std::string get_variable(std::string_view name) const override;
   bool set_variable(std::string_view name, std::string_view value) override;
   std::shared_ptr<automation::Application> application() override;
+  plot::PlotService& plot_service() override;
 
   // The progress meter as the status bar shows it, and every label it was shown with.
   struct ProgressMeter {
@@ -96,7 +98,8 @@ class CadHost final : public Host {
   size_t highlighted_count() const { return highlighted_.size(); }
 
   // Shows a message the host's loops took off the queue to the hooks, then translates
-  // and dispatches it.
+  // and dispatches it. A message handled outside any command and any other message leaves
+  // the host idle: the background plots are delivered then.
   void dispatch_retrieved(win::Msg& msg);
 
   ModuleLoader& modules() { return *modules_; }
@@ -110,6 +113,7 @@ class CadHost final : public Host {
   DocumentManager& documents() override { return *documents_; }
   Editor& editor() override { return *editor_; }
   PaletteManager& palettes() override { return *palettes_; }
+  LayoutManager& layouts() override { return *layouts_; }
   ViewState current_view() const override;
   void set_current_view(const ViewState& view) override;
   bool trans(const Point3d& in, int from, int to, bool displacement, Point3d* out) const override;
@@ -142,10 +146,15 @@ class CadHost final : public Host {
   void run_transparent(std::string_view name);
   bool run_variable(std::string_view name);
   std::string view_variable(std::string_view name) const;
+  // TILEMODE and CVPORT of the current document; false when there is none.
+  bool layout_variable(const std::string& name, std::string* value) const;
+  bool set_layout_variable(const std::string& name, std::int64_t value, bool* accepted);
   win::LResult frame_message(win::Uint message, win::WParam wparam);
   void set_running_module(const std::string& module);
   void remove_leftovers(const std::string& module);
   void register_builtins();
+  // Hands the plots made in the background to their devices (the host is idle).
+  void deliver_background_plots();
   Document* next_queued_document();
 
   HostOptions options_;
@@ -157,6 +166,7 @@ class CadHost final : public Host {
   ClassRegistry classes_;
   std::unique_ptr<DocumentManager> documents_;
   std::unique_ptr<Editor> editor_;
+  std::unique_ptr<LayoutManager> layouts_;
   std::unique_ptr<PaletteManager> palettes_;
   std::unique_ptr<ModuleLoader> modules_;
   std::function<bool(std::string&)> source_;
@@ -172,6 +182,7 @@ class CadHost final : public Host {
   std::vector<Document*> sent_order_;
   std::string running_module_;
   std::shared_ptr<automation::Application> application_;
+  std::unique_ptr<plot::PlotService> plot_service_;
   ProgressMeter meter_;
   std::vector<std::string> meter_labels_;
   // (database, handle text) of each highlighted entity.
@@ -193,6 +204,7 @@ class CadHost final : public Host {
   };
   HighlightReactor highlight_reactor_{*this};
   int next_hook_id_ = 1;
+  int dispatch_depth_ = 0;  // messages being dispatched by dispatch_retrieved
   bool in_command_ = false;
   bool quit_ = false;
   bool shut_down_ = false;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,15 @@ class InputQueue {
   std::deque<std::pair<size_t, bool>> runs_;  // lengths of the parts, with their echo flag
 };
 
+// What the layout manager (layouts.h) keeps of an open drawing.
+struct LayoutState {
+  bool settled = false;                    // taken from the drawing yet
+  std::string current;                     // the current layout, as the drawing spells its name
+  int current_viewport = 2;                // CVPORT
+  std::string last_paper_layout;           // the paper-space layout last current; "" for none
+  std::map<std::string, ViewState> views;  // each layout's view, by upper-cased name
+};
+
 class Document {
  public:
   Document(std::unique_ptr<Database> database, std::filesystem::path file_name, bool read_only);
@@ -102,6 +112,9 @@ class Document {
   std::uint32_t frame_window() const { return frame_; }
   std::uint32_t view_window() const { return view_; }
 
+  // The layout manager's record of this drawing; only LayoutManager changes it.
+  LayoutState& layout_state() { return layout_state_; }
+
  private:
   friend class DocumentManager;
 
@@ -116,6 +129,7 @@ class Document {
   std::uint32_t frame_ = 0;
   std::uint32_t view_ = 0;
   ViewState view_state_;
+  LayoutState layout_state_;
   // A middle-button drag of the view window: where it last was.
   bool panning_ = false;
   int pan_x_ = 0;

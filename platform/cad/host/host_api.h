@@ -28,12 +28,16 @@ namespace platform::cad {
 namespace automation {
 class Application;
 }
+namespace plot {
+class PlotService;
+}
 class ClassRegistry;
 class Entity;
 class CommandStack;
 class DocumentManager;
 class Editor;
 class EditorReactor;
+class LayoutManager;
 class PaletteManager;
 
 // Entry-point messages and answers (the values plug-ins are written against).
@@ -68,6 +72,8 @@ class Host {
   virtual DocumentManager& documents() = 0;
   virtual Editor& editor() = 0;
   virtual PaletteManager& palettes() = 0;
+  // The layout manager (layouts.h): each document's current layout, TILEMODE and CVPORT.
+  virtual LayoutManager& layouts() = 0;
 
   // acedEditor->addReactor / removeReactor. The reactor must outlive its registration.
   virtual void add_reactor(EditorReactor* reactor) = 0;
@@ -123,9 +129,14 @@ class Host {
   virtual Point3d pixel_to_world(int x, int y) const = 0;
 
   // System variables by name; "" for an unknown one. set_variable answers false for an
-  // unknown name or a value it refuses.
+  // unknown name or a value it refuses. TILEMODE and CVPORT are the current document's
+  // (the layout manager's), the host's own while no document is open.
   virtual std::string get_variable(std::string_view name) const = 0;
   virtual bool set_variable(std::string_view name, std::string_view value) = 0;
+  // The host's plot object, on the folders of PrinterConfigDir and PrinterStyleSheetDir
+  // (made when first asked for). Its background plots are delivered when the host is
+  // idle again.
+  virtual plot::PlotService& plot_service() = 0;
   // The automation object of the application (acedGetAcadWinApp()->GetIDispatch()).
   virtual std::shared_ptr<automation::Application> application() = 0;
 

@@ -3,12 +3,15 @@
 //   cadhost --register [--install-folder DIR]
 //       registers this program as release R19.1 and writes DIR/acad.exe (default: the
 //       program folder's "Autodesk/AutoCAD 2014" below the machine's program files).
-//   cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] [--no-plugins]
-//           [DRAWING...]
+//   cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] [--user FILE]
+//           [--no-plugins] [DRAWING...]
 //       loads the registered plug-ins, opens the drawings and reads commands from the
 //       script (in the last drawing opened), then from the control socket and the terminal.
 //       Like AutoCAD it runs until QUIT, its main window is closed or it gets SIGTERM; only a
 //       script run without a control socket ends with its script.
+//
+//   --user FILE answers the host's boxes and dialogs from a rules file (user_rules.h) and
+//   writes what they were to its transcript.
 //
 //   The control socket is --control SOCKET, else the one the environment's CADHOST_CONTROL
 //   names, so a host that the shell started (without a terminal) can be typed into as well.
@@ -19,13 +22,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/command_input.h"
 #include "platform/cad/host/registration.h"
+#include "platform/cad/host/user_rules.h"
 #include "platform/fs/folders.h"
+#include "platform/ui/users/user.h"
 #include "platform/win/messages.h"
 
 namespace cad = platform::cad;
@@ -59,6 +65,7 @@ struct Arguments {
   std::filesystem::path install_folder;
   std::filesystem::path script;
   std::filesystem::path control;
+  std::filesystem::path user;
   std::vector<std::string> drawings;
 };
 
@@ -83,6 +90,9 @@ bool parse(int argc, char** argv, Arguments* out) {
         return false;
     } else if (arg == "--control") {
       if (!value(&out->control))
+        return false;
+    } else if (arg == "--user") {
+      if (!value(&out->user))
         return false;
     } else if (arg.rfind("--", 0) == 0) {
       return false;
@@ -154,7 +164,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: cadhost --register [--install-folder DIR]\n"
                  "       cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] "
-                 "[--no-plugins] [DRAWING...]\n");
+                 "[--user FILE] [--no-plugins] [DRAWING...]\n");
     return 2;
   }
   if (args.register_only) {
@@ -170,6 +180,18 @@ int main(int argc, char** argv) {
     std::printf("%s\n", installation.folder.c_str());
     return 0;
   }
+
+  // The person at the host, from the rules file; installed before anything can ask.
+  std::unique_ptr<cad::RulesUser> user;
+  if (!args.user.empty()) {
+    platform::Result<std::unique_ptr<cad::RulesUser>> loaded = cad::RulesUser::load(args.user);
+    if (!loaded.ok()) {
+      std::fprintf(stderr, "cadhost: %s\n", loaded.error().message.c_str());
+      return 1;
+    }
+    user = std::move(loaded.value());
+  }
+  platform::ui::ScopedUser scoped_user(user.get());
 
   cad::HostOptions options;
   options.install_folder = args.install_folder;

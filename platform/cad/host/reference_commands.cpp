@@ -1,7 +1,7 @@
 // The host's INSERT and XREF commands in their command-line form (also as "-INSERT" and
 // "-XREF"): inserting a block or a drawing file as a block, and attaching, overlaying,
 // unloading, reloading, detaching and binding external references. Texts in the space of
-// the current document: model space while TILEMODE is 1, else the paper space.
+// the current document: model space while TILEMODE is 1, else the current layout's block.
 #include <cmath>
 #include <numbers>
 
@@ -43,10 +43,6 @@ bool ask_placing(Editor& editor, Placing* out) {
   out->scale = {x, y, x};
   out->rotation = degrees * std::numbers::pi / 180.0;
   return true;
-}
-
-ObjectId current_space(CadHost& host, const Database& db) {
-  return host.get_variable("TILEMODE") == "1" ? db.model_space_id() : db.paper_space_id();
 }
 
 void report(CadHost& host, const Error& error) {
@@ -106,7 +102,7 @@ void insert_command(CadHost& host) {
   }
   document->lock_for_write();
   Result<ObjectId> appended =
-      db.append_entity(std::move(reference).value(), current_space(host, db));
+      db.append_entity(std::move(reference).value(), host.layouts().current_space(*document));
   document->unlock();
   if (!appended.ok()) {
     report(host, appended.error());
@@ -155,7 +151,7 @@ void xref_command(CadHost& host) {
     document->lock_for_write();
     Result<XrefAttachment> attached = attach_xref(
         db, host_file, path, std::filesystem::path(path).stem().string(), option == "Overlay",
-        placing.position, placing.scale, placing.rotation, current_space(host, db));
+        placing.position, placing.scale, placing.rotation, host.layouts().current_space(*document));
     document->unlock();
     if (!attached.ok()) {
       report(host, attached.error());

@@ -6,6 +6,7 @@
 
 #include "platform/cad/host/host_api.h"
 #include "platform/cad/host/host_errors.h"
+#include "platform/cad/plot/plot_validator.h"
 #include "platform/fs/folders.h"
 #include "platform/registry/registry.h"
 
@@ -94,6 +95,10 @@ Result<void> register_host(const Installation& installation, const std::filesyst
   std::error_code ignored;
   for (const char* sub : {"Support", "Fonts", "Plot Styles", "Plotters", "Template"})
     std::filesystem::create_directories(installation.folder / sub, ignored);
+  // The plot style tables the host ships.
+  if (Result<void> styles = plot::install_default_style_tables(installation.folder / "Plot Styles");
+      !styles.ok())
+    return styles;
 
   Result<reg::Key> machine = reg::create_key(
       reg::Hive::kLocalMachine, release_key() + "\\" + installation.product, kNativeView);

@@ -88,9 +88,11 @@ Result<Area> plot_area(const Database& db, const BlockTableRecord& block,
         constexpr std::string_view kVport = "AcDbViewportTableRecord";
         double height = active->real(kVport, 40, 0);
         double aspect = active->real(kVport, 41, 1);
-        Point3d centre = active->point(kVport, 12);
+        // The centre is a display point, measured from the target (a plan view's).
+        const Point3d centre = active->point(kVport, 12);
+        const Point3d target = active->point(kVport, 17);
         if (height > 0)
-          return centred_area({centre.x, centre.y}, height * aspect, height);
+          return centred_area({target.x + centre.x, target.y + centre.y}, height * aspect, height);
       }
       break;  // no saved display: what is drawn
     }

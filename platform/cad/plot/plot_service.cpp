@@ -199,7 +199,8 @@ size_t PlotService::finish_background_plots() {
   return delivered;
 }
 
-Result<void> regen_active_viewport(Database& db, Point2d centre, double height, double aspect) {
+Result<void> regen_active_viewport(Database& db, Point2d centre, double height, double aspect,
+                                   const Point3d& target) {
   if (!(height > 0) || !(aspect > 0))
     return Error{kPlotErrorBadSettings, "the view is empty"};
   SymbolTable* vports = db.symbol_table("VPORT");
@@ -210,6 +211,10 @@ Result<void> regen_active_viewport(Database& db, Point2d centre, double height, 
   active->set_point(kVport, 12, {centre.x, centre.y, 0});
   active->set_real(kVport, 40, height);
   active->set_real(kVport, 41, aspect);
+  // A target at the origin is what a drawing without the tag means already.
+  if (target.x != 0 || target.y != 0 || target.z != 0 ||
+      active->find_index(kVport, 17) != DbObject::kNotFound)
+    active->set_point(kVport, 17, target);
   return Success{};
 }
 

@@ -120,9 +120,11 @@ class PlotService {
 };
 
 // Regenerates the active viewport for a plot of what the window shows: the drawing's
-// "*Active" viewport takes the window's view (centre and height in drawing units, width
-// over height), so a plot of type display plots it. kPlotErrorBadSettings when the
-// drawing has no "*Active" viewport or the view is empty.
-Result<void> regen_active_viewport(Database& db, Point2d centre, double height, double aspect);
+// "*Active" viewport takes the window's view (centre in display coordinates, that is from
+// the target, height in drawing units, width over height, and the target), so a plot of
+// type display plots it. kPlotErrorBadSettings when the drawing has no "*Active" viewport
+// or the view is empty.
+Result<void> regen_active_viewport(Database& db, Point2d centre, double height, double aspect,
+                                   const Point3d& target = {});
 
 }  // namespace platform::cad::plot

@@ -103,10 +103,12 @@ Result<void> PlotSettingsValidator::set_canonical_media_name(LayoutSettings& s,
   const PlotDevice* device = catalog_.find(s.config_name);
   if (device == nullptr)
     return unknown_device(s.config_name);
-  if (find_media(device->media, canonical) == nullptr)
+  const MediaSize* media = find_media(device->media, canonical);
+  if (media == nullptr)
     return Error{kPlotErrorUnknownMedia,
                  device->config_name + " has no media \"" + std::string(canonical) + "\""};
-  s.canonical_media_name = std::string(canonical);
+  // The device's own spelling, as for the device name.
+  s.canonical_media_name = media->canonical_name;
   return Success{};
 }
 

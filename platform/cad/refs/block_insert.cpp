@@ -6,6 +6,7 @@
 #include "platform/cad/entities/entity_edit.h"
 #include "platform/cad/entities/text_entities.h"
 #include "platform/cad/refs/deep_clone.h"
+#include "platform/cad/refs/symbol_uses.h"
 
 namespace platform::cad {
 
@@ -132,6 +133,7 @@ Result<std::unique_ptr<Database>> wblock(const Database& source,
     return Error{kStatusInvalidInput, "none of the entities to write out is in the drawing"};
   std::unique_ptr<Database> out = Database::create_default();
   DatabaseCloner cloner(source, *out);
+  cloner.keep_only(records_used_by(source, live));
   cloner.merge_symbols();
   cloner.merge_blocks();
   cloner.copy_entities(live, out->model_space_id());

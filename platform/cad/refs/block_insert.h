@@ -37,7 +37,8 @@ Result<std::unique_ptr<BlockReference>> make_block_reference(const Database& dat
                                                              double rotation = 0);
 
 // A new drawing (default contents, millimetres) holding copies of the entities, in order,
-// in its model space, with the layers, styles and blocks they use; `base_point` becomes
+// in its model space, with only the layers, linetypes, styles, applications and blocks
+// they use (nested blocks included: symbol_uses.h); `base_point` becomes
 // its insertion base ($INSBASE). kStatusInvalidInput when no entity of the set is a live
 // entity of `source`.
 Result<std::unique_ptr<Database>> wblock(const Database& source,

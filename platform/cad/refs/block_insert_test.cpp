@@ -194,6 +194,51 @@ TEST_F(BlockInsertTest, WblockCopiesTheSetWithWhatItUses) {
   EXPECT_EQ(nothing.error().code, kStatusInvalidInput);
 }
 
+TEST_F(BlockInsertTest, WblockCopiesOnlyWhatTheWrittenEntitiesUse) {
+  Database split;
+  ASSERT_TRUE(split.read_dxf_file(*folder_ / "split.dxf").ok());
+  std::vector<ObjectId> chosen;
+  for (ObjectId id : split.model_space()->live_entities()) {
+    const auto* reference = split.object_as<BlockReference>(id);
+    if (split.object_as<Line>(id) || (reference && reference->block_name() == "OUTER"))
+      chosen.push_back(id);
+  }
+  ASSERT_EQ(chosen.size(), 2u);
+  Result<std::unique_ptr<Database>> written = wblock(split, chosen, {3, 4, 0});
+  ASSERT_TRUE(written.ok()) << written.error().message;
+  const std::filesystem::path out = *folder_ / "split-out.dxf";
+  expect_audits_clean(*written.value(), "split-out.dxf");
+
+  // What ezdxf finds in the file: "TABLE NAME" a line, then the two header values.
+  testing::ScriptRun listed = testing::run_python_code(
+      "import ezdxf, sys\n"
+      "d = ezdxf.readfile(sys.argv[1])\n"
+      "for t, table in (('LAYER', d.layers), ('LTYPE', d.linetypes), ('STYLE', d.styles),\n"
+      "                 ('APPID', d.appids)):\n"
+      "    for r in table: print(t, r.dxf.name.upper())\n"
+      "for b in d.blocks:\n"
+      "    if not b.block_record.is_any_layout: print('BLOCK', b.name.upper())\n"
+      "print('INSBASE', tuple(d.header['$INSBASE']))\n"
+      "print('INSUNITS', d.header['$INSUNITS'])\n",
+      {out.string()});
+  ASSERT_EQ(listed.exit_code, 0) << listed.output;
+  const std::string names = "\n" + listed.output;
+  const struct {
+    const char* line;
+    bool present;
+  } cases[] = {
+      {"LAYER CUT", true},         {"LAYER NEST", true},        {"LAYER SPARE", false},
+      {"LAYER SPAREINNER", false}, {"LTYPE CENTER", true},      {"LTYPE DOT2", false},
+      {"LTYPE DASHED", false},     {"STYLE NESTSTYLE", true},   {"STYLE SPARESTYLE", false},
+      {"APPID CUTAPP", true},      {"APPID SPAREAPP", false},   {"BLOCK OUTER", true},
+      {"BLOCK INNER", true},       {"BLOCK SPAREBLOCK", false}, {"INSBASE (3.0, 4.0, 0.0)", true},
+      {"INSUNITS 4", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(names.find("\n" + std::string(c.line) + "\n") != std::string::npos, c.present)
+        << c.line << " in:" << names;
+}
+
 TEST_F(BlockInsertTest, TableRecordsMadeThroughTheApiAndTheirCounts) {
   Result<ObjectId> layer = host_.add_layer("新层", Color::from_index(3), "DASHED", 50);
   ASSERT_TRUE(layer.ok()) << layer.error().message;

@@ -31,26 +31,6 @@ std::string mapped_name(const std::unordered_map<std::string, std::string>& name
 // linetype).
 void rename_names(DbObject& object, const std::unordered_map<std::string, std::string>& names);
 
-// Symbol names inside entities, by subclass and group code.
-struct NameField {
-  std::string_view marker;
-  int code;
-  std::string_view table;
-};
-constexpr NameField kEntityNameFields[] = {
-    {kAcDbEntity, 8, "LAYER"},
-    {kAcDbEntity, 6, "LTYPE"},
-    {"AcDbText", 7, "STYLE"},
-    {"AcDbMText", 7, "STYLE"},
-    {"AcDbDimension", 3, "DIMSTYLE"},
-    {"AcDbLeader", 3, "DIMSTYLE"},
-    {"AcDbBlockReference", 2, "BLOCK_RECORD"},
-    {"AcDbMInsertBlock", 2, "BLOCK_RECORD"},
-    {"AcDbDimension", 2, "BLOCK_RECORD"},
-    {"AcDbBlockBegin", 2, "BLOCK_RECORD"},
-    {"AcDbBlockBegin", 3, "BLOCK_RECORD"},
-};
-
 }  // namespace
 
 DatabaseCloner::DatabaseCloner(const Database& from, Database& to, Renamer rename)
@@ -94,7 +74,8 @@ void DatabaseCloner::merge_symbols(int added_flags) {
       continue;
     for (ObjectId id : source_table->records()) {
       auto* record = from_.object_as<SymbolTableRecord>(id);
-      if (record == nullptr || record->is_erased())
+      if (record == nullptr || record->is_erased() ||
+          (only_ && !only_->contains(record->handle().value)))
         continue;
       std::string name = record->name();
       std::string wanted = rename_ ? rename_(table_name, name) : name;
@@ -134,7 +115,8 @@ void DatabaseCloner::merge_blocks(int added_flags, bool loaded_content) {
   for (ObjectId id : from_.block_order()) {
     auto* record = from_.object_as<BlockTableRecord>(id);
     if (record == nullptr || record->is_erased() || record->is_layout() ||
-        record->is_from_external_reference() || record->block_begin() == nullptr) {
+        record->is_from_external_reference() || record->block_begin() == nullptr ||
+        (only_ && !only_->contains(record->handle().value))) {
       continue;
     }
     std::string name = record->name();
@@ -306,7 +288,7 @@ void rename_names(DbObject& copy, const std::unordered_map<std::string, std::str
         marker = tag.value;
         continue;
       }
-      for (const NameField& field : kEntityNameFields) {
+      for (const SymbolNameField& field : kEntityNameFields) {
         if (field.code == tag.code && field.marker == marker) {
           tag.value = mapped_name(names, field.table, tag.value);
           break;

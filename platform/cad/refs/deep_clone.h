@@ -6,14 +6,39 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/cad/db/database.h"
+#include "platform/cad/db/db_object.h"
 #include "platform/cad/db/object_factory.h"
 
 namespace platform::cad {
+
+// Symbol names inside entities, by subclass and group code: what renaming maps and what a
+// write-out follows (symbol_uses.h).
+struct SymbolNameField {
+  std::string_view marker;
+  int code;
+  std::string_view table;
+};
+inline constexpr SymbolNameField kEntityNameFields[] = {
+    {kAcDbEntity, 8, "LAYER"},
+    {kAcDbEntity, 6, "LTYPE"},
+    {"AcDbText", 7, "STYLE"},
+    {"AcDbMText", 7, "STYLE"},
+    {"AcDbDimension", 3, "DIMSTYLE"},
+    {"AcDbLeader", 3, "DIMSTYLE"},
+    {"AcDbBlockReference", 2, "BLOCK_RECORD"},
+    {"AcDbMInsertBlock", 2, "BLOCK_RECORD"},
+    {"AcDbDimension", 2, "BLOCK_RECORD"},
+    {"AcDbBlockBegin", 2, "BLOCK_RECORD"},
+    {"AcDbBlockBegin", 3, "BLOCK_RECORD"},
+};
 
 // Renames uses of symbols in the entities of every block and in layer records: `renamed`
 // maps "TABLE\nNAME" (the name upper-cased; tables LAYER, LTYPE, STYLE, DIMSTYLE,
@@ -28,6 +53,10 @@ class DatabaseCloner {
   using Renamer = std::function<std::string(std::string_view table, const std::string& name)>;
 
   DatabaseCloner(const Database& from, Database& to, Renamer rename = {});
+
+  // From now on merge_symbols and merge_blocks copy only the source records whose handle
+  // is in `records` (what the copied entities use: symbol_uses.h).
+  void keep_only(std::unordered_set<std::uint64_t> records) { only_ = std::move(records); }
 
   // Layers, linetypes, text styles, dimension styles and applications: the target keeps
   // its own record of a (renamed) name; the others are copied, those renamed with
@@ -62,6 +91,7 @@ class DatabaseCloner {
   // "TABLE\nNAME" (upper case) of source symbols whose target name differs -> that name.
   std::unordered_map<std::string, std::string> names_;
   std::vector<ObjectId> copies_;
+  std::optional<std::unordered_set<std::uint64_t>> only_;
   int next_anonymous_ = 1;
 };
 

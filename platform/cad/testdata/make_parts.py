@@ -7,6 +7,11 @@ Usage: make_parts.py OUT_FOLDER
   host.dxf      what it goes into: its own layer PARTS (colour 5) and block BOLT, and the
                 block FRAME with an attribute definition
   Sub/Walls.dxf a drawing to reference: layer WALLS, linetype DASHED, block DOOR
+  split.dxf     what a write-out splits: a line on layer CUT (linetype CENTER, xdata of
+                CUTAPP) and a reference to OUTER, which holds a circle on layer NEST and a
+                reference to INNER (a text in style NESTSTYLE); unused beside them: layer
+                SPARE, linetype DOT2 on it, style SPARESTYLE, block SPAREBLOCK (a circle on
+                layer SPAREINNER), application SPAREAPP
 """
 import os
 import sys
@@ -62,11 +67,38 @@ def walls(path):
     doc.saveas(path)
 
 
+def split(path):
+    doc = new_doc()
+    doc.appids.add("CUTAPP")
+    doc.appids.add("SPAREAPP")
+    doc.layers.add("CUT", linetype="CENTER")
+    doc.layers.add("NEST")
+    doc.layers.add("SPARE", linetype="DOT2")
+    doc.layers.add("SPAREINNER")
+    doc.styles.add("NESTSTYLE", font="simsun.ttc")
+    doc.styles.add("SPARESTYLE", font="simhei.ttf")
+    inner = doc.blocks.new("INNER")
+    inner.add_text("内层", dxfattribs={"style": "NESTSTYLE", "height": 2})
+    outer = doc.blocks.new("OUTER")
+    outer.add_circle((0, 0), 3, dxfattribs={"layer": "NEST"})
+    outer.add_blockref("INNER", (1, 1))
+    spare = doc.blocks.new("SPAREBLOCK")
+    spare.add_circle((0, 0), 1, dxfattribs={"layer": "SPAREINNER"})
+    msp = doc.modelspace()
+    cut = msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "CUT"})
+    cut.set_xdata("CUTAPP", [(1000, "cut")])
+    msp.add_blockref("OUTER", (20, 0))
+    msp.add_blockref("SPAREBLOCK", (40, 0), dxfattribs={"layer": "SPARE"})
+    msp.add_text("left", dxfattribs={"style": "SPARESTYLE", "insert": (0, 20)})
+    doc.saveas(path)
+
+
 def main(folder):
     part(os.path.join(folder, "part.dxf"))
     host(os.path.join(folder, "host.dxf"))
     os.makedirs(os.path.join(folder, "Sub"), exist_ok=True)
     walls(os.path.join(folder, "Sub", "Walls.dxf"))
+    split(os.path.join(folder, "split.dxf"))
 
 
 if __name__ == "__main__":

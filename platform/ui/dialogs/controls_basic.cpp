@@ -6,11 +6,6 @@
 #include "platform/win/messages.h"
 
 namespace platform::ui {
-namespace {
-
-constexpr int kCheckBoxPx = 13;
-
-}  // namespace
 
 void Static::set_bitmap(Image bitmap) {
   bitmap_ = std::move(bitmap);

@@ -7,7 +7,6 @@
 namespace platform::ui {
 namespace {
 
-constexpr int kCheckBoxPx = 13;
 constexpr int kTabPaddingPx = 12;
 
 }  // namespace

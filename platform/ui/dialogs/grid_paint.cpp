@@ -7,7 +7,6 @@
 namespace platform::ui {
 namespace {
 
-constexpr int kCheckBoxPx = 13;
 constexpr int kCellPaddingPx = 3;
 
 Uint align_flags(GridAlign align) {

@@ -11,6 +11,9 @@
 
 namespace platform::ui {
 
+// The side of a check box's square, in pixels (buttons, lists and grids alike).
+inline constexpr int kCheckBoxPx = 13;
+
 enum class Skin { kWhite, kLightGrey, kDarkGrey };
 
 // The colours windows paint with.

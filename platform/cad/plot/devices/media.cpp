@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/text/case.h"
+
 namespace platform::cad::plot {
 namespace {
 
@@ -115,7 +117,7 @@ std::optional<MediaSize> media_from_canonical_name(std::string_view canonical_na
 
 const MediaSize* find_media(const std::vector<MediaSize>& list, std::string_view canonical_name) {
   for (const MediaSize& m : list) {
-    if (m.canonical_name == canonical_name)
+    if (platform::text::equals_ignore_case(m.canonical_name, canonical_name))
       return &m;
   }
   return nullptr;

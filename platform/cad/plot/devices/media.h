@@ -36,7 +36,8 @@ const std::vector<MediaSize>& printer_media();
 // with no margins; nullopt when the name has no size in it.
 std::optional<MediaSize> media_from_canonical_name(std::string_view canonical_name);
 
-// The media in `list` named `canonical_name` (exact, as a layout stores it); null when none.
+// The media in `list` named `canonical_name`, ignoring case (plug-ins set upper-cased names);
+// null when none.
 const MediaSize* find_media(const std::vector<MediaSize>& list, std::string_view canonical_name);
 
 }  // namespace platform::cad::plot

@@ -1,0 +1,85 @@
+#include "cadplugin/core/acorel_commands.h"
+
+#include <array>
+
+#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/plugin_folders.h"
+#include "platform/cad/host/command_stack.h"
+#include "platform/cad/host/palettes.h"
+#include "platform/shell/shell.h"
+
+namespace cad = platform::cad;
+
+namespace {
+
+constexpr int M = cad::kCmdModal;
+constexpr int T = cad::kCmdTransparent;
+
+constexpr std::array<CAcorelCommand, 22> kCommands = {{
+    {"CADOpenDwgFile", M, &CmdCADOpenDwgFile},
+    {"AcorelVantorPlot", T, nullptr},
+    {"AcorelPlotDriver", T, nullptr},
+    {"AcorelGetDwgDir", T, nullptr},
+    {"AcorelCrDwgDir", T, nullptr},
+    {"AcorelDwgEdit", T, nullptr},
+    {"AcorelFlowDwgEdit", T, nullptr},
+    {"CommandDwgCheck", T, nullptr},
+    {"CADInsertDwgBlock", M, nullptr},
+    {"CADInsertDwgLibBlock", M, nullptr},
+    {"CADRefDwgFile", M, nullptr},
+    {"CADInsertTK", M, nullptr},
+    {"CADShowDC", M, &CmdCADShowDC},
+    {"CADShowAbout", M, nullptr},
+    {"CADShowHelp", T, &CmdCADShowHelp},
+    {"CADOffLayer", T, nullptr},
+    {"CADGrayRef", T, nullptr},
+    {"CADGrayLayer", T, nullptr},
+    {"CADGlostEnt", T, nullptr},
+    {"CADGlostLayerEnts", T, nullptr},
+    {"CADMakeEntity", T, nullptr},
+    {"CADInitLayer", M, nullptr},
+}};
+
+constexpr const char* kHelpFile = "Help.chm";
+
+}  // namespace
+
+std::span<const CAcorelCommand> AcorelCommandTable() {
+  return kCommands;
+}
+
+void RegisterAcorelCommands(cad::Host& host) {
+  for (const CAcorelCommand& row : kCommands) {
+    if (row.handler == nullptr)
+      continue;
+    platform::Result<void> added = host.commands().add_command(kAcorelCommandGroup, row.name,
+                                                               row.name, row.flags, row.handler);
+    if (!added.ok())
+      host.print(added.error().message + "\n");
+  }
+}
+
+void CmdCADOpenDwgFile() {
+  CAcorelModule* module = Acorel();
+  if (module == nullptr)
+    return;
+  const CLastCommand& last = module->lastCommand;
+  CCADWorkOperate operate(*module);
+  operate.OpenDwgFile(last.path, last.nFileId, last.nPrjId, last.nDirId, last.arg, last.text);
+}
+
+void CmdCADShowDC() {
+  CAcorelModule* module = Acorel();
+  if (module != nullptr && module->paletteSet != nullptr)
+    module->paletteSet->show(true);
+}
+
+void CmdCADShowHelp() {
+  platform::shell::ShellOpen open;
+  open.verb = "open";
+  open.file = (GetModuleFolder() / kHelpFile).string();
+  open.show = platform::shell::kShowNormal;
+  // As on Windows, a missing help file is not looked for first and its failure not told.
+  (void)platform::shell::shell_execute(open);
+}

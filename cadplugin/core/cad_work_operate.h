@@ -1,0 +1,94 @@
+// CCADWorkOperate: the drawing work the platform asks for. It holds no state; the module's
+// opening flag turns away an opening asked for while another one runs (the caller's
+// request is lost, as the palette's one pending slot loses it).
+//
+// Drawings are found among the open documents by full name without regard to case. An
+// automation error ends an operation with its failure result and shows nothing.
+// Thread: the host's UI thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cadplugin/core/xref_info.h"
+#include "platform/cad/host/automation.h"
+
+class CAcorelModule;
+
+class CCADWorkOperate {
+ public:
+  explicit CCADWorkOperate(CAcorelModule& module) : module_(module) {}
+  virtual ~CCADWorkOperate() = default;
+
+  // The operations in their declaration order; those of inserting, references, sign
+  // blocks and the conversion question come with their commands.
+
+  // Opens or activates the drawing, registers its ids (a registered path keeps its
+  // first ids) and, for a view text of exactly five fields "layout,x1,y1,x2,y2", makes
+  // the layout current and zooms to the window. The argument is not used.
+  virtual void OpenDwgFile(const std::string& path, int fileId, int prjId, int dirId,
+                           const std::string& arg, const std::string& viewText);
+  // With a document open: a new drawing of the default contents saved as `path` (an
+  // existing file kept as its backup); a failed save is told on the command line.
+  virtual void CreateDwgFile(const std::string& path);
+  // Starts Kelvane's comparison of two drawings; a path with a blank, tab, CR or LF
+  // sends nothing.
+  virtual void CompareDwg(const std::string& first, const std::string& second);
+  // The platform reference table (xref_info.h) of a drawing.
+  virtual int ResetXrefInfoFlags(platform::cad::Database& db,
+                                 std::map<std::int32_t, std::int32_t>& flagged);
+  virtual int ReadXrefInfo(platform::cad::Database& db, CXrefInfo& out);
+  virtual bool ReadDwgXrefInfo(const std::string& path, CXrefInfo& out);
+  // The name is not used.
+  virtual int MarkXrefInfo(platform::cad::Database& db, const std::string& name, int fileId,
+                           int version);
+  virtual int SyncXrefInfo(platform::cad::Database& db, CXrefInfo& out);
+  virtual int AddXrefInfo(platform::cad::Database& db, const std::string& name, int fileId,
+                          int version);
+  virtual int MergeXrefInfo(platform::cad::Database& db, const CXrefInfo& nested,
+                            const std::string& name, int fileId, int version);
+  // 1 when the drawing was open and is closed now (in single-document mode a new drawing
+  // takes its place and the answer is 0).
+  virtual int CloseDwg(const std::string& path);
+  virtual void NoOp() {}
+  virtual int IsDwgOpen(const std::string& path);
+  // Saves the open drawing under its name in the 2004 format; 0 when it is not open.
+  virtual int SaveDwgAs2004(const std::string& path);
+  virtual void PrintMessage(std::string_view text);
+  virtual void AppendFilesPreference(std::string_view text);
+  virtual void FreeIdNameMap(std::map<std::int32_t, std::string>& map) { map.clear(); }
+  // Reads the drawing into a side database and lets it go; the map stays as it was.
+  virtual void LoadIdNameMap(const std::string& path, std::map<std::int32_t, std::string>& map);
+  // Asks for two corners; 1 with the smaller and larger coordinates, 0 when cancelled.
+  virtual int PickWindow(double* minX, double* minY, double* maxX, double* maxY);
+  // Opens or activates with the version check; the ids and texts are not registered.
+  virtual int OpenDwgFileWithIds(const std::string& path, int fileId, int prjId, int dirId,
+                                 const std::string& text1, const std::string& text2);
+
+ private:
+  CAcorelModule& module_;
+};
+
+// The free functions of the same module; each opening one returns 0 (or null) at once
+// while another opening runs.
+int OpenOrActivateDwgFile(CAcorelModule& module, const std::string& path, int activate);
+int OpenDwgWithVersionCheck(CAcorelModule& module, const std::string& path);
+std::shared_ptr<platform::cad::automation::Document> OpenDwgDocument(CAcorelModule& module,
+                                                                     const std::string& path,
+                                                                     int activate);
+int ActivateOrOpenDwg(CAcorelModule& module, const std::string& path, int activate);
+int IsDwgDocumentOpen(CAcorelModule& module, const std::string& path);
+int CloseDwgDocument(CAcorelModule& module, const std::string& path);
+int SaveOpenDwg(CAcorelModule& module, const std::string& path);
+int SaveOpenDwgAs2004(CAcorelModule& module, const std::string& path);
+int CloseOpenDwg(CAcorelModule& module, const std::string& path);
+void AppendAcadFilesPreference(CAcorelModule& module, std::string_view text);
+
+// Orders two names holding Chinese numerals 一 to 十 as if each were its two digits
+// ("01" to "10"); -1, 0 or 1.
+int CompareCnNumberedNames(std::string_view first, std::string_view second);
+// A CR LF between each two characters.
+void MakeVerticalText(std::string& text);

@@ -1,0 +1,43 @@
+// The title-frame window services of the batch tools: the texts inside a window of a
+// frame (the window reader the frame recogniser and the drawing check use), writing one
+// frame's window out into a drawing of its own (the frame split), and the digit test of
+// sheet numbers.
+// Thread: the host's UI thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/cad/db/geometry.h"
+#include "platform/cad/host/host_api.h"
+
+// True when every character of `strText` is one of "0123456789" (so also for the empty
+// text, which callers rule out first).
+bool IsAllDigits(std::string_view strText);
+
+// Reads the texts lying wholly inside the window polygon A, B, C, D (world coordinates;
+// the host's user system is the world) of the working drawing: single-line texts by their
+// strings and insertion points, multiline texts by their contents (formatting codes kept)
+// and locations. A string equal to `strLabel` is left out. The others are joined without a
+// separator, highest point first; a text level with one read earlier comes before it.
+// Answers 1 when the window held texts (even only the label), else 0; `*pOut` is the
+// joined text, empty when none.
+int CollectTextsInWindow(platform::cad::Host& host, const std::string& strLabel,
+                         const platform::cad::Point3d& ptA, const platform::cad::Point3d& ptB,
+                         const platform::cad::Point3d& ptC, const platform::cad::Point3d& ptD,
+                         std::string* pOut);
+
+// Writes the content of one frame's window (corner1 lower left, corner2 upper right) of
+// the drawing `strDwgPath` (its open document; the current one when it is not open) into
+// `targetPath`. On model space: every entity inside or crossing
+// the window (proxies left out) with what it uses, the base point at the window's upper
+// left corner (x1, y2, z1), millimetres; the drawing is then opened in the host, saved
+// and closed once, as its preview is made, and the drawing that was active before is
+// active again. In a paper-space layout the target is the whole drawing as it is now,
+// written from the database; the drawing's own file is not saved (saving it would keep
+// what the batch tools changed in it for their run). True when the target was written.
+bool WblockWindowToFile(platform::cad::Host& host, const std::string& strDwgPath,
+                        const platform::cad::Point3d& corner1,
+                        const platform::cad::Point3d& corner2,
+                        const std::filesystem::path& targetPath);

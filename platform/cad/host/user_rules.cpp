@@ -1,0 +1,240 @@
+#include "platform/cad/host/user_rules.h"
+
+#include <fstream>
+#include <vector>
+
+#include "platform/cad/host/host_errors.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/windows/window.h"
+#include "platform/win/messages.h"
+
+namespace platform::cad {
+namespace {
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+  }
+  return out;
+}
+
+std::string escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::optional<int> answer_of(const std::string& name) {
+  static const std::pair<const char*, int> kAnswers[] = {
+      {"IDOK", ui::IDOK},       {"IDCANCEL", ui::IDCANCEL}, {"IDABORT", ui::IDABORT},
+      {"IDRETRY", ui::IDRETRY}, {"IDIGNORE", ui::IDIGNORE}, {"IDYES", ui::IDYES},
+      {"IDNO", ui::IDNO},
+  };
+  for (const auto& [text, value] : kAnswers) {
+    if (name == text)
+      return value;
+  }
+  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos &&
+      name.size() < 10)
+    return std::stoi(name);
+  return std::nullopt;
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(separator, start);
+    parts.emplace_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos)
+      return parts;
+    start = at + 1;
+  }
+}
+
+std::string trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
+    return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// One action on a dialog's controls, as a person does it.
+struct DialogAction {
+  enum Kind { kText, kCheck, kClick } kind = kClick;
+  int id = 0;
+  std::string value;
+};
+
+std::optional<std::vector<DialogAction>> parse_actions(const std::string& text) {
+  std::vector<DialogAction> actions;
+  for (const std::string& part : split(text, '|')) {
+    const std::string action = trimmed(part);
+    const size_t blank = action.find(' ');
+    if (blank == std::string::npos)
+      return std::nullopt;
+    const std::string verb = action.substr(0, blank);
+    std::string rest = trimmed(action.substr(blank + 1));
+    const size_t second = rest.find(' ');
+    const std::optional<int> id = answer_of(rest.substr(0, second));
+    if (!id)
+      return std::nullopt;
+    DialogAction done;
+    done.id = *id;
+    done.value = second == std::string::npos ? "" : unescape(rest.substr(second + 1));
+    if (verb == "text")
+      done.kind = DialogAction::kText;
+    else if (verb == "check")
+      done.kind = DialogAction::kCheck;
+    else if (verb == "click")
+      done.kind = DialogAction::kClick;
+    else
+      return std::nullopt;
+    actions.push_back(std::move(done));
+  }
+  return actions;
+}
+
+void run_actions(const ui::DialogShown& dialog, const std::vector<DialogAction>& actions) {
+  for (const DialogAction& action : actions) {
+    ui::Window* control = ui::get_dlg_item(dialog.hwnd, action.id);
+    switch (action.kind) {
+      case DialogAction::kText:
+        if (control != nullptr)
+          ui::fill_edit(control->hwnd(), action.value);
+        break;
+      case DialogAction::kCheck:
+        if (control != nullptr)
+          win::send_message(control->hwnd(), ui::BM_SETCHECK,
+                            action.value == "0" ? ui::BST_UNCHECKED : ui::BST_CHECKED, 0);
+        break;
+      case DialogAction::kClick:
+        ui::click_item(dialog.hwnd, action.id);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<RulesUser>> RulesUser::load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return Error{kHostFileFailed, "cannot read the user rules " + file.string()};
+  std::unique_ptr<RulesUser> user(new RulesUser());
+  user->transcript_file_ = file.string() + ".transcript";
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string rule = trimmed(line);
+    if (rule.empty() || rule[0] == '#')
+      continue;
+    auto refused = [&] {
+      return Error{kHostBadRules,
+                   file.string() + ":" + std::to_string(number) + ": no rule: " + rule};
+    };
+    const size_t blank = rule.find(' ');
+    const std::string verb = rule.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? "" : trimmed(rule.substr(blank + 1));
+    if (verb == "transcript") {
+      if (rest.empty())
+        return refused();
+      user->transcript_file_ = rest;
+      continue;
+    }
+    const size_t arrow = rest.find(" =>");
+    if (arrow == std::string::npos)
+      return refused();
+    const std::string what = unescape(trimmed(rest.substr(0, arrow)));
+    const std::string answer = trimmed(rest.substr(arrow + 3));
+    if (verb == "box" || verb == "box-containing") {
+      const std::optional<int> result = answer_of(answer);
+      if (!result)
+        return refused();
+      if (verb == "box")
+        user->answer(what, *result);
+      else
+        user->answer_containing(what, *result);
+    } else if (verb == "file") {
+      std::optional<std::vector<std::string>> paths;
+      if (!answer.empty()) {
+        paths.emplace();
+        for (const std::string& path : split(answer, ';'))
+          paths->push_back(unescape(path));
+      }
+      user->answer_file(what, paths);
+    } else if (verb == "folder") {
+      user->answer_folder(
+          what, answer.empty() ? std::nullopt : std::optional<std::string>(unescape(answer)));
+    } else if (verb == "dialog") {
+      std::optional<std::vector<DialogAction>> actions = parse_actions(answer);
+      if (!actions)
+        return refused();
+      auto handler = [steps = *actions](const ui::DialogShown& dialog) {
+        run_actions(dialog, steps);
+      };
+      std::optional<int> id =
+          what.size() > 1 && what[0] == '#' ? answer_of(what.substr(1)) : std::nullopt;
+      if (id)
+        user->on_dialog(*id, handler);
+      else
+        user->on_dialog(what, handler);
+    } else {
+      return refused();
+    }
+  }
+  // A transcript of this run only.
+  std::ofstream(user->transcript_file_, std::ios::trunc);
+  return user;
+}
+
+void RulesUser::write_new_records() {
+  const std::vector<ui::BoxRecord> records = transcript();
+  std::ofstream out(transcript_file_, std::ios::app | std::ios::binary);
+  for (; written_ < records.size(); ++written_) {
+    const ui::BoxRecord& box = records[written_];
+    out << box.kind << "|" << escape(box.caption) << "|" << escape(box.text) << "|"
+        << escape(box.answer) << (box.unexpected ? "|unexpected" : "") << "\n";
+  }
+}
+
+int RulesUser::message_box(const ui::MessageBoxRequest& request) {
+  const int answer = ScriptedUser::message_box(request);
+  write_new_records();
+  return answer;
+}
+
+std::optional<std::vector<std::string>> RulesUser::file_dialog(
+    const ui::FileDialogRequest& request) {
+  auto answer = ScriptedUser::file_dialog(request);
+  write_new_records();
+  return answer;
+}
+
+std::optional<std::string> RulesUser::folder_dialog(const ui::FolderDialogRequest& request) {
+  auto answer = ScriptedUser::folder_dialog(request);
+  write_new_records();
+  return answer;
+}
+
+void RulesUser::dialog_shown(const ui::DialogShown& dialog) {
+  ScriptedUser::dialog_shown(dialog);
+  write_new_records();
+}
+
+}  // namespace platform::cad

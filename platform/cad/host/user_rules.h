@@ -1,0 +1,54 @@
+// The person at the host, played from a rules file (cadhost --user FILE): a ScriptedUser
+// whose answers come from the file's lines, and which writes every box it was shown to a
+// transcript file as it happens, so a test in another process can read what the host
+// asked. The rules (one a line; "#" starts a comment; texts take the escapes \n \r \t \\):
+//
+//   transcript PATH              where the transcript goes (default: FILE.transcript)
+//   box TEXT => ANSWER           a message box whose text is TEXT
+//   box-containing TEXT => ANSWER
+//   file TITLE => PATH;PATH...   an open or save dialog by its title; nothing: cancel
+//   folder TITLE => PATH
+//   dialog CAPTION => ACTIONS    a dialog or modeless window by its caption
+//   dialog #ID => ACTIONS        ... or by its template id
+//
+// ANSWER is IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO or a number. ACTIONS
+// are separated by "|": "text ID VALUE" fills a control, "check ID 0|1" sets a check,
+// "click ID" clicks a control (IDOK 1 closes a dialog). A box no rule answers takes its
+// default button (a dialog is cancelled) and is marked unexpected in the transcript.
+// Transcript lines: "KIND|CAPTION|TEXT|ANSWER", with "|unexpected" after a box no rule
+// answered; line breaks in texts are written as \n and \r.
+// Thread: the host's UI thread.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/result.h"
+#include "platform/ui/users/scripted_user.h"
+
+namespace platform::cad {
+
+class RulesUser final : public ui::ScriptedUser {
+ public:
+  // Reads the rules; an error names the file and the line that is no rule.
+  [[nodiscard]] static Result<std::unique_ptr<RulesUser>> load(const std::filesystem::path& file);
+
+  const std::filesystem::path& transcript_file() const { return transcript_file_; }
+
+  int message_box(const ui::MessageBoxRequest& request) override;
+  std::optional<std::vector<std::string>> file_dialog(
+      const ui::FileDialogRequest& request) override;
+  std::optional<std::string> folder_dialog(const ui::FolderDialogRequest& request) override;
+  void dialog_shown(const ui::DialogShown& dialog) override;
+
+ private:
+  RulesUser() = default;
+  // Appends the boxes recorded since the last call to the transcript file.
+  void write_new_records();
+
+  std::filesystem::path transcript_file_;
+  size_t written_ = 0;
+};
+
+}  // namespace platform::cad

@@ -1,0 +1,99 @@
+// The rules file of cadhost --user: what it answers and what its transcript says.
+#include "platform/cad/host/user_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/fs/test_folder.h"
+#include "platform/ui/dialogs/data_exchange.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/win/test_desktop.h"
+
+namespace cad = platform::cad;
+namespace ui = platform::ui;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(RulesUserTest, BoxesAreAnsweredByTextAndWrittenToTheTranscript) {
+  platform::fs::ScratchFolder folder("rules");
+  const auto rules = folder.path() / "user.rules";
+  std::ofstream(rules) << "# the person\n"
+                          "box 保存修改吗？ => IDNO\n"
+                          "box-containing 失败 => IDRETRY\n"
+                          "box two\\nlines => IDOK\n";
+  auto user = cad::RulesUser::load(rules);
+  ASSERT_TRUE(user.ok()) << user.error().message;
+  ui::ScopedUser scoped(user.value().get());
+  EXPECT_EQ(ui::message_box(ui::kNoWindow, "保存修改吗？", "A", ui::MB_YESNOCANCEL), ui::IDNO);
+  EXPECT_EQ(ui::message_box(ui::kNoWindow, "写入失败", "A", ui::MB_RETRYCANCEL), ui::IDRETRY);
+  EXPECT_EQ(ui::message_box(ui::kNoWindow, "two\nlines", "A", ui::MB_OK), ui::IDOK);
+  EXPECT_EQ(ui::message_box(ui::kNoWindow, "nobody said", "A", ui::MB_OKCANCEL), ui::IDOK);
+  EXPECT_EQ(ReadFile(rules.string() + ".transcript"),
+            "message|A|保存修改吗？|IDNO\n"
+            "message|A|写入失败|IDRETRY\n"
+            "message|A|two\\nlines|IDOK\n"
+            "message|A|nobody said|IDOK|unexpected\n");
+}
+
+// A dialog built in code whose values are kept when OK ends it.
+class NameDialog final : public ui::Dialog {
+ public:
+  explicit NameDialog(ui::DialogTemplate dialog) : ui::Dialog(std::move(dialog)) {}
+  std::string name;
+  int checked = 0;
+
+ protected:
+  void do_data_exchange(ui::DataExchange& dx) override {
+    ui::ddx_text(dx, 1001, name);
+    ui::ddx_check(dx, 1010, checked);
+  }
+};
+
+TEST(RulesUserTest, ADialogFoundByItsCaptionIsFilledAndClicked) {
+  platform::win::testing::TestDesktop desktop;
+  platform::fs::ScratchFolder folder("rules");
+  const auto rules = folder.path() / "user.rules";
+  std::ofstream(rules) << "dialog 名称 => text 1001 新图纸 | check 1010 1 | click 1\n";
+  auto user = cad::RulesUser::load(rules);
+  ASSERT_TRUE(user.ok()) << user.error().message;
+  ui::ScopedUser scoped(user.value().get());
+  ui::DialogTemplate dialog;
+  dialog.caption = "名称";
+  dialog.rect = {0, 0, 200, 80};
+  constexpr ui::Uint kChild = platform::win::WS_CHILD | platform::win::WS_VISIBLE;
+  dialog.controls = {{"Edit", "", 1001, kChild, {7, 7, 120, 14}},
+                     {"Button", "选中", 1010, kChild | ui::BS_AUTOCHECKBOX, {7, 25, 60, 12}},
+                     {"Button", "OK", ui::IDOK, kChild, {7, 50, 50, 14}}};
+  NameDialog shown(dialog);
+  EXPECT_EQ(shown.do_modal(), ui::IDOK);
+  EXPECT_EQ(shown.name, "新图纸");
+  EXPECT_EQ(shown.checked, 1);
+  EXPECT_NE(ReadFile(rules.string() + ".transcript").find("dialog|名称|"), std::string::npos)
+      << ReadFile(rules.string() + ".transcript");
+}
+
+TEST(RulesUserTest, ALineThatIsNoRuleIsRefusedWithItsNumber) {
+  platform::fs::ScratchFolder folder("rules");
+  const auto rules = folder.path() / "user.rules";
+  struct Case {
+    const char* line;
+  } cases[] = {{"box no arrow"}, {"box x => MAYBE"}, {"dialog #5 => press 1"}, {"shout x => 1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(rules) << "transcript " << (folder.path() / "t").string() << "\n"
+                         << c.line << "\n";
+    auto user = cad::RulesUser::load(rules);
+    ASSERT_FALSE(user.ok());
+    EXPECT_NE(user.error().message.find(":2: no rule"), std::string::npos) << user.error().message;
+  }
+  EXPECT_FALSE(cad::RulesUser::load(folder.path() / "missing").ok());
+}
+
+}  // namespace
