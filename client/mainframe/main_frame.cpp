@@ -119,6 +119,7 @@ int CMainFrame::OnCreate() {
   set_command_handler(ID_ONLINE_COUNT, [this] { OnOnlineCount(); });
   set_command_handler(ID_RESTORE, [this] { OnRestore(); });
   set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });
+  set_command_handler(ID_SYNC_PENDING, [this] { OnSyncPending(); });
   m_app.m_hMainWnd = hwnd();
   g_pMainFrame = this;
   return 0;

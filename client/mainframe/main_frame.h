@@ -92,6 +92,9 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   void OnOnlineCount();
   void OnRestore();
   void OnOpenOnline();
+  // 32881: the pending uploads through the sync dialog; a second command while one runs
+  // (from the dialog's own message loop) is dropped.
+  void OnSyncPending();
   // Timer 1003: asks the server whether the session still holds; a reply of exactly
   // "false" ends the timer, tells the user, starts the client again and closes this one.
   void CheckSession();
@@ -111,6 +114,10 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   void SetUserPaneText(const std::string& strText);
   void RunPageCallback(const char* script);
   void PlaceView();
+  // The documents' WM_CLIENT_COMMAND codes and the plug-in's notices
+  // (main_frame_exchange.cpp); false for a code they do not take.
+  bool RunDocumentCommand(platform::win::WParam code);
+  bool RunPluginNotice(platform::win::WParam code, platform::win::LResult& result);
   // The secondary windows' WM_CLIENT_COMMAND codes and WM_OPEN_POPUP_FRAME
   // (main_frame_frames.cpp); false for a code they do not take.
   bool RunFrameCommand(platform::win::WParam code);
@@ -125,6 +132,7 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   std::vector<platform::win::Hwnd> m_registered;
   std::vector<std::unique_ptr<CMSgPopupWindow>> m_reminders;
   bool m_bCreateFailed = false;
+  bool m_bSyncRunning = false;  // set only while command 32881 runs
 };
 
 // The main frame of this process (CAtelionApp::m_pMainFrame); null before it exists.

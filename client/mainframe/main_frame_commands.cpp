@@ -57,6 +57,8 @@ bool CMainFrame::OnCopyData(const win::CopyDataStruct& data) {
 }
 
 win::LResult CMainFrame::OnClientCommand(win::WParam code) {
+  if (RunDocumentCommand(code))
+    return 0;
   switch (code) {
     case CLCMD_SET_THEME:
       ApplyThemeColors(m_app.m_clrTitle, m_app.m_clrStatus, m_app.m_clrText);
@@ -77,6 +79,8 @@ win::LResult CMainFrame::OnClientCommand(win::WParam code) {
 }
 
 win::LResult CMainFrame::OnPluginNotify(win::WParam code) {
+  if (win::LResult result = 0; RunPluginNotice(code, result))
+    return result;
   if (code == static_cast<win::WParam>(PLUGIN_NOTIFY_TQ_UPDATED))
     RunPageCallback(kImportFileCallback);
   return 0;

@@ -53,6 +53,13 @@ inline constexpr int kPaneOnline = ID_OPEN_ONLINE;  // never created; see OnOnli
 inline constexpr int kStatusBarId = 59393;
 
 // WM_CLIENT_COMMAND codes (wParam) that the main frame carries out.
+inline constexpr int CLCMD_OPEN_PDF = 100;
+inline constexpr int CLCMD_OPEN_CURFILE = 101;
+inline constexpr int CLCMD_INSERT_CURFILE = 102;
+inline constexpr int CLCMD_REF_CURFILE = 103;
+inline constexpr int CLCMD_VIEW_CURFILE = 104;
+inline constexpr int CLCMD_OPEN_FILE_VIEWER = 907;
+inline constexpr int CLCMD_FTP_DOWNLOAD = 908;
 inline constexpr int CLCMD_SET_THEME = 902;
 inline constexpr int CLCMD_IE_CLOSED = 903;
 inline constexpr int CLCMD_OPEN_TAB = 905;

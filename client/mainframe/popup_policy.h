@@ -18,6 +18,9 @@ std::string ServerKeyOf(const std::string& strHomeUrl);
 // foreign. An empty key (no home address) matches nothing.
 bool IsPlatformTarget(const std::string& strServerKey, const std::string& strTarget);
 
+// A pop-up whose target holds this (case-sensitive) is a file to download and open.
+inline constexpr const char* kFilePopupMark = "&FileName=";
+
 enum class PopupAction {
   kOpenInClient,   // the engine opens it as a new browser of the client
   kOpenWithShell,  // a foreign web address: the user's default browser, not in the client

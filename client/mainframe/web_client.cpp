@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
+#include "client/files/document_opening.h"
 #include "client/mainframe/popup_policy.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
@@ -13,7 +14,15 @@ CWebClient::CWebClient(CAtelionApp& app) : m_app(app) {}
 
 // -- life span ---------------------------------------------------------------------------
 
-bool CWebClient::on_before_popup(Browser&, const FrameInfo&, const web::PopupRequest& request) {
+bool CWebClient::on_before_popup(Browser&, const FrameInfo& frame,
+                                 const web::PopupRequest& request) {
+  // A file the platform's page hands out: downloaded and opened, never a window. A
+  // foreign page gets nothing downloaded in the client's name.
+  if (request.target_url.find(kFilePopupMark) != std::string::npos) {
+    if (IsPlatformTarget(ServerKeyOf(m_app.m_strHomeUrl), frame.url))
+      (void)DownloadAndOpenUrl(request.target_url);
+    return true;
+  }
   switch (DecidePopup(m_app.m_strHomeUrl, request.target_url)) {
     case PopupAction::kOpenInClient:
       return false;

@@ -61,6 +61,18 @@ void CJsonHttpClient::AddJsonInt64(const std::string& strName, int64_t nValue) {
   m_jsonBody[strName] = Json::Int64(nValue);
 }
 
+void CJsonHttpClient::AddJsonUInt(const std::string& strName, uint32_t nValue) {
+  m_jsonBody[strName] = Json::UInt(nValue);
+}
+
+void CJsonHttpClient::AddJsonBool(const std::string& strName, bool bValue) {
+  m_jsonBody[strName] = bValue;
+}
+
+void CJsonHttpClient::AddJsonValue(const std::string& strName, const Json::Value& value) {
+  m_jsonBody[strName] = value;
+}
+
 std::string CJsonHttpClient::Get(const std::string& strUrl) {
   auto response = MakeSession(m_requestTimeout).open_url(strUrl + "?" + m_strQuery);
   if (!response.ok())

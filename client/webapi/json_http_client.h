@@ -64,6 +64,12 @@ class CJsonHttpClient {
   void AddJsonInt(const std::string& strName, int32_t nValue);
   // As AddJsonInt for sizes past 32 bits (the same text for those that fit).
   void AddJsonInt64(const std::string& strName, int64_t nValue);
+  // Sets the body member `strName` to the unsigned integer (written without a sign).
+  void AddJsonUInt(const std::string& strName, uint32_t nValue);
+  // Sets the body member `strName` to true or false.
+  void AddJsonBool(const std::string& strName, bool bValue);
+  // Sets the body member `strName` to a whole JSON value (an array, an object, null).
+  void AddJsonValue(const std::string& strName, const Json::Value& value);
   // Replaces the whole body (a record the caller built); the query is unchanged.
   void SetJsonBody(const Json::Value& body) { m_jsonBody = body; }
 

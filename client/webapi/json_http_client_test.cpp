@@ -284,6 +284,24 @@ TEST_F(JsonHttpClientTest, PostJsonSendsTheBodyWithItsZeroByte) {
   EXPECT_EQ(recorded[1].body, Bytes("{\"FileName\":\"设计.dwg\",\"SessionKey\":\"key\"}\n\0"));
 }
 
+// The server reads each member by its JSON type: an unsigned id past 2^31 stays
+// positive, a flag is a boolean, a nested record keeps its structure.
+TEST_F(JsonHttpClientTest, PostJsonWritesEachTypedMemberWithItsJsonType) {
+  CJsonHttpClient client;
+  client.AddJsonUInt("FTPId", 4294967295u);
+  client.AddJsonBool("CheckStatus", true);
+  Json::Value frames(Json::arrayValue);
+  frames.append(Json::Value("A1"));
+  client.AddJsonValue("DwgCol", frames);
+  client.AddJsonValue("Empty", Json::Value());
+  std::string message;
+  EXPECT_EQ(client.PostJson(Engine("SynDwgInfo"), message), 200);
+  auto recorded = Requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].body, Bytes("{\"CheckStatus\":true,\"DwgCol\":[\"A1\"],\"Empty\":null,"
+                                    "\"FTPId\":4294967295}\n\0"));
+}
+
 TEST_F(JsonHttpClientTest, PostJsonGivesTheStatusAndTheMessages) {
   Set("POST", "/bad", Answer(400, "bad"));
   Set("POST", "/error", Answer(500, "error"));

@@ -21,7 +21,7 @@ namespace {
 namespace fs = platform::fs;
 
 // The file is the desktop owner's alone, as the clipboard's are.
-constexpr mode_t kDesktopFileMode = 0600;
+constexpr mode_t kChainFileMode = 0600;
 // Lines of the file: the change count, then the viewers, first first.
 struct ChainState {
   std::uint32_t sequence = 0;
@@ -36,7 +36,7 @@ class LockedChain {
     if (!fs::ensure_folder(folder))
       return Error{kErrorClipboardIo, "cannot create " + folder.string()};
     Result<fs::LockFile> lock =
-        fs::LockFile::acquire(folder / "clipboard.viewers", fs::kWaitForever, kDesktopFileMode);
+        fs::LockFile::acquire(folder / "clipboard.viewers", fs::kWaitForever, kChainFileMode);
     if (!lock.ok())
       return lock.error();
     LockedChain chain(std::move(lock).value());

@@ -23,6 +23,8 @@ inline constexpr int kPeerExitTimeoutMs = 20000;
 inline constexpr int kNoticeTimeoutMs = 20000;
 // Posted to the palette: ask the client's frame a question (54506) right away.
 inline constexpr platform::win::Uint WM_TEST_ASK_CLIENT = platform::win::WM_USER + 1;
+// Posted to the palette: give the client the notice wParam (54506 sent, others posted).
+inline constexpr platform::win::Uint WM_TEST_NOTIFY = platform::win::WM_USER + 2;
 
 class PaletteFixture : public ::testing::Test {
  protected:

@@ -1,7 +1,8 @@
 // A stand-in for the CAD side in cross-process tests: an AutoCAD main window (minimised),
 // the plug-in's palette set it owns, and the palette deep inside that receives command
 // records. The palette checks each record byte for byte against the expected sequence,
-// answers the questions 999 and 54506, posts notices to the client's main frame, and
+// answers the questions 999 and 54506, posts notices to the client's main frame (also
+// when the test tells it to, after writing the plug-in's files itself), and
 // writes what happened to a log, one line per event.
 //
 //   palette_peer --log FILE [--expect client|control] [--no-owner]
@@ -26,6 +27,9 @@ namespace {
 
 // Posted by the test client: ask the client's frame a question (54506) right away.
 constexpr win::Uint WM_TEST_ASK_CLIENT = win::WM_USER + 1;
+// Posted by the test client: give the client the notice wParam as the plug-in does once
+// it has written its hand-off file (54506 sent and its answer logged, the others posted).
+constexpr win::Uint WM_TEST_NOTIFY = win::WM_USER + 2;
 
 struct Options {
   std::string log;
@@ -104,6 +108,15 @@ win::LResult PaletteProc(win::Hwnd, win::Uint message, win::WParam wparam, win::
   switch (message) {
     case win::WM_COPYDATA:
       return OnCopyData(wparam, *reinterpret_cast<const win::CopyDataStruct*>(lparam));
+    case WM_TEST_NOTIFY:
+      if (wparam == static_cast<win::WParam>(PLUGIN_NOTIFY_GET_SPECIALTY)) {
+        Log("SPECIALTY " + std::to_string(win::send_message(ClientFrame(), WM_PLUGIN_NOTIFY,
+                                                            PLUGIN_NOTIFY_GET_SPECIALTY, 0)));
+      } else {
+        const bool posted = win::post_message(ClientFrame(), WM_PLUGIN_NOTIFY, wparam, 0).ok();
+        Log("NOTIFIED " + std::to_string(wparam) + (posted ? "" : " unposted"));
+      }
+      return 0;
     case WM_TEST_ASK_CLIENT:
       Log("CROSS " + std::to_string(win::send_message(ClientFrame(), WM_PLUGIN_NOTIFY,
                                                       PLUGIN_NOTIFY_GET_SPECIALTY, 0)));

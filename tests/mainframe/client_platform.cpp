@@ -2,10 +2,15 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "client/app/atelion_app.h"
+#include "client/mainframe/atelion_view.h"
 #include "platform/profile/profile.h"
+#include "platform/win/messages.h"
+#include "testkit/child_process.h"
 
 namespace mainframe::testing {
 
@@ -21,6 +26,34 @@ platform::Result<void> SetUserHomeUrl(const std::string& home) {
   std::string folder;
   app.GetAppDataFolder(folder);
   return platform::profile::write_string(folder + kClientUserIniName, "Setting", "HomeUrl", home);
+}
+
+void PumpClientMessages() {
+  platform::win::Msg msg;
+  while (platform::win::peek_message(&msg, platform::win::PM_REMOVE)) {
+    if (msg.message != platform::win::WM_QUIT)
+      platform::win::dispatch_message(msg);
+  }
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+  return testkit::WaitFor(
+      [&] {
+        PumpClientMessages();
+        return done();
+      },
+      kClientEventTimeoutMs);
+}
+
+Json::Value EvaluateInView(CAtelionView& view, const std::string& script) {
+  auto browser = view.GetBrowser();
+  if (!browser)
+    return Json::Value();
+  auto result = std::async(std::launch::async, [&] { return browser->evaluate(script); });
+  PumpUntil(
+      [&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+  auto value = result.get();
+  return value.ok() ? value.value() : Json::Value();
 }
 
 }  // namespace mainframe::testing

@@ -2,10 +2,15 @@
 // loopback, and the user's copy of the settings naming it.
 #pragma once
 
+#include <json/json.h>
+
+#include <functional>
 #include <string>
 
 #include "platform/result.h"
 #include "testpeers/platform/platform_server.h"
+
+class CAtelionView;
 
 namespace mainframe::testing {
 
@@ -20,5 +25,13 @@ platform::Result<testpeers::test_platform::PlatformServer> StartClientPlatform()
 
 // Names `home` as the platform's address in the user's copy of "ClientUser.ini".
 platform::Result<void> SetUserHomeUrl(const std::string& home);
+
+// Handles what is queued for this thread, without waiting; a quit message is dropped.
+void PumpClientMessages();
+// Pumps this thread's messages until `done` holds, for up to kClientEventTimeoutMs.
+bool PumpUntil(const std::function<bool()>& done);
+// Evaluates `script` in the view's browser on another thread while this one pumps (the
+// page's answer may need the main thread); null without a browser or on failure.
+Json::Value EvaluateInView(CAtelionView& view, const std::string& script);
 
 }  // namespace mainframe::testing

@@ -1,12 +1,20 @@
 // A plug-in for the host's tests: a command group, a reactor that prints what it hears,
 // a run-time class and a palette that answers WM_COPYDATA. Built twice: as
 // "TestPlugin.arx" and, with CLASH_PLUGIN, as "ClashPlugin.arx", which registers the
-// same class name under another parent.
+// same class name under another parent. With ACOREL_STAND_IN (the client's tests build it
+// as "Acorel2013-x64.arx") the palette takes the client's command records instead: each
+// is logged decoded (TEST_PLUGIN_LOG), kept byte for byte as record-<n>.bin in
+// TEST_PLUGIN_RECORD_DIR, and the questions 999 and 54506 are answered with
+// TEST_PLUGIN_QUERY_ANSWER (default 1) and TEST_PLUGIN_FILEID_ANSWER (default -1).
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/cad/host/cad_host.h"
+#include "platform/text/encoding.h"
 #include "platform/win/types.h"
 
 namespace cad = platform::cad;
@@ -48,6 +56,57 @@ class PrintingReactor : public cad::EditorReactor {
 };
 
 PrintingReactor g_reactor;
+
+#ifdef ACOREL_STAND_IN
+// The command record's size and the offsets of its fields.
+constexpr std::uint32_t kRecordBytes = 4160;
+constexpr int kQueryCode = 999;
+constexpr int kFileIdCode = 54506;
+int g_records = 0;
+
+std::int32_t field_int(const char* bytes, size_t offset) {
+  std::int32_t value = 0;
+  std::memcpy(&value, bytes + offset, sizeof value);
+  return value;
+}
+
+std::string field_text(const char* bytes, size_t offset, size_t capacity) {
+  const char* start = bytes + offset;
+  const void* end = std::memchr(start, 0, capacity);
+  const size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - start) : capacity;
+  return platform::text::ansi_to_utf8(std::string_view(start, length)).text;
+}
+
+win::LResult env_answer(const char* name, win::LResult fallback) {
+  const char* value = std::getenv(name);
+  return value ? std::atoll(value) : fallback;
+}
+
+win::LResult take_record(const win::CopyDataStruct& data) {
+  if (data.cbData != kRecordBytes || data.lpData == nullptr) {
+    log_line("refused " + std::to_string(data.dwData) + " size " + std::to_string(data.cbData));
+    return 0;
+  }
+  const char* bytes = static_cast<const char*>(data.lpData);
+  const int n = g_records++;
+  if (const char* folder = std::getenv("TEST_PLUGIN_RECORD_DIR"))
+    std::ofstream(std::filesystem::path(folder) / ("record-" + std::to_string(n) + ".bin"),
+                  std::ios::binary)
+        .write(bytes, kRecordBytes);
+  const int code = field_int(bytes, 4);
+  log_line("record " + std::to_string(code) + " param=" + std::to_string(field_int(bytes, 8)) +
+           " path=" + field_text(bytes, 12, 2048) +
+           " file=" + std::to_string(field_int(bytes, 2080)) +
+           " project=" + std::to_string(field_int(bytes, 2084)) +
+           " dir=" + std::to_string(field_int(bytes, 2088)) +
+           " arg=" + field_text(bytes, 2092, 20) + " text=" + field_text(bytes, 2112, 2048));
+  if (code == kQueryCode)
+    return env_answer("TEST_PLUGIN_QUERY_ANSWER", 1);
+  if (code == kFileIdCode)
+    return env_answer("TEST_PLUGIN_FILEID_ANSWER", -1);
+  return 0;
+}
+#endif
 
 [[maybe_unused]] void add(const char* name, int flags, std::function<void()> run) {
   platform::Result<void> added =
@@ -108,6 +167,9 @@ void init() {
           if (message != win::WM_COPYDATA)
             return 0;
           const auto* data = reinterpret_cast<const win::CopyDataStruct*>(lparam);
+#ifdef ACOREL_STAND_IN
+          return take_record(*data);
+#endif
           g_host->print("[palette] " +
                         std::string(static_cast<const char*>(data->lpData), data->cbData) + "\n");
           return static_cast<win::LResult>(data->dwData * 1000 + data->cbData);

@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/grid.h"
+#include "platform/ui/paint/control_codes.h"
 
 namespace platform::ui {
 
@@ -32,6 +33,8 @@ Result<void> Control::create_control(std::string_view class_name, std::string_vi
 }
 
 LResult Control::window_proc(Uint message, WParam wparam, LParam lparam) {
+  if (message == WM_GETFONT)
+    return reinterpret_cast<LResult>(&font_);
   return Window::window_proc(message, wparam, lparam);
 }
 
@@ -40,6 +43,25 @@ bool Control::forward_dialog_key(int key) {
     return false;
   win::send_message(win::get_parent(hwnd()), win::WM_KEYDOWN, static_cast<WParam>(key), 0);
   return true;
+}
+
+std::optional<int> caret_after_key(int vk, int caret, int length) {
+  switch (vk) {
+    case VK_LEFT:
+      return std::max(0, caret - 1);
+    case VK_RIGHT:
+      return std::min(length, caret + 1);
+    case VK_HOME:
+      return 0;
+    case VK_END:
+      return length;
+    default:
+      return std::nullopt;
+  }
+}
+
+const Font* window_font(Hwnd hwnd) {
+  return reinterpret_cast<const Font*>(win::send_message(hwnd, WM_GETFONT, 0, 0));
 }
 
 std::unique_ptr<Control> make_control(std::string_view class_name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ class Control : public Window {
  private:
   Font font_;
 };
+
+// Where Left, Right, Home or End put a caret in a text of `length` characters; nothing
+// for any other key.
+std::optional<int> caret_after_key(int vk, int caret, int length);
+
+// The font a window answers to WM_GETFONT (a dialog's or a control's), or nullptr.
+const Font* window_font(Hwnd hwnd);
 
 // Makes the control of this window-class name ("Button", "Edit", "Static", "ComboBox",
 // "ListBox", "SysListView32", "msctls_progress32", "SysTabControl32", "ScrollBar",

@@ -90,30 +90,19 @@ void Edit::type_char(char32_t c) {
 
 void Edit::key(int vk, bool shift) {
   int length = static_cast<int>(to_u32(text()).size());
-  int caret = (sel_end_ != anchor_) ? sel_end_ : sel_start_;
-  switch (vk) {
-    case VK_LEFT:
-      caret = std::max(0, caret - 1);
-      break;
-    case VK_RIGHT:
-      caret = std::min(length, caret + 1);
-      break;
-    case VK_HOME:
-      caret = 0;
-      break;
-    case VK_END:
-      caret = length;
-      break;
-    case VK_DELETE:
-      if (!read_only()) {
-        if (sel_start_ == sel_end_ && sel_end_ < length)
-          ++sel_end_;
-        replace_sel("");
-      }
-      return;
-    default:
-      return;
+  if (vk == VK_DELETE) {
+    if (!read_only()) {
+      if (sel_start_ == sel_end_ && sel_end_ < length)
+        ++sel_end_;
+      replace_sel("");
+    }
+    return;
   }
+  std::optional<int> moved =
+      caret_after_key(vk, (sel_end_ != anchor_) ? sel_end_ : sel_start_, length);
+  if (!moved)
+    return;
+  int caret = *moved;
   if (shift) {
     sel_start_ = std::min(anchor_, caret);
     sel_end_ = std::max(anchor_, caret);
@@ -152,13 +141,20 @@ LResult Edit::window_proc(Uint message, WParam wparam, LParam lparam) {
   }
 }
 
+void Edit::set_colours(Colour text, Colour background) {
+  text_colour_ = text;
+  background_colour_ = background;
+  invalidate();
+}
+
 void Edit::on_paint(Canvas& canvas) {
   const auto colours = visual_manager().colours();
   Rect r = client_rect();
-  canvas.fill_rect(r, read_only() ? colours.face : colours.window);
-  canvas.frame_rect(r, colours.border);
+  canvas.fill_rect(r, background_colour_.value_or(read_only() ? colours.face : colours.window));
+  if (!background_colour_)
+    canvas.frame_rect(r, colours.border);
   canvas.select_font(font());
-  canvas.set_text_colour(enabled() ? colours.text : colours.border);
+  canvas.set_text_colour(enabled() ? text_colour_.value_or(colours.text) : colours.border);
   std::string shown = text();
   if (style() & ES_PASSWORD)
     shown = std::string(to_u32(shown).size(), '*');

@@ -1,6 +1,8 @@
 // Static texts and pictures, edits, buttons (push, check, radio, group box).
 #pragma once
 
+#include <optional>
+
 #include "platform/ui/dialogs/control.h"
 
 namespace platform::ui {
@@ -32,6 +34,8 @@ class Edit : public Control {
   int sel_start() const { return sel_start_; }
   int sel_end() const { return sel_end_; }
   void replace_sel(std::string_view text);
+  // The colours a parent gives for WM_CTLCOLOREDIT: the text and the background it paints.
+  void set_colours(Colour text, Colour background);
   void on_paint(Canvas& canvas) override;
 
  protected:
@@ -44,6 +48,8 @@ class Edit : public Control {
   int sel_start_ = 0;
   int sel_end_ = 0;
   int anchor_ = 0;
+  std::optional<Colour> text_colour_;
+  std::optional<Colour> background_colour_;
 };
 
 class Button : public Control {

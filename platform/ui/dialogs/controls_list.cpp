@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/paint/control_codes.h"
 #include "platform/ui/paint/visual_manager.h"
 
 namespace platform::ui {
@@ -54,8 +55,18 @@ void ComboBox::choose(int index) {
   notify_parent(CBN_SELCHANGE);
 }
 
+void ComboBox::show_drop_down(bool show) {
+  dropped_ = show;
+  invalidate();
+}
+
 LResult ComboBox::window_proc(Uint message, WParam wparam, LParam lparam) {
   switch (message) {
+    case CB_SHOWDROPDOWN:
+      show_drop_down(wparam != 0);
+      return 1;
+    case CB_GETDROPPEDSTATE:
+      return dropped_ ? 1 : 0;
     case WM_LBUTTONDOWN: {
       Point p = point_from_lparam(lparam);
       int height = client_rect().height();

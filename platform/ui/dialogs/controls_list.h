@@ -23,6 +23,8 @@ class ComboBox : public Control {
   // The index of the item with this text, or CB_ERR.
   int find_exact(std::string_view text) const;
   bool dropped() const { return dropped_; }
+  // CB_SHOWDROPDOWN: opens or closes the list as a click on the control would.
+  void show_drop_down(bool show);
   void on_paint(Canvas& canvas) override;
 
  protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ui/paint/control_codes.h"
 #include "platform/ui/paint/visual_manager.h"
 
 namespace platform::ui {
@@ -278,8 +279,11 @@ void DateTimePicker::on_paint(Canvas& canvas) {
   canvas.fill_rect(r, colours.window);
   canvas.frame_rect(r, colours.border);
   char shown[40];
-  std::snprintf(shown, sizeof shown, "%04d-%02d-%02d %02d:%02d:%02d", time_.year, time_.month,
-                time_.day, time_.hour, time_.minute, time_.second);
+  if ((style() & DTS_TIMEFORMAT) == DTS_TIMEFORMAT)
+    std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", time_.hour, time_.minute, time_.second);
+  else
+    std::snprintf(shown, sizeof shown, "%04d-%02d-%02d %02d:%02d:%02d", time_.year, time_.month,
+                  time_.day, time_.hour, time_.minute, time_.second);
   canvas.select_font(font());
   canvas.set_text_colour(colours.text);
   canvas.draw_text(shown, Rect{4, 0, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);

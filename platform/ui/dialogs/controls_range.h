@@ -86,7 +86,8 @@ inline constexpr int DTN_DATETIMECHANGE = -759;
 inline constexpr int MCN_SELCHANGE = -749;
 
 // Date and time picker: fields year, month, day, hour, minute, second; Left and Right
-// choose the field, Up and Down change it (DTN_DATETIMECHANGE).
+// choose the field, Up and Down change it (DTN_DATETIMECHANGE). With DTS_TIMEFORMAT it
+// shows the time alone.
 class DateTimePicker : public Control {
  public:
   const DateTime& time() const { return time_; }

@@ -5,6 +5,7 @@
 
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/data_exchange.h"
+#include "platform/ui/paint/control_codes.h"
 #include "platform/ui/users/user.h"
 
 namespace platform::ui {
@@ -239,6 +240,8 @@ LResult Dialog::window_proc(Uint message, WParam wparam, LParam lparam) {
         move_focus(key_down(VK_SHIFT));
       }
       return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LResult>(&font_);
     case win::WM_CLOSE:
       on_cancel();
       return 0;

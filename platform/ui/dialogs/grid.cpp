@@ -150,7 +150,7 @@ int Grid::visible_row_count() const {
 }
 
 int Grid::column_left(int column) const {
-  int x = 0;
+  int x = row_header_px_;
   for (int c = 0; c < column && c < column_count(); ++c)
     if (!columns_[c].hidden)
       x += columns_[c].width_px;
@@ -158,7 +158,7 @@ int Grid::column_left(int column) const {
 }
 
 int Grid::column_at(int x) const {
-  int left = 0;
+  int left = row_header_px_;
   for (int c = 0; c < column_count(); ++c) {
     if (columns_[c].hidden)
       continue;
@@ -202,7 +202,7 @@ void Grid::ensure_visible(GridRow* row) {
   invalidate();
 }
 
-bool Grid::start_edit(GridRow* row, int column) {
+bool Grid::start_edit(GridRow* row, int column, Uint reason) {
   GridItem* item = row ? row->item(column) : nullptr;
   if (!item || !item->allow_edit() || item->is_check())
     return false;
@@ -210,6 +210,8 @@ bool Grid::start_edit(GridRow* row, int column) {
     select(row, column);
   edit_item_ = item;
   edit_text_ = item->text();
+  auto [start, end] = edit_start_selection(reason, edit_length());
+  set_edit_sel(start, end);
   drop_down_ = false;
   invalidate();
   return true;
@@ -252,44 +254,17 @@ bool Grid::next_editable(int* column) const {
 }
 
 void Grid::edit_key(int vk) {
-  const auto& options = edit_item_->options();
-  switch (vk) {
-    case VK_RETURN:
-      end_edit(true);
+  switch (handle_edit_key(vk)) {
+    case GridEditKey::kConsumed:
       return;
-    case VK_ESCAPE:
-      end_edit(false);
+    case GridEditKey::kEditBox:
+      edit_box_key(vk);
       return;
-    case VK_TAB: {
-      end_edit(true);
-      int column = selected_column_;
-      if (next_editable(&column))
-        start_edit(selected_, column);
-      return;
-    }
-    case VK_F4:
-      if (!options.empty())
-        drop_down_ = !drop_down_;
-      return;
-    case VK_UP:
-    case VK_DOWN: {
-      if (options.empty())
-        return;
-      auto at = std::find(options.begin(), options.end(), edit_text_);
-      int index = at == options.end() ? -1 : static_cast<int>(at - options.begin());
-      index = std::clamp(index + (vk == VK_DOWN ? 1 : -1), 0, static_cast<int>(options.size()) - 1);
-      edit_text_ = options[index];
-      invalidate();
-      return;
-    }
-    case VK_BACK:
-      if (options.empty() && !edit_text_.empty()) {
-        std::u32string text = to_u32(edit_text_);
-        text.pop_back();
-        edit_text_ = to_utf8(text);
-      }
-      return;
-    default:
+    case GridEditKey::kGrid:
+      if (is_edit_end_key(vk))
+        end_edit_by_key(vk);
+      else
+        edit_box_key(vk);
       return;
   }
 }
@@ -347,10 +322,14 @@ void Grid::key(int vk) {
         toggle_check(selected_->item(selected_column_));
       return;
     case VK_F2:
-      start_edit(selected_, selected_column_);
+      start_edit(selected_, selected_column_, kGridStartByF2);
+      return;
+    case VK_F4:
+      if (start_edit(selected_, selected_column_, kGridStartByF4) && !edit_item_->options().empty())
+        drop_down_ = true;
       return;
     case VK_RETURN:
-      if (!start_edit(selected_, selected_column_))
+      if (!start_edit(selected_, selected_column_, kGridStartByEnter))
         forward_dialog_key(vk);
       return;
     default:
@@ -394,8 +373,9 @@ void Grid::click(Point p, bool double_click) {
     return;
   }
   if (double_click) {
-    start_edit(row, column);
-  } else if (was_selected && item && !item->options().empty() && start_edit(row, column)) {
+    start_edit(row, column, kGridStartByDoubleClick);
+  } else if (was_selected && item && !item->options().empty() &&
+             start_edit(row, column, kGridStartByClick)) {
     drop_down_ = true;
   }
 }
@@ -411,12 +391,12 @@ LResult Grid::window_proc(Uint message, WParam wparam, LParam lparam) {
         return 0;  // Backspace, Enter and Tab come as keys
       if (!editing()) {
         GridItem* item = selected_ ? selected_->item(selected_column_) : nullptr;
-        if (!item || !item->options().empty() || !start_edit(selected_, selected_column_))
+        if (!item || !item->options().empty() ||
+            !start_edit(selected_, selected_column_, kGridStartByChar))
           return 0;
-        edit_text_.clear();  // a typed character replaces the text
       }
       if (edit_item_->options().empty())
-        edit_text_ += to_utf8(std::u32string(1, c));
+        type_into_edit(c);
       invalidate();
       return 0;
     }

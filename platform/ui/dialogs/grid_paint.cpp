@@ -9,6 +9,10 @@ namespace {
 
 constexpr int kCellPaddingPx = 3;
 
+Colour or_default(Colour wanted, Colour fallback) {
+  return wanted == kDefaultColour ? fallback : wanted;
+}
+
 Uint align_flags(GridAlign align) {
   switch (align) {
     case GridAlign::kCenter:
@@ -48,7 +52,8 @@ void GridItem::on_draw_value(Canvas& canvas, const Rect& r) {
 
 void Grid::paint_row(Canvas& canvas, GridRow* row, int y) {
   const auto colours = visual_manager().colours();
-  int x = 0;
+  const Colour lines = or_default(colours_.lines, colours.border);
+  int x = row_header_px_;
   for (int c = 0; c < column_count(); ++c) {
     if (columns_[c].hidden)
       continue;
@@ -57,9 +62,12 @@ void Grid::paint_row(Canvas& canvas, GridRow* row, int y) {
     GridItem* item = row->item(c);
     bool selected = row == selected_;
     Colour background =
-        selected ? (c == selected_column_ ? colours.accent : darker(colours.window, 8))
-        : item && item->background_colour() != kDefaultColour ? item->background_colour()
-                                                              : colours.window;
+        selected
+            ? (c == selected_column_ ? or_default(colours_.selection, colours.accent)
+                                     : or_default(colours_.selected_row, darker(colours.window, 8)))
+        : item && item->background_colour() != kDefaultColour
+            ? item->background_colour()
+            : or_default(colours_.background, colours.window);
     canvas.fill_rect(cell, background);
     Rect value = cell;
     if (c == 0) {
@@ -88,7 +96,9 @@ void Grid::paint_row(Canvas& canvas, GridRow* row, int y) {
     if (!item)
       continue;
     Colour text = item->text_colour() != kDefaultColour ? item->text_colour() : colours.text;
-    canvas.set_text_colour(selected && c == selected_column_ ? colours.window : text);
+    canvas.set_text_colour(selected && c == selected_column_
+                               ? or_default(colours_.selected_text, colours.window)
+                               : text);
     canvas.select_font(font());
     if (item == edit_item_) {
       canvas.fill_rect(Rect{value.left, cell.top + 1, cell.right - 1, cell.bottom - 1},
@@ -96,19 +106,46 @@ void Grid::paint_row(Canvas& canvas, GridRow* row, int y) {
       canvas.frame_rect(Rect{value.left, cell.top + 1, cell.right - 1, cell.bottom - 1},
                         colours.accent);
       canvas.set_text_colour(text);
-      canvas.draw_text(
-          edit_text_ + (item->options().empty() ? "|" : " \xE2\x96\xBE"),
-          Rect{value.left + kCellPaddingPx, cell.top, cell.right - kCellPaddingPx, cell.bottom},
-          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      paint_edit_box(canvas, Rect{value.left + kCellPaddingPx, cell.top,
+                                  cell.right - kCellPaddingPx, cell.bottom});
     } else {
       item->on_draw_value(canvas, value);
     }
-    canvas.select_pen(Pen{colours.border});
+    canvas.select_pen(Pen{lines});
     canvas.move_to(cell.right - 1, cell.top);
     canvas.line_to(cell.right - 1, cell.bottom);
     canvas.move_to(cell.left, cell.bottom - 1);
     canvas.line_to(cell.right, cell.bottom - 1);
   }
+}
+
+void Grid::paint_edit_box(Canvas& canvas, const Rect& r) {
+  const auto colours = visual_manager().colours();
+  const Uint flags = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+  if (!edit_item_->options().empty()) {
+    canvas.draw_text(edit_text_ + " \xE2\x96\xBE", r, flags);
+    return;
+  }
+  // The text in three parts: before the selection, the selection (highlighted), after it;
+  // the caret is a line at its end.
+  std::u32string text = to_u32(edit_text_);
+  std::string before = to_utf8(text.substr(0, edit_sel_start_));
+  std::string chosen = to_utf8(text.substr(edit_sel_start_, edit_sel_end_ - edit_sel_start_));
+  std::string after = to_utf8(text.substr(edit_sel_end_));
+  int x = r.left;
+  canvas.draw_text(before, Rect{x, r.top, r.right, r.bottom}, flags);
+  x += canvas.text_extent(before).cx;
+  int chosen_width = canvas.text_extent(chosen).cx;
+  if (!chosen.empty()) {
+    canvas.fill_rect(Rect{x, r.top + 3, x + chosen_width, r.bottom - 3}, colours.accent);
+    Colour previous = canvas.set_text_colour(colours.window);
+    canvas.draw_text(chosen, Rect{x, r.top, r.right, r.bottom}, flags);
+    canvas.set_text_colour(previous);
+  }
+  // The caret stands at the end of the selection that moves, away from its anchor.
+  int caret = edit_anchor_ == edit_sel_start_ ? x + chosen_width : x;
+  canvas.fill_rect(Rect{caret, r.top + 3, caret + 1, r.bottom - 3}, colours.text);
+  canvas.draw_text(after, Rect{x + chosen_width, r.top, r.right, r.bottom}, flags);
 }
 
 void Grid::paint_drop_down(Canvas& canvas) {
@@ -140,25 +177,42 @@ void Grid::on_paint(Canvas& canvas) {
   Rect r = client_rect();
   canvas.fill_rect(r, colours.window);
   canvas.select_font(font());
-  canvas.fill_rect(Rect{0, 0, r.right, header_height()}, colours.face);
-  int x = 0;
+  canvas.fill_rect(r, or_default(colours_.background, colours.window));
+  const Colour header = or_default(colours_.header, colours.face);
+  const Colour lines = or_default(colours_.lines, colours.border);
+  canvas.fill_rect(Rect{0, 0, r.right, header_height()}, header);
+  int x = row_header_px_;
   for (const auto& column : columns_) {
     if (column.hidden)
       continue;
-    canvas.set_text_colour(colours.text);
+    canvas.set_text_colour(or_default(colours_.header_text, colours.text));
     canvas.draw_text(
         column.title,
         Rect{x + kCellPaddingPx, 0, x + column.width_px - kCellPaddingPx, header_height()},
         align_flags(column.align) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     x += column.width_px;
-    canvas.select_pen(Pen{colours.border});
+    canvas.select_pen(Pen{lines});
     canvas.move_to(x - 1, 0);
     canvas.line_to(x - 1, header_height());
   }
   auto rows = shown_rows();
   int y = header_height();
-  for (int i = top_; i < static_cast<int>(rows.size()) && y < r.bottom; ++i, y += row_height())
+  for (int i = top_; i < static_cast<int>(rows.size()) && y < r.bottom; ++i, y += row_height()) {
     paint_row(canvas, rows[i], y);
+    if (row_header_px_ > 0) {
+      // The row header: the row's number on the header face.
+      Rect cell{0, y, row_header_px_, y + row_height()};
+      canvas.fill_rect(cell, header);
+      canvas.set_text_colour(or_default(colours_.header_text, colours.text));
+      canvas.draw_text(std::to_string(i + 1), cell,
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      canvas.select_pen(Pen{lines});
+      canvas.move_to(0, cell.bottom - 1);
+      canvas.line_to(cell.right, cell.bottom - 1);
+      canvas.move_to(cell.right - 1, cell.top);
+      canvas.line_to(cell.right - 1, cell.bottom);
+    }
+  }
   paint_drop_down(canvas);
   canvas.frame_rect(r, colours.border);
 }

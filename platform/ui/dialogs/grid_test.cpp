@@ -270,6 +270,92 @@ TEST_F(GridTest, MouseChecksEditsChoosesAndPaints) {
     (void)picture.save_png(std::filesystem::path(keep) / "grid.png");
 }
 
+// The parent of a grid that keeps the end-of-edit notices it gets.
+class EndLog : public Window {
+ public:
+  std::vector<GridEditEnd> ends;
+
+ protected:
+  LResult window_proc(Uint message, WParam wparam, LParam lparam) override {
+    if (message == kMsgGridEndInPlaceEdit)
+      ends.push_back(*reinterpret_cast<const GridEditEnd*>(lparam));
+    return Window::window_proc(message, wparam, lparam);
+  }
+};
+
+TEST_F(GridTest, EditBoxCaretEndNoticesAndTheMoveRoutine) {
+  EndLog parent;
+  ASSERT_TRUE(
+      parent.create(win::CreateParams{"Log", "", win::WS_POPUP, 0, 0, 0, Rect{0, 0, 400, 200}})
+          .ok());
+  Grid grid;
+  ASSERT_TRUE(
+      grid.create_control("GridCtrl", "", win::WS_VISIBLE, Rect{0, 0, 400, 200}, parent.hwnd(), 5)
+          .ok());
+  grid.insert_column(0, "a", 100);
+  grid.insert_column(1, "b", 100);
+  grid.insert_column(2, "hidden", 100);
+  grid.set_column_hidden(2, true);
+  for (const char* text : {"一二三", "xyz"}) {
+    auto row = grid.create_row(3);
+    row->item(0)->set_text(text);
+    row->item(1)->set_text(text);
+    grid.add_row(std::move(row));
+  }
+  grid.select(grid.row(0), 0);
+  // F2 leaves the caret at the end; Shift extends, a character replaces the selection.
+  press_key(grid.hwnd(), VK_F2);
+  EXPECT_EQ(grid.edit_sel_start(), 3);
+  press_key(grid.hwnd(), VK_LEFT, Modifier::kShift);
+  press_key(grid.hwnd(), VK_LEFT, Modifier::kShift);
+  EXPECT_EQ(grid.edit_sel_start(), 1);
+  EXPECT_EQ(grid.edit_sel_end(), 3);
+  type_text(grid.hwnd(), "四");
+  press_key(grid.hwnd(), VK_HOME);
+  press_key(grid.hwnd(), VK_DELETE);
+  EXPECT_EQ(grid.edit_text(), "四");
+  press_key(grid.hwnd(), VK_END);
+  press_key(grid.hwnd(), VK_BACK);
+  EXPECT_EQ(grid.edit_text(), "");
+  type_text(grid.hwnd(), "五");
+  press_key(grid.hwnd(), VK_F4);  // a cell without options: F4 ends the edit
+  EXPECT_FALSE(grid.editing());
+  EXPECT_EQ(grid.row(0)->item(0)->text(), "五");
+  press_key(grid.hwnd(), VK_RETURN);  // Enter starts an edit, Escape ends it
+  press_key(grid.hwnd(), VK_ESCAPE);
+  ASSERT_EQ(parent.ends.size(), 2u);
+  EXPECT_EQ(parent.ends[0].reason, kGridEndF4);
+  EXPECT_EQ(parent.ends[0].row, grid.row(0));
+  EXPECT_EQ(parent.ends[1].reason, kGridEndEscape);
+  // The move routine over the shown cells (the hidden column is passed over).
+  struct Move {
+    GridMove move;
+    bool moved;
+    int row;
+    int column;
+  };
+  const Move moves[] = {
+      {GridMove::kLeft, false, 0, 0},  {GridMove::kNext, true, 0, 1},
+      {GridMove::kNext, true, 1, 0},   {GridMove::kEnd, true, 1, 1},
+      {GridMove::kNext, false, 1, 1},  {GridMove::kDown, false, 1, 1},
+      {GridMove::kHome, true, 1, 0},   {GridMove::kPrevious, true, 0, 1},
+      {GridMove::kUp, false, 0, 1},    {GridMove::kDown, true, 1, 1},
+      {GridMove::kRight, false, 1, 1},
+  };
+  grid.select(grid.row(0), 0);
+  for (const auto& m : moves) {
+    SCOPED_TRACE(static_cast<int>(m.move));
+    EXPECT_EQ(grid.move_selection(m.move), m.moved);
+    EXPECT_EQ(grid.selected_row(), grid.row(m.row));
+    EXPECT_EQ(grid.selected_column(), m.column);
+  }
+  EXPECT_EQ(Grid::move_for_end_reason(kGridEndTab | kGridEndShift), GridMove::kPrevious);
+  EXPECT_EQ(Grid::move_for_end_reason(kGridEndEnter), std::nullopt);
+  // A row header moves the cells right.
+  grid.set_row_header_width(30);
+  EXPECT_EQ(grid.cell_rect(grid.row(0), 1).left, 130);
+}
+
 TEST(GridImageListTest, SplitsAStripAndClearsTheMask) {
   Image strip(28 * 16, 16, rgb(255, 0, 255));
   strip.set_pixel(4 * 16 + 3, 3, rgb(0, 0, 255));

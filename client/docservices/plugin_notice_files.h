@@ -1,0 +1,71 @@
+// The hand-off INI files behind the CAD plug-in's notices, read (and, for the
+// specialty question, answered) as the plug-in leaves them in the "Atelion" folder of
+// the user's application data. A missing file or key reads as an empty value, a count
+// that is negative or no number as no entries; nothing here throws or shows anything.
+// Thread: the caller's (the main thread, inside the main frame's notice handler).
+#pragma once
+
+#include <json/json.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/transfer/oss_file_info.h"
+
+// Read buffers of the notice files, in characters with the terminator: every value of
+// the result file but the signature text, and the signature text (SG<j>).
+inline constexpr std::size_t kNoticeValueReadChars = 1024;
+inline constexpr std::size_t kSignInfoReadChars = 4096;
+
+// [CmdData] of "TmpCmdData.ini" as a check or batch plot left it: the shared transfer
+// values, decoded (server and user from base64, the password unprotected and then from
+// base64), and one record per drawing (LF, RF, FD, FV) carrying them.
+struct CheckDoneCmdData {
+  int nNetType = 0;  // 0: nothing to report (also a missing file)
+  int nDirId = 0;
+  int nPrjId = 0;
+  int nServerId = 0;
+  int nPort = 0;
+  std::string strBucket;
+  std::string strServer;
+  std::string strUser;
+  std::string strPassword;  // secret: never logged or shown
+  std::string strOwnerUserId;
+  std::string strEngineService;
+  std::vector<OSSFileInfo> drawings;
+};
+CheckDoneCmdData ReadCheckDoneCmdData();
+
+// One result frame of a drawing in "TmpResultData.ini" [FDwg<file id>]: its DwgCol
+// object and the upload row of its PDF.
+struct ResultFrame {
+  Json::Value dwgCol;
+  std::string strPdfLocalPath;   // PDF<j>, as read (may be empty)
+  std::string strPdfRemotePath;  // the mark-up path of DWG<j>.pdf; "" without DWG<j>
+};
+// The frames of the drawing (FCount of them, none for a missing section).
+std::vector<ResultFrame> ReadResultFrames(const OSSFileInfo& drawing);
+
+// Deletes "TmpResultData.ini"; a missing file is no failure, another failure is ignored
+// (the next round's plug-in replaces it anyway).
+void DeleteResultDataIni();
+
+// "TmpDwgXrefData.ini": the saved drawing (DwgFile) and its reference list as the JSON
+// writer gives it (compact, with its line end), [{"FileId":"..","FileVer":".."},...] of
+// the pairs whose id and version are both set; "[]" when there are none or no drawing.
+struct XrefSavedData {
+  std::string strDwgFile;
+  std::string strXrefText;
+};
+XrefSavedData ReadXrefSavedData();
+
+// "TmpDwgBackData.ini" [CmdData] ClosedDwgFile; then the file is deleted (a failed
+// delete is ignored).
+std::string TakeClosedDwgFile();
+
+// "TmpDwgGetMsgData.ini" [CmdData] CurrDwgFile, and the answer CurrSpealName written
+// into the same file (its other keys stay).
+std::string ReadCurrDwgFile();
+void WriteCurrSpecialtyName(const std::string& strName);

@@ -1,0 +1,73 @@
+// CMainFrame: the documents' WM_CLIENT_COMMAND codes, the plug-in's notices and the
+// pending-sync command.
+#include "client/files/document_opening.h"
+#include "client/files/drawing_exchange.h"
+#include "client/files/plugin_notices.h"
+#include "client/mainframe/main_frame.h"
+#include "client/mainframe/mainframe_ids.h"
+
+namespace win = platform::win;
+using namespace mainframe;
+
+bool CMainFrame::RunDocumentCommand(win::WParam code) {
+  switch (code) {
+    case CLCMD_OPEN_PDF:
+      (void)OpenWithPdfReader();
+      return true;
+    case CLCMD_OPEN_CURFILE:
+      (void)OpenCurrentFile(0);
+      return true;
+    case CLCMD_INSERT_CURFILE:
+      (void)InsertCurrentFile();
+      return true;
+    case CLCMD_REF_CURFILE:
+      (void)RefCurrentFile();
+      return true;
+    case CLCMD_VIEW_CURFILE:
+      (void)OpenCurrentFile(1);
+      return true;
+    case CLCMD_OPEN_FILE_VIEWER:
+      (void)OpenInFileViewer();
+      return true;
+    case CLCMD_FTP_DOWNLOAD:
+      // The mark-up viewer that follows the download comes with the viewer windows.
+      (void)FtpDownloadFile();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CMainFrame::RunPluginNotice(win::WParam code, win::LResult& result) {
+  result = 0;
+  switch (code) {
+    case PLUGIN_NOTIFY_CHECK_DONE:
+      if (OnPluginCheckDone() != 0)
+        RunPageCallback(kImportFileCallback);
+      return true;
+    case PLUGIN_NOTIFY_XREF_SAVED:
+      (void)OnPluginXrefSaved();
+      return true;
+    case PLUGIN_NOTIFY_DWG_CLOSED:
+      OnPluginDwgClosed();
+      return true;
+    case PLUGIN_NOTIFY_GET_SPECIALTY:
+      result = OnPluginGetSpecialty();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::OnSyncPending() {
+  if (m_bSyncRunning)
+    return;
+  m_bSyncRunning = true;
+  if (RunPendingSync()) {
+    if (has_status_bar())
+      status_bar().stop_animation(kPaneSync);
+    m_app.m_bChangeReported = 0;
+    RunPageCallback(kImportFileCallback);
+  }
+  m_bSyncRunning = false;
+}
