@@ -1,12 +1,15 @@
 // CAtelionApp: InitInstance's steps before the document template and the main frame.
 #include "client/app/atelion_app.h"
 #include "client/app/splash_dlg.h"
+#include "platform/ui/frames/kit_managers.h"
 #include "platform/ui/users/message_box.h"
 
 namespace {
 
 // String resource 57344: the application's name, the caption of the framework's boxes.
 constexpr const char* kAppCaption = "Atelion";
+// The kit's shared texts: Arial of 14 pixels, thin and bold.
+constexpr int kSharedFontHeightPx = 14;
 
 }  // namespace
 
@@ -16,6 +19,8 @@ bool CAtelionApp::StartUp(const std::string& strCommandLine, CStartupObserver* p
   if (ApplyCommandLine(strCommandLine) && ActivateRunningInstance())
     return false;
   WriteAppPath();
+  platform::ui::set_shared_fonts({platform::ui::Font{"Arial", kSharedFontHeightPx, 100, false},
+                                  platform::ui::Font{"Arial", kSharedFontHeightPx, 700, false}});
   CSplashDlg splash(*this, pObserver);
   return splash.do_modal() == platform::ui::IDOK;
 }

@@ -6,6 +6,7 @@
 #include "client/app/splash_dlg.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/frames/kit_managers.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/test_desktop.h"
@@ -65,6 +66,9 @@ TEST(CAtelionAppStartUpTest, RunningClientIsActivatedUnlessTheLineSaysClear) {
   EXPECT_FALSE(fs::exists(cache / "old"));
   EXPECT_EQ(third.m_nWebAppVersion, 2);
   EXPECT_EQ(ui::app_caption(), "Atelion");
+  // The kit's shared fonts, as the splash already draws with them.
+  EXPECT_EQ(ui::shared_fonts().thin, (ui::Font{"Arial", 14, 100, false}));
+  EXPECT_EQ(ui::shared_fonts().bold, (ui::Font{"Arial", 14, 700, false}));
   ASSERT_TRUE(win::destroy_window(running.value()).ok());
 }
 

@@ -105,6 +105,24 @@ class CAtelionApp {
   // cache-clear request. The dialog's result (IDOK 1, IDCANCEL 2).
   int RunOptions(platform::win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange);
 
+  // --- Secondary windows (client/mainframe/file_frame_openers.cpp: only programs with the
+  // main window have them). Each answers the new window's view, or null. ---
+  // Stores the address and title as the request, then opens a page window on it.
+  platform::ui::Window* OpenPageFrame(const std::string& strUrl, const std::string& strTitle);
+  // A page window on the stored request.
+  platform::ui::Window* OpenIEWindow();
+  // The design window (the project centre) titled `strTitle`.
+  platform::ui::Window* OpenDesignWindow(const std::string& strTitle);
+  // A drawing viewer on the request, in view or in mark-up mode.
+  platform::ui::Window* OpenDwgViewerWindow();
+  platform::ui::Window* OpenMarkupViewerWindow();
+  // The main window's drawing-tools thumbnail of a drawing (a PNG's bytes into
+  // `strBytes`): 1 with the bytes, 0 without a main window or a picture.
+  int GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes);
+  // The kit's hook before a change of look, for `hWindow`: the main window takes the saved
+  // theme colours again (m_bThemeColorsSet).
+  void OnBeforeThemeChange(platform::win::Hwnd hWindow);
+
   // --- Monitored files and the folder watch (monitored_files.cpp) ---
   // Appends the record unless one has exactly the same key (case-sensitive) or its local
   // copy does not exist; else the record is dropped.

@@ -118,6 +118,10 @@ std::shared_ptr<web::Browser> CAtelionView::GetBrowser() const {
   return m_browser;
 }
 
+void CAtelionView::KeepBrowserClient(std::shared_ptr<web::BrowserClient> client) {
+  m_keptClients.push_back(std::move(client));
+}
+
 void CAtelionView::ExecuteJavaScript(const std::string& strScript) {
   auto browser = GetBrowser();
   if (!browser)
@@ -138,6 +142,7 @@ void CAtelionView::ShutDownBrowser() {
     (void)m_client->WaitUntilAllClosed(kBrowserCloseTimeoutMs);
   m_engine.reset();
   m_browser.reset();
+  m_keptClients.clear();
 }
 
 void CAtelionView::FitBrowser() {

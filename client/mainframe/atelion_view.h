@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/mainframe/web_client.h"
 #include "client/mainframe/web_client_app.h"
@@ -60,6 +61,9 @@ class CAtelionView : public platform::ui::Window {
   platform::web::Engine* GetEngine() const { return m_engine.get(); }
   // The main browser once the engine has reported it; null before.
   std::shared_ptr<platform::web::Browser> GetBrowser() const;
+  // Keeps the client of another window's browser (a page window's) until the engine has
+  // ended, so that no notice reaches a client that is gone.
+  void KeepBrowserClient(std::shared_ptr<platform::web::BrowserClient> client);
 
   void on_paint(platform::ui::Canvas& canvas) override;
   bool on_erase_background(platform::ui::Canvas& canvas) override;
@@ -76,7 +80,8 @@ class CAtelionView : public platform::ui::Window {
   CAtelionDoc& m_doc;
   CEarlyEngine* m_pEarlyEngine;
   CWebClientApp m_webApp;
-  std::unique_ptr<CWebClient> m_client;  // outlives the engine
+  std::unique_ptr<CWebClient> m_client;                                      // outlives the engine
+  std::vector<std::shared_ptr<platform::web::BrowserClient>> m_keptClients;  // outlive it too
   std::shared_ptr<platform::web::Browser> m_browser;
   std::unique_ptr<platform::web::Engine> m_engine;
 };

@@ -4,6 +4,7 @@
 #include "client/mainframe/early_engine.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "client/mainframe/restart.h"
+#include "platform/com/runtime.h"
 #include "platform/win/messages.h"
 
 namespace win = platform::win;
@@ -56,6 +57,8 @@ int RunMessageLoop() {
 int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
   // An old window that stays past the wait is no reason not to start.
   (void)WaitForReplacedWindow();
+  // The outside controls live in the main thread's apartment.
+  platform::com::ApartmentScope apartment;
   CEarlyEngine engine(app);
   CMainWindowPreparation preparation(engine);
   if (!app.StartUp(strCommandLine, &preparation))

@@ -6,7 +6,9 @@
 
 #include "client/app/atelion_app.h"
 #include "client/docservices/cad_plugins.h"
+#include "client/mainframe/about_dlg.h"
 #include "client/mainframe/atelion_doc.h"
+#include "client/mainframe/file_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "platform/ui/dialogs/resources.h"
@@ -51,6 +53,8 @@ CMainFrame::CMainFrame(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyE
 CMainFrame::~CMainFrame() {
   if (g_pMainFrame == this)
     g_pMainFrame = nullptr;
+  if (ui::look_observer() == this)
+    ui::set_look_observer(nullptr);
   m_reminders.clear();
   if (hwnd() != win::kNoWindow && win::is_window(hwnd()))
     // A window that is gone already needs no destroying.
@@ -102,9 +106,16 @@ int CMainFrame::OnCreate() {
   if (status_bar(kStatusBarId).hwnd() == win::kNoWindow)
     return -1;
   AddStatusPanes();
+  // Without the drawing tools, drawings go without thumbnails.
+  (void)m_wndMorwick.Create("MorwickCtrl", hwnd(), {1, 1, 2, 2}, kMorwickId, false);
   set_command_handler(ID_LOGOUT, [this] { OnLogout(); });
   set_command_handler(ID_LOGIN_DONE, [this] { OnLoginDone(); });
   set_command_handler(ID_OPTIONS, [this] { OnOptions(); });
+  set_command_handler(ID_UPDATE_APP, [this] { OnUpdateApp(); });
+  set_command_handler(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  for (int look : {ui::kLookColorful, ui::kLookDarkGray, ui::kLookWhite})
+    set_command_handler(look, [look] { ui::select_look(look); });
+  ui::set_look_observer(this);
   set_command_handler(ID_ONLINE_COUNT, [this] { OnOnlineCount(); });
   set_command_handler(ID_RESTORE, [this] { OnRestore(); });
   set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });
@@ -184,10 +195,13 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       UnregisterCadPlugins();
       return 1;
     case win::WM_DESTROY: {
+      // The secondary windows' browsers close before the engine ends.
+      CloseFileFrames();
       UnregisterCadPlugins();
       // The reminders close first: windows owned by the frame would otherwise vanish
       // with it, unknown to their objects.
       m_reminders.clear();
+      m_wndMorwick.DestroyWindow();
       if (m_view)
         m_view->ShutDownBrowser();
       bool bMainWindow = m_app.m_hMainWnd == hwnd();
@@ -218,6 +232,8 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return OnPluginNotify(wparam);
     case WM_MONITOR_FILE_CHANGED:
       return OnMonitorFileChanged();
+    case WM_OPEN_POPUP_FRAME:
+      return OnOpenPopupFrame();
     case WM_QUERY_LOGGED_IN:
       return m_app.m_bLoggedIn;
     case WM_REGISTER_WINDOW: {

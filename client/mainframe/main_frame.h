@@ -16,8 +16,10 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_view.h"
+#include "client/mainframe/control_proxy.h"
 #include "client/mainframe/msg_popup_window.h"
 #include "platform/ui/frames/frame.h"
+#include "platform/ui/paint/looks.h"
 
 class CAtelionApp;
 class CAtelionDoc;
@@ -42,7 +44,7 @@ inline constexpr std::uintptr_t kCopyDataPageAddress = 101;
 // "TLWeb/api/Organ/CheckSessionIsTimeout".
 std::string GetSessionCheckUrl(const std::string& strHomeUrl);
 
-class CMainFrame : public platform::ui::Frame {
+class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver {
  public:
   // `app` and `doc` must outlive the frame.
   // `pEarlyEngine` (may be null) goes to the view; it must outlive the frame.
@@ -63,6 +65,14 @@ class CMainFrame : public platform::ui::Frame {
   // whole frame is redrawn at once.
   void ApplyThemeColors(COLORREF clrTitle, COLORREF clrStatus, COLORREF clrText);
 
+  // A change of the kit's look (32847 to 32849): the saved colours go on again
+  // (CAtelionApp::OnBeforeThemeChange).
+  void on_before_look_change(int look) override;
+
+  // The drawing tools' thumbnail of a drawing (main_frame_frames.cpp): their answer (1 with
+  // the picture's bytes in `strBytes`), 0 when there is none.
+  int GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes);
+
   // Message and command handlers (public for the tests' tables).
   platform::win::LResult OnClientCommand(platform::win::WParam code);
   platform::win::LResult OnPluginNotify(platform::win::WParam code);
@@ -77,6 +87,8 @@ class CMainFrame : public platform::ui::Frame {
   int OpenReminderCount() const;
   void OnLogout();
   void OnOptions();
+  // 32882: the release notes, then the signed installer is downloaded and started.
+  void OnUpdateApp();
   void OnOnlineCount();
   void OnRestore();
   void OnOpenOnline();
@@ -106,11 +118,17 @@ class CMainFrame : public platform::ui::Frame {
   // (main_frame_exchange.cpp); false for a code they do not take.
   bool RunDocumentCommand(platform::win::WParam code);
   bool RunPluginNotice(platform::win::WParam code, platform::win::LResult& result);
+  // The secondary windows' WM_CLIENT_COMMAND codes and WM_OPEN_POPUP_FRAME
+  // (main_frame_frames.cpp); false for a code they do not take.
+  bool RunFrameCommand(platform::win::WParam code);
+  platform::win::LResult OnOpenPopupFrame();
+  void OnAppAbout();
 
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;
   CEarlyEngine* m_pEarlyEngine;
   std::unique_ptr<CAtelionView> m_view;
+  CMorwick m_wndMorwick;  // the hidden drawing tools
   std::vector<platform::win::Hwnd> m_registered;
   std::vector<std::unique_ptr<CMSgPopupWindow>> m_reminders;
   bool m_bCreateFailed = false;

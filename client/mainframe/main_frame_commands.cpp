@@ -52,6 +52,7 @@ bool CMainFrame::OnCopyData(const win::CopyDataStruct& data) {
   m_app.m_nWindowShowType = 1;
   m_app.m_strRequestUrl = *address;
   m_app.m_strRequestTitle = kCopyDataPageTitle;
+  m_app.OpenPageFrame(m_app.m_strRequestUrl, m_app.m_strRequestTitle);
   return true;
 }
 
@@ -70,7 +71,9 @@ win::LResult CMainFrame::OnClientCommand(win::WParam code) {
       ui::app_message_box(kSingleDocumentText, ui::MB_OK, hwnd());
       break;
     default:
-      break;  // CLCMD_IMPORT_ARC and codes outside the table change nothing
+      // CLCMD_IMPORT_ARC and codes outside the table change nothing.
+      (void)RunFrameCommand(code);
+      break;
   }
   return 0;
 }

@@ -96,10 +96,27 @@ inline constexpr const char* kLogoutFailedText =
 inline constexpr const char* kCloseWithChangesText =
     "发现有修改的文件尚未同步到服务器，是否立即同步？";
 inline constexpr const char* kCopyDataPageTitle = "表单";
+inline constexpr const char* kUpdateNotSignedText = "下载的升级程序未通过签名验证，已取消升级！";
 
 // Page callbacks the main frame runs in the main page.
 inline constexpr const char* kImportFileCallback = "ClientUI_ImportFile_Callback();";
 inline constexpr const char* kPageWindowClosedCallback = "TLIECallbackMethodWhenClose() ";
 inline constexpr const char* kOpenOnlineCallback = "OpenOnline();";
+
+// Secondary frames: page windows, the design window and the drawing viewers.
+inline constexpr int CLCMD_OPEN_DESIGN = 900;
+inline constexpr int CLCMD_OPEN_IE = 901;
+inline constexpr int CLCMD_OPEN_DWG_VIEWER = 906;
+inline constexpr int CLCMD_MARK_DWG_VIEWER = 911;
+inline constexpr int IDR_FILEFRAME = 212;
+inline constexpr int kMorwickId = 1911;  // the drawing tools' child window
+inline constexpr int kPopupFrameWidthPx = 720;
+inline constexpr int kPopupFrameHeightPx = 500;
+// A page window of show type 1 takes this share of the main window, in percent.
+inline constexpr int kPageFrameSharePercent = 92;
+// The design and viewer windows leave the main window's top this free.
+inline constexpr int kToolFrameTopGapPx = 40;
+inline constexpr const char* kPopupFrameTitle = "请选择";
+inline constexpr const char* kDesignFrameTitle = "设计文件";
 
 }  // namespace mainframe

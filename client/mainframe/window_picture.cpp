@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "client/mainframe/file_frame.h"
+#include "client/mainframe/file_view.h"
 #include "client/mainframe/main_frame.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/paint/canvas.h"
@@ -25,15 +27,13 @@ platform::Result<ui::Image> DecodePng(const std::string& png) {
   return image;
 }
 
-}  // namespace
-
-platform::Result<ui::Image> RenderMainWindow(CMainFrame& frame) {
+// The frame as the kit paints it, with the browser's page laid into the view's place.
+platform::Result<ui::Image> RenderWithPage(const ui::Window& frame, const ui::Window* view,
+                                           const std::shared_ptr<platform::web::Browser>& browser) {
   if (!platform::win::is_window(frame.hwnd()))
-    return platform::Error{ui::kErrorImageIo, "the main window is gone"};
+    return platform::Error{ui::kErrorImageIo, "the window is gone"};
   ui::Image picture = ui::render_window(frame.hwnd());
-  CAtelionView* view = frame.GetActiveView();
-  auto browser = view ? view->GetBrowser() : nullptr;
-  if (!browser)
+  if (!view || !browser)
     return picture;
   auto shot = browser->screenshot();
   if (!shot.ok())
@@ -49,6 +49,18 @@ platform::Result<ui::Image> RenderMainWindow(CMainFrame& frame) {
     canvas.draw_image(page.value(), area);
   }
   return picture;
+}
+
+}  // namespace
+
+platform::Result<ui::Image> RenderMainWindow(CMainFrame& frame) {
+  CAtelionView* view = frame.GetActiveView();
+  return RenderWithPage(frame, view, view ? view->GetBrowser() : nullptr);
+}
+
+platform::Result<ui::Image> RenderFileFrame(CFileFrame& frame) {
+  auto* view = dynamic_cast<CFileView*>(frame.GetActiveView());
+  return RenderWithPage(frame, frame.GetActiveView(), view ? view->GetBrowser() : nullptr);
 }
 
 platform::Result<void> SaveMainWindowPng(CMainFrame& frame, const std::filesystem::path& path) {

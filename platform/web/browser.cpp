@@ -3,6 +3,7 @@
 #include "platform/text/base64.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
+#include "platform/web/extension.h"
 #include "platform/win/windows.h"
 
 namespace platform::web {
@@ -29,6 +30,10 @@ win::Hwnd Browser::window() const {
 bool Browser::has_document() const {
   auto lock = engine_->targets_.lock();
   return has_document_;
+}
+
+bool Browser::offers_extensions_to(std::string_view url, std::string_view platform_host) const {
+  return offers_extensions_ && host_matches(url, platform_host);
 }
 
 bool Browser::closed() const {

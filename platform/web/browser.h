@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -43,6 +44,9 @@ class Browser : public std::enable_shared_from_this<Browser> {
   BrowserClient* client() const { return client_; }
   // A pop-up, also one adopted into a browser of the host's (LifeSpanHandler::on_new_window).
   bool is_popup() const { return popup_; }
+  // Whether documents of the platform's host in this browser may call the extensions
+  // (BrowserSettings::offer_extensions); no other document ever may.
+  bool offers_extensions_to(std::string_view url, std::string_view platform_host) const;
   // Whether a document committed in the main frame (false for a window that only
   // started a download).
   bool has_document() const;
@@ -134,6 +138,7 @@ class Browser : public std::enable_shared_from_this<Browser> {
   const int identifier_;
   BrowserClient* const client_;
   std::atomic<bool> popup_;
+  std::atomic<bool> offers_extensions_{true};
   NativeCalls calls_;
   // Everything below is the page state, guarded by the targets' lock.
   win::Hwnd window_ = win::kNoWindow;

@@ -252,6 +252,7 @@ Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& s
           : targets_.add_browser(settings.client, settings.url, settings_.headless, &app_target);
   if (!browser)
     return Error{kErrorEngineGone, "the browser engine has ended"};
+  browser->offers_extensions_ = settings.offer_extensions;
   ui_->post([this, browser, parent = settings.parent, rect = settings.rect] {
     make_window(browser, parent, rect);
   });

@@ -121,6 +121,10 @@ struct BrowserSettings {
   win::Rect rect;
   std::string url;
   BrowserClient* client = nullptr;  // must outlive the browser
+  // false: no document of the browser gets the extensions, the platform's own included
+  // (a page window that stands for a plain web browser). A pop-up adopted into it keeps
+  // the browser's choice.
+  bool offer_extensions = true;
 };
 
 // Whether an X display is there for a headed engine (DISPLAY is set).

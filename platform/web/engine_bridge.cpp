@@ -88,7 +88,8 @@ void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
         // The document's origin decides: a pop-up's initial blank document already has
         // its opener's, and keeps its window for the first same-origin page.
         std::string origin = request_origin(p["request"]);
-        allowed = host_matches(origin.empty() ? context.frame_url : origin, platform_host);
+        allowed = browser->offers_extensions_to(origin.empty() ? context.frame_url : origin,
+                                                platform_host);
       }
     }
   }
@@ -138,8 +139,8 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
         context.browser = browser.get();
         context.frame_id = record.id;
         context.frame_url = record.url;
-        allowed = host_matches(record.context_origin.empty() ? record.url : record.context_origin,
-                               platform_host);
+        allowed = browser->offers_extensions_to(
+            record.context_origin.empty() ? record.url : record.context_origin, platform_host);
       }
   }
   {

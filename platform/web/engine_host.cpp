@@ -105,7 +105,6 @@ void Engine::report_context(const DevToolsEvent& event) {
   const Json::Value& context = event.params["context"];
   std::shared_ptr<Browser> browser;
   FrameInfo info;
-  const bool extensions = host_matches(context["origin"].asString(), platform_host());
   {
     auto lock = targets_.lock();
     browser = targets_.browser_of_session_locked(event.session);
@@ -116,6 +115,8 @@ void Engine::report_context(const DevToolsEvent& event) {
       return;
     info = targets_.info_locked(it->second);
   }
+  const bool extensions =
+      browser->offers_extensions_to(context["origin"].asString(), platform_host());
   settings_.render_process_handler->on_context_created(*browser, info, extensions);
 }
 

@@ -66,8 +66,14 @@ std::vector<const WindowRecord*> top_level_in_z(const WindowTable& table) {
   for (const auto& window : table.windows)
     if (window.parent == kNoWindow)
       top.push_back(&window);
-  std::sort(top.begin(), top.end(),
-            [](const WindowRecord* a, const WindowRecord* b) { return a->z > b->z; });
+  // Topmost windows stay above the others, whichever was raised last.
+  std::sort(top.begin(), top.end(), [](const WindowRecord* a, const WindowRecord* b) {
+    const bool a_topmost = a->ex_style & WS_EX_TOPMOST;
+    const bool b_topmost = b->ex_style & WS_EX_TOPMOST;
+    if (a_topmost != b_topmost)
+      return a_topmost;
+    return a->z > b->z;
+  });
   return top;
 }
 

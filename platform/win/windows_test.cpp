@@ -188,7 +188,12 @@ TEST_F(WindowPlacementTest, TopmostWindowsAreMarkedRaisedAndUnmarked) {
   EXPECT_TRUE(is_topmost(below));
   EXPECT_EQ(enum_windows().front(), below);
   EXPECT_EQ(get_window_rect(below), (Rect{0, 0, 300, 200}));
+  // Raising another window, also by showing it, leaves it below the topmost one.
+  ASSERT_TRUE(set_window_pos(above, HWND_TOP, {}, SWP_NOMOVE | SWP_NOSIZE));
+  show_window(above, SW_SHOWNORMAL);
+  EXPECT_EQ(enum_windows().front(), below);
   ASSERT_TRUE(set_window_pos(below, HWND_NOTOPMOST, {}, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_EQ(enum_windows().front(), above);
   EXPECT_FALSE(is_topmost(below));
   EXPECT_EQ(get_window_rect(below), (Rect{0, 0, 300, 200})) << "NOMOVE and NOSIZE keep the place";
   ASSERT_TRUE(set_window_pos(above, HWND_TOP, {5, 6, 0, 0}, SWP_NOSIZE));

@@ -89,6 +89,52 @@ TEST_F(ViewTest, PopupGoesIntoTheBrowserTheHostGivesAndKeepsItsOpener) {
   (void)win::destroy_window(frame.value());
 }
 
+TEST_F(ViewTest, ABrowserWithoutExtensionsOffersNoneToPlatformPagesNorToAPopUpItTakes) {
+  web::BrowserSettings plain;
+  plain.url = server_->url("/plain.html");
+  plain.client = &view_;
+  plain.offer_extensions = false;
+  auto page = engine_->create_browser(plain);
+  ASSERT_TRUE(page.ok());
+  ASSERT_TRUE(view_.record.wait_for("load_end " + id_of(*page.value()) + " 200 " + plain.url));
+  auto kind = page.value()->evaluate("typeof testMoudle");
+  ASSERT_TRUE(kind.ok()) << kind.error().message;
+  EXPECT_EQ(kind.value().asString(), "undefined");
+
+  // The platform's page opens a pop-up; the host takes it into a browser without them.
+  std::shared_ptr<web::Browser> given;
+  client_.new_window = [&](web::Browser&, const web::PopupRequest&) {
+    web::BrowserSettings settings;
+    settings.client = &view_;
+    settings.offer_extensions = false;
+    auto made = engine_->create_browser(settings);
+    given = made.ok() ? made.value() : nullptr;
+    client_.record.add("new_window");
+    return given;
+  };
+  auto opener = open("/opener.html");
+  ASSERT_TRUE(opener);
+  ASSERT_TRUE(opener->evaluate("window.w = window.open('/popup.html?plain', 'n'); 1").ok());
+  // The recorder's lock hands `given` over from the engine's thread.
+  ASSERT_TRUE(client_.record.wait_for("new_window"));
+  ASSERT_TRUE(given);
+  ASSERT_TRUE(view_.record.wait_for("load_end " + id_of(*given) + " 200 " +
+                                    server_->url("/popup.html?plain")))
+      << ::testing::PrintToString(view_.record.events());
+  // Its page keeps the blank window the opener's origin made, and what that window was
+  // given, but no call goes through.
+  auto called = given->evaluate(
+      "(function () { try { testMoudle.echo('adopted'); return 'answered'; }"
+      " catch (e) { return 'refused'; } })()");
+  ASSERT_TRUE(called.ok()) << called.error().message;
+  EXPECT_EQ(called.value().asString(), "refused");
+  EXPECT_FALSE(natives_->calls.has("echo adopted"));
+  // The opener keeps its own.
+  auto echoed = opener->evaluate("testMoudle.echo('still')");
+  ASSERT_TRUE(echoed.ok()) << echoed.error().message;
+  EXPECT_EQ(echoed.value().asString(), "still");
+}
+
 TEST_F(ViewTest, PagesOwnCloseIsTheHostsToRefuse) {
   client_.cancel_page_close = true;
   auto browser = open("/plain.html");

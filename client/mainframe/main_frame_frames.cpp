@@ -1,0 +1,83 @@
+// CMainFrame: the requests for secondary windows (page windows, pop-ups, the design window
+// and the drawing viewers), the About box, the drawing tools' thumbnails and the hook
+// before a change of the kit's look.
+#include <filesystem>
+#include <system_error>
+
+#include "client/app/atelion_app.h"
+#include "client/mainframe/about_dlg.h"
+#include "client/mainframe/main_frame.h"
+#include "client/mainframe/mainframe_ids.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/temp_name.h"
+#include "platform/fs/whole_file.h"
+
+namespace win = platform::win;
+using namespace mainframe;
+
+bool CMainFrame::RunFrameCommand(win::WParam code) {
+  switch (code) {
+    case CLCMD_OPEN_DESIGN:
+      m_app.OpenDesignWindow(kDesignFrameTitle);
+      return true;
+    case CLCMD_OPEN_IE:
+      m_app.OpenIEWindow();
+      return true;
+    case CLCMD_OPEN_DWG_VIEWER:
+      m_app.OpenDwgViewerWindow();
+      return true;
+    case CLCMD_MARK_DWG_VIEWER:
+      m_app.OpenMarkupViewerWindow();
+      return true;
+    default:
+      return false;
+  }
+}
+
+win::LResult CMainFrame::OnOpenPopupFrame() {
+  // The view's address, for the sender on this thread (a page window's pop-up).
+  return reinterpret_cast<win::LResult>(
+      m_app.OpenPageFrame(m_app.m_strRequestUrl, m_app.m_strRequestTitle));
+}
+
+void CMainFrame::OnAppAbout() {
+  CAboutDlg dlg(m_app, hwnd());
+  (void)dlg.do_modal();
+}
+
+int CMainFrame::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
+  auto picture = platform::fs::make_temp_file(platform::fs::temp_folder(), "DCM");
+  if (!picture.ok())
+    return 0;
+  const std::string path = picture.value().string();
+  platform::Result<int> answer = m_wndMorwick.Call(
+      2, {platform::com::Variant::bstr(strDwgPath), platform::com::Variant::bstr(path)});
+  int result = answer.ok() ? answer.value() : 0;
+  if (result == 1) {
+    auto bytes = platform::fs::read_whole_file(picture.value());
+    if (bytes.ok())
+      strBytes = std::move(bytes).value();
+    else
+      result = 0;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(picture.value(), ignored);
+  return result;
+}
+
+int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
+  CMainFrame* frame = GetMainFrame();
+  return frame ? frame->GetDwgThumbnail(strDwgPath, strBytes) : 0;
+}
+
+void CMainFrame::on_before_look_change(int) {
+  m_app.OnBeforeThemeChange(hwnd());
+}
+
+void CAtelionApp::OnBeforeThemeChange(win::Hwnd hWindow) {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame || frame->hwnd() != hWindow || hWindow == win::kNoWindow)
+    return;
+  if (m_bThemeColorsSet)
+    frame->ApplyThemeColors(m_clrTitle, m_clrStatus, m_clrText);
+}

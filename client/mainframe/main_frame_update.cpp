@@ -1,0 +1,54 @@
+// CMainFrame: the update of the client (32882). The installer is downloaded into the
+// temporary folder and started only once its signature holds; then the window closes so
+// that the installer can replace the program.
+#include <filesystem>
+#include <system_error>
+
+#include "client/app/atelion_app.h"
+#include "client/app/dlg_update.h"
+#include "client/files/progress_hf_dlg.h"
+#include "client/mainframe/installer_signature.h"
+#include "client/mainframe/main_frame.h"
+#include "client/mainframe/mainframe_ids.h"
+#include "platform/net/url.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/win/messages.h"
+
+namespace ui = platform::ui;
+namespace win = platform::win;
+using namespace mainframe;
+
+namespace {
+
+constexpr const char* kPlatformX64 = "x64";
+
+}  // namespace
+
+void CMainFrame::OnUpdateApp() {
+  CDlgUpdate dlg(hwnd());
+  dlg.m_strRemark = UpdateRemarkText(m_app.m_strUpdateRemark);
+  if (dlg.do_modal() != ui::IDOK)
+    return;
+  const std::string& url = m_app.m_strClientPlatform == kPlatformX64 ? m_app.m_strInstallerUrlX64
+                                                                     : m_app.m_strInstallerUrl;
+  CProgressHFDlg progress(hwnd());
+  progress.SetServer(kTransferHttp, "", "", "", "", platform::net::kDefaultHttpPort);
+  std::string local;
+  // The dialog has told the user why a download failed.
+  if (progress.DownloadUrl(url, local) != 1)
+    return;
+  platform::Result<void> checked =
+      CheckInstallerSignature(url, local, UpdatePublicKeyPem(), m_app.m_strAppName);
+  if (!checked.ok()) {
+    // What did not prove where it came from is not left for anyone to start.
+    std::error_code ignored;
+    std::filesystem::remove(local, ignored);
+    ui::app_message_box(kUpdateNotSignedText, ui::MB_OK | ui::MB_ICONERROR, hwnd());
+    return;
+  }
+  // The shell itself tells the user when the installer cannot start.
+  (void)platform::shell::shell_execute({"open", local, "", "", platform::shell::kShowNormal});
+  // A window gone meanwhile has no use for the message.
+  (void)win::post_message(hwnd(), win::WM_CLOSE, 0, 0);
+}

@@ -1,0 +1,153 @@
+#include "client/mainframe/project_view.h"
+
+#include <filesystem>
+
+#include "client/app/atelion_app.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/paint/ui_types.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/ui/windows/wait_cursor.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
+
+namespace com = platform::com;
+namespace profile = platform::profile;
+namespace ui = platform::ui;
+namespace win = platform::win;
+
+namespace {
+
+constexpr const char* kVelloxIniName = "Vellox.ini";
+// The longest text value read from the settings.
+constexpr size_t kSettingChars = 2048;
+// The project-centre control reaches this far below the view's client area.
+constexpr int kControlExtraHeightPx = 2;
+
+com::Variant I(int value) {
+  return com::Variant::i4(value);
+}
+com::Variant S(const std::string& text) {
+  return com::Variant::bstr(text);
+}
+
+}  // namespace
+
+CProjectView::~CProjectView() {
+  m_wndPrjCenter.DestroyWindow();
+  m_wndPrjCenterUtil.DestroyWindow();
+}
+
+int CProjectView::OnCreate() {
+  ui::WaitCursor wait;
+  if (!m_wndPrjCenter.Create("HCPrjCenterClient", hwnd(), {}, IDC_PROJECT_CENTRE, true).ok()) {
+    ui::app_message_box(kProjectCentreFailedText, ui::MB_OK, hwnd());
+    return -1;
+  }
+  if (!m_wndPrjCenterUtil.Create("HCPrjCenterClientUtil", hwnd(), {}, IDC_PROJECT_UTILITY, false)
+           .ok()) {
+    ui::app_message_box(kProjectUtilityFailedText, ui::MB_OK, hwnd());
+    return -1;
+  }
+  PushSettings();
+  (void)m_wndPrjCenter.Call(78, {S("ISSHOWDLGBUTTONS"), S("0")});
+  platform::Result<int> started = m_wndPrjCenter.Call(1, {I(0), I(0)});
+  const int result = started.ok() ? started.value() : -1;
+  if (result == -1) {
+    ui::app_message_box(m_wndPrjCenter.CallText(35), ui::MB_OK, hwnd());
+    return -1;
+  }
+  return result;
+}
+
+void CProjectView::PushSettings() {
+  std::string folder;
+  m_app.GetAppDataFolder(folder);
+  const std::filesystem::path ini = folder + kClientUserIniName;
+  const std::filesystem::path vellox = folder + kVelloxIniName;
+  auto Int = [&](const char* section, const char* key, int fallback) {
+    return profile::get_int(ini, section, key, fallback);
+  };
+  auto Text = [&](const char* section, const char* key, const char* fallback = "") {
+    return profile::get_string(ini, section, key, fallback, kSettingChars);
+  };
+  CControlProxy& prj = m_wndPrjCenter;
+  CControlProxy& util = m_wndPrjCenterUtil;
+  // The results of these calls mean nothing to the view.
+  auto Both = [&](com::DispId prjId, com::DispId utilId, const com::Variant& value) {
+    (void)prj.Call(prjId, {value});
+    (void)util.Call(utilId, {value});
+  };
+  (void)prj.Call(44, {S(folder + "/" + kClientUserIniName)});
+  (void)prj.Call(29, {I(2)});
+  (void)prj.Call(78, {S("PRJFILTER"), S("0")});
+  Both(23, 1, I(Int("LoginState", "SysID", 10)));
+  Both(36, 11, S(Text("LoginState", "SessionKey")));
+  Both(24, 3, S(Text("LoginState", "UserName")));
+  Both(25, 4, S(Text("LoginState", "UserPass")));
+  (void)prj.Call(37, {S(Text("LoginState", "TrueName"))});
+  Both(38, 10, S(Text("LoginState", "UserCode")));
+  (void)prj.Call(26, {S(Text("LoginState", "AuthServices"))});
+  Both(39, 6, S(Text("LoginState", "FileServices")));
+  (void)prj.Call(40, {S(Text("LoginState", "DataServices"))});
+  (void)prj.Call(41, {S(Text("LoginState", "MISAppServices"))});
+  (void)prj.Call(30, {I(Int("Setting", "WorkPathType", 0))});
+  (void)prj.Call(42, {S(m_app.m_strWorkFolder)});
+  (void)prj.Call(43, {I(Int("Setting", "ShowDownLocationDlg", 0))});
+  Both(27, 12, I(Int("Setting", "FilePort", 21)));
+  (void)prj.Call(78, {S("UPLOADCRNEWVER"), S(Text("Setting", "UploadNewVer", "0"))});
+  (void)prj.Call(32, {I(Int("Setting", "UpLoad_CreateRemotePath", 0))});
+  (void)prj.Call(33, {I(Int("Setting", "Open_DownFromFTP", 0))});
+  (void)prj.Call(20, {I(Int("LastPrj", "PrjID", -1))});
+  (void)prj.Call(28, {I(Int("Setting", "AppLook", 32840))});
+  const int showProg = Int("PrjCenter", "ShowColumnProg", 0);
+  const int showHour = Int("PrjCenter", "ShowColumnHour", 0);
+  (void)prj.Call(66, {I(1), I(showProg)});
+  (void)prj.Call(66, {I(2), I(showHour)});
+  (void)prj.Call(55, {S(Text("LastArcCate", "CateID"))});
+  (void)prj.Call(66, {I(1), I(showProg)});
+  (void)prj.Call(66, {I(2), I(showHour)});
+  (void)prj.Call(66, {I(4), I(Int("PrjCenter", "ShowColumnChecker", 1))});
+  (void)prj.Call(66, {I(10), I(Int("PrjCenter", "ShowColumnCheckTime", 1))});
+  (void)prj.Call(53, {S(Text("ArcCenter", "ArcTreeColTitles"))});
+  (void)prj.Call(72, {I(Int("PrjCenter", "ShowPrjMemeber", 1))});
+  (void)prj.Call(78, {S("ShowArcColumnDTIME"),
+                      S(Int("ArcCenter", "ShowColumnDesignTime", 1) != 0 ? "1" : "0")});
+  (void)prj.Call(78, {S("DBCLICK"), S(Text("PrjCenter", "DClickMode", "1"))});
+  (void)prj.Call(78,
+                 {S("UPLOADOPTIONTITLE"), S(Text("PrjCenter", "UpLoadOptionTitle", "产生新版本"))});
+  (void)prj.Call(78, {S("ISCHECKCREATEDWG"), S(Text("PrjCenter", "IsCheckCreateDWG", "1"))});
+  (void)prj.Call(78, {S("PRJMEMBER"),
+                      S(profile::get_string(vellox, "Setting", "PrjMember", "", kSettingChars))});
+}
+
+void CProjectView::PlaceControl() {
+  if (!m_wndPrjCenter.Exists())
+    return;
+  win::Rect area = client_rect();
+  area.bottom += kControlExtraHeightPx;
+  win::set_window_pos(m_wndPrjCenter.GetSafeHwnd(), win::HWND_TOP, area, win::SWP_NOZORDER);
+  win::send_message(m_wndPrjCenter.GetSafeHwnd(), win::WM_SIZE, 0,
+                    ui::make_point_lparam(area.width(), area.height()));
+}
+
+win::LResult CProjectView::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
+  switch (message) {
+    case win::WM_CREATE: {
+      const int result = OnCreate();
+      if (result == -1)
+        FailCreate();
+      return result;
+    }
+    case win::WM_SIZE: {
+      win::LResult result = CFrameView::window_proc(message, wparam, lparam);
+      PlaceControl();
+      return result;
+    }
+    case win::WM_DESTROY:
+      m_wndPrjCenter.DestroyWindow();
+      m_wndPrjCenterUtil.DestroyWindow();
+      return CFrameView::window_proc(message, wparam, lparam);
+    default:
+      return CFrameView::window_proc(message, wparam, lparam);
+  }
+}
