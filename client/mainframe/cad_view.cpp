@@ -34,13 +34,6 @@ enum ViewerCall : com::DispId {
   kFetchType1Copy = 63,
 };
 
-com::Variant S(const std::string& text) {
-  return com::Variant::bstr(text);
-}
-com::Variant I(int value) {
-  return com::Variant::i4(value);
-}
-
 }  // namespace
 
 bool IsViewerCopyCurrent(const std::string& strLocalFile, const std::string& strModifyTime) {
@@ -59,12 +52,12 @@ void CCADView::OnInitialUpdate() {
     return;
   }
   // Set-up answers mean nothing to the view.
-  (void)m_wndViewer.Put(kSkin, I(m_app.m_nViewerSkin));
-  (void)m_wndViewer.Call(kUserName, {S(m_app.m_strUserName)});
-  (void)m_wndViewer.Put(kMarkupMode, I(m_app.m_bViewerMarkup));
-  (void)m_wndViewer.Call(kOpenView, {S("")});
-  (void)m_wndViewer.Call(kInitView, {I(0), I(0), I(0), I(0), I(0)});
-  (void)m_wndViewer.Call(kDriver, {I(m_app.m_nViewerDriver)});
+  (void)m_wndViewer.Put(kSkin, IntArg(m_app.m_nViewerSkin));
+  (void)m_wndViewer.Call(kUserName, {TextArg(m_app.m_strUserName)});
+  (void)m_wndViewer.Put(kMarkupMode, IntArg(m_app.m_bViewerMarkup));
+  (void)m_wndViewer.Call(kOpenView, {TextArg("")});
+  (void)m_wndViewer.Call(kInitView, {IntArg(0), IntArg(0), IntArg(0), IntArg(0), IntArg(0)});
+  (void)m_wndViewer.Call(kDriver, {IntArg(m_app.m_nViewerDriver)});
   win::set_timer(hwnd(), IDT_OPEN_DRAWING, kOpenDrawingDelayMs);
 }
 
@@ -80,25 +73,26 @@ void CCADView::OpenDrawing() {
   int result = 0;
   if (nType == 1 || nType == 2) {
     if (IsViewerCopyCurrent(local, m_app.m_strViewerModifyTime)) {
-      result = Answer(m_wndViewer.Call(bMarkup ? kOpenMarkup : kOpenView, {S(local)}));
+      result = Answer(m_wndViewer.Call(bMarkup ? kOpenMarkup : kOpenView, {TextArg(local)}));
     } else {
       if (nType == 2)
-        (void)m_wndViewer.Call(kFtpInfo, {S(m_app.m_strFtpInfo)});
+        (void)m_wndViewer.Call(kFtpInfo, {TextArg(m_app.m_strFtpInfo)});
       if (local.empty()) {
-        result =
-            Answer(m_wndViewer.Call(nType == 1 ? kFetchType1 : kFetchType2, {S(m_strUrl), S("")}));
+        result = Answer(m_wndViewer.Call(nType == 1 ? kFetchType1 : kFetchType2,
+                                         {TextArg(m_strUrl), TextArg("")}));
       } else if (bMarkup) {
         result = Answer(m_wndViewer.Call(nType == 1 ? kFetchType1Markup : kFetchType2Markup,
-                                         {S(m_strUrl), S(m_strUrl)}));
+                                         {TextArg(m_strUrl), TextArg(m_strUrl)}));
       } else {
-        result = Answer(m_wndViewer.Call(nType == 1 ? kFetchType1Copy : kFetchType2Copy,
-                                         {S(m_strUrl), S(local), S(m_app.m_strViewerModifyTime)}));
+        result = Answer(m_wndViewer.Call(
+            nType == 1 ? kFetchType1Copy : kFetchType2Copy,
+            {TextArg(m_strUrl), TextArg(local), TextArg(m_app.m_strViewerModifyTime)}));
         if (result >= 0)
-          result = Answer(m_wndViewer.Call(kOpenView, {S(local)}));
+          result = Answer(m_wndViewer.Call(kOpenView, {TextArg(local)}));
       }
     }
   } else {
-    result = Answer(m_wndViewer.Call(bMarkup ? kOpenMarkup : kOpenView, {S(m_strUrl)}));
+    result = Answer(m_wndViewer.Call(bMarkup ? kOpenMarkup : kOpenView, {TextArg(m_strUrl)}));
   }
   if (result < 0)
     ui::app_message_box(m_wndViewer.CallText(kLastError), ui::MB_OK, hwnd());

@@ -12,6 +12,14 @@
 #include "platform/com/hosting.h"
 #include "platform/outside_controls/outside_control_ids.h"
 
+// The arguments the controls' calls take.
+inline platform::com::Variant IntArg(int value) {
+  return platform::com::Variant::i4(value);
+}
+inline platform::com::Variant TextArg(const std::string& text) {
+  return platform::com::Variant::bstr(text);
+}
+
 class CControlProxy {
  public:
   explicit CControlProxy(const platform::com::Guid& clsid) : m_clsid(clsid) {}

@@ -23,13 +23,6 @@ constexpr size_t kSettingChars = 2048;
 // The project-centre control reaches this far below the view's client area.
 constexpr int kControlExtraHeightPx = 2;
 
-com::Variant I(int value) {
-  return com::Variant::i4(value);
-}
-com::Variant S(const std::string& text) {
-  return com::Variant::bstr(text);
-}
-
 }  // namespace
 
 CProjectView::~CProjectView() {
@@ -49,8 +42,8 @@ int CProjectView::OnCreate() {
     return -1;
   }
   PushSettings();
-  (void)m_wndPrjCenter.Call(78, {S("ISSHOWDLGBUTTONS"), S("0")});
-  platform::Result<int> started = m_wndPrjCenter.Call(1, {I(0), I(0)});
+  (void)m_wndPrjCenter.Call(78, {TextArg("ISSHOWDLGBUTTONS"), TextArg("0")});
+  platform::Result<int> started = m_wndPrjCenter.Call(1, {IntArg(0), IntArg(0)});
   const int result = started.ok() ? started.value() : -1;
   if (result == -1) {
     ui::app_message_box(m_wndPrjCenter.CallText(35), ui::MB_OK, hwnd());
@@ -77,47 +70,49 @@ void CProjectView::PushSettings() {
     (void)prj.Call(prjId, {value});
     (void)util.Call(utilId, {value});
   };
-  (void)prj.Call(44, {S(folder + "/" + kClientUserIniName)});
-  (void)prj.Call(29, {I(2)});
-  (void)prj.Call(78, {S("PRJFILTER"), S("0")});
-  Both(23, 1, I(Int("LoginState", "SysID", 10)));
-  Both(36, 11, S(Text("LoginState", "SessionKey")));
-  Both(24, 3, S(Text("LoginState", "UserName")));
-  Both(25, 4, S(Text("LoginState", "UserPass")));
-  (void)prj.Call(37, {S(Text("LoginState", "TrueName"))});
-  Both(38, 10, S(Text("LoginState", "UserCode")));
-  (void)prj.Call(26, {S(Text("LoginState", "AuthServices"))});
-  Both(39, 6, S(Text("LoginState", "FileServices")));
-  (void)prj.Call(40, {S(Text("LoginState", "DataServices"))});
-  (void)prj.Call(41, {S(Text("LoginState", "MISAppServices"))});
-  (void)prj.Call(30, {I(Int("Setting", "WorkPathType", 0))});
-  (void)prj.Call(42, {S(m_app.m_strWorkFolder)});
-  (void)prj.Call(43, {I(Int("Setting", "ShowDownLocationDlg", 0))});
-  Both(27, 12, I(Int("Setting", "FilePort", 21)));
-  (void)prj.Call(78, {S("UPLOADCRNEWVER"), S(Text("Setting", "UploadNewVer", "0"))});
-  (void)prj.Call(32, {I(Int("Setting", "UpLoad_CreateRemotePath", 0))});
-  (void)prj.Call(33, {I(Int("Setting", "Open_DownFromFTP", 0))});
-  (void)prj.Call(20, {I(Int("LastPrj", "PrjID", -1))});
-  (void)prj.Call(28, {I(Int("Setting", "AppLook", 32840))});
+  (void)prj.Call(44, {TextArg(folder + "/" + kClientUserIniName)});
+  (void)prj.Call(29, {IntArg(2)});
+  (void)prj.Call(78, {TextArg("PRJFILTER"), TextArg("0")});
+  Both(23, 1, IntArg(Int("LoginState", "SysID", 10)));
+  Both(36, 11, TextArg(Text("LoginState", "SessionKey")));
+  Both(24, 3, TextArg(Text("LoginState", "UserName")));
+  Both(25, 4, TextArg(Text("LoginState", "UserPass")));
+  (void)prj.Call(37, {TextArg(Text("LoginState", "TrueName"))});
+  Both(38, 10, TextArg(Text("LoginState", "UserCode")));
+  (void)prj.Call(26, {TextArg(Text("LoginState", "AuthServices"))});
+  Both(39, 6, TextArg(Text("LoginState", "FileServices")));
+  (void)prj.Call(40, {TextArg(Text("LoginState", "DataServices"))});
+  (void)prj.Call(41, {TextArg(Text("LoginState", "MISAppServices"))});
+  (void)prj.Call(30, {IntArg(Int("Setting", "WorkPathType", 0))});
+  (void)prj.Call(42, {TextArg(m_app.m_strWorkFolder)});
+  (void)prj.Call(43, {IntArg(Int("Setting", "ShowDownLocationDlg", 0))});
+  Both(27, 12, IntArg(Int("Setting", "FilePort", 21)));
+  (void)prj.Call(78, {TextArg("UPLOADCRNEWVER"), TextArg(Text("Setting", "UploadNewVer", "0"))});
+  (void)prj.Call(32, {IntArg(Int("Setting", "UpLoad_CreateRemotePath", 0))});
+  (void)prj.Call(33, {IntArg(Int("Setting", "Open_DownFromFTP", 0))});
+  (void)prj.Call(20, {IntArg(Int("LastPrj", "PrjID", -1))});
+  (void)prj.Call(28, {IntArg(Int("Setting", "AppLook", 32840))});
   const int showProg = Int("PrjCenter", "ShowColumnProg", 0);
   const int showHour = Int("PrjCenter", "ShowColumnHour", 0);
-  (void)prj.Call(66, {I(1), I(showProg)});
-  (void)prj.Call(66, {I(2), I(showHour)});
-  (void)prj.Call(55, {S(Text("LastArcCate", "CateID"))});
-  (void)prj.Call(66, {I(1), I(showProg)});
-  (void)prj.Call(66, {I(2), I(showHour)});
-  (void)prj.Call(66, {I(4), I(Int("PrjCenter", "ShowColumnChecker", 1))});
-  (void)prj.Call(66, {I(10), I(Int("PrjCenter", "ShowColumnCheckTime", 1))});
-  (void)prj.Call(53, {S(Text("ArcCenter", "ArcTreeColTitles"))});
-  (void)prj.Call(72, {I(Int("PrjCenter", "ShowPrjMemeber", 1))});
-  (void)prj.Call(78, {S("ShowArcColumnDTIME"),
-                      S(Int("ArcCenter", "ShowColumnDesignTime", 1) != 0 ? "1" : "0")});
-  (void)prj.Call(78, {S("DBCLICK"), S(Text("PrjCenter", "DClickMode", "1"))});
+  (void)prj.Call(66, {IntArg(1), IntArg(showProg)});
+  (void)prj.Call(66, {IntArg(2), IntArg(showHour)});
+  (void)prj.Call(55, {TextArg(Text("LastArcCate", "CateID"))});
+  (void)prj.Call(66, {IntArg(1), IntArg(showProg)});
+  (void)prj.Call(66, {IntArg(2), IntArg(showHour)});
+  (void)prj.Call(66, {IntArg(4), IntArg(Int("PrjCenter", "ShowColumnChecker", 1))});
+  (void)prj.Call(66, {IntArg(10), IntArg(Int("PrjCenter", "ShowColumnCheckTime", 1))});
+  (void)prj.Call(53, {TextArg(Text("ArcCenter", "ArcTreeColTitles"))});
+  (void)prj.Call(72, {IntArg(Int("PrjCenter", "ShowPrjMemeber", 1))});
+  (void)prj.Call(78, {TextArg("ShowArcColumnDTIME"),
+                      TextArg(Int("ArcCenter", "ShowColumnDesignTime", 1) != 0 ? "1" : "0")});
+  (void)prj.Call(78, {TextArg("DBCLICK"), TextArg(Text("PrjCenter", "DClickMode", "1"))});
+  (void)prj.Call(78, {TextArg("UPLOADOPTIONTITLE"),
+                      TextArg(Text("PrjCenter", "UpLoadOptionTitle", "产生新版本"))});
+  (void)prj.Call(
+      78, {TextArg("ISCHECKCREATEDWG"), TextArg(Text("PrjCenter", "IsCheckCreateDWG", "1"))});
   (void)prj.Call(78,
-                 {S("UPLOADOPTIONTITLE"), S(Text("PrjCenter", "UpLoadOptionTitle", "产生新版本"))});
-  (void)prj.Call(78, {S("ISCHECKCREATEDWG"), S(Text("PrjCenter", "IsCheckCreateDWG", "1"))});
-  (void)prj.Call(78, {S("PRJMEMBER"),
-                      S(profile::get_string(vellox, "Setting", "PrjMember", "", kSettingChars))});
+                 {TextArg("PRJMEMBER"),
+                  TextArg(profile::get_string(vellox, "Setting", "PrjMember", "", kSettingChars))});
 }
 
 void CProjectView::PlaceControl() {
