@@ -3,6 +3,7 @@
 #include "client/mainframe/cad_view.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <fstream>
 
@@ -59,9 +60,11 @@ class CadViewTest : public ::testing::Test {
   }
   // Opens a viewer (906, or 911 for mark-up) and lets its timer tick; the journal since.
   std::vector<std::string> Open(bool bMarkup) {
+    return SendAndTick(bMarkup ? CLCMD_MARK_DWG_VIEWER : CLCMD_OPEN_DWG_VIEWER);
+  }
+  std::vector<std::string> SendAndTick(int code) {
     fs::remove(oc::journal_path());
-    win::send_message(window_->frame->hwnd(), WM_CLIENT_COMMAND,
-                      bMarkup ? CLCMD_MARK_DWG_VIEWER : CLCMD_OPEN_DWG_VIEWER, 0);
+    win::send_message(window_->frame->hwnd(), WM_CLIENT_COMMAND, code, 0);
     win::advance_virtual_clock(kOpenDrawingDelayMs);
     mainframe::testing::PumpMessages();
     win::advance_virtual_clock(kOpenDrawingDelayMs);  // the timer ticks once only
@@ -146,6 +149,18 @@ TEST_F(CadViewTest, TheTickHandsOverTheCurrentCopyOrTheAddressByTypeAndMode) {
       calls.pop_back();  // the error text, read after a failed open
     EXPECT_EQ(calls, test.calls);
   }
+}
+
+// Code 908 goes on to the mark-up viewer also when its download failed ("ftp-info" is no
+// four-part description, so nothing is fetched).
+TEST_F(CadViewTest, TheFtpDownloadIsFollowedByTheMarkupViewerWhateverItsResult) {
+  app_.m_strRequestUrl = "http://platform.example/files/plan.dwg";
+  app_.m_nViewFileType = 1;
+  app_.m_strViewerLocalFile = copy_;
+  app_.m_strViewerModifyTime = kCopyTime;
+  const std::vector<std::string> journal = SendAndTick(CLCMD_FTP_DOWNLOAD);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "PlanoraX|put 57|i:1"), journal.end());
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "PlanoraX|61|s:" + copy_), journal.end());
 }
 
 TEST_F(CadViewTest, AViewerThatCannotBeMadeLeavesAnEmptyWindow) {

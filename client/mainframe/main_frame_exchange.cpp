@@ -30,9 +30,9 @@ bool CMainFrame::RunDocumentCommand(win::WParam code) {
       (void)OpenInFileViewer();
       return true;
     case CLCMD_FTP_DOWNLOAD:
-      // The mark-up viewer that follows the download comes with the viewer windows.
+      // The mark-up viewer opens after the download whatever its result, as code 911 does.
       (void)FtpDownloadFile();
-      return true;
+      return RunFrameCommand(CLCMD_MARK_DWG_VIEWER);
     default:
       return false;
   }
