@@ -90,10 +90,10 @@ TEST_F(ClientNoticesTest, WorkFoldersAreFoundAnywhereInThePathWithCase) {
     const char* work;
     bool expected;
   } cases[] = {
-      {"/d/Work/a.dwg", "/d/Work", true},
-      {"/d/work/a.dwg", "/d/Work", false},
-      {"/x/d/Work/a.dwg", "/d/Work", true},
-      {"/d/a.dwg", "", true},
+      {"/srv/Projects/a.dwg", "/srv/Projects", true},
+      {"/srv/projects/a.dwg", "/srv/Projects", false},
+      {"/x/srv/Projects/a.dwg", "/srv/Projects", true},
+      {"/srv/a.dwg", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
