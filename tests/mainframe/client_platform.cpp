@@ -46,7 +46,11 @@ bool PumpUntil(const std::function<bool()>& done) {
 }
 
 Json::Value EvaluateInView(CAtelionView& view, const std::string& script) {
-  auto browser = view.GetBrowser();
+  return EvaluateInBrowser(view.GetBrowser(), script);
+}
+
+Json::Value EvaluateInBrowser(const std::shared_ptr<platform::web::Browser>& browser,
+                              const std::string& script) {
   if (!browser)
     return Json::Value();
   auto result = std::async(std::launch::async, [&] { return browser->evaluate(script); });

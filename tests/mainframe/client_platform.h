@@ -5,12 +5,16 @@
 #include <json/json.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/result.h"
 #include "testpeers/platform/platform_server.h"
 
 class CAtelionView;
+namespace platform::web {
+class Browser;
+}
 
 namespace mainframe::testing {
 
@@ -33,5 +37,8 @@ bool PumpUntil(const std::function<bool()>& done);
 // Evaluates `script` in the view's browser on another thread while this one pumps (the
 // page's answer may need the main thread); null without a browser or on failure.
 Json::Value EvaluateInView(CAtelionView& view, const std::string& script);
+// The same in any browser of the client (a page window's); null without one.
+Json::Value EvaluateInBrowser(const std::shared_ptr<platform::web::Browser>& browser,
+                              const std::string& script);
 
 }  // namespace mainframe::testing

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
-#include <thread>
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
@@ -32,34 +31,14 @@ using namespace std::chrono_literals;
 
 constexpr int kEventTimeoutMs = mainframe::testing::kClientEventTimeoutMs;
 
+using mainframe::testing::PumpUntil;
+
 void Pump() {
-  win::Msg msg;
-  while (win::peek_message(&msg, win::PM_REMOVE))
-    if (msg.message != win::WM_QUIT)
-      win::dispatch_message(msg);
+  mainframe::testing::PumpClientMessages();
 }
 
-template <class Predicate>
-bool PumpUntil(Predicate done) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventTimeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    Pump();
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-// Evaluates on another thread while this one pumps (the page may call into the client).
 Json::Value Evaluate(const std::shared_ptr<web::Browser>& browser, const std::string& script) {
-  if (!browser)
-    return Json::Value();
-  auto result = std::async(std::launch::async, [&] { return browser->evaluate(script); });
-  PumpUntil([&] { return result.wait_for(0ms) == std::future_status::ready; });
-  auto value = result.get();
-  return value.ok() ? value.value() : Json::Value();
+  return mainframe::testing::EvaluateInBrowser(browser, script);
 }
 
 testpeers::test_platform::Reply Page(const std::string& title) {
