@@ -16,7 +16,8 @@ namespace {
 constexpr int M = cad::kCmdModal;
 constexpr int T = cad::kCmdTransparent;
 
-constexpr std::array<CAcorelCommand, 22> kCommands = {{
+// Not const: rows built outside the core get their handler from the module.
+std::array<CAcorelCommand, 22> g_commands = {{
     {"CADOpenDwgFile", M, &CmdCADOpenDwgFile},
     {"AcorelVantorPlot", T, nullptr},
     {"AcorelPlotDriver", T, nullptr},
@@ -46,11 +47,21 @@ constexpr const char* kHelpFile = "Help.chm";
 }  // namespace
 
 std::span<const CAcorelCommand> AcorelCommandTable() {
-  return kCommands;
+  return g_commands;
+}
+
+bool SetAcorelCommandHandler(std::string_view name, void (*handler)()) {
+  for (CAcorelCommand& row : g_commands) {
+    if (name == row.name) {
+      row.handler = handler;
+      return true;
+    }
+  }
+  return false;
 }
 
 void RegisterAcorelCommands(cad::Host& host) {
-  for (const CAcorelCommand& row : kCommands) {
+  for (const CAcorelCommand& row : g_commands) {
     if (row.handler == nullptr)
       continue;
     platform::Result<void> added = host.commands().add_command(kAcorelCommandGroup, row.name,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "platform/cad/host/host_api.h"
 
@@ -15,6 +16,11 @@ struct CAcorelCommand {
 };
 
 std::span<const CAcorelCommand> AcorelCommandTable();
+
+// Gives a row whose code lives outside the core (the commands, the batch tools) its
+// handler; the module sets these before start-up registers the table. False for a name
+// the table does not hold.
+bool SetAcorelCommandHandler(std::string_view name, void (*handler)());
 
 // Registers the rows with a handler, in table order; a refused row is told on the
 // command line.

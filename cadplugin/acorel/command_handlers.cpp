@@ -1,0 +1,24 @@
+#include "cadplugin/acorel/command_handlers.h"
+
+#include "cadplugin/core/acorel_commands.h"
+
+namespace {
+
+struct ExternalHandler {
+  const char* name;
+  void (*handler)();
+};
+
+// One row per command built outside the core, by its name in the table.
+constexpr ExternalHandler kExternalHandlers[] = {
+    {"", nullptr},  // placeholder until the first such command is built
+};
+
+}  // namespace
+
+void InstallAcorelCommandHandlers() {
+  for (const ExternalHandler& row : kExternalHandlers) {
+    if (row.handler != nullptr)
+      (void)SetAcorelCommandHandler(row.name, row.handler);
+  }
+}
