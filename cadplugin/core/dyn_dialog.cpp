@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/text/case.h"
 #include "platform/ui/dialogs/controls_range.h"
@@ -227,8 +228,11 @@ int CDynDialogEx::DoModal() {
   dialog.caption = m_caption;
   dialog.style = kTemplateStyle;
   dialog.font_face = m_font != nullptr ? m_font->face : kFallbackFace;
-  // The caller's font gives its pixel height; at 96 dots per inch 4 pixels are 3 points.
-  dialog.font_points = m_font != nullptr ? std::max(1, m_font->height_px * 3 / 4) : kFallbackPoints;
+  // The caller's font gives its pixel height; at 96 dots per inch 4 pixels are 3 points,
+  // rounded to the nearest point so that the dialog's font is the caller's again.
+  dialog.font_points = m_font != nullptr
+                           ? std::max(1, static_cast<int>(std::lround(m_font->height_px * 0.75)))
+                           : kFallbackPoints;
   dialog.rect = {m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
   for (const CDynDialogItemEx& item : m_items) {
     if (item.kind == kDynKindActiveX)

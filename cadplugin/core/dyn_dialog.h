@@ -34,6 +34,7 @@ using CDynData = std::variant<std::monostate, std::string*, int*, platform::ui::
 inline constexpr int kDynKindButton = 128;
 inline constexpr int kDynKindEdit = 129;
 inline constexpr int kDynKindStatic = 130;
+inline constexpr int kDynKindDateTimePicker = 143;
 inline constexpr int kDynKindLast = 146;
 // An ActiveX control, named by its class.
 inline constexpr int kDynKindActiveX = 0;
