@@ -17,6 +17,7 @@
 #include "platform/cad/host/layouts.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/frames/kit_managers.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
@@ -108,7 +109,11 @@ class AcorelPluginTest : public cad::testing::HostFixture {
 };
 
 TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeavesNothing) {
+  ui::reset_kit_managers();
+  const ui::SharedFonts fontsBefore = ui::shared_fonts();
   StartHost();
+  EXPECT_EQ(ui::shared_fonts().bold.face, "Arial");
+  EXPECT_TRUE(ui::workspace().has_value());
   // Without "ClientUser.ini" the plug-in says so and runs on.
   EXPECT_NE(host_->transcript().find("\n错误：没有找到登录信息！\n"), std::string::npos);
   std::vector<std::pair<std::string, int>> rows;
@@ -142,6 +147,12 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   EXPECT_TRUE(host_->commands().group("Acorel").empty());
   EXPECT_EQ(host_->palettes().sets().size(), 0u);
   EXPECT_EQ(host_->classes().find("ArxDbgEditorReactor2"), nullptr);
+  // The kit's clean-up: its fonts as they were, no workspace or managers of the module's.
+  EXPECT_EQ(ui::shared_fonts().bold.face, fontsBefore.bold.face);
+  EXPECT_EQ(ui::shared_fonts().thin.height_px, fontsBefore.thin.height_px);
+  EXPECT_FALSE(ui::workspace().has_value());
+  EXPECT_EQ(ui::context_menu_manager(), nullptr);
+  EXPECT_EQ(ui::tooltip_manager(), nullptr);
   ASSERT_TRUE(host_->load_module(module_).ok());
   EXPECT_EQ(menus(), 1u) << "a reload adds no second menu";
   EXPECT_EQ(host_->commands().group("Acorel").size(), expected.size());
