@@ -15,6 +15,7 @@
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/layouts.h"
+#include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/frames/kit_managers.h"
@@ -166,6 +167,34 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   ASSERT_EQ(shell.opens().size(), 1u);
   EXPECT_EQ(shell.opens()[0].verb, "open");
   EXPECT_EQ(shell.opens()[0].file, (module_.parent_path() / "Help.chm").string());
+}
+
+// With the browser control registered the palette hosts it over its whole area, follows
+// the palette's size, and closes it at unload, when the apartment's end unloads its module.
+TEST_F(AcorelPluginTest, ThePaletteHostsTheControlAndUnloadClosesIt) {
+  {
+    platform::com::ApartmentScope apartment;
+    ASSERT_TRUE(platform::com::register_server(VISTREL_OCX).ok());
+  }
+  StartHost();
+  EXPECT_EQ(user_.message_lines().size(), 0u) << "no box of an unregistered control";
+  const win::Hwnd palette = Palette();
+  ASSERT_NE(palette, win::kNoWindow);
+  std::vector<win::Hwnd> children = win::get_children(palette);
+  ASSERT_EQ(children.size(), 1u);
+  const win::Hwnd control = children.front();
+  EXPECT_EQ(win::get_window_text(control), "CVistrelX");
+  const win::Rect area = win::get_window_rect(palette);
+  EXPECT_EQ(win::get_window_rect(control).width(), area.width());
+  EXPECT_EQ(win::get_window_rect(control).height(), area.height());
+  ASSERT_TRUE(win::move_window(palette, {area.left, area.top, area.left + 250, area.top + 400}));
+  win::send_message(palette, win::WM_SIZE, 0, (400 << 16) | 250);
+  EXPECT_EQ(win::get_window_rect(control).width(), 250);
+  EXPECT_EQ(win::get_window_rect(control).height(), 400);
+  EXPECT_EQ(platform::com::loaded_servers().size(), 1u);
+  ASSERT_TRUE(host_->modules().unload(module_));
+  EXPECT_FALSE(win::is_window(control));
+  EXPECT_EQ(platform::com::loaded_servers().size(), 0u);
 }
 
 TEST_F(AcorelPluginTest, RecordsAreAnsweredSentOrKept) {

@@ -180,6 +180,33 @@ TEST_F(DynDialogTest, WindowObjectsAreBoundWhileTheDialogIsUpAndSubclassedContro
   EXPECT_EQ(button, nullptr);
 }
 
+// Commands of the dialog's own controls go on to the parent too; OK and Cancel do not, so
+// an owner (a property grid's dialog, say) is not closed by its item dialog's OK.
+TEST_F(DynDialogTest, OnlyCommandsOtherThanOkAndCancelGoOnToTheParent) {
+  std::vector<int> forwarded;
+  platform::win::CreateParams params;
+  params.class_name = "DynParent";
+  auto parent = platform::win::create_window(
+      params,
+      [&](platform::win::Hwnd, ui::Uint message, platform::win::WParam wparam,
+          platform::win::LParam) -> platform::win::LResult {
+        if (message == platform::win::WM_COMMAND)
+          forwarded.push_back(static_cast<int>(wparam & 0xFFFF));
+        return 0;
+      });
+  ASSERT_TRUE(parent.ok());
+  CDynDialogEx dialog(parent.value());
+  dialog.SetCaption("转发");
+  const int button = dialog.AddControlByType(kDynKindButton, "应用", kChild, 0);
+  user_.on_dialog("转发", [&](const ui::DialogShown& shown) {
+    ui::click_item(shown.hwnd, button);
+    ui::click_item(shown.hwnd, ui::IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_EQ(forwarded, std::vector<int>{button});
+  (void)platform::win::destroy_window(parent.value());
+}
+
 // A modeless dialog is made and stays up; OK destroys it without taking values back.
 TEST_F(DynDialogTest, AModelessDialogStaysUpAndOkDestroysItWithoutTakingValues) {
   std::string text = "旧";

@@ -13,6 +13,7 @@
 #include "common/handoff/file_names.h"
 #include "common/handoff/work_operate_data.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/paint/control_codes.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -22,7 +23,6 @@ namespace win = platform::win;
 namespace {
 
 constexpr size_t kMsgDataChars = 2048;
-constexpr win::Uint kWmSysChar = 0x0106;
 constexpr const char* kControlNotRegistered = "图库控件没有注册成功，请手动重新注册！";
 
 // The palette set's sizes and styles.
@@ -73,7 +73,7 @@ win::LResult CProjectPalette::WindowProc(win::Uint message, win::WParam wparam,
         win::move_window(m_webCtrl.GetSafeHwnd(), ClientRect());
       return 0;
     case win::WM_CHAR:
-    case kWmSysChar:
+    case platform::ui::WM_SYSCHAR:
       // Typed characters are the page's.
       if (m_webCtrl.GetSafeHwnd() != win::kNoWindow)
         return win::send_message(m_webCtrl.GetSafeHwnd(), message, wparam, lparam);

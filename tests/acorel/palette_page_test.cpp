@@ -16,6 +16,7 @@
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "testkit/child_process.h"
+#include "testkit/process_list.h"
 #include "testpeers/platform/platform_server.h"
 
 namespace cad = platform::cad;
@@ -31,22 +32,6 @@ using testpeers::test_platform::Reply;
 constexpr auto kPageTimeout = std::chrono::seconds(180);
 constexpr int kHostExitTimeoutMs = 30000;
 constexpr int kOpenTimeoutMs = 30000;
-
-// The Chromium processes whose command line names `text` (a folder of this test).
-std::vector<pid_t> ChromiumNaming(const std::string& text) {
-  std::vector<pid_t> found;
-  std::error_code ec;
-  for (const auto& entry : stdfs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (line.find("chromium") != std::string::npos && line.find(text) != std::string::npos)
-      found.push_back(static_cast<pid_t>(std::stoi(name)));
-  }
-  return found;
-}
 
 class AcorelPalettePageTest : public cad::testing::HostFixture {
  protected:
@@ -129,7 +114,7 @@ TEST_F(AcorelPalettePageTest, TheLibraryPageInThePalettesControlHandsTheHostItsD
   EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("图库控件没有注册成功"), std::string::npos) << transcript;
   // Closing the control ended its browser: no Chromium of this test is left.
-  EXPECT_TRUE(ChromiumNaming(desktop_.folder().string()).empty());
+  EXPECT_TRUE(testkit::ProcessesNaming({"chromium", desktop_.folder().string()}).empty());
 }
 
 }  // namespace
