@@ -24,10 +24,14 @@ void CFileMoudle::RegisterExtension(web::ExtensionRegistrar& registrar) {
 
 void CFileMoudle::BindFunctions(web::Browser&, const web::FrameInfo&) {}
 
-bool CFileMoudle::OnProcessMessage(web::Browser&, web::ProcessId,
-                                   const web::ProcessMessage& message) {
+bool IsUploadFileMessage(const web::ProcessMessage& message) {
   return message.name == kUploadFileMessage &&
          message.arguments.size() == kUploadFileMessageArguments;
+}
+
+bool CFileMoudle::OnProcessMessage(web::Browser&, web::ProcessId,
+                                   const web::ProcessMessage& message) {
+  return IsUploadFileMessage(message);
 }
 
 }  // namespace fileext

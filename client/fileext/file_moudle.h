@@ -14,6 +14,9 @@ namespace fileext {
 inline constexpr const char* kUploadFileMessage = "UploadFile";
 inline constexpr size_t kUploadFileMessageArguments = 4;
 
+// Whether a process message is the one the module takes: "UploadFile" with four arguments.
+bool IsUploadFileMessage(const platform::web::ProcessMessage& message);
+
 class CFileMoudle {
  public:
   // `app` must outlive the module.
