@@ -8,8 +8,8 @@
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
 #include "client/files/testing/progress_fixture.h"
-#include "client/transfer/testing/transfer_fixture.h"
 #include "client/sysutil/system_utils.h"
+#include "client/transfer/testing/transfer_fixture.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/recycle.h"
 #include "platform/shell/shell.h"
@@ -93,20 +93,18 @@ TEST_F(FileLocalTest, RenamesKeepTheOldExtensionAndNeverReplaceAFile) {
     const char* result;  // the page's answer
     const char* becomes;
   } cases[] = {
-      {"plan.dwg", "plan2", "true", "plan2.dwg"},
-      {"plan.dwg", "plan2.dxf", "true", "plan2.dxf"},
-      {"README", "NOTES", "true", "NOTES"},
-      {"a.tar.gz", "b", "true", "b.gz"},
+      {"plan.dwg", "plan2", "true", "plan2.dwg"}, {"plan.dwg", "plan2.dxf", "true", "plan2.dxf"},
+      {"README", "NOTES", "true", "NOTES"},       {"a.tar.gz", "b", "true", "b.gz"},
       {"plan.dwg", "taken", "false", nullptr},  // taken.dwg is there
-      {"plan.dwg", "../up", "false", nullptr},
-      {"plan.dwg", "", "false", nullptr},
+      {"plan.dwg", "../up", "false", nullptr},    {"plan.dwg", "", "false", nullptr},
       {"../plan.dwg", "x", "false", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     stdfs::remove_all(Folder("图纸"));
     Make("图纸", "taken.dwg", "other");
-    const std::string from = std::string(c.from) == "../plan.dwg" ? std::string("plan.dwg") : c.from;
+    const std::string from =
+        std::string(c.from) == "../plan.dwg" ? std::string("plan.dwg") : c.from;
     const std::string old = Make("图纸", from);
     Monitor(old);
     Call("FileRename", {S(kServerInfo), S(File("图纸", c.from)), S(c.to)});
