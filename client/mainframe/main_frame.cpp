@@ -227,7 +227,7 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
         OnCopyData(*reinterpret_cast<const win::CopyDataStruct*>(lparam));
       return 1;
     case WM_CLIENT_COMMAND:
-      return OnClientCommand(wparam);
+      return OnClientCommand(wparam, lparam);
     case WM_PLUGIN_NOTIFY:
       return OnPluginNotify(wparam);
     case WM_MONITOR_FILE_CHANGED:
