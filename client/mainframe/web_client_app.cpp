@@ -40,10 +40,18 @@ void CWebClientApp::on_context_created(web::Browser& browser, const web::FrameIn
 
 bool CWebClientApp::on_process_message_received(web::Browser& browser, web::ProcessId source,
                                                 const web::ProcessMessage& message) {
+  ++m_taken[static_cast<size_t>(OfferProcessMessage(browser, source, message))];
+  return true;
+}
+
+CWebClientApp::Taker CWebClientApp::OfferProcessMessage(web::Browser& browser,
+                                                        web::ProcessId source,
+                                                        const web::ProcessMessage& message) {
   // The first module that takes the message ends its round.
   if (m_cadModule.OnProcessMessage(browser, source, message))
-    return true;
+    return Taker::kCad;
   // The file module is offered the message here.
-  (void)m_sysModule.OnProcessMessage(browser, source, message);
-  return true;
+  if (m_sysModule.OnProcessMessage(browser, source, message))
+    return Taker::kSys;
+  return Taker::kNone;
 }

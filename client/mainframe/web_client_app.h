@@ -11,6 +11,9 @@
 // runs on the engine's renderer thread.
 #pragma once
 
+#include <array>
+#include <atomic>
+
 #include "client/pageext/cad_moudle.h"
 #include "client/pageext/sys_moudle.h"
 #include "platform/web/render_process.h"
@@ -28,9 +31,17 @@ class CWebClientApp final : public platform::web::RenderProcessHandler {
   bool on_process_message_received(platform::web::Browser& browser, platform::web::ProcessId source,
                                    const platform::web::ProcessMessage& message) override;
 
+  // The module that took a process message offered in the modules' order; kNone when none did.
+  enum class Taker { kNone, kCad, kFile, kSys };
+  Taker OfferProcessMessage(platform::web::Browser& browser, platform::web::ProcessId source,
+                            const platform::web::ProcessMessage& message);
+  // How many of the received process messages each module took (any thread).
+  int MessagesTakenBy(Taker taker) const { return m_taken[static_cast<size_t>(taker)]; }
+
  private:
   pageext::CCADMoudle m_cadModule;
   // The file module ("v8/FileClient") stands here, between the CAD and the system module,
   // and takes its turn second in each of the three hooks.
   pageext::CSYSMoudle m_sysModule;
+  std::array<std::atomic<int>, 4> m_taken{};
 };
