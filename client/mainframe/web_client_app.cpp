@@ -20,7 +20,8 @@ static_assert(pageext::kCodeMarkDwgViewer == mainframe::CLCMD_MARK_DWG_VIEWER);
 
 namespace web = platform::web;
 
-CWebClientApp::CWebClientApp(CAtelionApp& app) : m_cadModule(app), m_fileModule(app), m_sysModule(app) {}
+CWebClientApp::CWebClientApp(CAtelionApp& app)
+    : m_cadModule(app), m_fileModule(app), m_sysModule(app) {}
 
 void CWebClientApp::on_web_kit_initialized(web::ExtensionRegistrar& registrar) {
   m_cadModule.RegisterExtension(registrar);
