@@ -30,7 +30,7 @@ constexpr int kNewVerFonts = 1;
 constexpr int kNewVerStyles = 2;
 constexpr int kDownloadInFlow = 1;
 constexpr int kDownloadAndBind = 2;
-constexpr int kFuncTypeRead = 1;
+constexpr int kCollectFuncType = 1;
 constexpr int kHttpTransfer = 3;
 constexpr int kHttpPort = 80;
 constexpr int kNoId = -1;
@@ -194,7 +194,7 @@ bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
       list.push_back(record);
     }
     (void)CollectReferencedFiles(record.m_nFileId, record.m_nFileVer, engine,
-                                 GetJsonString(element, "DisplayPath"), kFuncTypeRead, list,
+                                 GetJsonString(element, "DisplayPath"), kCollectFuncType, list,
                                  *chosen, a.serverInfo);
   }
   if (!list.empty()) {

@@ -216,5 +216,20 @@ TEST_F(FileDownloadTest, ListsThatAreNoListsShowTheBoxOfTheirFunction) {
   EXPECT_TRUE(m_shell.opens().empty());
 }
 
+TEST_F(FileDownloadTest, AnAddressIsFetchedAndOpenedInAutoCadWithoutIds) {
+  StartPalette();
+  testpeers::test_platform::Reply file;
+  file.body = "drawing over HTTP";
+  ASSERT_TRUE(m_platform->set_reply("GET", "/files/std.dwg", file).ok());
+  EXPECT_TRUE(Call("DownloadHttpFileAndOpen", {S(m_platform->url("/files/std.dwg"))}));
+  ASSERT_EQ(m_palette.size(), 1u);
+  EXPECT_EQ(m_palette[0].code, 1);
+  EXPECT_EQ(m_palette[0].fileId, -1);
+  EXPECT_EQ(Read(m_palette[0].path), "drawing over HTTP");
+  m_user.answer_containing("获取[DownloadHttpFileAndOpen]参数错误", ui::IDOK);
+  EXPECT_FALSE(Call("DownloadHttpFileAndOpen", {web::Value::null()}));
+  EXPECT_EQ(m_palette.size(), 1u);
+}
+
 }  // namespace
 }  // namespace fileext

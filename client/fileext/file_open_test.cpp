@@ -15,6 +15,7 @@
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/format.h"
+#include "testpeers/objstore/objstore_server.h"
 
 namespace fileext {
 namespace {
@@ -337,6 +338,55 @@ TEST_F(FileOpenTest, TheActiveDrawingsIdComesFromThePalette) {
   }
   ASSERT_EQ(m_palette.size(), 3u);
   EXPECT_EQ(m_palette[0].code, 54506);
+}
+
+// The object store as the file server; a download stopped by the user keeps the user's
+// copy, sends nothing and monitors nothing.
+TEST_F(FileOpenTest, AFileFromTheObjectStoreAndAStoppedDownload) {
+  testpeers::objstore::ServerOptions keys;
+  keys.body_pause_ms = 20;
+  testpeers::objstore::ObjstoreServer store(keys);
+  ASSERT_TRUE(store.started()) << store.error();
+  const auto put = [&](const std::string& key, const std::string& bytes) {
+    const stdfs::path path = store.object_path("design-files", key);
+    stdfs::create_directories(path.parent_path());
+    nsFTP::testing::WriteFileBytes(path, bytes);
+  };
+  put("项目/剖面图.dwg", "from the store");
+  const std::string big = files::testing::Pattern(1024 * 1024);
+  put("项目/大图.dwg", big);
+  Json::Value info;
+  info["FTPType"] = 2;
+  info["FileServer"] = files::testing::Base64(store.ip_endpoint());
+  info["FileBucket"] = "design-files";
+  info["FileBucketCHName"] = testing::kBucketName;
+  info["FileUserId"] = files::testing::Base64(keys.key_id);
+  info["FileUserPWD"] = files::testing::Base64(keys.secret);
+  info["Id"] = 6;
+  std::string serverInfo;
+  WriteJsonText(info, serverInfo);
+  const auto fileInfo = [](const std::string& name) {
+    std::string text = FileInfo(name, kOwner, kServerTime);
+    text.replace(text.find("/store/"), 7, "/项目/");
+    return text;
+  };
+  EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(serverInfo), S(fileInfo("剖面图.dwg")), N(1)}));
+  EXPECT_EQ(Read(LocalCopy("剖面图.dwg")), "from the store");
+  EXPECT_EQ(GetFileModifyTime(LocalCopy("剖面图.dwg")), kServerTimeText);
+  ASSERT_EQ(m_taken.size(), 1u);
+  EXPECT_TRUE(Monitored(Key("剖面图.dwg")));
+
+  const std::string local = LocalCopy("大图.dwg");
+  MakeCopy(local, "the user's copy", "2024-04-01 08:00:00");
+  {
+    files::testing::CStoppingUser person(
+        ui::IDYES, [local] { return files::testing::PendingFileHasData(local); });
+    EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(serverInfo), S(fileInfo("大图.dwg")), N(1)}));
+    EXPECT_TRUE(person.m_stopper.Clicked());
+  }
+  EXPECT_EQ(Read(local), "the user's copy");
+  EXPECT_EQ(m_taken.size(), 1u);
+  EXPECT_FALSE(Monitored(Key("大图.dwg")));
 }
 
 }  // namespace
