@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
@@ -171,6 +173,9 @@ TEST_F(ProjectViewTest, TheControlsHearTheSettingsInOrderAndTheDesignWindowOpens
   ASSERT_NE(view, nullptr);
   const win::Hwnd control = view->ProjectCentre().GetSafeHwnd();
   EXPECT_EQ(win::get_window_text(control), "HCPrjCenterClient");
+  if (const char* keep = std::getenv("ATELION_UI_PNG_DIR")) {
+    EXPECT_TRUE(ui::render_window(design).save_png(fs::path(keep) / "design_window.png").ok());
+  }
   EXPECT_EQ(win::get_window_rect(control).height(), view->client_rect().height() + 2);
   EXPECT_EQ(win::get_window_rect(control).width(), view->client_rect().width());
   ASSERT_TRUE(win::move_window(design, {0, 40, 800, 640}));
