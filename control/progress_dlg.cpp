@@ -53,18 +53,6 @@ bool IsHttpAddress(std::string_view url) {
   return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
-// The first `count` characters of a UTF-8 text.
-std::string FirstChars(std::string_view text, size_t count) {
-  size_t at = 0;
-  for (size_t seen = 0; at < text.size() && seen < count; ++seen) {
-    ++at;
-    while (at < text.size() &&
-           platform::text::is_utf8_continuation(static_cast<unsigned char>(text[at])))
-      ++at;
-  }
-  return std::string(text.substr(0, at));
-}
-
 // "<folder>/HTTP<hex>.tmp", made empty and exclusively, as the system's temporary names
 // are; empty when none could be made.
 stdfs::path MakeHttpTempFile(const stdfs::path& folder) {
@@ -98,7 +86,7 @@ std::string WithLongNumbers(std::string text) {
 std::string DownloadFileName(std::string_view url) {
   const size_t cut = url.find_last_of("/\\:");
   std::string name(cut == std::string_view::npos ? url : url.substr(cut + 1));
-  name = platform::text::to_lower(FirstChars(name, kNameMaxChars));
+  name = platform::text::to_lower(platform::text::utf8_prefix(name, kNameMaxChars));
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(kUnsafeNameChars) != std::string::npos)
     return {};
@@ -112,7 +100,8 @@ std::string ErrorPageCode(std::string_view first_block) {
   const size_t mark = first_block.find(kErrorMark);
   if (mark == std::string_view::npos)
     return {};
-  return FirstChars(first_block.substr(mark + kErrorMark.size()), kErrorCodeChars);
+  return std::string(
+      platform::text::utf8_prefix(first_block.substr(mark + kErrorMark.size()), kErrorCodeChars));
 }
 
 void RegisterProgressResources() {

@@ -18,6 +18,7 @@ bool CAtelionApp::StartUp(const std::string& strCommandLine, CStartupObserver* p
   // A running client takes over; nothing is handed to it.
   if (ApplyCommandLine(strCommandLine) && ActivateRunningInstance())
     return false;
+  m_recentFiles = LoadRecentFiles(kAppRegistryKey);
   WriteAppPath();
   platform::ui::set_shared_fonts({platform::ui::Font{"Arial", kSharedFontHeightPx, 100, false},
                                   platform::ui::Font{"Arial", kSharedFontHeightPx, 700, false}});

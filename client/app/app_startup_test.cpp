@@ -6,6 +6,7 @@
 #include "client/app/splash_dlg.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/frames/kit_managers.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
@@ -58,9 +59,16 @@ TEST(CAtelionAppStartUpTest, RunningClientIsActivatedUnlessTheLineSaysClear) {
   // "-clear": no instance check; the splash probes and the cache is emptied.
   fs::path cache = platform::fs::temp_folder() / "Atelion" / "Cache";
   fs::create_directories(cache / "old");
+  // The recent-file entries the framework left are read at start-up.
+  auto recent = platform::registry::create_key(
+      platform::registry::Hive::kCurrentUser,
+      std::string("Software\\") + kAppRegistryKey + "\\" + kRecentFileSection);
+  ASSERT_TRUE(recent.ok());
+  ASSERT_TRUE(recent.value().set_string("File2", "D:\\项目\\总图.dwg").ok());
   CAtelionApp third;
   third.m_exeFilePath = second.m_exeFilePath;
   EXPECT_TRUE(third.StartUp("-clear"));
+  EXPECT_EQ(third.m_recentFiles, (RecentFileList{"", "D:\\项目\\总图.dwg", "", ""}));
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(third.m_bClearCache, 0);
   EXPECT_FALSE(fs::exists(cache / "old"));

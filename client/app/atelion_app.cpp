@@ -50,6 +50,10 @@ bool CAtelionApp::ActivateRunningInstance() {
   return true;
 }
 
+int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
+  return m_dwgThumbnailSource ? m_dwgThumbnailSource(strDwgPath, strBytes) : 0;
+}
+
 bool CAtelionApp::WriteAppPath() const {
   std::string key = std::string("Software\\") + kAppRegistryKey + "\\" + kOptionsSection;
   auto options = platform::registry::create_key(platform::registry::Hive::kCurrentUser, key);

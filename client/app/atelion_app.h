@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "client/app/directory_change_handler_monitor.h"
+#include "client/app/recent_files.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/result.h"
 #include "platform/win/folder_watch.h"
@@ -119,6 +121,9 @@ class CAtelionApp {
   // The main window's drawing-tools thumbnail of a drawing (a PNG's bytes into
   // `strBytes`): 1 with the bytes, 0 without a main window or a picture.
   int GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes);
+  // What GetDwgThumbnail asks: the main frame sets it while it exists, so that the layers
+  // below it (the sync dialog) reach its drawing-tools control.
+  std::function<int(const std::string& strDwgPath, std::string& strBytes)> m_dwgThumbnailSource;
   // The kit's hook before a change of look, for `hWindow`: the main window takes the saved
   // theme colours again (m_bThemeColorsSet).
   void OnBeforeThemeChange(platform::win::Hwnd hWindow);
@@ -256,6 +261,8 @@ class CAtelionApp {
   std::string m_strCacheDir;
   std::string m_strAppTitle = "Tovra";
   std::string m_strAppName = "Cirranex";
+  // The framework's recent-file entries, read at start-up.
+  RecentFileList m_recentFiles;
   int m_bViewerMarkup = 0;
   int m_nWindowShowType = 0;
   int m_nWindowWidth = 0;

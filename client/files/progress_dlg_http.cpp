@@ -35,18 +35,6 @@ std::int64_t ContentLength(const platform::net::Response& response) {
   return std::strtoll(text.c_str(), nullptr, 10);
 }
 
-// The first `count` characters of a UTF-8 text.
-std::string FirstChars(const std::string& text, size_t count) {
-  size_t at = 0;
-  for (size_t seen = 0; at < text.size() && seen < count; ++seen) {
-    ++at;
-    while (at < text.size() &&
-           platform::text::is_utf8_continuation(static_cast<unsigned char>(text[at])))
-      ++at;
-  }
-  return text.substr(0, at);
-}
-
 // Update steps: the status text changes about fifty times per file, or fewer.
 std::int64_t HttpUpdateStep(std::int64_t length) {
   if (length < 1024)
@@ -127,7 +115,8 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
       if (errorMark || first.find(kSharePointErrorMark) != std::string_view::npos) {
         std::string name;
         if (errorMark)
-          name = FirstChars(platform::text::ansi_to_utf8(first).text, kErrorPageNameChars);
+          name = std::string(platform::text::utf8_prefix(platform::text::ansi_to_utf8(first).text,
+                                                         kErrorPageNameChars));
         Fail(LoadFormat(IDS_HTTP_ERROR_PAGE, name));
         return;
       }

@@ -190,8 +190,10 @@ bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
   http.AddJsonInt("FileAttrId", m_nFileAttrId);
   std::string thumbnail;
   if (item.m_strExt == "DWG") {
-    // The drawing's thumbnail comes from the main frame's drawing-tools control, which
-    // is not here yet: a drawing sends its version alone.
+    // The main frame's drawing-tools control draws it; without a picture the drawing
+    // sends its version alone.
+    if (app.GetDwgThumbnail(item.m_strLocalPath, thumbnail) != 1)
+      thumbnail.clear();
     http.AddJsonInt("CADVer", GetDwgVersionYear(item.m_strLocalPath));
   } else if (HasShellThumbnail(item.m_strExt)) {
     if (!GetShellThumbnailData(item.m_strLocalPath, thumbnail))

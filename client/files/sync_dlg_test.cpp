@@ -19,6 +19,7 @@
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/webapi/json_text.h"
 #include "platform/objstore/http_io.h"
+#include "platform/text/base64.h"
 #include "platform/text/case.h"
 #include "platform/ui/frames/frame.h"
 #include "platform/ui/paint/image.h"
@@ -243,6 +244,35 @@ TEST_F(SyncDlgTest, NewFilesStartByThemselvesAndAreRegistered) {
   EXPECT_FALSE(png.isMember("CADVer"));
   EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步完成", "同步完成", "同步完成"}));
   EXPECT_EQ(dlg.m_statusColours, (std::vector<ui::Colour>(3, kTextGreen)));
+}
+
+// With a main window, a drawing's record carries the picture its drawing-tools control
+// drew, beside the version; a drawing it cannot draw (answer 0) sends the version alone.
+TEST_F(SyncDlgTest, ADrawingSendsTheMainWindowsThumbnail) {
+  const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + "picture bytes";
+  std::vector<std::string> asked;
+  TheApp().m_dwgThumbnailSource = [&](const std::string& strDwgPath, std::string& strBytes) {
+    asked.push_back(stdfs::path(strDwgPath).filename().string());
+    if (stdfs::path(strDwgPath).filename() != "plan.dwg")
+      return 0;
+    strBytes = picture;
+    return 1;
+  };
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"plan.dwg", "broken.dwg"});
+  const int result = Run(dlg, paths, {1, 1});
+  TheApp().m_dwgThumbnailSource = nullptr;
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{"plan.dwg", "broken.dwg"}));
+  const auto registered = Requests("SynFileInfo");
+  ASSERT_EQ(registered.size(), 2u);
+  const Json::Value drawn = Body(registered[0]);
+  const Json::Value broken = Body(registered[1]);
+  EXPECT_EQ(platform::text::base64_decode(drawn["ThumbData"].asString()), picture);
+  EXPECT_EQ(drawn["CADVer"].asInt(), 2000);
+  EXPECT_FALSE(broken.isMember("ThumbData"));
+  EXPECT_TRUE(broken.isMember("CADVer"));
 }
 
 TEST_F(SyncDlgTest, AnOverwritableRowWaitsForTheUsersChoice) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 
 #include <fstream>
 
@@ -15,8 +16,10 @@
 #include "platform/com/runtime.h"
 #include "platform/outside_controls/outside_control_ids.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/paint/image.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
@@ -195,6 +198,42 @@ TEST_F(CadViewTest, AFailedOpenShowsTheControlsTextAndTheWindowStays) {
   EXPECT_EQ(control,
             (win::Rect{2, -2, view->client_rect().width(), view->client_rect().height() - 2}));
   EXPECT_EQ(win::get_window_text(view->Viewer().GetSafeHwnd()), "PlanoraX");
+}
+
+// The viewer shows the drawing it opened: the window's picture holds the drawing's lines
+// (a diagonal and a circle over the viewer's width). ATELION_UI_PNG_DIR keeps the picture.
+TEST_F(CadViewTest, AViewersPictureShowsTheDrawingItOpened) {
+  const fs::path drawing = desktop_.folder() / "site.dwg";
+  const std::string make =
+      "PATH=\"$(getconf PATH)\" python3 -c \"import ezdxf, sys; d = ezdxf.new('R2004'); "
+      "m = d.modelspace(); m.add_line((0, 0), (1600, 900)); m.add_circle((800, 450), 300); "
+      "m.add_lwpolyline([(0, 0), (1600, 0), (1600, 900), (0, 900)], close=True); "
+      "d.saveas(sys.argv[1])\" '" +
+      drawing.string() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(SetFileTimeFromText(drawing.string(), kCopyTime));
+  app_.m_strRequestUrl = "http://platform.example/files/site.dwg";
+  app_.m_nViewFileType = 1;
+  app_.m_strViewerLocalFile = drawing.string();
+  app_.m_strViewerModifyTime = kCopyTime;
+  const std::vector<std::string> journal = Open(false);
+  EXPECT_EQ(journal.back(), "PlanoraX|8|s:" + drawing.string());
+  const win::Hwnd frame = win::enum_windows().front();
+  const ui::Image picture = ui::render_window(frame);
+  if (const char* keep = std::getenv("ATELION_UI_PNG_DIR")) {
+    EXPECT_TRUE(picture.save_png(fs::path(keep) / "drawing_viewer.png").ok());
+  }
+  auto* view = dynamic_cast<CCADView*>(
+      static_cast<CFileFrame*>(ui::Window::from_handle(frame))->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  const win::Rect control = win::get_window_rect(view->Viewer().GetSafeHwnd());
+  // Every column of the middle row's neighbourhood crossed by a line: count dark pixels
+  // on the control's area.
+  int dark = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      dark += ui::red_of(picture.pixel(x, y)) < 128 && ui::green_of(picture.pixel(x, y)) < 128;
+  EXPECT_GT(dark, control.width()) << "the drawing's lines are not in the viewer's picture";
 }
 
 }  // namespace

@@ -52,8 +52,10 @@ CMainFrame::CMainFrame(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyE
     : m_app(app), m_doc(doc), m_pEarlyEngine(pEarlyEngine) {}
 
 CMainFrame::~CMainFrame() {
-  if (g_pMainFrame == this)
+  if (g_pMainFrame == this) {
     g_pMainFrame = nullptr;
+    m_app.m_dwgThumbnailSource = nullptr;
+  }
   if (ui::look_observer() == this)
     ui::set_look_observer(nullptr);
   m_reminders.clear();
@@ -122,6 +124,9 @@ int CMainFrame::OnCreate() {
   set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });
   set_command_handler(ID_SYNC_PENDING, [this] { OnSyncPending(); });
   m_app.m_hMainWnd = hwnd();
+  m_app.m_dwgThumbnailSource = [this](const std::string& strDwgPath, std::string& strBytes) {
+    return GetDwgThumbnail(strDwgPath, strBytes);
+  };
   g_pMainFrame = this;
   return 0;
 }

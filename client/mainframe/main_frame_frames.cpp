@@ -11,8 +11,17 @@
 #include "platform/fs/folders.h"
 #include "platform/fs/temp_name.h"
 #include "platform/fs/whole_file.h"
+#include "platform/ui/paint/look_colours.h"
 
 namespace win = platform::win;
+
+namespace {
+
+// The kit's accent scheme the main frame takes at every change of look: the grey of its
+// own default colours.
+constexpr int kMainFrameAccentScheme = 8;
+
+}  // namespace
 using namespace mainframe;
 
 bool CMainFrame::RunFrameCommand(win::WParam code, win::LParam lparam) {
@@ -66,11 +75,6 @@ int CMainFrame::GetDwgThumbnail(const std::string& strDwgPath, std::string& strB
   return result;
 }
 
-int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
-  CMainFrame* frame = GetMainFrame();
-  return frame ? frame->GetDwgThumbnail(strDwgPath, strBytes) : 0;
-}
-
 void CMainFrame::on_before_look_change(int) {
   m_app.OnBeforeThemeChange(hwnd());
 }
@@ -79,6 +83,8 @@ void CAtelionApp::OnBeforeThemeChange(win::Hwnd hWindow) {
   CMainFrame* frame = GetMainFrame();
   if (!frame || frame->hwnd() != hWindow || hWindow == win::kNoWindow)
     return;
+  platform::ui::set_look_tint(std::nullopt);
+  (void)platform::ui::set_accent_scheme(kMainFrameAccentScheme);
   if (m_bThemeColorsSet)
     frame->ApplyThemeColors(m_clrTitle, m_clrStatus, m_clrText);
 }

@@ -3,6 +3,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
+#include "platform/ui/paint/look_colours.h"
 #include "platform/ui/paint/looks.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/users/scripted_user.h"
@@ -24,10 +25,15 @@ TEST(MainFrameLooksTest, TheSavedColoursStayOnTheFrameAfterAChangeOfLook) {
   const win::Hwnd frame = window.value()->frame->hwnd();
   EXPECT_EQ(ui::current_look(), ui::kLookWhite);
 
-  // No saved colours: the look's own.
+  // No saved colours: the look's own, untinted, with the kit's grey accent scheme.
+  ui::set_look_tint(ui::rgb(200, 0, 0));
   win::send_message(frame, win::WM_COMMAND, ui::kLookDarkGray, 0);
   EXPECT_EQ(ui::visual_manager().skin(), ui::Skin::kDarkGrey);
   EXPECT_FALSE(ui::visual_manager().custom_colours().has_value());
+  EXPECT_FALSE(ui::look_tint().has_value());
+  EXPECT_EQ(ui::accent_scheme(), 8);
+  EXPECT_EQ(ui::visual_manager().colours().accent, ui::rgb(81, 81, 81));
+  EXPECT_EQ(ui::visual_manager().colours().frame, ui::skin_palette(ui::Skin::kDarkGrey).frame);
 
   app.m_bThemeColorsSet = 1;
   app.m_clrTitle = ui::rgb(10, 20, 30);
@@ -47,6 +53,7 @@ TEST(MainFrameLooksTest, TheSavedColoursStayOnTheFrameAfterAChangeOfLook) {
   // A command that is no look changes nothing.
   EXPECT_FALSE(ui::select_look(32850));
   EXPECT_EQ(ui::current_look(), ui::kLookWhite);
+  (void)ui::set_accent_scheme(0);  // the kit's start, for the tests after this one
 }
 
 }  // namespace

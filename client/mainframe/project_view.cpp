@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
+#include "client/files/document_opening.h"
+#include "common/handoff/codes.h"
+#include "common/handoff/work_operate_data.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/paint/ui_types.h"
 #include "platform/ui/users/message_box.h"
@@ -22,6 +25,10 @@ constexpr const char* kVelloxIniName = "Vellox.ini";
 constexpr size_t kSettingChars = 2048;
 // The project-centre control reaches this far below the view's client area.
 constexpr int kControlExtraHeightPx = 2;
+// The project centre's records that open their path (a drawing, a model, a document);
+// its other codes (20 and 40 among them) are no business of the client.
+constexpr int32_t kCentreOpenFileCode = 14;
+constexpr int32_t kCentreOpenVersionCode = 18;
 
 }  // namespace
 
@@ -50,6 +57,22 @@ int CProjectView::OnCreate() {
     return -1;
   }
   return result;
+}
+
+void CProjectView::OnControlRecord(const win::CopyDataStruct& data) {
+  // A record shorter than the command record would be read past its end, and a path
+  // without its terminator would run into the fields after it: neither opens anything.
+  if (data.lpData == nullptr || data.cbData < kWorkOperateDataSize)
+    return;
+  platform::Result<WorkOperateData> record = ReadWorkOperateData(data.lpData, kWorkOperateDataSize);
+  if (!record.ok())
+    return;
+  const int32_t code = record.value().nCmd;
+  if (code != WORK_CMD_OPEN_DWG && code != kCentreOpenFileCode && code != kCentreOpenVersionCode)
+    return;
+  platform::Result<std::string> path = GetRecordText(record.value().szPath);
+  if (path.ok())
+    (void)OpenProjectCenterFile(path.value());
 }
 
 void CProjectView::PushSettings() {
@@ -136,6 +159,13 @@ win::LResult CProjectView::window_proc(win::Uint message, win::WParam wparam, wi
     case win::WM_SIZE: {
       win::LResult result = CFrameView::window_proc(message, wparam, lparam);
       PlaceControl();
+      return result;
+    }
+    case win::WM_COPYDATA: {
+      // The answer is the default handling's whatever the record asks for.
+      const win::LResult result = CFrameView::window_proc(message, wparam, lparam);
+      if (lparam != 0)
+        OnControlRecord(*reinterpret_cast<const win::CopyDataStruct*>(lparam));
       return result;
     }
     case win::WM_DESTROY:

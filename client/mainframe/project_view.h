@@ -2,7 +2,8 @@
 // the whole view and their utility control hidden, hands both the session and the settings
 // that "ClientUser.ini" (and "Vellox.ini" beside it) hold, and starts the project centre;
 // a control that cannot be made, or a start that fails, ends the window's creation with a
-// message. The values go once, at creation.
+// message. The values go once, at creation. The project centre's records (WM_COPYDATA)
+// that name a file open it as the platform's documents open.
 // Thread: the main (UI) thread, in its COM apartment.
 #pragma once
 
@@ -34,6 +35,8 @@ class CProjectView : public CFrameView {
   // The calls of the start: every value, each to the utility control too where it takes it.
   void PushSettings();
   void PlaceControl();
+  // A command record from the project-centre control.
+  void OnControlRecord(const platform::win::CopyDataStruct& data);
 
   CAtelionApp& m_app;
   CSalvorenCtrlProxy m_wndPrjCenter;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -13,11 +14,14 @@
 #include "client/mainframe/file_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/testing/outside_controls.h"
+#include "common/handoff/work_operate_data.h"
 #include "platform/com/runtime.h"
 #include "platform/outside_controls/outside_control_ids.h"
 #include "platform/profile/profile.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
@@ -169,6 +173,9 @@ TEST_F(ProjectViewTest, TheControlsHearTheSettingsInOrderAndTheDesignWindowOpens
   ASSERT_NE(view, nullptr);
   const win::Hwnd control = view->ProjectCentre().GetSafeHwnd();
   EXPECT_EQ(win::get_window_text(control), "HCPrjCenterClient");
+  if (const char* keep = std::getenv("ATELION_UI_PNG_DIR")) {
+    EXPECT_TRUE(ui::render_window(design).save_png(fs::path(keep) / "design_window.png").ok());
+  }
   EXPECT_EQ(win::get_window_rect(control).height(), view->client_rect().height() + 2);
   EXPECT_EQ(win::get_window_rect(control).width(), view->client_rect().width());
   ASSERT_TRUE(win::move_window(design, {0, 40, 800, 640}));
@@ -201,6 +208,73 @@ TEST_F(ProjectViewTest, ARefusedStartOrAMissingControlOpensNoWindow) {
             (std::vector<std::string>{"Atelion|创建数据中心控件失败！|0x0|IDOK",
                                       "Atelion|项目中心未能连接服务器|0x0|IDOK"}));
   EXPECT_EQ(JournalLines().back(), "PrjCenter|35");
+}
+
+// The project centre's records: 1, 14 and 18 open their path as a platform document does
+// (a drawing in AutoCAD, here started with it as no palette runs; another file with the
+// shell), every other code is ignored, and a record cut short or with a path that has no
+// terminator opens nothing. The answer is 0 whatever came.
+TEST_F(ProjectViewTest, TheProjectCentresRecordsOpenTheirFiles) {
+  Register();
+  ASSERT_TRUE(app_.OpenDesignWindow("设计文件"));
+  auto* frame = static_cast<CFileFrame*>(ui::Window::from_handle(win::enum_windows().front()));
+  auto* view = dynamic_cast<CProjectView*>(frame->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  const fs::path cad = desktop_.folder() / "acad.exe";
+  std::ofstream(cad) << "program";
+  TheApp().m_strCurCADPath = cad.string();
+  const std::string drawing = (desktop_.folder() / "总图.dwg").string();
+  const std::string document = (desktop_.folder() / "说明.docx").string();
+  std::ofstream(document) << "text";
+
+  const struct {
+    const char* name;
+    int32_t code;
+    std::string path;
+    uint32_t bytes;
+    bool terminated;
+    std::vector<platform::shell::ShellOpen> opens;
+  } cases[] = {
+      {"open drawing",
+       1,
+       drawing,
+       kWorkOperateDataSize,
+       true,
+       {{"open", cad.string(), "\"" + drawing + "\"", "", win::SW_SHOW}}},
+      {"open from the centre",
+       14,
+       document,
+       kWorkOperateDataSize,
+       true,
+       {{"open", document, "", "", win::SW_SHOW}}},
+      {"open a version",
+       18,
+       drawing,
+       kWorkOperateDataSize,
+       true,
+       {{"open", cad.string(), "\"" + drawing + "\"", "", win::SW_SHOW}}},
+      {"the centre's own code", 20, drawing, kWorkOperateDataSize, true, {}},
+      {"cut short", 14, drawing, kWorkOperateDataSize - 1, true, {}},
+      {"no terminator", 14, drawing, kWorkOperateDataSize, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::shell::ShellRecorder shell;
+    WorkOperateData record;
+    record.nCmd = c.code;
+    ASSERT_TRUE(SetRecordText(record.szPath, c.path).ok());
+    if (!c.terminated)
+      std::fill(std::begin(record.szPath), std::end(record.szPath), 'x');
+    win::CopyDataStruct data;
+    data.dwData = 0;  // not looked at: the record's own code counts
+    data.cbData = c.bytes;
+    data.lpData = &record;
+    EXPECT_EQ(
+        win::send_message(view->hwnd(), win::WM_COPYDATA, 0, reinterpret_cast<win::LParam>(&data)),
+        0);
+    EXPECT_EQ(shell.opens(), c.opens);
+  }
+  TheApp().m_strCurCADPath.clear();
 }
 
 }  // namespace

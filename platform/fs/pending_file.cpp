@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/fs/background_sync.h"
 #include "platform/fs/copy_data.h"
 #include "platform/fs/fd_io.h"
 #include "platform/fs/unique_fd.h"
@@ -53,6 +54,10 @@ Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& targ
   return windows_error(ERROR_FILE_EXISTS);
 }
 
+PendingFile::PendingFile(std::filesystem::path target, std::filesystem::path temp, int fd,
+                         const PendingFileOptions& options)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), options_(options) {}
+
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
@@ -60,7 +65,8 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
       options_(other.options_),
       buffer_(std::move(other.buffer_)),
       written_(std::exchange(other.written_, 0)),
-      writeback_start_(std::exchange(other.writeback_start_, 0)) {
+      writeback_start_(std::exchange(other.writeback_start_, 0)),
+      syncer_(std::move(other.syncer_)) {
   other.temp_.clear();
 }
 
@@ -74,6 +80,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     written_ = std::exchange(other.written_, 0);
     writeback_start_ = std::exchange(other.writeback_start_, 0);
+    syncer_ = std::move(other.syncer_);
     other.temp_.clear();
   }
   return *this;
@@ -85,6 +92,7 @@ PendingFile::~PendingFile() {
 
 void PendingFile::discard() {
   buffer_.clear();
+  syncer_.reset();  // its sync in progress ends before the descriptor goes
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
@@ -126,6 +134,10 @@ Result<void> PendingFile::write_through(std::string_view bytes) {
     (void)::sync_file_range(fd_, writeback_start_, written_ - writeback_start_,
                             SYNC_FILE_RANGE_WRITE);
     writeback_start_ = written_;
+    if (!syncer_)
+      syncer_ = BackgroundSync::start(fd_);
+    if (syncer_)
+      syncer_->request();
   }
   return Success{};
 }
@@ -140,6 +152,12 @@ Result<void> PendingFile::commit(bool replace) {
     // Only root can give a file away; anyone else keeps the new file as their own.
     if (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid())
       (void)!::fchown(fd_, old_info.st_uid, old_info.st_gid);
+  }
+  if (syncer_) {
+    const int err = syncer_->finish();
+    syncer_.reset();
+    if (err != 0)
+      return error_from_errno(err, target_);  // the data did not reach the disk whole
   }
   if (synced && ::fsync(fd_) != 0)
     return error_from_errno(errno, target_);

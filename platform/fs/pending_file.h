@@ -13,18 +13,24 @@
 // whole. Runtime state that lives only as long as a desktop session (the window table)
 // may be kUnsynced: still whole for every other process, but not forced to the disk.
 //
+// A large synced file is synced in steps while it is written, by a thread of its own
+// (background_sync.h), so that commit's sync waits only for the last step.
+//
 // Thread: any; one PendingFile is used by one thread.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/result.h"
 
 namespace platform::fs {
+
+class BackgroundSync;
 
 enum class Durability {
   kSynced,    // user data and settings: synced before the rename, the folder after it
@@ -73,8 +79,7 @@ class PendingFile {
 
  private:
   PendingFile(std::filesystem::path target, std::filesystem::path temp, int fd,
-              const PendingFileOptions& options)
-      : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), options_(options) {}
+              const PendingFileOptions& options);
   void discard();
   // Writes `bytes` to the file itself, starting the disk writes of a synced file as the
   // data grows.
@@ -87,6 +92,7 @@ class PendingFile {
   std::string buffer_;         // gathered writes, at most options_.write_buffer_bytes
   off_t written_ = 0;          // bytes written through write and flush
   off_t writeback_start_ = 0;  // the first of them whose disk writes are not started yet
+  std::unique_ptr<BackgroundSync> syncer_;  // from the first step of a synced file on
 };
 
 // Replaces (or creates) `path` with `bytes` through a PendingFile.

@@ -77,6 +77,40 @@ TEST(PendingFileTest, BufferedStreamedWritesKeepEveryByteInOrder) {
   }
 }
 
+// Past the first write-back step a synced file is synced by a thread of its own while it
+// grows: the file must still come out whole, and a writer that gives up in the middle must
+// end that thread before its descriptor goes and leave nothing behind.
+TEST(PendingFileTest, LargeSyncedFileSyncedWhileWrittenCommitsWholeOrLeavesNothing) {
+  constexpr std::size_t kBlockBytes = 64 * 1024;
+  constexpr std::size_t kFileBytes = 20 * 1024 * 1024;  // a few write-back steps
+  std::string block(kBlockBytes, '\0');
+  for (std::size_t i = 0; i < block.size(); ++i)
+    block[i] = static_cast<char>('a' + i % 23);
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "given up half way");
+    TestFolder folder;
+    const std::filesystem::path target = folder / "download.dwg";
+    write_test_file(target, "old");
+    PendingFileOptions options;
+    options.write_buffer_bytes = 256 * 1024;
+    Result<PendingFile> pending = PendingFile::create_beside(target, options);
+    ASSERT_TRUE(pending.ok());
+    const std::size_t blocks = commit ? kFileBytes / kBlockBytes : kFileBytes / kBlockBytes / 2;
+    for (std::size_t i = 0; i < blocks; ++i)
+      ASSERT_TRUE(pending.value().write(block).ok());
+    if (commit) {
+      ASSERT_TRUE(pending.value().commit().ok());
+      EXPECT_EQ(std::filesystem::file_size(target), kFileBytes);
+      std::string data = read_test_file(target);
+      EXPECT_EQ(data.compare(data.size() - kBlockBytes, kBlockBytes, block), 0);
+    } else {
+      pending = windows_error(ERROR_GEN_FAILURE);
+      EXPECT_EQ(read_test_file(target), "old");
+    }
+    EXPECT_EQ(entries(folder.path()), std::set<std::string>{"download.dwg"});
+  }
+}
+
 TEST(PendingFileTest, ReplacedFileKeepsItsPermissionsUnlessACopyBringsItsOwn) {
   TestFolder folder;
   const std::filesystem::path target = folder / "NTUSER.hive";

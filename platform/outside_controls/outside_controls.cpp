@@ -20,12 +20,17 @@
 #include "platform/com/module_exports.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/fd_io.h"
+#include "platform/fs/folders.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/outside_controls/outside_control_ids.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/paint/canvas.h"
+#include "platform/ui/paint/image.h"
 
 namespace com = platform::com;
 namespace oc = platform::outside_controls;
+namespace ui = platform::ui;
+namespace win = platform::win;
 using com::VarType;
 
 namespace {
@@ -101,6 +106,8 @@ class JournalControl : public com::ControlBase {
 const VarType I = VarType::kI4;
 const VarType S = VarType::kBstr;
 
+// Draws a plain sheet with its name and the user it was told (call 24), so that a
+// picture of the design window shows where the project centre sits.
 class ProjectCentre final : public JournalControl {
  public:
   ProjectCentre()
@@ -110,7 +117,9 @@ class ProjectCentre final : public JournalControl {
              {37, {S}},    {38, {S}}, {26, {S}},    {39, {S}}, {40, {S}},   {41, {S}}, {30, {I}},
              {42, {S}},    {43, {I}}, {27, {I}},    {32, {I}}, {33, {I}},   {20, {I}}, {28, {I}},
              {66, {I, I}}, {55, {S}}, {53, {S}},    {72, {I}}, {1, {I, I}}, {35, {}}},
-            [](com::DispId id, std::span<const com::Variant>) {
+            [this](com::DispId id, std::span<const com::Variant> args) {
+              if (id == 24)
+                user_ = args[0].as_bstr();
               if (id == 1)
                 return com::Variant::i4(Answer("ProjectCentre", "StartResult", 0));
               if (id == 35)
@@ -118,6 +127,17 @@ class ProjectCentre final : public JournalControl {
                     oc::answers_path(), "ProjectCentre", "ErrorText", "", 1024));
               return com::Variant::i4(0);
             }) {}
+
+ private:
+  void on_draw(ui::Canvas& canvas, const win::Rect& bounds) override {
+    canvas.fill_rect(bounds, ui::rgb(255, 255, 255));
+    canvas.frame_rect(bounds, ui::rgb(171, 171, 171));
+    canvas.set_text_colour(ui::rgb(68, 68, 68));
+    canvas.draw_text("项目中心  " + user_, bounds,
+                     ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+  }
+
+  std::string user_;
 };
 
 class ProjectUtility final : public JournalControl {
@@ -132,34 +152,42 @@ std::filesystem::path own_path() {
   return com::module_path_of(reinterpret_cast<const void*>(&own_path));
 }
 
+// Runs the plotter beside the module: the drawing's model space into a PNG, of the
+// plotter's thumbnail size unless a size is given. True when the picture was written.
+bool RunPlotter(const std::string& drawing, const std::string& picture, int width = 0,
+                int height = 0) {
+  const std::string plotter = (own_path().parent_path() / "drawing_thumbnail").string();
+  const std::string width_text = std::to_string(width), height_text = std::to_string(height);
+  std::vector<char*> argv = {const_cast<char*>(plotter.c_str()), const_cast<char*>(drawing.c_str()),
+                             const_cast<char*>(picture.c_str())};
+  if (width > 0 && height > 0) {
+    argv.push_back(const_cast<char*>(width_text.c_str()));
+    argv.push_back(const_cast<char*>(height_text.c_str()));
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, plotter.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The drawing tools: call 2 (drawing, picture) plots the drawing into a PNG of 160 by 90
 // pixels through the plotter beside the module; 1 when written, 0 for no drawing.
 class DrawingTools final : public JournalControl {
  public:
   DrawingTools()
-      : JournalControl("MorwickCtrl", {{2, {S, S}}},
-                       [](com::DispId, std::span<const com::Variant> args) {
-                         return com::Variant::i4(Plot(args[0].as_bstr(), args[1].as_bstr()));
-                       }) {}
-
- private:
-  static int Plot(const std::string& drawing, const std::string& picture) {
-    const std::string plotter = (own_path().parent_path() / "drawing_thumbnail").string();
-    std::vector<char*> argv = {const_cast<char*>(plotter.c_str()),
-                               const_cast<char*>(drawing.c_str()),
-                               const_cast<char*>(picture.c_str()), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, plotter.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-      return 0;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
-  }
+      : JournalControl(
+            "MorwickCtrl", {{2, {S, S}}}, [](com::DispId, std::span<const com::Variant> args) {
+              return com::Variant::i4(RunPlotter(args[0].as_bstr(), args[1].as_bstr()) ? 1 : 0);
+            }) {}
 };
 
 // Opens what it can: a file that exists, or nothing (the empty text); else -1 with its
-// reason for call 44. The fetch calls answer [Viewer] FetchResult.
+// reason for call 44. A drawing it opens is plotted to its window's size and shown there,
+// so a picture of the window shows it. The fetch calls answer [Viewer] FetchResult.
 class DrawingViewer final : public JournalControl {
  public:
   DrawingViewer()
@@ -190,8 +218,10 @@ class DrawingViewer final : public JournalControl {
       case 61: {
         const std::string& path = args[0].as_bstr();
         std::error_code ec;
-        if (path.empty() || std::filesystem::is_regular_file(path, ec))
+        if (path.empty() || std::filesystem::is_regular_file(path, ec)) {
+          Show(path);
           return com::Variant::i4(0);
+        }
         last_error_ = "无法打开图纸：" + path;
         return com::Variant::i4(-1);
       }
@@ -212,7 +242,36 @@ class DrawingViewer final : public JournalControl {
         return com::Variant::i4(0);
     }
   }
+  // The drawing's picture in the window; a file that is no drawing shows an empty sheet.
+  void Show(const std::string& path) {
+    picture_ = {};
+    ui::Window* window = control_window();
+    if (path.empty() || window == nullptr)
+      return;
+    const win::Rect area = window->client_rect();
+    std::error_code ec;
+    std::filesystem::create_directories(platform::fs::temp_folder(), ec);
+    const std::filesystem::path png =
+        platform::fs::temp_folder() /
+        ("viewer-" + std::to_string(::getpid()) + "-" + std::to_string(++pictures_) + ".png");
+    if (area.width() > 0 && area.height() > 0 &&
+        RunPlotter(path, png.string(), area.width(), area.height())) {
+      if (auto loaded = ui::Image::load_png(png); loaded.ok())
+        picture_ = std::move(loaded).value();
+    }
+    std::filesystem::remove(png, ec);
+    window->invalidate();
+  }
+  void on_draw(ui::Canvas& canvas, const win::Rect& bounds) override {
+    canvas.fill_rect(bounds, ui::rgb(255, 255, 255));
+    if (picture_.width() > 0)
+      canvas.draw_image(picture_, {bounds.left, bounds.top, bounds.left + picture_.width(),
+                                   bounds.top + picture_.height()});
+  }
+
   std::string last_error_;
+  ui::Image picture_;
+  int pictures_ = 0;
 };
 
 struct Registered {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/utf8.h"
+
 namespace platform::text {
 namespace {
 
@@ -11,6 +13,27 @@ struct AnsiCase {
   std::string ansi;
   bool replaced;
 };
+
+// A prefix counts characters, not bytes, and never ends inside a sequence.
+TEST(EncodingTest, Utf8PrefixCountsCharacters) {
+  const struct {
+    const char* text;
+    size_t count;
+    const char* prefix;
+  } cases[] = {
+      {"ERROR404", 3, "ERR"},
+      {"错误页面说明", 4, "错误页面"},
+      {"a错b", 2, "a错"},
+      {"短", 8, "短"},
+      {"", 3, ""},
+      {"abc", 0, ""},
+      {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(utf8_prefix(c.text, c.count), c.prefix);
+  }
+}
 
 TEST(EncodingTest, Utf8ToAnsiTable) {
   const AnsiCase cases[] = {

@@ -82,4 +82,16 @@ inline void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+// The first `count` characters of a UTF-8 text (all of it when shorter): a character is
+// never cut inside its sequence.
+inline std::string_view utf8_prefix(std::string_view text, size_t count) {
+  size_t at = 0;
+  for (size_t seen = 0; at < text.size() && seen < count; ++seen) {
+    ++at;
+    while (at < text.size() && is_utf8_continuation(static_cast<unsigned char>(text[at])))
+      ++at;
+  }
+  return text.substr(0, at);
+}
+
 }  // namespace platform::text

@@ -12,6 +12,7 @@
 #include "platform/fs/lock_file.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/errors.h"
+#include "platform/win/file_drop_block.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -110,29 +111,6 @@ std::vector<std::pair<Hwnd, Hwnd>> drop_gone_viewers(ChainState& state) {
   return relinks;
 }
 
-std::string file_drop_block(const std::vector<std::filesystem::path>& files) {
-  std::string block;
-  auto put_u32 = [&block](std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-      block.push_back(static_cast<char>((value >> shift) & 0xFF));
-  };
-  // DROPFILES: the offset of the list, a point, "not in the client area", wide names.
-  put_u32(static_cast<std::uint32_t>(kDropFilesHeaderBytes));
-  put_u32(0);
-  put_u32(0);
-  put_u32(0);
-  put_u32(1);
-  for (const std::filesystem::path& file : files) {
-    for (char16_t unit : file.u16string()) {
-      block.push_back(static_cast<char>(unit & 0xFF));
-      block.push_back(static_cast<char>(unit >> 8));
-    }
-    block.append(2, '\0');
-  }
-  block.append(2, '\0');
-  return block;
-}
-
 }  // namespace
 
 Hwnd set_clipboard_viewer(Hwnd viewer) {
@@ -198,7 +176,10 @@ Result<void> put_files_on_clipboard(Hwnd owner, const std::vector<std::filesyste
   if (!clipboard.ok())
     return clipboard.error();
   clipboard.value().empty();
-  clipboard.value().set_data(CF_HDROP, file_drop_block(files));
+  std::vector<std::string> paths;
+  for (const std::filesystem::path& file : files)
+    paths.push_back(file.string());
+  clipboard.value().set_data(CF_HDROP, file_drop_block(paths));
   return clipboard.value().close();
 }
 

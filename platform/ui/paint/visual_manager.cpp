@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/ui/paint/look_colours.h"
+
 namespace platform::ui {
 namespace {
 
@@ -61,6 +63,11 @@ std::optional<CustomColours> VisualManager::custom_colours() const {
 Palette VisualManager::colours() const {
   std::lock_guard lock(mutex);
   Palette palette = skin_palette(current_skin);
+  palette.accent = accent_scheme_colour(accent_scheme());
+  if (std::optional<Colour> tint = look_tint()) {
+    palette.frame = tinted(palette.frame, *tint);
+    palette.face = tinted(palette.face, *tint);
+  }
   if (custom) {
     palette.frame = custom->frame;
     palette.accent = custom->accent;

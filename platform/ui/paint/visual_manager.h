@@ -1,8 +1,8 @@
 // The kit's visual manager: the 2013 style with three skins (white, light grey, dark
 // grey) and a custom colour set that the program may lay over a skin (frame, accent,
-// text, highlighted text). Every window paints with colours(); a change counts as a
-// redraw of every window of the process.
-// Thread: any; read and changed under its own lock (the renderer thread sets colours).
+// text, highlighted text), over the look's tint and accent scheme (look_colours.h). Every window
+// paints with colours(); a change counts as a redraw of every window of the process. Thread: any;
+// read and changed under its own lock (the renderer thread sets colours).
 #pragma once
 
 #include <optional>
