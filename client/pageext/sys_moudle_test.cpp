@@ -8,7 +8,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/pageext/page_codes.h"
-#include "client/pageext/sys_handler_fixture.h"
+#include "client/pageext/sys_handler_test.h"
 #include "common/encoding/text_encoding.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"

@@ -6,7 +6,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/pageext/page_codes.h"
-#include "client/pageext/sys_handler_fixture.h"
+#include "client/pageext/sys_handler_test.h"
 #include "client/pageext/sys_moudle.h"
 #include "common/encoding/text_encoding.h"
 #include "platform/shell/shell.h"
