@@ -1,6 +1,7 @@
 #include "cadplugin/acorel/command_handlers.h"
 
 #include "cadplugin/core/acorel_commands.h"
+#include "cadplugin/tools/dwg_edit/dwg_edit_commands.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ struct ExternalHandler {
 
 // One row per command built outside the core, by its name in the table.
 constexpr ExternalHandler kExternalHandlers[] = {
-    {"", nullptr},  // placeholder until the first such command is built
+    {"AcorelDwgEdit", &CmdAcorelDwgEdit},
+    {"AcorelFlowDwgEdit", &CmdAcorelFlowDwgEdit},
 };
 
 }  // namespace

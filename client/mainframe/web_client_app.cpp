@@ -20,11 +20,12 @@ static_assert(pageext::kCodeMarkDwgViewer == mainframe::CLCMD_MARK_DWG_VIEWER);
 
 namespace web = platform::web;
 
-CWebClientApp::CWebClientApp(CAtelionApp& app) : m_cadModule(app), m_sysModule(app) {}
+CWebClientApp::CWebClientApp(CAtelionApp& app)
+    : m_cadModule(app), m_fileModule(app), m_sysModule(app) {}
 
 void CWebClientApp::on_web_kit_initialized(web::ExtensionRegistrar& registrar) {
   m_cadModule.RegisterExtension(registrar);
-  // The file module's extension comes here.
+  m_fileModule.RegisterExtension(registrar);
   m_sysModule.RegisterExtension(registrar);
 }
 
@@ -34,7 +35,7 @@ void CWebClientApp::on_context_created(web::Browser& browser, const web::FrameIn
   if (!has_extensions)
     return;
   m_cadModule.BindFunctions(browser, frame);
-  // The file module binds here.
+  m_fileModule.BindFunctions(browser, frame);
   m_sysModule.BindFunctions(browser, frame);
 }
 
@@ -50,7 +51,8 @@ CWebClientApp::Taker CWebClientApp::OfferProcessMessage(web::Browser& browser,
   // The first module that takes the message ends its round.
   if (m_cadModule.OnProcessMessage(browser, source, message))
     return Taker::kCad;
-  // The file module is offered the message here.
+  if (m_fileModule.OnProcessMessage(browser, source, message))
+    return Taker::kFile;
   if (m_sysModule.OnProcessMessage(browser, source, message))
     return Taker::kSys;
   return Taker::kNone;

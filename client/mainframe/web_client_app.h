@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 
+#include "client/fileext/file_moudle.h"
 #include "client/pageext/cad_moudle.h"
 #include "client/pageext/sys_moudle.h"
 #include "platform/web/render_process.h"
@@ -40,8 +41,7 @@ class CWebClientApp final : public platform::web::RenderProcessHandler {
 
  private:
   pageext::CCADMoudle m_cadModule;
-  // The file module ("v8/FileClient") stands here, between the CAD and the system module,
-  // and takes its turn second in each of the three hooks.
+  fileext::CFileMoudle m_fileModule;
   pageext::CSYSMoudle m_sysModule;
   std::array<std::atomic<int>, 4> m_taken{};
 };

@@ -23,7 +23,8 @@ TEST(WebClientAppTest, ModulesRegisterTheirExtensionsInTheirOrder) {
   CWebClientApp modules(app);
   CollectingRegistrar registrar;
   modules.on_web_kit_initialized(registrar);
-  EXPECT_EQ(registrar.names, (std::vector<std::string>{"v8/cadMoudle", "v8/sysMoudle"}));
+  EXPECT_EQ(registrar.names,
+            (std::vector<std::string>{"v8/cadMoudle", "v8/FileClient", "v8/sysMoudle"}));
 }
 
 }  // namespace

@@ -252,11 +252,17 @@ TEST_F(PageExtensionTest, AProcessMessageOpenCadFileIsTakenByTheCadModule) {
   CWebClientApp& modules = *View().GetWebApp();
   const int taken = modules.MessagesTakenBy(CWebClientApp::Taker::kCad);
   const int untaken = modules.MessagesTakenBy(CWebClientApp::Taker::kNone);
+  const int uploads = modules.MessagesTakenBy(CWebClientApp::Taker::kFile);
   // Sent to the browser side: the client forwards it to the renderer side.
   ASSERT_TRUE(Browser()->send_process_message(web::ProcessId::kBrowser, {"openCADFile", {}}));
+  // The file module's message, with its four arguments and without them.
+  const web::Value text = web::Value::string("a");
+  ASSERT_TRUE(Browser()->send_process_message(web::ProcessId::kRenderer,
+                                              {"UploadFile", {text, text, text, text}}));
   ASSERT_TRUE(Browser()->send_process_message(web::ProcessId::kRenderer, {"UploadFile", {}}));
   EXPECT_TRUE(PumpUntil([&] {
     return modules.MessagesTakenBy(CWebClientApp::Taker::kCad) == taken + 1 &&
+           modules.MessagesTakenBy(CWebClientApp::Taker::kFile) == uploads + 1 &&
            modules.MessagesTakenBy(CWebClientApp::Taker::kNone) == untaken + 1;
   }));
 }
