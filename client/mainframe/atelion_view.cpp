@@ -118,6 +118,12 @@ void CAtelionView::OnInitialUpdate() {
     m_browser = std::move(browser).value();
 }
 
+CWebClientApp* CAtelionView::GetWebApp() const {
+  if (m_ownWebApp)
+    return m_ownWebApp.get();
+  return m_pEarlyEngine ? &m_pEarlyEngine->WebApp() : nullptr;
+}
+
 std::shared_ptr<web::Browser> CAtelionView::GetBrowser() const {
   if (!m_client || !m_client->GetBrowser())
     return nullptr;

@@ -58,6 +58,8 @@ class CAtelionView : public platform::ui::Window {
   void ShutDownBrowser();
 
   CWebClient* GetClient() const { return m_client.get(); }
+  // The extension modules of the engine; null before the view window is made.
+  CWebClientApp* GetWebApp() const;
   platform::web::Engine* GetEngine() const { return m_engine.get(); }
   // The main browser once the engine has reported it; null before.
   std::shared_ptr<platform::web::Browser> GetBrowser() const;

@@ -1,5 +1,5 @@
-// The system extension's calls without a browser: the handler runs on the test thread,
-// the main window is a window of this thread that records what reaches it.
+// The system extension's dispatch, argument counts, getters, looks and login, without a
+// browser.
 #include "client/pageext/sys_moudle.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/pageext/page_codes.h"
+#include "client/pageext/sys_handler_test.h"
 #include "common/encoding/text_encoding.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
@@ -25,64 +26,15 @@ namespace fs = std::filesystem;
 namespace ui = platform::ui;
 namespace web = platform::web;
 namespace win = platform::win;
+using testing::Received;
 using web::Value;
 
-struct Received {
-  bool command = false;  // WM_COMMAND, else WM_CLIENT_COMMAND
-  int id = 0;
-  win::LParam lparam = 0;
-  bool operator==(const Received&) const = default;
-};
-
-class SysMoudleTest : public ::testing::Test {
+class SysMoudleTest : public testing::SysHandlerTest {
  protected:
   void SetUp() override {
-    user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
-    win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    params.title = "Nimbrel";
-    app_.m_hMainWnd =
-        win::create_window(params,
-                           [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                  win::LParam lparam) -> win::LResult {
-                             if (message == win::WM_COMMAND)
-                               received_.push_back({true, static_cast<int>(wparam), lparam});
-                             else if (message == WM_CLIENT_COMMAND)
-                               received_.push_back({false, static_cast<int>(wparam), lparam});
-                             return 0;
-                           })
-            .value();
+    SysHandlerTest::SetUp();
     app_.m_strHomeUrl = "http://Platform.Example:8080/";
   }
-  void TearDown() override {
-    app_.StopFolderWatch();
-    (void)win::destroy_window(app_.m_hMainWnd);
-  }
-
-  // The call as the page makes it, with what the main window got by then.
-  bool Call(const std::string& name, std::vector<Value> arguments, Value* retval = nullptr,
-            std::string frame_url = "http://platform.example:8080/index.html") {
-    Value ignored;
-    std::string exception;
-    web::CallContext context;
-    context.frame_url = std::move(frame_url);
-    const bool handled =
-        handler_.execute(name, arguments, retval ? retval : &ignored, &exception, context);
-    EXPECT_TRUE(exception.empty()) << name;
-    win::Msg msg;
-    while (win::peek_message(&msg, win::PM_REMOVE))
-      win::dispatch_message(msg);
-    return handled;
-  }
-  static Value S(const std::string& text) { return Value::string(text); }
-
-  win::testing::TestDesktop desktop_;
-  ui::ScriptedUser user_;
-  ui::ScopedUser installed_{&user_};
-  platform::shell::ShellRecorder shell_;
-  CAtelionApp app_;
-  SYSV8Handler handler_{app_};
-  std::vector<Received> received_;
 };
 
 TEST(SysExtensionTextTest, MembersPassTheirParametersToTheNativeFunctionsInTheTextsOrder) {

@@ -1,11 +1,12 @@
 // The system extension's requests without a browser: what each stores in the application
-// object and hands to the main window (a window of this thread that records it).
+// object and hands to the main window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
 #include "client/pageext/page_codes.h"
+#include "client/pageext/sys_handler_test.h"
 #include "client/pageext/sys_moudle.h"
 #include "common/encoding/text_encoding.h"
 #include "platform/shell/shell.h"
@@ -24,55 +25,19 @@ namespace web = platform::web;
 namespace win = platform::win;
 using web::Value;
 
-class SysRequestsTest : public ::testing::Test {
+class SysRequestsTest : public testing::SysHandlerTest {
  protected:
   void SetUp() override {
-    user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
-    win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    app_.m_hMainWnd = win::create_window(params,
-                                         [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                                win::LParam lparam) -> win::LResult {
-                                           if (message == WM_CLIENT_COMMAND) {
-                                             codes_.push_back(static_cast<int>(wparam));
-                                             lparams_.push_back(lparam);
-                                             // What the main window reads when it acts.
-                                             local_files_.push_back(app_.m_strViewerLocalFile);
-                                           }
-                                           return 0;
-                                         })
-                          .value();
+    SysHandlerTest::SetUp();
     work_ = desktop_.folder() / "work";
     fs::create_directories(work_);
   }
-  void TearDown() override { (void)win::destroy_window(app_.m_hMainWnd); }
-
-  bool Call(const std::string& name, std::vector<Value> arguments, Value* retval = nullptr) {
-    Value ignored;
-    std::string exception;
-    const bool handled =
-        handler_.execute(name, arguments, retval ? retval : &ignored, &exception, {});
-    win::Msg msg;
-    while (win::peek_message(&msg, win::PM_REMOVE))
-      win::dispatch_message(msg);
-    return handled;
-  }
-  static Value S(const std::string& text) { return Value::string(text); }
   std::vector<Value> Viewer(const std::string& name, const std::string& url,
                             const std::string& time) {
     return {Value::integer(3), S(name),   S(url),          S("ftp|21|u|p"),
             S("bucket"),       S("图纸"), S("/项目/一层"), S(time)};
   }
 
-  win::testing::TestDesktop desktop_;
-  ui::ScriptedUser user_;
-  ui::ScopedUser installed_{&user_};
-  platform::shell::ShellRecorder shell_;
-  CAtelionApp app_;
-  SYSV8Handler handler_{app_};
-  std::vector<int> codes_;
-  std::vector<win::LParam> lparams_;
-  std::vector<std::string> local_files_;
   fs::path work_;
 };
 
@@ -110,7 +75,7 @@ TEST_F(SysRequestsTest, TheViewerTakesItsLocalCopyFromTheWorkFolder) {
   EXPECT_EQ(app_.m_strViewerLocalFile, (work_ / "图纸/项目/一层/a.dwg").string());
   ASSERT_TRUE(Call("markDwgViewer", Viewer("b.dwg", "http://f/b.dwg", "")));
   EXPECT_EQ(app_.m_strViewerModifyTime, "");
-  EXPECT_EQ(codes_, (std::vector<int>{kCodeOpenDwgViewer, kCodeMarkDwgViewer}));
+  EXPECT_EQ(Codes(), (std::vector<int>{kCodeOpenDwgViewer, kCodeMarkDwgViewer}));
 
   // A name that would lead out of the folder gets no local copy.
   for (const char* name : {"..\\x", "../x", "..", "a/b.dwg"}) {
@@ -124,10 +89,10 @@ TEST_F(SysRequestsTest, TheViewerTakesItsLocalCopyFromTheWorkFolder) {
   EXPECT_EQ(app_.m_strViewerLocalFile, "");
   EXPECT_EQ(app_.m_strViewerModifyTime, "");
   EXPECT_EQ(app_.m_strRequestTitle, "c.dwg");
-  EXPECT_EQ(codes_.back(), kCodeOpenDwgViewer);
+  EXPECT_EQ(Codes().back(), kCodeOpenDwgViewer);
   ASSERT_TRUE(Call("openFileViewer", {S("2"), S("d.pdf"), S("http://f/d.pdf"), S("i")}));
   EXPECT_EQ(app_.m_nViewFileType, 0);  // a text read as a number
-  EXPECT_EQ(codes_.back(), kCodeOpenFileViewer);
+  EXPECT_EQ(Codes().back(), kCodeOpenFileViewer);
 }
 
 TEST_F(SysRequestsTest, AViewerWithoutAFolderOrAnAddressSendsNothingOrNoLocalCopy) {
@@ -143,7 +108,7 @@ TEST_F(SysRequestsTest, AViewerWithoutAFolderOrAnAddressSendsNothingOrNoLocalCop
   EXPECT_FALSE(Call("markDwgViewer", Viewer("b.dwg", "", "")));
   EXPECT_TRUE(retval.is_undefined());
   EXPECT_EQ(app_.m_strRequestTitle, "b.dwg");  // stored before the test
-  EXPECT_EQ(codes_.size(), 1u);
+  EXPECT_EQ(Codes().size(), 1u);
   EXPECT_EQ(user_.message_lines().size(), 3u);
 }
 
@@ -170,14 +135,14 @@ TEST_F(SysRequestsTest, FtpDownloadsGoIntoTheFolderUnderAPlainName) {
       {"/docs/..", ""},         {"/docs/", ""},     {"..\\..\\x", ""},
   };
   for (const Case& c : cases) {
-    const size_t before = codes_.size();
+    const size_t before = Codes().size();
     ASSERT_TRUE(Call("FTPDownFile", {S(work_.string()), S(c.remote)}));
     if (*c.target == '\0') {
-      EXPECT_EQ(codes_.size(), before) << c.remote;
+      EXPECT_EQ(Codes().size(), before) << c.remote;
       continue;
     }
-    ASSERT_EQ(codes_.size(), before + 1) << c.remote;
-    EXPECT_EQ(codes_.back(), kCodeFtpDownload);
+    ASSERT_EQ(Codes().size(), before + 1) << c.remote;
+    EXPECT_EQ(Codes().back(), kCodeFtpDownload);
     EXPECT_EQ(local_files_.back(), (work_ / c.target).string());
     EXPECT_EQ(app_.m_strFtpRemoteFile, c.remote);
   }
@@ -218,7 +183,7 @@ TEST_F(SysRequestsTest, FolderChoiceFtpInfoAndArchiveImportStoreWhatThePageGave)
   EXPECT_EQ(app_.m_strArcConnCmd, "cmd");
   EXPECT_EQ(app_.m_strArcUserCode, "u1");
   EXPECT_EQ(app_.m_strArcOpParam, "op");
-  EXPECT_EQ(codes_, std::vector<int>(std::size(cases), kCodeImportArc));
+  EXPECT_EQ(Codes(), std::vector<int>(std::size(cases), kCodeImportArc));
 }
 
 TEST_F(SysRequestsTest, PageWindowsTabsAndTheDesignWindowGoToTheMainWindow) {
@@ -234,8 +199,8 @@ TEST_F(SysRequestsTest, PageWindowsTabsAndTheDesignWindowGoToTheMainWindow) {
   ASSERT_TRUE(Call("openApp", {S("")}));
   ASSERT_TRUE(Call("openDesign", {S("设计 A")}));
   EXPECT_EQ(app_.m_strRequestTitle, "设计 A");
-  EXPECT_EQ(codes_, (std::vector<int>{kCodeOpenIE, kCodeOpenTab, kCodeOpenDesign}));
-  EXPECT_EQ(lparams_.back(), kOpenDesignRequestTitle);
+  EXPECT_EQ(Codes(), (std::vector<int>{kCodeOpenIE, kCodeOpenTab, kCodeOpenDesign}));
+  EXPECT_EQ(received_.back().lparam, kOpenDesignRequestTitle);
   EXPECT_TRUE(shell_.opens().empty());
   // A path goes to the shell as written.
   ASSERT_TRUE(Call("openApp", {S("http://p/app")}));

@@ -1,6 +1,7 @@
 // The client program as real processes on one desktop: a second start finds the first
 // by its window class and activates it; "-clear" and an address without the home marker
-// start a second instance; a page instance cannot be found by a later start.
+// start a second instance; a page instance cannot be found by a later start; the login page
+// logs in through the program's own page extensions.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,6 +14,8 @@
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/restart.h"
 #include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/text/percent.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
@@ -133,6 +136,36 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
       testkit::WaitFor([&] { return WindowsOf(kMainFrameClassName, replacing.pid()).size() == 1; },
                        kStartTimeoutMs));
   Close(replacing, WindowsOf(kMainFrameClassName, replacing.pid()).at(0));
+}
+
+// The program's own page extensions: its login page (given as the start address) logs in,
+// and the login reaches the user's copy of the settings.
+TEST_F(InstanceTest, TheProgramsLoginPageLogsIn) {
+  constexpr platform::text::PercentEncoding kQuery{platform::text::kUrlUnreserved};
+  const std::string login = R"({"SessionKey":"S-9","LoginName":"li","UserId":9,"IsSavedPass":0})";
+  const std::string app = R"({"AtelionAppVer":"","SynStandardDocumentFileVerNum":0})";
+  testkit::ChildProcess client = Start(
+      {server_->url("/login.html?login=" + platform::text::percent_encode(login, kQuery) +
+                    "&app=" + platform::text::percent_encode(app, kQuery) + "&SSOType=HOME")});
+  std::string report;
+  ASSERT_TRUE(testkit::WaitFor(
+      [&] {
+        auto requests = server_->requests();
+        for (const auto& request : requests.ok()
+                                       ? requests.value()
+                                       : std::vector<testpeers::test_platform::RecordedRequest>{})
+          if (request.path == "/__login_answer")
+            report = request.query;
+        return !report.empty();
+      },
+      kStartTimeoutMs));
+  EXPECT_EQ(report, "answer=ok&name=li&passGiven=false&saved=false&chrome=true");
+  CAtelionApp reader;
+  EXPECT_EQ(platform::profile::get_string(reader.UserIniPath(), "UserInfo", "SessionKey", "", 1024),
+            "S-9");
+  ASSERT_TRUE(testkit::WaitFor([&] { return WindowsOf(kMainFrameClassName).size() == 1; },
+                               kStartTimeoutMs));
+  Close(client, WindowsOf(kMainFrameClassName).front());
 }
 
 }  // namespace
