@@ -1,6 +1,7 @@
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_work_operate.h"
@@ -245,8 +246,15 @@ void CDlgDwgCheck::LoadFileList() {
     }
     grid->invalidate();
   }
+  m_bChecking = true;
   RunCheck();
+  m_bChecking = false;
   UpdateSummary();
+  const int pending = std::exchange(m_nPendingButton, 0);
+  if (pending == IDC_DWG_CHECK_APPLY)
+    OnApply();
+  else if (pending == ui::IDCANCEL)
+    on_cancel();
 }
 
 void CDlgDwgCheck::RunCheck() {
@@ -392,13 +400,20 @@ void CDlgDwgCheck::OnApply() {
 
 bool CDlgDwgCheck::on_command(int id, int notice) {
   if (id == IDC_DWG_CHECK_APPLY && notice == ui::BN_CLICKED) {
-    OnApply();
+    if (m_bChecking)
+      m_nPendingButton = IDC_DWG_CHECK_APPLY;
+    else
+      OnApply();
     return true;
   }
   return false;
 }
 
 void CDlgDwgCheck::on_cancel() {
+  if (m_bChecking) {
+    m_nPendingButton = ui::IDCANCEL;
+    return;
+  }
   std::error_code error;
   std::filesystem::remove(GetAppDataFolder() / kTmpCmdDataIni, error);
   CloseCheck();

@@ -80,6 +80,10 @@ class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
   void CloseCheck();
 
   CAcorelModule& m_module;
+  // While the check runs, opening drawings pumps messages: a click on 应用 or 关闭 then
+  // waits until the check is done (0: none).
+  bool m_bChecking = false;
+  int m_nPendingButton = 0;
   CheckColumns m_columns;
   FrameSettings m_settings;
   StandardLayers m_layers;
