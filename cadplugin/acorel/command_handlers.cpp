@@ -2,6 +2,7 @@
 
 #include "cadplugin/core/acorel_commands.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
+#include "cadplugin/tools/dwg_edit/dwg_edit_commands.h"
 
 namespace {
 
@@ -12,7 +13,9 @@ struct ExternalHandler {
 
 // One row per command built outside the core, by its name in the table.
 constexpr ExternalHandler kExternalHandlers[] = {
-    {"CommandDwgCheck", CmdCommandDwgCheck},
+    {"AcorelDwgEdit", &CmdAcorelDwgEdit},
+    {"AcorelFlowDwgEdit", &CmdAcorelFlowDwgEdit},
+    {"CommandDwgCheck", &CmdCommandDwgCheck},
 };
 
 }  // namespace
