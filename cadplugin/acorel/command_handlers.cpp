@@ -1,6 +1,7 @@
 #include "cadplugin/acorel/command_handlers.h"
 
 #include "cadplugin/core/acorel_commands.h"
+#include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
 #include "cadplugin/tools/dwg_edit/dwg_edit_commands.h"
 
 namespace {
@@ -14,6 +15,7 @@ struct ExternalHandler {
 constexpr ExternalHandler kExternalHandlers[] = {
     {"AcorelDwgEdit", &CmdAcorelDwgEdit},
     {"AcorelFlowDwgEdit", &CmdAcorelFlowDwgEdit},
+    {"CommandDwgCheck", &CmdCommandDwgCheck},
 };
 
 }  // namespace

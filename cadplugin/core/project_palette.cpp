@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "cadplugin/core/acorel_commands.h"
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/message_boxes.h"
@@ -149,6 +150,10 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
     case WORK_CMD_VIEW_DWG:
       win::set_timer(m_hWnd, kDeferredCommandTimer, kDeferredCommandDelayMs);
       return 0;
+    case WORK_CMD_DWG_CHECK:
+      if (!IsDwgCheckOpen())
+        win::set_timer(m_hWnd, kDeferredCommandTimer, kDeferredCommandDelayMs);
+      return 0;
     case WORK_CMD_REF_DWG:
       SendCadCommand(m_module.host, "CADRefDwgFile\n");
       return 0;
@@ -166,7 +171,7 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
     case WORK_CMD_GET_DIRID:
       return Answer(r.nCmd, r.nParam);
     default:
-      // 40, 41, 45, 47 and unknown codes: kept in the last record only.
+      // 40, 45, 47 and unknown codes: kept in the last record only.
       return 0;
   }
 }
@@ -195,6 +200,13 @@ void CProjectPalette::OnDeferredCommand() {
     case WORK_CMD_COMPARE_DWG:
       EnsureDocument(m_module.host);
       m_workOperate.CompareDwg(last.path, last.text);
+      return;
+    case WORK_CMD_DWG_CHECK:
+      // The command's handler itself, not through the command line.
+      for (const CAcorelCommand& command : AcorelCommandTable()) {
+        if (std::string_view(command.name) == "CommandDwgCheck" && command.handler != nullptr)
+          command.handler();
+      }
       return;
     default:
       return;

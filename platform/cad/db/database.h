@@ -158,6 +158,12 @@ class Database {
   ObjectId paper_space_id() const;
   BlockTableRecord* model_space() const { return object_as<BlockTableRecord>(model_space_id()); }
   LayerTableRecord* layer(std::string_view name) const;
+  // Makes a paper-space layout's block the active paper space, as a switch of layouts
+  // does: it takes the name "*Paper_Space" and its entities move to the ENTITIES section;
+  // the block that had the name takes the other's old name and keeps its entities in its
+  // BLOCKS entry. Nothing happens for the active one; kStatusInvalidInput for a block that
+  // is no other paper-space block.
+  [[nodiscard]] Result<void> make_active_paper_space(ObjectId block);
 
   // --- Objects section ---
   // The named-object dictionary (the root of the OBJECTS section); null when there is none.

@@ -102,8 +102,13 @@ Result<void> LayoutManager::set_current_layout(Document& document, std::string_v
   const bool to_model = target == kModelLayoutName;
   state.current = target;
   state.current_viewport = to_model ? kModelViewportNumber : kPaperViewportNumber;
-  if (!to_model)
+  if (!to_model) {
     state.last_paper_layout = target;
+    // The layout's block becomes "*Paper_Space", as the CAD program renames them.
+    const ObjectId block = block_of_layout(db, target);
+    if (!block.is_null())
+      (void)document.database().make_active_paper_space(block);
+  }
   write_tile_mode(document, to_model ? 1 : 0);
   auto kept = state.views.find(view_key(target));
   const ViewState view =

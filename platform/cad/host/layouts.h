@@ -12,8 +12,9 @@
 // limits whole.
 //
 // A drawing opened with $TILEMODE 0 starts on the layout of "*Paper_Space", else on
-// Model. The blocks keep their names when layouts switch: the block that receives new
-// entities is current_space(), not always the block named "*Paper_Space".
+// Model. Making a paper-space layout current renames its block "*Paper_Space" (the block
+// that had that name takes the other's old name), so a saved drawing's ENTITIES section
+// holds the layout last current; the block that receives new entities is current_space().
 // Thread: the host's UI thread.
 #pragma once
 

@@ -174,9 +174,43 @@ TEST_F(LayoutManagerTest, ADrawingSavedOnALayoutOpensOnIt) {
   EXPECT_EQ(layouts_.tile_mode(document), 0);
   EXPECT_EQ(layouts_.current_viewport(document), 1);
   // Only a switch that changes TILEMODE touches the header.
-  const std::string before = document.database().to_dxf_text();
+  auto header = [&] {
+    const std::string text = document.database().to_dxf_text();
+    return text.substr(0, text.find("ENDSEC"));
+  };
+  const std::string before = header();
   ASSERT_TRUE(layouts_.set_current_layout(document, "Layout1").ok());
-  EXPECT_EQ(document.database().to_dxf_text(), before);
+  EXPECT_EQ(header(), before);
+}
+
+TEST_F(LayoutManagerTest, ALayoutMadeCurrentOwnsThePaperSpaceBlock) {
+  Document& document = open(drawing_.path);
+  Database& db = document.database();
+  const ObjectId layout1 = block(db, drawing_.layout1_block);
+  const ObjectId plan_b = block(db, drawing_.plan_b_block);
+  const std::string plan_b_name = db.object_as<BlockTableRecord>(plan_b)->name();
+  ASSERT_EQ(db.paper_space_id(), layout1);
+  ASSERT_TRUE(layouts_.set_current_layout(document, "Plan B").ok());
+  EXPECT_EQ(db.paper_space_id(), plan_b);
+  EXPECT_EQ(db.object_as<BlockTableRecord>(layout1)->name(), plan_b_name);
+  // Back on Model the names stay; Layout1 takes "*Paper_Space" back when it is made current.
+  ASSERT_TRUE(layouts_.set_current_layout(document, "Model").ok());
+  EXPECT_EQ(db.paper_space_id(), plan_b);
+  ASSERT_TRUE(layouts_.set_current_layout(document, "Plan B").ok());
+  const std::filesystem::path saved = desktop_.folder() / "saved on plan b.dxf";
+  ASSERT_TRUE(db.save_as(saved).ok());
+  // ezdxf reads the swap: each layout with its own block (and its viewport), and the layout
+  // last current is the active one.
+  testing::CommandRun seen = testing::run_python_code(
+      "import ezdxf, sys\n"
+      "d = ezdxf.readfile(sys.argv[1])\n"
+      "for name in ('Layout1', 'Plan B'):\n"
+      "    l = d.layouts.get(name)\n"
+      "    print(name, l.block_record_name, len(l.query('VIEWPORT')))\n"
+      "print(d.layouts.active_layout().name)\n",
+      {saved.string()});
+  EXPECT_EQ(seen.output, "Layout1 " + plan_b_name + " 1\nPlan B *Paper_Space 1\nPlan B\n")
+      << seen.output;
 }
 
 // Through the host: the variables are the current document's, and INSERT puts the

@@ -1,0 +1,110 @@
+// CDlgDwgCheck: the drawing-standard check window (template 29278 "设计标准检查"). It
+// checks every drawing the client listed in "TmpCmdData.ini": the title frames with their
+// configured columns, the layers against the standard list and the fonts, shown on three
+// tabs, and sums them up. 应用 writes "TmpResultData.ini" and starts the batch plot
+// manager; 关闭 deletes "TmpCmdData.ini". One window at a time (the module's slot).
+// Thread: the host's UI thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/tools/dwg_check/check_columns.h"
+#include "cadplugin/tools/dwg_check/check_results.h"
+#include "cadplugin/tools/dwg_check/frame_collection.h"
+#include "cadplugin/tools/dwg_check/standard_checks.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/grid.h"
+#include "platform/ui/dialogs/tab_window.h"
+
+inline constexpr int IDD_DWG_CHECK = 29278;
+inline constexpr int IDC_DWG_CHECK_SUMMARY = 41052;
+inline constexpr int IDC_DWG_CHECK_GRID_RECT = 40011;
+inline constexpr int IDC_DWG_CHECK_APPLY = 40047;
+inline constexpr int IDC_DWG_CHECK_FRAMES = 191;
+inline constexpr int IDC_DWG_CHECK_LAYERS = 192;
+inline constexpr int IDC_DWG_CHECK_FONTS = 190;
+inline constexpr int IDB_DWG_CHECK_IMAGES = 39395;
+// The row images of the frame grid: a drawing and a frame.
+inline constexpr int kDrawingRowImage = 17;
+inline constexpr int kFrameRowImage = 20;
+
+void RegisterDwgCheckResources();
+
+class CDlgDwgCheck;
+
+// A grid of the check window: a double click on a frame row zooms to the frame.
+class CDwgCheckGridCtrl : public platform::ui::Grid {
+ public:
+  CDlgDwgCheck* m_pOwner = nullptr;
+
+ protected:
+  platform::ui::LResult window_proc(platform::ui::Uint message, platform::ui::WParam wparam,
+                                    platform::ui::LParam lparam) override;
+};
+
+class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
+ public:
+  CDlgDwgCheck(CAcorelModule& module, platform::ui::Hwnd parent);
+  ~CDlgDwgCheck() override;
+
+  void LoadFileList();
+  void RunCheck();
+  void UpdateSummary();
+  // 1 and more when frames were written.
+  int WriteCheckResults();
+  void ShowFrame(const platform::ui::GridRow* row);
+
+  CDwgCheckGridCtrl& frameGrid() { return m_gridFrames; }
+  CDwgCheckGridCtrl& layerGrid() { return m_gridLayers; }
+  CDwgCheckGridCtrl& fontGrid() { return m_gridFonts; }
+  platform::ui::TabWindow& tabs() { return m_tabs; }
+  const CheckCounts& counts() const { return m_counts; }
+
+ protected:
+  bool on_init_dialog() override;
+  bool on_command(int id, int notice) override;
+  void on_cancel() override;
+  platform::ui::LResult window_proc(platform::ui::Uint message, platform::ui::WParam wparam,
+                                    platform::ui::LParam lparam) override;
+
+ private:
+  void OnApply();
+  void OnChangeActiveTab(int index);
+  void AddFrameRows(platform::ui::GridRow* drawingRow, size_t firstFrame);
+  void CheckLayers(const platform::cad::Database& db, platform::ui::GridRow* drawingRow);
+  void CheckFonts(const platform::cad::Database& db, platform::ui::GridRow* drawingRow);
+  // Frees the frames, gives up the module's slot and destroys the window.
+  void CloseCheck();
+
+  CAcorelModule& m_module;
+  // While the check runs, opening drawings pumps messages: a click on 应用 or 关闭 then
+  // waits until the check is done (0: none).
+  bool m_bChecking = false;
+  int m_nPendingButton = 0;
+  CheckColumns m_columns;
+  FrameSettings m_settings;
+  StandardLayers m_layers;
+  std::unique_ptr<FrameCollector> m_collector;
+  CheckCounts m_counts;
+  int m_nActiveTab = 0;
+  int m_nExtentsColumn = 0;
+  int m_nNodeTypeColumn = 0;
+  std::vector<std::string> m_fileNames, m_filePaths, m_fileIds;
+  platform::ui::TabWindow m_tabs;
+  platform::ui::Control m_pages[3];
+  CDwgCheckGridCtrl m_gridFrames, m_gridLayers, m_gridFonts;
+};
+
+// The window the check closed, kept until the next command: a handler that closed its
+// own window must not free the object it runs in.
+std::unique_ptr<CToolWindow>& RetiredCheckWindow();
+
+// The module's check window, or null.
+CDlgDwgCheck* DwgCheckWindow();
+
+// The command CommandDwgCheck: makes, places and fills the check window, or brings the
+// open one forward.
+void CmdCommandDwgCheck();

@@ -1,0 +1,151 @@
+// The check window over two drawings in a host of its own, with the plug-in's module
+// state: what it lists on its tabs, the drawings it leaves open, the results 应用 writes.
+#include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
+
+#include <gtest/gtest.h>
+
+#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/plugin_folders.h"
+#include "platform/cad/host/documents.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
+
+namespace cad = platform::cad;
+namespace ui = platform::ui;
+
+namespace {
+
+class DwgCheckDialogTest : public acorel::testing::CoreHostFixture {
+ protected:
+  void SetUp() override {
+    CoreHostFixture::SetUp();
+    cad::testing::CommandRun made = cad::testing::run_command(
+        cad::testing::python() +
+        "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_check/testdata/make_check_drawings.py' '" +
+        work_.string() + "'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    for (const char* name : {"A", "B"})
+      std::filesystem::rename(work_ / (std::string(name) + ".dxf"),
+                              work_ / (std::string(name) + ".dwg"));
+    handoff_ = GetAppDataFolder();
+    Write("DwgCheckSet.ini", "DwgCheck",
+          {{"ArName", "图名|图号|比例"},
+           {"ArCode", "DRAWNAME|DRAWCODE|"},
+           {"ArWidth", "20|10|8"},
+           {"ArMark", "图名|图号|比例"},
+           {"ArShow", "1|1|1"},
+           {"ArMust", "0|0|0"},
+           {"ArFeild", "0|0|0"}});
+    Write("DwgCheckSet.ini", "SignPara", {{"SnLabel", "设计"}, {"SnCode", "SJ"}});
+    Write("TmpLayersInfo.ini", "Layers", {{"Count", "1"}, {"N0", "WALL"}, {"C0", "1"}});
+    Write("TmpCmdData.ini", "CmdData",
+          {{"FileCount", "3"},
+           {"LF1", (work_ / "A.dwg").c_str()},
+           {"FD1", "11"},
+           {"LF2", "C:\\drawings\\"},
+           {"FD2", "99"},
+           {"LF3", (work_ / "B.dwg").c_str()},
+           {"FD3", "12"}});
+    CPlotCheckSettings& s = module_->plotCheck;
+    s.T0_BlockName = "TK_";
+    s.TKREF_NAME = "REF";
+    s.CheckResultFormat =
+        "文件{FILENUM}\\r\\n图框{DWGNUM} 错误{ERRORNUM} 图层{LAYERNUM} 字体{FONTNUM}";
+    module_->projectInfo.LBDrawScale = "比例";
+  }
+  void Write(const char* file, const char* section,
+             std::initializer_list<std::pair<const char*, const char*>> keys) {
+    for (const auto& [key, value] : keys)
+      ASSERT_TRUE(platform::profile::write_string(handoff_ / file, section, key, value).ok());
+  }
+  static std::string Cell(const ui::GridRow* row, int column) {
+    return row != nullptr && row->item(column) ? row->item(column)->text() : "<none>";
+  }
+
+  std::filesystem::path handoff_;
+};
+
+TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
+  // B is open with a change of its own before the check.
+  platform::Result<cad::Document*> opened = host_->documents().open(work_ / "B.dwg");
+  ASSERT_TRUE(opened.ok());
+  cad::Document* b = opened.value();
+  ASSERT_TRUE(host_->set_variable("LTSCALE", "7"));
+  ASSERT_TRUE(b->is_modified());
+
+  ui::ScriptedUser user;
+  user.answer("在当前图纸中共有[1]处严重错误，是否要跳过错误继续操作？", ui::IDYES);
+  ui::ScopedUser scoped(&user);
+  CDlgDwgCheck check(*module_, host_->main_window());
+  ASSERT_TRUE(check.create_modeless().ok());
+  check.LoadFileList();
+
+  EXPECT_EQ(check.counts().files, 2);
+  EXPECT_EQ(check.counts().frames, 4);
+  EXPECT_EQ(check.counts().errors, 1);  // A's first frame, which B's first repeats
+  EXPECT_EQ(check.counts().layers, 2);  // WALL of another colour, ROOF not listed
+  EXPECT_EQ(check.item_text(IDC_DWG_CHECK_SUMMARY), "文件2\r\n图框4 错误1 图层2 字体4");
+  // Only the drawing the check opened was closed; B keeps its change.
+  EXPECT_EQ(host_->documents().find(work_ / "A.dwg"), nullptr);
+  ASSERT_EQ(host_->documents().find(work_ / "B.dwg"), b);
+  EXPECT_TRUE(b->is_modified());
+
+  const ui::GridRow* a = check.frameGrid().row(0);
+  ASSERT_EQ(a->sub_rows().size(), 2u);
+  EXPECT_EQ(Cell(a, 0), "A.dwg");
+  EXPECT_EQ(a->item(0)->image(), kDrawingRowImage);
+  EXPECT_EQ(Cell(a->sub_rows()[0].get(), 0), "总平面图");
+  EXPECT_EQ(Cell(a->sub_rows()[0].get(), 1), "A1");
+  EXPECT_EQ(Cell(a->sub_rows()[0].get(), 4), "S-01");
+  // B's first frame repeats A's: its whole row is red.
+  const ui::GridRow* repeat = check.frameGrid().row(1)->sub_rows()[0].get();
+  EXPECT_EQ(repeat->item(0)->background_colour(), ui::rgb(255, 0, 0));
+  EXPECT_EQ(Cell(check.layerGrid().row(0)->sub_rows()[0].get(), 0), "WALL");
+  // This host ships no fonts: A's styles in table order, B's standard one.
+  const ui::GridRow* fonts = check.fontGrid().row(0);
+  ASSERT_EQ(fonts->sub_rows().size(), 3u);
+  EXPECT_EQ(Cell(fonts->sub_rows()[0].get(), 1), "txt.shx");
+  EXPECT_EQ(Cell(fonts->sub_rows()[1].get(), 1), "missing_font.shx");
+  EXPECT_EQ(fonts->sub_rows()[1].get()->item(1)->text_colour(), ui::rgb(255, 0, 0));
+
+  const char* tabs[] = {"frames", "layers", "fonts"};
+  for (int i = 2; i >= 0; --i) {
+    check.tabs().SetActiveTab(i);
+    EXPECT_TRUE((i == 0   ? check.frameGrid()
+                 : i == 1 ? check.layerGrid()
+                          : check.fontGrid())
+                    .visible());
+    if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      (void)ui::save_window_png(check.hwnd(), std::filesystem::path(keep) /
+                                                  ("dwg_check_" + std::string(tabs[i]) + ".png"));
+  }
+
+  ui::click_item(check.hwnd(), IDC_DWG_CHECK_APPLY);
+  EXPECT_EQ(acorel::testing::ReadFile(handoff_ / "TmpResultData.ini"),
+            acorel::testing::ReadFile(ATELION_SOURCE_DIR
+                                      "/cadplugin/tools/dwg_check/testdata/check_results.ini"));
+  EXPECT_TRUE(std::filesystem::exists(handoff_ / "TmpCmdData.ini"));  // kept for the manager
+  EXPECT_EQ(check.hwnd(), ui::kNoWindow);
+  host_->run_pending();
+  EXPECT_NE(host_->transcript().find("ACORELVANTORPLOT"), std::string::npos) << host_->transcript();
+  for (const ui::BoxRecord& box : user.transcript())
+    EXPECT_FALSE(box.unexpected) << box.text;
+}
+
+TEST_F(DwgCheckDialogTest, CloseDeletesTheDrawingListAndNothingIsWritten) {
+  ui::ScriptedUser user;
+  ui::ScopedUser scoped(&user);
+  CDlgDwgCheck check(*module_, host_->main_window());
+  ASSERT_TRUE(check.create_modeless().ok());
+  check.LoadFileList();
+  ui::click_item(check.hwnd(), ui::IDCANCEL);
+  EXPECT_FALSE(std::filesystem::exists(handoff_ / "TmpCmdData.ini"));
+  EXPECT_FALSE(std::filesystem::exists(handoff_ / "TmpResultData.ini"));
+  // Two listed drawings: both were closed after their check.
+  EXPECT_EQ(host_->documents().find(work_ / "A.dwg"), nullptr);
+  EXPECT_EQ(host_->documents().find(work_ / "B.dwg"), nullptr);
+}
+
+}  // namespace

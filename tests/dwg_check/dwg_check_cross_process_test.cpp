@@ -1,0 +1,209 @@
+// The drawing check as the client starts it: the hand-off files and two records 41 from
+// this process, the plug-in in a cadhost started through "acad.exe" with one of the two
+// drawings open and changed, and the person clicking 应用 and answering the question.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/docservices/cad_windows.h"
+#include "client/docservices/work_operate.h"
+#include "common/handoff/codes.h"
+#include "platform/cad/host/host_test_support.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/text/case.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
+#include "testkit/child_process.h"
+
+namespace cad = platform::cad;
+namespace win = platform::win;
+
+namespace {
+
+constexpr int kHostStartTimeoutMs = 30000;
+constexpr int kHostExitTimeoutMs = 30000;
+constexpr int kCheckTimeoutMs = 60000;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DwgCheckCrossProcessTest : public cad::testing::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
+    handoff_ = platform::fs::atelion_folder();
+    std::filesystem::create_directories(handoff_);
+    std::ofstream(handoff_ / "ClientUser.ini")
+        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
+    cad::testing::CommandRun made = cad::testing::run_command(
+        cad::testing::python() +
+        "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_check/testdata/make_check_drawings.py' '" +
+        work_.string() + "'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    for (const char* name : {"A", "B"})
+      std::filesystem::rename(work_ / (std::string(name) + ".dxf"),
+                              work_ / (std::string(name) + ".dwg"));
+    Write("TmpCmdSet.ini", "PlotCheck",
+          {{"T0_BlockName", "TK_"}, {"TKREF_NAME", "REF"}, {"CheckResultFormat", "{DWGNUM}"}});
+    Write("CurPrjInfo.ini", "PrjInfo", {{"LBDrawScale", "比例"}});
+    Write("DwgCheckSet.ini", "DwgCheck",
+          {{"ArName", "图名|图号|比例"},
+           {"ArCode", "DRAWNAME|DRAWCODE|"},
+           {"ArWidth", "20|10|8"},
+           {"ArMark", "图名|图号|比例"},
+           {"ArShow", "1|1|1"},
+           {"ArMust", "0|0|0"},
+           {"ArFeild", "0|0|0"}});
+    Write("DwgCheckSet.ini", "SignPara", {{"SnLabel", "设计"}, {"SnCode", "SJ"}});
+    Write("TmpLayersInfo.ini", "Layers", {{"Count", "1"}, {"N0", "WALL"}, {"C0", "1"}});
+    win::CreateParams params;
+    params.class_name = "AtelionMainFrame";
+    params.title = "Nimbrel";
+    frame_ = win::create_window(params, [](win::Hwnd, win::Uint, win::WParam, win::LParam) {
+               return win::LResult{0};
+             }).value();
+  }
+  void TearDown() override {
+    (void)win::destroy_window(frame_);
+    HostFixture::TearDown();
+  }
+  void Write(const char* file, const char* section,
+             std::initializer_list<std::pair<const char*, std::string>> keys) {
+    for (const auto& [key, value] : keys)
+      ASSERT_TRUE(platform::profile::write_string(handoff_ / file, section, key, value).ok());
+  }
+  void WriteDrawingList() {
+    Write("TmpCmdData.ini", "CmdData",
+          {{"FileCount", "2"},
+           {"FN1", "A.dwg"},
+           {"LF1", (work_ / "A.dwg").string()},
+           {"FD1", "11"},
+           {"FV1", "1"},
+           {"FN2", "B.dwg"},
+           {"LF2", (work_ / "B.dwg").string()},
+           {"FD2", "12"},
+           {"FV2", "1"}});
+  }
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
+    return testkit::WaitFor(
+        [&] {
+          win::Msg msg;
+          while (win::peek_message(&msg, win::PM_REMOVE))
+            win::dispatch_message(msg);
+          return done();
+        },
+        timeout_ms);
+  }
+  std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
+  // The host started through "acad.exe" with B open, its output on a pipe.
+  testkit::ChildProcess StartHost(const std::string& rules) {
+    const std::filesystem::path file = work_ / "user.rules";
+    std::ofstream(file) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n" << rules;
+    socket_ = work_ / "cadhost.sock";
+    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+    testkit::ChildOptions options;
+    options.pipe_output = true;
+    auto started = testkit::ChildProcess::Start(
+        (install_ / "acad.exe").string(), {"--user", file.string(), (work_ / "B.dwg").string()},
+        options);
+    ::unsetenv("CADHOST_CONTROL");
+    EXPECT_TRUE(started.ok());
+    return std::move(started).value();
+  }
+  // Reads the host's output until a line holds `text` (ignoring case).
+  static bool OutputHas(testkit::ChildProcess& host, const std::string& text) {
+    for (;;) {
+      platform::Result<std::string> line =
+          host.ReadLine(std::chrono::milliseconds(kCheckTimeoutMs));
+      if (!line.ok())
+        return false;
+      if (platform::text::to_upper(line.value()).find(platform::text::to_upper(text)) !=
+          std::string::npos)
+        return true;
+    }
+  }
+
+  std::filesystem::path handoff_;
+  std::filesystem::path socket_;
+  win::Hwnd frame_ = win::kNoWindow;
+};
+
+TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
+  WriteDrawingList();
+  testkit::ChildProcess host = StartHost(
+      "box 在当前图纸中共有[1]处严重错误，是否要跳过错误继续操作？ => IDYES\n"
+      "dialog #29278 => click 40047\n");
+  win::Hwnd palette = win::kNoWindow;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        palette = GetCadCommandWindow();
+        return palette != win::kNoWindow && std::filesystem::exists(socket_);
+      },
+      kHostStartTimeoutMs));
+  // The user's own change to the open drawing.
+  ASSERT_NE(Type("LTSCALE\n7\n").find("LTSCALE"), std::string::npos);
+
+  docservices::CWorkOperate operate(palette, frame_);
+  ASSERT_TRUE(operate.CheckDrawings());
+  ASSERT_TRUE(operate.CheckDrawings());  // within the deferral: one check only
+  ASSERT_TRUE(OutputHas(host, "AcorelVantorPlot"));
+  // The window closes once the command is on its way.
+  EXPECT_TRUE(
+      PumpUntil([&] { return operate.QueryState(WORK_CMD_DWG_CHECK) == 1; }, kCheckTimeoutMs))
+      << ReadFile(work_ / "user.rules.transcript");
+
+  // The golden file read back as the client's side would: sections, keys and the JSON.
+  cad::testing::CommandRun compared = cad::testing::run_python_code(
+      "import configparser, json, sys\n"
+      "def read(p):\n"
+      "    c = configparser.ConfigParser(interpolation=None)\n"
+      "    c.optionxform = str\n"
+      "    c.read(p, encoding='gbk')\n"
+      "    return {s: dict(c[s]) for s in c.sections()}\n"
+      "got, want = read(sys.argv[1]), read(sys.argv[2])\n"
+      "print(got == want, [json.loads(got['FDwg12']['SG%d' % i])[0]['Code'] for i in (0, 1)])\n",
+      {(handoff_ / "TmpResultData.ini").string(),
+       ATELION_SOURCE_DIR "/cadplugin/tools/dwg_check/testdata/check_results.ini"});
+  EXPECT_EQ(compared.output, "True ['SJ', 'SJ']\n");
+  EXPECT_TRUE(std::filesystem::exists(handoff_ / "TmpCmdData.ini"));
+
+  // B stayed open with the user's change; A, which the check opened, was closed.
+  EXPECT_NE(Type("LTSCALE\n\n").find("<7"), std::string::npos);
+  Type("QUIT\n");
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  const std::string transcript = ReadFile(work_ / "user.rules.transcript");
+  EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("严重错误"), std::string::npos) << transcript;
+  // One window for the two records.
+  const size_t first = transcript.find("设计标准检查");
+  ASSERT_NE(first, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("设计标准检查", first + 1), std::string::npos) << transcript;
+}
+
+TEST_F(DwgCheckCrossProcessTest, CloseDeletesTheDrawingList) {
+  WriteDrawingList();
+  testkit::ChildProcess host = StartHost("dialog #29278 => click 2\n");
+  win::Hwnd palette = win::kNoWindow;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        palette = GetCadCommandWindow();
+        return palette != win::kNoWindow && std::filesystem::exists(socket_);
+      },
+      kHostStartTimeoutMs));
+  docservices::CWorkOperate operate(palette, frame_);
+  ASSERT_TRUE(operate.CheckDrawings());
+  ASSERT_TRUE(PumpUntil([&] { return !std::filesystem::exists(handoff_ / "TmpCmdData.ini"); },
+                        kCheckTimeoutMs));
+  EXPECT_FALSE(std::filesystem::exists(handoff_ / "TmpResultData.ini"));
+  Type("QUIT\n");
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+}
+
+}  // namespace
