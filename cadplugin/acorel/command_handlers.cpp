@@ -1,6 +1,7 @@
 #include "cadplugin/acorel/command_handlers.h"
 
 #include "cadplugin/core/acorel_commands.h"
+#include "cadplugin/tools/batch_plot/vantor_plot_command.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ struct ExternalHandler {
 
 // One row per command built outside the core, by its name in the table.
 constexpr ExternalHandler kExternalHandlers[] = {
-    {"", nullptr},  // placeholder until the first such command is built
+    {"AcorelVantorPlot", &CmdAcorelVantorPlot},
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 
 namespace ui = platform::ui;
-namespace win = platform::win;
 
 namespace {
 
@@ -43,7 +42,7 @@ int CDwgGridCtrl::IndexOf(const ui::GridRow* row) const {
 }
 
 ui::LResult CDwgGridCtrl::window_proc(ui::Uint message, ui::WParam wparam, ui::LParam lparam) {
-  if (message == win::WM_LBUTTONDBLCLK) {
+  if (message == ui::WM_LBUTTONDBLCLK) {
     // The kit's own double click (an edit) is not wanted here.
     if (selected_row() && m_pManager)
       m_pManager->OpenPdfResult(IndexOf(selected_row()));
