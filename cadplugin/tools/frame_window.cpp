@@ -29,6 +29,17 @@ bool IsAllDigits(std::string_view strText) {
   return strText.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+std::optional<std::vector<CRbPoint>> PointsToRbChain(const std::vector<cad::Point3d>& points) {
+  if (points.empty())
+    return std::nullopt;
+  // Already in user coordinates: unlike PointArrayToRbChain, nothing is converted.
+  std::vector<CRbPoint> chain;
+  chain.reserve(points.size());
+  for (const cad::Point3d& point : points)
+    chain.push_back({kRbPoint3d, point});
+  return chain;
+}
+
 int CollectTextsInWindow(cad::Host& host, const std::string& strLabel, const cad::Point3d& ptA,
                          const cad::Point3d& ptB, const cad::Point3d& ptC, const cad::Point3d& ptD,
                          std::string* pOut) {
@@ -37,9 +48,15 @@ int CollectTextsInWindow(cad::Host& host, const std::string& strLabel, const cad
   if (document == nullptr)
     return 0;
   const cad::Database& db = document->database();
+  const std::optional<std::vector<CRbPoint>> chain = PointsToRbChain({ptA, ptB, ptC, ptD});
+  if (!chain)
+    return 0;
+  std::vector<cad::Point3d> polygon;
+  for (const CRbPoint& link : *chain)
+    polygon.push_back(link.point);
   const cad::Filter texts{{-4, "<OR"}, {0, "TEXT"}, {0, "MTEXT"}, {-4, "OR>"}};
   const std::vector<cad::ObjectId> found =
-      cad::select_entities(db, cad::SelectMode::kWindowPolygon, {ptA, ptB, ptC, ptD}, texts);
+      cad::select_entities(db, cad::SelectMode::kWindowPolygon, polygon, texts);
   if (found.empty())
     return 0;
   struct Listed {

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "cadplugin/core/cad_picks.h"
 
 #include "platform/cad/db/geometry.h"
 #include "platform/cad/host/host_api.h"
@@ -16,13 +20,18 @@
 // text, which callers rule out first).
 bool IsAllDigits(std::string_view strText);
 
+// The points as a chain of point result buffers (type 5009, cad_picks.h) for a polygon
+// selection, taken as they are (user coordinates); none for an empty list.
+std::optional<std::vector<CRbPoint>> PointsToRbChain(
+    const std::vector<platform::cad::Point3d>& points);
+
 // Reads the texts lying wholly inside the window polygon A, B, C, D (world coordinates;
 // the host's user system is the world) of the working drawing: single-line texts by their
 // strings and insertion points, multiline texts by their contents (formatting codes kept)
 // and locations. A string equal to `strLabel` is left out. The others are joined without a
 // separator, highest point first; a text level with one read earlier comes before it.
 // Answers 1 when the window held texts (even only the label), else 0; `*pOut` is the
-// joined text, empty when none.
+// joined text, empty when none; 0 when the window's point chain cannot be made.
 int CollectTextsInWindow(platform::cad::Host& host, const std::string& strLabel,
                          const platform::cad::Point3d& ptA, const platform::cad::Point3d& ptB,
                          const platform::cad::Point3d& ptC, const platform::cad::Point3d& ptD,

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 struct PlotSet {
   std::string strName;             // 1: the key every caller finds the set by
@@ -47,4 +48,18 @@ struct PlotSet {
   }();
   std::array<std::string, 5> strSpare;  // 24 to 28: kept and written back unchanged
   std::array<int, 5> nSpareItemIds{-1, -1, -1, -1, -1};
+
+  // The stored text: the 31 fields joined by "|" (no escaping), flags 0 or 1, numbers
+  // with three decimals.
+  std::string Format() const;
+  // Reads a stored text over the defaults: false (nothing changed) for fewer than 22
+  // fields. Field 23 is taken only from 23 fields on, 24 to 28 from 28, 29 from 29, 30
+  // and 31 from 31; a flag is its leading integer not 0, a number its leading number.
+  bool Parse(std::string_view text);
+  // "1:n", the custom scale 1 over n ("自定义").
+  void SetCustomScale(int denominator);
+  // The shown paper name `first` + `second`; the media name is emptied, to be found again.
+  void SetPaperName(std::string_view first, std::string_view second);
+  // "H" landscape, "V" portrait; other codes change nothing.
+  void SetOrientation(std::string_view code);
 };

@@ -7,7 +7,6 @@
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/tools/batch_plot/output_naming.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
-#include "cadplugin/tools/batch_plot/plot_set_text.h"
 #include "platform/text/format.h"
 #include "platform/text/trim.h"
 
@@ -92,10 +91,10 @@ std::unique_ptr<CPlotNode> CreatePlotNode(const CNodeContext& context, const CFo
       continue;
     PlotSet copy = *found;
     if (!sheet.empty())
-      SetPaperName(copy, context.blockName, sheet);
-    SetOrientation(copy, orientation);
+      copy.SetPaperName(context.blockName, sheet);
+    copy.SetOrientation(orientation);
     if (frame.scaleDenominator > 0)
-      SetCustomScale(copy, static_cast<int>(frame.scaleDenominator));
+      copy.SetCustomScale(static_cast<int>(frame.scaleDenominator));
     if (frame.rotation >= kPortraitOffsetRotation && orientation[0] == 'V') {
       copy.dLandOffsetX = copy.dPortOffsetX;
       copy.dLandOffsetY = copy.dPortOffsetY;

@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "cadplugin/core/text_helpers.h"
-#include "cadplugin/tools/batch_plot/plot_set_text.h"
 #include "platform/cad/plot/plot_validator.h"
 #include "platform/profile/profile.h"
 #include "platform/text/case.h"
@@ -67,7 +66,7 @@ void LoadPlotSetsIni(DlgPlotSetting& store, const fs::path& userFolder,
   for (long n = 1; n <= count; ++n) {
     const std::string text = ReadValue(file, "PlotSet", "Set" + std::to_string(n), "");
     PlotSet set;
-    if (!text.empty() && ParsePlotSet(text, &set))
+    if (!text.empty() && set.Parse(text))
       store.arrPlotSets.push_back(std::move(set));
   }
   store.m_defaultSets.PltSetName = ReadValue(file, "DefaultPlotSet", "PLT", "");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/tools/batch_plot/plot_set_text.h"
 #include "platform/cad/plot/plot_validator.h"
 #include "platform/cad/test_support.h"
 #include "platform/profile/profile.h"
@@ -11,54 +10,6 @@ namespace fs = std::filesystem;
 namespace cad_testing = platform::cad::testing;
 
 namespace {
-
-constexpr const char* kExample =
-    "打印设置1||DWG To PDF.pc3|||横向|acad.ctb|0|毫米|自定义|1.000|100.000|0|0|0.000|0.000|0|1|1|0|"
-    "0|0|1||||||0|0.000|0.000";
-
-TEST(PlotSetTextTest, TheStoredExampleReadsAndWritesBackAsIs) {
-  PlotSet set;
-  ASSERT_TRUE(ParsePlotSet(kExample, &set));
-  EXPECT_EQ(set.strName, "打印设置1");
-  EXPECT_EQ(set.strPlotter, "DWG To PDF.pc3");
-  EXPECT_EQ(set.dScaleDenominator, 100);
-  EXPECT_TRUE(set.bPlotToFile);
-  EXPECT_EQ(FormatPlotSet(set), kExample);
-}
-
-TEST(PlotSetTextTest, ShortTextsKeepTheDefaultsOfTheFieldsTheyLack) {
-  const std::string fields22 =
-      "n|d|p|paper|media|纵向|acad.ctb|1|毫米|1:1|1|1|0|1|2.5|3.5|1|0|0|1|1|1";
-  struct Case {
-    const char* what;
-    std::string text;
-    bool plotToFile;
-    std::string spare1;
-    bool swap;
-    double portX;
-  };
-  const Case cases[] = {
-      {"22 fields", fields22, true, "", false, 0},
-      {"28 fields", fields22 + "|0|s1|s2|s3|s4|s5", false, "s1", false, 0},
-      {"30 fields", fields22 + "|0|s1|s2|s3|s4|s5|1|7.5", false, "s1", true, 0},
-      {"31 fields", fields22 + "|0|s1|s2|s3|s4|s5|1|7.5|8", false, "s1", true, 7.5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PlotSet set;
-    ASSERT_TRUE(ParsePlotSet(c.text, &set));
-    EXPECT_EQ(set.bPlotToFile, c.plotToFile);
-    EXPECT_EQ(set.strSpare[0], c.spare1);
-    EXPECT_EQ(set.bSwapOrientation, c.swap);
-    EXPECT_EQ(set.dPortOffsetX, c.portX);
-    EXPECT_TRUE(set.bFitToPaper);
-    EXPECT_EQ(set.dLandOffsetY, 3.5);
-  }
-  PlotSet untouched;
-  untouched.strName = "kept";
-  EXPECT_FALSE(ParsePlotSet("a|b|c", &untouched));
-  EXPECT_EQ(untouched.strName, "kept");
-}
 
 class PlotSetStoreTest : public ::testing::Test {
  protected:
@@ -74,10 +25,10 @@ class PlotSetStoreTest : public ::testing::Test {
     ASSERT_TRUE(platform::profile::write_string(file, "PlotSet", "SetCount", "3").ok());
     PlotSet set;
     set.strName = firstName;
-    ASSERT_TRUE(platform::profile::write_string(file, "PlotSet", "Set1", FormatPlotSet(set)).ok());
+    ASSERT_TRUE(platform::profile::write_string(file, "PlotSet", "Set1", set.Format()).ok());
     ASSERT_TRUE(platform::profile::write_string(file, "PlotSet", "Set2", "").ok());
     set.strName = firstName + "-b";
-    ASSERT_TRUE(platform::profile::write_string(file, "PlotSet", "Set3", FormatPlotSet(set)).ok());
+    ASSERT_TRUE(platform::profile::write_string(file, "PlotSet", "Set3", set.Format()).ok());
     ASSERT_TRUE(platform::profile::write_string(file, "DefaultPlotSet", "PDF", firstName).ok());
   }
   std::vector<std::string> LoadedNames(DlgPlotSetting& store) {
