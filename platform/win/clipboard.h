@@ -23,6 +23,7 @@
 namespace platform::win {
 
 // Standard formats (Windows numbers).
+inline constexpr Uint CF_TEXT = 1;
 inline constexpr Uint CF_UNICODETEXT = 13;
 inline constexpr Uint CF_HDROP = 15;
 // The first number RegisterClipboardFormat hands out.

@@ -12,6 +12,7 @@
 #include "platform/shell/shell.h"
 #include "platform/text/format.h"
 #include "platform/ui/dialogs/controls_basic.h"
+#include "platform/win/clipboard_viewers.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;
@@ -97,11 +98,15 @@ void FreeClosedVantorMultPlot() {
 }
 
 CDlgVantorMultPlot::CDlgVantorMultPlot(CAcorelModule& module, ui::Hwnd owner)
-    : Dialog((RegisterVantorPlotResources(), IDD_VANTOR_MULT_PLOT), owner), m_module(module) {
+    : Dialog((RegisterVantorPlotResources(), IDD_VANTOR_MULT_PLOT), owner),
+      m_frameFinder(module.host),
+      m_module(module) {
   g_pVantorMultPlot = this;
 }
 
 CDlgVantorMultPlot::~CDlgVantorMultPlot() {
+  if (hwnd())
+    LeaveClipboardChain();
   if (g_pVantorMultPlot == this)
     g_pVantorMultPlot = nullptr;
 }
@@ -163,6 +168,8 @@ bool CDlgVantorMultPlot::InitManager() {
     LoadBatchWithCheckResults();
   else
     RefreshGrid();
+  m_hNextViewer = win::set_clipboard_viewer(hwnd());
+  m_bInViewerChain = true;
   return true;
 }
 
@@ -324,6 +331,7 @@ void CDlgVantorMultPlot::FreeNode(ui::GridRow* row) {
   if (node == nullptr)
     return;
   row->set_data(0);
+  DropPdfWait(node);
   m_checkNodes.erase(node);
   std::erase_if(m_nodes, [node](const std::unique_ptr<CPlotNode>& n) { return n.get() == node; });
 }
@@ -422,7 +430,18 @@ void CDlgVantorMultPlot::OnExit() {
   CloseManager();
 }
 
+void CDlgVantorMultPlot::LeaveClipboardChain() {
+  if (!m_bInViewerChain)
+    return;
+  m_bInViewerChain = false;
+  (void)win::change_clipboard_chain(hwnd(), m_hNextViewer);
+}
+
 void CDlgVantorMultPlot::CloseManager() {
+  // Waiting PDFs are dropped: a PDF copied later is no frame's.
+  m_arrPdfWaitNodes.clear();
+  m_arrPdfWaitFiles.clear();
+  LeaveClipboardChain();
   DeleteAllNodes();
   (void)destroy();
   g_pVantorMultPlot = nullptr;
@@ -520,6 +539,18 @@ bool CDlgVantorMultPlot::on_command(int id, int notice) {
     case IDC_LOCATE:
       OnLocateFrame();
       return true;
+    case IDC_AUTO_FIND:
+      OnAutoRecognize();
+      return true;
+    case IDC_WINDOW_ADD:
+      OnAddFrameByWindow();
+      return true;
+    case IDC_PLOT:
+      OnPlot();
+      return true;
+    case IDC_PREVIEW:
+      OnPreview();
+      return true;
     default:
       return false;
   }
@@ -530,6 +561,15 @@ ui::LResult CDlgVantorMultPlot::window_proc(ui::Uint message, ui::WParam wparam,
   switch (message) {
     case win::WM_CLOSE:
       OnExit();
+      return 0;
+    case win::WM_DRAWCLIPBOARD:
+      OnDrawClipboard();
+      return 0;
+    case win::WM_CHANGECBCHAIN:
+      if (static_cast<ui::Hwnd>(wparam) == m_hNextViewer)
+        m_hNextViewer = static_cast<ui::Hwnd>(lparam);
+      else if (m_hNextViewer != ui::kNoWindow)
+        (void)win::send_message(m_hNextViewer, message, wparam, lparam);
       return 0;
     case ui::WM_CONTEXTMENU:
       OnContextMenu(ui::Point{static_cast<int>(static_cast<short>(lparam & 0xFFFF)),

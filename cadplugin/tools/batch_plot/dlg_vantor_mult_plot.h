@@ -18,6 +18,8 @@
 #include "cadplugin/tools/batch_plot/dwg_grid_ctrl.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/frame_finder/title_frame_finder.h"
+#include "platform/cad/host/documents.h"
 #include "platform/ui/dialogs/dialog.h"
 
 inline constexpr int IDD_VANTOR_MULT_PLOT = 39131;
@@ -78,7 +80,20 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   platform::ui::GridRow* AddFrameRow(platform::ui::GridRow* drawingRow,
                                      std::unique_ptr<CPlotNode> node);
 
+  // The frame search.
+  void SearchFrames(platform::ui::GridRow* drawingRow);
+  void RecognizeDrawingFrames(platform::ui::GridRow* drawingRow, int authorType);
+  bool FindFrameInWindow(double x1, double y1, double x2, double y2, CFoundFrame* out);
+  // Marks the other frame rows of the same output name or frame drawing path.
+  bool CheckDuplicateFrame(const std::string& outputName, int index);
+  bool FindMissingFonts(const platform::cad::Database& db, std::string* text) const;
+
   // Handlers.
+  void OnAutoRecognize();
+  void OnPlot();
+  void OnPreview();
+  void OnDrawClipboard();
+  void OnAddFrameByWindow();
   void OnExit();
   void OnSaveUpload();
   void OnContextMenu(platform::ui::Point screen);
@@ -100,7 +115,9 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   CDwgGridCtrl m_wndGrid;
   std::vector<std::string> m_arrFileNames, m_arrLocalFiles, m_arrFileIds, m_arrFileVers;
   int m_bWithCheckResults = 0;
-  std::vector<std::uint16_t> m_arrPdfWaitRows;
+  // The frames whose PDF a PDF printer is to hand over through the clipboard, and where
+  // each PDF goes; a pair stays only while its frame's PDF is not at its target.
+  std::vector<const CPlotNode*> m_arrPdfWaitNodes;
   std::vector<std::string> m_arrPdfWaitFiles;
   int m_bBusy = 0;
   DlgPlotSetting m_plotSettings;
@@ -121,6 +138,7 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   // The nodes of frames the drawing check listed: only these have their index in the
   // check's results.
   std::set<const CPlotNode*> m_checkNodes;
+  CTitleFrameFinder m_frameFinder;
 
  protected:
   bool on_init_dialog() override;
@@ -136,9 +154,25 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   void FreeNode(platform::ui::GridRow* row);
   void OpenKindResult(int index, OutputKind kind);
   void CloseManager();
+  void LeaveClipboardChain();
+  void SetStateCell(platform::ui::GridRow* row, int column, const char* state,
+                    platform::ui::Colour colour);
+  // The set checks of the run and the preview, and each set's media completed.
+  bool ValidateForRun(const std::vector<platform::ui::GridRow*>& rows);
+  platform::cad::Document* PrepareDrawing(platform::ui::GridRow* drawing);
+  bool PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
+                       std::string* currentLayout, platform::cad::Point3d* lowerLeft,
+                       platform::cad::Point3d* upperRight);
+  bool NeedsOutput(const CPlotNode& node) const;
+  void DropPdfWait(const CPlotNode* node);
+  void RunFrames(const std::vector<platform::ui::GridRow*>& plotList, std::string* currentPath,
+                 bool* produced);
   const CPlotCheckSettings& Settings() const { return m_module.plotCheck; }
 
   CAcorelModule& m_module;
+  // The next clipboard viewer of the chain the manager joins while its window exists.
+  platform::ui::Hwnd m_hNextViewer = platform::ui::kNoWindow;
+  bool m_bInViewerChain = false;
 };
 
 // The manager of the loaded module, or null while none is open.
