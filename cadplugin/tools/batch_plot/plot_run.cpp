@@ -422,9 +422,12 @@ void CDlgVantorMultPlot::OnDrawClipboard() {
   platform::Result<win::Clipboard> clipboard = win::Clipboard::open(hwnd());
   if (!clipboard.ok())
     return;
-  // A file list and no text, as a PDF printer leaves it.
+  // A file list offered before any text, as a PDF printer leaves it.
+  const win::Uint wanted[] = {win::CF_HDROP, win::CF_TEXT};
+  if (clipboard.value().priority_format(wanted) != static_cast<int>(win::CF_HDROP))
+    return;
   std::optional<std::string> drop = clipboard.value().get_data(win::CF_HDROP);
-  if (!drop || clipboard.value().get_data(win::CF_TEXT))
+  if (!drop)
     return;
   platform::Result<std::vector<std::string>> files = win::drag_query_files(*drop);
   if (!files.ok())
