@@ -63,7 +63,7 @@ ui::DialogTemplate GetNameCodeTemplate() {
       {"Edit", "", IDC_NC_PAGE_COUNT, edit | ui::ES_NUMBER, ui::DluRect{160, 56, 50, 13}},
       {"Static", "图幅尺寸：", -1, kChild, ui::DluRect{14, 76, 44, 10}},
       {"ComboBox", "", IDC_NC_SHEET, kChild | ui::WS_TABSTOP | ui::CBS_DROPDOWNLIST | ui::CBS_SORT,
-       ui::DluRect{60, 74, 50, 60}},
+       ui::DluRect{60, 74, 50, 13}},
       {"Static", "图幅方向：", -1, kChild, ui::DluRect{14, 96, 44, 10}},
       {"Button", "横向", IDC_NC_LANDSCAPE,
        kChild | ui::WS_TABSTOP | ui::WS_GROUP | ui::BS_AUTORADIOBUTTON,
