@@ -421,6 +421,13 @@ void CDlgVantorMultPlot::OpenResultFolder() {
       {"open", m_strResultFolder.string(), "", "", platform::shell::kShowNormal});
 }
 
+platform::cad::Document* CDlgVantorMultPlot::DocumentOfPath(const std::string& path) const {
+  for (const auto& document : m_module.host.documents().documents())
+    if (EqualNoCase(document->file_name().string(), path))
+      return document.get();
+  return nullptr;
+}
+
 void CDlgVantorMultPlot::OnExit() {
   if (m_bBusy)
     return;

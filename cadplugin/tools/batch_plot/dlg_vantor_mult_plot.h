@@ -154,6 +154,14 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   void FreeNode(platform::ui::GridRow* row);
   void OpenKindResult(int index, OutputKind kind);
   void CloseManager();
+  // The open document of a drawing path (compared ignoring case); null when it is not open.
+  platform::cad::Document* DocumentOfPath(const std::string& path) const;
+  // The drawing of a frame row made current for a run or a preview: the drawing before is
+  // closed unsaved when it is another one.
+  platform::cad::Document* SwitchDrawing(platform::ui::GridRow* row,
+                                         platform::ui::GridRow** currentDrawing,
+                                         std::string* currentPath, std::string* currentLayout,
+                                         platform::cad::Document* current);
   void LeaveClipboardChain();
   void SetStateCell(platform::ui::GridRow* row, int column, const char* state,
                     platform::ui::Colour colour);

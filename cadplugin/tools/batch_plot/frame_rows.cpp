@@ -39,13 +39,6 @@ ui::Menu FrameRowMenu() {
   return menu;
 }
 
-cad::Document* FindOpenDocument(cad::Host& host, const std::string& path) {
-  for (const auto& document : host.documents().documents())
-    if (EqualNoCase(document->file_name().string(), path))
-      return document.get();
-  return nullptr;
-}
-
 }  // namespace
 
 void CDlgVantorMultPlot::OnContextMenu(ui::Point screen) {
@@ -108,7 +101,7 @@ void CDlgVantorMultPlot::ZoomToFrame(int index) {
   ui::GridRow* drawing = row->parent() ? row->parent() : row;
   const std::string path = drawing->item(m_nColFilePath)->text();
   if (ActivateOrOpenDwg(m_module, path, 0)) {
-    if (cad::Document* document = FindOpenDocument(host, path)) {
+    if (cad::Document* document = DocumentOfPath(path)) {
       host.documents().activate(document);
       document->lock_for_write();
       (void)host.layouts().set_current_layout(*document, node->m_strLayout);

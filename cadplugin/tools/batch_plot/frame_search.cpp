@@ -34,13 +34,6 @@ constexpr ui::Colour kMarkedRed = ui::rgb(255, 0, 0);
 constexpr const char* kNoExtentsName = "标准图框存在异常错误，无法获取范围，请修复图纸";
 constexpr const char* kNoRowSelected = "请首先选中蓝色的文件名再重试！";
 
-cad::Document* FindDocumentOf(cad::Host& host, const std::string& path) {
-  for (const auto& document : host.documents().documents())
-    if (EqualNoCase(document->file_name().string(), path))
-      return document.get();
-  return nullptr;
-}
-
 std::string LayoutOfReference(const cad::Database& db, const cad::BlockReference& reference) {
   auto* owner = db.object_as<cad::BlockTableRecord>(reference.owner_id());
   auto* layout = owner ? db.object_as<cad::Layout>(owner->layout_id()) : nullptr;
@@ -275,7 +268,7 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
     ui::GridRow* drawing = row->parent() ? row->parent() : row;
     const std::string path = drawing->item(m_nColFilePath)->text();
     (void)ActivateOrOpenDwg(m_module, path, 1);
-    cad::Document* document = FindDocumentOf(host, path);
+    cad::Document* document = DocumentOfPath(path);
     if (document == nullptr)
       return;
     host.documents().activate(document);
@@ -307,7 +300,7 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
       host.print(platform::text::format("\n打开文件[%s]失败\n", path.c_str()));
       continue;
     }
-    if (cad::Document* document = FindDocumentOf(host, path)) {
+    if (cad::Document* document = DocumentOfPath(path)) {
       host.documents().activate(document);
       document->lock_for_write();
       host.send_string_to_execute(document, "UCS W\n", false);
@@ -339,7 +332,7 @@ void CDlgVantorMultPlot::OnAddFrameByWindow() {
   ui::GridRow* drawing = selectedRow->parent() ? selectedRow->parent() : selectedRow;
   const std::string path = drawing->item(m_nColFilePath)->text();
   (void)ActivateOrOpenDwg(m_module, path, 1);
-  cad::Document* document = FindDocumentOf(host, path);
+  cad::Document* document = DocumentOfPath(path);
   if (document) {
     host.documents().activate(document);
     document->lock_for_write();

@@ -34,13 +34,6 @@ constexpr ui::Colour kResetWhite = ui::rgb(255, 255, 255);
 constexpr const char* kStampLayer = "VEVuzAdurozEreZizud";
 constexpr const char* kSignLayer = "TLTUQIAN";
 
-cad::Document* OpenDocumentOf(cad::Host& host, const std::string& path) {
-  for (const auto& document : host.documents().documents())
-    if (EqualNoCase(document->file_name().string(), path))
-      return document.get();
-  return nullptr;
-}
-
 bool FileThere(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::exists(path, ec);
@@ -51,6 +44,16 @@ void SetStampLayers(cad::Document& document, bool on) {
   SetLayerOn(document.database(), kStampLayer, on);
   SetLayerOn(document.database(), kSignLayer, on);
   document.unlock();
+}
+
+// A job's full plot preview of the window; nothing for a frame without a set of the kind.
+template <class Job>
+void PreviewWith(Job job, const PlotSet* set, cad::Point3d lowerLeft, cad::Point3d upperRight) {
+  if (set == nullptr)
+    return;
+  job.m_pPlotSet = set;
+  job.m_nPreview = 1;
+  (void)job.Plot(1, lowerLeft, upperRight);
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ cad::Document* CDlgVantorMultPlot::PrepareDrawing(ui::GridRow* drawing) {
   cad::Host& host = m_module.host;
   const std::string path = drawing->item(m_nColFilePath)->text();
   (void)ActivateOrOpenDwg(m_module, path, 1);
-  cad::Document* document = OpenDocumentOf(host, path);
+  cad::Document* document = DocumentOfPath(path);
   if (document == nullptr)
     return nullptr;
   host.documents().activate(document);
@@ -100,6 +103,21 @@ cad::Document* CDlgVantorMultPlot::PrepareDrawing(ui::GridRow* drawing) {
   host.send_string_to_execute(document, "UCS W\n", false, true);
   document->unlock();
   return document;
+}
+
+cad::Document* CDlgVantorMultPlot::SwitchDrawing(ui::GridRow* row, ui::GridRow** currentDrawing,
+                                                 std::string* currentPath,
+                                                 std::string* currentLayout,
+                                                 cad::Document* current) {
+  ui::GridRow* drawing = row->parent() ? row->parent() : row;
+  if (drawing == *currentDrawing && current != nullptr)
+    return current;
+  if (!currentPath->empty())
+    (void)CloseOpenDwg(m_module, *currentPath);
+  *currentDrawing = drawing;
+  *currentPath = drawing->item(m_nColFilePath)->text();
+  currentLayout->clear();
+  return PrepareDrawing(drawing);
 }
 
 bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
@@ -218,17 +236,9 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
     m_wndGrid.ensure_visible(row);
     if (s.OnlyPrnNotCrDwg != 0 && !NeedsOutput(node))
       continue;
-    ui::GridRow* drawing = row->parent() ? row->parent() : row;
-    if (drawing != currentDrawing || document == nullptr) {
-      if (!currentPath->empty())
-        (void)CloseOpenDwg(m_module, *currentPath);
-      currentDrawing = drawing;
-      *currentPath = drawing->item(m_nColFilePath)->text();
-      document = PrepareDrawing(drawing);
-      currentLayout.clear();
-      if (document == nullptr)
-        continue;
-    }
+    document = SwitchDrawing(row, &currentDrawing, currentPath, &currentLayout, document);
+    if (document == nullptr)
+      continue;
     cad::Point3d lowerLeft, upperRight;
     if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
       continue;
@@ -358,55 +368,30 @@ void CDlgVantorMultPlot::OnPreview() {
     CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
     m_wndGrid.select(row);
     m_wndGrid.ensure_visible(row);
-    ui::GridRow* drawing = row->parent() ? row->parent() : row;
-    if (drawing != currentDrawing || document == nullptr) {
-      if (!currentPath.empty())
-        (void)CloseOpenDwg(m_module, currentPath);
-      currentDrawing = drawing;
-      currentPath = drawing->item(m_nColFilePath)->text();
-      document = PrepareDrawing(drawing);
-      currentLayout.clear();
-      if (document == nullptr)
-        continue;
-    }
+    document = SwitchDrawing(row, &currentDrawing, &currentPath, &currentLayout, document);
+    if (document == nullptr)
+      continue;
     cad::Point3d lowerLeft, upperRight;
     if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
       continue;
     if (IsOutputOn(OutputKind::kPlt) && !node.m_strPlotSet1.empty()) {
       if (!ask("PLT", false))
         break;
-      if (node.m_pPlotSet1) {
-        PltPlotJob job(host, "");
-        job.m_pPlotSet = node.m_pPlotSet1.get();
-        job.m_nPreview = 1;
-        cad::Point3d a = lowerLeft, b = upperRight;
-        (void)job.Plot(1, a, b);
-      }
+      PreviewWith(PltPlotJob(host, ""), node.m_pPlotSet1.get(), lowerLeft, upperRight);
     }
     if (s.ShowBarcode == "1")
       SetStampLayers(*document, false);
     if (IsOutputOn(OutputKind::kDwf) && !node.m_strPlotSet3.empty()) {
       if (!ask("DWF", true))
         break;
-      if (node.m_pPlotSet3) {
-        DwfPlotJob job(host, "");
-        job.m_pPlotSet = node.m_pPlotSet3.get();
-        job.m_nPreview = 1;
-        cad::Point3d a = lowerLeft, b = upperRight;
-        (void)job.Plot(1, a, b);
-      }
+      PreviewWith(DwfPlotJob(host, ""), node.m_pPlotSet3.get(), lowerLeft, upperRight);
     }
     if (IsOutputOn(OutputKind::kPdf) && !node.m_strPlotSet2.empty()) {
       if (!ask("PDF", true))
         break;
-      if (node.m_pPlotSet2) {
-        PdfPlotJob job(host, "");
-        job.m_pPlotSet = node.m_pPlotSet2.get();
-        job.m_strDefPdfDriver = s.DefPdfDriver;
-        job.m_nPreview = 1;
-        cad::Point3d a = lowerLeft, b = upperRight;
-        (void)job.Plot(1, a, b);
-      }
+      PdfPlotJob job(host, "");
+      job.m_strDefPdfDriver = s.DefPdfDriver;
+      PreviewWith(std::move(job), node.m_pPlotSet2.get(), lowerLeft, upperRight);
     }
     if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
       SetStampLayers(*document, true);
