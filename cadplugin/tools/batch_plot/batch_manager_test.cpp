@@ -10,6 +10,7 @@
 #include "platform/cad/test_support.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/win/clipboard_viewers.h"
 
 namespace {
 
@@ -214,6 +215,31 @@ TEST_F(BatchManagerTest, DuplicatesByNameOrByFrameDrawingPath) {
   EXPECT_TRUE(manager.CheckDuplicateFrame(first.m_strFileName, manager.m_wndGrid.IndexOf(rows[0])));
   EXPECT_EQ(second.m_strRepeat, "图幅重复");
   EXPECT_TRUE(first.m_strRepeat.empty());
+}
+
+TEST_F(BatchManagerTest, AClipboardPdfGoesToTheFrameThatWaitsForItOnly) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  CPlotNode& frame = *CDwgGridCtrl::NodeOf(manager.TickedFrameRows()[0]);
+  const fs::path target = folder_ / "target.pdf";
+  manager.m_arrPdfWaitNodes = {&frame};
+  manager.m_arrPdfWaitFiles = {target.string()};
+  auto offer = [&](const fs::path& file) {
+    platform::cad::testing::write_text(file, file.filename().string());
+    ASSERT_TRUE(platform::win::put_files_on_clipboard(platform::win::kNoWindow, {file}).ok());
+  };
+  offer(folder_ / "no_pdf.txt");  // a list without a PDF: the frame still waits
+  EXPECT_EQ(manager.m_arrPdfWaitNodes.size(), 1u);
+  offer(folder_ / "printed.pdf");
+  EXPECT_TRUE(manager.m_arrPdfWaitNodes.empty());
+  EXPECT_EQ(frame.m_strPdfState, "已生成");
+  EXPECT_EQ(frame.m_strOutText2, target.string());
+  EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
+  EXPECT_FALSE(fs::exists(folder_ / "printed.pdf"));
+  // A PDF copied later is no frame's.
+  offer(folder_ / "later.pdf");
+  EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
+  EXPECT_TRUE(fs::exists(folder_ / "later.pdf"));
 }
 
 TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
