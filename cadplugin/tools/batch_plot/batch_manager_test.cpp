@@ -11,6 +11,7 @@
 #include "platform/profile/profile.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clipboard_viewers.h"
+#include "platform/win/messages.h"
 
 namespace {
 
@@ -240,6 +241,25 @@ TEST_F(BatchManagerTest, AClipboardPdfGoesToTheFrameThatWaitsForItOnly) {
   offer(folder_ / "later.pdf");
   EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
   EXPECT_TRUE(fs::exists(folder_ / "later.pdf"));
+}
+
+TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAreOff) {
+  WriteBatchWithCheck();
+  module_->plotCheck.CreatePdf = "0";
+  CDlgVantorMultPlot& manager = Open(true);
+  user_.answer_menu("删除图幅(&D)");
+  auto rightClick = [&] {
+    (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);
+  };
+  manager.m_wndGrid.select(manager.m_wndGrid.row(0));  // a drawing row: no menu
+  rightClick();
+  EXPECT_TRUE(user_.transcript().empty());
+  manager.m_wndGrid.select(manager.TickedFrameRows()[1]);
+  rightClick();
+  ASSERT_EQ(user_.transcript().size(), 1u);
+  EXPECT_EQ(user_.transcript()[0].text,
+            "修改图幅(&E)|删除图幅(&D)|图幅定位(&L)|定位到生成文件夹(&L)...");
+  EXPECT_EQ(manager.m_nodes.size(), 1u);  // the chosen row was deleted
 }
 
 TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
