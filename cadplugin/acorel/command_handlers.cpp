@@ -2,6 +2,7 @@
 
 #include "cadplugin/core/acorel_commands.h"
 #include "cadplugin/tools/batch_plot/vantor_plot_command.h"
+#include "cadplugin/tools/dwg_edit/dwg_edit_commands.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ struct ExternalHandler {
 // One row per command built outside the core, by its name in the table.
 constexpr ExternalHandler kExternalHandlers[] = {
     {"AcorelVantorPlot", &CmdAcorelVantorPlot},
+    {"AcorelDwgEdit", &CmdAcorelDwgEdit},
+    {"AcorelFlowDwgEdit", &CmdAcorelFlowDwgEdit},
 };
 
 }  // namespace
