@@ -1,6 +1,7 @@
 #include "cadplugin/acorel/command_handlers.h"
 
 #include "cadplugin/core/acorel_commands.h"
+#include "cadplugin/tools/batch_plot/vantor_plot_command.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
 #include "cadplugin/tools/dwg_edit/dwg_edit_commands.h"
 
@@ -13,6 +14,7 @@ struct ExternalHandler {
 
 // One row per command built outside the core, by its name in the table.
 constexpr ExternalHandler kExternalHandlers[] = {
+    {"AcorelVantorPlot", &CmdAcorelVantorPlot},
     {"AcorelDwgEdit", &CmdAcorelDwgEdit},
     {"AcorelFlowDwgEdit", &CmdAcorelFlowDwgEdit},
     {"CommandDwgCheck", &CmdCommandDwgCheck},

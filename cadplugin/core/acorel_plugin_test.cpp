@@ -121,8 +121,9 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   for (const cad::Command* command : host_->commands().group("Acorel"))
     rows.emplace_back(command->global_name, command->flags);
   const std::vector<std::pair<std::string, int>> expected = {
-      {"CADOpenDwgFile", 0},  {"AcorelDwgEdit", 1}, {"AcorelFlowDwgEdit", 1},
-      {"CommandDwgCheck", 1}, {"CADShowDC", 0},     {"CADShowHelp", 1}};
+      {"CADOpenDwgFile", 0},    {"AcorelVantorPlot", 1}, {"AcorelDwgEdit", 1},
+      {"AcorelFlowDwgEdit", 1}, {"CommandDwgCheck", 1},  {"CADShowDC", 0},
+      {"CADShowHelp", 1}};
   EXPECT_EQ(rows, expected);
   EXPECT_NE(host_->commands().find("TLDIFFBTT"), nullptr) << "Kelvane beside the plug-in";
   ASSERT_NE(Palette(), win::kNoWindow);

@@ -56,6 +56,7 @@ class CPlotNode {
   std::string m_strTexts;        // every text inside the frame, joined
   std::string m_strUploadState;  // "未上传" or "已上传"
   std::string m_strDwgKey;       // the platform file id of the frame's drawing
+  long m_nFileVer = 0;           // the platform file version of the frame's drawing
   int m_nFileId = 0;
   int m_nResultIndex = 0;   // the frame's number within its drawing's results
   int m_nFrameCount = 0;    // frames listed for the frame's drawing

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -52,11 +53,14 @@ bool get_u32(std::string_view bytes, std::size_t& at, std::uint32_t& value) {
   return true;
 }
 
-std::string encode_store(Hwnd owner, const std::map<Uint, std::string>& data) {
+// The formats are stored in the order they were offered in.
+std::string encode_store(Hwnd owner, const std::map<Uint, std::string>& data,
+                         const std::vector<Uint>& order) {
   std::string out(kStoreMagic, sizeof kStoreMagic);
   put_u32(out, owner);
   put_u32(out, static_cast<std::uint32_t>(data.size()));
-  for (const auto& [format, bytes] : data) {
+  for (Uint format : order) {
+    const std::string& bytes = data.at(format);
     put_u32(out, format);
     put_u32(out, static_cast<std::uint32_t>(bytes.size()));
     out += bytes;
@@ -64,7 +68,8 @@ std::string encode_store(Hwnd owner, const std::map<Uint, std::string>& data) {
   return out;
 }
 
-Result<void> decode_store(std::string_view bytes, Hwnd& owner, std::map<Uint, std::string>& data) {
+Result<void> decode_store(std::string_view bytes, Hwnd& owner, std::map<Uint, std::string>& data,
+                          std::vector<Uint>& order) {
   if (bytes.empty())
     return Success{};  // nothing was ever copied
   const Error damaged = clipboard_error("the clipboard store is damaged");
@@ -81,6 +86,8 @@ Result<void> decode_store(std::string_view bytes, Hwnd& owner, std::map<Uint, st
     if (!get_u32(bytes, at, format) || !get_u32(bytes, at, size) ||
         size > kMaxClipboardFormatBytes || bytes.size() - at < size)
       return damaged;
+    if (data.count(format) == 0)
+      order.push_back(format);
     data[format] = std::string(bytes.substr(at, size));
     at += size;
   }
@@ -152,7 +159,8 @@ Result<Clipboard> Clipboard::open(Hwnd owner) {
   clipboard.opener_ = owner;
   auto stored = fs::read_whole_file(store_path());
   if (stored.ok()) {
-    auto decoded = decode_store(stored.value(), clipboard.owner_, clipboard.data_);
+    auto decoded =
+        decode_store(stored.value(), clipboard.owner_, clipboard.data_, clipboard.order_);
     if (!decoded.ok())
       return decoded.error();
   } else if (std::filesystem::exists(store_path())) {
@@ -169,6 +177,7 @@ Clipboard& Clipboard::operator=(Clipboard&& other) noexcept {
     opener_ = other.opener_;
     owner_ = other.owner_;
     data_ = std::move(other.data_);
+    order_ = std::move(other.order_);
     changed_ = other.changed_;
   }
   return *this;
@@ -181,13 +190,25 @@ Clipboard::~Clipboard() {
 
 void Clipboard::empty() {
   data_.clear();
+  order_.clear();
   owner_ = opener_;
   changed_ = true;
 }
 
 void Clipboard::set_data(Uint format, std::string bytes) {
+  if (data_.count(format) == 0)
+    order_.push_back(format);
   data_[format] = std::move(bytes);
   changed_ = true;
+}
+
+int Clipboard::priority_format(std::span<const Uint> wanted) const {
+  if (order_.empty())
+    return 0;
+  for (Uint format : order_)
+    if (std::find(wanted.begin(), wanted.end(), format) != wanted.end())
+      return static_cast<int>(format);
+  return -1;
 }
 
 std::optional<std::string> Clipboard::get_data(Uint format) const {
@@ -203,7 +224,7 @@ Result<void> Clipboard::close() {
   Result<void> written = Success{};
   const bool changed = changed_;
   if (changed) {
-    written = fs::write_whole_file_atomically(store_path(), encode_store(owner_, data_));
+    written = fs::write_whole_file_atomically(store_path(), encode_store(owner_, data_, order_));
     if (written.ok())
       detail::count_clipboard_change();
   }

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 namespace platform::win {
 
 // Standard formats (Windows numbers).
+inline constexpr Uint CF_TEXT = 1;
 inline constexpr Uint CF_UNICODETEXT = 13;
 inline constexpr Uint CF_HDROP = 15;
 // The first number RegisterClipboardFormat hands out.
@@ -56,6 +58,12 @@ class Clipboard {
   void set_data(Uint format, std::string bytes);
   // GetClipboardData: nullopt when the clipboard holds no such format.
   std::optional<std::string> get_data(Uint format) const;
+  // EnumClipboardFormats: the formats in the order they were offered in (a format set
+  // again keeps its place).
+  const std::vector<Uint>& formats() const { return order_; }
+  // GetPriorityClipboardFormat: of the offered formats, the first (in offer order) that
+  // `wanted` lists; 0 for an empty clipboard, -1 when it holds none of them.
+  int priority_format(std::span<const Uint> wanted) const;
   // The window that last emptied it (GetClipboardOwner).
   Hwnd owner() const { return owner_; }
 
@@ -70,6 +78,7 @@ class Clipboard {
   Hwnd opener_ = kNoWindow;
   Hwnd owner_ = kNoWindow;
   std::map<Uint, std::string> data_;
+  std::vector<Uint> order_;
   bool changed_ = false;
 };
 

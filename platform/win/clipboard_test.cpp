@@ -57,6 +57,40 @@ TEST(ClipboardTest, OneHolderAtATimeAndTheDataOutlivesIt) {
   EXPECT_EQ(fourth.value().owner(), 8u);
 }
 
+TEST(ClipboardTest, PriorityFollowsTheOrderFormatsWereOfferedIn) {
+  testing::TestDesktop desktop;
+  const Uint fileListFirst[] = {CF_HDROP, CF_TEXT};
+  struct Case {
+    const char* what;
+    std::vector<Uint> offered;
+    int priority;
+  };
+  const Case cases[] = {
+      {"a file list, then its names as text", {CF_HDROP, CF_TEXT}, static_cast<int>(CF_HDROP)},
+      {"text, then a file list", {CF_TEXT, CF_HDROP}, static_cast<int>(CF_TEXT)},
+      {"a file list set again keeps its place",
+       {CF_TEXT, CF_HDROP, CF_TEXT},
+       static_cast<int>(CF_TEXT)},
+      {"none of the wanted formats", {CF_UNICODETEXT}, -1},
+      {"nothing", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto writer = Clipboard::open(7);
+      ASSERT_TRUE(writer.ok());
+      writer.value().empty();
+      for (Uint format : c.offered)
+        writer.value().set_data(format, "x");
+      ASSERT_TRUE(writer.value().close().ok());
+    }
+    // Read back by another holder: the order is kept in the store.
+    auto reader = Clipboard::open(8);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(reader.value().priority_format(fileListFirst), c.priority);
+  }
+}
+
 TEST(ClipboardTest, DamagedStoreIsAnErrorNotAnEmptyClipboard) {
   testing::TestDesktop desktop;
   std::ofstream(platform::fs::desktop_folder() / "clipboard.data", std::ios::binary)

@@ -19,7 +19,7 @@ void Static::on_paint(Canvas& canvas) {
     return;
   }
   canvas.select_font(font());
-  canvas.set_text_colour(visual_manager().colours().text);
+  canvas.set_text_colour(text_colour_.value_or(visual_manager().colours().text));
   Uint align = (style() & 0x3) == SS_CENTER  ? DT_CENTER
                : (style() & 0x3) == SS_RIGHT ? DT_RIGHT
                                              : DT_LEFT;

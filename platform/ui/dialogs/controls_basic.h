@@ -13,6 +13,8 @@ class Static : public Control {
  public:
   void set_bitmap(Image bitmap);
   const Image& bitmap() const { return bitmap_; }
+  // The kit static's own text colour; by default the visual manager's.
+  void set_text_colour(Colour colour) { text_colour_ = colour; }
   void on_paint(Canvas& canvas) override;
 
  protected:
@@ -20,6 +22,7 @@ class Static : public Control {
 
  private:
   Image bitmap_;
+  std::optional<Colour> text_colour_;
 };
 
 // Single- or multi-line edit (ES_MULTILINE, ES_READONLY, ES_PASSWORD, ES_NUMBER).

@@ -15,6 +15,16 @@ constexpr int kTabPaddingPx = 12;
 // ComboBox
 
 int ComboBox::add_string(std::string text) {
+  if (style() & CBS_SORT) {
+    // Sorted lists take the item before the first that compares greater, as CB_ADDSTRING.
+    auto at = std::upper_bound(items_.begin(), items_.end(), text);
+    const int index = static_cast<int>(at - items_.begin());
+    items_.insert(at, std::move(text));
+    if (selected_ >= index)
+      ++selected_;
+    invalidate();
+    return index;
+  }
   items_.push_back(std::move(text));
   invalidate();
   return count() - 1;

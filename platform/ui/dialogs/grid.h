@@ -57,6 +57,9 @@ class Grid : public Control {
   virtual std::unique_ptr<GridRow> create_row(int columns);
   GridRow* add_row(std::unique_ptr<GridRow> row);
   void remove_all();
+  // RemoveRow: takes the row and its sub-rows out of the grid (grid_remove_row.cpp); a row
+  // of another grid is left alone. The selection and an edit inside it end.
+  void remove_row(GridRow* row);
   int row_count() const { return static_cast<int>(rows_.size()); }
   GridRow* row(int index) const;
   // The rows as shown, top to bottom: sub-rows of expanded rows included.

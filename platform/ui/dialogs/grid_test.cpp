@@ -104,6 +104,20 @@ struct KeyCase {
   const char* cell;  // text of (selected row, start column) afterwards, nullptr: not read
 };
 
+TEST_F(GridTest, RemovedRowsTakeTheirSubRowsAndTheSelectionWithThem) {
+  grid_.select(a2_, 0);
+  grid_.remove_row(a2_);  // a sub-row
+  EXPECT_EQ(a_->sub_rows().size(), 1u);
+  EXPECT_EQ(grid_.selected_row(), nullptr);
+  grid_.select(b_, 0);
+  grid_.remove_row(a_);  // a top row with its remaining sub-row
+  ASSERT_EQ(grid_.row_count(), 2);
+  EXPECT_EQ(grid_.row(0), b_);
+  EXPECT_EQ(grid_.selected_row(), b_);  // another row's selection stays
+  grid_.remove_row(nullptr);
+  EXPECT_EQ(grid_.shown_rows().size(), 2u);
+}
+
 TEST_F(GridTest, KeyTable) {
   const KeyCase cases[] = {
       {"down walks into sub-rows", 0, {{VK_DOWN}, {VK_DOWN}}, 2, false, 0, false, nullptr},

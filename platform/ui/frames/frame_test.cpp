@@ -106,6 +106,22 @@ TEST_F(FrameTest, DesktopAlertLinkPostsItsCommandAndClosesByItself) {
   EXPECT_EQ(win::find_window(std::string_view(kDesktopAlertClass), std::nullopt), kNoWindow);
 }
 
+TEST(MenuTest, ItemsAreRemovedByCommandAnywhereAndKeepTheirPictures) {
+  Menu sub;
+  sub.append(21, "内").append(22, "外");
+  Menu menu;
+  menu.append(1, "一").append_separator().append_popup("子菜单", std::move(sub));
+  EXPECT_TRUE(menu.set_item_bitmap(22, 39338));
+  EXPECT_EQ(menu.find(22)->bitmap_id, 39338);
+  EXPECT_TRUE(menu.remove(21));
+  EXPECT_EQ(menu.find(21), nullptr);
+  EXPECT_NE(menu.find(22), nullptr);
+  EXPECT_TRUE(menu.remove(1));
+  EXPECT_FALSE(menu.remove(1));
+  EXPECT_FALSE(menu.set_item_bitmap(99, 1));
+  EXPECT_EQ(menu.items().size(), 2u);  // the separator and the sub-menu stay
+}
+
 TEST_F(FrameTest, PopupMenuGoesToTheUserAndMenuCommandsToTheFrame) {
   ScriptedUser user;
   ScopedUser installed(&user);

@@ -16,6 +16,7 @@ struct MenuItem {
   bool separator = false;
   bool enabled = true;
   bool checked = false;
+  int bitmap_id = 0;  // the item's picture (a bitmap resource); 0 for none
   std::vector<MenuItem> submenu;
 };
 
@@ -29,6 +30,11 @@ class Menu {
   const MenuItem* find(int id) const;
   bool enable(int id, bool enabled);
   bool check(int id, bool checked);
+  // RemoveMenu by command: the item with this id anywhere in the menu (menu_edit.cpp);
+  // false when there is none.
+  bool remove(int id);
+  // SetMenuItemBitmaps: the picture shown beside the item, for both check states.
+  bool set_item_bitmap(int id, int bitmap_id);
   const std::vector<MenuItem>& items() const { return items_; }
   bool empty() const { return items_.empty(); }
 

@@ -205,6 +205,7 @@ inline constexpr Uint SS_BITMAP = 0xE;
 inline constexpr Uint SS_NOTIFY = 0x100;
 inline constexpr Uint CBS_DROPDOWN = 0x2;
 inline constexpr Uint CBS_DROPDOWNLIST = 0x3;
+inline constexpr Uint CBS_SORT = 0x100;  // items are kept in text order
 inline constexpr Uint LVS_REPORT = 0x1;
 inline constexpr Uint LVS_EX_CHECKBOXES = 0x4;
 inline constexpr Uint SBS_VERT = 0x1;

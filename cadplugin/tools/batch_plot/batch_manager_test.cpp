@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "platform/cad/test_support.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/win/clipboard_viewers.h"
+#include "platform/win/messages.h"
+
+namespace {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+namespace profile = platform::profile;
+
+class BatchManagerTest : public acorel::testing::CoreHostFixture {
+ protected:
+  void SetUp() override {
+    CoreHostFixture::SetUp();
+    CPlotCheckSettings& s = module_->plotCheck;
+    s.CreatePdf = "1";
+    s.bCreatePdf = true;
+    s.CreatePlt = s.CreateDwf = s.CreateDwg = "0";
+    s.CreatePageNum = s.CreatePageSize = "1";
+    s.FileNameTemplet = "{DrawCode} {DrawName}";
+    folder_ = GetAppDataFolder();
+    cmd_ = folder_ / kCmdDataFileName;
+    results_ = folder_ / kResultDataFileName;
+  }
+  void TearDown() override {
+    manager_.reset();
+    module_->plotManager.reset();
+    FreeClosedVantorMultPlot();
+    CoreHostFixture::TearDown();
+  }
+  void Write(const fs::path& file, const char* section, const std::string& key,
+             const std::string& value) {
+    ASSERT_TRUE(profile::write_string(file, section, key, value).ok());
+  }
+  // One drawing of file id 11 whose check found two frames.
+  void WriteBatchWithCheck() {
+    Write(cmd_, "CmdData", "FileCount", "1");
+    Write(cmd_, "CmdData", "FN1", "a.dwg");
+    Write(cmd_, "CmdData", "LF1", (folder_ / "a.dwg").string());
+    Write(cmd_, "CmdData", "FD1", "11");
+    Write(cmd_, "CmdData", "FV1", "3");
+    Write(results_, "FDwg11", "FCount", "2");
+    for (int k = 0; k < 2; ++k) {
+      const std::string n = std::to_string(k);
+      Write(results_, "FDwg11", "DN" + n, "平面图" + n);
+      Write(results_, "FDwg11", "DC" + n, "A-0" + n);
+      Write(results_, "FDwg11", "ED" + n, "0,0,841,594");
+    }
+  }
+  // The manager as the command makes it, owned by the module's slot.
+  CDlgVantorMultPlot& Open(bool withCheck) {
+    auto owned = std::make_unique<CDlgVantorMultPlot>(*module_, ui::kNoWindow);
+    CDlgVantorMultPlot& manager = *owned;
+    module_->plotManager = std::move(owned);
+    manager.m_bWithCheckResults = withCheck ? 1 : 0;
+    EXPECT_TRUE(manager.create_modeless().ok());
+    manager.InitManager();
+    return manager;
+  }
+  // Every frame's PDF made, as a run leaves it.
+  void MarkPdfsMade(CDlgVantorMultPlot& manager) {
+    for (ui::GridRow* row : manager.TickedFrameRows()) {
+      CPlotNode* node = CDwgGridCtrl::NodeOf(row);
+      node->m_strPdfState = "已生成";
+      node->m_strOutText2 = (folder_ / (node->m_strFileName + ".pdf")).string();
+      platform::cad::testing::write_text(node->m_strOutText2, "%PDF");
+    }
+  }
+
+  ui::ScriptedUser user_;
+  ui::ScopedUser scoped_{&user_};
+  fs::path folder_, cmd_, results_;
+  std::unique_ptr<CDlgVantorMultPlot> manager_;
+};
+
+TEST_F(BatchManagerTest, ColumnsFollowTheOutputSettings) {
+  struct Case {
+    const char* plt;
+    const char* pageSize;
+    bool foldA1, pageSizeColumn;
+  };
+  const Case cases[] = {{"1", "0", true, false}, {"1", "1", false, true}, {"0", "0", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CreatePlt ") + c.plt + " CreatePageSize " + c.pageSize);
+    module_->plotCheck.CreatePlt = c.plt;
+    module_->plotCheck.CreatePageSize = c.pageSize;
+    module_->plotCheck.ShowSplitFile = "0";
+    CDlgVantorMultPlot& manager = Open(false);
+    std::vector<std::string> titles;
+    for (int i = 0; i < manager.m_wndGrid.column_count(); ++i)
+      titles.push_back(manager.m_wndGrid.column(i).title);
+    auto has = [&](const char* title) {
+      return std::find(titles.begin(), titles.end(), title) != titles.end();
+    };
+    EXPECT_EQ(has("折A1幅面"), c.foldA1);
+    EXPECT_EQ(has("图幅"), c.pageSizeColumn);
+    EXPECT_EQ(has("PLT"), std::string(c.plt) == "1");
+    // Present columns take consecutive indexes; the path column exists but is hidden.
+    EXPECT_EQ(manager.m_nColFileName, 0);
+    EXPECT_EQ(manager.m_nColSelect, 1);
+    EXPECT_EQ(manager.m_nColWarning, manager.m_wndGrid.column_count() - 1);
+    EXPECT_TRUE(manager.m_wndGrid.column(manager.m_nColFilePath).hidden);
+    module_->plotManager.reset();
+  }
+}
+
+TEST_F(BatchManagerTest, CheckResultsGiveFrameRowsUnderTheirDrawing) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  ASSERT_EQ(manager.m_wndGrid.row_count(), 1);
+  const std::vector<ui::GridRow*> frames = manager.TickedFrameRows();
+  ASSERT_EQ(frames.size(), 2u);
+  const CPlotNode& second = *CDwgGridCtrl::NodeOf(frames[1]);
+  EXPECT_EQ(second.m_strFileName, "A-01 平面图1");
+  EXPECT_EQ(second.m_nResultIndex, 1);
+  EXPECT_EQ(second.m_strDwgKey, "11");
+  EXPECT_EQ(second.m_nFileVer, 3);
+  EXPECT_EQ(second.m_strExtents, "841.0000,594.0000,0.0000,0.0000,841.0000,594.0000");
+  // Both files stay for the client.
+  EXPECT_TRUE(fs::exists(cmd_));
+  EXPECT_TRUE(fs::exists(results_));
+}
+
+TEST_F(BatchManagerTest, OnlyFramesOfTheCheckGetTheirKeysWritten) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  // A frame the manager found itself carries index 0, as the check's first frame does.
+  CFoundFrame found{"B-09", "立面图", "", 0, 0, 420, 297};
+  std::unique_ptr<CPlotNode> node = manager.CreateNode(found);
+  node->m_strDwgKey = "11";
+  manager.AddFrameRow(manager.m_wndGrid.row(0), std::move(node));
+  MarkPdfsMade(manager);
+  manager.OnSaveUpload();
+  EXPECT_EQ(profile::get_string(results_, "FDwg11", "DWG0", "", 2048), "A-00 平面图0");
+  EXPECT_EQ(profile::get_string(results_, "FDwg11", "DWG1", "", 2048), "A-01 平面图1");
+  EXPECT_EQ(profile::get_string(results_, "FDwg11", "TKS1", "", 2048), "0.00000");
+  EXPECT_EQ(profile::get_string(results_, "FDwg11", "BCD1", "-", 2048), "");
+  EXPECT_EQ(profile::get_string(results_, "FDwg11", "PDF0", "", 2048),
+            (folder_ / "A-00 平面图0.pdf").string());
+  EXPECT_EQ(VantorMultPlot(), nullptr);  // closed
+  EXPECT_EQ(module_->plotManager, nullptr);
+}
+
+TEST_F(BatchManagerTest, ARefusedResultWriteIsToldAndKeepsTheManager) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  MarkPdfsMade(manager);
+  ASSERT_EQ(::chmod(results_.c_str(), 0444), 0);
+  manager.OnSaveUpload();
+  ASSERT_EQ(::chmod(results_.c_str(), 0644), 0);
+  bool told = false;
+  for (const std::string& line : user_.message_lines())
+    told = told || line.find("无法写入结果文件") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(VantorMultPlot(), &manager);
+}
+
+TEST_F(BatchManagerTest, SavingNeedsEveryOutputThatIsOn) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  manager.OnSaveUpload();
+  ASSERT_FALSE(user_.message_lines().empty());
+  EXPECT_NE(user_.message_lines().back().find("图纸【A-00 平面图0】未生成PDF文件，不能保存."),
+            std::string::npos);
+  EXPECT_EQ(VantorMultPlot(), &manager);
+  EXPECT_EQ(profile::get_string(results_, "FDwg11", "PDF0", "none", 2048), "none");
+}
+
+TEST_F(BatchManagerTest, ClosingAsksOnlyWhenRowsExist) {
+  Write(cmd_, "CmdData", "FileCount", "0");
+  CDlgVantorMultPlot& empty = Open(false);
+  empty.OnExit();
+  EXPECT_TRUE(user_.message_lines().empty());
+  EXPECT_EQ(VantorMultPlot(), nullptr);
+  FreeClosedVantorMultPlot();
+
+  user_.answer(kCloseQuestion, ui::IDNO);
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  manager.OnExit();
+  EXPECT_EQ(VantorMultPlot(), &manager);
+  manager.m_bBusy = 1;  // a run: closing is turned away without a question
+  manager.OnExit();
+  EXPECT_EQ(user_.message_lines().size(), 1u);
+  manager.m_bBusy = 0;
+  ui::ScriptedUser yes;
+  yes.answer(kCloseQuestion, ui::IDYES);
+  ui::ScopedUser answeringYes(&yes);
+  manager.OnExit();
+  EXPECT_EQ(VantorMultPlot(), nullptr);
+}
+
+TEST_F(BatchManagerTest, DuplicatesByNameOrByFrameDrawingPath) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
+  CPlotNode& first = *CDwgGridCtrl::NodeOf(rows[0]);
+  CPlotNode& second = *CDwgGridCtrl::NodeOf(rows[1]);
+  EXPECT_FALSE(
+      manager.CheckDuplicateFrame(first.m_strFileName, manager.m_wndGrid.IndexOf(rows[0])));
+  // An edit renamed the second frame but its drawing path is the first one's, in other case.
+  second.m_strOutDwgPath = first.m_strOutDwgPath;
+  for (char& c : second.m_strOutDwgPath)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(manager.CheckDuplicateFrame(first.m_strFileName, manager.m_wndGrid.IndexOf(rows[0])));
+  EXPECT_EQ(second.m_strRepeat, "图幅重复");
+  EXPECT_TRUE(first.m_strRepeat.empty());
+}
+
+TEST_F(BatchManagerTest, AClipboardPdfGoesToTheFrameThatWaitsForItOnly) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  CPlotNode& frame = *CDwgGridCtrl::NodeOf(manager.TickedFrameRows()[0]);
+  const fs::path target = folder_ / "target.pdf";
+  manager.m_arrPdfWaitNodes = {&frame};
+  manager.m_arrPdfWaitFiles = {target.string()};
+  auto offer = [&](const fs::path& file) {
+    platform::cad::testing::write_text(file, file.filename().string());
+    ASSERT_TRUE(platform::win::put_files_on_clipboard(platform::win::kNoWindow, {file}).ok());
+  };
+  offer(folder_ / "no_pdf.txt");  // a list without a PDF: the frame still waits
+  EXPECT_EQ(manager.m_arrPdfWaitNodes.size(), 1u);
+  offer(folder_ / "printed.pdf");
+  EXPECT_TRUE(manager.m_arrPdfWaitNodes.empty());
+  EXPECT_EQ(frame.m_strPdfState, "已生成");
+  EXPECT_EQ(frame.m_strOutText2, target.string());
+  EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
+  EXPECT_FALSE(fs::exists(folder_ / "printed.pdf"));
+  // A PDF copied later is no frame's.
+  offer(folder_ / "later.pdf");
+  EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
+  EXPECT_TRUE(fs::exists(folder_ / "later.pdf"));
+}
+
+TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAreOff) {
+  WriteBatchWithCheck();
+  module_->plotCheck.CreatePdf = "0";
+  CDlgVantorMultPlot& manager = Open(true);
+  user_.answer_menu("删除图幅(&D)");
+  auto rightClick = [&] {
+    (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);
+  };
+  manager.m_wndGrid.select(manager.m_wndGrid.row(0));  // a drawing row: no menu
+  rightClick();
+  EXPECT_TRUE(user_.transcript().empty());
+  manager.m_wndGrid.select(manager.TickedFrameRows()[1]);
+  rightClick();
+  ASSERT_EQ(user_.transcript().size(), 1u);
+  EXPECT_EQ(user_.transcript()[0].text,
+            "修改图幅(&E)|删除图幅(&D)|图幅定位(&L)|定位到生成文件夹(&L)...");
+  EXPECT_EQ(manager.m_nodes.size(), 1u);  // the chosen row was deleted
+}
+
+TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  ASSERT_EQ(manager.m_nodes.size(), 2u);
+  manager.DeleteRow(2);  // the second frame row
+  EXPECT_EQ(manager.m_nodes.size(), 1u);
+  EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 2u);
+  manager.DeleteRow(9);  // beyond the rows: nothing
+  manager.RemoveFrameRows(manager.m_wndGrid.row(0));
+  EXPECT_TRUE(manager.m_nodes.empty());
+  EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,443 @@
+// The plot run ("图纸打印"), the preview ("效果预览") and the PDFs a PDF printer hands over
+// through the clipboard.
+#include <filesystem>
+#include <system_error>
+
+#include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/cad_database.h"
+#include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/view_text.h"
+#include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "cadplugin/tools/batch_plot/set_validation.h"
+#include "cadplugin/tools/frame_window.h"
+#include "cadplugin/tools/plot_jobs/plot_jobs.h"
+#include "platform/cad/host/documents.h"
+#include "platform/cad/host/editor.h"
+#include "platform/cad/host/layouts.h"
+#include "platform/cad/plot/plot_service.h"
+#include "platform/fs/file_ops.h"
+#include "platform/text/format.h"
+#include "platform/win/clipboard.h"
+#include "platform/win/clipboard_viewers.h"
+
+namespace ui = platform::ui;
+namespace cad = platform::cad;
+namespace win = platform::win;
+
+namespace {
+
+constexpr ui::Colour kDoneGreen = ui::rgb(113, 227, 147);
+constexpr ui::Colour kFailedRed = ui::rgb(255, 0, 0);
+constexpr ui::Colour kResetWhite = ui::rgb(255, 255, 255);
+constexpr const char* kStampLayer = "VEVuzAdurozEreZizud";
+constexpr const char* kSignLayer = "TLTUQIAN";
+
+bool FileThere(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+void SetStampLayers(cad::Document& document, bool on) {
+  document.lock_for_write();
+  SetLayerOn(document.database(), kStampLayer, on);
+  SetLayerOn(document.database(), kSignLayer, on);
+  document.unlock();
+}
+
+// A job's full plot preview of the window; nothing for a frame without a set of the kind.
+template <class Job>
+void PreviewWith(Job job, const PlotSet* set, cad::Point3d lowerLeft, cad::Point3d upperRight) {
+  if (set == nullptr)
+    return;
+  job.m_pPlotSet = set;
+  job.m_nPreview = 1;
+  (void)job.Plot(1, lowerLeft, upperRight);
+}
+
+}  // namespace
+
+void CDlgVantorMultPlot::SetStateCell(ui::GridRow* row, int column, const char* state,
+                                      ui::Colour colour) {
+  if (column < 0 || column >= row->item_count())
+    return;
+  row->item(column)->set_text(state);
+  row->item(column)->set_colours(colour, ui::kDefaultColour);
+  m_wndGrid.invalidate();
+}
+
+bool CDlgVantorMultPlot::ValidateForRun(const std::vector<ui::GridRow*>& rows) {
+  cad::Host& host = m_module.host;
+  cad::plot::PlotSettingsValidator& validator = host.plot_service().validator();
+  const std::vector<std::string> devices = GetPlotDeviceNames(validator);
+  const CPlotKindsOn on{IsOutputOn(OutputKind::kPlt), IsOutputOn(OutputKind::kPdf),
+                        IsOutputOn(OutputKind::kDwf)};
+  for (ui::GridRow* row : rows) {
+    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    const std::string message = ValidateFrameSets(node, on, devices, Settings().DefPdfDriver);
+    if (!message.empty()) {
+      ShowInfoMsg(message);
+      return false;
+    }
+    PlotSet* sets[] = {on.plt ? node.m_pPlotSet1.get() : nullptr,
+                       on.pdf ? node.m_pPlotSet2.get() : nullptr,
+                       on.dwf ? node.m_pPlotSet3.get() : nullptr};
+    for (PlotSet* set : sets)
+      if (set)
+        ResolveCanonicalMediaName(m_plotSettings, validator, Settings().T0_BlockName, *set);
+  }
+  return true;
+}
+
+cad::Document* CDlgVantorMultPlot::PrepareDrawing(ui::GridRow* drawing) {
+  cad::Host& host = m_module.host;
+  const std::string path = drawing->item(m_nColFilePath)->text();
+  (void)ActivateOrOpenDwg(m_module, path, 1);
+  cad::Document* document = DocumentOfPath(path);
+  if (document == nullptr)
+    return nullptr;
+  host.documents().activate(document);
+  document->lock_for_write();
+  SetLayerOn(document->database(), "SYN_TK", true);
+  host.send_string_to_execute(document, "UCS W\n", false, true);
+  document->unlock();
+  return document;
+}
+
+cad::Document* CDlgVantorMultPlot::SwitchDrawing(ui::GridRow* row, ui::GridRow** currentDrawing,
+                                                 std::string* currentPath,
+                                                 std::string* currentLayout,
+                                                 cad::Document* current) {
+  ui::GridRow* drawing = row->parent() ? row->parent() : row;
+  if (drawing == *currentDrawing && current != nullptr)
+    return current;
+  if (!currentPath->empty())
+    (void)CloseOpenDwg(m_module, *currentPath);
+  *currentDrawing = drawing;
+  *currentPath = drawing->item(m_nColFilePath)->text();
+  currentLayout->clear();
+  return PrepareDrawing(drawing);
+}
+
+bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
+                                         std::string* currentLayout, cad::Point3d* lowerLeft,
+                                         cad::Point3d* upperRight) {
+  cad::Host& host = m_module.host;
+  if (!ParseExtents(node.m_strExtents, lowerLeft, upperRight))
+    return false;
+  if (node.m_strLayout != *currentLayout) {
+    document.lock_for_write();
+    (void)host.layouts().set_current_layout(document, node.m_strLayout);
+    document.unlock();
+    *currentLayout = node.m_strLayout;
+  }
+  ZoomToWindow(host, lowerLeft->x, lowerLeft->y, upperRight->x, upperRight->y);
+  if (m_bSetLtScale)
+    (void)host.set_variable("LTSCALE", platform::text::format("%g", m_dLtScale));
+  return true;
+}
+
+bool CDlgVantorMultPlot::NeedsOutput(const CPlotNode& node) const {
+  return (IsOutputOn(OutputKind::kPdf) && node.m_strPdfState != kStateMade) ||
+         (IsOutputOn(OutputKind::kDwf) && node.m_strDwfState != kStateMade) ||
+         (IsOutputOn(OutputKind::kPlt) && node.m_strPltState != kStateMade);
+}
+
+void CDlgVantorMultPlot::DropPdfWait(const CPlotNode* node) {
+  for (size_t i = 0; i < m_arrPdfWaitNodes.size();) {
+    if (m_arrPdfWaitNodes[i] == node) {
+      m_arrPdfWaitNodes.erase(m_arrPdfWaitNodes.begin() + static_cast<long>(i));
+      m_arrPdfWaitFiles.erase(m_arrPdfWaitFiles.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void CDlgVantorMultPlot::OnPlot() {
+  if (m_bBusy)
+    return;
+  cad::Host& host = m_module.host;
+  const CPlotCheckSettings& s = Settings();
+  std::vector<ui::GridRow*> plotList;
+  for (ui::GridRow* row : TickedFrameRows()) {
+    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    if (CheckDuplicateFrame(node.m_strFileName, m_wndGrid.IndexOf(row))) {
+      row->item(m_nColFileName)->set_colours(kFailedRed, ui::kDefaultColour);
+      ShowInfoMsg(
+          platform::text::format("图幅[ %s ]重复，请修改之后再重试！", node.m_strFileName.c_str()));
+      return;
+    }
+    node.m_strRepeat.clear();
+    row->item(m_nColFileName)->set_colours(kResetWhite, ui::kDefaultColour);
+    plotList.push_back(row);
+  }
+  if (plotList.empty()) {
+    ShowInfoMsgRes(39030);
+    return;
+  }
+  (void)EnsureDocument(host);
+  if (!ValidateForRun(plotList))
+    return;
+  int count = 0;
+  for (ui::GridRow* row : plotList) {
+    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    if (node.m_strDrawName.empty() && node.m_strDrawCode.empty()) {
+      ShowInfoMsg("图纸名称或者图纸编号不能同时为空！");
+      m_wndGrid.select(row);
+      return;
+    }
+    node.m_strBarcode.clear();
+    if (s.OnlyPrnNotCrDwg == 0 || NeedsOutput(node))
+      ++count;
+  }
+  if (count == 0) {
+    if (ShowMsgBox("所选图幅已经打印完成，是否重新打印？", ui::MB_YESNO | ui::MB_ICONQUESTION) !=
+        ui::IDYES)
+      return;
+    for (ui::GridRow* row : plotList) {
+      CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+      node.m_strPdfState.clear();
+      node.m_strDwfState.clear();
+      node.m_strPltState.clear();
+      if (IsOutputOn(OutputKind::kPdf))
+        SetStateCell(row, m_nColPdf, kStateNotMade, kResetWhite);
+      if (IsOutputOn(OutputKind::kDwf))
+        SetStateCell(row, m_nColDwf, kStateNotMade, kResetWhite);
+      if (IsOutputOn(OutputKind::kPlt))
+        SetStateCell(row, m_nColPlt, kStateNotMade, kResetWhite);
+    }
+  }
+  m_arrPdfWaitNodes.clear();
+  m_arrPdfWaitFiles.clear();
+  m_bBusy = 1;
+  bool produced = false;
+  std::string currentPath;
+  RunFrames(plotList, &currentPath, &produced);
+  if (!currentPath.empty())
+    (void)CloseOpenDwg(m_module, currentPath);
+  (void)EnsureDocument(host);
+  if (produced)
+    ShowInfoMsg(m_strShowBtnSave == "1" ? "操作完成！请保存并上传文件." : "打印完成！");
+  m_bBusy = 0;
+}
+
+void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
+                                   std::string* currentPath, bool* produced) {
+  cad::Host& host = m_module.host;
+  const CPlotCheckSettings& s = Settings();
+  cad::Document* document = nullptr;
+  ui::GridRow* currentDrawing = nullptr;
+  std::string currentLayout;
+  for (ui::GridRow* row : plotList) {
+    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    m_wndGrid.select(row);
+    m_wndGrid.ensure_visible(row);
+    if (s.OnlyPrnNotCrDwg != 0 && !NeedsOutput(node))
+      continue;
+    document = SwitchDrawing(row, &currentDrawing, currentPath, &currentLayout, document);
+    if (document == nullptr)
+      continue;
+    cad::Point3d lowerLeft, upperRight;
+    if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
+      continue;
+    if (s.ShowBarcode == "1")
+      SetStampLayers(*document, false);
+    bool paperTaken = false;
+    auto takePaper = [&](double width, double height, double scale) {
+      if (paperTaken)
+        return;
+      paperTaken = true;
+      node.m_strExtentsCopy =
+          platform::text::format("%.4f,%.4f,%s", width, height, node.m_strExtents.c_str());
+      node.m_dScale = scale;
+    };
+    auto missingSet = [&](const std::string& name) {
+      ShowInfoMsg(platform::text::format("[%s]找不到或被删除！", name.c_str()));
+      m_wndGrid.select(row);
+    };
+    if (IsOutputOn(OutputKind::kPdf) && !node.m_strPlotSet2.empty()) {
+      const std::string out = OutputFileOf(node.m_strOutDwgPath, "pdf");
+      if (!node.m_pPlotSet2)
+        return missingSet(node.m_strPlotSet2);
+      m_arrPdfWaitNodes.push_back(&node);
+      m_arrPdfWaitFiles.push_back(out);
+      PdfPlotJob job(host, out);
+      job.m_pPlotSet = node.m_pPlotSet2.get();
+      job.m_strDefPdfDriver = s.DefPdfDriver;
+      cad::Point3d a = lowerLeft, b = upperRight;
+      if (!job.Plot(1, a, b)) {
+        DropPdfWait(&node);
+        SetStateCell(row, m_nColPdf, kStateCancelled, kFailedRed);
+        return;
+      }
+      // A PDF already at its target needs no clipboard hand-over: a later list on the
+      // clipboard must not be moved over it.
+      if (FileThere(job.m_strOutPath))
+        DropPdfWait(&node);
+      node.m_strPdfState = kStateMade;
+      node.m_strOutText2 = job.m_strOutPath;
+      SetStateCell(row, m_nColPdf, kStateMade, kDoneGreen);
+      *produced = true;
+      takePaper(job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio);
+    }
+    if (IsOutputOn(OutputKind::kDwf) && !node.m_strPlotSet3.empty()) {
+      if (!node.m_pPlotSet3)
+        return missingSet(node.m_strPlotSet3);
+      DwfPlotJob job(host, OutputFileOf(node.m_strOutDwgPath, "dwf"));
+      job.m_pPlotSet = node.m_pPlotSet3.get();
+      cad::Point3d a = lowerLeft, b = upperRight;
+      if (!job.Plot(1, a, b)) {
+        SetStateCell(row, m_nColDwf, kStateCancelled, kFailedRed);
+        return;
+      }
+      node.m_strDwfState = kStateMade;
+      node.m_strOutText3 = job.m_strOutPath;
+      SetStateCell(row, m_nColDwf, kStateMade, kDoneGreen);
+      *produced = true;
+      takePaper(job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio);
+    }
+    if (IsOutputOn(OutputKind::kDwg)) {
+      document->lock_for_write();
+      (void)WblockWindowToFile(host, *currentPath, lowerLeft, upperRight, node.m_strOutDwgPath);
+      document->unlock();
+      // A frame drawing that is not there was not made: the run ends at it.
+      if (!FileThere(node.m_strOutDwgPath)) {
+        node.m_strDwgState = kStateCancelled;
+        SetStateCell(row, m_nColDwg, kStateCancelled, kFailedRed);
+        return;
+      }
+      node.m_strDwgState = kStateMade;
+      SetStateCell(row, m_nColDwg, kStateMade, kDoneGreen);
+      *produced = true;
+    }
+    if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
+      SetStampLayers(*document, true);
+    if (IsOutputOn(OutputKind::kPlt) && !node.m_strPlotSet1.empty()) {
+      if (!node.m_pPlotSet1)
+        return missingSet(node.m_strPlotSet1);
+      PltPlotJob job(host, OutputFileOf(node.m_strOutDwgPath, "plt"));
+      job.m_pPlotSet = node.m_pPlotSet1.get();
+      cad::Point3d a = lowerLeft, b = upperRight;
+      if (!job.Plot(1, a, b)) {
+        SetStateCell(row, m_nColPlt, kStateCancelled, kFailedRed);
+        return;
+      }
+      node.m_strPltState = node.m_pPlotSet1->bPlotToFile ? kStateMade : kStatePrinted;
+      node.m_strOutText1 = job.m_strOutPath;
+      SetStateCell(row, m_nColPlt, node.m_strPltState.c_str(), kDoneGreen);
+      *produced = true;
+      takePaper(job.m_dPlotWidth, job.m_dPlotHeight, job.m_dScaleRatio);
+      if (Settings().CreatePageSize != "1")
+        SetStateCell(row, m_nColFoldA1,
+                     FormatA0Multiple(job.m_dPlotWidth, job.m_dPlotHeight).c_str(),
+                     ui::kDefaultColour);
+    }
+  }
+}
+
+void CDlgVantorMultPlot::OnPreview() {
+  if (m_bBusy)
+    return;
+  cad::Host& host = m_module.host;
+  const CPlotCheckSettings& s = Settings();
+  const std::vector<ui::GridRow*> rows = TickedFrameRows();
+  if (rows.empty()) {
+    ShowInfoMsgRes(39030);
+    return;
+  }
+  (void)EnsureDocument(host);
+  if (!ValidateForRun(rows))
+    return;
+  show(false);
+  cad::Document* document = nullptr;
+  ui::GridRow* currentDrawing = nullptr;
+  std::string currentPath, currentLayout;
+  // Esc at a prompt answers false: the preview ends.
+  auto ask = [&](const char* kind, bool repeatAtOrigin) {
+    const std::string prompt =
+        platform::text::format("\n回车或点鼠标开始预览【%s】效果，按ESC结束预览\n", kind);
+    cad::Point3d point;
+    int status = host.editor().get_point(nullptr, prompt, &point);
+    if (repeatAtOrigin && status == cad::kRtNorm && point.x == 0 && point.y == 0)
+      status = host.editor().get_point(nullptr, prompt, &point);
+    return status != cad::kRtCancel;
+  };
+  for (ui::GridRow* row : rows) {
+    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    m_wndGrid.select(row);
+    m_wndGrid.ensure_visible(row);
+    document = SwitchDrawing(row, &currentDrawing, &currentPath, &currentLayout, document);
+    if (document == nullptr)
+      continue;
+    cad::Point3d lowerLeft, upperRight;
+    if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
+      continue;
+    if (IsOutputOn(OutputKind::kPlt) && !node.m_strPlotSet1.empty()) {
+      if (!ask("PLT", false))
+        break;
+      PreviewWith(PltPlotJob(host, ""), node.m_pPlotSet1.get(), lowerLeft, upperRight);
+    }
+    if (s.ShowBarcode == "1")
+      SetStampLayers(*document, false);
+    if (IsOutputOn(OutputKind::kDwf) && !node.m_strPlotSet3.empty()) {
+      if (!ask("DWF", true))
+        break;
+      PreviewWith(DwfPlotJob(host, ""), node.m_pPlotSet3.get(), lowerLeft, upperRight);
+    }
+    if (IsOutputOn(OutputKind::kPdf) && !node.m_strPlotSet2.empty()) {
+      if (!ask("PDF", true))
+        break;
+      PdfPlotJob job(host, "");
+      job.m_strDefPdfDriver = s.DefPdfDriver;
+      PreviewWith(std::move(job), node.m_pPlotSet2.get(), lowerLeft, upperRight);
+    }
+    if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
+      SetStampLayers(*document, true);
+  }
+  show(true);
+}
+
+void CDlgVantorMultPlot::OnDrawClipboard() {
+  if (m_hNextViewer != ui::kNoWindow)
+    (void)win::send_message(m_hNextViewer, win::WM_DRAWCLIPBOARD, 0, 0);
+  if (m_arrPdfWaitNodes.empty())
+    return;
+  platform::Result<win::Clipboard> clipboard = win::Clipboard::open(hwnd());
+  if (!clipboard.ok())
+    return;
+  // A file list offered before any text, as a PDF printer leaves it.
+  const win::Uint wanted[] = {win::CF_HDROP, win::CF_TEXT};
+  if (clipboard.value().priority_format(wanted) != static_cast<int>(win::CF_HDROP))
+    return;
+  std::optional<std::string> drop = clipboard.value().get_data(win::CF_HDROP);
+  if (!drop)
+    return;
+  platform::Result<std::vector<std::string>> files = win::drag_query_files(*drop);
+  if (!files.ok())
+    return;
+  const CPlotNode* waiting = m_arrPdfWaitNodes.front();
+  const std::string target = m_arrPdfWaitFiles.front();
+  for (const std::string& file : files.value()) {
+    if (file.size() < 3 || !EqualNoCase(file.substr(file.size() - 3), "pdf"))
+      continue;
+    if (platform::fs::copy_file(file, target, true).ok())
+      (void)platform::fs::delete_file(file);
+    else
+      m_module.host.print(
+          platform::text::format("\n复制打印文件失败！[%s]->[%s]\n", file.c_str(), target.c_str()));
+    for (ui::GridRow* row : m_wndGrid.AllRows()) {
+      CPlotNode* node = CDwgGridCtrl::NodeOf(row);
+      if (node != waiting)
+        continue;
+      node->m_strPdfState = kStateMade;
+      node->m_strOutText2 = target;
+      SetStateCell(row, m_nColPdf, kStateMade, kDoneGreen);
+    }
+    m_arrPdfWaitNodes.erase(m_arrPdfWaitNodes.begin());
+    m_arrPdfWaitFiles.erase(m_arrPdfWaitFiles.begin());
+    break;
+  }
+  (void)clipboard.value().close();
+}

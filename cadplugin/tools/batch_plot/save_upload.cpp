@@ -1,0 +1,108 @@
+// "保存上传": the frames' results into the check's sections of "TmpResultData.ini" and the
+// notice to the client.
+#include <filesystem>
+#include <system_error>
+
+#include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/client_notices.h"
+#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "common/handoff/codes.h"
+#include "platform/profile/profile.h"
+#include "platform/text/format.h"
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ui::Colour kHandedBackColour = ui::rgb(134, 232, 164);
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(path, ec);
+}
+
+}  // namespace
+
+bool CDlgVantorMultPlot::WritePlotResult(const CPlotNode& node) {
+  const fs::path file = GetAppDataFolder() / kResultDataFileName;
+  const std::string section = PlotResultSection(node.m_strDwgKey);
+  const std::string k = std::to_string(node.m_nResultIndex);
+  auto write = [&](const char* key, const std::string& value) {
+    return platform::profile::write_string(file, section, key + k, value).ok();
+  };
+  bool written = write("DWG", node.m_strFileName) && write("PDF", node.m_strOutText2);
+  if (written && m_plotSettings.m_stamp.nBarcodeOn == 1)
+    written = write("BCD", node.m_strBarcode);
+  return written && write("TKS", platform::text::format("%.5f", node.m_dScale)) &&
+         write("PAS", node.m_strExtentsCopy);
+}
+
+void CDlgVantorMultPlot::OnSaveUpload() {
+  if (m_bBusy)
+    return;
+  (void)EnsureDocument(m_module.host);
+  m_listUpload.clear();
+  auto refuse = [](int stringId, const std::string& name) {
+    ShowInfoMsg(platform::text::format(ui::load_string(stringId).c_str(), name.c_str()));
+  };
+  for (ui::GridRow* row : TickedFrameRows()) {
+    const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    if (IsOutputOn(OutputKind::kDwg) && node.m_strDwgState == kStateNotMade)
+      return refuse(39031, node.m_strFileName);
+    if (IsOutputOn(OutputKind::kPlt) && node.m_strPltState == kStateNotMade)
+      return refuse(39032, node.m_strFileName);
+    if (IsOutputOn(OutputKind::kPdf) && node.m_strPdfState == kStateNotMade)
+      return refuse(39033, node.m_strFileName);
+    if (IsOutputOn(OutputKind::kDwf) && node.m_strDwfState == kStateNotMade)
+      return refuse(39034, node.m_strFileName);
+    m_listUpload.push_back(row);
+  }
+  if (m_listUpload.empty()) {
+    ShowInfoMsgRes(39028);
+    return;
+  }
+  for (ui::GridRow* row : m_listUpload) {
+    const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    auto stop = [&](const char* text) {
+      ShowInfoMsg(platform::text::format(text, node.m_strFileName.c_str()));
+      m_wndGrid.select(row);
+    };
+    if (node.m_strDrawName.empty() && node.m_strDrawCode.empty())
+      return stop("[%s]图纸名称或者图纸编号不能同时为空！");
+    if (node.m_strDrawName.empty())
+      return stop("[%s]图纸名称不能同时为空！");
+    if (Settings().IsDrawCodeMust != 0 && node.m_strDrawCode.empty())
+      return stop("[%s]图纸编号不能同时为空！");
+    if (IsOutputOn(OutputKind::kPlt) && node.m_pPlotSet1 && node.m_pPlotSet1->bPlotToFile &&
+        !FileExists(OutputFileOf(node.m_strOutDwgPath, "plt")))
+      return refuse(39032, node.m_strDrawName);
+    if (IsOutputOn(OutputKind::kPdf) && !FileExists(node.m_strOutText2))
+      return refuse(39033, node.m_strDrawName);
+    if (IsOutputOn(OutputKind::kDwf) && !FileExists(OutputFileOf(node.m_strOutDwgPath, "dwf")))
+      return refuse(39034, node.m_strDrawName);
+  }
+  int count = 0;
+  for (ui::GridRow* row : m_listUpload) {
+    m_wndGrid.select(row);
+    m_wndGrid.ensure_visible(row);
+    const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    if (node.m_strPdfState != kStateMade)
+      continue;
+    // The client reads a section's frames by the check's count: a frame the manager found
+    // itself has no index there and would overwrite the check's frame 0.
+    if (m_checkNodes.count(&node) != 0 && !WritePlotResult(node)) {
+      ShowInfoMsg(platform::text::format("[%s]的打印结果无法写入结果文件，未通知客户端。",
+                                         node.m_strFileName.c_str()));
+      return;
+    }
+    row->item(m_nColFileName)->set_colours(kHandedBackColour, ui::kDefaultColour);
+    ++count;
+  }
+  if (count > 0)
+    PostClientMessage(PLUGIN_NOTIFY_CHECK_DONE, 0, true);
+  CloseManager();
+}

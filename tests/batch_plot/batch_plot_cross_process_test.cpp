@@ -1,0 +1,210 @@
+// The batch plot manager in a cadhost started through "acad.exe", as the client starts it:
+// the client's writers hand over the batch and the plot settings, the check's results name
+// the frames of the first drawing, the person plots and hands the results back, and the
+// client's window takes notice 41 and reads the results as the client does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/docservices/handoff_ini.h"
+#include "client/transfer/oss_file_info.h"
+#include "common/handoff/codes.h"
+#include "platform/cad/host/host_test_support.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
+#include "testkit/child_process.h"
+
+namespace cad = platform::cad;
+namespace win = platform::win;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kHostStartTimeoutMs = 30000;
+constexpr int kHostExitTimeoutMs = 30000;
+constexpr int kRunTimeoutMs = 120000;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Json::Value PlotParameters(const std::map<std::string, std::string>& values) {
+  Json::Value list(Json::arrayValue);
+  for (const auto& [key, value] : values) {
+    Json::Value item;
+    item["ParaKey"] = key;
+    item["ParaValue"] = value;
+    list.append(item);
+  }
+  return list;
+}
+
+class BatchPlotCrossProcessTest : public cad::testing::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
+    handoff_ = platform::fs::atelion_folder();
+    fs::create_directories(handoff_);
+    std::ofstream(handoff_ / "ClientUser.ini")
+        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
+    win::CreateParams params;
+    params.class_name = "AtelionMainFrame";
+    params.title = "Nimbrel";
+    frame_ = win::create_window(params,
+                                [this](win::Hwnd, win::Uint message, win::WParam wparam,
+                                       win::LParam) -> win::LResult {
+                                  if (message == WM_PLUGIN_NOTIFY) {
+                                    notices_.push_back(static_cast<int>(wparam));
+                                    ReadResults();
+                                  }
+                                  return 0;
+                                })
+                 .value();
+  }
+  void TearDown() override {
+    (void)win::destroy_window(frame_);
+    HostFixture::TearDown();
+  }
+  // As the client reads the file on notice 41: each section's frames by the check's count.
+  void ReadResults() {
+    const fs::path file = handoff_ / "TmpResultData.ini";
+    for (const char* id : {"11", "12"}) {
+      const std::string section = std::string("FDwg") + id;
+      const int count = platform::profile::get_int(file, section, "FCount", 0);
+      for (int k = 0; k < count; ++k)
+        for (const char* key : {"DWG", "PDF", "TKS", "PAS"})
+          read_[section + "." + key + std::to_string(k)] =
+              platform::profile::get_string(file, section, key + std::to_string(k), "<none>", 2048);
+    }
+  }
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
+    return testkit::WaitFor(
+        [&] {
+          win::Msg msg;
+          while (win::peek_message(&msg, win::PM_REMOVE))
+            win::dispatch_message(msg);
+          return done();
+        },
+        timeout_ms);
+  }
+  std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
+
+  fs::path handoff_;
+  fs::path socket_;
+  win::Hwnd frame_ = win::kNoWindow;
+  std::vector<int> notices_;
+  std::map<std::string, std::string> read_;
+};
+
+TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
+  const fs::path first = work_ / "first.dwg";
+  const fs::path second = work_ / "second.dwg";
+  cad::testing::CommandRun made = cad::testing::run_command(
+      cad::testing::python() +
+      "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" +
+      first.string() + "' '" + second.string() + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const std::string firstBytes = ReadFile(first);
+  const std::string secondBytes = ReadFile(second);
+
+  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
+                                             {"T0_MarkDwgName", "TZMC"},
+                                             {"T0_MarkDwgCode", "TZBH"},
+                                             {"CreatePdf", "1"},
+                                             {"CreateDwg", "1"},
+                                             {"CreateDwf", "0"},
+                                             {"CreatePlt", "0"},
+                                             {"ShowBtnSave", "1"},
+                                             {"DefPdfDriver", "Tovra PDF"},
+                                             {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
+                             Json::Value(Json::objectValue))
+                  .ok());
+  std::vector<OSSFileInfo> files(2);
+  files[0].m_strFileName = "first.dwg";
+  files[0].m_strLocalPath = first.string();
+  files[0].m_nFileId = 11;
+  files[0].m_nFileVer = 2;
+  files[1].m_strFileName = "second.dwg";
+  files[1].m_strLocalPath = second.string();
+  files[1].m_nFileId = 12;
+  files[1].m_nFileVer = 1;
+  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  // The check's results of the first drawing: its two frames.
+  const fs::path results = handoff_ / "TmpResultData.ini";
+  auto check = [&](const std::string& key, const std::string& value) {
+    ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
+  };
+  check("FCount", "2");
+  check("DN0", "平面图");
+  check("DC0", "A-01");
+  check("ED0", "0,0,420,297");
+  check("BJ0", "Model");
+  check("DN1", "立面图");
+  check("DC1", "A-02");
+  check("ED1", "703,0,1000,420");
+  check("BJ1", "Model");
+
+  const fs::path rules = work_ / "user.rules";
+  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
+                          "box 操作完成！请保存并上传文件. => IDOK\n"
+                          "dialog #39131 => click 39237 | click 1\n";
+  socket_ = work_ / "cadhost.sock";
+  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+  auto started =
+      testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
+  ::unsetenv("CADHOST_CONTROL");
+  ASSERT_TRUE(started.ok());
+  testkit::ChildProcess host = std::move(started).value();
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+
+  Type("AcorelVantorPlot\n");
+  auto handedBack = [&] {
+    return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE);
+  };
+  ASSERT_TRUE(PumpUntil([&] { return handedBack() > 0; }, kRunTimeoutMs))
+      << ReadFile(rules.string() + ".transcript");
+
+  const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
+  EXPECT_EQ(read_["FDwg11.DWG0"], "A-01 平面图");
+  EXPECT_EQ(read_["FDwg11.DWG1"], "A-02 立面图");
+  EXPECT_EQ(fs::path(read_["FDwg11.PDF1"]), folder / "A-02 立面图.pdf");
+  EXPECT_NE(read_["FDwg11.PAS0"].find(",420.0000,297.0000,0.0000,0.0000"), std::string::npos)
+      << read_["FDwg11.PAS0"];
+  for (const char* name : {"A-01 平面图", "A-02 立面图"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::exists(folder / (std::string(name) + ".pdf")));
+    EXPECT_TRUE(fs::exists(folder / (std::string(name) + ".dwg")));
+  }
+  cad::testing::CommandRun text =
+      cad::testing::run_command("pdftotext '" + (folder / "A-01 平面图.pdf").string() + "' -");
+  EXPECT_NE(text.output.find("FRAME-ONE"), std::string::npos) << text.output;
+  EXPECT_EQ(text.output.find("FRAME-TWO"), std::string::npos) << text.output;
+  cad::testing::CommandRun audited = cad::testing::run_command(
+      cad::testing::python() +
+      "-c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+      "print(len(a.errors), sorted(e.dxftype() for e in d.modelspace()))\" '" +
+      (folder / "A-02 立面图.dwg").string() + "'");
+  EXPECT_EQ(audited.output.substr(0, 2), "0 ") << audited.output;
+  EXPECT_EQ(audited.output.find("CIRCLE"), std::string::npos) << audited.output;
+  // The batch's drawings are as they were.
+  EXPECT_EQ(ReadFile(first), firstBytes);
+  EXPECT_EQ(ReadFile(second), secondBytes);
+
+  // Once: the drawings the run opened were told as they opened (43), the results once.
+  EXPECT_EQ(handedBack(), 1);
+  Type("QUIT\n");
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  EXPECT_EQ(ReadFile(rules.string() + ".transcript").find("unexpected"), std::string::npos)
+      << ReadFile(rules.string() + ".transcript");
+}
+
+}  // namespace
