@@ -68,6 +68,41 @@ class CCADWorkOperate {
   virtual int OpenDwgFileWithIds(const std::string& path, int fileId, int prjId, int dirId,
                                  const std::string& text1, const std::string& text2);
 
+  // Sign blocks: a drawing inserted as a block and referenced on the sign layer
+  // (work_operate_signs.cpp), at a position, or sized to factor × height and placed against
+  // an anchor (the position computed is given back). A block without height fails.
+  virtual bool InsertSignBlock(const std::string& path, const std::string& blockName,
+                               const platform::cad::Point3d& position, double rotation,
+                               double scale);
+  virtual bool InsertSignBlock(const std::string& path, const std::string& blockName,
+                               platform::cad::Point3d& position,
+                               const platform::cad::Point3d& anchor, double rotation, double factor,
+                               double height, double xOffset, double yOffset, int mode,
+                               std::string& message);
+  // The last two take the same parameter types, so their names tell them apart.
+  virtual bool InsertSignBlockInRow(const std::string& path, const std::string& blockName,
+                                    platform::cad::Point3d& position,
+                                    const platform::cad::Point3d& anchor, double rotation,
+                                    double factor, int column, double height, double gap,
+                                    double yOffset);
+  virtual bool InsertSignBlockAboveOrBelow(const std::string& path, const std::string& blockName,
+                                           platform::cad::Point3d& position,
+                                           const platform::cad::Point3d& anchor, double rotation,
+                                           double factor, int mode, double height, double yGap,
+                                           double xOffset);
+  // Always 0.
+  virtual int EraseSignBlocks();
+  // 1 when a sign block of exactly that block name is in the drawing, else -1.
+  virtual int FindSignBlock(const std::string& blockName);
+  // A title frame inserted and, with `explode`, exploded with the page fields of its title
+  // blocks filled (only when page number and count are both given); 1, or 0 when the file
+  // cannot be read or inserted.
+  virtual int InsertDwgFillFrame(const std::string& path, const std::string& blockName,
+                                 const platform::cad::Point3d& position, double rotation,
+                                 double scale, int explode, const std::string& drawName,
+                                 const std::string& volume, const std::string& pageNum,
+                                 const std::string& pageCount);
+
  private:
   CAcorelModule& module_;
 };
@@ -86,6 +121,19 @@ int SaveOpenDwg(CAcorelModule& module, const std::string& path);
 int SaveOpenDwgAs2004(CAcorelModule& module, const std::string& path);
 int CloseOpenDwg(CAcorelModule& module, const std::string& path);
 void AppendAcadFilesPreference(CAcorelModule& module, std::string_view text);
+
+// Where a sign block of scaled width w and height h goes: against the anchor q by mode
+// (0 moves p by the offsets, 1 centres on q as the rotation turns it), in a row beside q
+// by column (1 left of it, 2 on from its right), above (mode 1) or below (mode 2) q.
+// Offsets and gaps are multiplied by k.
+platform::cad::Point3d PlaceSignAgainst(platform::cad::Point3d p, const platform::cad::Point3d& q,
+                                        double rotation, double k, double w, double h, double dx,
+                                        double dy, int mode);
+platform::cad::Point3d PlaceSignInRow(platform::cad::Point3d p, const platform::cad::Point3d& q,
+                                      double k, double w, int column, double gap, double dy);
+platform::cad::Point3d PlaceSignAboveOrBelow(platform::cad::Point3d p,
+                                             const platform::cad::Point3d& q, double k, double h,
+                                             int mode, double gy, double dx);
 
 // Orders two names holding Chinese numerals 一 to 十 as if each were its two digits
 // ("01" to "10"); -1, 0 or 1.
