@@ -68,6 +68,25 @@ class CCADWorkOperate {
   virtual int OpenDwgFileWithIds(const std::string& path, int fileId, int prjId, int dirId,
                                  const std::string& text1, const std::string& text2);
 
+  // Drawings inserted as blocks (work_operate_inserts.cpp). A block of the name is
+  // redefined by the file; placed in model space while TILEMODE is 1 or CVPORT below 1,
+  // else in paper space. An unreadable file or a failed insert is told and gives 0.
+  // With `explode` the reference is exploded (a failed explode leaves it, still 1).
+  virtual int InsertDwgAsBlock(const std::string& path, const std::string& blockName,
+                               const platform::cad::Point3d& position, double rotation,
+                               double scale, int explode);
+  // Uses a block of the name the drawing has (reading no file) and always explodes; 1
+  // with the last entity appended, 0 when nothing was.
+  virtual int InsertDwgAsBlock(const std::string& path, const std::string& blockName,
+                               const platform::cad::Point3d& position, double rotation,
+                               double scale, platform::cad::ObjectId& lastEntity);
+  // Placed by the user (point, rotation in degrees, scale; Enter at the point asks again),
+  // under the name BlockNameFromPath gives; 0 on a cancel, for a too new file, or
+  // without a drawing. A frame always arrives exploded; a drawing when the user does not
+  // answer N (asked only with `askExplode`).
+  virtual int InsertFrameDwg(const std::string& path, platform::cad::ObjectId& lastEntity);
+  virtual int InsertDwgInteractive(const std::string& path, int askExplode);
+
   // Sign blocks: a drawing inserted as a block and referenced on the sign layer
   // (work_operate_signs.cpp), at a position, or sized to factor × height and placed against
   // an anchor (the position computed is given back). A block without height fails.
@@ -121,6 +140,10 @@ int SaveOpenDwg(CAcorelModule& module, const std::string& path);
 int SaveOpenDwgAs2004(CAcorelModule& module, const std::string& path);
 int CloseOpenDwg(CAcorelModule& module, const std::string& path);
 void AppendAcadFilesPreference(CAcorelModule& module, std::string_view text);
+
+// The block name of a drawing: its file name without extension; "NoNameBlock" when the
+// path has no folder separator or no extension.
+std::string BlockNameFromPath(std::string_view path);
 
 // Where a sign block of scaled width w and height h goes: against the anchor q by mode
 // (0 moves p by the offsets, 1 centres on q as the rotation turns it), in a row beside q
