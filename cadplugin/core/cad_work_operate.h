@@ -87,6 +87,24 @@ class CCADWorkOperate {
   virtual int InsertFrameDwg(const std::string& path, platform::cad::ObjectId& lastEntity);
   virtual int InsertDwgInteractive(const std::string& path, int askExplode);
 
+  // References (work_operate_xrefs.cpp), named after the file without its extension and
+  // attached by the path relative to the active drawing; the platform reference table
+  // gets the reference with the nested entries of the attached drawing's own table.
+  // Refused, told on the command line, for a too new file, a name that comes out empty
+  // and a name the drawing holds as a block. Rotations in degrees; with `askPoint` the
+  // point is asked (Enter: the origin). 1 with the name in `nameOut`.
+  virtual int AttachXref(const std::string& path, int overlay, double scale, double rotation,
+                         int askPoint, const platform::cad::Point3d& point, std::string& nameOut,
+                         int fileId, int version);
+  // Type (A or O), point, rotation and scale asked at the command line.
+  virtual int AttachXrefInteractive(const std::string& path, std::string& nameOut, int fileId,
+                                    int version);
+  // DetachXrefFromDwg with its outcome told.
+  virtual int DetachXref(const std::string& hostPath, const std::string& refPath, int fileId);
+  // Opens the drawing, binds every reference, deletes the downloaded copies beside it and
+  // saves it.
+  virtual void BindXrefsAndSave(const std::string& path);
+
   // Sign blocks: a drawing inserted as a block and referenced on the sign layer
   // (work_operate_signs.cpp), at a position, or sized to factor × height and placed against
   // an anchor (the position computed is given back). A block without height fails.
@@ -140,6 +158,11 @@ int SaveOpenDwg(CAcorelModule& module, const std::string& path);
 int SaveOpenDwgAs2004(CAcorelModule& module, const std::string& path);
 int CloseOpenDwg(CAcorelModule& module, const std::string& path);
 void AppendAcadFilesPreference(CAcorelModule& module, std::string_view text);
+
+// Opens the host drawing, detaches the reference named "<name>_<fileId>" or else "<name>"
+// (the reference file's name without extension) and saves the drawing; 1 when saved.
+int DetachXrefFromDwg(CAcorelModule& module, const std::string& hostPath,
+                      const std::string& refPath, int fileId);
 
 // The block name of a drawing: its file name without extension; "NoNameBlock" when the
 // path has no folder separator or no extension.
