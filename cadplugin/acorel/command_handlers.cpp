@@ -1,6 +1,7 @@
 #include "cadplugin/acorel/command_handlers.h"
 
 #include "cadplugin/commands/insert_commands.h"
+#include "cadplugin/commands/pick_commands.h"
 #include "cadplugin/core/acorel_commands.h"
 
 namespace {
@@ -14,6 +15,11 @@ struct ExternalHandler {
 constexpr ExternalHandler kExternalHandlers[] = {
     {"CADInsertDwgBlock", &CmdCADInsertDwgBlock},
     {"CADInsertDwgLibBlock", &CmdCADInsertDwgLibBlock},
+    {"CADOffLayer", &CmdCADOffLayer},
+    {"CADGrayRef", &CmdCADGrayRef},
+    {"CADGrayLayer", &CmdCADGrayLayer},
+    {"CADGlostEnt", &CmdCADGlostEnt},
+    {"CADGlostLayerEnts", &CmdCADGlostLayerEnts},
 };
 
 }  // namespace
