@@ -2,7 +2,9 @@
 
 #include "cadplugin/commands/insert_commands.h"
 #include "cadplugin/commands/pick_commands.h"
+#include "cadplugin/commands/title_block_update.h"
 #include "cadplugin/core/acorel_commands.h"
+#include "cadplugin/core/palette_handlers.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr ExternalHandler kExternalHandlers[] = {
 }  // namespace
 
 void InstallAcorelCommandHandlers() {
+  SetTitleBlockUpdateHandler(&UpdateTitleBlocks);
   for (const ExternalHandler& row : kExternalHandlers) {
     if (row.handler != nullptr)
       (void)SetAcorelCommandHandler(row.name, row.handler);
