@@ -1,5 +1,6 @@
 #include "cadplugin/acorel/command_handlers.h"
 
+#include "cadplugin/commands/frame_commands.h"
 #include "cadplugin/commands/insert_commands.h"
 #include "cadplugin/commands/pick_commands.h"
 #include "cadplugin/commands/title_block_update.h"
@@ -17,11 +18,14 @@ struct ExternalHandler {
 constexpr ExternalHandler kExternalHandlers[] = {
     {"CADInsertDwgBlock", &CmdCADInsertDwgBlock},
     {"CADInsertDwgLibBlock", &CmdCADInsertDwgLibBlock},
+    {"CADInsertTK", &CmdCADInsertTK},
+    {"CADShowAbout", &CmdCADShowAbout},
     {"CADOffLayer", &CmdCADOffLayer},
     {"CADGrayRef", &CmdCADGrayRef},
     {"CADGrayLayer", &CmdCADGrayLayer},
     {"CADGlostEnt", &CmdCADGlostEnt},
     {"CADGlostLayerEnts", &CmdCADGlostLayerEnts},
+    {"CADInitLayer", &CmdCADInitLayer},
 };
 
 }  // namespace
