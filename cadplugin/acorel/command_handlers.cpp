@@ -3,6 +3,7 @@
 #include "cadplugin/commands/frame_commands.h"
 #include "cadplugin/commands/insert_commands.h"
 #include "cadplugin/commands/pick_commands.h"
+#include "cadplugin/commands/ref_command.h"
 #include "cadplugin/commands/title_block_update.h"
 #include "cadplugin/core/acorel_commands.h"
 #include "cadplugin/core/palette_handlers.h"
@@ -18,6 +19,7 @@ struct ExternalHandler {
 constexpr ExternalHandler kExternalHandlers[] = {
     {"CADInsertDwgBlock", &CmdCADInsertDwgBlock},
     {"CADInsertDwgLibBlock", &CmdCADInsertDwgLibBlock},
+    {"CADRefDwgFile", &CmdCADRefDwgFile},
     {"CADInsertTK", &CmdCADInsertTK},
     {"CADShowAbout", &CmdCADShowAbout},
     {"CADOffLayer", &CmdCADOffLayer},
