@@ -28,9 +28,15 @@ cad::Database* PickDatabase(cad::Host& host) {
   return document == nullptr ? nullptr : &document->database();
 }
 
-// The picked chain, outermost reference first and the entity last.
-bool PickChain(cad::Host& host, const char* prompt, std::vector<cad::ObjectId>* chain) {
-  return PickNestedEntity(host, prompt, chain) && !chain->empty();
+// Prints the command's title and picks: the drawing and the picked chain, outermost
+// reference first and the entity last; null when nothing was picked.
+cad::Database* StartPick(cad::Host& host, const char* title, const char* prompt,
+                         std::vector<cad::ObjectId>* chain) {
+  host.print(title);
+  cad::Database* db = PickDatabase(host);
+  if (db == nullptr || !PickNestedEntity(host, prompt, chain) || chain->empty())
+    return nullptr;
+  return db;
 }
 
 std::string LayerOf(cad::Database& db, cad::ObjectId id) {
@@ -91,10 +97,9 @@ bool AppendCopy(cad::Host& host, std::unique_ptr<cad::Entity> copy, const std::s
 
 void OffPickedLayer(CAcorelModule& module) {
   cad::Host& host = module.host;
-  host.print("\n===单选关闭图层===");
   std::vector<cad::ObjectId> chain;
-  cad::Database* db = PickDatabase(host);
-  if (db == nullptr || !PickChain(host, kPickPrompt, &chain))
+  cad::Database* db = StartPick(host, "\n===单选关闭图层===", kPickPrompt, &chain);
+  if (db == nullptr)
     return;
   const std::string layer = LayerOf(*db, chain.back());
   if (layer.empty())
@@ -105,10 +110,9 @@ void OffPickedLayer(CAcorelModule& module) {
 
 void GrayPickedReference(CAcorelModule& module) {
   cad::Host& host = module.host;
-  host.print("\n===灰化外部参照===");
   std::vector<cad::ObjectId> chain;
-  cad::Database* db = PickDatabase(host);
-  if (db == nullptr || !PickChain(host, kPickPrompt, &chain))
+  cad::Database* db = StartPick(host, "\n===灰化外部参照===", kPickPrompt, &chain);
+  if (db == nullptr)
     return;
   auto* outer = db->object_as<cad::BlockReference>(chain.front());
   const std::string name = outer == nullptr ? std::string() : outer->block_name();
@@ -121,10 +125,9 @@ void GrayPickedReference(CAcorelModule& module) {
 
 void GrayPickedLayer(CAcorelModule& module) {
   cad::Host& host = module.host;
-  host.print("\n===灰化参照图层===");
   std::vector<cad::ObjectId> chain;
-  cad::Database* db = PickDatabase(host);
-  if (db == nullptr || !PickChain(host, kPickPrompt, &chain))
+  cad::Database* db = StartPick(host, "\n===灰化参照图层===", kPickPrompt, &chain);
+  if (db == nullptr)
     return;
   const std::string layer = LayerOf(*db, chain.back());
   if (layer.empty())
@@ -166,10 +169,9 @@ void CopyPickedEntity(CAcorelModule& module) {
 
 void CopyPickedLayerEntities(CAcorelModule& module) {
   cad::Host& host = module.host;
-  host.print("\n===克隆参照层所有实体===");
   std::vector<cad::ObjectId> chain;
-  cad::Database* db = PickDatabase(host);
-  if (db == nullptr || !PickChain(host, kPickLayerPrompt, &chain))
+  cad::Database* db = StartPick(host, "\n===克隆参照层所有实体===", kPickLayerPrompt, &chain);
+  if (db == nullptr)
     return;
   cad::Vector3d move;
   if (!AskDisplacement(host.editor(), &move))

@@ -5,6 +5,7 @@
 
 #include "platform/cad/entities/entity_edit.h"
 #include "platform/cad/host/documents.h"
+#include "platform/cad/host/editor.h"
 #include "platform/cad/refs/block_insert.h"
 
 namespace cad = platform::cad;
@@ -73,6 +74,21 @@ std::vector<cad::ObjectId> ExplodeInPlace(cad::Database& db, cad::ObjectId refer
       appended.push_back(added.value());
   }
   return appended;
+}
+
+bool AskRealOrKeep(cad::Host& host, const char* prompt, double* value) {
+  for (;;) {
+    double typed = 0;
+    const int status = host.editor().get_real(prompt, &typed);
+    if (status == cad::kRtNorm) {
+      *value = typed;
+      return true;
+    }
+    if (status == cad::kRtNone)
+      return true;
+    if (status != cad::kRtError)
+      return false;
+  }
 }
 
 }  // namespace acorel_blocks

@@ -41,4 +41,7 @@ std::vector<platform::cad::ObjectId> ExplodeInPlace(platform::cad::Database& db,
                                                     platform::cad::ObjectId reference,
                                                     platform::cad::ObjectId space);
 
+// A real asked again after an input error; Enter keeps `*value`. False on a cancel.
+bool AskRealOrKeep(platform::cad::Host& host, const char* prompt, double* value);
+
 }  // namespace acorel_blocks

@@ -33,22 +33,6 @@ struct InteractivePlacing {
   double scale = 1.0;
 };
 
-// A real asked again after an input error; Enter keeps `*value`. False on a cancel.
-bool AskReal(cad::Editor& editor, const char* prompt, double* value) {
-  for (;;) {
-    double typed = 0;
-    const int status = editor.get_real(prompt, &typed);
-    if (status == cad::kRtNorm) {
-      *value = typed;
-      return true;
-    }
-    if (status == cad::kRtNone)
-      return true;
-    if (status != cad::kRtError)
-      return false;
-  }
-}
-
 // The insertion point (asked again after an input error and after Enter, as the prompt
 // offers no default), the rotation in degrees and the scale. False on a cancel.
 bool AskPlacing(cad::Host& host, const char* heading, InteractivePlacing* out) {
@@ -62,10 +46,10 @@ bool AskPlacing(cad::Host& host, const char* heading, InteractivePlacing* out) {
       return false;
   }
   double degrees = 0;
-  if (!AskReal(editor, kAskRotation, &degrees))
+  if (!blocks::AskRealOrKeep(host, kAskRotation, &degrees))
     return false;
   out->rotation = degrees * kDegreesPi / 180;
-  return AskReal(editor, kAskScale, &out->scale);
+  return blocks::AskRealOrKeep(host, kAskScale, &out->scale);
 }
 
 // Whether the interactive inserts may start: a drawing to insert into, and a file the

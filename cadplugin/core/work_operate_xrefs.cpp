@@ -65,21 +65,6 @@ bool AskReferencePoint(cad::Editor& editor, cad::Point3d* point) {
   }
 }
 
-bool AskReferenceReal(cad::Editor& editor, const char* prompt, double* value) {
-  for (;;) {
-    double typed = 0;
-    const int status = editor.get_real(prompt, &typed);
-    if (status == cad::kRtNorm) {
-      *value = typed;
-      return true;
-    }
-    if (status == cad::kRtNone)
-      return true;
-    if (status != cad::kRtError)
-      return false;
-  }
-}
-
 struct Attaching {
   std::string name;
   bool overlay = false;
@@ -214,8 +199,8 @@ int CCADWorkOperate::AttachXrefInteractive(const std::string& path, std::string&
   }
   double degrees = 0;
   if (!AskReferencePoint(editor, &attaching.point) ||
-      !AskReferenceReal(editor, kAskRefRotation, &degrees) ||
-      !AskReferenceReal(editor, kAskRefScale, &attaching.scale))
+      !blocks::AskRealOrKeep(host, kAskRefRotation, &degrees) ||
+      !blocks::AskRealOrKeep(host, kAskRefScale, &attaching.scale))
     return 0;
   attaching.rotation = degrees * kRefDegreesPi / 180;
   return AttachAndRecord(module_, path, attaching, nameOut, fileId, version);
