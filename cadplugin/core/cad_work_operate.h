@@ -105,6 +105,11 @@ class CCADWorkOperate {
   // saves it.
   virtual void BindXrefsAndSave(const std::string& path);
 
+  // 1 when the running release opens the drawing; else the conversion question's answer
+  // (work_operate_convert.cpp): 1 yes, -1 no, 2 and -2 for all that follow, after which
+  // it is not asked again while the plug-in is loaded. Nothing is converted.
+  virtual int ConvertFiles(const std::string& path);
+
   // Sign blocks: a drawing inserted as a block and referenced on the sign layer
   // (work_operate_signs.cpp), at a position, or sized to factor × height and placed against
   // an anchor (the position computed is given back). A block without height fails.
