@@ -1,5 +1,6 @@
 #include "cadplugin/acorel/command_handlers.h"
 
+#include "cadplugin/commands/dlg_make_ref.h"
 #include "cadplugin/commands/frame_commands.h"
 #include "cadplugin/commands/insert_commands.h"
 #include "cadplugin/commands/pick_commands.h"
@@ -27,6 +28,7 @@ constexpr ExternalHandler kExternalHandlers[] = {
     {"CADGrayLayer", &CmdCADGrayLayer},
     {"CADGlostEnt", &CmdCADGlostEnt},
     {"CADGlostLayerEnts", &CmdCADGlostLayerEnts},
+    {"CADMakeEntity", &CmdCADMakeEntity},
     {"CADInitLayer", &CmdCADInitLayer},
 };
 

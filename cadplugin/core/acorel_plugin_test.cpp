@@ -120,7 +120,7 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
       {"CADRefDwgFile", 0},     {"CADInsertTK", 0},       {"CADShowDC", 0},
       {"CADShowAbout", 0},      {"CADShowHelp", 1},       {"CADOffLayer", 1},
       {"CADGrayRef", 1},        {"CADGrayLayer", 1},      {"CADGlostEnt", 1},
-      {"CADGlostLayerEnts", 1}, {"CADInitLayer", 0}};
+      {"CADGlostLayerEnts", 1}, {"CADMakeEntity", 1},     {"CADInitLayer", 0}};
   EXPECT_EQ(rows, expected);
   EXPECT_NE(host_->commands().find("TLDIFFBTT"), nullptr) << "Kelvane beside the plug-in";
   ASSERT_NE(Palette(), win::kNoWindow);
