@@ -8,6 +8,7 @@
 #include "cadplugin/commands/title_block_update.h"
 #include "cadplugin/core/acorel_commands.h"
 #include "cadplugin/core/palette_handlers.h"
+#include "cadplugin/tools/dwg_edit/dwg_edit_commands.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr ExternalHandler kExternalHandlers[] = {
     {"CADGlostLayerEnts", &CmdCADGlostLayerEnts},
     {"CADMakeEntity", &CmdCADMakeEntity},
     {"CADInitLayer", &CmdCADInitLayer},
+    {"AcorelDwgEdit", &CmdAcorelDwgEdit},
+    {"AcorelFlowDwgEdit", &CmdAcorelFlowDwgEdit},
 };
 
 }  // namespace

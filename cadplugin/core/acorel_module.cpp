@@ -33,11 +33,13 @@ constexpr int kBoldWeight = 700;
 
 // The kit's fonts and workspace. Its tabbed-bar tab style and the 2013 visual manager
 // are not modelled by the kit and so are not set.
-void SetupUiKit() {
+void SetupUiKit(CAcorelModule& module) {
+  module.fontsBefore = ui::shared_fonts();
   ui::set_shared_fonts({ui::Font{"Arial", kFontHeightPx, kThinWeight, false},
                         ui::Font{"Arial", kFontHeightPx, kBoldWeight, false}});
   // A host's own workspace and managers stay.
-  if (ui::create_workspace({"", "Setting"})) {
+  module.madeKitWorkspace = ui::create_workspace({"", "Setting"});
+  if (module.madeKitWorkspace) {
     ui::create_context_menu_manager();
     ui::create_tooltip_manager();
   }
@@ -98,11 +100,12 @@ void InitPlugin(cad::Host& host) {
   host.add_reactor(module.reactor.get());
   RegisterAcorelResources();
   RegisterAcorelCommands(host);
-  SetupUiKit();
+  SetupUiKit(module);
   LoadClientUserIni(module);
   LoadCurPrjInfo(module);
   LoadCompareModule(host);
   AddPlatformMenu(host);
+  module.apartment = std::make_unique<platform::com::ApartmentScope>();
   CreatePaletteSet(module);
 }
 
@@ -113,6 +116,10 @@ void UnloadPlugin() {
   module.dwgDirWindow.reset();
   module.plotManager.reset();
   module.dwgCheckWindow.reset();
+  // The kit's clean-up: what the module set up goes with it.
+  ui::set_shared_fonts(module.fontsBefore);
+  if (module.madeKitWorkspace)
+    ui::destroy_workspace_and_managers();
   if (module.reactor) {
     module.host.remove_reactor(module.reactor.get());
     module.reactor.reset();
@@ -125,6 +132,8 @@ void UnloadPlugin() {
     module.paletteSet = nullptr;
   }
   module.palette.reset();
+  // The control is closed with its palette; the apartment's end unloads its module.
+  module.apartment.reset();
   module.host.classes().remove_class(kEditorReactorClass);
   g_module.reset();
 }

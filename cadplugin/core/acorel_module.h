@@ -4,9 +4,11 @@
 //
 // Start-up (InitPlugin), in this order: the editor reactor's class and the reactor, the
 // command table, the kit's fonts and workspace, "ClientUser.ini", the project
-// information, Kelvane, the menu, the palette set. Unload takes away the tool windows,
-// the reactor and its class, the command group and the palette set, so the host finds
-// nothing of the module left behind; the menu stays (it holds macros, no code), and a
+// information, Kelvane, the menu, the palette set (in a COM apartment of the module's, for
+// its browser control). Unload takes away the tool windows, runs the kit's clean-up (the
+// fonts as they were, the workspace and managers the module made), the reactor and its
+// class, the command group, the palette set with its control and the apartment, so the
+// host finds nothing of the module left behind; the menu stays (it holds macros, no code), and a
 // second start-up adds no second copy of it.
 // Thread: the host's UI thread.
 #pragma once
@@ -18,6 +20,8 @@
 #include "cadplugin/core/opened_files.h"
 #include "cadplugin/core/project_settings.h"
 #include "platform/cad/host/cad_host.h"
+#include "platform/com/runtime.h"
+#include "platform/ui/frames/kit_managers.h"
 
 class ArxDbgEditorReactor2;
 class CProjectPalette;
@@ -70,6 +74,12 @@ class CAcorelModule {
   CPlotCheckSettings plotCheck;
   // True while an opening of a drawing runs (a second one is turned away).
   bool opening = false;
+
+  // The UI kit as the module found it, for its clean-up at unload.
+  platform::ui::SharedFonts fontsBefore;
+  bool madeKitWorkspace = false;
+  // The apartment the palette's browser control lives in, from start-up to unload.
+  std::unique_ptr<platform::com::ApartmentScope> apartment;
 
   std::unique_ptr<ArxDbgEditorReactor2> reactor;
   platform::cad::PaletteSet* paletteSet = nullptr;  // owned by the host's palette manager

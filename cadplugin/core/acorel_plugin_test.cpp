@@ -15,9 +15,11 @@
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/layouts.h"
+#include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/input.h"
+#include "platform/ui/frames/kit_managers.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
@@ -109,18 +111,26 @@ class AcorelPluginTest : public cad::testing::HostFixture {
 };
 
 TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeavesNothing) {
+  ui::reset_kit_managers();
+  const ui::SharedFonts fontsBefore = ui::shared_fonts();
   StartHost();
+  EXPECT_EQ(ui::shared_fonts().bold.face, "Arial");
+  EXPECT_TRUE(ui::workspace().has_value());
   // Without "ClientUser.ini" the plug-in says so and runs on.
   EXPECT_NE(host_->transcript().find("\n错误：没有找到登录信息！\n"), std::string::npos);
   std::vector<std::pair<std::string, int>> rows;
   for (const cad::Command* command : host_->commands().group("Acorel"))
     rows.emplace_back(command->global_name, command->flags);
   const std::vector<std::pair<std::string, int>> expected = {
-      {"CADOpenDwgFile", 0},    {"CADInsertDwgBlock", 0}, {"CADInsertDwgLibBlock", 0},
-      {"CADRefDwgFile", 0},     {"CADInsertTK", 0},       {"CADShowDC", 0},
-      {"CADShowAbout", 0},      {"CADShowHelp", 1},       {"CADOffLayer", 1},
-      {"CADGrayRef", 1},        {"CADGrayLayer", 1},      {"CADGlostEnt", 1},
-      {"CADGlostLayerEnts", 1}, {"CADMakeEntity", 1},     {"CADInitLayer", 0}};
+      {"CADOpenDwgFile", 0},       {"AcorelDwgEdit", 1},
+      {"AcorelFlowDwgEdit", 1},    {"CADInsertDwgBlock", 0},
+      {"CADInsertDwgLibBlock", 0}, {"CADRefDwgFile", 0},
+      {"CADInsertTK", 0},          {"CADShowDC", 0},
+      {"CADShowAbout", 0},         {"CADShowHelp", 1},
+      {"CADOffLayer", 1},          {"CADGrayRef", 1},
+      {"CADGrayLayer", 1},         {"CADGlostEnt", 1},
+      {"CADGlostLayerEnts", 1},    {"CADMakeEntity", 1},
+      {"CADInitLayer", 0}};
   EXPECT_EQ(rows, expected);
   EXPECT_NE(host_->commands().find("TLDIFFBTT"), nullptr) << "Kelvane beside the plug-in";
   ASSERT_NE(Palette(), win::kNoWindow);
@@ -144,6 +154,12 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   EXPECT_TRUE(host_->commands().group("Acorel").empty());
   EXPECT_EQ(host_->palettes().sets().size(), 0u);
   EXPECT_EQ(host_->classes().find("ArxDbgEditorReactor2"), nullptr);
+  // The kit's clean-up: its fonts as they were, no workspace or managers of the module's.
+  EXPECT_EQ(ui::shared_fonts().bold.face, fontsBefore.bold.face);
+  EXPECT_EQ(ui::shared_fonts().thin.height_px, fontsBefore.thin.height_px);
+  EXPECT_FALSE(ui::workspace().has_value());
+  EXPECT_EQ(ui::context_menu_manager(), nullptr);
+  EXPECT_EQ(ui::tooltip_manager(), nullptr);
   ASSERT_TRUE(host_->load_module(module_).ok());
   EXPECT_EQ(menus(), 1u) << "a reload adds no second menu";
   EXPECT_EQ(host_->commands().group("Acorel").size(), expected.size());
@@ -157,6 +173,34 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   ASSERT_EQ(shell.opens().size(), 1u);
   EXPECT_EQ(shell.opens()[0].verb, "open");
   EXPECT_EQ(shell.opens()[0].file, (module_.parent_path() / "Help.chm").string());
+}
+
+// With the browser control registered the palette hosts it over its whole area, follows
+// the palette's size, and closes it at unload, when the apartment's end unloads its module.
+TEST_F(AcorelPluginTest, ThePaletteHostsTheControlAndUnloadClosesIt) {
+  {
+    platform::com::ApartmentScope apartment;
+    ASSERT_TRUE(platform::com::register_server(VISTREL_OCX).ok());
+  }
+  StartHost();
+  EXPECT_EQ(user_.message_lines().size(), 0u) << "no box of an unregistered control";
+  const win::Hwnd palette = Palette();
+  ASSERT_NE(palette, win::kNoWindow);
+  std::vector<win::Hwnd> children = win::get_children(palette);
+  ASSERT_EQ(children.size(), 1u);
+  const win::Hwnd control = children.front();
+  EXPECT_EQ(win::get_window_text(control), "CVistrelX");
+  const win::Rect area = win::get_window_rect(palette);
+  EXPECT_EQ(win::get_window_rect(control).width(), area.width());
+  EXPECT_EQ(win::get_window_rect(control).height(), area.height());
+  ASSERT_TRUE(win::move_window(palette, {area.left, area.top, area.left + 250, area.top + 400}));
+  win::send_message(palette, win::WM_SIZE, 0, (400 << 16) | 250);
+  EXPECT_EQ(win::get_window_rect(control).width(), 250);
+  EXPECT_EQ(win::get_window_rect(control).height(), 400);
+  EXPECT_EQ(platform::com::loaded_servers().size(), 1u);
+  ASSERT_TRUE(host_->modules().unload(module_));
+  EXPECT_FALSE(win::is_window(control));
+  EXPECT_EQ(platform::com::loaded_servers().size(), 0u);
 }
 
 TEST_F(AcorelPluginTest, RecordsAreAnsweredSentOrKept) {

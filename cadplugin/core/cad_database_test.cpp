@@ -5,11 +5,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "cadplugin/core/aci_colours.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/cad_picks.h"
 #include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/view_text.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/entity.h"
 #include "platform/cad/host/cad_host.h"
@@ -18,6 +23,9 @@
 #include "platform/cad/refs/xrefs.h"
 #include "platform/registry/registry.h"
 #include "platform/text/case.h"
+#include "platform/text/encoding.h"
+#include "platform/ui/paint/ui_types.h"
+#include "platform/win/clipboard.h"
 
 namespace cad = platform::cad;
 namespace reg = platform::registry;
@@ -188,6 +196,117 @@ TEST_F(CadPicksTest, SelectionLengthsAndPointChains) {
   ASSERT_EQ(chain->size(), 2u);
   EXPECT_EQ(chain->at(1).restype, 5009);
   EXPECT_DOUBLE_EQ(chain->at(1).point.y, 5);
+}
+
+// A CF_HDROP block of wide names, as the shell puts one on the clipboard.
+std::string DropBlock(const std::vector<std::u16string>& files) {
+  std::string block;
+  for (std::uint32_t value : {20u, 0u, 0u, 0u, 1u})
+    for (int shift = 0; shift < 32; shift += 8)
+      block.push_back(static_cast<char>((value >> shift) & 0xFF));
+  for (const std::u16string& file : files) {
+    for (char16_t unit : file) {
+      block.push_back(static_cast<char>(unit & 0xFF));
+      block.push_back(static_cast<char>(unit >> 8));
+    }
+    block.append(2, '\0');
+  }
+  block.append(2, '\0');
+  return block;
+}
+
+TEST_F(CadDatabaseTest, TheClipboardsFirstFileIsCutTo520Characters) {
+  const std::u16string longName = u"D:\\" + std::u16string(600, u'长');
+  struct Case {
+    const char* name;
+    std::optional<std::string> drop;  // nothing: only text on the clipboard
+    std::string expected;
+  } cases[] = {
+      {"two files", DropBlock({u"D:\\图纸\\a.dwg", u"D:\\b.dwg"}), "D:\\图纸\\a.dwg"},
+      {"a long name", DropBlock({longName}),
+       "D:\\" + platform::text::utf32_to_utf8(std::u32string(517, U'长'))},
+      {"an empty list", DropBlock({}), ""},
+      {"no file list", std::nullopt, ""},
+      {"a broken block", std::string("\x04\0", 2), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto clipboard = platform::win::Clipboard::open(platform::win::kNoWindow);
+      ASSERT_TRUE(clipboard.ok());
+      clipboard.value().empty();
+      clipboard.value().set_data(platform::win::CF_UNICODETEXT, std::string("t\0", 2));
+      if (c.drop)
+        clipboard.value().set_data(platform::win::CF_HDROP, *c.drop);
+      ASSERT_TRUE(clipboard.value().close().ok());
+    }
+    const std::string file = GetClipboardFile();
+    // Compared by size first: a long name's mismatch would print a page.
+    ASSERT_EQ(platform::text::utf8_to_utf32(file).size(),
+              platform::text::utf8_to_utf32(c.expected).size());
+    EXPECT_EQ(file, c.expected);
+  }
+  // While another holder has the clipboard open it cannot be read.
+  auto held = platform::win::Clipboard::open(platform::win::kNoWindow);
+  ASSERT_TRUE(held.ok());
+  held.value().set_data(platform::win::CF_HDROP, DropBlock({u"D:\\c.dwg"}));
+  EXPECT_EQ(GetClipboardFile(), "");
+}
+
+// The window's view is a view record of the current one: VIEWMODE keeps its perspective
+// and clipping bits only, and the clip distances go in a layout's paper space.
+TEST_F(CadDatabaseTest, ZoomingToAWindowKeepsTheViewRecordsModeBitsAndClipsOutsidePaperSpace) {
+  const auto sheets = work_ / "sheets.dwg";
+  ASSERT_TRUE(acorel::testing::MakeLayoutDrawing(sheets));
+  ASSERT_TRUE(host_->documents().open(sheets).ok());
+  cad::Document& document = *host_->documents().current();
+  struct Case {
+    const char* name;
+    const char* layout;
+    int viewport;  // CVPORT; 0: leave
+    double clips;  // the front and back clip distances kept
+  } cases[] = {
+      {"model", "Model", 0, 5},
+      {"a layout's paper space", "Layout1", 1, 0},
+      {"a layout's model-space viewport", "Layout1", 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(host_->layouts().set_current_layout(document, c.layout).ok());
+    if (c.viewport != 0)
+      (void)host_->layouts().set_current_viewport(document, c.viewport);
+    cad::ViewState view = host_->current_view();
+    view.mode = 1 | 2 | 4 | 8 | 16 | 32;
+    view.front_clip = 5;
+    view.back_clip = 5;
+    view.lens_length = 35;
+    host_->set_current_view(view);
+    ZoomToWindow(*host_, 100, 50, 0, 0);
+    const cad::ViewState zoomed = host_->current_view();
+    EXPECT_EQ(zoomed.mode, 1 | 2 | 4 | 16);
+    EXPECT_EQ(zoomed.front_clip, c.clips);
+    EXPECT_EQ(zoomed.back_clip, c.clips);
+    EXPECT_EQ(zoomed.lens_length, 35);
+    EXPECT_NEAR(zoomed.center.x, 50, 1e-9);
+    EXPECT_NEAR(zoomed.center.y, 25, 1e-9);
+  }
+}
+
+// The plot table's colours as COLORREFs, among them entries of the dark light shades and
+// the grey ramp that the table once had wrong (0x58 and 0x7E bytes, a black 250).
+TEST(AciColoursTest, IndexedColoursComeFromThePlotTable) {
+  namespace ui = platform::ui;
+  struct Case {
+    int index;
+    ui::Colour colour;
+  } cases[] = {
+      {1, ui::rgb(255, 0, 0)},       {5, ui::rgb(0, 0, 255)},      {7, ui::rgb(255, 255, 255)},
+      {8, ui::rgb(128, 128, 128)},   {21, ui::rgb(255, 159, 127)}, {109, ui::rgb(19, 38, 23)},
+      {147, ui::rgb(38, 66, 76)},    {249, ui::rgb(38, 19, 23)},   {250, ui::rgb(51, 51, 51)},
+      {254, ui::rgb(190, 190, 190)}, {0, ui::rgb(0, 0, 0)},        {256, ui::rgb(0, 0, 0)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AcedGetRGB(c.index), c.colour) << c.index;
 }
 
 }  // namespace

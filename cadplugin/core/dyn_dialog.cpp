@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
+#include "platform/com/guid.h"
+#include "platform/com/hosting.h"
+#include "platform/com/runtime.h"
 #include "platform/text/case.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
+#include "platform/win/windows.h"
 
+namespace com = platform::com;
 namespace ui = platform::ui;
 
 namespace {
@@ -112,25 +118,43 @@ void ExchangeCalendar(ui::DataExchange& dx, ui::MonthCalendar& calendar, ui::Dat
   }
 }
 
-// The dialog the kit runs: the items' exchanges, last to first.
+}  // namespace
+
+// The dialog the kit runs: the items' exchanges, last to first, and the ActiveX controls,
+// made once its window is up.
 class CRunningDynDialog final : public ui::Dialog {
  public:
   CRunningDynDialog(ui::DialogTemplate dialog, ui::Hwnd owner,
-                    const std::vector<CDynDialogItemEx>& items)
-      : ui::Dialog(std::move(dialog), owner), m_items(items) {}
+                    const std::vector<CDynDialogItemEx>& items, bool modeless)
+      : ui::Dialog(std::move(dialog), owner), m_items(items), m_modeless(modeless) {}
+  ~CRunningDynDialog() override {
+    CloseControls();
+    ForgetWindowObjects();
+  }
+  CRunningDynDialog(const CRunningDynDialog&) = delete;
+  CRunningDynDialog& operator=(const CRunningDynDialog&) = delete;
+
+  // The caller's window objects point at nothing once the controls are gone.
+  void ForgetWindowObjects() {
+    for (const CDynDialogItemEx& item : m_items)
+      if (ui::Control** const* bound = std::get_if<ui::Control**>(&item.data))
+        **bound = nullptr;
+  }
 
  protected:
   bool on_init_dialog() override {
     for (const CDynDialogItemEx& item : m_items) {
-      // A control of no kind would be an ActiveX control, which cannot be hosted here.
-      if (item.kind == kDynKindActiveX)
+      if (item.kind == kDynKindActiveX && !item.inTemplate && !MakeActiveX(item))
         ui::app_message_box("Failed SetWindowPos for control " + item.className + ".");
     }
     return ui::Dialog::on_init_dialog();
   }
   void do_data_exchange(ui::DataExchange& dx) override {
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-      if (std::string* const* text = std::get_if<std::string*>(&it->data)) {
+      if (IsWindowObjectItem(*it)) {
+        if (ui::Control** const* bound = std::get_if<ui::Control**>(&it->data))
+          **bound = item(it->id);
+      } else if (std::string* const* text = std::get_if<std::string*>(&it->data)) {
         if (it->kind == kDynKindEdit || it->kind == kDynKindStatic)
           ui::ddx_text(dx, it->id, **text);
       } else if (int* const* number = std::get_if<int*>(&it->data)) {
@@ -150,17 +174,104 @@ class CRunningDynDialog final : public ui::Dialog {
   }
   bool on_command(int id, int notice) override {
     // Commands other than OK and Cancel go to the parent as well.
-    if (id != 0 && owner() != ui::kNoWindow)
+    if (id != ui::IDOK && id != ui::IDCANCEL && id != 0 && owner() != ui::kNoWindow)
       platform::win::send_message(owner(), platform::win::WM_COMMAND,
                                   static_cast<platform::win::WParam>((notice << 16) | id), 0);
     return ui::Dialog::on_command(id, notice);
   }
+  platform::win::LResult window_proc(ui::Uint message, platform::win::WParam wparam,
+                                     platform::win::LParam lparam) override {
+    // However the window goes, its controls and the caller's window objects go with it.
+    if (message == platform::win::WM_DESTROY) {
+      CloseControls();
+      ForgetWindowObjects();
+    }
+    return ui::Dialog::window_proc(message, wparam, lparam);
+  }
+  // A modeless dialog goes away and takes no values back.
+  void on_ok() override {
+    if (m_modeless)
+      DestroyModeless();
+    else
+      ui::Dialog::on_ok();
+  }
+  void on_cancel() override {
+    if (m_modeless)
+      DestroyModeless();
+    else
+      ui::Dialog::on_cancel();
+  }
 
  private:
+  bool MakeActiveX(const CDynDialogItemEx& item) {
+    std::optional<com::Guid> clsid = com::parse_guid(item.className);
+    if (!clsid) {
+      platform::Result<com::Guid> named = com::clsid_from_prog_id(item.className);
+      if (!named.ok())
+        return false;
+      clsid = named.value();
+    }
+    const ui::Rect at =
+        map_dialog_rect(ui::DluRect{item.rect.left, item.rect.top, item.rect.right - item.rect.left,
+                                    item.rect.bottom - item.rect.top});
+    com::ControlParams params;
+    params.clsid = *clsid;
+    params.parent = hwnd();
+    params.rect = {at.left, at.top, at.right, at.bottom};
+    params.id = item.id;
+    params.name = item.caption;
+    platform::Result<std::unique_ptr<com::HostedControl>> made = com::HostedControl::create(params);
+    if (!made.ok())
+      return false;
+    m_controls.push_back(std::move(made).value());
+    return true;
+  }
+  void CloseControls() {
+    for (const auto& control : m_controls)
+      control->close();
+    m_controls.clear();
+  }
+  void DestroyModeless() { (void)platform::win::destroy_window(hwnd()); }
+
   const std::vector<CDynDialogItemEx>& m_items;
+  const bool m_modeless;
+  std::vector<std::unique_ptr<com::HostedControl>> m_controls;
 };
 
-}  // namespace
+bool IsWindowObjectItem(const CDynDialogItemEx& item) {
+  switch (item.kind) {
+    case kDynKindEdit:
+    case kDynKindStatic:
+    case kDynKindScrollBar:
+    case kDynKindTrackBar:
+    case kDynKindDateTimePicker:
+    case kDynKindMonthCalendar:
+    case kDynKindActiveX:
+      return false;
+    case kDynKindButton:
+      return !IsAutoRadio(item.style) && !IsAutoCheck(item.style);
+    default:
+      return true;
+  }
+}
+
+CDynDialogEx::CDynDialogEx(ui::Hwnd parent) : m_parent(parent) {}
+
+CDynDialogEx::~CDynDialogEx() {
+  if (m_running && m_running->hwnd() != ui::kNoWindow)
+    (void)platform::win::destroy_window(m_running->hwnd());
+}
+
+ui::Hwnd CDynDialogEx::ModelessWindow() const {
+  if (!m_running || !m_modeless || !platform::win::is_window(m_running->hwnd()))
+    return ui::kNoWindow;
+  return m_running->hwnd();
+}
+
+int CDynDialogEx::TemplateItemCount() const {
+  return static_cast<int>(
+      std::count_if(m_items.begin(), m_items.end(), [](const auto& i) { return i.inTemplate; }));
+}
 
 std::string GetClassNameByType(int kind) {
   if (kind < kDynKindButton || kind > kDynKindLast)
@@ -214,6 +325,14 @@ int CDynDialogEx::AddControlByClass(std::string className, std::string caption, 
   return Add(std::move(item), rect, kClassWidth);
 }
 
+int CDynDialogEx::AddSubclassedControl(std::string className, std::string caption, ui::Uint style,
+                                       ui::Uint exStyle, std::optional<CDynRect> rect, int id) {
+  const int kind = GetTypeByClassName(className);
+  CDynDialogItemEx item{std::move(className), kind, id,  style, exStyle, {},
+                        std::move(caption),   {},   true};
+  return Add(std::move(item), rect, kClassWidth);
+}
+
 int CDynDialogEx::DoModal() {
   if (m_standardButtons) {
     m_runningY += kButtonGap;
@@ -227,11 +346,15 @@ int CDynDialogEx::DoModal() {
   dialog.caption = m_caption;
   dialog.style = kTemplateStyle;
   dialog.font_face = m_font != nullptr ? m_font->face : kFallbackFace;
-  // The caller's font gives its pixel height; at 96 dots per inch 4 pixels are 3 points.
-  dialog.font_points = m_font != nullptr ? std::max(1, m_font->height_px * 3 / 4) : kFallbackPoints;
+  // The caller's font gives its pixel height; at 96 dots per inch 4 pixels are 3 points,
+  // rounded to the nearest point so that the dialog's font is the caller's again.
+  dialog.font_points = m_font != nullptr
+                           ? std::max(1, static_cast<int>(std::lround(m_font->height_px * 0.75)))
+                           : kFallbackPoints;
   dialog.rect = {m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
   for (const CDynDialogItemEx& item : m_items) {
-    if (item.kind == kDynKindActiveX)
+    // ActiveX controls are made once the dialog is up; a subclassed one is the caller's.
+    if (item.kind == kDynKindActiveX && !item.inTemplate)
       continue;
     dialog.controls.push_back({item.className,
                                item.caption,
@@ -240,6 +363,14 @@ int CDynDialogEx::DoModal() {
                                {item.rect.left, item.rect.top, item.rect.right - item.rect.left,
                                 item.rect.bottom - item.rect.top}});
   }
-  CRunningDynDialog running(std::move(dialog), m_parent, m_items);
-  return running.do_modal();
+  // A modeless dialog still up from an earlier call goes first.
+  if (m_running && platform::win::is_window(m_running->hwnd()))
+    (void)platform::win::destroy_window(m_running->hwnd());
+  m_running = std::make_unique<CRunningDynDialog>(std::move(dialog), m_parent, m_items, m_modeless);
+  if (m_modeless)
+    return m_running->create_modeless().ok() ? 1 : 0;
+  const int result = m_running->do_modal();
+  // The controls are gone with the dialog's window.
+  m_running->ForgetWindowObjects();
+  return result;
 }

@@ -2,21 +2,27 @@
 // DoModal. The template is the UI kit's in-memory DialogTemplate, so the Windows byte
 // layout of a template, and the branches for template memory that cannot be had, do not
 // arise here. Controls take their kind (128 BUTTON ... 146 ComboBoxEx32) or a window
-// class; a class of no kind is an ActiveX control, which fails to be made (with its box)
-// as long as no control can be hosted in a dialog. Values are exchanged with the
-// caller's variables: texts with edits and statics, states with check boxes, the group's
-// index with radio buttons, positions with scroll bars and sliders, the date (or, with
-// the time format, the time) with date-time pickers and the date with month calendars;
-// Cancel leaves them as they were.
+// class; a class of no kind is an ActiveX control, made by its program id (or its class
+// id as "{...}") once the dialog is up, inside the caller's COM apartment; one that
+// cannot be made is told in a box and left out. Values are exchanged with the caller's
+// variables: texts with edits and statics, states with check boxes, the group's index
+// with radio buttons, positions with scroll bars and sliders, the date (or, with the time
+// format, the time) with date-time pickers and the date with month calendars; Cancel
+// leaves them as they were. The other kinds, and plain buttons, bind a window object
+// instead: the caller's pointer refers to the dialog's control while its window lives and
+// is null again after. A modeless dialog is made by DoModal and stays up until OK or
+// Cancel destroys it (taking no values back) or the CDynDialogEx goes.
 // Thread: the UI thread that runs the dialog.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/ui/dialogs/control.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/paint/canvas.h"
 #include "platform/ui/paint/ui_types.h"
@@ -27,13 +33,19 @@ struct CDynRect {
 };
 
 // The caller's variable of a control: none, a text, an int (check state, radio index,
-// scroll or slider position) or a date and time (pickers and calendars).
-using CDynData = std::variant<std::monostate, std::string*, int*, platform::ui::DateTime*>;
+// scroll or slider position), a date and time (pickers and calendars) or a window object
+// (the control itself, for the kinds that exchange no value).
+using CDynData = std::variant<std::monostate, std::string*, int*, platform::ui::DateTime*,
+                              platform::ui::Control**>;
 
 // The predefined kinds of controls (BUTTON to ComboBoxEx32).
 inline constexpr int kDynKindButton = 128;
 inline constexpr int kDynKindEdit = 129;
 inline constexpr int kDynKindStatic = 130;
+inline constexpr int kDynKindScrollBar = 132;
+inline constexpr int kDynKindTrackBar = 136;
+inline constexpr int kDynKindDateTimePicker = 143;
+inline constexpr int kDynKindMonthCalendar = 144;
 inline constexpr int kDynKindLast = 146;
 // An ActiveX control, named by its class.
 inline constexpr int kDynKindActiveX = 0;
@@ -53,16 +65,31 @@ struct CDynDialogItemEx {
   CDynRect rect;
   std::string caption;
   CDynData data;
+  // Written into the template for the caller to subclass (AddSubclassedControl).
+  bool inTemplate = false;
 };
+
+// True when the item's data is a window object rather than a value: the kinds other than
+// edits, statics, scroll bars, sliders, pickers and calendars, and buttons that are
+// neither auto radio buttons nor auto check boxes.
+bool IsWindowObjectItem(const CDynDialogItemEx& item);
+
+class CRunningDynDialog;
 
 class CDynDialogEx {
  public:
-  explicit CDynDialogEx(platform::ui::Hwnd parent) : m_parent(parent) {}
+  explicit CDynDialogEx(platform::ui::Hwnd parent);
+  // A modeless dialog still up is destroyed.
+  ~CDynDialogEx();
+  CDynDialogEx(const CDynDialogEx&) = delete;
+  CDynDialogEx& operator=(const CDynDialogEx&) = delete;
 
   void SetCaption(std::string caption) { m_caption = std::move(caption); }
   // The caller's font; without one the dialog uses "MS Sans Serif" at 8 points.
   void SetDialogFont(const platform::ui::Font* font) { m_font = font; }
   void SetStandardButtons(bool on) { m_standardButtons = on; }
+  // DoModal makes a modeless dialog instead of running a modal one.
+  void SetModeless(bool on) { m_modeless = on; }
   platform::ui::Hwnd GetParentWnd() const { return m_parent; }
 
   // Each answers the control's id (a new one when `id` is 0). Without a rectangle the
@@ -74,8 +101,19 @@ class CDynDialogEx {
                         platform::ui::Uint exStyle, std::optional<CDynRect> rect = std::nullopt,
                         CDynData data = {}, int id = 0);
 
-  // Runs the dialog: IDOK or IDCANCEL, -1 when it could not be made.
+  // A control for the caller to subclass: written into the template, no variable;
+  // without a rectangle it lies as AddControlByClass places it.
+  int AddSubclassedControl(std::string className, std::string caption, platform::ui::Uint style,
+                           platform::ui::Uint exStyle, std::optional<CDynRect> rect = std::nullopt,
+                           int id = 0);
+
+  // Runs the dialog: IDOK or IDCANCEL, -1 when it could not be made. A modeless dialog
+  // answers 1 when it was made, else 0.
   int DoModal();
+  // The window of the modeless dialog while it is up, else kNoWindow.
+  platform::ui::Hwnd ModelessWindow() const;
+  // How many controls went into the template as the caller's to subclass.
+  int TemplateItemCount() const;
 
   const std::vector<CDynDialogItemEx>& items() const { return m_items; }
   // The dialog's rectangle so far, in dialog units.
@@ -90,6 +128,8 @@ class CDynDialogEx {
   const platform::ui::Font* m_font = nullptr;
   int m_runningY = 10;
   bool m_standardButtons = true;
+  bool m_modeless = false;
   CDynRect m_rect;
   std::vector<CDynDialogItemEx> m_items;
+  std::unique_ptr<CRunningDynDialog> m_running;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/com/runtime.h"
 #include "platform/fs/test_folder.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/dialog.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
 
 namespace ui = platform::ui;
 
@@ -125,14 +127,104 @@ TEST_F(DynDialogTest, TheDateAndTimeEditorExchangesTheDayAndTheTimeSeparately) {
   EXPECT_EQ(slider, 7);
 }
 
-TEST_F(DynDialogTest, AnActiveXControlCannotBeMadeYet) {
+// An ActiveX control by its program id is made in the dialog; an unregistered one is told
+// and left out.
+TEST_F(DynDialogTest, ActiveXControlsAreMadeByProgramIdAndAMissingOneIsTold) {
+  platform::com::ApartmentScope apartment;
+  ASSERT_TRUE(platform::com::register_server(COM_TEST_SERVER).ok());
   user_.answer("Failed SetWindowPos for control Some.Control.", ui::IDOK);
   CDynDialogEx dialog(ui::kNoWindow);
   dialog.SetCaption("ActiveX");
+  dialog.AddControlByClass("ATELION.TestControl.1", "控件", kChild, 0);
   dialog.AddControlByClass("Some.Control", "", kChild, 0);
-  user_.on_dialog("ActiveX", [](const ui::DialogShown& shown) { ui::click_item(shown.hwnd, 2); });
+  int controls = 0;
+  user_.on_dialog("ActiveX", [&](const ui::DialogShown& shown) {
+    for (platform::win::Hwnd child : platform::win::get_children(shown.hwnd))
+      controls += platform::win::get_window_text(child) == "控件" ? 1 : 0;
+    ui::click_item(shown.hwnd, 2);
+  });
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+  EXPECT_EQ(controls, 1);
   EXPECT_EQ(user_.message_lines().size(), 1u);
+}
+
+// Lists and plain buttons bind the caller's window object while the dialog is up; a check
+// box exchanges its state and binds nothing; a subclassed control goes into the template.
+TEST_F(DynDialogTest, WindowObjectsAreBoundWhileTheDialogIsUpAndSubclassedControlsAreKept) {
+  ui::Control* list = nullptr;
+  ui::Control* button = nullptr;
+  ui::Control* check = nullptr;
+  CDynDialogEx dialog(ui::kNoWindow);
+  dialog.SetCaption("绑定");
+  const int listId = dialog.AddControlByType(131, "", kChild, 0, CDynRect{10, 10, 100, 60}, &list);
+  const int buttonId =
+      dialog.AddControlByType(kDynKindButton, "按钮", kChild, 0, std::nullopt, &button);
+  dialog.AddControlByType(kDynKindButton, "勾选", kChild | 3, 0, std::nullopt, &check);
+  const int subclassed = dialog.AddSubclassedControl("LISTBOX", "", kChild, 0);
+  EXPECT_EQ(dialog.items().back().rect.right - dialog.items().back().rect.left, 260);
+  EXPECT_EQ(dialog.TemplateItemCount(), 1);
+  bool seen = false;
+  user_.on_dialog("绑定", [&](const ui::DialogShown& shown) {
+    ui::Dialog* up = ui::Dialog::from_hwnd(shown.hwnd);
+    EXPECT_EQ(list, up->item(listId));
+    EXPECT_EQ(button, up->item(buttonId));
+    EXPECT_NE(list, nullptr);
+    EXPECT_EQ(check, nullptr);
+    EXPECT_NE(up->item(subclassed), nullptr);
+    seen = true;
+    ui::click_item(shown.hwnd, ui::IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(list, nullptr) << "the control went with the dialog";
+  EXPECT_EQ(button, nullptr);
+}
+
+// Commands of the dialog's own controls go on to the parent too; OK and Cancel do not, so
+// an owner (a property grid's dialog, say) is not closed by its item dialog's OK.
+TEST_F(DynDialogTest, OnlyCommandsOtherThanOkAndCancelGoOnToTheParent) {
+  std::vector<int> forwarded;
+  platform::win::CreateParams params;
+  params.class_name = "DynParent";
+  auto parent = platform::win::create_window(
+      params,
+      [&](platform::win::Hwnd, ui::Uint message, platform::win::WParam wparam,
+          platform::win::LParam) -> platform::win::LResult {
+        if (message == platform::win::WM_COMMAND)
+          forwarded.push_back(static_cast<int>(wparam & 0xFFFF));
+        return 0;
+      });
+  ASSERT_TRUE(parent.ok());
+  CDynDialogEx dialog(parent.value());
+  dialog.SetCaption("转发");
+  const int button = dialog.AddControlByType(kDynKindButton, "应用", kChild, 0);
+  user_.on_dialog("转发", [&](const ui::DialogShown& shown) {
+    ui::click_item(shown.hwnd, button);
+    ui::click_item(shown.hwnd, ui::IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_EQ(forwarded, std::vector<int>{button});
+  (void)platform::win::destroy_window(parent.value());
+}
+
+// A modeless dialog is made and stays up; OK destroys it without taking values back.
+TEST_F(DynDialogTest, AModelessDialogStaysUpAndOkDestroysItWithoutTakingValues) {
+  std::string text = "旧";
+  CDynDialogEx dialog(ui::kNoWindow);
+  dialog.SetModeless(true);
+  dialog.SetCaption("非模态");
+  const int edit = dialog.AddControlByType(kDynKindEdit, "", kChild, 0, std::nullopt, &text);
+  ASSERT_EQ(dialog.DoModal(), 1);
+  const ui::Hwnd window = dialog.ModelessWindow();
+  ASSERT_NE(window, ui::kNoWindow);
+  ui::Dialog* up = ui::Dialog::from_hwnd(window);
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->item_text(edit), "旧");
+  up->set_item_text(edit, "新");
+  ui::click_item(window, ui::IDOK);
+  EXPECT_EQ(dialog.ModelessWindow(), ui::kNoWindow);
+  EXPECT_FALSE(platform::win::is_window(window));
+  EXPECT_EQ(text, "旧");
 }
 
 // The property grid's text editor; ATELION_UI_PNG_DIR=DIR keeps its picture there.

@@ -14,6 +14,7 @@
 #include "common/handoff/file_names.h"
 #include "common/handoff/work_operate_data.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/paint/control_codes.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -68,8 +69,19 @@ win::LResult CProjectPalette::WindowProc(win::Uint message, win::WParam wparam,
       if ((wparam & 0xFFFF) == kDeferredCommandId)
         OnDeferredCommand();
       return 0;
+    case win::WM_SIZE:
+      if (m_webCtrl.GetSafeHwnd() != win::kNoWindow)
+        win::move_window(m_webCtrl.GetSafeHwnd(), ClientRect());
+      return 0;
+    case win::WM_CHAR:
+    case platform::ui::WM_SYSCHAR:
+      // Typed characters are the page's.
+      if (m_webCtrl.GetSafeHwnd() != win::kNoWindow)
+        return win::send_message(m_webCtrl.GetSafeHwnd(), message, wparam, lparam);
+      return 0;
     case win::WM_DESTROY:
       m_module.openedFiles.ClearOpenedFiles();
+      m_webCtrl.DestroyWindow();
       win::kill_timer(m_hWnd, kDeferredCommandTimer);
       win::kill_timer(m_hWnd, kFirstPageTimer);
       m_hWnd = win::kNoWindow;
@@ -79,16 +91,27 @@ win::LResult CProjectPalette::WindowProc(win::Uint message, win::WParam wparam,
   }
 }
 
+win::Rect CProjectPalette::ClientRect() const {
+  const win::Rect window = win::get_window_rect(m_hWnd);
+  return {0, 0, window.width(), window.height()};
+}
+
 void CProjectPalette::CreateWebControl() {
-  // The browser control cannot be hosted here yet: the box of an unregistered control.
-  ShowAppMsgBox(kControlNotRegistered);
+  if (!m_webCtrl.CreateAt(m_hWnd, ClientRect(), kWebControlId))
+    ShowAppMsgBox(kControlNotRegistered);
   // The first-page timer runs without the control too, so that the drawing the client
   // started the host with is taken over.
   win::set_timer(m_hWnd, kFirstPageTimer, kFirstPageDelayMs);
 }
 
 bool CProjectPalette::OpenPlatformPage() {
-  // Without the control there is no page to open.
+  const win::Hwnd control = m_webCtrl.GetSafeHwnd();
+  if (control == win::kNoWindow)
+    return true;
+  // What the page answers is the control's business.
+  (void)m_webCtrl.OpenFile(m_module.client.DwgLib);
+  win::move_window(control, ClientRect());
+  win::show_window(control, win::SW_SHOW);
   return true;
 }
 

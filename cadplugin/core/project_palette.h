@@ -11,15 +11,18 @@
 // the references of its drawing at once; 41 is kept in the last record for the tools
 // that read it. 999 and 54506 are answered.
 //
-// The browser control is not hosted yet: making it takes the failure branch (its box),
-// and the first-page timer 1922 starts all the same, so the drawing the client started
-// the host with is taken over from "TmpDwgGetMsgData.ini".
+// The palette hosts the browser control (id 9009, filling the palette) and opens the
+// client's drawing-library address (DwgLib) in it 2 s after start-up (timer 1922). When
+// the control cannot be made (not registered) its box is shown, and the timer starts all
+// the same, so the drawing the client started the host with is still taken over from
+// "TmpDwgGetMsgData.ini". Characters that reach the palette go on to the control.
 // Thread: the host's UI thread.
 #pragma once
 
 #include <cstdint>
 
 #include "cadplugin/core/cad_work_operate.h"
+#include "common/vistrelx/vistrel_x.h"
 #include "platform/cad/host/palettes.h"
 #include "platform/win/types.h"
 
@@ -47,6 +50,8 @@ class CProjectPalette {
   // not be made.
   bool Create(platform::cad::PaletteSet& set);
   platform::win::Hwnd window() const { return m_hWnd; }
+  // The browser control's window, kNoWindow when it was not made.
+  platform::win::Hwnd webControl() const { return m_webCtrl.GetSafeHwnd(); }
   std::int32_t pendingCommand() const { return m_nPendingCmd; }
 
   // The record handler (WM_COPYDATA); its result is the sender's answer.
@@ -62,10 +67,13 @@ class CProjectPalette {
   void OnTimer(platform::win::Uint id);
   void CreateWebControl();
   bool OpenPlatformPage();
+  // The palette's rectangle in its own client coordinates.
+  platform::win::Rect ClientRect() const;
   platform::win::LResult Answer(std::int32_t code, std::int32_t param);
 
   CAcorelModule& m_module;
   CCADWorkOperate m_workOperate;
+  CVistrelX m_webCtrl;
   platform::win::Hwnd m_hWnd = platform::win::kNoWindow;
   std::int32_t m_nPendingCmd = 0;
 };

@@ -129,3 +129,38 @@ TEST_F(ProjectSettingsTest, ThePrinterConfigurationIsCopiedWhenMissingOrOlder) {
 }
 
 }  // namespace
+
+namespace {
+
+// "ClientUser.ini": a missing file prints its line, empties the work folder (so every
+// drawing counts as the platform's) and leaves the other settings; a file is read whole.
+TEST_F(ProjectSettingsTest, AMissingClientUserFileIsToldAndEmptiesOnlyTheWorkFolder) {
+  struct Case {
+    const char* name;
+    const char* ini;  // nullptr: no file
+    CClientSettings expected;
+    bool told;
+  } cases[] = {
+      {"a file",
+       "[Setting]\r\nWorkPath=D:\\Work\r\n[UserInfo]\r\nLoginName=u1\r\n"
+       "[UrlInfo]\r\nDwgLib=http://127.0.0.1/lib\r\n",
+       {"D:\\Work", "u1", "http://127.0.0.1/lib"},
+       false},
+      {"no file", nullptr, {"", "u1", "http://127.0.0.1/lib"}, true},
+      {"a file without keys", "[Other]\r\n", {"", "", ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder_ / "ClientUser.ini");
+    if (c.ini != nullptr)
+      Write("ClientUser.ini", c.ini);
+    host_->clear_transcript();
+    LoadClientUserIni(*module_);
+    EXPECT_EQ(module_->client.WorkPath, c.expected.WorkPath);
+    EXPECT_EQ(module_->client.LoginName, c.expected.LoginName);
+    EXPECT_EQ(module_->client.DwgLib, c.expected.DwgLib);
+    EXPECT_EQ(host_->transcript(), c.told ? "\n错误：没有找到登录信息！\n" : "");
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "cadplugin/core/text_helpers.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/layouts.h"
+#include "platform/cad/host/views.h"
 
 namespace cad = platform::cad;
 
@@ -14,6 +15,9 @@ namespace {
 
 constexpr size_t kViewTextFields = 5;
 constexpr const char* kModelLayout = "Model";
+// The VIEWMODE bits a view record carries: perspective (1), front clipping (2), back
+// clipping (4) and the front clip away from the eye (16).
+constexpr int kViewRecordModeBits = 1 | 2 | 4 | 16;
 
 }  // namespace
 
@@ -34,8 +38,16 @@ void ZoomToWindow(cad::Host& host, double x1, double y1, double x2, double y2) {
   cad::Document* document = host.documents().current();
   if (document == nullptr)
     return;
-  host.set_current_view(
-      cad::fit_window(host.current_view(), {x1, y1, 0}, {x2, y2, 0}, document->view_client()));
+  const cad::ViewState current = host.current_view();
+  // A view record keeps the direction, target, lens length and twist of the current view.
+  cad::ViewState view = cad::fit_window(current, {x1, y1, 0}, {x2, y2, 0}, document->view_client());
+  view.mode = current.mode & kViewRecordModeBits;
+  // The paper-space view of a layout (no model-space viewport active) has no clipping.
+  if (host.get_variable("TILEMODE") == "0" && host.get_variable("CVPORT") == "1") {
+    view.front_clip = 0;
+    view.back_clip = 0;
+  }
+  host.set_current_view(view);
 }
 
 void ShowViewText(cad::Host& host, const CViewText& view) {

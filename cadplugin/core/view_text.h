@@ -18,7 +18,9 @@ struct CViewText {
 // number of their field, 0 when there is none.
 std::optional<CViewText> ParseViewText(std::string_view text);
 
-// Zooms the current document's view to the window.
+// Zooms the current document's view to the window, as a view record made from the
+// current view: its perspective and clipping bits of VIEWMODE kept (others dropped), its
+// clip distances too, except in a layout's paper space, where they are 0.
 void ZoomToWindow(platform::cad::Host& host, double x1, double y1, double x2, double y2);
 // Makes the layout current and zooms to the window.
 void ShowViewText(platform::cad::Host& host, const CViewText& view);

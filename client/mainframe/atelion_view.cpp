@@ -85,13 +85,19 @@ int CAtelionView::OnCreate() {
   ui::visual_manager().set_custom_colours(
       ui::CustomColours{grey, grey, white, ui::darker(white, 10)});
   web::EngineSettings settings = MakeEngineSettings(m_app);
+  if (m_pEarlyEngine) {
+    settings.render_process_handler = &m_pEarlyEngine->WebApp();
+  } else {
+    m_ownWebApp = std::make_unique<CWebClientApp>(m_app);
+    settings.render_process_handler = m_ownWebApp.get();
+  }
   if (m_pEarlyEngine)
-    m_engine = m_pEarlyEngine->Take(settings, m_webApp.Extensions());
+    m_engine = m_pEarlyEngine->Take(settings);
   if (m_engine) {
     m_engine->set_platform_host(settings.platform_host);
     return 0;
   }
-  auto engine = web::Engine::start(std::move(settings), m_webApp.Extensions());
+  auto engine = web::Engine::start(std::move(settings));
   // A failed start leaves the view empty, and scripts are not run.
   if (engine.ok())
     m_engine = std::move(engine).value();

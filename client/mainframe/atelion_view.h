@@ -79,7 +79,9 @@ class CAtelionView : public platform::ui::Window {
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;
   CEarlyEngine* m_pEarlyEngine;
-  CWebClientApp m_webApp;
+  // The extension modules: the early engine's, which every engine of the client shares,
+  // else the view's own (made when there is no early engine).
+  std::unique_ptr<CWebClientApp> m_ownWebApp;
   std::unique_ptr<CWebClient> m_client;                                      // outlives the engine
   std::vector<std::shared_ptr<platform::web::BrowserClient>> m_keptClients;  // outlive it too
   std::shared_ptr<platform::web::Browser> m_browser;

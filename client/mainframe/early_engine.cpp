@@ -17,19 +17,9 @@ bool SameEngine(const web::EngineSettings& a, const web::EngineSettings& b) {
          a.first_browser_in_start_tab == b.first_browser_in_start_tab;
 }
 
-bool SameExtensions(const std::vector<web::Extension>& a, const std::vector<web::Extension>& b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].name != b[i].name || a[i].code != b[i].code || a[i].globals != b[i].globals ||
-        a[i].handler != b[i].handler)
-      return false;
-  return true;
-}
-
 }  // namespace
 
-CEarlyEngine::CEarlyEngine(CAtelionApp& app) : m_app(app) {}
+CEarlyEngine::CEarlyEngine(CAtelionApp& app) : m_app(app), m_webApp(app) {}
 
 CEarlyEngine::~CEarlyEngine() {
   ShutDown();
@@ -45,10 +35,8 @@ void CEarlyEngine::Begin() {
   web::EngineSettings settings = MakeEngineSettings(m_app, cache);
   if (!settings.headless)
     return;
-  // The modules the view's own application object holds.
-  CWebClientApp webApp;
-  m_extensions = webApp.Extensions();
-  auto launch = web::EngineLaunch::begin(std::move(settings), m_extensions);
+  settings.render_process_handler = &m_webApp;
+  auto launch = web::EngineLaunch::begin(std::move(settings));
   // A failed start is the view's to repeat; it leaves the view empty as before.
   if (launch.ok())
     m_launch = std::move(launch).value();
@@ -72,12 +60,11 @@ void CEarlyEngine::OnServerAnswered() {
   Begin();
 }
 
-std::unique_ptr<web::Engine> CEarlyEngine::Take(const web::EngineSettings& settings,
-                                                const std::vector<web::Extension>& extensions) {
+std::unique_ptr<web::Engine> CEarlyEngine::Take(const web::EngineSettings& settings) {
   if (!m_launch)
     return nullptr;
   std::unique_ptr<web::EngineLaunch> launch = std::move(m_launch);
-  if (!SameEngine(launch->settings(), settings) || !SameExtensions(m_extensions, extensions))
+  if (!SameEngine(launch->settings(), settings))
     return nullptr;  // shut down with `launch`
   auto engine = launch->take();
   if (!engine.ok())

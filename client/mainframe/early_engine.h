@@ -16,9 +16,9 @@
 #include <sys/types.h>
 
 #include <memory>
-#include <vector>
 
 #include "client/app/startup_observer.h"
+#include "client/mainframe/web_client_app.h"
 #include "platform/web/engine.h"
 #include "platform/web/engine_launch.h"
 
@@ -34,13 +34,14 @@ class CEarlyEngine final : public CStartupObserver {
   ~CEarlyEngine();
 
   // The engine, once it answers, when it was started with `settings` (the same command
-  // line and text encoding) and `extensions` (the same modules and handlers); null when
-  // none was started, its start failed or it was started otherwise (it is shut down
-  // then). The caller sets the platform host afterwards: the early start knows none
-  // before the probe has loaded the settings. Waits for the engine's start.
-  std::unique_ptr<platform::web::Engine> Take(
-      const platform::web::EngineSettings& settings,
-      const std::vector<platform::web::Extension>& extensions);
+  // line, text encoding and render-process handler: WebApp()); null when none was
+  // started, its start failed or it was started otherwise (it is shut down then). The
+  // caller sets the platform host afterwards: the early start knows none before the probe
+  // has loaded the settings. Waits for the engine's start.
+  std::unique_ptr<platform::web::Engine> Take(const platform::web::EngineSettings& settings);
+  // The pages' extension modules every engine of the client is started with; they
+  // outlive the engines, the one taken by the view included.
+  CWebClientApp& WebApp() { return m_webApp; }
   // Shuts down an engine not taken; waits until its processes have ended.
   void ShutDown();
 
@@ -56,6 +57,6 @@ class CEarlyEngine final : public CStartupObserver {
   void Begin();
 
   CAtelionApp& m_app;
-  std::vector<platform::web::Extension> m_extensions;  // what m_launch was started with
+  CWebClientApp m_webApp;  // outlives m_launch and the engine it gives
   std::unique_ptr<platform::web::EngineLaunch> m_launch;
 };

@@ -6,6 +6,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/docservices/cad_plugins.h"
+#include "client/fileext/document_request.h"
 #include "client/mainframe/about_dlg.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/file_frame.h"
@@ -227,7 +228,7 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
         OnCopyData(*reinterpret_cast<const win::CopyDataStruct*>(lparam));
       return 1;
     case WM_CLIENT_COMMAND:
-      return OnClientCommand(wparam);
+      return OnClientCommand(wparam, lparam);
     case WM_PLUGIN_NOTIFY:
       return OnPluginNotify(wparam);
     case WM_MONITOR_FILE_CHANGED:

@@ -74,7 +74,10 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   int GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes);
 
   // Message and command handlers (public for the tests' tables).
-  platform::win::LResult OnClientCommand(platform::win::WParam code);
+  // `lparam` matters only to CLCMD_OPEN_DESIGN: kDesignTitleFromRequest opens the design
+  // window under the stored request title (the page's openDesign), else under its own.
+  platform::win::LResult OnClientCommand(platform::win::WParam code,
+                                         platform::win::LParam lparam = 0);
   platform::win::LResult OnPluginNotify(platform::win::WParam code);
   bool OnCopyData(const platform::win::CopyDataStruct& data);
   void OnLoginDone();
@@ -120,7 +123,7 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   bool RunPluginNotice(platform::win::WParam code, platform::win::LResult& result);
   // The secondary windows' WM_CLIENT_COMMAND codes and WM_OPEN_POPUP_FRAME
   // (main_frame_frames.cpp); false for a code they do not take.
-  bool RunFrameCommand(platform::win::WParam code);
+  bool RunFrameCommand(platform::win::WParam code, platform::win::LParam lparam = 0);
   platform::win::LResult OnOpenPopupFrame();
   void OnAppAbout();
 

@@ -56,7 +56,7 @@ bool CMainFrame::OnCopyData(const win::CopyDataStruct& data) {
   return true;
 }
 
-win::LResult CMainFrame::OnClientCommand(win::WParam code) {
+win::LResult CMainFrame::OnClientCommand(win::WParam code, win::LParam lparam) {
   if (RunDocumentCommand(code))
     return 0;
   switch (code) {
@@ -72,7 +72,7 @@ win::LResult CMainFrame::OnClientCommand(win::WParam code) {
       break;
     default:
       // CLCMD_IMPORT_ARC and codes outside the table change nothing.
-      (void)RunFrameCommand(code);
+      (void)RunFrameCommand(code, lparam);
       break;
   }
   return 0;

@@ -15,10 +15,11 @@
 namespace win = platform::win;
 using namespace mainframe;
 
-bool CMainFrame::RunFrameCommand(win::WParam code) {
+bool CMainFrame::RunFrameCommand(win::WParam code, win::LParam lparam) {
   switch (code) {
     case CLCMD_OPEN_DESIGN:
-      m_app.OpenDesignWindow(kDesignFrameTitle);
+      m_app.OpenDesignWindow(lparam == kDesignTitleFromRequest ? m_app.m_strRequestTitle
+                                                               : std::string(kDesignFrameTitle));
       return true;
     case CLCMD_OPEN_IE:
       m_app.OpenIEWindow();

@@ -105,6 +105,8 @@ inline constexpr const char* kOpenOnlineCallback = "OpenOnline();";
 
 // Secondary frames: page windows, the design window and the drawing viewers.
 inline constexpr int CLCMD_OPEN_DESIGN = 900;
+// CLCMD_OPEN_DESIGN's lParam for a title the page gave (stored in m_strRequestTitle).
+inline constexpr platform::win::LParam kDesignTitleFromRequest = 1;
 inline constexpr int CLCMD_OPEN_IE = 901;
 inline constexpr int CLCMD_OPEN_DWG_VIEWER = 906;
 inline constexpr int CLCMD_MARK_DWG_VIEWER = 911;

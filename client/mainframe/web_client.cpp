@@ -7,10 +7,31 @@
 #include "client/mainframe/popup_policy.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
+#include "platform/web/engine.h"
 
 namespace web = platform::web;
 
 CWebClient::CWebClient(CAtelionApp& app) : m_app(app) {}
+
+bool CWebClient::on_process_message_received(Browser& browser, web::ProcessId,
+                                             const web::ProcessMessage& message) {
+  return browser.send_process_message(web::ProcessId::kRenderer, message);
+}
+
+// -- context menu ------------------------------------------------------------------------
+
+bool CWebClient::on_context_menu_command(Browser& browser, const FrameInfo&,
+                                         const web::ContextMenuParams&, int command_id) {
+  if (command_id != web::kMenuIdViewSource)
+    return false;
+  web::BrowserSettings settings;
+  settings.parent = browser.window();
+  settings.rect = web::kDevToolsRect;
+  settings.client = this;
+  // Without the remote-debugging setting the engine has no tools to show.
+  (void)browser.show_dev_tools(settings);
+  return true;
+}
 
 // -- life span ---------------------------------------------------------------------------
 

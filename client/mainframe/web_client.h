@@ -30,6 +30,17 @@ class CWebClient : public CWebClientBase, public platform::web::DownloadHandler 
 
   // -- BrowserClient
   DownloadHandler* download_handler() override { return this; }
+  // A message to the browser side goes on unchanged to the renderer side of the same
+  // browser; the answer is whether it could be sent.
+  bool on_process_message_received(Browser& browser, platform::web::ProcessId source,
+                                   const platform::web::ProcessMessage& message) override;
+
+  // -- ContextMenuHandler
+  // Command 132 (the engine's view-source) opens the developer tools inside the browser's
+  // window, as far as the engine allows them (only with the remote-debugging setting on).
+  bool on_context_menu_command(Browser& browser, const FrameInfo& frame,
+                               const platform::web::ContextMenuParams& params,
+                               int command_id) override;
 
   // -- LifeSpanHandler
   bool on_before_popup(Browser& opener, const FrameInfo& frame,

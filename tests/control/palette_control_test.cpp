@@ -10,6 +10,7 @@
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "testkit/child_process.h"
+#include "testkit/process_list.h"
 #include "testpeers/platform/platform_server.h"
 
 namespace {
@@ -80,22 +81,6 @@ using testpeers::test_platform::Reply;
 
 // How long the page's calls may take on a loaded machine (a browser start, two downloads).
 constexpr auto kPageTimeout = std::chrono::seconds(180);
-
-// The Chromium processes whose command line names `text` (a profile folder of this test).
-std::vector<pid_t> ChromiumNaming(const std::string& text) {
-  std::vector<pid_t> found;
-  std::error_code ec;
-  for (const auto& entry : stdfs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (line.find("chromium") != std::string::npos && line.find(text) != std::string::npos)
-      found.push_back(static_cast<pid_t>(std::stoi(name)));
-  }
-  return found;
-}
 
 // The host with the palette plug-in, its control on the test platform's library page.
 class PaletteLibraryTest : public cad::testing::HostFixture {
@@ -186,7 +171,7 @@ TEST_F(PaletteLibraryTest, ThePageHandsTheHostItsDrawingsAndAtlasEntryThroughThe
   EXPECT_EQ(downloads, 3);
   EXPECT_EQ(results, "results=undefined%2Cundefined%2Cundefined%2Cundefined%2Cundefined");
   // Closing the control ended its engine: no Chromium of this machine root is left.
-  EXPECT_TRUE(ChromiumNaming(desktop_.folder().string()).empty());
+  EXPECT_TRUE(testkit::ProcessesNaming({"chromium", desktop_.folder().string()}).empty());
 }
 
 }  // namespace library

@@ -23,35 +23,41 @@ class Opened {
   cad::ObjectId id_;
 };
 
+// Model space and every layout, in the block table's order.
+std::vector<cad::ObjectId> LayoutReferences(const cad::Database& database) {
+  std::vector<cad::ObjectId> ids;
+  for (cad::ObjectId block_id : database.block_table()->records()) {
+    auto* block = database.object_as<cad::BlockTableRecord>(block_id);
+    if (block && block->is_layout())
+      for (cad::ObjectId id : block->live_entities())
+        ids.push_back(id);
+  }
+  return ids;
+}
+
 }  // namespace
 
 std::vector<DwgEditFrames::Attributes> DatabaseFrames::ReadFrames() {
   std::vector<Attributes> frames;
   FrameIds_.clear();
-  // The whole drawing ("X"): model space and every layout, in the block table's order.
-  for (cad::ObjectId block_id : database_.block_table()->records()) {
-    auto* block = database_.object_as<cad::BlockTableRecord>(block_id);
-    if (!block || !block->is_layout())
+  for (cad::ObjectId id : selection_ ? selection_() : LayoutReferences(database_)) {
+    auto opened = database_.open<cad::BlockReference>(id, cad::OpenMode::kForRead);
+    if (!opened.ok())
       continue;
-    for (cad::ObjectId id : block->live_entities()) {
-      auto opened = database_.open<cad::BlockReference>(id, cad::OpenMode::kForRead);
-      if (!opened.ok())
+    Opened reference(database_, id);
+    if (opened.value()->block_name().find(frame_block_name_) == std::string::npos)
+      continue;
+    FrameIds_.push_back(id);
+    Attributes attributes;
+    for (cad::Attribute* attribute : opened.value()->attributes()) {
+      auto read = database_.open<cad::Attribute>(attribute->object_id(), cad::OpenMode::kForRead);
+      if (!read.ok())
         continue;
-      Opened reference(database_, id);
-      if (opened.value()->block_name().find(frame_block_name_) == std::string::npos)
-        continue;
-      FrameIds_.push_back(id);
-      Attributes attributes;
-      for (cad::Attribute* attribute : opened.value()->attributes()) {
-        auto read = database_.open<cad::Attribute>(attribute->object_id(), cad::OpenMode::kForRead);
-        if (!read.ok())
-          continue;
-        Opened held(database_, attribute->object_id());
-        attributes.emplace_back(platform::text::to_upper(read.value()->tag()),
-                                read.value()->text_string());
-      }
-      frames.push_back(std::move(attributes));
+      Opened held(database_, attribute->object_id());
+      attributes.emplace_back(platform::text::to_upper(read.value()->tag()),
+                              read.value()->text_string());
     }
+    frames.push_back(std::move(attributes));
   }
   return frames;
 }

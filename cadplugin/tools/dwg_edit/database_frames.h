@@ -1,10 +1,12 @@
 // The title frames of a drawing for the title-block attribute editor: every block
-// reference of model space and of the layouts whose block name contains the frame block
+// reference the selection gives (without one: those of model space and of the layouts, as
+// the whole-drawing selection "X" takes them) whose block name contains the frame block
 // name (an empty name is in every name), with its attributes.
 // The database must outlive this object; the caller holds the document lock around each
 // read and write. Thread: the thread that uses the drawing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,14 @@
 
 class DatabaseFrames : public DwgEditFrames {
  public:
-  DatabaseFrames(platform::cad::Database& database, std::string frame_block_name)
-      : database_(database), frame_block_name_(std::move(frame_block_name)) {}
+  // Answers the entities to look at, in selection order.
+  using Selection = std::function<std::vector<platform::cad::ObjectId>()>;
+
+  DatabaseFrames(platform::cad::Database& database, std::string frame_block_name,
+                 Selection selection = {})
+      : database_(database),
+        frame_block_name_(std::move(frame_block_name)),
+        selection_(std::move(selection)) {}
 
   std::vector<Attributes> ReadFrames() override;
   void WriteFrames(const TextFor& text_for) override;
@@ -23,5 +31,6 @@ class DatabaseFrames : public DwgEditFrames {
  private:
   platform::cad::Database& database_;
   std::string frame_block_name_;
+  Selection selection_;
   std::vector<platform::cad::ObjectId> FrameIds_;
 };

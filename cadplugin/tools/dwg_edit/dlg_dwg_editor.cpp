@@ -1,15 +1,12 @@
 #include "cadplugin/tools/dwg_edit/dlg_dwg_editor.h"
 
+#include "cadplugin/core/message_boxes.h"
 #include "platform/ui/dialogs/resources.h"
-#include "platform/ui/users/message_box.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;
 
 namespace {
-
-// The caption of the batch tools' boxes (string 49104).
-constexpr const char* kToolsCaption = "图纸批量处理工具";
 
 ui::DialogTemplate editor_template() {
   const ui::Uint child = win::WS_CHILD | win::WS_VISIBLE;
@@ -29,10 +26,6 @@ ui::DialogTemplate editor_template() {
       {"Button", "关闭", ui::IDCANCEL, child | ui::WS_TABSTOP, ui::DluRect{544, 294, 60, 14}},
   };
   return dialog;
-}
-
-int show_msg_box(const std::string& text, ui::Uint style) {
-  return ui::message_box(ui::kNoWindow, text, kToolsCaption, style);
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ void CDlgDwgEditor::BuildColumns() {
   TagColumns.clear();
   DwgEditConfig config = ReadDwgEditConfig(config_file_);
   if (!config.error.empty()) {
-    show_msg_box(config.error, ui::MB_OK | ui::MB_ICONINFORMATION);
+    ShowInfoMsg(config.error);
     return;
   }
   for (std::size_t i = 0; i < config.columns.size(); ++i) {
@@ -102,10 +95,10 @@ void CDlgDwgEditor::CopyDown() {
 
 void CDlgDwgEditor::on_ok() {
   if (grid_.row_count() == 0) {
-    show_msg_box("无图幅信息，无法保存！", ui::MB_OK | ui::MB_ICONINFORMATION);
+    ShowInfoMsg("无图幅信息，无法保存！");
     return;
   }
-  if (show_msg_box("确定要将所有更改内容更新到图纸中吗？", ui::MB_YESNO | ui::MB_ICONQUESTION) !=
+  if (ShowMsgBox("确定要将所有更改内容更新到图纸中吗？", ui::MB_YESNO | ui::MB_ICONQUESTION) !=
       ui::IDYES)
     return;
   WriteBack();

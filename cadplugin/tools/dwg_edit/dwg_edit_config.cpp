@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cadplugin/core/text_helpers.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -16,17 +17,6 @@ int leading_int(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommaList(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t at = text.find(','); at != std::string::npos; at = text.find(',', start)) {
-    fields.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  fields.push_back(text.substr(start));
-  return fields;
-}
-
 DwgEditConfig ReadDwgEditConfig(const std::filesystem::path& ini_file) {
   auto read = [&](const char* key) {
     return platform::profile::get_string(ini_file, kSection, key, "", kDwgEditValueChars);
@@ -38,10 +28,10 @@ DwgEditConfig ReadDwgEditConfig(const std::filesystem::path& ini_file) {
   DwgEditConfig config;
   if (names.empty() || widths.empty() || marks.empty() || shows.empty())
     return config;
-  auto name_list = SplitCommaList(names);
-  auto width_list = SplitCommaList(widths);
-  auto mark_list = SplitCommaList(marks);
-  auto show_list = SplitCommaList(shows);
+  auto name_list = SplitString(names, ",");
+  auto width_list = SplitString(widths, ",");
+  auto mark_list = SplitString(marks, ",");
+  auto show_list = SplitString(shows, ",");
   if (name_list.size() != width_list.size() || name_list.size() != mark_list.size() ||
       name_list.size() != show_list.size()) {
     char text[200];

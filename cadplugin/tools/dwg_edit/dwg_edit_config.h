@@ -1,7 +1,7 @@
 // The columns of the title-block attribute editor, read from [DwgEdit] of
 // "TLVantorPlotSet.ini" beside the plug-in: ArName (titles), ArWidth (pixels; 0, empty or
 // no number gives 100), ArMark (the attribute tag of each column) and ArShow (non-zero:
-// shown), each a ","-separated list in which empty entries count.
+// shown), each a ","-separated list in which empty entries count (the core's SplitString).
 // Thread: any.
 #pragma once
 
@@ -27,9 +27,6 @@ struct DwgEditConfig {
   // The text to show when the four lists do not fit together; empty otherwise.
   std::string error;
 };
-
-// Splits at every "," keeping empty entries ("a,,b," is "a", "", "b", "").
-std::vector<std::string> SplitCommaList(const std::string& text);
 
 // No columns and no error when a value is missing or empty.
 DwgEditConfig ReadDwgEditConfig(const std::filesystem::path& ini_file);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cadplugin/core/acorel_resources.h"
+#include "cadplugin/core/text_helpers.h"
 #include "cadplugin/tools/dwg_edit/dlg_dwg_editor.h"
 #include "cadplugin/tools/dwg_edit/dwg_edit_config.h"
 #include "platform/text/encoding.h"
@@ -64,7 +66,7 @@ TEST(DwgEditConfigTest, Table) {
     EXPECT_EQ(config.columns, c.columns);
     EXPECT_EQ(config.error, c.error);
   }
-  EXPECT_EQ(SplitCommaList(",a,,b,"), (std::vector<std::string>{"", "a", "", "b", ""}));
+  EXPECT_EQ(SplitString(",a,,b,", ","), (std::vector<std::string>{"", "a", "", "b", ""}));
 }
 
 // Frames in memory, written as the host would write them.
@@ -85,6 +87,8 @@ class FramesInMemory : public DwgEditFrames {
 class DlgDwgEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The boxes' caption is the plug-in's string, registered at its start-up.
+    RegisterAcorelResources();
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
     user_.on_dialog(IDD_DWG_EDITOR, [this](const ui::DialogShown& shown) {
       script_(*dynamic_cast<CDlgDwgEditor*>(ui::Dialog::from_hwnd(shown.hwnd)));

@@ -94,7 +94,10 @@ TEST_F(PropertyGridDialogsTest, DateTimeDialogTakesTheDateOfOneAndTheTimeOfTheOt
     auto* time = dialog->item_as<ui::DateTimePicker>(1002);
     ASSERT_TRUE(date && time);
     EXPECT_EQ(date->time(), (ui::DateTime{2024, 5, 6, 0, 0, 0}));
-    EXPECT_EQ(time->time(), (ui::DateTime{2024, 5, 6, 13, 5, 0}));
+    // The time picker shows the item's time of day.
+    EXPECT_EQ(time->time().hour, 13);
+    EXPECT_EQ(time->time().minute, 5);
+    EXPECT_EQ(time->time().second, 0);
     EXPECT_EQ(dialog->item_text(-1), "Date");
     KeepPicture(shown.hwnd, "property_grid_datetime_dialog.png");
     // The next day in the date picker; the time picker's day is not used.

@@ -66,6 +66,12 @@ bool create_tooltip_manager() {
   return true;
 }
 
+void destroy_workspace_and_managers() {
+  state().workspace.reset();
+  state().menus.reset();
+  state().tooltips.reset();
+}
+
 void reset_kit_managers() {
   state() = KitState();
 }

@@ -57,6 +57,9 @@ TooltipManager* tooltip_manager();
 // Each makes its manager when there is none; false when there was one.
 bool create_context_menu_manager();
 bool create_tooltip_manager();
+// The kit's clean-up that a module which made the workspace runs when it unloads: the
+// workspace and both managers go, so that nothing it made outlives its code.
+void destroy_workspace_and_managers();
 // For tests: the process back to no workspace and no managers, and the default fonts.
 void reset_kit_managers();
 

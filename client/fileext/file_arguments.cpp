@@ -1,0 +1,173 @@
+#include "client/fileext/file_arguments.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "client/app/file_info_fillers.h"
+#include "client/webapi/json_text.h"
+#include "common/encoding/text_encoding.h"
+
+namespace fileext {
+namespace {
+
+constexpr std::string_view kJsonNull = "null";
+constexpr std::string_view kEmptyJsonText = "\"\"";
+constexpr std::string_view kBullet = "\xE2\x80\xA2";  // U+2022 in UTF-8
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+}  // namespace
+
+std::string ReplaceJsonNulls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      out.push_back(c);
+      if (c == '\\' && i + 1 < text.size())
+        out.push_back(text[++i]);
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out.push_back(c);
+    } else if (text.substr(i, kJsonNull.size()) == kJsonNull) {
+      out += kEmptyJsonText;
+      i += kJsonNull.size() - 1;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void FixJsonArgumentText(std::string& text) {
+  text = ReplaceJsonNulls(text);
+  for (size_t at = text.find(kBullet); at != std::string::npos; at = text.find(kBullet, at + 1))
+    text.replace(at, kBullet.size(), ".");
+}
+
+bool IsMissingServerText(const std::string& text) {
+  return text.empty() || text == kEmptyJsonText;
+}
+
+bool IsMissingObjectText(const std::string& text) {
+  return text.empty() || text == "{}";
+}
+
+Json::Value ParseArgumentObject(const std::string& text) {
+  Json::Value value;
+  // A text that does not parse is not told apart: its members read as empty.
+  (void)ParseJsonText(text, value);
+  return value;
+}
+
+bool ParseNonEmptyArray(const std::string& text, Json::Value& array) {
+  array = ParseArgumentArray(text);
+  if (array.empty()) {
+    array = Json::Value();
+    return false;
+  }
+  return true;
+}
+
+Json::Value ParseArgumentArray(const std::string& text) {
+  Json::Value value;
+  try {
+    Json::Reader reader;
+    if (reader.parse(text, value, false) && value.isArray())
+      return value;
+  } catch (const std::exception&) {
+    // Nesting deeper than the reader's stack limit: no usable list.
+  }
+  return Json::Value(Json::arrayValue);
+}
+
+int IntArgument(const platform::web::Value& value) {
+  if (value.is_bool())
+    return value.as_bool() ? 1 : 0;
+  if (value.is_int())
+    return value.as_int();
+  if (value.is_double()) {
+    const double d = std::trunc(value.as_double());
+    if (!std::isfinite(d) || d < std::numeric_limits<std::int32_t>::min() ||
+        d > std::numeric_limits<std::int32_t>::max())
+      return 0;
+    return static_cast<int>(d);
+  }
+  return 0;
+}
+
+bool BoolArgument(const platform::web::Value& value) {
+  if (value.is_bool())
+    return value.as_bool();
+  if (value.is_double())
+    return value.as_double() != 0;
+  return false;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos;
+}
+
+bool IsRelativeSubfolder(std::string_view folder) {
+  if (folder.empty())
+    return true;
+  if (IsSeparator(folder.front()) || (folder.size() >= 2 && folder[1] == ':'))
+    return false;
+  size_t start = 0;
+  while (start <= folder.size()) {
+    size_t end = start;
+    while (end < folder.size() && !IsSeparator(folder[end]))
+      ++end;
+    if (folder.substr(start, end - start) == "..")
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+FileServer ReadFileServer(const Json::Value& serverInfo) {
+  FileServer server;
+  server.nTransferType = GetJsonInt(serverInfo, "FTPType");
+  server.strServerText = GetJsonString(serverInfo, "FileServer");
+  server.strUserText = GetJsonString(serverInfo, "FileUserId");
+  server.strPasswordText = GetJsonString(serverInfo, "FileUserPWD");
+  server.strServer = server.strServerText;
+  server.strUser = server.strUserText;
+  server.strPassword = server.strPasswordText;
+  DecodeBase64Text(server.strServer);
+  DecodeBase64Text(server.strUser);
+  DecodeBase64Text(server.strPassword);
+  server.strBucket = GetJsonString(serverInfo, "FileBucket");
+  server.strBucketName = GetJsonString(serverInfo, "FileBucketCHName");
+  server.nPort = GetJsonInt(serverInfo, "FileServerPort");
+  server.nId = GetJsonInt(serverInfo, "Id");
+  return server;
+}
+
+PageFile ReadPageFile(const Json::Value& fileInfo) {
+  PageFile file;
+  file.strDisplayPath = GetJsonString(fileInfo, "DisplayPath");
+  file.nId = GetJsonInt(fileInfo, "Id");
+  file.nDirId = GetJsonInt(fileInfo, "DirId");
+  file.nPMId = GetJsonInt(fileInfo, "PMId");
+  file.nSpecialId = GetJsonInt(fileInfo, "SpecialId");
+  file.nNewVer = GetJsonInt(fileInfo, "NewVer");
+  file.strSpecialName = GetJsonString(fileInfo, "SpecialName");
+  file.strFTPPath = GetJsonString(fileInfo, "FTPPath");
+  file.strOwnerUserId = GetJsonString(fileInfo, "OwnerUserId");
+  file.strFileName = GetJsonString(fileInfo, "FileName");
+  file.strServerTime = NormaliseEditTime(GetJsonString(fileInfo, "LastEditTime"));
+  return file;
+}
+
+}  // namespace fileext

@@ -1,0 +1,175 @@
+// The extension in Chromium: the platform's page and a same-origin frame call FileClient
+// with the JSON the platform gives; a drawing downloaded from pyftpdlib is handed to the
+// main window, the reload runs in the frame that called, once per downloading call and
+// not after setIsNeedRereshList(0); the page's answers of FileRename and a wrong count.
+// One browser for the test's calls.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "client/fileext/file_moudle.h"
+#include "client/fileext/handler_support.h"
+#include "client/fileext/testing/file_call_fixture.h"
+#include "platform/web/browser.h"
+#include "platform/web/engine.h"
+
+namespace fileext {
+namespace {
+
+namespace ui = platform::ui;
+namespace web = platform::web;
+using testing::CFileCallTest;
+
+constexpr const char* kServerTime = "2024-05-01T10:00:00.000";
+constexpr int kPageTimeoutMs = 120000;
+
+class FileBridgeTest : public CFileCallTest {
+ public:
+  void SetUp() override {
+    CFileCallTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    testpeers::test_platform::ServerOptions options;
+    options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "testpeers/platform/pages";
+    auto pages = testpeers::test_platform::PlatformServer::start(options);
+    ASSERT_TRUE(pages.ok()) << pages.error().message;
+    m_pages.emplace(std::move(pages).value());
+    web::EngineSettings settings;
+    settings.cache_path = m_desktop.folder() / "cache";
+    settings.containment = true;
+    settings.platform_host = "127.0.0.1";
+    auto engine = web::Engine::start(settings, {m_module.MakeExtension()});
+    ASSERT_TRUE(engine.ok()) << engine.error().message;
+    m_engine = std::move(engine).value();
+    web::BrowserSettings browser;
+    browser.url = m_pages->url("/fileclient.html");
+    browser.client = &m_client;
+    auto made = m_engine->create_browser(browser);
+    ASSERT_TRUE(made.ok());
+    m_browser = made.value();
+    ASSERT_FALSE(
+        Evaluate("typeof callFile === 'function' && "
+                 "typeof document.getElementById('inner').contentWindow.callFile === 'function' "
+                 "? 1 : null",
+                 /*poll=*/true)
+            .isNull());
+  }
+  void TearDown() override {
+    m_browser.reset();
+    m_engine.reset();
+    m_pages.reset();
+    CFileCallTest::TearDown();
+  }
+
+  // Evaluates on another thread while this one takes what the calls send to the main
+  // window; with `poll`, again until the value is not null.
+  Json::Value Evaluate(const std::string& script, bool poll = false) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kPageTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::atomic<bool> done{false};
+      Json::Value value;
+      std::thread evaluating([&] {
+        auto answer = m_browser->evaluate(script);
+        if (answer.ok())
+          value = answer.value();
+        done = true;
+      });
+      while (!done)
+        (void)PumpMessages();
+      evaluating.join();
+      if (!poll || !value.isNull())
+        return value;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return Json::Value();
+  }
+  // FileClient.<name>(arguments) in the page or in its frame; what the page got.
+  std::string CallFile(const std::string& name, const Json::Value& arguments, bool inFrame) {
+    std::string list;
+    WriteJsonText(arguments, list);
+    const std::string target =
+        inFrame ? "document.getElementById('inner').contentWindow." : std::string();
+    return Evaluate(target + "callFile('" + name + "', " + list + ")").asString();
+  }
+  std::vector<std::string> Log() {
+    std::vector<std::string> log;
+    for (const Json::Value& entry : Evaluate("window.__log"))
+      log.push_back(entry.asString());
+    return log;
+  }
+  Json::Value OpenArguments(const std::string& name, int write) const {
+    Json::Value arguments(Json::arrayValue);
+    arguments.append(ClientParam());
+    arguments.append(ServerInfo());
+    arguments.append(FileInfo(name, testing::kUserId, kServerTime));
+    arguments.append(write);
+    return arguments;
+  }
+
+  CFileMoudle m_module{TheApp()};
+  std::optional<testpeers::test_platform::PlatformServer> m_pages;
+  web::BrowserClient m_client;
+  std::unique_ptr<web::Engine> m_engine;
+  std::shared_ptr<web::Browser> m_browser;
+};
+
+TEST_F(FileBridgeTest, ThePageAndItsFrameOpenDrawingsAndTheReloadRunsWhereTheCallCameFrom) {
+  for (const char* name : {"一层平面.dwg", "二层平面.dwg", "三层平面.dwg", "四层平面.dwg"})
+    m_store.Seed(std::string("store/") + name, name);
+
+  EXPECT_EQ(CallFile("OpenFile", OpenArguments("一层平面.dwg", 1), false), "undefined");
+  EXPECT_EQ(nsFTP::testing::ReadFileBytes(LocalCopy("一层平面.dwg")), "一层平面.dwg");
+  ASSERT_EQ(m_taken.size(), 1u);
+  EXPECT_EQ(m_taken[0].fields.strRequestUrl, LocalCopy("一层平面.dwg"));
+  EXPECT_NE(TheApp().m_nScriptFrameId, 0);
+
+  EXPECT_EQ(CallFile("OpenFile", OpenArguments("二层平面.dwg", 1), true), "undefined");
+  EXPECT_FALSE(Evaluate("window.__log.length === 2 ? 1 : null", true).isNull());
+  EXPECT_EQ(Log(), (std::vector<std::string>{"callback page", "callback frame"}));
+
+  // The copy is up to date now: no download, no reload.
+  EXPECT_EQ(CallFile("OpenFile", OpenArguments("一层平面.dwg", 1), false), "undefined");
+  // One downloading call without the reload, then it runs again.
+  Json::Value off(Json::arrayValue);
+  off.append(0);
+  EXPECT_EQ(CallFile("setIsNeedRereshList", off, false), "undefined");
+  EXPECT_EQ(CallFile("OpenFile", OpenArguments("三层平面.dwg", 1), false), "undefined");
+  EXPECT_EQ(CallFile("OpenFile", OpenArguments("四层平面.dwg", 1), true), "undefined");
+  EXPECT_FALSE(Evaluate("window.__log.length === 3 ? 1 : null", true).isNull());
+  EXPECT_EQ(Log(), (std::vector<std::string>{"callback page", "callback frame", "callback frame"}));
+  EXPECT_EQ(m_taken.size(), 5u);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(FileBridgeTest, ThePageGetsTrueOrFalseAndUndefinedAfterAWrongCount) {
+  const std::string folder =
+      (std::filesystem::path(TheApp().m_strWorkFolder) / testing::kBucketName / "图纸").string();
+  std::filesystem::create_directories(folder);
+  nsFTP::testing::WriteFileBytes(JoinPath(folder, "plan.dwg"), "plan");
+  Json::Value rename(Json::arrayValue);
+  rename.append(ServerInfo());
+  rename.append(R"({"DisplayPath":"图纸","FileName":"plan.dwg"})");
+  rename.append("plan2");
+  EXPECT_EQ(CallFile("FileRename", rename, false), "true");
+  EXPECT_TRUE(FileExists(JoinPath(folder, "plan2.dwg")));
+  // The old file is gone: nothing to rename is no failure. A failure reads undefined.
+  EXPECT_EQ(CallFile("FileRename", rename, true), "true");
+  rename[1] = R"({"DisplayPath":"图纸","FileName":"plan2.dwg"})";
+  rename[2] = "../up";
+  EXPECT_EQ(CallFile("FileRename", rename, true), "undefined");
+  EXPECT_TRUE(FileExists(JoinPath(folder, "plan2.dwg")));
+
+  Json::Value two(Json::arrayValue);
+  two.append("a");
+  two.append("b");
+  m_user.answer("获取[OpenLocalFile]参数错误，参数信息如下:\r\r\r【a】\r\r【b】", ui::IDOK);
+  EXPECT_EQ(CallFile("OpenLocalFile", two, false), "undefined");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "获取[OpenLocalFile]参数错误，参数信息如下:\r\r\r【a】\r\r【b】"});
+  EXPECT_EQ(CallFile("CheckHasCopyFile", Json::Value(Json::arrayValue), false), "false");
+}
+
+}  // namespace
+}  // namespace fileext

@@ -1,0 +1,223 @@
+// FileV8Handler: the newest versions, fonts and plot styles, the references of a
+// drawing, downloads into a folder the user picks, and an address opened in CAD.
+#include <optional>
+#include <vector>
+
+#include "client/app/atelion_app.h"
+#include "client/app/file_info_fillers.h"
+#include "client/docservices/cad_plugins.h"
+#include "client/docservices/cad_windows.h"
+#include "client/fileext/file_arguments.h"
+#include "client/fileext/file_v8_handler.h"
+#include "client/fileext/handler_support.h"
+#include "client/files/document_opening.h"
+#include "client/files/drawing_exchange.h"
+#include "client/files/file_client.h"
+#include "client/files/progress_dlg.h"
+#include "client/sysutil/system_utils.h"
+#include "client/webapi/json_text.h"
+#include "platform/shell/shell.h"
+#include "platform/text/format.h"
+#include "platform/ui/users/message_box.h"
+
+namespace fileext {
+namespace {
+
+namespace ui = platform::ui;
+
+constexpr int kNewVerFiles = 0;
+constexpr int kNewVerFonts = 1;
+constexpr int kNewVerStyles = 2;
+constexpr int kDownloadInFlow = 1;
+constexpr int kDownloadAndBind = 2;
+constexpr int kCollectFuncType = 1;
+constexpr int kHttpTransfer = 3;
+constexpr int kHttpPort = 80;
+constexpr int kNoId = -1;
+constexpr const char* kNewVerName = "GetFileNewVerOnFile";
+constexpr const char* kXrefName = "GetXrefFiles";
+constexpr const char* kDownloadName = "DownSomeFiles";
+constexpr const char* kUrlOpenName = "DownloadHttpFileAndOpen";
+
+struct ListArguments {
+  Json::Value clientParam, serverInfo, files;
+};
+
+// ClientParam, ServerInfo and a non-empty FileInfo list; the box with `name` otherwise.
+bool ReadListArguments(const FileV8Handler::Args& arguments, const char* name, ListArguments& out) {
+  if (!ReadServerArgument(arguments[0], out.clientParam) ||
+      !ReadServerArgument(arguments[1], out.serverInfo))
+    return ShowArgumentError(name, arguments);
+  std::string files = arguments[2].as_string();
+  FixJsonArgumentText(files);
+  if (!ParseNonEmptyArray(files, out.files))
+    return ShowArgumentError(name, arguments);
+  return true;
+}
+
+void ShellOpenFolder(const std::string& folder) {
+  // The shell shows its own message when the folder cannot be opened.
+  (void)platform::shell::shell_execute({"", folder, "", "", platform::win::SW_SHOW});
+}
+
+// The work-folder copies of the listed files that are missing or stale: nullopt when a
+// fill failed (false for the handler) or a copy in use ended the handler (true).
+struct StaleList {
+  std::vector<OSSFileInfo> files;
+  std::string firstFolder;
+};
+std::optional<StaleList> CollectStale(CAtelionApp& app, const ListArguments& a, bool& result) {
+  StaleList list;
+  for (const Json::Value& element : a.files) {
+    OSSFileInfo record;
+    if (!FillFileInfo(a.clientParam, a.serverInfo, element, record)) {
+      result = false;
+      return std::nullopt;
+    }
+    if (list.firstFolder.empty())
+      list.firstFolder = record.m_strLocalFolder;
+    // Changes not synchronised yet are never downloaded over.
+    if (IsFlaggedModified(app, RelativePathOf(app, record.m_strLocalPath)) ||
+        !NeedsDownload(app, record.m_strLocalPath, record.m_strEditTime, record.m_strOwnerUserId))
+      continue;
+    if (FileExists(record.m_strLocalPath)) {
+      MakeWritable(record.m_strLocalPath);
+      if (IsInUseWithBox(app, record.m_strLocalPath, record.m_strFileName)) {
+        result = true;
+        return std::nullopt;
+      }
+    }
+    record.m_bNeedDownload = 1;
+    list.files.push_back(std::move(record));
+  }
+  return list;
+}
+
+}  // namespace
+
+bool FileV8Handler::HandleGetFileNewVer(const Args& arguments, int mode) {
+  if (mode != kNewVerFiles && GetCadCommandWindow() != platform::win::kNoWindow) {
+    ShowFileBox(m_app, kCloseAutoCadText);
+    return true;
+  }
+  ListArguments a;
+  if (!ReadListArguments(arguments, kNewVerName, a))
+    return false;
+  bool result = true;
+  std::optional<StaleList> stale = CollectStale(m_app, a, result);
+  if (!stale)
+    return result;
+  if (!stale->firstFolder.empty()) {
+    if (mode == kNewVerFonts)
+      AddAcadProfilePath(stale->firstFolder, "ACAD");
+    else if (mode == kNewVerStyles)
+      AddAcadProfilePath(stale->firstFolder, "PrinterStyleSheetDir");
+  }
+  if (stale->files.empty()) {
+    ShowFileBox(m_app, kNothingToDownloadText);
+    return true;
+  }
+  CFileClient client(m_app.m_hMainWnd);
+  if (client.DownloadFiles(stale->files) == 1)
+    ExecuteJavaScriptInContext(kImportFileCallback);
+  return true;
+}
+
+bool FileV8Handler::HandleGetXrefFiles(const Args& arguments) {
+  ListArguments a;
+  if (!ReadListArguments(arguments, kXrefName, a))
+    return false;
+  bool result = true;
+  std::optional<StaleList> stale = CollectStale(m_app, a, result);
+  if (!stale)
+    return result;
+  if (!stale->files.empty()) {
+    CFileClient client(m_app.m_hMainWnd);
+    // A failed download shows its own box; the page asks again.
+    (void)client.DownloadFiles(stale->files);
+  }
+  return true;
+}
+
+bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
+  if (mode == kDownloadAndBind && GetCadCommandWindow() == platform::win::kNoWindow) {
+    if (ShowFileBox(m_app, kStartAutoCadQuestion, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
+      StartAutoCAD();
+    return true;
+  }
+  ListArguments a;
+  if (!ReadListArguments(arguments, kDownloadName, a))
+    return false;
+  const std::optional<std::string> chosen =
+      ui::folder_dialog(m_app.m_hMainWnd, kChooseTargetFolderTitle);
+  if (!chosen)
+    return false;
+  const std::string engine = GetJsonString(a.clientParam, "EngineService");
+
+  std::vector<OSSFileInfo> list;
+  std::string lastTarget;
+  for (const Json::Value& element : a.files) {
+    OSSFileInfo record;
+    std::string target;
+    bool bDownload = true;
+    if (mode == kDownloadInFlow) {
+      (void)FillDownloadFileInfo(a.clientParam, a.serverInfo, element, record);
+      // Both come from the page: the target must stay inside the chosen folder.
+      if (!IsRelativeSubfolder(record.m_strWatchPath) || !IsPlainFileName(record.m_strFileName))
+        return ShowArgumentError(kDownloadName, arguments);
+      std::string folder = JoinPath(*chosen, record.m_strWatchPath);
+      if (!EnsureFolderOrBox(m_app, folder))
+        return false;
+      target = JoinPath(folder, record.m_strFileName);
+    } else {
+      if (!FillFileInfo(a.clientParam, a.serverInfo, element, record))
+        return false;
+      target = JoinPath(*chosen, record.m_strFileName);
+      if (FileExists(target)) {
+        const int answer = ShowFileBox(
+            m_app, platform::text::format(kOverwriteQuestionFormat, record.m_strFileName.c_str()),
+            ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+        if (answer == ui::IDCANCEL)
+          return false;
+        bDownload = answer == ui::IDYES;
+      }
+    }
+    record.m_strLocalPath = target;
+    lastTarget = target;
+    if (FileExists(target)) {
+      MakeWritable(target);
+      if (IsInUseWithBox(m_app, target, record.m_strFileName))
+        return true;
+    }
+    if (bDownload) {
+      record.m_bNeedDownload = 1;
+      list.push_back(record);
+    }
+    (void)CollectReferencedFiles(record.m_nFileId, record.m_nFileVer, engine,
+                                 GetJsonString(element, "DisplayPath"), kCollectFuncType, list,
+                                 *chosen, a.serverInfo);
+  }
+  if (!list.empty()) {
+    CFileClient client(m_app.m_hMainWnd);
+    if (client.DownloadFiles(list) != 1)
+      return true;
+  }
+  if (mode == kDownloadAndBind && !lastTarget.empty())
+    (void)BindXrefsInCad(lastTarget);
+  ShellOpenFolder(*chosen);
+  return true;
+}
+
+bool FileV8Handler::HandleDownloadHttpFileAndOpen(const Args& arguments) {
+  const std::string& url = arguments[0].as_string();
+  if (IsMissingServerText(url))
+    return ShowArgumentError(kUrlOpenName, arguments);
+  CProgressDlg dialog(m_app.m_hMainWnd);
+  dialog.SetServer(kHttpTransfer, "", "", "", "", kHttpPort);
+  std::string local;
+  if (dialog.DownloadUrl(url, local) == 1)
+    (void)OpenFileInCad(local, kNoId, kNoId, kNoId);
+  return true;
+}
+
+}  // namespace fileext

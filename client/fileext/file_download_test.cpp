@@ -1,0 +1,235 @@
+// The download functions against pyftpdlib: the overwrite answers and the folder shown,
+// subfolders of the flow download and names that would leave the chosen folder, the bind
+// of the last target only, fonts refused while AutoCAD runs and the support path set when
+// it does not, a copy in use stopping the whole list, and the argument boxes.
+#include <gtest/gtest.h>
+
+#include "client/fileext/handler_support.h"
+#include "client/fileext/testing/file_call_fixture.h"
+#include "platform/fs/file.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/shell.h"
+#include "platform/text/format.h"
+
+namespace fileext {
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace ui = platform::ui;
+namespace web = platform::web;
+namespace reg = platform::registry;
+namespace win = platform::win;
+using testing::CFileCallTest;
+
+constexpr const char* kServerTime = "2024-05-01T10:00:00.000";
+constexpr const char* kServerTimeText = "2024-05-01 10:00:00";
+
+web::Value S(const std::string& text) {
+  return web::Value::string(text);
+}
+
+class FileDownloadTest : public CFileCallTest {
+ public:
+  void SetUp() override {
+    CFileCallTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    for (const char* name : {"a.dwg", "b.dwg", "c.dwg"})
+      m_store.Seed(std::string("store/") + name, std::string("server ") + name);
+    m_target = (m_desktop.folder() / "chosen").string();
+    stdfs::create_directories(m_target);
+  }
+  // A list element of FileInfo.
+  static std::string Element(const std::string& name, const std::string& dirName = "") {
+    std::string element = FileInfo(name, testing::kUserId, kServerTime);
+    element.pop_back();  // the line end
+    element.pop_back();  // the closing brace
+    return element + R"(,"DirName":")" + dirName + R"("})";
+  }
+  static std::string List(std::initializer_list<std::string> elements) {
+    std::string list = "[";
+    for (const std::string& element : elements)
+      list += (list.size() > 1 ? "," : "") + element;
+    return list + "]";
+  }
+  std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
+  std::string Target(const std::string& name) const { return JoinPath(m_target, name); }
+
+  std::string m_target;
+  platform::shell::ShellRecorder m_shell;
+};
+
+TEST_F(FileDownloadTest, OverwriteAnswersDecideEachFileAndTheFolderIsShown) {
+  nsFTP::testing::WriteFileBytes(Target("a.dwg"), "mine a");
+  nsFTP::testing::WriteFileBytes(Target("b.dwg"), "mine b");
+  m_user.answer_folder(kChooseTargetFolderTitle, m_target);
+  m_user.answer(platform::text::format(kOverwriteQuestionFormat, "a.dwg"), ui::IDYES);
+  m_user.answer(platform::text::format(kOverwriteQuestionFormat, "b.dwg"), ui::IDNO);
+  EXPECT_TRUE(
+      Call("DownloadFile", {S(ClientParam()), S(ServerInfo()),
+                            S(List({Element("a.dwg"), Element("b.dwg"), Element("c.dwg")}))}));
+  EXPECT_EQ(Read(Target("a.dwg")), "server a.dwg");
+  EXPECT_EQ(Read(Target("b.dwg")), "mine b");
+  EXPECT_EQ(Read(Target("c.dwg")), "server c.dwg");
+  EXPECT_EQ(GetFileModifyTime(Target("c.dwg")), kServerTimeText);
+  ASSERT_EQ(m_shell.opens().size(), 1u);
+  EXPECT_EQ(m_shell.opens()[0].file, m_target);
+  EXPECT_EQ(Queries("GetFileReference").size(), 3u);
+  for (const std::string& query : Queries("GetFileReference"))
+    EXPECT_NE(query.find("FuncType=1"), std::string::npos) << query;
+}
+
+TEST_F(FileDownloadTest, CancelledQuestionsAndAFolderNotChosenFetchNothing) {
+  nsFTP::testing::WriteFileBytes(Target("b.dwg"), "mine b");
+  m_user.answer(platform::text::format(kOverwriteQuestionFormat, "b.dwg"), ui::IDCANCEL);
+  m_user.answer_folder(kChooseTargetFolderTitle, m_target);
+  EXPECT_FALSE(Call("DownloadFile", {S(ClientParam()), S(ServerInfo()),
+                                     S(List({Element("a.dwg"), Element("b.dwg")}))}));
+  EXPECT_FALSE(FileExists(Target("a.dwg")));
+  EXPECT_EQ(Read(Target("b.dwg")), "mine b");
+  EXPECT_TRUE(m_shell.opens().empty());
+}
+
+TEST_F(FileDownloadTest, TheFlowDownloadMakesSubfoldersThatStayInsideTheChosenFolder) {
+  m_user.answer_folder(kChooseTargetFolderTitle, m_target);
+  EXPECT_TRUE(Call("DownloadFileInFlow",
+                   {S(ClientParam()), S(ServerInfo()),
+                    S(List({Element("a.dwg", "图纸/一层"), Element("b.dwg", "文档")}))}));
+  EXPECT_EQ(Read(Target("图纸/一层/a.dwg")), "server a.dwg");
+  EXPECT_EQ(Read(Target("文档/b.dwg")), "server b.dwg");
+
+  for (const char* dirName : {"../out", "/abs", "a/../../out"}) {
+    SCOPED_TRACE(dirName);
+    const std::vector<web::Value> arguments = {
+        S(ClientParam()), S(ServerInfo()), S(List({Element("c.dwg"), Element("a.dwg", dirName)}))};
+    m_user.answer_containing("获取[DownSomeFiles]参数错误", ui::IDOK);
+    EXPECT_FALSE(Call("DownloadFileInFlow", arguments));
+  }
+  EXPECT_FALSE(FileExists(Target("c.dwg")));
+  EXPECT_FALSE(FileExists((m_desktop.folder() / "out" / "a.dwg").string()));
+}
+
+TEST_F(FileDownloadTest, OnlyTheLastTargetIsBound) {
+  StartPalette();
+  m_user.answer_folder(kChooseTargetFolderTitle, m_target);
+  EXPECT_TRUE(
+      Call("BindDownloadFile", {S(ClientParam()), S(ServerInfo()),
+                                S(List({Element("a.dwg"), Element("b.dwg"), Element("c.dwg")}))}));
+  ASSERT_EQ(m_palette.size(), 1u);
+  EXPECT_EQ(m_palette[0].code, 47);
+  EXPECT_EQ(m_palette[0].path, Target("c.dwg"));
+  EXPECT_EQ(Read(Target("a.dwg")), "server a.dwg");
+}
+
+TEST_F(FileDownloadTest, FontsWaitForAutoCadToCloseAndThenSetTheSupportPath) {
+  // An installed AutoCAD with one profile.
+  const std::string install = (m_desktop.folder() / "acad").string();
+  stdfs::create_directories(install);
+  nsFTP::testing::WriteFileBytes(install + "/acad.exe", "MZ");
+  auto product =
+      reg::create_key(reg::Hive::kLocalMachine, "Software\\Autodesk\\AutoCAD\\R19.1\\ACAD-D001:804",
+                      reg::kKeyAllAccess | reg::kKeyWow64_64Key);
+  ASSERT_TRUE(product.ok());
+  ASSERT_TRUE(product.value().set_string("AcadLocation", install).ok());
+  ASSERT_TRUE(product.value().set_string("ProductName", "AutoCAD 2014").ok());
+  ASSERT_TRUE(reg::create_key(reg::Hive::kCurrentUser, "Software\\Autodesk\\AutoCAD\\R19.1")
+                  .value()
+                  .set_string("CurVer", "ACAD-D001:804")
+                  .ok());
+  const std::string general =
+      "Software\\Autodesk\\AutoCAD\\R19.1\\ACAD-D001:804\\Profiles\\Default\\General";
+  ASSERT_TRUE(reg::create_key(reg::Hive::kCurrentUser, general)
+                  .value()
+                  .set_string("ACAD", "C:\\support")
+                  .ok());
+
+  const std::string list = List({Element("a.dwg")});
+  StartPalette();
+  m_user.answer(kCloseAutoCadText, ui::IDOK);
+  EXPECT_TRUE(Call("GetFileNewVerForDownLoadFont", {S(ClientParam()), S(ServerInfo()), S(list)}));
+  EXPECT_FALSE(FileExists(LocalCopy("a.dwg")));
+  for (win::Hwnd window : m_paletteWindows)
+    (void)win::destroy_window(window);
+  m_paletteWindows.clear();
+
+  // Up to date: nothing to fetch, and the support path takes the folder all the same.
+  MakeCopy(LocalCopy("a.dwg"), "local a", kServerTimeText);
+  m_user.answer(kNothingToDownloadText, ui::IDOK);
+  EXPECT_TRUE(Call("GetFileNewVerForDownLoadFont", {S(ClientParam()), S(ServerInfo()), S(list)}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kCloseAutoCadText, kNothingToDownloadText}));
+  const std::string support = reg::open_key(reg::Hive::kCurrentUser, general)
+                                  .value()
+                                  .query_string("ACAD", 4096)
+                                  .value_or("?");
+  EXPECT_EQ(support.rfind(stdfs::path(LocalCopy("a.dwg")).parent_path().string(), 0), 0u)
+      << support;
+  EXPECT_NE(support.find(";C:\\support"), std::string::npos) << support;
+  EXPECT_EQ(Read(LocalCopy("a.dwg")), "local a");
+}
+
+TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
+  const std::string list = List({Element("a.dwg"), Element("b.dwg")});
+  MakeCopy(LocalCopy("b.dwg"), "old b", "2020-01-01 00:00:00");
+  {
+    auto held =
+        platform::fs::open_file(LocalCopy("b.dwg"), platform::fs::GENERIC_READ,
+                                platform::fs::kShareAll, platform::fs::Disposition::kOpenExisting);
+    ASSERT_TRUE(held.ok());
+    m_user.answer("【b.dwg】文件被占用，无法下载！", ui::IDOK);
+    EXPECT_TRUE(Call("GetFileNewVerOnFile", {S(ClientParam()), S(ServerInfo()), S(list)}));
+    EXPECT_FALSE(FileExists(LocalCopy("a.dwg")));
+  }
+  EXPECT_TRUE(Call("GetFileNewVerOnFile", {S(ClientParam()), S(ServerInfo()), S(list)}));
+  EXPECT_EQ(Read(LocalCopy("a.dwg")), "server a.dwg");
+  EXPECT_EQ(Read(LocalCopy("b.dwg")), "server b.dwg");
+
+  // A flagged copy keeps its changes; the references' walk follows the same rule.
+  MakeCopy(LocalCopy("c.dwg"), "changed c", "2020-01-01 00:00:00");
+  auto entry = std::make_unique<OSSFileInfo>();
+  entry->m_strLocalPath = LocalCopy("c.dwg");
+  entry->m_strWatchPath = RelativePathOf(TheApp(), LocalCopy("c.dwg"));
+  entry->m_bModified = 1;
+  TheApp().AddMonitoredFile(std::move(entry));
+  EXPECT_TRUE(
+      Call("GetXrefFiles", {S(ClientParam()), S(ServerInfo()), S(List({Element("c.dwg")}))}));
+  EXPECT_EQ(Read(LocalCopy("c.dwg")), "changed c");
+}
+
+TEST_F(FileDownloadTest, ListsThatAreNoListsShowTheBoxOfTheirFunction) {
+  struct Case {
+    const char* function;
+    const char* error;
+  } cases[] = {{"GetFileNewVerOnFile", "GetFileNewVerOnFile"},
+               {"GetXrefFiles", "GetXrefFiles"},
+               {"DownloadFile", "DownSomeFiles"}};
+  for (const Case& c : cases)
+    for (const char* list : {"[]", "{}", "not json", R"({"Id":1})"}) {
+      SCOPED_TRACE(std::string(c.function) + " " + list);
+      const std::vector<web::Value> arguments = {S(ClientParam()), S(ServerInfo()), S(list)};
+      std::string box = platform::text::format(kArgumentErrorFormat, c.error);
+      for (const web::Value& argument : arguments)
+        box += "\r\r【" + argument.as_string() + "】";
+      m_user.answer(box, ui::IDOK);
+      EXPECT_FALSE(Call(c.function, arguments));
+      EXPECT_EQ(BoxTexts().back(), box);
+    }
+  EXPECT_TRUE(m_shell.opens().empty());
+}
+
+TEST_F(FileDownloadTest, AnAddressIsFetchedAndOpenedInAutoCadWithoutIds) {
+  StartPalette();
+  testpeers::test_platform::Reply file;
+  file.body = "drawing over HTTP";
+  ASSERT_TRUE(m_platform->set_reply("GET", "/files/std.dwg", file).ok());
+  EXPECT_TRUE(Call("DownloadHttpFileAndOpen", {S(m_platform->url("/files/std.dwg"))}));
+  ASSERT_EQ(m_palette.size(), 1u);
+  EXPECT_EQ(m_palette[0].code, 1);
+  EXPECT_EQ(m_palette[0].fileId, -1);
+  EXPECT_EQ(Read(m_palette[0].path), "drawing over HTTP");
+  m_user.answer_containing("获取[DownloadHttpFileAndOpen]参数错误", ui::IDOK);
+  EXPECT_FALSE(Call("DownloadHttpFileAndOpen", {web::Value::null()}));
+  EXPECT_EQ(m_palette.size(), 1u);
+}
+
+}  // namespace
+}  // namespace fileext

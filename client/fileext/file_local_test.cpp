@@ -1,0 +1,234 @@
+// The local copies' functions on real folders: renames (the old extension kept, never
+// over another file), the inverted read-only flag, copy and cut onto the desktop's
+// clipboard and the paste that moves only when asked, the delete into the recycle folder
+// after the shell's question, the folder shown, and names that would leave the folder.
+#include <gtest/gtest.h>
+
+#include "client/app/atelion_app.h"
+#include "client/fileext/file_v8_handler.h"
+#include "client/fileext/handler_support.h"
+#include "client/files/testing/progress_fixture.h"
+#include "client/sysutil/system_utils.h"
+#include "client/transfer/testing/transfer_fixture.h"
+#include "platform/fs/attributes.h"
+#include "platform/fs/recycle.h"
+#include "platform/shell/shell.h"
+#include "platform/win/clipboard.h"
+
+namespace fileext {
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace ui = platform::ui;
+namespace web = platform::web;
+namespace win = platform::win;
+
+constexpr const char* kServerInfo = R"({"FileBucketCHName":"项目库","FTPType":1})";
+
+web::Value S(const std::string& text) {
+  return web::Value::string(text);
+}
+
+class FileLocalTest : public files::testing::CProgressTest {
+ public:
+  void SetUp() override {
+    CProgressTest::SetUp();
+    TheApp().m_strWorkFolder = (m_desktop.folder() / "work").string();
+    stdfs::create_directories(Folder("图纸"));
+  }
+  void TearDown() override {
+    TheApp().ClearMonitoredFiles();
+    TheApp().m_strWorkFolder.clear();
+    TheApp().m_strAllowFiles.clear();
+  }
+  static std::string Folder(const std::string& display) {
+    return (stdfs::path(TheApp().m_strWorkFolder) / "项目库" / display).string();
+  }
+  static std::string Dir(const std::string& display) {
+    return R"({"DisplayPath":")" + display + R"("})";
+  }
+  static std::string File(const std::string& display, const std::string& name) {
+    return R"({"DisplayPath":")" + display + R"(","FileName":")" + name + R"("})";
+  }
+  std::string Make(const std::string& display, const std::string& name,
+                   const std::string& bytes = "bytes") {
+    const std::string path = JoinPath(Folder(display), name);
+    stdfs::create_directories(Folder(display));
+    nsFTP::testing::WriteFileBytes(path, bytes);
+    return path;
+  }
+  void Monitor(const std::string& path) {
+    auto entry = std::make_unique<OSSFileInfo>();
+    entry->m_strLocalPath = path;
+    entry->m_strWatchPath = RelativePathOf(TheApp(), path);
+    TheApp().AddMonitoredFile(std::move(entry));
+  }
+  bool Monitored(const std::string& path) {
+    std::lock_guard lock(TheApp().m_MonitorLock);
+    return TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), path)) != nullptr;
+  }
+  bool Call(const std::string& name, const std::vector<web::Value>& arguments) {
+    std::string exception;
+    m_retval = web::Value();
+    return m_handler.execute(name, arguments, &m_retval, &exception, {});
+  }
+  static std::vector<std::string> ClipboardFiles() {
+    auto clipboard = win::Clipboard::open(win::kNoWindow);
+    EXPECT_TRUE(clipboard.ok());
+    std::vector<std::string> files;
+    if (auto drop = clipboard.value().get_data(win::CF_HDROP))
+      files = win::drag_query_files(*drop).value_or({});
+    (void)clipboard.value().close();
+    return files;
+  }
+
+  FileV8Handler m_handler{TheApp()};
+  web::Value m_retval;
+};
+
+TEST_F(FileLocalTest, RenamesKeepTheOldExtensionAndNeverReplaceAFile) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* result;  // the page's answer
+    const char* becomes;
+  } cases[] = {
+      {"plan.dwg", "plan2", "true", "plan2.dwg"}, {"plan.dwg", "plan2.dxf", "true", "plan2.dxf"},
+      {"README", "NOTES", "true", "NOTES"},       {"a.tar.gz", "b", "true", "b.gz"},
+      {"plan.dwg", "taken", "false", nullptr},  // taken.dwg is there
+      {"plan.dwg", "../up", "false", nullptr},    {"plan.dwg", "", "false", nullptr},
+      {"../plan.dwg", "x", "false", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    stdfs::remove_all(Folder("图纸"));
+    Make("图纸", "taken.dwg", "other");
+    const std::string from =
+        std::string(c.from) == "../plan.dwg" ? std::string("plan.dwg") : c.from;
+    const std::string old = Make("图纸", from);
+    Monitor(old);
+    Call("FileRename", {S(kServerInfo), S(File("图纸", c.from)), S(c.to)});
+    EXPECT_EQ(m_retval.as_string(), c.result);
+    if (c.becomes != nullptr) {
+      EXPECT_FALSE(FileExists(old));
+      EXPECT_EQ(nsFTP::testing::ReadFileBytes(JoinPath(Folder("图纸"), c.becomes)), "bytes");
+      EXPECT_FALSE(Monitored(old));
+    } else {
+      EXPECT_TRUE(FileExists(old));
+    }
+    EXPECT_EQ(nsFTP::testing::ReadFileBytes(JoinPath(Folder("图纸"), "taken.dwg")), "other");
+    EXPECT_FALSE(FileExists(JoinPath(Folder(""), "up")));
+  }
+  // A file that is not there is no failure.
+  EXPECT_TRUE(Call("FileRename", {S(kServerInfo), S(File("图纸", "gone.dwg")), S("x")}));
+  EXPECT_EQ(m_retval.as_string(), "true");
+}
+
+TEST_F(FileLocalTest, TheReadOnlyFlagIsInvertedAndTakesTheCopyOffTheList) {
+  const std::string path = Make("图纸", "plan.dwg");
+  for (int flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    Monitor(path);
+    EXPECT_TRUE(Call("SetFileReadOrWrite",
+                     {S(kServerInfo), S(File("图纸", "plan.dwg")), web::Value::integer(flag)}));
+    EXPECT_EQ(platform::fs::is_read_only(path), flag == 0);
+    EXPECT_FALSE(Monitored(path));
+  }
+  EXPECT_TRUE(Call("SetFileReadOrWrite",
+                   {S(kServerInfo), S(File("图纸", "gone.dwg")), web::Value::integer(0)}));
+  EXPECT_FALSE(Call("SetFileReadOrWrite",
+                    {S(kServerInfo), S(File("图纸", "../plan.dwg")), web::Value::integer(0)}));
+}
+
+TEST_F(FileLocalTest, CutAndCopyAreAlikeAndOnlyIsCutMoves) {
+  const std::string allow = R"({"AllowFiles":"*.dwg;*.pdf"})";
+  struct Case {
+    const char* put;
+    const char* paste;
+    bool cut;
+    bool moved;
+  } cases[] = {
+      {"CopyFile", "PasteFile", false, false},
+      {"CutFile", "PasteFile", false, false},
+      {"CutFile", "PasteFileEx", true, true},
+      {"CopyFile", "PasteFileEx", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.put) + " " + c.paste);
+    stdfs::remove_all(Folder(""));
+    const std::string a = Make("图纸", "a.dwg", "A");
+    const std::string b = Make("图纸", "b.pdf", "B");
+    const std::string skipped = Make("图纸", "c.txt", "C");
+    EXPECT_TRUE(Call(c.put, {S(kServerInfo), S(Dir("图纸")), S("a.dwg|b.pdf|c.txt")}));
+    EXPECT_EQ(ClipboardFiles(), (std::vector<std::string>{a, b, skipped}));
+    std::vector<web::Value> paste = {S(kServerInfo), S(Dir("目标")), S(allow)};
+    if (std::string(c.paste) == "PasteFileEx")
+      paste.push_back(web::Value::boolean(c.cut));
+    EXPECT_TRUE(Call(c.paste, paste));
+    EXPECT_EQ(m_retval.as_string(), std::string(c.paste) == "PasteFileEx" ? "true" : "");
+    EXPECT_EQ(nsFTP::testing::ReadFileBytes(JoinPath(Folder("目标"), "a.dwg")), "A");
+    EXPECT_EQ(nsFTP::testing::ReadFileBytes(JoinPath(Folder("目标"), "b.pdf")), "B");
+    EXPECT_FALSE(FileExists(JoinPath(Folder("目标"), "c.txt")));
+    EXPECT_EQ(FileExists(a), !c.moved);
+    EXPECT_EQ(TheApp().m_strAllowFiles, "*.dwg;*.pdf");
+  }
+  // Nothing on the clipboard passes the filter.
+  m_user.answer(kPasteFailedText, ui::IDOK);
+  EXPECT_FALSE(Call("PasteFileEx", {S(kServerInfo), S(Dir("目标")), S(R"({"AllowFiles":"*.xls"})"),
+                                    web::Value::boolean(false)}));
+  EXPECT_EQ(m_retval.as_string(), "false");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kPasteFailedText});
+}
+
+TEST_F(FileLocalTest, TheClipboardHoldsFilesOnlyAfterACopy) {
+  {
+    auto clipboard = win::Clipboard::open(win::kNoWindow);
+    ASSERT_TRUE(clipboard.ok());
+    clipboard.value().empty();
+    clipboard.value().set_data(win::CF_UNICODETEXT, std::string("t\0e\0x\0t\0\0\0", 10));
+    ASSERT_TRUE(clipboard.value().close().ok());
+  }
+  EXPECT_TRUE(Call("CheckHasCopyFile", {}));
+  EXPECT_EQ(m_retval.as_string(), "false");
+  Make("图纸", "a.dwg");
+  EXPECT_TRUE(Call("CopyFile", {S(kServerInfo), S(Dir("图纸")), S("a.dwg")}));
+  EXPECT_TRUE(Call("CheckHasCopyFile", {}));
+  EXPECT_EQ(m_retval.as_string(), "true");
+}
+
+TEST_F(FileLocalTest, DeleteGoesToTheRecycleFolderAfterTheQuestion) {
+  const std::string a = Make("图纸", "a.dwg");
+  const std::string b = Make("图纸", "b.dwg");
+  Monitor(a);
+  m_user.answer("确实要把“a.dwg”放入回收站吗？", ui::IDNO);
+  EXPECT_TRUE(Call("DeleteFile", {S(kServerInfo), S(Dir("图纸")), S("a.dwg")}));
+  EXPECT_TRUE(FileExists(a));
+  m_user.answer("确实要把这 2 项放入回收站吗？", ui::IDYES);
+  EXPECT_TRUE(Call("DeleteFile", {S(kServerInfo), S(Dir("图纸")), S("a.dwg|b.dwg")}));
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_FALSE(FileExists(b));
+  EXPECT_EQ(files::testing::FolderNames(platform::fs::recycle_folder()).size(), 3u)
+      << "two files and the list";
+  EXPECT_TRUE(Monitored(a)) << "the list is not changed";
+}
+
+TEST_F(FileLocalTest, NamesOutsideTheFolderAreRefusedAndTheFolderIsShown) {
+  const std::string outside = Make("", "outside.dwg");
+  Make("图纸", "a.dwg");
+  for (const char* function : {"CopyFile", "CutFile", "DeleteFile"}) {
+    SCOPED_TRACE(function);
+    EXPECT_FALSE(Call(function, {S(kServerInfo), S(Dir("图纸")), S("a.dwg|../outside.dwg")}));
+  }
+  EXPECT_TRUE(ClipboardFiles().empty());
+  EXPECT_TRUE(FileExists(outside));
+  EXPECT_TRUE(BoxTexts().empty());
+
+  platform::shell::ShellRecorder recorder;
+  EXPECT_TRUE(Call("LocationFolder", {S(kServerInfo), S(Dir("新建/子目录"))}));
+  ASSERT_EQ(recorder.opens().size(), 1u);
+  EXPECT_EQ(recorder.opens()[0].file, Folder("新建/子目录"));
+  EXPECT_TRUE(FolderExists(Folder("新建/子目录")));
+}
+
+}  // namespace
+}  // namespace fileext

@@ -1,0 +1,291 @@
+// FileV8Handler: OpenFile, OpenDWG, InsertDWG and ReferenceDWG (one handler, four
+// modes), OpenLocalFile, the two view functions and GetCurrFileSpeal.
+#include <memory>
+
+#include "client/app/atelion_app.h"
+#include "client/docservices/cad_windows.h"
+#include "client/docservices/document_types.h"
+#include "client/docservices/handoff_ini.h"
+#include "client/docservices/pump_messages.h"
+#include "client/docservices/work_operate.h"
+#include "client/fileext/document_request.h"
+#include "client/fileext/file_arguments.h"
+#include "client/fileext/file_v8_handler.h"
+#include "client/fileext/handler_support.h"
+#include "client/files/document_opening.h"
+#include "client/files/drawing_exchange.h"
+#include "client/files/file_client.h"
+#include "client/sysutil/system_utils.h"
+#include "client/webapi/json_text.h"
+#include "platform/fs/attributes.h"
+#include "platform/fs/file_ops.h"
+#include "platform/fs/folders.h"
+#include "platform/text/format.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/web/extension.h"
+
+namespace fileext {
+namespace {
+
+namespace ui = platform::ui;
+namespace web = platform::web;
+
+constexpr int kModeOpen = 0;
+constexpr int kModeInsert = 1;
+constexpr int kModeReference = 2;
+constexpr int kModeOpenDwg = 3;
+constexpr int kViewWithDwgInfo = 3;
+// WM_CLIENT_COMMAND codes of the main frame.
+constexpr int kOpenCurrentFile = 101;
+constexpr int kInsertCurrentFile = 102;
+constexpr int kRefCurrentFile = 103;
+// The reference query's function: 2 for the owner's writable copy, else 1.
+constexpr int kFuncTypeWrite = 2;
+constexpr int kFuncTypeRead = 1;
+constexpr const char* kOpenFileName = "OpenFile";
+constexpr const char* kOpenLocalFileName = "OpenLocalFile";
+
+// The three JSON arguments every server-backed opening function starts with.
+struct OpeningArguments {
+  Json::Value clientParam, serverInfo, fileInfo;
+  FileServer server;
+  PageFile file;
+};
+
+bool ReadOpeningArguments(const FileV8Handler::Args& arguments, OpeningArguments& out) {
+  if (!ReadServerArgument(arguments[0], out.clientParam) ||
+      !ReadServerArgument(arguments[1], out.serverInfo) ||
+      !ReadRecordArgument(arguments[2], out.fileInfo))
+    return ShowArgumentError(kOpenFileName, arguments);
+  out.server = ReadFileServer(out.serverInfo);
+  out.file = ReadPageFile(out.fileInfo);
+  // The name is joined to a folder: another (a "..\" in it) would reach outside it.
+  if (!IsPlainFileName(out.file.strFileName))
+    return ShowArgumentError(kOpenFileName, arguments);
+  return true;
+}
+
+// Layout and extent of a DwgInfo argument.
+void ReadView(const web::Value& dwgInfo, CurrentDocument& fields) {
+  const Json::Value view = ParseArgumentObject(ReplaceJsonNulls(dwgInfo.as_string()));
+  fields.strCurExtent = GetJsonString(view, "Extent");
+  fields.strCurLayout = GetJsonString(view, "Layout");
+}
+
+// InsertDWG and ReferenceDWG need the program of the file running: false (after the
+// question, and the program started on Yes) when it does not.
+bool ProgramRuns(const CAtelionApp& app, const std::string& fileName) {
+  const int type = GetFileTypeCode(GetFileExtension(fileName));
+  if (type == kFileTypeDrawing && GetCadCommandWindow() == platform::win::kNoWindow) {
+    if (ShowFileBox(app, kStartAutoCadQuestion, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
+      StartAutoCAD();
+    return false;
+  }
+  if (type == kFileTypeRevit && FindRevitMainWindow() == platform::win::kNoWindow) {
+    if (ShowFileBox(app, kStartRevitQuestion, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
+      StartRevit();
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<OSSFileInfo> MonitoredRecord(const OpeningArguments& a,
+                                             const std::string& localPath, const std::string& key) {
+  auto record = std::make_unique<OSSFileInfo>();
+  record->m_nFileKind = 0;
+  record->m_bRegisterOnServer = 1;
+  record->m_bModified = 0;
+  record->m_nTransferType = a.server.nTransferType;
+  record->m_nServerPort = a.server.nPort;
+  record->m_nServerId = a.server.nId;
+  // The list keeps the server texts as the page gives them: the pending upload run
+  // decodes them (as it does for every other record).
+  record->m_strServer = a.server.strServerText;
+  record->m_strBucket = a.server.strBucket;
+  record->m_strUserId = a.server.strUserText;
+  record->m_strPassword = a.server.strPasswordText;
+  record->m_strEngineService = GetJsonString(a.clientParam, "EngineService");
+  record->m_nDirId = a.file.nDirId;
+  record->m_nPrjId = a.file.nPMId;
+  record->m_nFileVer = a.file.nNewVer;
+  record->m_nFileId = a.file.nId;
+  record->m_nSpecialtyId = a.file.nSpecialId;
+  record->m_strSpecialtyName = a.file.strSpecialName;
+  record->m_strLocalPath = localPath;
+  record->m_strRemotePath = a.file.strFTPPath;
+  record->m_strWatchPath = key;
+  return record;
+}
+
+CFileClient ClientFor(const CAtelionApp& app, const FileServer& server) {
+  CFileClient client(app.m_hMainWnd);
+  client.SetServerFromFileInfo(server.nTransferType, server.strServer, server.strBucket,
+                               server.strUser, server.strPassword, server.nPort);
+  return client;
+}
+
+}  // namespace
+
+bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
+  OpeningArguments a;
+  if (!ReadOpeningArguments(arguments, a))
+    return false;
+  int nWrite = 1;
+  Json::Value refRelation(Json::arrayValue);
+  if (mode == kModeOpen)
+    nWrite = IntArgument(arguments[3]);
+  if (mode == kModeReference) {
+    const std::string text =
+        arguments.size() > 3 ? ReplaceJsonNulls(arguments[3].as_string()) : std::string();
+    refRelation = ParseArgumentArray(IsMissingServerText(text) ? "[]" : text);
+    if (arguments.size() > 4)
+      nWrite = IntArgument(arguments[4]);
+  }
+  if ((mode == kModeInsert || mode == kModeReference) && !ProgramRuns(m_app, a.file.strFileName))
+    return true;
+
+  std::string folder = m_app.GetLocalFolderPath(a.server.strBucketName, a.file.strDisplayPath);
+  if (folder.empty())
+    return false;
+  if (!EnsureFolderOrBox(m_app, folder))
+    return false;
+  const std::string localPath = JoinPath(folder, a.file.strFileName);
+  const std::string key = RelativePathOf(m_app, localPath);
+  const bool bOwner = m_app.m_strUserId == a.file.strOwnerUserId;
+  const int nQueryWrite = mode == kModeOpenDwg || mode == kModeInsert ? 1 : nWrite;
+  const int nFuncType = bOwner && nQueryWrite != 0 ? kFuncTypeWrite : kFuncTypeRead;
+
+  // Changes not synchronised yet are never downloaded over: the copy is used as it
+  // stands and its entry stays.
+  const bool bDownload =
+      !IsFlaggedModified(m_app, key) &&
+      NeedsDownload(m_app, localPath, a.file.strServerTime, a.file.strOwnerUserId);
+
+  CurrentDocument fields = CurrentDocument::Of(m_app);
+  fields.strCurExtent.clear();
+  fields.strCurLayout.clear();
+  if (mode == kModeOpenDwg) {
+    ReadView(arguments[3], fields);
+    nWrite = IntArgument(arguments[4]);
+  }
+
+  if (bDownload) {
+    CFileClient client = ClientFor(m_app, a.server);
+    m_app.RemoveMonitoredFile(key);
+    if (FileExists(localPath)) {
+      MakeWritable(localPath);
+      if (IsInUseWithBox(m_app, localPath, a.file.strFileName))
+        return true;
+    }
+    if (client.DownloadFile(a.file.strFTPPath, localPath, a.file.strServerTime) != 1)
+      return true;
+  } else {
+    m_app.DropUnmodifiedMonitoredFile(key);
+    MakeWritable(localPath);
+  }
+
+  (void)DownloadReferencedFiles(a.file.nId, a.file.nNewVer,
+                                GetJsonString(a.clientParam, "EngineService"),
+                                a.file.strDisplayPath, nFuncType, a.serverInfo);
+
+  fields.strRequestUrl = localPath;
+  fields.strRequestTitle = a.file.strFileName;
+  fields.nCurFileId = a.file.nId;
+  fields.nCurDirId = a.file.nDirId;
+  fields.nCurPrjId = a.file.nPMId;
+  if (mode == kModeInsert) {
+    (void)PostDocumentRequest(m_app, kInsertCurrentFile, fields);
+  } else if (mode == kModeReference) {
+    if (nWrite == 0)
+      (void)platform::fs::set_read_only(localPath, true);
+    // The plug-in reads the layers from this file: one it cannot write leaves the last
+    // reference's, which the palette then applies as it stands.
+    (void)WriteRefRelationIni(refRelation, a.file.nSpecialId);
+    fields.nCurFileVer = a.file.nNewVer;
+    fields.nCurRefParam = 0;
+    (void)PostDocumentRequest(m_app, kRefCurrentFile, fields);
+  } else {
+    fields.nCurSpecialId = a.file.nSpecialId;
+    const bool bEditable = bOwner && nWrite != 0;
+    (void)platform::fs::set_read_only(localPath, !bEditable);
+    SendDocumentRequest(m_app, kOpenCurrentFile, fields);
+    (void)PumpMessages();
+    if (bEditable) {
+      if (const web::CallContext* context = web::current_call_context())
+        m_app.m_nScriptFrameId = context->frame_id;
+      m_app.AddMonitoredFile(MonitoredRecord(a, localPath, key));
+    }
+  }
+
+  if (bDownload) {
+    if (m_app.m_bNeedRefreshList != 0)
+      ExecuteJavaScriptInContext(kImportFileCallback);
+    m_app.m_bNeedRefreshList = 1;
+  }
+  return true;
+}
+
+bool FileV8Handler::HandleOpenLocalFile(const Args& arguments) {
+  Json::Value serverInfo, dirInfo;
+  if (!ReadServerArgument(arguments[0], serverInfo) || !ReadRecordArgument(arguments[1], dirInfo))
+    return ShowArgumentError(kOpenLocalFileName, arguments);
+  const std::string& fileName = arguments[2].as_string();
+  if (!IsPlainFileName(fileName))
+    return ShowArgumentError(kOpenLocalFileName, arguments);
+  const std::string folder = m_app.GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
+                                                      GetJsonString(dirInfo, "DisplayPath"));
+  if (folder.empty())
+    return false;
+  CurrentDocument fields = CurrentDocument::Of(m_app);
+  fields.strRequestUrl = JoinPath(folder, fileName);
+  fields.strRequestTitle = fileName;
+  fields.nCurFileId = 0;
+  fields.nCurDirId = 0;
+  fields.nCurPrjId = 0;
+  (void)PostDocumentRequest(m_app, kOpenCurrentFile, fields);
+  return true;
+}
+
+bool FileV8Handler::HandleOpenForViewInTmpFolder(const Args& arguments, int mode) {
+  OpeningArguments a;
+  if (!ReadOpeningArguments(arguments, a))
+    return false;
+  CurrentDocument fields = CurrentDocument::Of(m_app);
+  if (mode == kViewWithDwgInfo)
+    ReadView(arguments[3], fields);
+  std::string folder = JoinPath(platform::fs::temp_folder().string(), kViewFolderName);
+  std::string message;
+  // A folder that cannot be made fails the download with its own box.
+  (void)EnsureFolderExists(folder, message);
+  const std::string tempPath = JoinPath(folder, a.file.strFileName);
+  if (FileExists(tempPath)) {
+    if (IsInUseWithBox(m_app, tempPath, a.file.strFileName))
+      return true;
+    // A copy that cannot go is replaced by the download or fails it.
+    (void)platform::fs::delete_file(tempPath);
+  }
+  CFileClient client = ClientFor(m_app, a.server);
+  if (client.DownloadFile(a.file.strFTPPath, tempPath, "") == 1) {
+    fields.strRequestUrl = tempPath;
+    fields.strRequestTitle = a.file.strFileName;
+    fields.nCurFileId = 0;
+    fields.nCurDirId = 0;
+    fields.nCurPrjId = 0;
+    (void)PostDocumentRequest(m_app, kOpenCurrentFile, fields);
+  }
+  return true;
+}
+
+bool FileV8Handler::HandleGetCurrFileSpeal(web::Value* retval) {
+  *retval = web::Value::string("");
+  const platform::win::Hwnd palette = ActivateCadCommandWindow();
+  if (palette == platform::win::kNoWindow)
+    return true;
+  docservices::CWorkOperate op(palette, m_app.m_hMainWnd);
+  const auto answer = op.GetDwgFileId();
+  if (answer >= 0)
+    *retval = web::Value::string(platform::text::format("%ld", static_cast<long>(answer)));
+  return true;
+}
+
+}  // namespace fileext

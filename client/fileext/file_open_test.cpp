@@ -1,0 +1,393 @@
+// Opening and hand-off against real stores: a drawing downloaded from pyftpdlib with its
+// time and its references' query, handed to the main window with the fields of its own
+// call, the copy read-only or editable and monitored, the palette's record byte for byte;
+// the table of owners, write requests and local copies; names refused; a copy in use and
+// a failed download leave everything as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "client/docservices/handoff_ini.h"
+#include "client/fileext/handler_support.h"
+#include "client/fileext/testing/file_call_fixture.h"
+#include "platform/fs/attributes.h"
+#include "platform/fs/file.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/text/format.h"
+#include "testpeers/objstore/objstore_server.h"
+
+namespace fileext {
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace ui = platform::ui;
+namespace web = platform::web;
+using testing::CFileCallTest;
+using testing::PaletteRecord;
+using testing::TakenRequest;
+
+constexpr const char* kDrawing = "平面图.dwg";
+constexpr const char* kServerTime = "2024-05-01T10:00:00.000";
+constexpr const char* kServerTimeText = "2024-05-01 10:00:00";
+constexpr const char* kOwner = "7";
+constexpr const char* kOther = "8";
+
+class FileOpenTest : public CFileCallTest {
+ public:
+  void SetUp() override {
+    CFileCallTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    m_store.Seed(std::string("store/") + kDrawing, "server copy");
+  }
+  std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
+  bool Monitored(const std::string& key, bool* modified = nullptr) {
+    std::lock_guard lock(TheApp().m_MonitorLock);
+    const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(key);
+    if (entry != nullptr && modified != nullptr)
+      *modified = entry->m_bModified != 0;
+    return entry != nullptr;
+  }
+  static std::string Key(const std::string& name = kDrawing) {
+    return std::string(testing::kBucketName) + "/建筑/平面/" + name;
+  }
+  void AddFlaggedEntry(const std::string& path) {
+    auto entry = std::make_unique<OSSFileInfo>();
+    entry->m_strLocalPath = path;
+    entry->m_strWatchPath = Key();
+    entry->m_bModified = 1;
+    TheApp().AddMonitoredFile(std::move(entry));
+  }
+};
+
+web::Value S(const std::string& text) {
+  return web::Value::string(text);
+}
+web::Value N(int number) {
+  return web::Value::integer(number);
+}
+
+TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
+  StartPalette();
+  m_bCarryOut = true;
+  const std::string local = LocalCopy(kDrawing);
+  EXPECT_TRUE(Call("OpenDWG",
+                   {S(ClientParam()), S(ServerInfo()), S(FileInfo(kDrawing, kOwner, kServerTime)),
+                    S(R"({"Extent":"0,0,841,594","Layout":"布局1"})"), N(1)}));
+  EXPECT_EQ(Read(local), "server copy");
+  EXPECT_EQ(GetFileModifyTime(local), kServerTimeText);
+  EXPECT_FALSE(platform::fs::is_read_only(local));
+  ASSERT_EQ(Queries("GetFileReference").size(), 1u);
+  EXPECT_NE(Queries("GetFileReference")[0].find("FileId=12&FileVer=3&FuncType=2"),
+            std::string::npos)
+      << Queries("GetFileReference")[0];
+
+  ASSERT_EQ(m_taken.size(), 1u);
+  EXPECT_EQ(m_taken[0].code, 101);
+  EXPECT_TRUE(m_taken[0].carried);
+  const CurrentDocument& fields = m_taken[0].fields;
+  EXPECT_EQ(fields.strRequestUrl, local);
+  EXPECT_EQ(fields.strRequestTitle, kDrawing);
+  EXPECT_EQ(fields.nCurFileId, 12);
+  EXPECT_EQ(fields.nCurDirId, 3);
+  EXPECT_EQ(fields.nCurPrjId, 4);
+  EXPECT_EQ(fields.nCurSpecialId, 2);
+  ASSERT_EQ(m_palette.size(), 1u);
+  EXPECT_EQ(m_palette[0].code, 1);
+  EXPECT_EQ(m_palette[0].path, local);
+  EXPECT_EQ(m_palette[0].text, "布局1,0,0,841,594");
+  EXPECT_EQ(m_palette[0].fileId, 12);
+
+  std::lock_guard lock(TheApp().m_MonitorLock);
+  const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(Key());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->m_strLocalPath, local);
+  EXPECT_EQ(entry->m_strRemotePath, std::string("/store/") + kDrawing);
+  EXPECT_EQ(entry->m_nFileId, 12);
+  EXPECT_EQ(entry->m_nFileVer, 3);
+  EXPECT_EQ(entry->m_nSpecialtyId, 2);
+  EXPECT_EQ(entry->m_strSpecialtyName, "建筑");
+  EXPECT_EQ(entry->m_nServerId, 5);
+  EXPECT_EQ(entry->m_bRegisterOnServer, 1);
+  EXPECT_EQ(entry->m_strEngineService, m_platform->url(testing::kEngine));
+  EXPECT_EQ(entry->m_strUserId, files::testing::Base64(m_store.m_peer->user));
+}
+
+// The rules of one opening: who owns the file, what the page asks for, what copy there
+// is and whether its monitored entry is flagged modified.
+TEST_F(FileOpenTest, OwnersWriteRequestsAndLocalCopiesDecideTheCopyAndItsRequest) {
+  enum class Copy { kNone, kSameTime, kOlder, kNewer };
+  struct Case {
+    const char* what;
+    const char* function;
+    const char* owner;
+    int write;
+    Copy copy;
+    bool flagged;
+    bool downloaded;
+    bool readOnly;
+    bool monitored;
+    const char* funcType;  // in the reference query
+    int request;
+  } cases[] = {
+      {"owner asks to write", "OpenFile", kOwner, 1, Copy::kNone, false, true, false, true, "2",
+       101},
+      {"owner asks to read", "OpenFile", kOwner, 0, Copy::kNone, false, true, true, false, "1",
+       101},
+      {"another user asks to write", "OpenFile", kOther, 1, Copy::kNone, false, true, true, false,
+       "1", 101},
+      {"OpenDWG read-only by the owner", "OpenDWG", kOwner, 0, Copy::kNone, false, true, true,
+       false, "2", 101},
+      {"an up-to-date copy", "OpenFile", kOwner, 1, Copy::kSameTime, false, false, false, true, "2",
+       101},
+      {"an up-to-date flagged copy", "OpenFile", kOwner, 1, Copy::kSameTime, true, false, false,
+       true, "2", 101},
+      {"a flagged copy though the server's is newer", "OpenFile", kOwner, 1, Copy::kOlder, true,
+       false, false, true, "2", 101},
+      {"an older copy", "OpenFile", kOwner, 1, Copy::kOlder, false, true, false, true, "2", 101},
+      {"another user's newer copy", "OpenFile", kOther, 1, Copy::kNewer, false, true, true, false,
+       "1", 101},
+      {"the owner's newer copy", "OpenFile", kOwner, 1, Copy::kNewer, false, false, false, true,
+       "2", 101},
+      {"a PDF inserted", "InsertDWG", kOwner, 1, Copy::kNone, false, true, false, false, "2", 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name =
+        std::string(c.function) == "InsertDWG" ? std::string("说明.pdf") : std::string(kDrawing);
+    m_store.Seed("store/" + name, "server copy");
+    const std::string local = LocalCopy(name);
+    std::error_code ec;
+    stdfs::remove(local, ec);
+    TheApp().ClearMonitoredFiles();
+    m_taken.clear();
+    ASSERT_TRUE(m_platform->clear_requests().ok());
+    if (c.copy == Copy::kSameTime)
+      MakeCopy(local, "local copy", kServerTimeText);
+    else if (c.copy == Copy::kOlder)
+      MakeCopy(local, "local copy", "2024-04-01 08:00:00");
+    else if (c.copy == Copy::kNewer)
+      MakeCopy(local, "local copy", "2024-06-01 08:00:00");
+    if (c.flagged)
+      AddFlaggedEntry(local);
+
+    std::vector<web::Value> arguments = {S(ClientParam()), S(ServerInfo()),
+                                         S(FileInfo(name, c.owner, kServerTime))};
+    if (std::string(c.function) == "OpenFile")
+      arguments.push_back(N(c.write));
+    if (std::string(c.function) == "OpenDWG") {
+      arguments.push_back(S(R"({"Extent":"1,2,3,4","Layout":"模型"})"));
+      arguments.push_back(N(c.write));
+    }
+    EXPECT_TRUE(Call(c.function, arguments));
+    EXPECT_EQ(Read(local), c.downloaded ? "server copy" : "local copy");
+    EXPECT_EQ(platform::fs::is_read_only(local), c.readOnly);
+    bool modified = false;
+    EXPECT_EQ(Monitored(Key(name), &modified), c.monitored);
+    EXPECT_EQ(modified, c.flagged);
+    ASSERT_EQ(Queries("GetFileReference").size(), 1u);
+    EXPECT_NE(Queries("GetFileReference")[0].find(std::string("FuncType=") + c.funcType),
+              std::string::npos);
+    ASSERT_EQ(m_taken.size(), 1u);
+    EXPECT_EQ(m_taken[0].code, c.request);
+    EXPECT_TRUE(m_taken[0].carried);
+    EXPECT_EQ(m_taken[0].fields.strRequestUrl, local);
+    const bool withView = std::string(c.function) == "OpenDWG";
+    EXPECT_EQ(m_taken[0].fields.strCurLayout, withView ? "模型" : "");
+    EXPECT_EQ(m_taken[0].fields.strCurExtent, withView ? "1,2,3,4" : "");
+    (void)platform::fs::set_read_only(local, false);
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(FileOpenTest, AReferenceWithThreeArgumentsTakesNoLayersAndStaysWritable) {
+  StartPalette();
+  EXPECT_TRUE(Call("ReferenceDWG", {S(ClientParam()), S(ServerInfo()),
+                                    S(FileInfo(kDrawing, kOther, kServerTime))}));
+  const std::string local = LocalCopy(kDrawing);
+  EXPECT_EQ(Read(local), "server copy");
+  EXPECT_FALSE(platform::fs::is_read_only(local));
+  const auto ini = GetHandoffFolder() / kRefRelationIniName;
+  EXPECT_EQ(platform::profile::get_string(ini, "Layers", "Count", "?", 16), "0");
+  ASSERT_EQ(m_taken.size(), 1u);
+  EXPECT_EQ(m_taken[0].code, 103);
+  EXPECT_EQ(m_taken[0].fields.nCurFileVer, 3);
+  EXPECT_EQ(m_taken[0].fields.nCurRefParam, 0);
+  EXPECT_EQ(m_taken[0].fields.nCurSpecialId, 0);  // kept from before
+
+  // Read-only when asked, with the page's layers.
+  m_taken.clear();
+  EXPECT_TRUE(Call("ReferenceDWG",
+                   {S(ClientParam()), S(ServerInfo()), S(FileInfo(kDrawing, kOther, kServerTime)),
+                    S(R"([{"RefSpecialtyID":2,"LayerName":"墙","Color":1,"IsOpen":1}])"), N(0)}));
+  EXPECT_TRUE(platform::fs::is_read_only(local));
+  EXPECT_EQ(platform::profile::get_string(ini, "Layers", "Count", "?", 16), "1");
+  (void)platform::fs::set_read_only(local, false);
+}
+
+TEST_F(FileOpenTest, InsertingADrawingWithoutAutoCadAsksAndFetchesNothing) {
+  m_user.answer(kStartAutoCadQuestion, ui::IDNO);
+  m_user.answer(kStartRevitQuestion, ui::IDNO);
+  EXPECT_TRUE(Call("InsertDWG", {S(ClientParam()), S(ServerInfo()),
+                                 S(FileInfo(kDrawing, kOwner, kServerTime))}));
+  EXPECT_TRUE(Call("ReferenceDWG", {S(ClientParam()), S(ServerInfo()),
+                                    S(FileInfo("模型.rvt", kOwner, kServerTime))}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kStartAutoCadQuestion, kStartRevitQuestion}));
+  EXPECT_FALSE(FileExists(LocalCopy(kDrawing)));
+  EXPECT_TRUE(m_taken.empty());
+  EXPECT_TRUE(Queries("GetFileReference").empty());
+}
+
+TEST_F(FileOpenTest, NamesThatLeaveTheFolderAreRefused) {
+  for (const char* name : {"../平面图.dwg", "..\\平面图.dwg", "a/b.dwg", ".", ".."}) {
+    SCOPED_TRACE(name);
+    const std::vector<web::Value> arguments = {S(ClientParam()), S(ServerInfo()),
+                                               S(FileInfo(name, kOwner, kServerTime)), N(1)};
+    std::string box = platform::text::format(kArgumentErrorFormat, "OpenFile");
+    for (const web::Value& argument : arguments)
+      box += "\r\r【" + argument.as_string() + "】";
+    m_user.answer(box, ui::IDOK);
+    EXPECT_FALSE(Call("OpenFile", arguments));
+    EXPECT_EQ(BoxTexts().back(), box);
+  }
+  m_user.answer_containing("获取[OpenLocalFile]参数错误", ui::IDOK);
+  EXPECT_FALSE(
+      Call("OpenLocalFile", {S(ServerInfo()), S(R"({"DisplayPath":"建筑"})"), S("..\\..\\x.dwg")}));
+  EXPECT_TRUE(m_taken.empty());
+  EXPECT_TRUE(Queries("GetFileReference").empty());
+  EXPECT_FALSE(FileExists(
+      (stdfs::path(TheApp().m_strWorkFolder) / testing::kBucketName / "建筑/平面.dwg").string()));
+}
+
+TEST_F(FileOpenTest, ACopyInUseOrAFailedDownloadLeavesEverythingAsItWas) {
+  const std::string local = LocalCopy(kDrawing);
+  MakeCopy(local, "local copy", "2024-04-01 08:00:00");
+  {
+    auto held = platform::fs::open_file(local, platform::fs::GENERIC_READ, platform::fs::kShareAll,
+                                        platform::fs::Disposition::kOpenExisting);
+    ASSERT_TRUE(held.ok());
+    m_user.answer("【平面图.dwg】文件被占用，无法下载！", ui::IDOK);
+    EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(ServerInfo()),
+                                  S(FileInfo(kDrawing, kOwner, kServerTime)), N(1)}));
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"【平面图.dwg】文件被占用，无法下载！"});
+  EXPECT_EQ(Read(local), "local copy");
+
+  // The server has no such file: the dialog tells, and the copy stays as it was.
+  m_user.answer_containing("", ui::IDOK);
+  std::string missing = FileInfo(kDrawing, kOwner, kServerTime);
+  missing.replace(missing.find("/store/"), 7, "/gone/");
+  EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(ServerInfo()), S(missing), N(1)}));
+  EXPECT_EQ(Read(local), "local copy");
+  EXPECT_EQ(GetFileModifyTime(local), "2024-04-01 08:00:00");
+  EXPECT_TRUE(m_taken.empty());
+  EXPECT_FALSE(Monitored(Key()));
+  EXPECT_TRUE(Queries("GetFileReference").empty());
+}
+
+TEST_F(FileOpenTest, NamesHoldingNullArriveIntact) {
+  for (const char* name : {"null.dwg", "annulled.dwg"}) {
+    SCOPED_TRACE(name);
+    m_store.Seed(std::string("store/") + name, name);
+    m_taken.clear();
+    EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(ServerInfo()),
+                                  S(FileInfo(name, kOwner, kServerTime)), N(1)}));
+    EXPECT_EQ(Read(LocalCopy(name)), name);
+    ASSERT_EQ(m_taken.size(), 1u);
+    EXPECT_EQ(m_taken[0].fields.strRequestTitle, name);
+  }
+}
+
+// Requests posted back to back each carry their own fields, whatever came in between.
+TEST_F(FileOpenTest, RequestsPostedBackToBackEachOpenTheirOwnFile) {
+  std::string exception;
+  const std::string dir = R"({"DisplayPath":"建筑"})";
+  for (const char* name : {"一.dwg", "二.dwg"})
+    EXPECT_TRUE(m_handler.execute("OpenLocalFile", {S(ServerInfo()), S(dir), S(name)}, &m_retval,
+                                  &exception, {}));
+  EXPECT_TRUE(m_handler.execute(
+      "OpenFileForViewInTmpFolder",
+      {S(ClientParam()), S(ServerInfo()), S(FileInfo(kDrawing, kOwner, kServerTime))}, &m_retval,
+      &exception, {}));
+  (void)PumpMessages();
+  ASSERT_EQ(m_taken.size(), 3u);
+  const std::string folder =
+      (stdfs::path(TheApp().m_strWorkFolder) / testing::kBucketName / "建筑").string();
+  EXPECT_EQ(m_taken[0].fields.strRequestUrl, folder + "/一.dwg");
+  EXPECT_EQ(m_taken[1].fields.strRequestUrl, folder + "/二.dwg");
+  const std::string view = (platform::fs::temp_folder() / kViewFolderName / kDrawing).string();
+  EXPECT_EQ(m_taken[2].fields.strRequestUrl, view);
+  EXPECT_EQ(Read(view), "server copy");
+  for (const TakenRequest& taken : m_taken) {
+    EXPECT_EQ(taken.code, 101);
+    EXPECT_TRUE(taken.carried);
+    EXPECT_EQ(taken.fields.nCurFileId, 0);
+  }
+  EXPECT_FALSE(Monitored(Key()));
+}
+
+TEST_F(FileOpenTest, TheActiveDrawingsIdComesFromThePalette) {
+  EXPECT_TRUE(Call("GetCurrFileSpeal", {}));
+  EXPECT_EQ(m_retval.as_string(), "");
+  StartPalette();
+  for (platform::win::LResult answer : {17, 0, -1}) {
+    m_nPaletteAnswer = answer;
+    EXPECT_TRUE(Call("GetCurrFileSpeal", {S("extra")}));
+    EXPECT_EQ(m_retval.as_string(), answer >= 0 ? std::to_string(answer) : "");
+  }
+  ASSERT_EQ(m_palette.size(), 3u);
+  EXPECT_EQ(m_palette[0].code, 54506);
+}
+
+// The object store as the file server; a download stopped by the user keeps the user's
+// copy, sends nothing and monitors nothing.
+TEST_F(FileOpenTest, AFileFromTheObjectStoreAndAStoppedDownload) {
+  testpeers::objstore::ServerOptions keys;
+  keys.body_pause_ms = 20;
+  testpeers::objstore::ObjstoreServer store(keys);
+  ASSERT_TRUE(store.started()) << store.error();
+  const auto put = [&](const std::string& key, const std::string& bytes) {
+    const stdfs::path path = store.object_path("design-files", key);
+    stdfs::create_directories(path.parent_path());
+    nsFTP::testing::WriteFileBytes(path, bytes);
+  };
+  put("项目/剖面图.dwg", "from the store");
+  const std::string big = files::testing::Pattern(1024 * 1024);
+  put("项目/大图.dwg", big);
+  Json::Value info;
+  info["FTPType"] = 2;
+  info["FileServer"] = files::testing::Base64(store.ip_endpoint());
+  info["FileBucket"] = "design-files";
+  info["FileBucketCHName"] = testing::kBucketName;
+  info["FileUserId"] = files::testing::Base64(keys.key_id);
+  info["FileUserPWD"] = files::testing::Base64(keys.secret);
+  info["Id"] = 6;
+  std::string serverInfo;
+  WriteJsonText(info, serverInfo);
+  const auto fileInfo = [](const std::string& name) {
+    std::string text = FileInfo(name, kOwner, kServerTime);
+    text.replace(text.find("/store/"), 7, "/项目/");
+    return text;
+  };
+  EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(serverInfo), S(fileInfo("剖面图.dwg")), N(1)}));
+  EXPECT_EQ(Read(LocalCopy("剖面图.dwg")), "from the store");
+  EXPECT_EQ(GetFileModifyTime(LocalCopy("剖面图.dwg")), kServerTimeText);
+  ASSERT_EQ(m_taken.size(), 1u);
+  EXPECT_TRUE(Monitored(Key("剖面图.dwg")));
+
+  const std::string local = LocalCopy("大图.dwg");
+  MakeCopy(local, "the user's copy", "2024-04-01 08:00:00");
+  {
+    files::testing::CStoppingUser person(
+        ui::IDYES, [local] { return files::testing::PendingFileHasData(local); });
+    EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(serverInfo), S(fileInfo("大图.dwg")), N(1)}));
+    EXPECT_TRUE(person.m_stopper.Clicked());
+  }
+  EXPECT_EQ(Read(local), "the user's copy");
+  EXPECT_EQ(m_taken.size(), 1u);
+  EXPECT_FALSE(Monitored(Key("大图.dwg")));
+}
+
+}  // namespace
+}  // namespace fileext

@@ -1,0 +1,46 @@
+// What the FileClient handlers share: reading their JSON arguments by the system's
+// conventions, boxes owned by the main window, the local copy's up-to-date test and its
+// key in the monitored-file list.
+// Thread: the engine's renderer thread (the handlers').
+#pragma once
+
+#include <json/json.h>
+
+#include <string>
+
+#include "platform/web/value.h"
+
+class CAtelionApp;
+
+namespace fileext {
+
+// A server or client argument: null replaced; false when it then holds no value
+// (empty or `""`), else `value` holds its reading.
+bool ReadServerArgument(const platform::web::Value& argument, Json::Value& value);
+// A record argument (FileInfo, DirInfo): null replaced; false when it holds no value
+// (empty or `{}`); else prepared by FixJsonArgumentText and read.
+bool ReadRecordArgument(const platform::web::Value& argument, Json::Value& value);
+
+// An OK box (or `type`) owned by the main window, captioned with the application's name.
+int ShowFileBox(const CAtelionApp& app, const std::string& text, unsigned type = 0);
+// The folder made with EnsureFolderExists; false after its message in a box.
+bool EnsureFolderOrBox(const CAtelionApp& app, std::string& folder);
+// `folder` + separator + `name`.
+std::string JoinPath(const std::string& folder, const std::string& name);
+// The key of a local path in the monitored-file list: the path without the work folder
+// and the separator after it.
+std::string RelativePathOf(const CAtelionApp& app, const std::string& localPath);
+// Whether the monitored entry of the key is flagged modified (changes not synchronised
+// yet).
+bool IsFlaggedModified(CAtelionApp& app, const std::string& key);
+// The download rule: no local copy; the server's time later than the copy's; or the
+// user is not the owner and the times differ (texts "Y-m-d H:M:S").
+bool NeedsDownload(const CAtelionApp& app, const std::string& localPath,
+                   const std::string& serverTime, const std::string& ownerUserId);
+bool FileExists(const std::string& path);
+// Clears the read-only attribute when it is set (a copy about to be replaced or edited).
+void MakeWritable(const std::string& path);
+// Whether the copy is in use; shows kFileInUseFormat with the name then.
+bool IsInUseWithBox(const CAtelionApp& app, const std::string& path, const std::string& name);
+
+}  // namespace fileext
