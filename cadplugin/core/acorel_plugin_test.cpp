@@ -18,6 +18,7 @@
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/dialogs/input.h"
 #include "platform/ui/frames/kit_managers.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clock.h"
@@ -121,9 +122,16 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   for (const cad::Command* command : host_->commands().group("Acorel"))
     rows.emplace_back(command->global_name, command->flags);
   const std::vector<std::pair<std::string, int>> expected = {
-      {"CADOpenDwgFile", 0},    {"AcorelVantorPlot", 1}, {"AcorelDwgEdit", 1},
-      {"AcorelFlowDwgEdit", 1}, {"CommandDwgCheck", 1},  {"CADShowDC", 0},
-      {"CADShowHelp", 1}};
+      {"CADOpenDwgFile", 0},       {"AcorelVantorPlot", 1},
+      {"AcorelDwgEdit", 1},        {"AcorelFlowDwgEdit", 1},
+      {"CommandDwgCheck", 1},      {"CADInsertDwgBlock", 0},
+      {"CADInsertDwgLibBlock", 0}, {"CADRefDwgFile", 0},
+      {"CADInsertTK", 0},          {"CADShowDC", 0},
+      {"CADShowAbout", 0},         {"CADShowHelp", 1},
+      {"CADOffLayer", 1},          {"CADGrayRef", 1},
+      {"CADGrayLayer", 1},         {"CADGlostEnt", 1},
+      {"CADGlostLayerEnts", 1},    {"CADMakeEntity", 1},
+      {"CADInitLayer", 0}};
   EXPECT_EQ(rows, expected);
   EXPECT_NE(host_->commands().find("TLDIFFBTT"), nullptr) << "Kelvane beside the plug-in";
   ASSERT_NE(Palette(), win::kNoWindow);
@@ -199,6 +207,8 @@ TEST_F(AcorelPluginTest, ThePaletteHostsTheControlAndUnloadClosesIt) {
 TEST_F(AcorelPluginTest, RecordsAreAnsweredSentOrKept) {
   StartHost();
   ASSERT_TRUE(host_->documents().new_document().ok());
+  // The reference command shows its layer dialog (template 29281): closed at once.
+  user_.on_dialog(29281, [](const ui::DialogShown& shown) { ui::click_item(shown.hwnd, 2); });
   struct Case {
     const char* name;
     std::int32_t code;

@@ -8,6 +8,7 @@
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/palette_handlers.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/text_helpers.h"
 #include "common/handoff/codes.h"
@@ -148,11 +149,16 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
     case WORK_CMD_OPEN_DWG:
     case WORK_CMD_COMPARE_DWG:
     case WORK_CMD_VIEW_DWG:
+    case WORK_CMD_EDIT_TQ:
       win::set_timer(m_hWnd, kDeferredCommandTimer, kDeferredCommandDelayMs);
       return 0;
     case WORK_CMD_DWG_CHECK:
       if (!IsDwgCheckOpen())
         win::set_timer(m_hWnd, kDeferredCommandTimer, kDeferredCommandDelayMs);
+      return 0;
+    case WORK_CMD_BIND_XREF:
+      EnsureDocument(m_module.host);
+      m_workOperate.BindXrefsAndSave(last.path);
       return 0;
     case WORK_CMD_REF_DWG:
       SendCadCommand(m_module.host, "CADRefDwgFile\n");
@@ -171,7 +177,7 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
     case WORK_CMD_GET_DIRID:
       return Answer(r.nCmd, r.nParam);
     default:
-      // 40, 45, 47 and unknown codes: kept in the last record only.
+      // 40 and unknown codes: kept in the last record only.
       return 0;
   }
 }
@@ -207,6 +213,9 @@ void CProjectPalette::OnDeferredCommand() {
         if (std::string_view(command.name) == "CommandDwgCheck" && command.handler != nullptr)
           command.handler();
       }
+      return;
+    case WORK_CMD_EDIT_TQ:
+      RunTitleBlockUpdate(m_module);
       return;
     default:
       return;

@@ -5,10 +5,11 @@
 //
 // Records are read whole or not at all: a cbData other than 4,160 or a text without its
 // terminator is answered 0 and nothing is stored. Every accepted record overwrites the
-// one pending command; codes 1, 13 and 25 run it 500 ms later (timer 1920, then a
+// one pending command; codes 1, 13, 25 and 45 run it 500 ms later (timer 1920, then a
 // WM_COMMAND 19318 to the palette itself), so a record that comes within those 500 ms
-// replaces a deferred one. Codes 5, 6, 42 and 46 type their commands at once; 41, 45 and
-// 47 are kept in the last record for the tools that read it. 999 and 54506 are answered.
+// replaces a deferred one. Codes 5, 6, 42 and 46 type their commands at once; 47 binds
+// the references of its drawing at once; 41 is kept in the last record for the tools
+// that read it. 999 and 54506 are answered.
 //
 // The palette hosts the browser control (id 9009, filling the palette) and opens the
 // client's drawing-library address (DwgLib) in it 2 s after start-up (timer 1922). When

@@ -18,6 +18,9 @@ constexpr int kBlockFlagOverlay = 8;
 constexpr int kFlagDependent = 16;
 constexpr int kFlagResolved = 32;
 constexpr const char* kDependentTables[] = {"LTYPE", "LAYER", "STYLE", "DIMSTYLE"};
+// How deep references inside references are loaded: a drawing that references itself,
+// directly or round about, stops here.
+constexpr int kMaxNestingDepth = 8;
 
 using Status = BlockTableRecord::XrefStatus;
 
@@ -74,8 +77,30 @@ void erase_content(Database& host, BlockTableRecord& record) {
   record.set_holds_loaded_xref_content(false);
 }
 
-Result<void> load(Database& host, const std::filesystem::path& host_file,
-                  BlockTableRecord& record) {
+Result<void> load(Database& host, const std::filesystem::path& host_file, BlockTableRecord& record,
+                  int depth = 0);
+
+// The references of a drawing just read for loading, loaded from its own folder and bound
+// in it, so that they arrive as its blocks and go with it wherever it goes.
+void settle_nested(Database& source, const std::filesystem::path& file, int depth) {
+  std::vector<ObjectId> nested;
+  for (ObjectId id : source.block_table()->records()) {
+    BlockTableRecord* inner = xref_block(source, id);
+    if (inner != nullptr)
+      nested.push_back(id);
+  }
+  for (ObjectId id : nested) {
+    BlockTableRecord* inner = xref_block(source, id);
+    const bool loaded = depth + 1 < kMaxNestingDepth && load(source, file, *inner, depth + 1).ok();
+    // One that cannot be loaded shows nothing: it goes, as its references would otherwise
+    // name a block the copy does not bring.
+    if (!loaded || !bind_xref(source, id, BindMode::kBind).ok())
+      (void)detach_xref(source, id);
+  }
+}
+
+Result<void> load(Database& host, const std::filesystem::path& host_file, BlockTableRecord& record,
+                  int depth) {
   std::filesystem::path file = resolve_xref_path(host_file, record.path_name());
   Database source;
   Result<void> read = source.read_dxf_file(file, ShareMode::kDenyWrite);
@@ -86,6 +111,7 @@ Result<void> load(Database& host, const std::filesystem::path& host_file,
     record.set_xref_status(Status::kFileNotFound);
     return read.error();
   }
+  settle_nested(source, file, depth);
   std::string prefix = record.name() + "|";
   DatabaseCloner cloner(source, host, [&](std::string_view table, const std::string& name) {
     return stays_the_hosts(table, name) ? name : prefix + name;

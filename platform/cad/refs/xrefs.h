@@ -13,7 +13,10 @@
 // under the machine root, and names are matched without regard to case when the exact
 // spelling does not exist. The file is read with others kept from writing it meanwhile.
 // Whether a reference is unloaded is known for the session only (DXF has no place for it).
-// References nested in a referenced drawing are not loaded.
+// References nested in a referenced drawing load with it: each is bound into the loaded
+// content, so its blocks and symbols come as the outer reference's dependents
+// ("A|B", "A|B$0$WALL") and bind with it. Nesting stops at a depth of eight, which
+// also ends a drawing that references itself.
 // Thread: the thread that owns the database.
 #pragma once
 

@@ -1,0 +1,55 @@
+// The part-drawing dialog: entities selected in the drawing while it is hidden.
+#include "cadplugin/commands/dlg_make_ref.h"
+
+#include <gtest/gtest.h>
+
+#include "cadplugin/core/cad_database.h"
+#include "cadplugin/core/core_test_fixture.h"
+#include "platform/cad/host/documents.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
+#include "platform/win/windows.h"
+
+namespace ui = platform::ui;
+namespace win = platform::win;
+
+namespace {
+
+class MakeRefTest : public acorel::testing::CoreHostFixture {
+ protected:
+  ui::ScriptedUser user_;
+  ui::ScopedUser scoped_{&user_};
+};
+
+// ATELION_UI_PNG_DIR=DIR keeps the dialog's picture there.
+TEST_F(MakeRefTest, TheSelectionIsCountedAndACancelledOneChangesNothing) {
+  ASSERT_TRUE(host_->documents().new_document().ok());
+  ASSERT_TRUE(AddLine(*host_, {0, 0, 0}, {10, 0, 0}));
+  ASSERT_TRUE(AddLine(*host_, {0, 5, 0}, {10, 5, 0}));
+  std::string typed = "ALL\n\n";
+  host_->set_input_source([&](std::string& buffer) {
+    buffer += typed;
+    typed.clear();
+    return !buffer.empty();
+  });
+  CDlgMakeRef dialog(*host_);
+  std::string shown;
+  bool visibleAfterPicking = false;
+  user_.on_dialog(IDD_MAKE_REF, [&](const ui::DialogShown& up) {
+    ui::click_item(up.hwnd, IDC_MAKE_SELECT);
+    shown = ui::Dialog::from_hwnd(up.hwnd)->item_text(IDC_MAKE_COUNT);
+    visibleAfterPicking = win::is_window_visible(up.hwnd);
+    typed = "\x03";
+    ui::click_item(up.hwnd, IDC_MAKE_SELECT);  // cancelled: the two stay
+    if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      (void)ui::render_window(up.hwnd).save_png(std::filesystem::path(keep) / "make_ref.png");
+    ui::click_item(up.hwnd, ui::IDCANCEL);
+  });
+  (void)dialog.do_modal();
+  EXPECT_EQ(shown, "2");
+  EXPECT_TRUE(visibleAfterPicking) << "hidden for the selection, shown again";
+  EXPECT_EQ(dialog.m_ids.size(), 2u);
+}
+
+}  // namespace

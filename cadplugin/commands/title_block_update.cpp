@@ -1,0 +1,167 @@
+#include "cadplugin/commands/title_block_update.h"
+
+#include <cctype>
+
+#include "cadplugin/commands/dlg_tq_info_edit.h"
+#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/cad_folders.h"
+#include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/client_notices.h"
+#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/project_settings.h"
+#include "common/handoff/codes.h"
+#include "common/handoff/file_names.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/block_reference.h"
+#include "platform/cad/entities/text_entities.h"
+#include "platform/cad/host/documents.h"
+#include "platform/profile/profile.h"
+#include "platform/text/case.h"
+
+namespace cad = platform::cad;
+
+namespace {
+
+// The size of the buffers the list is read with, in characters.
+constexpr size_t kListEntryChars = 2048;
+
+// The first line (up to the first CR), or the whole text.
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\r'));
+}
+
+// The text after the first CR and the character that follows it; empty without a CR (or
+// when the CR ends the text).
+std::string SecondLine(const std::string& text) {
+  const size_t cr = text.find('\r');
+  return cr == std::string::npos || cr + 2 > text.size() ? std::string() : text.substr(cr + 2);
+}
+
+std::string UpperTag(std::string tag) {
+  for (char& c : tag)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tag;
+}
+
+// The value an attribute of that tag receives; false when no rule matches.
+bool TitleValue(const std::string& tag, const CProjectInfo& labels, const CTitleBlockValues& values,
+                std::string* out) {
+  if (values.writeUnit && tag == labels.LBConstructionUnit)
+    *out = FirstLine(values.unit);
+  else if (values.writeUnit && tag == labels.LBConstructionUnit2)
+    *out = SecondLine(values.unit);
+  else if (values.writeName && tag == labels.LBPMName)
+    *out = FirstLine(values.name);
+  else if (values.writeName && tag == labels.LBPMName2)
+    *out = SecondLine(values.name);
+  else if (values.writeCode && labels.LBPMCode.find(tag) != std::string::npos)
+    *out = values.code;
+  else
+    return false;
+  return true;
+}
+
+cad::Document* FindDocument(cad::Host& host, const std::string& path) {
+  for (const auto& document : host.documents().documents()) {
+    if (platform::text::equals_ignore_case(document->file_name().string(), path))
+      return document.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void UpdateTitleBlocksInDrawing(cad::Database& db, const CProjectInfo& labels,
+                                const CTitleBlockValues& values) {
+  cad::SymbolTable* blocks = db.block_table();
+  if (blocks == nullptr)
+    return;
+  for (cad::ObjectId id : blocks->records()) {
+    auto* space = db.object_as<cad::BlockTableRecord>(id);
+    if (space == nullptr || space->is_erased() || !space->is_layout())
+      continue;
+    for (cad::ObjectId entity : space->live_entities()) {
+      auto* frame = db.object_as<cad::BlockReference>(entity);
+      if (frame == nullptr || frame->block_name().find(labels.T0_BlockName) == std::string::npos)
+        continue;
+      for (cad::Attribute* attribute : frame->attributes()) {
+        std::string value;
+        if (TitleValue(UpperTag(attribute->tag()), labels, values, &value))
+          attribute->set_text_string(value);
+      }
+    }
+  }
+}
+
+void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::string>& paths,
+                              const CTitleBlockValues& values) {
+  cad::Host& host = module.host;
+  int updated = 0;
+  for (const std::string& path : paths) {
+    host.print("\n==信息：正在准备更新[" + path + "]\n");
+    if (ActivateOrOpenDwg(module, path, 0) == 0) {
+      host.print("\n打开文件[" + path + "]失败\n");
+      continue;
+    }
+    if (cad::Document* document = FindDocument(host, path)) {
+      host.documents().set_current(document);
+      document->lock_for_write();
+      UpdateTitleBlocksInDrawing(document->database(), module.projectInfo, values);
+      document->unlock();
+      document->set_modified(true);
+      if (SaveActiveDwg(host) == 1) {
+        host.print("\n==信息：更新[" + path + "]完成\n");
+        ++updated;
+      } else {
+        host.print("\n==错误：保存[" + path + "]失败\n");
+      }
+    }
+    (void)CloseOpenDwg(module, path);
+  }
+  if (updated > 0) {
+    ShowAppMsgBox("更新图签完成！");
+    PostClientMessage(PLUGIN_NOTIFY_TQ_UPDATED, 0, false);
+  }
+  (void)EnsureDocument(host);
+}
+
+void UpdateTitleBlocks(CAcorelModule& module) {
+  cad::Host& host = module.host;
+  host.push_resource_handle(kAcorelModuleName);
+  if (!LoadCurPrjInfo(module)) {
+    host.print("\n错误：获取当前项目信息错误.\n");
+    host.pop_resource_handle();
+    return;
+  }
+  namespace profile = platform::profile;
+  const std::filesystem::path file = GetAppDataFolder() / kTmpCmdDataIni;
+  const int count = std::atoi(
+      profile::get_string(file, kCmdDataSection, "FileCount", "0", kListEntryChars).c_str());
+  if (count <= 0) {
+    host.print("\n错误：无图签更新文件信息.\n");
+    host.pop_resource_handle();
+    return;
+  }
+  std::vector<std::string> paths;
+  for (int n = 1; n <= count; ++n) {
+    paths.push_back(
+        profile::get_string(file, kCmdDataSection, "LF" + std::to_string(n), "", kListEntryChars));
+  }
+  CDlgTQInfoEdit dialog;
+  dialog.m_strName = module.projectInfo.PMName;
+  dialog.m_strCode = module.projectInfo.PMCode;
+  dialog.m_strUnit = module.projectInfo.ConstructionUnit;
+  if (dialog.do_modal() == platform::ui::IDOK) {
+    CTitleBlockValues values;
+    values.name = dialog.m_strName;
+    values.code = dialog.m_strCode;
+    values.unit = dialog.m_strUnit;
+    values.writeName = dialog.m_bUpdateName != 0;
+    values.writeCode = dialog.m_bUpdateCode != 0;
+    values.writeUnit = dialog.m_bUpdateUnit != 0;
+    UpdateTitleBlocksOfFiles(module, paths, values);
+  }
+  host.pop_resource_handle();
+}

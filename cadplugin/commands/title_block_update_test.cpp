@@ -1,0 +1,186 @@
+// The title-block update on an in-process host: the rules of the attributes, the list
+// of drawings with a read-only one, and the dialog, answered by a scripted user.
+#include "cadplugin/commands/title_block_update.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "cadplugin/commands/dlg_tq_info_edit.h"
+#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/plugin_folders.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/block_reference.h"
+#include "platform/cad/entities/text_entities.h"
+#include "platform/cad/test_support.h"
+#include "platform/fs/test_folder.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
+
+namespace cad = platform::cad;
+namespace ui = platform::ui;
+
+namespace {
+
+using Texts = std::map<std::string, std::string>;
+
+class TitleBlockTest : public acorel::testing::CoreHostFixture {
+ protected:
+  void SetUp() override {
+    CoreHostFixture::SetUp();
+    first_ = work_ / "a.dxf";
+    second_ = work_ / "b.dxf";
+    const cad::testing::ScriptRun made = cad::testing::run_python_script(
+        ATELION_SOURCE_DIR "/cadplugin/commands/testdata/make_title_drawings.py",
+        {first_.string(), second_.string()});
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    CProjectInfo& labels = module_->projectInfo;
+    labels.T0_BlockName = "TK";
+    labels.LBPMName = "XMMC1";
+    labels.LBPMName2 = "XMMC2";
+    labels.LBPMCode = "XMCODE";
+    labels.LBConstructionUnit = "JSDW1";
+    labels.LBConstructionUnit2 = "JSDW2";
+  }
+
+  // The texts of the first reference of `block` in a saved drawing.
+  static Texts Saved(const std::filesystem::path& file, const std::string& block) {
+    cad::Database db;
+    EXPECT_TRUE(db.read_dxf_file(file).ok());
+    return Frame(db, block);
+  }
+  static Texts Frame(const cad::Database& db, const std::string& block) {
+    Texts texts;
+    for (cad::ObjectId id : db.model_space()->live_entities()) {
+      auto* reference = db.object_as<cad::BlockReference>(id);
+      if (reference == nullptr || reference->block_name() != block)
+        continue;
+      for (cad::Attribute* attribute : reference->attributes())
+        texts[attribute->tag()] = attribute->text_string();
+      break;
+    }
+    return texts;
+  }
+
+  ui::ScriptedUser user_;
+  ui::ScopedUser scoped_{&user_};
+  std::filesystem::path first_, second_;
+};
+
+TEST_F(TitleBlockTest, TheRulesOfTheAttributes) {
+  struct Case {
+    const char* what;
+    CTitleBlockValues values;
+    Texts frame;
+  } cases[] = {
+      {"everything, two lines each",
+       {"一期\r\n二期", "P-7", "甲方\r\n乙方", true, true, true},
+       {{"XMMC1", "一期"},
+        {"XMMC2", "二期"},
+        {"CODE", "P-7"},
+        {"JSDW1", "甲方"},
+        {"JSDW2", "乙方"},
+        {"NOTE", "old"}}},
+      {"one-line unit clears its second line; a CR at the end gives an empty one",
+       {"一期\r", "", "甲方", true, false, true},
+       {{"XMMC1", "一期"},
+        {"XMMC2", ""},
+        {"CODE", "old"},
+        {"JSDW1", "甲方"},
+        {"JSDW2", ""},
+        {"NOTE", "old"}}},
+      {"only the code",
+       {"x", "P-8", "y", false, true, false},
+       {{"XMMC1", "old"},
+        {"XMMC2", "old"},
+        {"CODE", "P-8"},
+        {"JSDW1", "old"},
+        {"JSDW2", "old"},
+        {"NOTE", "old"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cad::Database db;
+    ASSERT_TRUE(db.read_dxf_file(first_).ok());
+    UpdateTitleBlocksInDrawing(db, module_->projectInfo, c.values);
+    EXPECT_EQ(Frame(db, "TK_A3"), c.frame);
+    EXPECT_EQ(Frame(db, "OTHER"), (Texts{{"XMMC1", "old"}})) << "no title frame";
+  }
+}
+
+TEST_F(TitleBlockTest, AReadOnlyDrawingIsToldNotSavedAndNotCounted) {
+  std::filesystem::permissions(second_, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const CTitleBlockValues values{"新名", "P-9", "单位", true, true, true};
+  UpdateTitleBlocksOfFiles(
+      *module_, {first_.string(), (work_ / "none.dxf").string(), second_.string()}, values);
+  EXPECT_EQ(Saved(first_, "TK_A3").at("XMMC1"), "新名");
+  EXPECT_EQ(Saved(second_, "TK_A3").at("XMMC1"), "old");
+  const std::string& said = host_->transcript();
+  EXPECT_NE(said.find("\n==信息：更新[" + first_.string() + "]完成\n"), std::string::npos);
+  EXPECT_NE(said.find("\n打开文件[" + (work_ / "none.dxf").string() + "]失败\n"),
+            std::string::npos);
+  EXPECT_NE(said.find("\n==错误：保存[" + second_.string() + "]失败\n"), std::string::npos);
+  EXPECT_EQ(said.find("\n==信息：更新[" + second_.string() + "]完成\n"), std::string::npos);
+  ASSERT_EQ(user_.message_lines().size(), 1u);
+  EXPECT_NE(user_.message_lines()[0].find("更新图签完成！"), std::string::npos);
+
+  // Nothing saved: no box.
+  UpdateTitleBlocksOfFiles(*module_, {second_.string()}, values);
+  EXPECT_EQ(user_.message_lines().size(), 1u);
+}
+
+TEST_F(TitleBlockTest, TheDialogStartsWithTheProjectAndCancelChangesNothing) {
+  // Written as the client writes them.
+  const std::filesystem::path info = GetAppDataFolder() / "CurPrjInfo.ini";
+  const std::filesystem::path list = GetAppDataFolder() / "TmpCmdData.ini";
+  std::filesystem::create_directories(info.parent_path());
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"T0_BlockName", "TK"}, {"PMName", "旧名"}, {"LBPMName", "XMMC1"}}) {
+    ASSERT_TRUE(platform::profile::write_string(info, "PrjInfo", key, value).ok());
+  }
+  ASSERT_TRUE(platform::profile::write_string(list, "CmdData", "FileCount", "1").ok());
+  ASSERT_TRUE(platform::profile::write_string(list, "CmdData", "LF1", first_.string()).ok());
+  std::string shownName;
+  user_.on_dialog(IDD_TQ_INFO_EDIT, [&](const ui::DialogShown& shown) {
+    shownName = ui::Dialog::from_hwnd(shown.hwnd)->item_text(IDC_TQ_NAME);
+    ui::click_item(shown.hwnd, ui::IDCANCEL);
+  });
+  UpdateTitleBlocks(*module_);
+  EXPECT_EQ(shownName, "旧名");
+  EXPECT_EQ(Saved(first_, "TK_A3").at("XMMC1"), "old");
+  EXPECT_TRUE(user_.message_lines().empty());
+}
+
+// ATELION_UI_PNG_DIR=DIR keeps the dialog's picture there.
+TEST_F(TitleBlockTest, TheDialogRefusesOkWithoutAnItemAndClearedBoxesLockTheirEdits) {
+  CDlgTQInfoEdit dialog;
+  dialog.m_strName = "一期\r\n二期";
+  dialog.m_strCode = "P-7";
+  dialog.m_strUnit = "   ";
+  user_.answer("请至少选中一个更新项！", ui::IDOK);
+  platform::fs::ScratchFolder out("tq");
+  user_.on_dialog(IDD_TQ_INFO_EDIT, [&](const ui::DialogShown& shown) {
+    const ui::Image picture = ui::render_window(shown.hwnd);
+    EXPECT_TRUE(picture.save_png(out.path() / "tq_info_edit.png").ok());
+    if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      (void)picture.save_png(std::filesystem::path(keep) / "tq_info_edit.png");
+    auto* self = ui::Dialog::from_hwnd(shown.hwnd);
+    for (int box : {IDC_TQ_UPDATE_NAME, IDC_TQ_UPDATE_CODE, IDC_TQ_UPDATE_UNIT})
+      ui::click_item(shown.hwnd, box);
+    ui::click_item(shown.hwnd, ui::IDOK);  // refused
+    EXPECT_FALSE(self->ended());
+    ui::click_item(shown.hwnd, IDC_TQ_UPDATE_UNIT);
+    ui::click_item(shown.hwnd, ui::IDOK);  // blanks count as a text
+  });
+  ASSERT_EQ(dialog.do_modal(), ui::IDOK);
+  EXPECT_EQ(dialog.m_bUpdateName, 0);
+  EXPECT_EQ(dialog.m_strName, "一期\r\n二期") << "kept with its flag cleared";
+  EXPECT_EQ(dialog.m_bUpdateUnit, 1);
+  EXPECT_EQ(user_.message_lines().size(), 1u);
+}
+
+}  // namespace
