@@ -1,5 +1,6 @@
 #include "cadplugin/acorel/command_handlers.h"
 
+#include "cadplugin/commands/insert_commands.h"
 #include "cadplugin/core/acorel_commands.h"
 
 namespace {
@@ -11,7 +12,8 @@ struct ExternalHandler {
 
 // One row per command built outside the core, by its name in the table.
 constexpr ExternalHandler kExternalHandlers[] = {
-    {"", nullptr},  // placeholder until the first such command is built
+    {"CADInsertDwgBlock", &CmdCADInsertDwgBlock},
+    {"CADInsertDwgLibBlock", &CmdCADInsertDwgLibBlock},
 };
 
 }  // namespace

@@ -68,6 +68,60 @@ class CCADWorkOperate {
   virtual int OpenDwgFileWithIds(const std::string& path, int fileId, int prjId, int dirId,
                                  const std::string& text1, const std::string& text2);
 
+  // Drawings inserted as blocks (work_operate_inserts.cpp). A block of the name is
+  // redefined by the file; placed in model space while TILEMODE is 1 or CVPORT below 1,
+  // else in paper space. An unreadable file or a failed insert is told and gives 0.
+  // With `explode` the reference is exploded (a failed explode leaves it, still 1).
+  virtual int InsertDwgAsBlock(const std::string& path, const std::string& blockName,
+                               const platform::cad::Point3d& position, double rotation,
+                               double scale, int explode);
+  // Uses a block of the name the drawing has (reading no file) and always explodes; 1
+  // with the last entity appended, 0 when nothing was.
+  virtual int InsertDwgAsBlock(const std::string& path, const std::string& blockName,
+                               const platform::cad::Point3d& position, double rotation,
+                               double scale, platform::cad::ObjectId& lastEntity);
+  // Placed by the user (point, rotation in degrees, scale; Enter at the point asks again),
+  // under the name BlockNameFromPath gives; 0 on a cancel, for a too new file, or
+  // without a drawing. A frame always arrives exploded; a drawing when the user does not
+  // answer N (asked only with `askExplode`).
+  virtual int InsertFrameDwg(const std::string& path, platform::cad::ObjectId& lastEntity);
+  virtual int InsertDwgInteractive(const std::string& path, int askExplode);
+
+  // Sign blocks: a drawing inserted as a block and referenced on the sign layer
+  // (work_operate_signs.cpp), at a position, or sized to factor × height and placed against
+  // an anchor (the position computed is given back). A block without height fails.
+  virtual bool InsertSignBlock(const std::string& path, const std::string& blockName,
+                               const platform::cad::Point3d& position, double rotation,
+                               double scale);
+  virtual bool InsertSignBlock(const std::string& path, const std::string& blockName,
+                               platform::cad::Point3d& position,
+                               const platform::cad::Point3d& anchor, double rotation, double factor,
+                               double height, double xOffset, double yOffset, int mode,
+                               std::string& message);
+  // The last two take the same parameter types, so their names tell them apart.
+  virtual bool InsertSignBlockInRow(const std::string& path, const std::string& blockName,
+                                    platform::cad::Point3d& position,
+                                    const platform::cad::Point3d& anchor, double rotation,
+                                    double factor, int column, double height, double gap,
+                                    double yOffset);
+  virtual bool InsertSignBlockAboveOrBelow(const std::string& path, const std::string& blockName,
+                                           platform::cad::Point3d& position,
+                                           const platform::cad::Point3d& anchor, double rotation,
+                                           double factor, int mode, double height, double yGap,
+                                           double xOffset);
+  // Always 0.
+  virtual int EraseSignBlocks();
+  // 1 when a sign block of exactly that block name is in the drawing, else -1.
+  virtual int FindSignBlock(const std::string& blockName);
+  // A title frame inserted and, with `explode`, exploded with the page fields of its title
+  // blocks filled (only when page number and count are both given); 1, or 0 when the file
+  // cannot be read or inserted.
+  virtual int InsertDwgFillFrame(const std::string& path, const std::string& blockName,
+                                 const platform::cad::Point3d& position, double rotation,
+                                 double scale, int explode, const std::string& drawName,
+                                 const std::string& volume, const std::string& pageNum,
+                                 const std::string& pageCount);
+
  private:
   CAcorelModule& module_;
 };
@@ -86,6 +140,23 @@ int SaveOpenDwg(CAcorelModule& module, const std::string& path);
 int SaveOpenDwgAs2004(CAcorelModule& module, const std::string& path);
 int CloseOpenDwg(CAcorelModule& module, const std::string& path);
 void AppendAcadFilesPreference(CAcorelModule& module, std::string_view text);
+
+// The block name of a drawing: its file name without extension; "NoNameBlock" when the
+// path has no folder separator or no extension.
+std::string BlockNameFromPath(std::string_view path);
+
+// Where a sign block of scaled width w and height h goes: against the anchor q by mode
+// (0 moves p by the offsets, 1 centres on q as the rotation turns it), in a row beside q
+// by column (1 left of it, 2 on from its right), above (mode 1) or below (mode 2) q.
+// Offsets and gaps are multiplied by k.
+platform::cad::Point3d PlaceSignAgainst(platform::cad::Point3d p, const platform::cad::Point3d& q,
+                                        double rotation, double k, double w, double h, double dx,
+                                        double dy, int mode);
+platform::cad::Point3d PlaceSignInRow(platform::cad::Point3d p, const platform::cad::Point3d& q,
+                                      double k, double w, int column, double gap, double dy);
+platform::cad::Point3d PlaceSignAboveOrBelow(platform::cad::Point3d p,
+                                             const platform::cad::Point3d& q, double k, double h,
+                                             int mode, double gy, double dx);
 
 // Orders two names holding Chinese numerals 一 to 十 as if each were its two digits
 // ("01" to "10"); -1, 0 or 1.

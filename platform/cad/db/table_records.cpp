@@ -70,7 +70,9 @@ Result<ObjectId> Database::add_table_record(std::string_view table_name, std::st
     return Error{kStatusInvalidInput,
                  "the drawing has no table " + std::string(table_name) + " to add to"};
   }
-  if (!is_valid_symbol_name(name)) {
+  // Blocks may be anonymous: "*D4", "*U2" (a "*" and a name).
+  const bool anonymous_block = table_name == "BLOCK_RECORD" && name.size() > 1 && name[0] == '*';
+  if (!is_valid_symbol_name(anonymous_block ? name.substr(1) : name)) {
     return Error{kStatusInvalidInput, "\"" + std::string(name) + "\" is not a valid " +
                                           std::string(table_name) + " name"};
   }

@@ -5,6 +5,7 @@
 #include "platform/cad/db/object_factory.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/dimensions.h"
 #include "platform/cad/entities/text_entities.h"
 
 namespace platform::cad {
@@ -30,6 +31,44 @@ std::unique_ptr<Entity> clone_entity(const Entity& entity) {
   return new_entity(entity.dxf_name(), std::move(tags));
 }
 
+namespace {
+
+// The first "*D<n>" the drawing does not hold.
+std::string free_dimension_block_name(const Database& db) {
+  SymbolTable* blocks = db.block_table();
+  for (int n = 1;; ++n) {
+    std::string candidate = "*D" + std::to_string(n);
+    if (blocks == nullptr || !blocks->has(candidate))
+      return candidate;
+  }
+}
+
+}  // namespace
+
+Result<void> place_dimension_picture(Database& db, Dimension& dimension,
+                                     const Placement& placement) {
+  const ObjectId picture =
+      db.block_table() ? db.block_table()->get_at(dimension.block_name()) : ObjectId();
+  auto* source = db.object_as<BlockTableRecord>(picture);
+  if (source == nullptr)
+    return Success{};  // nothing drawn yet: the dimension alone moves
+  std::vector<std::unique_ptr<Entity>> placed;
+  for (ObjectId id : source->live_entities()) {
+    auto* entity = db.object_as<Entity>(id);
+    if (entity == nullptr)
+      continue;
+    std::unique_ptr<Entity> copy = clone_entity(*entity);
+    ATELION_RETURN_IF_ERROR(copy->transform_by(placement));
+    placed.push_back(std::move(copy));
+  }
+  const std::string name = free_dimension_block_name(db);
+  ATELION_ASSIGN_OR_RETURN(ObjectId block, db.add_block(name, source->origin()));
+  for (std::unique_ptr<Entity>& entity : placed)
+    ATELION_RETURN_IF_ERROR(db.append_entity(std::move(entity), block));
+  dimension.set_value(Dimension::kMarker, 2, name);
+  return Success{};
+}
+
 Result<std::vector<std::unique_ptr<Entity>>> explode(const BlockReference& reference) {
   Database* db = reference.database();
   auto* block = db ? db->object_as<BlockTableRecord>(reference.block_table_record()) : nullptr;
@@ -47,6 +86,8 @@ Result<std::vector<std::unique_ptr<Entity>>> explode(const BlockReference& refer
     Result<void> moved = copy->transform_by(placement);
     if (!moved.ok())
       return moved.error();
+    if (auto* dimension = dynamic_cast<Dimension*>(copy.get()))
+      ATELION_RETURN_IF_ERROR(place_dimension_picture(*db, *dimension, placement));
     // A polyline's vertices come along, placed as it is.
     if (dynamic_cast<BlockReference*>(entity) == nullptr) {
       for (ObjectId sub_id : entity->sub_entities()) {

@@ -1,0 +1,62 @@
+#include "cadplugin/commands/insert_commands.h"
+
+#include <string>
+#include <system_error>
+
+#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/cad_folders.h"
+#include "cadplugin/core/cad_work_operate.h"
+#include "platform/fs/folders.h"
+
+namespace {
+
+// Takes the record's path, leaving it empty.
+std::string TakeLastPath(CAcorelModule& module) {
+  std::string path;
+  path.swap(module.lastCommand.path);
+  return path;
+}
+
+}  // namespace
+
+void CmdCADInsertDwgBlock() {
+  if (CAcorelModule* module = Acorel())
+    InsertDwgBlock(*module);
+}
+
+void CmdCADInsertDwgLibBlock() {
+  if (CAcorelModule* module = Acorel())
+    InsertDwgLibBlock(*module);
+}
+
+void InsertDwgBlock(CAcorelModule& module) {
+  if (module.lastCommand.path.empty())
+    return;
+  const std::string path = TakeLastPath(module);
+  CCADWorkOperate operate(module);
+  (void)operate.InsertDwgInteractive(path, 1);
+  (void)AcadZoomExtents(module.host);
+}
+
+void InsertDwgLibBlock(CAcorelModule& module) {
+  if (module.lastCommand.path.empty())
+    return;
+  const std::string path = TakeLastPath(module);
+  CCADWorkOperate operate(module);
+  (void)operate.InsertDwgInteractive(path, 0);
+  // The download is deleted also after a cancel; a file the user keeps elsewhere stays.
+  if (IsDownloadedCopy(path)) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+}
+
+bool IsDownloadedCopy(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::weakly_canonical(platform::fs::temp_folder(), error);
+  if (error)
+    return false;
+  const std::filesystem::path parent = std::filesystem::weakly_canonical(file, error).parent_path();
+  return !error && !folder.empty() && parent == folder;
+}
