@@ -2,6 +2,7 @@
 
 #include "cadplugin/commands/insert_commands.h"
 #include "cadplugin/core/acorel_commands.h"
+#include "cadplugin/tools/dwg_dir/dwg_dir_command.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct ExternalHandler {
 constexpr ExternalHandler kExternalHandlers[] = {
     {"CADInsertDwgBlock", &CmdCADInsertDwgBlock},
     {"CADInsertDwgLibBlock", &CmdCADInsertDwgLibBlock},
+    {"AcorelCrDwgDir", &CmdAcorelCrDwgDir},
 };
 
 }  // namespace
