@@ -42,7 +42,8 @@ ui::DialogTemplate DwgDirTemplate() {
        ui::DluRect{170, 327, 90, 14}},
       {"Button", "导入EXCEL图纸目录数据", IDC_DWG_DIR_IMPORT, child, ui::DluRect{264, 327, 90, 14}},
       {"Button", "分册及专业模板管理", IDC_DWG_DIR_BOOKS, child, ui::DluRect{358, 327, 80, 14}},
-      {"Button", "图纸目录生成", ui::IDOK, child | ui::BS_DEFPUSHBUTTON, ui::DluRect{456, 327, 60, 14}},
+      {"Button", "图纸目录生成", ui::IDOK, child | ui::BS_DEFPUSHBUTTON,
+       ui::DluRect{456, 327, 60, 14}},
       {"Button", "关闭", ui::IDCANCEL, child, ui::DluRect{520, 327, 60, 14}},
   };
   return dialog;
@@ -99,7 +100,8 @@ bool CDlgDwgDir::on_init_dialog() {
 
 void CDlgDwgDir::RebuildTabs() {
   tabs_.RemoveAllTabs();
-  for (std::size_t i = 0; i < table_.books.size() && i < static_cast<std::size_t>(kMaxBookTabs); ++i)
+  for (std::size_t i = 0; i < table_.books.size() && i < static_cast<std::size_t>(kMaxBookTabs);
+       ++i)
     tabs_.AddTab(table_.books[i].name);
   tabs_.SetActiveTab(0);
   filter_ = table_.books.size() >= 2 ? table_.books[0].name : std::string();

@@ -271,9 +271,9 @@ void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
   host.print("\n状态：保存图纸目录文件\n");
 
   const DirectoryTable& table = dialog.table();
-  std::vector<DirectoryPage> pages = LayoutPages(table.books, settings.headPageRows,
-                                                 settings.nextPageRows, settings.pagesPerLine,
-                                                 settings.sheetNameTemplate);
+  std::vector<DirectoryPage> pages =
+      LayoutPages(table.books, settings.headPageRows, settings.nextPageRows, settings.pagesPerLine,
+                  settings.sheetNameTemplate);
   // The document is changed from here on: it is locked for writing until the rows are in.
   document->lock_for_write();
   struct Unlock {
@@ -288,9 +288,12 @@ void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
   for (const DirectoryPage& page : pages) {
     if (page.head) {
       PageRect frame;
-      FrameTexts texts{settings.prjName,  settings.prjCode,
-                       page.sheetName,    page.bookLabel,
-                       std::to_string(page.pageNumber), std::to_string(page.pageCount)};
+      FrameTexts texts{settings.prjName,
+                       settings.prjCode,
+                       page.sheetName,
+                       page.bookLabel,
+                       std::to_string(page.pageNumber),
+                       std::to_string(page.pageCount)};
       if (!FillHeadFrame(document->database(), texts, &frame, &width, &height)) {
         host.print("\n错误：图纸目录模板文件不正确，缺少特定标签.\n");
         give_up();
@@ -305,8 +308,7 @@ void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
     // A page whose template cannot be inserted stays empty (the insertion says why).
     (void)work.InsertDwgFillFrame(settings.nextTemplate.string(), kFollowingBlockName,
                                   rect.lowerLeft, 0.0, 1.0, 1, page.sheetName, page.bookLabel,
-                                  std::to_string(page.pageNumber),
-                                  std::to_string(page.pageCount));
+                                  std::to_string(page.pageNumber), std::to_string(page.pageCount));
   }
   auto automation_document = application->active_document();
   if (automation_document.ok())
