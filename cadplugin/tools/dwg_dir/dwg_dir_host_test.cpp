@@ -7,8 +7,13 @@
 #include <fstream>
 #include <string>
 
+#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
+#include "cadplugin/tools/dwg_dir/sheet_generator.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/users/scripted_user.h"
 #include "testkit/child_process.h"
 
 namespace cad = platform::cad;
@@ -99,6 +104,65 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
   EXPECT_EQ(checked.output, "ok\n") << output;
   // The window wrote the directory to the file it was loaded from, as it closed.
   EXPECT_EQ(dwg_dir_testing::ReadBytes(csv).substr(0, 2), std::string("\xb7\xd6", 2));
+}
+
+// Generation that ends before the directory is saved, on an in-process host: the window
+// comes back, and no template is overwritten.
+class DwgDirGenerationTest : public acorel::testing::CoreHostFixture {};
+
+TEST_F(DwgDirGenerationTest, EndsEarlyWithTheWindowShownAgain) {
+  namespace ui = platform::ui;
+  const auto plugin = desktop_.folder() / "plugin";
+  std::filesystem::create_directories(plugin);
+  const auto head = plugin / "head.dwg";
+  const auto next = plugin / "next.dwg";
+  cad::testing::make_drawing(head);  // no title frame
+  cad::testing::make_drawing(next);
+  const std::string head_bytes = dwg_dir_testing::ReadBytes(head);
+  dwg_dir_testing::WriteAnsiFile(
+      plugin / "DwgDir.csv",
+      "分册,项目,序号,图纸名称,图幅,图号,张数\n分册1,建筑,,一层,A1,J-01,1\n");
+  std::vector<std::string> warnings;
+  DwgDirSettings settings = ReadDwgDirSettings(plugin / "none.ini", plugin, {}, &warnings);
+  settings.headTemplate = head;
+  settings.nextTemplate = next;
+  const auto out = work_ / "out.dwg";
+  struct Case {
+    const char* name;
+    std::filesystem::path chosen;
+    std::string box;      // the information box, empty for none
+    std::string printed;  // on the command line
+  };
+  const Case cases[] = {
+      {"onto the head template", head, "图纸目录不能保存为模板文件：" + head.string(), ""},
+      {"onto the following-page template", next, "图纸目录不能保存为模板文件：" + next.string(),
+       ""},
+      {"a head template without a title frame", out, "",
+       "\n错误：图纸目录模板文件不正确，缺少特定标签.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::ScriptedUser user;
+    ui::ScopedUser scoped(&user);
+    user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
+    user.answer_file("另存为", std::vector<std::string>{c.chosen.string()});
+    if (!c.box.empty())
+      user.answer_containing(c.box, ui::IDOK);
+    CDlgDwgDir window(DwgDirContext{plugin, work_, settings, "a", "b"});
+    ASSERT_TRUE(window.create_modeless().ok());
+    window.set_generate([this](CDlgDwgDir& d) { GenerateSheets(*module_, d); });
+    ASSERT_TRUE(window.LoadCsv());
+    window.show(true);
+    host_->clear_transcript();
+    ui::click_item(window.hwnd(), ui::IDOK);
+    EXPECT_TRUE(window.visible());
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(dwg_dir_testing::ReadBytes(head), head_bytes);
+    if (!c.printed.empty()) {
+      EXPECT_NE(host_->transcript().find(c.printed), std::string::npos) << host_->transcript();
+    }
+    EXPECT_EQ(host_->transcript().find("SaveFileToRemoteEx"), std::string::npos);
+  }
 }
 
 }  // namespace
