@@ -2,6 +2,7 @@
 
 #include "cadplugin/commands/insert_commands.h"
 #include "cadplugin/core/acorel_commands.h"
+#include "cadplugin/tools/dwg_dir/dlg_dwg_dir_cr.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_command.h"
 
 namespace {
@@ -15,6 +16,7 @@ struct ExternalHandler {
 constexpr ExternalHandler kExternalHandlers[] = {
     {"CADInsertDwgBlock", &CmdCADInsertDwgBlock},
     {"CADInsertDwgLibBlock", &CmdCADInsertDwgLibBlock},
+    {"AcorelGetDwgDir", &CmdAcorelGetDwgDir},
     {"AcorelCrDwgDir", &CmdAcorelCrDwgDir},
 };
 
