@@ -1,5 +1,6 @@
 #include "cadplugin/tools/dwg_dir/dwg_dir_csv.h"
 
+#include "cadplugin/core/text_helpers.h"
 #include "platform/text/encoding.h"
 
 namespace {
@@ -17,18 +18,6 @@ std::string WithCrLf(std::string_view text) {
     out += text[i];
   }
   return out;
-}
-
-// Splits one physical line at every comma, as files without quoting are read.
-std::vector<std::string> SplitPlain(std::string_view line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t at = line.find(','); at != std::string_view::npos; at = line.find(',', start)) {
-    fields.emplace_back(line.substr(start, at - start));
-    start = at + 1;
-  }
-  fields.emplace_back(line.substr(start));
-  return fields;
 }
 
 std::string_view LineAt(std::string_view text, std::size_t start, std::size_t* next) {
@@ -132,7 +121,7 @@ std::vector<std::vector<std::string>> ParseCsvRecords(std::string_view ansi) {
     if (ReadQuotedRecord(text, at, &next, &fields)) {
       at = next;
     } else {
-      fields = SplitPlain(line);
+      fields = SplitString(line, ",");  // read as files without quoting are
       at = line_next;
     }
     records.push_back(std::move(fields));

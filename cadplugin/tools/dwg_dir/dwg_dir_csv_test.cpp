@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cadplugin/tools/dwg_dir/directory_table.h"
+#include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "platform/text/encoding.h"
 
 namespace {
@@ -56,13 +57,6 @@ TEST(DwgDirCsvTest, RecordsReadBack) {
   }
 }
 
-std::vector<DwgDirItem> DefaultShown() {
-  return {{"BOOK", "分册", true, true, 0},    {"XM", "项目", true, true, 120},
-          {"DR_XH", "序号", true, false, 60}, {"DR_TM", "图纸名称", true, true, 300},
-          {"DR_TF", "图幅", true, false, 60}, {"DR_TH", "图号", true, true, 160},
-          {"DR_ZS", "张数", true, false, 60}};
-}
-
 TEST(DwgDirCsvTest, BooksFollowTheRowOrder) {
   const std::string csv = Ansi(
       "分册,项目,序号,图纸名称,图幅,图号,张数\r\n"
@@ -71,7 +65,8 @@ TEST(DwgDirCsvTest, BooksFollowTheRowOrder) {
       "too,few,fields\r\n"
       "B,结构,,基础,A0,G-01,2,备注\r\n"
       "A,电气,,照明,A2,D-01,1\r\n");
-  DirectoryTable table = LoadDirectoryRecords(DefaultShown(), ParseCsvRecords(csv));
+  DirectoryTable table =
+      LoadDirectoryRecords(dwg_dir_testing::DefaultShownItems(), ParseCsvRecords(csv));
   EXPECT_EQ(table.books, (std::vector<DirectoryBook>{{"A", 0, 2}, {"B", 2, 1}, {"A", 3, 1}}));
   ASSERT_EQ(table.rows.size(), 4u);
   // The CSV's field order is fixed: sheet size before drawing number.
@@ -84,20 +79,21 @@ TEST(DwgDirCsvTest, BooksFollowTheRowOrder) {
 }
 
 TEST(DwgDirCsvTest, OnlyATitleLineIsOneEmptyBook) {
-  DirectoryTable table =
-      LoadDirectoryRecords(DefaultShown(), ParseCsvRecords(Ansi("分册,项目,序号\r\n")));
+  DirectoryTable table = LoadDirectoryRecords(dwg_dir_testing::DefaultShownItems(),
+                                              ParseCsvRecords(Ansi("分册,项目,序号\r\n")));
   EXPECT_TRUE(table.rows.empty());
   EXPECT_EQ(table.books, (std::vector<DirectoryBook>{{"图纸目录", 0, 0}}));
 }
 
 TEST(DwgDirCsvTest, ExportedTableReadsBackWithAQuotedComma) {
   DirectoryTable table;
-  table.shownItems = DefaultShown();
+  table.shownItems = dwg_dir_testing::DefaultShownItems();
   table.rows = {{"分册1", "建筑", "1", "平面,立面", "A1", "J-01", "1"},
                 {"分册1", "建筑", "2", "说\"明\"", "A1", "J-02", "1"}};
   const std::string bytes = FormatDirectoryCsv(table);
   EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), Ansi("分册,项目,序号,图纸名称,图幅,图号,张数"));
-  DirectoryTable back = LoadDirectoryRecords(DefaultShown(), ParseCsvRecords(bytes));
+  DirectoryTable back =
+      LoadDirectoryRecords(dwg_dir_testing::DefaultShownItems(), ParseCsvRecords(bytes));
   EXPECT_EQ(back.rows, table.rows);
   EXPECT_EQ(back.books, (std::vector<DirectoryBook>{{"分册1", 0, 2}}));
 }

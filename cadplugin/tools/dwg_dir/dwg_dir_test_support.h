@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "cadplugin/tools/dwg_dir/directory_table.h"
+#include "cadplugin/tools/dwg_dir/dwg_dir_settings.h"
+#include "platform/fs/test_folder.h"
 #include "platform/text/encoding.h"
 
 namespace dwg_dir_testing {
@@ -20,6 +24,14 @@ inline void WriteAnsiFile(const std::filesystem::path& file, const std::string& 
 inline std::string ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The shown items of the default settings (no settings file).
+inline std::vector<DwgDirItem> DefaultShownItems() {
+  platform::fs::ScratchFolder folder;
+  std::vector<std::string> warnings;
+  return ShownItems(DirectoryItems(
+      ReadDwgDirSettings(folder.path() / kDwgDirIniName, folder.path(), {}, &warnings)));
 }
 
 }  // namespace dwg_dir_testing

@@ -10,13 +10,6 @@ namespace {
 
 using dwg_dir_testing::WriteAnsiFile;
 
-std::vector<DwgDirItem> DefaultShown() {
-  platform::fs::ScratchFolder folder;
-  std::vector<std::string> warnings;
-  return ShownItems(
-      DirectoryItems(ReadDwgDirSettings(folder.path() / "none.ini", folder.path(), {}, &warnings)));
-}
-
 TEST(ProductDataTest, EntriesOfFiveFieldsAreRead) {
   platform::fs::ScratchFolder folder;
   const auto ini = folder.path() / kProductDataIniName;
@@ -53,8 +46,8 @@ TEST(ProductDataTest, DrawingsGoToTheirBooksByRange) {
   DwgDirSettings settings;
   settings.zyGetZtWord = "项目负责人";
   settings.zyGetZtItem = "说明";
-  Extraction extracted =
-      ExtractDirectory(data, "P1", LoadBookAssignments(books_ini), settings, DefaultShown());
+  Extraction extracted = ExtractDirectory(data, "P1", LoadBookAssignments(books_ini), settings,
+                                          dwg_dir_testing::DefaultShownItems());
   ASSERT_EQ(extracted.message, "");
   using Row = std::vector<std::string>;
   EXPECT_EQ(extracted.table.rows,
@@ -64,8 +57,8 @@ TEST(ProductDataTest, DrawingsGoToTheirBooksByRange) {
                               {"分册1", "建筑", "1", "四层", "A1", "A10", "1"},
                               {"分册1", "结构", "2", "基础", "A0", "G-01", "2"}}));
   // Reloaded through the CSV, the books follow the row order.
-  DirectoryTable reloaded =
-      LoadDirectoryRecords(DefaultShown(), ParseCsvRecords(FormatDirectoryCsv(extracted.table)));
+  DirectoryTable reloaded = LoadDirectoryRecords(
+      dwg_dir_testing::DefaultShownItems(), ParseCsvRecords(FormatDirectoryCsv(extracted.table)));
   EXPECT_EQ(reloaded.books,
             (std::vector<DirectoryBook>{{"分册1", 0, 2}, {"分册2", 2, 1}, {"分册1", 3, 2}}));
 }
