@@ -161,4 +161,22 @@ TEST_F(DlgDwgDirTest, WithoutSettingsTheDefaultsServeAndAFailedExportSaysSo) {
   EXPECT_FALSE(win::is_window(d->hwnd()));
 }
 
+TEST_F(DlgDwgDirTest, BooksBeyondThirtyKeepTheirRowsWithoutATab) {
+  std::string csv = "分册,项目,序号,图纸名称,图幅,图号,张数\n";
+  for (int book = 1; book <= 31; ++book)
+    csv += "B" + std::to_string(book) + ",建筑,,图,A1,J,1\n";
+  WriteAnsiFile(plugin_ / "DwgDir.csv", csv);
+  auto d = Open();
+  ASSERT_TRUE(d->LoadCsv());
+  EXPECT_EQ(d->tabs().tab_count(), kMaxBookTabs);
+  EXPECT_EQ(d->table().books.size(), 31u);
+  EXPECT_EQ(d->table().rows.size(), 31u);
+  EXPECT_EQ(GridColumn(*d, 0), (std::vector<std::string>{"B1"}));
+  // Clearing leaves one empty book.
+  ui::click_item(d->hwnd(), IDC_DWG_DIR_CLEAR);
+  EXPECT_EQ(Tabs(*d), (std::vector<std::string>{"图纸目录"}));
+  EXPECT_TRUE(d->table().rows.empty());
+  EXPECT_EQ(d->grid().row_count(), 0);
+}
+
 }  // namespace
