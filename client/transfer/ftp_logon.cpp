@@ -16,6 +16,9 @@ constexpr int kLogonRowInts = 18;
 constexpr int S(int step) {
   return (step - 1) * 3;  // position of step 1..6
 }
+// The table's short names stay inside it: a batched build compiles the files of this
+// library together.
+namespace logon_table {
 constexpr int ok = kLoggedOn;
 constexpr int no = kLogonFailed;
 
@@ -32,6 +35,8 @@ constexpr int kLogonSequences[kFirewallTypes][kLogonRowInts] = {
     {10, ok, S(2),  11, ok, S(3),  2, ok, no,     no, no, no,   no, no, no,   no, no, no},
 };
 // clang-format on
+}  // namespace logon_table
+using logon_table::kLogonSequences;
 
 // The command of a logon step. `isSecret` marks the ones that carry a password.
 std::string LogonCommand(int command, const CLogonData& d, const std::string& host,

@@ -33,7 +33,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr unsigned kTestReplyTimeoutSeconds = 5;
 // Big enough for many blocks and several socket buffers, small enough for a fast test.
 constexpr size_t kLargeFileBytes = 3 << 20;
 struct PeerParam {

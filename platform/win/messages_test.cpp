@@ -36,7 +36,7 @@ class UiThread {
   explicit UiThread(WindowProc proc) {
     std::promise<Hwnd> made;
     auto ready = made.get_future();
-    thread_ = std::thread([this, proc = std::move(proc), made = std::move(made)]() mutable {
+    thread_ = std::thread([proc = std::move(proc), made = std::move(made)]() mutable {
       Hwnd hwnd = make("ui", [proc](Hwnd h, Uint message, WParam w, LParam l) -> LResult {
         if (message == WM_STOP) {
           post_quit_message(0);
