@@ -115,7 +115,9 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   for (const cad::Command* command : host_->commands().group("Acorel"))
     rows.emplace_back(command->global_name, command->flags);
   const std::vector<std::pair<std::string, int>> expected = {
-      {"CADOpenDwgFile", 0}, {"CADShowDC", 0}, {"CADShowHelp", 1}};
+      {"CADOpenDwgFile", 0},    {"AcorelGetDwgDir", 1},      {"AcorelCrDwgDir", 1},
+      {"CADInsertDwgBlock", 0}, {"CADInsertDwgLibBlock", 0}, {"CADShowDC", 0},
+      {"CADShowHelp", 1}};
   EXPECT_EQ(rows, expected);
   EXPECT_NE(host_->commands().find("TLDIFFBTT"), nullptr) << "Kelvane beside the plug-in";
   ASSERT_NE(Palette(), win::kNoWindow);
@@ -141,7 +143,7 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   EXPECT_EQ(host_->classes().find("ArxDbgEditorReactor2"), nullptr);
   ASSERT_TRUE(host_->load_module(module_).ok());
   EXPECT_EQ(menus(), 1u) << "a reload adds no second menu";
-  EXPECT_EQ(host_->commands().group("Acorel").size(), 3u);
+  EXPECT_EQ(host_->commands().group("Acorel").size(), expected.size());
 
   // The help file beside the plug-in is opened; a missing one is not told.
   platform::shell::ShellRecorder shell;
