@@ -10,6 +10,8 @@
 #include "cadplugin/core/palette_handlers.h"
 #include "cadplugin/tools/batch_plot/vantor_plot_command.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
+#include "cadplugin/tools/dwg_dir/dlg_dwg_dir_cr.h"
+#include "cadplugin/tools/dwg_dir/dwg_dir_command.h"
 #include "cadplugin/tools/dwg_edit/dwg_edit_commands.h"
 
 namespace {
@@ -37,6 +39,8 @@ constexpr ExternalHandler kExternalHandlers[] = {
     {"AcorelDwgEdit", &CmdAcorelDwgEdit},
     {"AcorelFlowDwgEdit", &CmdAcorelFlowDwgEdit},
     {"CommandDwgCheck", &CmdCommandDwgCheck},
+    {"AcorelGetDwgDir", &CmdAcorelGetDwgDir},
+    {"AcorelCrDwgDir", &CmdAcorelCrDwgDir},
 };
 
 }  // namespace
