@@ -47,16 +47,6 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
     (void)win::destroy_window(frame_);
     HostFixture::TearDown();
   }
-  bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
-    return testkit::WaitFor(
-        [&] {
-          win::Msg msg;
-          while (win::peek_message(&msg, win::PM_REMOVE))
-            win::dispatch_message(msg);
-          return done();
-        },
-        timeout_ms);
-  }
   std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
   std::string Facts(const std::string& code, const std::filesystem::path& file) {
     return cad::testing::command_output(cad::testing::python() + "-c \"" + code + "\" '" +

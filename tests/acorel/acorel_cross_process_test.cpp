@@ -63,17 +63,6 @@ class AcorelCrossProcessTest : public cad::testing::HostFixture {
     HostFixture::TearDown();
   }
 
-  // Takes the frame's messages while waiting for `done`.
-  bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
-    return testkit::WaitFor(
-        [&] {
-          win::Msg msg;
-          while (win::peek_message(&msg, win::PM_REMOVE))
-            win::dispatch_message(msg);
-          return done();
-        },
-        timeout_ms);
-  }
   std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
 
   std::filesystem::path handoff_;

@@ -86,16 +86,6 @@ class BatchPlotCrossProcessTest : public cad::testing::HostFixture {
               platform::profile::get_string(file, section, key + std::to_string(k), "<none>", 2048);
     }
   }
-  bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
-    return testkit::WaitFor(
-        [&] {
-          win::Msg msg;
-          while (win::peek_message(&msg, win::PM_REMOVE))
-            win::dispatch_message(msg);
-          return done();
-        },
-        timeout_ms);
-  }
   std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
 
   fs::path handoff_;

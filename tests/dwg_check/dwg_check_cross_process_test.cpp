@@ -91,16 +91,6 @@ class DwgCheckCrossProcessTest : public cad::testing::HostFixture {
            {"FD2", "12"},
            {"FV2", "1"}});
   }
-  bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
-    return testkit::WaitFor(
-        [&] {
-          win::Msg msg;
-          while (win::peek_message(&msg, win::PM_REMOVE))
-            win::dispatch_message(msg);
-          return done();
-        },
-        timeout_ms);
-  }
   std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
   // The host started through "acad.exe" with B open, its output on a pipe.
   testkit::ChildProcess StartHost(const std::string& rules) {

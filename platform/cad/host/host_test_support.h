@@ -12,14 +12,17 @@
 #include <cstring>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/cad/host/registration.h"
 #include "platform/cad/test_support.h"
 #include "platform/registry/registry.h"
+#include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/unique_fd.h"
+#include "testkit/child_process.h"
 
 namespace platform::cad::testing {
 
@@ -115,6 +118,19 @@ class HostFixture : public ::testing::Test {
         ASSERT_TRUE(key.value().set_dword("MANAGED", 1).ok());
       }
     }
+  }
+
+  // Serves this thread's window messages (a test's frame window taking notices) while
+  // waiting for `done`.
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
+    return testkit::WaitFor(
+        [&] {
+          platform::win::Msg msg;
+          while (platform::win::peek_message(&msg, platform::win::PM_REMOVE))
+            platform::win::dispatch_message(msg);
+          return done();
+        },
+        timeout_ms);
   }
 
   platform::win::testing::TestDesktop desktop_;
