@@ -55,7 +55,7 @@ class PrintingReactor : public cad::EditorReactor {
   static void say(const std::string& text) { g_host->print("[reactor] " + text + "\n"); }
 };
 
-PrintingReactor g_reactor;
+[[maybe_unused]] PrintingReactor g_reactor;
 
 #ifdef ACOREL_STAND_IN
 // The command record's size and the offsets of its fields.
