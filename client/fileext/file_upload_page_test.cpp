@@ -32,10 +32,16 @@ class FileUploadPageTest : public testing::CFilePageTest {
   void SetUp() override {
     testing::CFilePageTest::SetUp();
     RegisterSyncResources();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    // The cloud folders exist on the store; the upload makes one level only (12_3).
+    for (const char* folder : {"prj", "prj/dir", "prj/dir/Markup", "Markup"})
+      m_store.Seed(std::string(folder) + "/.keep", "");
   }
   std::vector<Json::Value> Bodies(const std::string& operation) {
     std::vector<Json::Value> bodies;
-    for (const RecordedRequest& request : m_platform->requests().value()) {
+    const std::vector<RecordedRequest> all = m_platform->requests().value();
+    for (const RecordedRequest& request : all) {
       if (request.path != std::string(testing::kEngine) + "/" + operation)
         continue;
       std::string text = request.body;
@@ -68,18 +74,20 @@ TEST_F(FileUploadPageTest, ThePageUploadsChosenFilesNewVersionsAndAMarkupFile) {
     return "prj/dir/" + stdfs::path(name).stem().string() + "-$1$.dwg";
   };
 
-  // Onto pyftpdlib, with the attribute id's leading digits.
-  {
-    CSyncDialogCloser closer(m_user, [&](int) {
-      for (const std::string& name : names)
-        if (!m_store.RemoteExists(versioned(name)))
-          return false;
-      return true;
-    });
-    EXPECT_EQ(CallFile("UploadFile", List({ClientParam(), ServerInfo(), kDir, kDrawings, "12abc"}),
-                       false),
-              "undefined");
-  }
+  // Onto pyftpdlib with the attribute id's leading digits, then onto the object store.
+  testpeers::objstore::ServerOptions keys;
+  testpeers::objstore::ObjstoreServer objects(keys);
+  ASSERT_TRUE(objects.started()) << objects.error();
+  CSyncDialogCloser closer(m_user, [&](int n) {
+    for (const std::string& name : names)
+      if (n == 0 ? !m_store.RemoteExists(versioned(name))
+                 : !stdfs::exists(objects.object_path("design-files", versioned(name))))
+        return false;
+    return true;
+  });
+  EXPECT_EQ(
+      CallFile("UploadFile", List({ClientParam(), ServerInfo(), kDir, kDrawings, "12abc"}), false),
+      "undefined");
   for (size_t i = 0; i < names.size(); ++i)
     EXPECT_TRUE(m_store.Remote(versioned(names[i])) == ReadFileBytes(sources[i])) << names[i];
   std::vector<Json::Value> registered = Bodies("SynFileInfo");
@@ -91,10 +99,7 @@ TEST_F(FileUploadPageTest, ThePageUploadsChosenFilesNewVersionsAndAMarkupFile) {
     EXPECT_EQ(registered[i]["DirId"].asInt(), 7);
   }
 
-  // Onto the object store, from the page's frame.
-  testpeers::objstore::ServerOptions keys;
-  testpeers::objstore::ObjstoreServer objects(keys);
-  ASSERT_TRUE(objects.started()) << objects.error();
+  // From the page's frame.
   Json::Value store;
   ASSERT_TRUE(ParseJsonText(ServerInfo(), store));
   store["FTPType"] = kTransferObjectStorage;
@@ -106,17 +111,10 @@ TEST_F(FileUploadPageTest, ThePageUploadsChosenFilesNewVersionsAndAMarkupFile) {
   std::string storeText;
   WriteJsonText(store, storeText);
   ASSERT_TRUE(m_platform->clear_requests().ok());
-  {
-    CSyncDialogCloser closer(m_user, [&](int) {
-      for (const std::string& name : names)
-        if (!stdfs::exists(objects.object_path("design-files", versioned(name))))
-          return false;
-      return true;
-    });
-    EXPECT_EQ(
-        CallFile("UploadFile", List({ClientParam(), storeText, kOtherDir, kDrawings, "7"}), true),
-        "undefined");
-  }
+  EXPECT_EQ(
+      CallFile("UploadFile", List({ClientParam(), storeText, kOtherDir, kDrawings, "7"}), true),
+      "undefined");
+  EXPECT_EQ(closer.Shown(), 2);
   for (size_t i = 0; i < names.size(); ++i)
     EXPECT_TRUE(ReadFileBytes(objects.object_path("design-files", versioned(names[i]))) ==
                 ReadFileBytes(sources[i]))
@@ -154,7 +152,7 @@ TEST_F(FileUploadPageTest, ThePageUploadsChosenFilesNewVersionsAndAMarkupFile) {
   markupUser.answer(kUploadDoneText, ui::IDOK);
   {
     ui::ScopedUser installed(&markupUser);
-    CSyncDialogCloser closer(
+    CSyncDialogCloser markupCloser(
         markupUser, [&](int) { return m_store.RemoteExists("prj/dir/Markup/12_3/A.pdf"); });
     EXPECT_EQ(CallFile("UploadFileForDWG",
                        List({ClientParam(), ServerInfo(), kDir, kDrawings,

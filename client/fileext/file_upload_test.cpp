@@ -36,6 +36,11 @@ class FileUploadTest : public CFileCallTest {
   void SetUp() override {
     CFileCallTest::SetUp();
     RegisterSyncResources();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    // The cloud folders exist on the store; the upload makes one level only (12_3).
+    for (const char* folder : {"prj", "prj/dir", "prj/dir/Markup", "Markup"})
+      m_store.Seed(std::string(folder) + "/.keep", "");
   }
   void TearDown() override {
     TheApp().m_strAllowFiles.clear();
@@ -43,7 +48,8 @@ class FileUploadTest : public CFileCallTest {
   }
   std::vector<RecordedRequest> Requests(const std::string& operation) {
     std::vector<RecordedRequest> found;
-    for (const RecordedRequest& request : m_platform->requests().value())
+    const std::vector<RecordedRequest> all = m_platform->requests().value();
+    for (const RecordedRequest& request : all)
       if (request.path == std::string(testing::kEngine) + "/" + operation)
         found.push_back(request);
     return found;
@@ -150,13 +156,14 @@ TEST_F(FileUploadTest, TheAttributeIdIsTheTextsLeadingNumberAndTheObjectStoreTak
   const std::string source = Sources({"立面图.dwg"}).front();
   m_user.answer_file("", std::vector<std::string>{source});
   const stdfs::path stored = store.object_path("design-files", "prj/dir/立面图-$1$.dwg");
+  // One closer for the test's dialogs: each is closed once its copy is stored.
+  CSyncDialogCloser closer(m_user, [&](int) { return stdfs::exists(stored); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     ASSERT_TRUE(m_platform->clear_requests().ok());
     std::error_code ec;
     stdfs::remove(stored, ec);
     stdfs::remove(LocalCopy("立面图.dwg"), ec);
-    CSyncDialogCloser closer(m_user, [&](int) { return stdfs::exists(stored); });
     EXPECT_TRUE(Call("UploadFile", UploadArguments(ObjectStoreInfo(store, keys), c.attrId)));
     EXPECT_TRUE(ReadFileBytes(stored) == ReadFileBytes(source));
     const auto registered = Requests("SynFileInfo");
@@ -185,6 +192,8 @@ TEST_F(FileUploadTest, ANewVersionRunStopsAtAModifiedCopyWithReferences) {
       {"changes without references", 1, "", {"a.dwg", "c.dwg"}, nullptr},
       {"references of a synchronised copy", 0, "ref.dwg", {"a.dwg", "c.dwg"}, nullptr},
   };
+  CSyncDialogCloser closer(m_user, [&](int) { return m_store.RemoteExists("prj/dir/c-$1$.dwg"); });
+  int dialogs = 0;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     TheApp().ClearMonitoredFiles();
@@ -200,12 +209,11 @@ TEST_F(FileUploadTest, ANewVersionRunStopsAtAModifiedCopyWithReferences) {
     const size_t boxes = BoxTexts().size();
     if (k.box != nullptr)
       m_user.answer(k.box, ui::IDOK);
-    CSyncDialogCloser closer(m_user,
-                             [&](int) { return m_store.RemoteExists("prj/dir/c-$1$.dwg"); });
     EXPECT_TRUE(
         Call("UploadFileNewVer", Texts({ClientParam(), ServerInfo(), kDir, "a.dwg|b.dwg|c.dwg"})));
     EXPECT_EQ(Registered(), k.uploaded);
-    EXPECT_EQ(closer.Shown(), k.uploaded.empty() ? 0 : 1);
+    dialogs += k.uploaded.empty() ? 0 : 1;
+    EXPECT_EQ(closer.Shown(), dialogs);
     EXPECT_EQ(BoxTexts().size(), boxes + (k.box != nullptr ? 1 : 0));
     std::error_code ec;
     stdfs::remove(m_store.Root() / "prj/dir/c-$1$.dwg", ec);
@@ -229,12 +237,13 @@ TEST_F(FileUploadTest, AMarkupFileGoesBesideItsDrawingVersionAndIsAnnounced) {
     const char* ftpPath;
     const char* markup;
   } cases[] = {{"/prj/dir/A.dwg", "/prj/dir/Markup/12_3/A.pdf"}, {"A.dwg", "/Markup/12_3/A.pdf"}};
+  CSyncDialogCloser closer(m_user,
+                           [&](int n) { return m_store.RemoteExists(cases[n].markup + 1); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.markup);
     ASSERT_TRUE(m_platform->clear_requests().ok());
     const std::string fileVer =
         std::string(R"({"FTPPath":")") + c.ftpPath + R"(","FileId":12,"NewVer":3})";
-    CSyncDialogCloser closer(m_user, [&](int) { return m_store.RemoteExists(c.markup + 1); });
     EXPECT_TRUE(Call("UploadFileForDWG",
                      Texts({ClientParam(), ServerInfo(), kDir, kDrawings, fileVer, "2", "88"})));
     EXPECT_TRUE(m_store.Remote(c.markup + 1) == ReadFileBytes(pdf));
@@ -262,14 +271,16 @@ TEST_F(FileUploadTest, AnnouncingTheMarkupFileFailsWithoutAnAddressOrWithTheServ
   auto arguments = [&](const std::string& clientParam) {
     return Texts({clientParam, ServerInfo(), kDir, kDrawings, fileVer, "2", "88"});
   };
+  const std::string markup = "prj/dir/Markup/12_3/A.pdf";
+  CSyncDialogCloser closer(m_user, [&](int) { return m_store.RemoteExists(markup); });
   {
     // The file is up, but there is no engine to tell: nothing is posted anywhere.
     m_user.answer(kEngineAddressErrorText, ui::IDOK);
-    CSyncDialogCloser closer(
-        m_user, [&](int) { return m_store.RemoteExists("prj/dir/Markup/12_3/A.pdf"); });
     EXPECT_FALSE(Call("UploadFileForDWG", arguments(R"({"EngineService":""})")));
-    EXPECT_TRUE(m_store.RemoteExists("prj/dir/Markup/12_3/A.pdf"));
+    EXPECT_TRUE(m_store.RemoteExists(markup));
     EXPECT_TRUE(m_platform->requests().value().empty());
+    std::error_code ec;
+    stdfs::remove(m_store.Root() / markup, ec);
   }
   {
     testpeers::test_platform::Reply refused;
@@ -278,8 +289,6 @@ TEST_F(FileUploadTest, AnnouncingTheMarkupFileFailsWithoutAnAddressOrWithTheServ
         m_platform->set_reply("POST", std::string(testing::kEngine) + "/SaveDwgFileInfo", refused)
             .ok());
     m_user.answer(kPostBadDataText, ui::IDOK);
-    CSyncDialogCloser closer(
-        m_user, [&](int) { return m_store.RemoteExists("prj/dir/Markup/12_3/A.pdf"); });
     EXPECT_TRUE(Call("UploadFileForDWG", arguments(ClientParam())));
     EXPECT_EQ(Requests("SaveDwgFileInfo").size(), 1u);
   }
@@ -300,7 +309,7 @@ TEST_F(FileUploadTest, MissingArgumentsAndNoWorkFolderEndTheCall) {
       {"UploadFileNewVer", {ok, server, "{}", "a.dwg"}, "UploadFileNewVer"},
       // Tested before "null" is replaced: a ClientParam of null goes on, naming nothing.
       {"UploadFileNewVer", {"null", server, kDir, "missing.dwg"}, nullptr},
-      {"UploadFileForDWG", {ok, server, "null", kDrawings, "{}", "2", "1"}, "UploadFileForDWG"},
+      {"UploadFileForDWG", {ok, server, "{}", kDrawings, "{}", "2", "1"}, "UploadFileForDWG"},
       {"UploadFileForDWG", {ok, server, kDir, "", "{}", "2", "1"}, "UploadFileForDWG"},
   };
   for (const auto& c : cases) {
