@@ -1,7 +1,6 @@
 // FileV8Handler: files chosen on the disk copied into a cloud folder's local folder and
 // uploaded, local copies uploaded again, and a plot or PDF put into a drawing version's
 // mark-up folder and announced to the engine service.
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
+#include "client/fileext/upload_lists.h"
 #include "client/files/file_client.h"
 #include "client/files/upload_text.h"
 #include "client/sysutil/system_utils.h"
@@ -31,48 +31,6 @@ constexpr const char* kUploadFileName = "UploadFiles";
 constexpr const char* kUploadNewVerName = "UploadFileNewVer";
 constexpr const char* kUploadForDwgName = "UploadFileForDWG";
 constexpr const char* kSaveDwgFileInfo = "SaveDwgFileInfo";
-
-// The six lists the sync dialog takes, one entry per file.
-struct UploadLists {
-  std::vector<std::string> localPaths;
-  std::vector<std::string> remotePaths;
-  std::vector<std::uint32_t> dirIds;
-  std::vector<std::uint32_t> versions;
-  std::vector<std::uint32_t> registerFlags;
-  std::vector<std::string> xrefTexts;
-
-  void Add(const std::string& local, const std::string& remote, int dirId, std::uint32_t reg) {
-    localPaths.push_back(local);
-    remotePaths.push_back(remote);
-    dirIds.push_back(static_cast<std::uint32_t>(dirId));
-    versions.push_back(1);
-    registerFlags.push_back(reg);
-    xrefTexts.emplace_back();
-  }
-  int Upload(CFileClient& client, int fileAttrId, int last) const {
-    return client.UploadFiles(localPaths, remotePaths, dirIds, versions, registerFlags, xrefTexts,
-                              fileAttrId, last);
-  }
-};
-
-// After the import `copies` holds the copies that arrived whole, in order and under
-// their sources' names (or the sources themselves when the copy failed): every list
-// keeps the entries of those files only, so each copy keeps its own remote path.
-void KeepImported(UploadLists& lists, const std::vector<std::string>& copies) {
-  UploadLists kept;
-  size_t next = 0;
-  for (size_t i = 0; i < lists.localPaths.size() && next < copies.size(); ++i) {
-    if (GetFileNameOfPath(copies[next]) != GetFileNameOfPath(lists.localPaths[i]))
-      continue;
-    kept.localPaths.push_back(copies[next++]);
-    kept.remotePaths.push_back(lists.remotePaths[i]);
-    kept.dirIds.push_back(lists.dirIds[i]);
-    kept.versions.push_back(lists.versions[i]);
-    kept.registerFlags.push_back(lists.registerFlags[i]);
-    kept.xrefTexts.push_back(lists.xrefTexts[i]);
-  }
-  lists = std::move(kept);
-}
 
 // The open-file dialog on the stored filter, the read-only box hidden.
 std::optional<std::vector<std::string>> ChooseFiles(const CAtelionApp& app, bool multiple) {
@@ -145,8 +103,8 @@ bool FileV8Handler::HandleUploadFile(const Args& arguments) {
   std::vector<std::string> copies = lists.localPaths;
   if (client.ImportFiles(copies, folder) != 1)
     return true;
-  KeepImported(lists, copies);
-  if (lists.Upload(client, fileAttrId, 1) == 1)
+  lists.KeepImported(copies);
+  if (lists.UploadWith(client, fileAttrId, 1) == 1)
     ExecuteJavaScriptInContext(kImportFileCallback);
   return true;
 }
@@ -189,7 +147,7 @@ bool FileV8Handler::HandleUploadFileNewVer(const Args& arguments) {
     return true;
   CFileClient client(m_app.m_hMainWnd);
   client.SetServerInfo(clientParam, serverInfo, dirInfo, Json::Value());
-  if (lists.Upload(client, 0, 1) == 1)
+  if (lists.UploadWith(client, 0, 1) == 1)
     ExecuteJavaScriptInContext(kImportFileCallback);
   return true;
 }
@@ -219,7 +177,7 @@ bool FileV8Handler::HandleUploadFileForDWG(const Args& arguments) {
   lists.Add(path, markupPath, GetJsonInt(dirInfo, "Id"), 0);
   CFileClient client(m_app.m_hMainWnd);
   client.SetServerInfo(clientParam, serverInfo, dirInfo, allowed);
-  if (lists.Upload(client, 0, 0) != 1)
+  if (lists.UploadWith(client, 0, 0) != 1)
     return true;
 
   // Without an engine address the operation's name alone is no address to post to.
