@@ -54,7 +54,8 @@ bool FileV8Handler::execute(const std::string& name, const std::vector<web::Valu
     *retval = web::Value::string("false");
   if (!CountPasses(*function, arguments.size()))
     return ShowArgumentError(name, arguments);
-  const bool handled = Dispatch(name, arguments, retval);
+  const bool handled =
+      name == "SetCurPrjInfo" ? HandleSetCurPrjInfo(passed) : Dispatch(name, arguments, retval);
   if (AnswersTrueOrFalse(name))
     *retval = web::Value::string(handled ? "true" : "false");
   return handled;
@@ -110,12 +111,21 @@ bool FileV8Handler::Dispatch(const std::string& name, const Args& arguments, web
     return HandleSetFileReadOrWrite(arguments);
   if (name == "FileRename")
     return HandleFileRename(arguments);
+  // Uploads and new files.
+  if (name == "UploadFile")
+    return HandleUploadFile(arguments);
+  if (name == "UploadFileNewVer")
+    return HandleUploadFileNewVer(arguments);
+  if (name == "UploadFileForDWG")
+    return HandleUploadFileForDWG(arguments);
+  if (name == "NewFile")
+    return HandleNewFile(arguments);
   if (name == "setIsNeedRereshList") {
     m_app.m_bNeedRefreshList = IntArgument(arguments[0]);
     return true;
   }
-  // Uploads, templates, project settings, folder listing, drawing check and compare are
-  // not built yet: their calls end after the count test.
+  // Folder listing, drawing check and compare are not built yet: their calls end after
+  // the count test.
   return false;
 }
 

@@ -6,9 +6,9 @@
 //
 // Execute finds the function by its exact name, tests the argument count (the box of
 // ShowArgumentError and undefined for a wrong one), runs the handler and gives its
-// result; FileRename and PasteFileEx answer "true" or "false". The handlers of the
-// uploads, templates, project settings, folder listing, drawing check and compare end
-// after their count test until they are built.
+// result; FileRename, PasteFileEx and NewFile answer "true" or "false". The handlers of
+// the folder listing, drawing check and compare end after their count test until they
+// are built.
 //
 // Thread: the engine's renderer thread (every call); the transfer dialogs are modal
 // there, and requests reach the main frame by messages (document_request.h).
@@ -42,6 +42,13 @@ inline constexpr const char* kPasteFailedText = "粘贴失败，请检查文件�
 inline constexpr const char* kRefRelationIniName = "TmpRefRelation.ini";
 // The folder of the view functions' copies, under the temporary folder.
 inline constexpr const char* kViewFolderName = "Atelion";
+inline constexpr const char* kQueuedFileFormat =
+    "文件[%s]已经在待同步列表中，请首先完成同步再执行本操作!";
+inline constexpr const char* kEngineAddressErrorText = "访问服务地址错误！";
+inline constexpr const char* kUploadDoneText = "上传完成！";
+inline constexpr const char* kFileExistsFormat = "【%s】文件已经存在，不能新建！";
+inline constexpr const char* kCreateFileFailedFormat = "创建文件[%s]失败！";
+inline constexpr const char* kDefaultStandTempPath = "/标准文档/标准模板";
 
 // The argument box: the function's name in kArgumentErrorFormat, then "\r\r【", each
 // argument's text ("" for one that is no text) and "】"; an OK box owned by the active
@@ -81,6 +88,16 @@ class FileV8Handler final : public platform::web::NativeHandler {
   bool HandleCheckHasCopyFile(platform::web::Value* retval);
   bool HandleSetFileReadOrWrite(const Args& arguments);
   bool HandleFileRename(const Args& arguments);
+  // Uploads (file_upload_handlers.cpp).
+  bool HandleUploadFile(const Args& arguments);
+  bool HandleUploadFileNewVer(const Args& arguments);
+  bool HandleUploadFileForDWG(const Args& arguments);
+  // A new file from a template (file_template_handlers.cpp).
+  bool HandleNewFile(const Args& arguments);
+  // The project's labels for the plug-in (file_project_handlers.cpp). Takes the
+  // arguments as passed, undefined ones included: the extension text always passes a
+  // sixth, and only a call without it takes the default template folder.
+  bool HandleSetCurPrjInfo(const Args& passed);
 
  private:
   bool Dispatch(const std::string& name, const Args& arguments, platform::web::Value* retval);

@@ -183,11 +183,10 @@ TEST_F(FileHandlerTest, FunctionsWithoutCountsAndTheRefreshFlag) {
   EXPECT_TRUE(Call("setIsNeedRereshList", {web::Value::integer(1)}));
   EXPECT_EQ(TheApp().m_bNeedRefreshList, 1);
   // Names of the functions still to come end after their count test; unknown names too.
-  for (const char* name : {"UploadFile", "SetCurPrjInfo", "DrawVerification", "NewFile"}) {
+  for (const char* name : {"DrawVerification", "GetLocalFiles", "FileCompare"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(Call(name, Texts(static_cast<size_t>(FindFileFunction(name)->required))));
   }
-  EXPECT_EQ(m_retval.as_string(), "false");  // NewFile's, set by the dispatch
   EXPECT_FALSE(Call("openFile", Texts(4)));
   EXPECT_FALSE(Call("OpenFileX", Texts(4)));
   EXPECT_TRUE(Boxes().empty());

@@ -92,6 +92,8 @@ class CFileCallTest : public files::testing::CProgressTest {
             m_taken.push_back(taken);
             if (m_bCarryOut && taken.code == 101)
               (void)OpenCurrentFile(0);
+            if (m_bCarryOut && taken.code == 104)
+              (void)OpenCurrentFile(1);
           }
           return win::LResult{0};
         });

@@ -1,0 +1,188 @@
+// FileV8Handler: NewFile, a new document in a cloud folder's local folder, copied from a
+// template whose local copy is refreshed only when the server's is newer, then opened
+// through the main frame and watched as a file the platform does not know yet.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "client/app/atelion_app.h"
+#include "client/app/file_info_fillers.h"
+#include "client/docservices/pump_messages.h"
+#include "client/fileext/document_request.h"
+#include "client/fileext/file_arguments.h"
+#include "client/fileext/file_v8_handler.h"
+#include "client/fileext/handler_support.h"
+#include "client/files/file_client.h"
+#include "client/sysutil/system_utils.h"
+#include "client/webapi/json_text.h"
+#include "platform/fs/file_ops.h"
+#include "platform/fs/folders.h"
+#include "platform/text/format.h"
+#include "platform/web/extension.h"
+
+namespace fileext {
+namespace {
+
+namespace web = platform::web;
+
+// WM_CLIENT_COMMAND's code that views the current document (CLCMD_VIEW_CURFILE).
+constexpr int kViewCurrentFile = 104;
+constexpr int kNoSpecialty = -1;
+
+// The template of newFileInfo.
+struct TemplateFile {
+  std::string strFileName, strFTPPath, strServerTime, strDisplayPath;
+};
+
+struct NewFileArguments {
+  Json::Value clientInfo, prjFtpInfo, tmpFtpInfo, dirInfo;
+  FileServer project, templates;
+  std::string strSpecialtyName;
+  int nSpecialtyId = kNoSpecialty;
+  std::string strFileName;
+  TemplateFile tmpl;
+};
+
+// ZYInfo, which may be absent: its specialty, or "" and -1.
+void ReadSpecialty(const web::Value& zyInfo, NewFileArguments& a) {
+  const std::string text = ReplaceJsonNulls(zyInfo.as_string());
+  if (IsMissingServerText(text))
+    return;
+  const Json::Value value = ParseArgumentObject(text);
+  a.strSpecialtyName = GetJsonString(value, "DirName");
+  a.nSpecialtyId = GetJsonInt(value, "SpecialId");
+}
+
+// newFileInfo: false when it holds no value or names no plain file or template (both
+// are joined to folders).
+bool ReadNewFileInfo(const web::Value& argument, NewFileArguments& a) {
+  std::string text = argument.as_string();
+  FixJsonArgumentText(text);
+  if (IsMissingObjectText(text))
+    return false;
+  const Json::Value info = ParseArgumentObject(text);
+  a.strFileName = GetJsonString(info, "FileName");
+  const Json::Value* found = FindJsonMember(info, "FileTemplate");
+  const Json::Value tmpl = found != nullptr ? *found : Json::Value();
+  a.tmpl.strFileName = GetJsonString(tmpl, "FileName");
+  a.tmpl.strFTPPath = GetJsonString(tmpl, "FTPPath");
+  a.tmpl.strServerTime = NormaliseEditTime(GetJsonString(tmpl, "LastEditTime"));
+  a.tmpl.strDisplayPath = GetJsonString(tmpl, "DisplayPath");
+  return IsPlainFileName(a.strFileName) && IsPlainFileName(a.tmpl.strFileName);
+}
+
+// The new file's path: a name without ".dwg" or ".rvt" anywhere in the path (case
+// counts) takes the template's extension.
+std::string NewPathOf(const std::string& folder, const std::string& fileName,
+                      const std::string& templateName) {
+  std::string path = JoinPath(folder, fileName);
+  if (path.find(".dwg") == std::string::npos && path.find(".rvt") == std::string::npos) {
+    const size_t dot = templateName.rfind('.');
+    path += dot == std::string::npos ? templateName : templateName.substr(dot);
+  }
+  return path;
+}
+
+std::unique_ptr<OSSFileInfo> NewFileRecord(const CAtelionApp& app, const NewFileArguments& a,
+                                           const std::string& path) {
+  auto record = std::make_unique<OSSFileInfo>();
+  record->m_nTransferType = a.project.nTransferType;
+  record->m_nServerPort = a.project.nPort;
+  record->m_nServerId = a.project.nId;
+  // The list keeps the server texts as the page gives them: the pending upload run
+  // decodes every record's texts.
+  record->m_strServer = a.project.strServerText;
+  record->m_strBucket = a.project.strBucket;
+  record->m_strUserId = a.project.strUserText;
+  record->m_strPassword = a.project.strPasswordText;
+  record->m_strEngineService = GetJsonString(a.clientInfo, "EngineService");
+  record->m_nDirId = GetJsonInt(a.dirInfo, "Id");
+  record->m_nPrjId = GetJsonInt(a.dirInfo, "PMId");
+  record->m_nFileId = 0;
+  record->m_nFileVer = 0;
+  record->m_nSpecialtyId = a.nSpecialtyId;
+  record->m_strSpecialtyName = a.strSpecialtyName;
+  record->m_strLocalPath = path;
+  record->m_strRemotePath = GetJsonString(a.dirInfo, "FTPPath");
+  record->m_strWatchPath = RelativePathOf(app, path);
+  record->m_bModified = 0;
+  record->m_nFileKind = 0;
+  record->m_bRegisterOnServer = 1;
+  return record;
+}
+
+}  // namespace
+
+bool FileV8Handler::HandleNewFile(const Args& arguments) {
+  NewFileArguments a;
+  Json::Value prjInfo;
+  if (!ReadServerArgument(arguments[0], a.clientInfo))
+    return ShowArgumentError("NewFile0", arguments);
+  if (!ReadServerArgument(arguments[1], a.prjFtpInfo))
+    return ShowArgumentError("NewFile1", arguments);
+  if (!ReadServerArgument(arguments[2], a.tmpFtpInfo))
+    return ShowArgumentError("NewFile2", arguments);
+  if (!ReadServerArgument(arguments[3], prjInfo))
+    return ShowArgumentError("NewFile3", arguments);
+  a.project = ReadFileServer(a.prjFtpInfo);
+  a.templates = ReadFileServer(a.tmpFtpInfo);
+  ReadSpecialty(arguments[4], a);
+  if (!ReadRecordArgument(arguments[5], a.dirInfo))
+    return ShowArgumentError("NewFile5", arguments);
+  std::string folder =
+      m_app.GetLocalFolderPath(a.project.strBucketName, GetJsonString(a.dirInfo, "DisplayPath"));
+  if (folder.empty() || !EnsureFolderOrBox(m_app, folder))
+    return false;
+  if (IsMissingServerText(arguments[6].as_string()))
+    return ShowArgumentError("NewFile0", arguments);
+  if (!ReadNewFileInfo(arguments[8], a))
+    return ShowArgumentError("NewFile6", arguments);
+
+  const std::string newPath = NewPathOf(folder, a.strFileName, a.tmpl.strFileName);
+  if (FileExists(newPath)) {
+    ShowFileBox(m_app, platform::text::format(kFileExistsFormat, newPath.c_str()));
+    return true;
+  }
+  std::string templateFolder;
+  if (!a.tmpl.strDisplayPath.empty()) {
+    templateFolder = m_app.GetLocalFolderPath(a.templates.strBucketName, a.tmpl.strDisplayPath);
+    if (templateFolder.empty() || !EnsureFolderOrBox(m_app, templateFolder))
+      return false;
+  } else {
+    templateFolder = (platform::fs::temp_folder() / kViewFolderName).string();
+    std::error_code ignored;  // a folder that cannot be made fails the download instead
+    std::filesystem::create_directories(templateFolder, ignored);
+  }
+  const std::string templatePath = JoinPath(templateFolder, a.tmpl.strFileName);
+  if (!FileExists(templatePath) || a.tmpl.strServerTime > GetFileModifyTime(templatePath)) {
+    MakeWritable(templatePath);
+    // The template store is the one TmpFTPInfo describes, its transfer type included.
+    CFileClient client(m_app.m_hMainWnd);
+    client.SetServerFromFileInfo(a.templates.nTransferType, a.templates.strServer,
+                                 a.templates.strBucket, a.templates.strUser,
+                                 a.templates.strPassword, a.templates.nPort);
+    if (client.DownloadFile(a.tmpl.strFTPPath, templatePath, a.tmpl.strServerTime) != 1)
+      return true;
+  }
+  if (!platform::fs::copy_file(templatePath, newPath, false).ok()) {
+    ShowFileBox(m_app, platform::text::format(kCreateFileFailedFormat, newPath.c_str()));
+    return true;
+  }
+  ExecuteJavaScriptInContext(kImportFileCallback);
+
+  CurrentDocument fields = CurrentDocument::Of(m_app);
+  fields.strRequestUrl = newPath;
+  fields.strRequestTitle = a.strFileName;
+  fields.nCurFileId = 0;
+  fields.nCurDirId = GetJsonInt(a.dirInfo, "Id");
+  fields.nCurPrjId = GetJsonInt(a.dirInfo, "PMId");
+  if (const web::CallContext* context = web::current_call_context())
+    m_app.m_nScriptFrameId = context->frame_id;
+  SendDocumentRequest(m_app, kViewCurrentFile, fields);
+  (void)PumpMessages();
+  m_app.AddMonitoredFile(NewFileRecord(m_app, a, newPath));
+  return true;
+}
+
+}  // namespace fileext
