@@ -7,8 +7,8 @@
 // Execute finds the function by its exact name, tests the argument count (the box of
 // ShowArgumentError and undefined for a wrong one), runs the handler and gives its
 // result; FileRename and PasteFileEx answer "true" or "false". The handlers of the
-// uploads, templates, project settings, folder listing, drawing check and compare end
-// after their count test until they are built.
+// uploads, templates and project settings end after their count test until they are
+// built.
 //
 // Thread: the engine's renderer thread (every call); the transfer dialogs are modal
 // there, and requests reach the main frame by messages (document_request.h).
@@ -81,6 +81,15 @@ class FileV8Handler final : public platform::web::NativeHandler {
   bool HandleCheckHasCopyFile(platform::web::Value* retval);
   bool HandleSetFileReadOrWrite(const Args& arguments);
   bool HandleFileRename(const Args& arguments);
+  // The local folder's listing (file_listing_handlers.cpp): the page gets the value.
+  bool HandleGetLocalFiles(const Args& arguments, platform::web::Value* retval);
+  bool HandleGetLocalFileInfo(const Args& arguments, platform::web::Value* retval);
+  // The drawing check and the mark-up (file_check_handlers.cpp).
+  bool HandleDrawVerification(const Args& arguments);
+  bool HandleDwgMarkup(const Args& arguments);
+  // The compare and the title-block update (file_compare_handlers.cpp).
+  bool HandleFileCompare(const Args& arguments);
+  bool HandleEditDwgTQ(const Args& arguments);
 
  private:
   bool Dispatch(const std::string& name, const Args& arguments, platform::web::Value* retval);
