@@ -1,12 +1,14 @@
 // The extension in Chromium: the platform's page and a same-origin frame call FileClient
 // with the JSON the platform gives; a drawing downloaded from pyftpdlib is handed to the
 // main window, the reload runs in the frame that called, once per downloading call and
-// not after setIsNeedRereshList(0); the page's answers of FileRename and a wrong count.
+// not after setIsNeedRereshList(0); the page's answers of FileRename and a wrong count;
+// the folder listing's texts with names outside code page 936.
 // One browser for the test's calls.
 #include <gtest/gtest.h>
 
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_page_fixture.h"
+#include "platform/fs/file_info.h"
 
 namespace fileext {
 namespace {
@@ -83,6 +85,29 @@ TEST_F(FileBridgeTest, ThePageGetsTrueOrFalseAndUndefinedAfterAWrongCount) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                             "获取[OpenLocalFile]参数错误，参数信息如下:\r\r\r【a】\r\r【b】"});
   EXPECT_EQ(CallFile("CheckHasCopyFile", Json::Value(Json::arrayValue), false), "false");
+}
+
+TEST_F(FileBridgeTest, TheListingReachesThePageWithNamesOutsideCodePage936Intact) {
+  const std::string folder =
+      (std::filesystem::path(TheApp().m_strWorkFolder) / testing::kBucketName / "图纸").string();
+  std::filesystem::create_directories(folder);
+  const std::string name = "équipe🙂.dwg";
+  nsFTP::testing::WriteFileBytes(JoinPath(folder, name), "plan");
+  ASSERT_TRUE(
+      platform::fs::set_last_write_time_text(JoinPath(folder, name), "2024-05-01 10:00:00").ok());
+  Json::Value list(Json::arrayValue);
+  list.append(R"({"DisplayPath":"图纸"})");
+  list.append(ServerInfo());
+  list.append(R"({"AllowFiles":"图纸|*.dwg||"})");
+  EXPECT_EQ(CallFile("GetLocalFiles", list, false),
+            R"([{"N":")" + name + R"(","R":false,"T":"2024-05-01 10:00:00"}])" + "\n");
+  Json::Value info(Json::arrayValue);
+  info.append(ServerInfo());
+  info.append(R"({"DisplayPath":"图纸"})");
+  info.append(name);
+  EXPECT_EQ(CallFile("GetLocalFileInfo", info, true), "2024-05-01 10:00:00");
+  info[2] = "没有.dwg";
+  EXPECT_EQ(CallFile("GetLocalFileInfo", info, true), "");
 }
 
 }  // namespace

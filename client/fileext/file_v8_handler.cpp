@@ -124,7 +124,24 @@ bool FileV8Handler::Dispatch(const std::string& name, const Args& arguments, web
     m_app.m_bNeedRefreshList = IntArgument(arguments[0]);
     return true;
   }
+<<<<<<< HEAD
   // Folder listing, drawing check and compare are not built yet: their calls end after
+=======
+  // The folder listing, the drawing check and mark-up, the compare and title blocks.
+  if (name == "GetLocalFiles")
+    return HandleGetLocalFiles(arguments, retval);
+  if (name == "GetLocalFileInfo")
+    return HandleGetLocalFileInfo(arguments, retval);
+  if (name == "DrawVerification")
+    return HandleDrawVerification(arguments);
+  if (name == "DwgMarkup")
+    return HandleDwgMarkup(arguments);
+  if (name == "FileCompare")
+    return HandleFileCompare(arguments);
+  if (name == "EditDwgTQ")
+    return HandleEditDwgTQ(arguments);
+  // Uploads, templates and project settings are not built yet: their calls end after
+>>>>>>> h-check
   // the count test.
   return false;
 }

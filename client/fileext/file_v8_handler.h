@@ -6,9 +6,7 @@
 //
 // Execute finds the function by its exact name, tests the argument count (the box of
 // ShowArgumentError and undefined for a wrong one), runs the handler and gives its
-// result; FileRename, PasteFileEx and NewFile answer "true" or "false". The handlers of
-// the folder listing, drawing check and compare end after their count test until they
-// are built.
+// result; FileRename, PasteFileEx and NewFile answer "true" or "false".
 //
 // Thread: the engine's renderer thread (every call); the transfer dialogs are modal
 // there, and requests reach the main frame by messages (document_request.h).
@@ -98,6 +96,15 @@ class FileV8Handler final : public platform::web::NativeHandler {
   // arguments as passed, undefined ones included: the extension text always passes a
   // sixth, and only a call without it takes the default template folder.
   bool HandleSetCurPrjInfo(const Args& passed);
+  // The local folder's listing (file_listing_handlers.cpp): the page gets the value.
+  bool HandleGetLocalFiles(const Args& arguments, platform::web::Value* retval);
+  bool HandleGetLocalFileInfo(const Args& arguments, platform::web::Value* retval);
+  // The drawing check and the mark-up (file_check_handlers.cpp).
+  bool HandleDrawVerification(const Args& arguments);
+  bool HandleDwgMarkup(const Args& arguments);
+  // The compare and the title-block update (file_compare_handlers.cpp).
+  bool HandleFileCompare(const Args& arguments);
+  bool HandleEditDwgTQ(const Args& arguments);
 
  private:
   bool Dispatch(const std::string& name, const Args& arguments, platform::web::Value* retval);

@@ -8,6 +8,7 @@
 #include "client/app/atelion_app.h"
 #include "client/fileext/file_functions.h"
 #include "client/fileext/file_moudle.h"
+#include "client/files/document_opening.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/test_desktop.h"
@@ -149,6 +150,9 @@ TEST_F(FileHandlerTest, EachNameReachesItsOwnHandler) {
       {"PasteFileEx", "PasteFile"},
       {"SetFileReadOrWrite", "OpenFile"},
       {"FileRename", "FileRename"},
+      {"GetLocalFiles", "GetLocalFiles"},
+      {"GetLocalFileInfo", "GetLocalFileInfo"},
+      {"DrawVerification", "DrawVerification"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +172,15 @@ TEST_F(FileHandlerTest, EachNameReachesItsOwnHandler) {
   m_user.answer(kStartAutoCadQuestion, ui::IDNO);
   EXPECT_TRUE(Call("BindDownloadFile", Texts(3, "")));
   EXPECT_EQ(Boxes().back(), kStartAutoCadQuestion);
+  for (const char* name : {"FileCompare", "EditDwgTQ"}) {
+    m_user.answer(kStartAutoCadQuestion, ui::IDNO);
+    EXPECT_TRUE(Call(name, Texts(static_cast<size_t>(FindFileFunction(name)->required), "")));
+    EXPECT_EQ(Boxes().back(), kStartAutoCadQuestion) << name;
+  }
+  // DwgMarkup makes the user the annotations' author first: without a reader it asks.
+  m_user.answer(kPdfReaderPromptText, ui::IDNO);
+  EXPECT_FALSE(Call("DwgMarkup", Texts(4, "")));
+  EXPECT_EQ(Boxes().back(), kPdfReaderPromptText);
 }
 
 TEST_F(FileHandlerTest, FunctionsWithoutCountsAndTheRefreshFlag) {
@@ -182,11 +195,7 @@ TEST_F(FileHandlerTest, FunctionsWithoutCountsAndTheRefreshFlag) {
   EXPECT_TRUE(m_retval.is_undefined());
   EXPECT_TRUE(Call("setIsNeedRereshList", {web::Value::integer(1)}));
   EXPECT_EQ(TheApp().m_bNeedRefreshList, 1);
-  // Names of the functions still to come end after their count test; unknown names too.
-  for (const char* name : {"DrawVerification", "GetLocalFiles", "FileCompare"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(Call(name, Texts(static_cast<size_t>(FindFileFunction(name)->required))));
-  }
+  // Unknown names end after the lookup.
   EXPECT_FALSE(Call("openFile", Texts(4)));
   EXPECT_FALSE(Call("OpenFileX", Texts(4)));
   EXPECT_TRUE(Boxes().empty());

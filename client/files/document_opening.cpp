@@ -65,14 +65,6 @@ void AskForSetting(const char* prompt) {
     win::send_message(App().m_hMainWnd, win::WM_COMMAND, kCommandOptions, 0);
 }
 
-void AskForPdfReader() {
-  if (ui::app_message_box(kPdfReaderPromptText, ui::MB_YESNO | ui::MB_ICONQUESTION,
-                          App().m_hMainWnd) != ui::IDYES)
-    return;
-  ShellOpen(platform::profile::get_string(App().ProgramIniPath(), "Setting", "PdfReaderUrl",
-                                          kPdfReaderDownloadUrl, kSettingChars));
-}
-
 CWorkOperate ToWindow(win::Hwnd target) {
   return CWorkOperate(target, App().m_hMainWnd);
 }
@@ -128,6 +120,14 @@ bool ToRevit(const std::string& path, Send send) {
 }
 
 }  // namespace
+
+void AskForPdfReader() {
+  if (ui::app_message_box(kPdfReaderPromptText, ui::MB_YESNO | ui::MB_ICONQUESTION,
+                          App().m_hMainWnd) != ui::IDYES)
+    return;
+  ShellOpen(platform::profile::get_string(App().ProgramIniPath(), "Setting", "PdfReaderUrl",
+                                          kPdfReaderDownloadUrl, kSettingChars));
+}
 
 bool OpenWithPdfReader() {
   const std::string reader = GetAcrobatReaderPath();

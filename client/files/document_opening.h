@@ -30,6 +30,8 @@ inline constexpr const char* kPdfReaderDownloadUrl = "https://get.adobe.com/read
 // The folder of the file viewer's downloads, under the temporary folder.
 inline constexpr const char* kViewerTempFolder = "Atelion";
 
+// The PDF prompt; Yes opens the reader's download page.
+void AskForPdfReader();
 // The current document (m_strRequestUrl) in the PDF reader; false (and the PDF prompt)
 // without one.
 bool OpenWithPdfReader();

@@ -1,8 +1,8 @@
 // What the FileClient handler tests share: a desktop of their own with a scripted user,
 // the test platform for the engine service, a pyftpdlib store, the work folder, a main
 // window on the test thread that takes each request's carried fields (and, when told,
-// carries the open out as the main frame does), and an AutoCAD palette in this process
-// that records the command records it gets. Test-only code.
+// carries the open out as the main frame does, in AutoCAD or the PDF reader), and an AutoCAD
+// palette in this process that records the command records it gets. Test-only code.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -94,6 +94,8 @@ class CFileCallTest : public files::testing::CProgressTest {
               (void)OpenCurrentFile(0);
             if (m_bCarryOut && taken.code == 104)
               (void)OpenCurrentFile(1);
+            if (m_bCarryOut && taken.code == 100)
+              (void)OpenWithPdfReader();
           }
           return win::LResult{0};
         });

@@ -1,0 +1,201 @@
+// The local folder's listing on real folders: the filter's substring test (case on both
+// sides, "|*.*||", names without a dot), sub-folders left out, the read-only flag and
+// the exact JSON text with names outside code page 936, the empty text, the arguments
+// given in the order of the extension text's names, one entry's time, and the argument
+// boxes with names that would look outside the folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "client/app/atelion_app.h"
+#include "client/fileext/file_v8_handler.h"
+#include "client/fileext/handler_support.h"
+#include "client/files/testing/progress_fixture.h"
+#include "client/sysutil/system_utils.h"
+#include "client/transfer/testing/transfer_fixture.h"
+#include "client/webapi/json_text.h"
+#include "platform/fs/attributes.h"
+#include "platform/fs/file_info.h"
+
+namespace fileext {
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace ui = platform::ui;
+namespace web = platform::web;
+
+constexpr const char* kServer = R"({"FileBucketCHName":"项目库","FTPType":1})";
+constexpr const char* kDir = R"({"DisplayPath":"建筑/平面"})";
+constexpr const char* kTime = "2024-05-01 10:00:00";
+// Outside code page 936: the accented letter and the emoji have no GBK form.
+constexpr const char* kWideName = "équipe🙂.dwg";
+
+web::Value S(const std::string& text) {
+  return web::Value::string(text);
+}
+
+std::string Filter(const std::string& allowFiles) {
+  Json::Value filter;
+  filter["AllowFiles"] = allowFiles;
+  std::string text;
+  WriteJsonText(filter, text);
+  return text;
+}
+
+class FileListingTest : public files::testing::CProgressTest {
+ public:
+  void SetUp() override {
+    CProgressTest::SetUp();
+    TheApp().m_strWorkFolder = (m_desktop.folder() / "work").string();
+    stdfs::create_directories(Folder());
+  }
+  void TearDown() override {
+    TheApp().m_strWorkFolder.clear();
+    TheApp().m_strAllowFiles.clear();
+  }
+  static std::string Folder() {
+    return (stdfs::path(TheApp().m_strWorkFolder) / "项目库" / "建筑" / "平面").string();
+  }
+  static void Make(const std::string& path, const char* time = kTime) {
+    nsFTP::testing::WriteFileBytes(path, "bytes");
+    ASSERT_TRUE(platform::fs::set_last_write_time_text(path, time).ok());
+  }
+  bool Call(const std::string& name, const std::vector<web::Value>& arguments) {
+    std::string exception;
+    m_retval = web::Value();
+    return m_handler.execute(name, arguments, &m_retval, &exception, {});
+  }
+  // The names of the listing's reply, sorted (the folder's own order is the system's).
+  std::vector<std::string> ListedNames() {
+    std::vector<std::string> names;
+    Json::Value array;
+    Json::Reader reader;
+    if (m_retval.as_string().empty() || !reader.parse(m_retval.as_string(), array))
+      return names;
+    for (const Json::Value& file : array)
+      names.push_back(file["N"].asString());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  FileV8Handler m_handler{TheApp()};
+  web::Value m_retval;
+};
+
+TEST_F(FileListingTest, TheFilterIsASubstringTestOnLowerCaseAndFoldersNeverAppear) {
+  for (const char* name : {"A.DWG", "b.dwg", "c.txt", "README", kWideName})
+    Make(JoinPath(Folder(), name));
+  stdfs::create_directories(JoinPath(Folder(), "子目录.dwg"));
+  struct Case {
+    const char* allowFiles;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"图纸文件(*.dwg)|*.dwg||", {"A.DWG", "b.dwg", kWideName}},
+      {"所有文件|*.*||", {"A.DWG", "README", "b.dwg", "c.txt", kWideName}},
+      {"新格式|*.DWGX||", {"A.DWG", "b.dwg", kWideName}},
+      {"文本|*.TXT;*.doc||", {"c.txt"}},
+      {"说明|*readme||", {"README"}},
+      {"*.*", {}},
+      {"PDF|*.pdf||", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowFiles);
+    EXPECT_TRUE(Call("GetLocalFiles", {S(kDir), S(kServer), S(Filter(c.allowFiles))}));
+    ASSERT_TRUE(m_retval.is_string());
+    EXPECT_EQ(ListedNames(), c.listed);
+    if (c.listed.empty())
+      EXPECT_EQ(m_retval.as_string(), "");
+    EXPECT_EQ(TheApp().m_strAllowFiles, c.allowFiles);
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(FileListingTest, TheReplyIsCompactJsonWithReadOnlyLocalTimesAndWideNamesIntact) {
+  const std::string path = JoinPath(Folder(), kWideName);
+  Make(path, "2023-12-31 23:59:58");
+  ASSERT_TRUE(platform::fs::set_read_only(path, true).ok());
+  EXPECT_TRUE(Call("GetLocalFiles", {S(kDir), S(kServer), S(Filter("|*.*||"))}));
+  EXPECT_EQ(m_retval.as_string(), std::string(R"([{"N":")") + kWideName +
+                                      R"(","R":true,"T":"2023-12-31 23:59:58"}])" + "\n");
+
+  ASSERT_TRUE(platform::fs::set_read_only(path, false).ok());
+  EXPECT_TRUE(Call("GetLocalFiles", {S(kDir), S(kServer), S(Filter("|*.*||"))}));
+  EXPECT_EQ(m_retval.as_string(), std::string(R"([{"N":")") + kWideName +
+                                      R"(","R":false,"T":"2023-12-31 23:59:58"}])" + "\n");
+}
+
+TEST_F(FileListingTest, EmptyOrMissingFoldersAndTheSwappedOrderListTheirOwnLevel) {
+  EXPECT_TRUE(Call("GetLocalFiles", {S(kDir), S(kServer), S(Filter("|*.*||"))}));
+  EXPECT_TRUE(m_retval.is_string());
+  EXPECT_EQ(m_retval.as_string(), "");
+  EXPECT_TRUE(Call("GetLocalFiles",
+                   {S(R"({"DisplayPath":"没有/这个"})"), S(kServer), S(Filter("|*.*||"))}));
+  EXPECT_EQ(m_retval.as_string(), "");
+
+  // In the order of the extension text's names the first argument carries no
+  // DisplayPath and the second no bucket: the work folder's own top level is listed.
+  Make(JoinPath(Folder(), "deep.dwg"));
+  Make(JoinPath(TheApp().m_strWorkFolder, "top.dwg"));
+  EXPECT_TRUE(Call("GetLocalFiles", {S(kServer), S(kDir), S(Filter("|*.*||"))}));
+  EXPECT_EQ(ListedNames(), std::vector<std::string>{"top.dwg"});
+}
+
+TEST_F(FileListingTest, OneEntrysTimeIsTheFileOrFolderTimeOrEmpty) {
+  Make(JoinPath(Folder(), kWideName), "2022-02-02 02:02:02");
+  const std::string sub = JoinPath(Folder(), "子目录");
+  stdfs::create_directories(sub);
+  ASSERT_TRUE(platform::fs::set_last_write_time_text(sub, "2021-01-01 01:01:01").ok());
+  struct Case {
+    const char* name;
+    const char* reply;
+  } cases[] = {{kWideName, "2022-02-02 02:02:02"},
+               {"子目录", "2021-01-01 01:01:01"},
+               {"没有.dwg", ""},
+               {"null.dwg", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Call("GetLocalFileInfo", {S(kServer), S(kDir), S(c.name)}));
+    ASSERT_TRUE(m_retval.is_string());
+    EXPECT_EQ(m_retval.as_string(), c.reply);
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(FileListingTest, ArgumentsWithoutValuesAndNamesOutsideTheFolderShowTheBox) {
+  Make(JoinPath(Folder(), "a.dwg"));
+  Make(JoinPath(TheApp().m_strWorkFolder, "secret.dwg"));
+  struct Case {
+    const char* function;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"GetLocalFiles", {"", kServer, Filter("|*.*||")}},
+      {"GetLocalFiles", {"{}", kServer, Filter("|*.*||")}},
+      {"GetLocalFiles", {kDir, "null", Filter("|*.*||")}},
+      {"GetLocalFiles", {kDir, R"("")", Filter("|*.*||")}},
+      {"GetLocalFiles", {kDir, kServer, ""}},
+      {"GetLocalFiles", {kDir, kServer, "null"}},
+      {"GetLocalFiles", {kDir, kServer, R"(["|*.*||"])"}},
+      {"GetLocalFiles", {kDir, kServer, "|*.*||"}},
+      {"GetLocalFileInfo", {"", kDir, "a.dwg"}},
+      {"GetLocalFileInfo", {kServer, "{}", "a.dwg"}},
+      {"GetLocalFileInfo", {kServer, kDir, ""}},
+      {"GetLocalFileInfo", {kServer, kDir, R"("")"}},
+      {"GetLocalFileInfo", {kServer, kDir, "../../secret.dwg"}},
+      {"GetLocalFileInfo", {kServer, kDir, "..\\..\\secret.dwg"}},
+      {"GetLocalFileInfo", {kServer, kDir, ".."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + c.arguments[0] + " " + c.arguments[1] + " " +
+                 c.arguments[2]);
+    std::vector<web::Value> arguments;
+    for (const std::string& text : c.arguments)
+      arguments.push_back(S(text));
+    m_user.answer_containing(std::string("获取[") + c.function + "]参数错误", ui::IDOK);
+    EXPECT_FALSE(Call(c.function, arguments));
+    EXPECT_TRUE(m_retval.is_undefined());
+  }
+  EXPECT_EQ(BoxTexts().size(), std::size(cases));
+}
+
+}  // namespace
+}  // namespace fileext
