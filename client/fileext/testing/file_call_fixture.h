@@ -1,7 +1,7 @@
 // What the FileClient handler tests share: a desktop of their own with a scripted user,
 // the test platform for the engine service, a pyftpdlib store, the work folder, a main
 // window on the test thread that takes each request's carried fields (and, when told,
-// carries the open out as the main frame does), and an AutoCAD palette in this process
+// carries the request out as the main frame does), and an AutoCAD palette in this process
 // that records the command records it gets. Test-only code.
 #pragma once
 
@@ -90,8 +90,8 @@ class CFileCallTest : public files::testing::CProgressTest {
             taken.carried = TakeDocumentRequest(TheApp(), lparam);
             taken.fields = CurrentDocument::Of(TheApp());
             m_taken.push_back(taken);
-            if (m_bCarryOut && taken.code == 101)
-              (void)OpenCurrentFile(0);
+            if (m_bCarryOut)
+              CarryOut(taken.code);
           }
           return win::LResult{0};
         });
@@ -114,6 +114,16 @@ class CFileCallTest : public files::testing::CProgressTest {
     CurrentDocument().ApplyTo(app);
     ::unsetenv("TZ");
     ::tzset();
+  }
+
+  // What the main frame does with the request of `code`.
+  static void CarryOut(int code) {
+    if (code == 101)
+      (void)OpenCurrentFile(0);
+    else if (code == 102)
+      (void)InsertCurrentFile();
+    else if (code == 103)
+      (void)RefCurrentFile();
   }
 
   void Answer(const std::string& operation, const std::string& body) {
