@@ -155,6 +155,7 @@ TEST_F(FileClientCadhostTest, DrawingsFromBothStoresReachTheRunningAutoCadAndAHe
   m_store.Seed("refs/标准图框.dwg", "server frame");
   Answer("GetFileReference",
          R"({"Result":1,"ReferenceFileCol":[{"Id":31,"NewVer":1,"FileName":"标准图框.dwg",)"
+         R"("DisplayPath":"建筑/平面",)"
          R"("FTPPath":"/refs/标准图框.dwg","FileVerReleaseTime":"2024-05-01T10:00:00"}]})");
 
   // OpenDWG from the frame: the drawing with its time and its reference, record 1 with
