@@ -14,8 +14,6 @@ namespace fileext {
 namespace {
 
 namespace ui = platform::ui;
-namespace web = platform::web;
-using testing::CFileCallTest;
 
 constexpr const char* kServerTime = "2024-05-01T10:00:00.000";
 

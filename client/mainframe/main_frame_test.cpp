@@ -14,6 +14,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/dlg_options.h"
+#include "client/fileext/document_request.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/restart.h"
@@ -203,6 +204,34 @@ TEST_F(MainFrameTest, ClientCommandsOfTheTableAndOthersAnswerZero) {
   // Plug-in notices: nothing built here answers anything but 0.
   for (win::WParam code : {41, 42, 45, 99})
     EXPECT_EQ(win::send_message(Hwnd(), WM_PLUGIN_NOTIFY, code, 0), 0) << code;
+}
+
+// A page's requests are posted: each is carried out with the fields of its own call,
+// whatever the application object holds when it arrives.
+TEST_F(MainFrameTest, APagesDocumentRequestBringsTheFieldsOfItsOwnCall) {
+  Open();
+  fileext::CurrentDocument first;
+  first.strRequestUrl = "/work/项目/一.txt";
+  first.nCurFileId = 11;
+  first.strCurLayout = "布局1";
+  fileext::CurrentDocument second = first;
+  second.strRequestUrl = "/work/项目/二.txt";
+  second.nCurFileId = 12;
+  ASSERT_TRUE(fileext::PostDocumentRequest(app_, CLCMD_INSERT_CURFILE, first).ok());
+  app_.m_strRequestUrl = "/work/meanwhile.txt";
+  app_.m_nCurFileId = 99;
+  Pump();
+  EXPECT_EQ(app_.m_strRequestUrl, first.strRequestUrl);
+  EXPECT_EQ(app_.m_nCurFileId, 11);
+  EXPECT_EQ(app_.m_strCurLayout, "布局1");
+
+  ASSERT_TRUE(fileext::PostDocumentRequest(app_, CLCMD_REF_CURFILE, second).ok());
+  // Another sender's request carries nothing and changes nothing.
+  ASSERT_TRUE(win::post_message(Hwnd(), WM_CLIENT_COMMAND, CLCMD_REF_CURFILE, 0).ok());
+  Pump();
+  EXPECT_EQ(app_.m_strRequestUrl, second.strRequestUrl);
+  EXPECT_EQ(app_.m_nCurFileId, 12);
+  EXPECT_TRUE(user_.message_lines().empty());
 }
 
 TEST_F(MainFrameTest, DocumentTitleComesOnlyFromTheViewsOwnThread) {

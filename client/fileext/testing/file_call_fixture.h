@@ -1,8 +1,8 @@
 // What the FileClient handler tests share: a desktop of their own with a scripted user,
 // the test platform for the engine service, a pyftpdlib store, the work folder, a main
 // window on the test thread that takes each request's carried fields (and, when told,
-// carries the open out as the main frame does, in AutoCAD or the PDF reader), and an AutoCAD
-// palette in this process that records the command records it gets. Test-only code.
+// carries the request out as the main frame does, in AutoCAD or the PDF reader), and an
+// AutoCAD palette in this process that records the command records it gets. Test-only code.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -90,12 +90,8 @@ class CFileCallTest : public files::testing::CProgressTest {
             taken.carried = TakeDocumentRequest(TheApp(), lparam);
             taken.fields = CurrentDocument::Of(TheApp());
             m_taken.push_back(taken);
-            if (m_bCarryOut && taken.code == 101)
-              (void)OpenCurrentFile(0);
-            if (m_bCarryOut && taken.code == 104)
-              (void)OpenCurrentFile(1);
-            if (m_bCarryOut && taken.code == 100)
-              (void)OpenWithPdfReader();
+            if (m_bCarryOut)
+              CarryOut(taken.code);
           }
           return win::LResult{0};
         });
@@ -118,6 +114,20 @@ class CFileCallTest : public files::testing::CProgressTest {
     CurrentDocument().ApplyTo(app);
     ::unsetenv("TZ");
     ::tzset();
+  }
+
+  // What the main frame does with the request of `code`.
+  static void CarryOut(int code) {
+    if (code == 101)
+      (void)OpenCurrentFile(0);
+    else if (code == 102)
+      (void)InsertCurrentFile();
+    else if (code == 103)
+      (void)RefCurrentFile();
+    else if (code == 104)
+      (void)OpenCurrentFile(1);
+    else if (code == 100)
+      (void)OpenWithPdfReader();
   }
 
   void Answer(const std::string& operation, const std::string& body) {

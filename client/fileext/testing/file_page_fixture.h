@@ -1,11 +1,14 @@
-// What the FileClient tests in Chromium share: the call fixture with the platform's
-// "fileclient.html" page (and its same-origin frame) open in a browser whose engine
-// carries the extension; scripts run on another thread while the test thread takes what
-// the calls send to the main window. Test-only code.
+// What the FileClient tests in Chromium share: the test platform's pages served on
+// loopback, one engine with the extension of this process's module and one browser on
+// "fileclient.html" (with its same-origin frame), evaluated while the test thread takes
+// what the calls send to the main window. Test-only code.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,12 +93,25 @@ class CFilePageTest : public CFileCallTest {
         inFrame ? "document.getElementById('inner').contentWindow." : std::string();
     return Evaluate(target + "callFile('" + name + "', " + list + ")").asString();
   }
+  // The reloads the page saw, each with the frame it ran in.
   std::vector<std::string> Log() {
     std::vector<std::string> log;
     for (const Json::Value& entry : Evaluate("window.__log"))
       log.push_back(entry.asString());
     return log;
   }
+  // Waits until the page saw `count` reloads (they run once the call has returned).
+  bool LogReaches(size_t count) {
+    return !Evaluate("window.__log.length >= " + std::to_string(count) + " ? 1 : null", true)
+                .isNull();
+  }
+  static Json::Value Arguments(std::initializer_list<Json::Value> values) {
+    Json::Value arguments(Json::arrayValue);
+    for (const Json::Value& value : values)
+      arguments.append(value);
+    return arguments;
+  }
+
   CFileMoudle m_module{TheApp()};
   std::optional<testpeers::test_platform::PlatformServer> m_pages;
   web::BrowserClient m_client;
