@@ -124,9 +124,6 @@ bool FileV8Handler::Dispatch(const std::string& name, const Args& arguments, web
     m_app.m_bNeedRefreshList = IntArgument(arguments[0]);
     return true;
   }
-<<<<<<< HEAD
-  // Folder listing, drawing check and compare are not built yet: their calls end after
-=======
   // The folder listing, the drawing check and mark-up, the compare and title blocks.
   if (name == "GetLocalFiles")
     return HandleGetLocalFiles(arguments, retval);
@@ -140,9 +137,6 @@ bool FileV8Handler::Dispatch(const std::string& name, const Args& arguments, web
     return HandleFileCompare(arguments);
   if (name == "EditDwgTQ")
     return HandleEditDwgTQ(arguments);
-  // Uploads, templates and project settings are not built yet: their calls end after
->>>>>>> h-check
-  // the count test.
   return false;
 }
 
