@@ -6,6 +6,9 @@
 
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
+#include "client/files/drawing_exchange.h"
+#include "client/files/sync_resources.h"
+#include "client/files/testing/sync_closer.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/fs/folders.h"
 
@@ -135,6 +138,38 @@ TEST_F(FileTemplateTest, TheLocalTemplateIsFetchedOnlyWhenMissingOrOlderThanTheS
             "second");
   EXPECT_EQ(ReadFileBytes(InWork(folder + "four.dwg")), "second");
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The record is the one the pending run takes once the user has saved: it logs on to the
+// project's store with the page's texts and registers the file as new.
+TEST_F(FileTemplateTest, TheSavedNewFileGoesUpWithThePendingRun) {
+  RegisterSyncResources();
+  m_store.Seed("templates/standard.dwg", "template bytes");
+  m_store.Seed("prj/.keep", "");
+  EXPECT_TRUE(Call("NewFile", Arguments(NewFileInfo("A", "standard.dwg", kEarly, "标准"))));
+  {
+    std::lock_guard lock(TheApp().m_MonitorLock);
+    ASSERT_EQ(TheApp().m_MonitorFiles.size(), 1u);
+    TheApp().m_MonitorFiles.front()->m_bModified = 1;
+  }
+  ASSERT_TRUE(TheApp().GetModifiedFileCount());
+  files::testing::CSyncDialogCloser closer(m_user, [&](int) {
+    std::error_code ec;
+    for (const auto& entry : stdfs::recursive_directory_iterator(m_store.Root() / "prj", ec))
+      if (entry.path().filename() == "A-$1$.dwg")
+        return true;
+    return false;
+  });
+  EXPECT_TRUE(RunPendingSync());
+  EXPECT_EQ(closer.Shown(), 1);
+  std::vector<std::string> registered;
+  const auto all = m_platform->requests().value();
+  for (const auto& request : all)
+    if (request.path == std::string(testing::kEngine) + "/SynFileInfo")
+      registered.push_back(request.body);
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_NE(registered[0].find("\"FileName\":\"A.dwg\""), std::string::npos) << registered[0];
+  EXPECT_NE(registered[0].find("\"DirId\":3"), std::string::npos) << registered[0];
 }
 
 TEST_F(FileTemplateTest, ATakenNameOrAFailedDownloadCreatesNothing) {
