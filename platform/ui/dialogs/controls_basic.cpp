@@ -288,9 +288,20 @@ void Button::on_paint(Canvas& canvas) {
     canvas.draw_text(text(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     return;
   }
-  // The image and the text side by side, centred together.
   constexpr int kImageGapPx = 4;
-  const int text_px = text().empty() ? 0 : canvas.text_extent(text()).cx + kImageGapPx;
+  const Size extent = canvas.text_extent(text());
+  // A button tall enough for both shows the image above its text, else beside it; either
+  // way they are centred together.
+  if (!text().empty() && r.height() >= image_.height() + kImageGapPx + extent.cy) {
+    const int top = std::max(0, (r.height() - image_.height() - kImageGapPx - extent.cy) / 2);
+    const int left = std::max(0, (r.width() - image_.width()) / 2);
+    canvas.draw_image(image_, Rect{left, top, left + image_.width(), top + image_.height()});
+    const int text_top = top + image_.height() + kImageGapPx;
+    canvas.draw_text(text(), Rect{0, text_top, r.right, text_top + extent.cy},
+                     DT_CENTER | DT_SINGLELINE);
+    return;
+  }
+  const int text_px = text().empty() ? 0 : extent.cx + kImageGapPx;
   const int left = std::max(0, (r.width() - image_.width() - text_px) / 2);
   const int top = std::max(0, (r.height() - image_.height()) / 2);
   canvas.draw_image(image_, Rect{left, top, left + image_.width(), top + image_.height()});

@@ -55,9 +55,9 @@ class Edit : public Control {
   std::optional<Colour> background_colour_;
 };
 
-// The kit's push button also shows an image left of its text (alone when there is no
-// text), may be flat (no border, the dialog's face behind it), may show the hand cursor,
-// and may take a text colour of its own while the mouse is over it.
+// The kit's push button also shows an image above its text when it is tall enough, else
+// left of it (alone when there is no text), may be flat (no border, the dialog's face behind it),
+// may show the hand cursor, and may take a text colour of its own while the mouse is over it.
 class Button : public Control {
  public:
   Uint kind() const { return style() & BS_TYPEMASK; }
