@@ -1,7 +1,8 @@
 // The batch plot manager in a cadhost started through "acad.exe", as the client starts it:
 // the client's writers hand over the batch and the plot settings, the check's results name
-// the frames of the first drawing, the person plots and hands the results back, and the
-// client's window takes notice 41 and reads the results as the client does.
+// the frames of the first drawing, the manager recognises those of the second, the person
+// plots to every kind and hands the results back, and the client's window takes notice 41
+// and reads the results as the client does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/cad/plot/devices/printers.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
+#include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
@@ -24,6 +27,7 @@
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
+namespace plot = platform::cad::plot;
 
 namespace {
 
@@ -80,7 +84,8 @@ class BatchPlotCrossProcessTest : public cad::testing::HostFixture {
     for (const char* id : {"11", "12"}) {
       const std::string section = std::string("FDwg") + id;
       const int count = platform::profile::get_int(file, section, "FCount", 0);
-      for (int k = 0; k < count; ++k)
+      // Key 0 also without a count: nothing may stand there then.
+      for (int k = 0; k < std::max(count, 1); ++k)
         for (const char* key : {"DWG", "PDF", "TKS", "PAS"})
           read_[section + "." + key + std::to_string(k)] =
               platform::profile::get_string(file, section, key + std::to_string(k), "<none>", 2048);
@@ -95,6 +100,15 @@ class BatchPlotCrossProcessTest : public cad::testing::HostFixture {
   std::map<std::string, std::string> read_;
 };
 
+// What a frame's outputs hold, as a person opening them would see it.
+struct FrameOutputs {
+  const char* name;
+  const char* ownText;    // the text inside the frame
+  const char* otherText;  // a text of another frame of its drawing; nullptr: none
+};
+
+// The second drawing's frame is recognised by the manager: the person unticks the first
+// drawing (whose frames the check listed) and asks for the recognition of the ticked ones.
 TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   const fs::path first = work_ / "first.dwg";
   const fs::path second = work_ / "second.dwg";
@@ -111,9 +125,10 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
                                              {"T0_MarkDwgCode", "TZBH"},
                                              {"CreatePdf", "1"},
                                              {"CreateDwg", "1"},
-                                             {"CreateDwf", "0"},
-                                             {"CreatePlt", "0"},
+                                             {"CreateDwf", "1"},
+                                             {"CreatePlt", "1"},
                                              {"ShowBtnSave", "1"},
+                                             {"ShowBtnAuto", "1"},
                                              {"DefPdfDriver", "Tovra PDF"},
                                              {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
                              Json::Value(Json::objectValue))
@@ -128,7 +143,7 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   files[1].m_nFileId = 12;
   files[1].m_nFileVer = 1;
   ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-  // The check's results of the first drawing: its two frames.
+  // The check's results of the first drawing: its two frames, the second a portrait one.
   const fs::path results = handoff_ / "TmpResultData.ini";
   auto check = [&](const std::string& key, const std::string& value) {
     ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
@@ -143,10 +158,12 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   check("ED1", "703,0,1000,420");
   check("BJ1", "Model");
 
+  // Row 0 is the first drawing, column 1 its tick.
   const fs::path rules = work_ / "user.rules";
   std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
                           "box 操作完成！请保存并上传文件. => IDOK\n"
-                          "dialog #39131 => click 39237 | click 1\n";
+                          "dialog #39000 => click 1\n"
+                          "dialog #39131 => cell 191 0 1 | click 39260 | click 39237 | click 1\n";
   socket_ = work_ / "cadhost.sock";
   ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
   auto started =
@@ -156,7 +173,10 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   testkit::ChildProcess host = std::move(started).value();
   ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
 
-  Type("AcorelVantorPlot\n");
+  const std::string started_output = Type("AcorelVantorPlot\n");
+  // The plug-in's printer configuration is copied into the host's printer folder.
+  EXPECT_EQ(started_output.find("==错误"), std::string::npos) << started_output;
+  EXPECT_TRUE(fs::exists(install_ / "Plotters" / "PMP Files" / "Tovra PDF.pmp"));
   auto handedBack = [&] {
     return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE);
   };
@@ -169,22 +189,44 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   EXPECT_EQ(fs::path(read_["FDwg11.PDF1"]), folder / "A-02 立面图.pdf");
   EXPECT_NE(read_["FDwg11.PAS0"].find(",420.0000,297.0000,0.0000,0.0000"), std::string::npos)
       << read_["FDwg11.PAS0"];
-  for (const char* name : {"A-01 平面图", "A-02 立面图"}) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(fs::exists(folder / (std::string(name) + ".pdf")));
-    EXPECT_TRUE(fs::exists(folder / (std::string(name) + ".dwg")));
+  // The recognised frame has no index in the check's results: nothing is written for it.
+  EXPECT_EQ(read_["FDwg12.DWG0"], "<none>");
+  EXPECT_EQ(read_["FDwg12.PDF0"], "<none>");
+
+  const FrameOutputs frames[] = {{"A-01 平面图", "FRAME-ONE", "FRAME-TWO"},
+                                 {"A-02 立面图", "FRAME-TWO", "FRAME-ONE"},
+                                 {"B-01 剖面图", "FRAME-THREE", nullptr}};
+  for (const FrameOutputs& frame : frames) {
+    SCOPED_TRACE(frame.name);
+    const fs::path base = folder / frame.name;
+    for (const char* kind : {".pdf", ".dwg", ".dwf", ".plt"})
+      EXPECT_TRUE(fs::exists(base.string() + kind)) << kind;
+    // The set's paper, A3, whichever way the frame stands.
+    cad::testing::CommandRun info =
+        cad::testing::run_command("pdfinfo '" + base.string() + ".pdf'");
+    EXPECT_NE(info.output.find("(A3)"), std::string::npos) << info.output;
+    cad::testing::CommandRun text =
+        cad::testing::run_command("pdftotext '" + base.string() + ".pdf' -");
+    EXPECT_NE(text.output.find(frame.ownText), std::string::npos) << text.output;
+    if (frame.otherText)
+      EXPECT_EQ(text.output.find(frame.otherText), std::string::npos) << text.output;
+    // The frame drawing audits clean and holds its window only: its frame, its text.
+    cad::testing::CommandRun audited = cad::testing::run_command(
+        cad::testing::python() +
+        "-c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+        "e=[x for l in d.layouts for x in l]; "
+        "print(len(a.errors), sorted(set(x.dxftype() for x in e)), "
+        "sorted(x.dxf.text for x in e if x.dxftype()=='TEXT'))\" '" +
+        base.string() + ".dwg'");
+    EXPECT_EQ(audited.output.substr(0, 2), "0 ") << audited.output;
+    EXPECT_NE(audited.output.find("'INSERT'"), std::string::npos) << audited.output;
+    EXPECT_EQ(audited.output.find("CIRCLE"), std::string::npos) << audited.output;
+    EXPECT_NE(audited.output.find(frame.ownText), std::string::npos) << audited.output;
+    if (frame.otherText)
+      EXPECT_EQ(audited.output.find(frame.otherText), std::string::npos) << audited.output;
   }
-  cad::testing::CommandRun text =
-      cad::testing::run_command("pdftotext '" + (folder / "A-01 平面图.pdf").string() + "' -");
-  EXPECT_NE(text.output.find("FRAME-ONE"), std::string::npos) << text.output;
-  EXPECT_EQ(text.output.find("FRAME-TWO"), std::string::npos) << text.output;
-  cad::testing::CommandRun audited = cad::testing::run_command(
-      cad::testing::python() +
-      "-c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
-      "print(len(a.errors), sorted(e.dxftype() for e in d.modelspace()))\" '" +
-      (folder / "A-02 立面图.dwg").string() + "'");
-  EXPECT_EQ(audited.output.substr(0, 2), "0 ") << audited.output;
-  EXPECT_EQ(audited.output.find("CIRCLE"), std::string::npos) << audited.output;
+  EXPECT_EQ(ReadFile(folder / "A-01 平面图.dwf").substr(0, 5), "<?xml");
+  EXPECT_EQ(ReadFile(folder / "B-01 剖面图.plt").substr(0, 3), "IN;");
   // The batch's drawings are as they were.
   EXPECT_EQ(ReadFile(first), firstBytes);
   EXPECT_EQ(ReadFile(second), secondBytes);
@@ -195,6 +237,129 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(ReadFile(rules.string() + ".transcript").find("unexpected"), std::string::npos)
       << ReadFile(rules.string() + ".transcript");
+}
+
+// The PDF printers that hand their files over themselves: PDFCreator tells the job through
+// its mailslot when the file is saved, pdfFactory puts it on the clipboard, which the
+// manager watches while a frame waits for its PDF; a PDF copied later is nobody's. One
+// host, two manager runs: the first hands its results back, the second (without "保存上传")
+// stays open for the later clipboard.
+TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheClipboard) {
+  const fs::path first = work_ / "first.dwg";
+  cad::testing::CommandRun made = cad::testing::run_command(
+      cad::testing::python() +
+      "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" +
+      first.string() + "' '" + (work_ / "second.dwg").string() + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  for (const auto& [name, driver] :
+       {std::pair{"PDFCreator", plot::PrinterDriver::kPdfCreator},
+        std::pair{"pdfFactory Pro", plot::PrinterDriver::kPdfFactory}}) {
+    plot::PrinterInstall install;
+    install.name = name;
+    install.driver = driver;
+    install.driver_program = PDF_PRINTER_DRIVER;
+    ASSERT_TRUE(plot::install_printer(install).ok()) << name;
+  }
+  // The user's set file: the module's, its PDF set on the printer on A3.
+  const std::string moduleSets =
+      ReadFile(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/VantorPlotSet.ini");
+  const std::string shipped =
+      "Tovra PDF.pc3|ISO full bleed A3 (420.00 x 297.00 mm)|ISO_full_bleed_A3_(420.00_x_297.00_MM)";
+  ASSERT_NE(moduleSets.find(shipped), std::string::npos);
+  auto pdfSetOn = [&](const std::string& printer, const char* showSave) {
+    std::string sets = moduleSets;
+    sets.replace(sets.find(shipped), shipped.size(), printer + "|A3|A3");
+    std::ofstream(handoff_ / "VantorPlotSet.ini", std::ios::binary | std::ios::trunc) << sets;
+    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
+                                               {"T0_MarkDwgName", "TZMC"},
+                                               {"T0_MarkDwgCode", "TZBH"},
+                                               {"CreatePdf", "1"},
+                                               {"CreateDwg", "0"},
+                                               {"CreateDwf", "0"},
+                                               {"CreatePlt", "0"},
+                                               {"ShowBtnSave", showSave},
+                                               {"DefPdfDriver", "Tovra PDF"},
+                                               {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
+                               Json::Value(Json::objectValue))
+                    .ok());
+  };
+  std::vector<OSSFileInfo> files(1);
+  files[0].m_strFileName = "first.dwg";
+  files[0].m_strLocalPath = first.string();
+  files[0].m_nFileId = 11;
+  files[0].m_nFileVer = 2;
+  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  const fs::path results = handoff_ / "TmpResultData.ini";
+  auto check = [&](const std::string& key, const std::string& value) {
+    ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
+  };
+  check("FCount", "2");
+  check("DN0", "平面图");
+  check("DC0", "A-01");
+  check("ED0", "0,0,420,297");
+  check("DN1", "立面图");
+  check("DC1", "A-02");
+  check("ED1", "703,0,1000,420");
+
+  const fs::path rules = work_ / "user.rules";
+  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
+                          "box 操作完成！请保存并上传文件. => IDOK\n"
+                          "box 打印完成！ => IDOK\n"
+                          "box-containing 确定要关闭管理器吗 => IDYES\n"
+                          "dialog #39131 => click 39237 | click 1\n";
+  socket_ = work_ / "cadhost.sock";
+  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+  auto started =
+      testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
+  ::unsetenv("CADHOST_CONTROL");
+  ASSERT_TRUE(started.ok());
+  testkit::ChildProcess host = std::move(started).value();
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+  const std::string transcript = rules.string() + ".transcript";
+
+  const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
+  const fs::path pdfs[] = {folder / "A-01 平面图.pdf", folder / "A-02 立面图.pdf"};
+  auto expectFramePdfs = [&] {
+    for (const fs::path& pdf : pdfs) {
+      SCOPED_TRACE(pdf.filename().string());
+      cad::testing::CommandRun info = cad::testing::run_command("pdfinfo '" + pdf.string() + "'");
+      EXPECT_NE(info.output.find("(A3)"), std::string::npos) << info.output;
+    }
+    cad::testing::CommandRun text =
+        cad::testing::run_command("pdftotext '" + pdfs[1].string() + "' -");
+    EXPECT_NE(text.output.find("FRAME-TWO"), std::string::npos) << text.output;
+  };
+
+  pdfSetOn("PDFCreator", "1");
+  Type("AcorelVantorPlot\n");
+  ASSERT_TRUE(PumpUntil(
+      [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE) > 0; },
+      kRunTimeoutMs))
+      << ReadFile(transcript);
+  EXPECT_EQ(fs::path(read_["FDwg11.PDF0"]), pdfs[0]);
+  EXPECT_EQ(fs::path(read_["FDwg11.PDF1"]), pdfs[1]);
+  expectFramePdfs();
+
+  for (const fs::path& pdf : pdfs)
+    fs::remove(pdf);
+  pdfSetOn("pdfFactory Pro", "0");
+  Type("AcorelVantorPlot\n");
+  ASSERT_TRUE(PumpUntil(
+      [&] { return ReadFile(transcript).find("打印完成！") != std::string::npos; }, kRunTimeoutMs))
+      << ReadFile(transcript);
+  expectFramePdfs();
+  const std::string framePdf = ReadFile(pdfs[1]);
+  // The manager is open and watches the clipboard, but no frame waits any more.
+  const fs::path later = work_ / "later.pdf";
+  std::ofstream(later) << "%PDF-1.4 the user's own";
+  ASSERT_TRUE(win::put_files_on_clipboard(win::kNoWindow, {later}).ok());
+  Type("REGEN\n");  // the host has served the clipboard's notice once it answers
+  EXPECT_TRUE(fs::exists(later));
+  EXPECT_EQ(ReadFile(pdfs[1]), framePdf);
+
+  Type("QUIT\n");
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "platform/cad/host/documents.h"
+#include "platform/cad/host/host_test_support.h"
+#include "platform/cad/plot/plot_service.h"
 #include "platform/cad/test_support.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/mouse_capture.h"
 #include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 
@@ -113,6 +119,22 @@ TEST_F(BatchManagerTest, ColumnsFollowTheOutputSettings) {
     EXPECT_TRUE(manager.m_wndGrid.column(manager.m_nColFilePath).hidden);
     module_->plotManager.reset();
   }
+}
+
+TEST_F(BatchManagerTest, TheButtonsAreFlatPicturesUnderTheHand) {
+  CDlgVantorMultPlot& manager = Open(false);
+  for (int id :
+       {IDC_AUTO_FIND, IDC_SPLIT_FIND, IDC_WINDOW_ADD, IDC_BATCH_SET, IDC_DELETE_FRAMES, IDC_LOCATE,
+        IDC_OPTIONS, IDC_DRIVER, IDC_PREVIEW, IDC_PLOT, ui::IDOK, ui::IDCANCEL}) {
+    SCOPED_TRACE(id);
+    auto* button = manager.item_as<ui::Button>(id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->image().empty());
+    EXPECT_TRUE(button->flat());
+    EXPECT_EQ(ui::window_cursor(button->hwnd()), ui::IDC_HAND);
+  }
+  // The ticks above the grid stay plain check boxes.
+  EXPECT_EQ(ui::window_cursor(manager.item(IDC_TOGGLE_SELECT)->hwnd()), ui::IDC_ARROW);
 }
 
 TEST_F(BatchManagerTest, CheckResultsGiveFrameRowsUnderTheirDrawing) {
@@ -273,6 +295,127 @@ TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
   manager.RemoveFrameRows(manager.m_wndGrid.row(0));
   EXPECT_TRUE(manager.m_nodes.empty());
   EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 1u);
+}
+
+// A set of a file plotter on A3, fitted to the paper.
+PlotSet FileSet(const char* name, const char* plotter) {
+  PlotSet set;
+  set.strName = name;
+  set.strPlotter = plotter;
+  set.strPaperName = "ISO full bleed A3 (420.00 x 297.00 mm)";
+  set.strMediaName = "ISO_full_bleed_A3_(420.00_x_297.00_MM)";
+  set.strOrientation = "横向";
+  set.strStyleSheet = "acad.ctb";
+  set.bFitToPaper = true;
+  return set;
+}
+
+TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
+  namespace cad = platform::cad;
+  // Two drawings of the frame search's drawing: two model frames of the first, one of the
+  // second, by the check's results.
+  const fs::path drawings[] = {work_ / "one.dwg", work_ / "two.dwg"};
+  std::string bytes[2];
+  for (int i = 0; i < 2; ++i) {
+    const cad::testing::CommandRun made = cad::testing::run_command(
+        cad::testing::python() +
+        "'" ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/testdata/make_search_drawing.py' '" +
+        drawings[i].string() + "'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    bytes[i] = acorel::testing::ReadFile(drawings[i]);
+  }
+  Write(cmd_, "CmdData", "FileCount", "2");
+  const char* ids[] = {"21", "22"};
+  const char* extents[][2] = {{"0,0,420,297", "703,0,1000,420"}, {"0,0,420,297", nullptr}};
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i + 1);
+    Write(cmd_, "CmdData", "FN" + n, drawings[i].filename().string());
+    Write(cmd_, "CmdData", "LF" + n, drawings[i].string());
+    Write(cmd_, "CmdData", "FD" + n, ids[i]);
+    Write(cmd_, "CmdData", "FV" + n, "1");
+    const std::string section = std::string("FDwg") + ids[i];
+    Write(results_, section.c_str(), "FCount", extents[i][1] ? "2" : "1");
+    for (int k = 0; k < 2 && extents[i][k]; ++k) {
+      const std::string key = std::to_string(k);
+      Write(results_, section.c_str(), "DN" + key, "图" + n + key);
+      Write(results_, section.c_str(), "DC" + key, "C-" + n + key);
+      Write(results_, section.c_str(), "ED" + key, extents[i][k]);
+    }
+  }
+  CPlotCheckSettings& s = module_->plotCheck;
+  s.CreateDwf = "1";
+  s.bCreateDwf = true;
+  CDlgVantorMultPlot& manager = Open(true);
+  const std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
+  ASSERT_EQ(rows.size(), 3u);
+  for (ui::GridRow* row : rows) {
+    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    node.m_strPlotSet2 = "PDF";
+    node.m_pPlotSet2 = std::make_unique<PlotSet>(FileSet("PDF", "DWG To PDF.pc3"));
+    node.m_strPlotSet3 = "DWF";
+    node.m_pPlotSet3 = std::make_unique<PlotSet>(FileSet("DWF", "DWF6 ePlot.pc3"));
+  }
+
+  // The first DWF prompt answered (0, 0) is asked once more; Esc at the last PDF prompt.
+  // Each answer is typed at a preview prompt only, not to the command line before it.
+  std::vector<std::string> answers = {"0,0\n", "\n", "\n", "\n", "\n", "\n", "\x03"};
+  size_t next = 0;
+  host_->set_input_source([&](std::string& buffer) {
+    const std::string& said = host_->transcript();
+    const std::string prompt = "按ESC结束预览\n";
+    const bool atPrompt = said.size() >= prompt.size() &&
+                          said.compare(said.size() - prompt.size(), prompt.size(), prompt) == 0;
+    if (atPrompt && next < answers.size())
+      buffer += answers[next++];
+    return !buffer.empty();
+  });
+  manager.OnPreview();
+
+  struct Shown {
+    const char* drawing;
+    const char* device;
+    double minX, maxX;
+  };
+  const Shown expected[] = {{"one.dwg", "DWF6 ePlot.pc3", 0, 420},
+                            {"one.dwg", "DWG To PDF.pc3", 0, 420},
+                            {"one.dwg", "DWF6 ePlot.pc3", 703, 1000},
+                            {"one.dwg", "DWG To PDF.pc3", 703, 1000},
+                            {"two.dwg", "DWF6 ePlot.pc3", 0, 420}};
+  const std::vector<cad::plot::PreviewRecord>& previews = host_->plot_service().previews();
+  ASSERT_EQ(previews.size(), std::size(expected)) << host_->transcript();
+  for (size_t i = 0; i < previews.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(previews[i].document_name.find(expected[i].drawing), std::string::npos)
+        << previews[i].document_name;
+    EXPECT_EQ(previews[i].config_name, expected[i].device);
+    EXPECT_NEAR(previews[i].area_min.x, expected[i].minX, 0.01);
+    EXPECT_NEAR(previews[i].area_max.x, expected[i].maxX, 0.01);
+  }
+  auto prompts = [&](const char* kind) {
+    const std::string prompt =
+        std::string("回车或点鼠标开始预览【") + kind + "】效果，按ESC结束预览";
+    size_t count = 0;
+    for (size_t at = host_->transcript().find(prompt); at != std::string::npos;
+         at = host_->transcript().find(prompt, at + 1))
+      ++count;
+    return count;
+  };
+  EXPECT_EQ(prompts("DWF"), 4u);
+  EXPECT_EQ(prompts("PDF"), 3u);
+  EXPECT_EQ(prompts("PLT"), 0u);  // PLT is off
+  // The manager is back; the first drawing was closed, the last previewed one stays open;
+  // nothing was made and no drawing was saved.
+  EXPECT_TRUE(manager.visible());
+  EXPECT_EQ(host_->documents().find(drawings[0]), nullptr);
+  EXPECT_NE(host_->documents().find(drawings[1]), nullptr);
+  for (ui::GridRow* row : rows) {
+    const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    EXPECT_NE(node.m_strPdfState, kStateMade);
+    EXPECT_NE(node.m_strDwfState, kStateMade);
+    EXPECT_FALSE(fs::exists(OutputFileOf(node.m_strOutDwgPath, "pdf")));
+  }
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(acorel::testing::ReadFile(drawings[i]), bytes[i]);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/manager_buttons.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr ui::Colour kDrawingNameColour = ui::rgb(0, 0, 255);
-constexpr ui::Colour kWhite = ui::rgb(255, 255, 255);
 constexpr int kDrawingRowImage = 17;
 constexpr int kFrameRowImage = 20;
 constexpr const char* kDrawingRow = "0";
@@ -142,6 +142,7 @@ bool CDlgVantorMultPlot::InitManager() {
     m_wndGrid.m_pManager = this;
   }
   BuildColumns();
+  SetUpManagerButtons(*this);
   if (ui::Control* plot = item(IDC_PLOT); plot && !s.BtnPrnText.empty())
     plot->set_text(s.BtnPrnText);
   if (ui::Control* save = item(ui::IDOK); save && s.ShowBtnSave == "0")

@@ -93,7 +93,10 @@ Result<void> register_host(const Installation& installation, const std::filesyst
   if (!launcher.ok())
     return launcher;
   std::error_code ignored;
-  for (const char* sub : {"Support", "Fonts", "Plot Styles", "Plotters", "Template"})
+  // "Plotters/PMP Files": an installation keeps its plot-model parameters there, and a
+  // plug-in copies its own beside them.
+  for (const char* sub :
+       {"Support", "Fonts", "Plot Styles", "Plotters", "Plotters/PMP Files", "Template"})
     std::filesystem::create_directories(installation.folder / sub, ignored);
   // The plot style tables the host ships.
   if (Result<void> styles = plot::install_default_style_tables(installation.folder / "Plot Styles");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cad/host/host_errors.h"
+#include "platform/ui/dialogs/grid.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/windows/window.h"
 #include "platform/win/messages.h"
@@ -75,10 +76,22 @@ std::string trimmed(std::string_view text) {
 
 // One action on a dialog's controls, as a person does it.
 struct DialogAction {
-  enum Kind { kText, kCheck, kClick } kind = kClick;
+  enum Kind { kText, kCheck, kClick, kCell } kind = kClick;
   int id = 0;
   std::string value;
 };
+
+// "ROW COLUMN": two numbers of a few digits.
+bool is_row_and_column(const std::string& text) {
+  const size_t blank = text.find(' ');
+  if (blank == std::string::npos)
+    return false;
+  for (const std::string& part : {text.substr(0, blank), text.substr(blank + 1)})
+    if (part.empty() || part.size() > 6 ||
+        part.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+  return true;
+}
 
 std::optional<std::vector<DialogAction>> parse_actions(const std::string& text) {
   std::vector<DialogAction> actions;
@@ -102,11 +115,31 @@ std::optional<std::vector<DialogAction>> parse_actions(const std::string& text) 
       done.kind = DialogAction::kCheck;
     else if (verb == "click")
       done.kind = DialogAction::kClick;
+    else if (verb == "cell" && is_row_and_column(done.value))
+      done.kind = DialogAction::kCell;
     else
       return std::nullopt;
     actions.push_back(std::move(done));
   }
   return actions;
+}
+
+// A left click in the middle of a grid's cell, at a row as shown (0: the top row).
+void click_grid_cell(ui::Window* control, const std::string& where) {
+  auto* grid = dynamic_cast<ui::Grid*>(control);
+  if (grid == nullptr)
+    return;
+  const size_t blank = where.find(' ');
+  const size_t row = std::stoul(where.substr(0, blank));  // digits only: checked when read
+  const int column = std::stoi(where.substr(blank + 1));
+  const std::vector<ui::GridRow*> rows = grid->shown_rows();
+  if (row >= rows.size() || column >= grid->column_count())
+    return;
+  const ui::Rect cell = grid->cell_rect(rows[row], column);
+  const ui::LParam at =
+      ui::make_point_lparam((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+  win::send_message(grid->hwnd(), ui::WM_LBUTTONDOWN, 0, at);
+  win::send_message(grid->hwnd(), ui::WM_LBUTTONUP, 0, at);
 }
 
 void run_actions(const ui::DialogShown& dialog, const std::vector<DialogAction>& actions) {
@@ -124,6 +157,9 @@ void run_actions(const ui::DialogShown& dialog, const std::vector<DialogAction>&
         break;
       case DialogAction::kClick:
         ui::click_item(dialog.hwnd, action.id);
+        break;
+      case DialogAction::kCell:
+        click_grid_cell(control, action.value);
         break;
     }
   }

@@ -13,9 +13,10 @@
 //
 // ANSWER is IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO or a number. ACTIONS
 // are separated by "|": "text ID VALUE" fills a control, "check ID 0|1" sets a check,
-// "click ID" clicks a control (IDOK 1 closes a dialog). A box no rule answers takes its
-// default button (a dialog is cancelled) and is marked unexpected in the transcript.
-// Transcript lines: "KIND|CAPTION|TEXT|ANSWER", with "|unexpected" after a box no rule
+// "click ID" clicks a control (IDOK 1 closes a dialog), "cell ID ROW COLUMN" clicks a cell
+// of a grid control (ROW counts the rows as shown from 0; a check cell toggles). A box no rule
+// answers takes its default button (a dialog is cancelled) and is marked unexpected in the
+// transcript. Transcript lines: "KIND|CAPTION|TEXT|ANSWER", with "|unexpected" after a box no rule
 // answered; line breaks in texts are written as \n and \r.
 // Thread: the host's UI thread.
 #pragma once

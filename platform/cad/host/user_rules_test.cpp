@@ -8,6 +8,7 @@
 #include "platform/fs/test_folder.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/grid.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/test_desktop.h"
 
@@ -79,12 +80,60 @@ TEST(RulesUserTest, ADialogFoundByItsCaptionIsFilledAndClicked) {
       << ReadFile(rules.string() + ".transcript");
 }
 
+// A dialog holding a grid of two rows, each with a name and a tick.
+class GridDialog final : public ui::Dialog {
+ public:
+  explicit GridDialog(ui::DialogTemplate dialog) : ui::Dialog(std::move(dialog)) {}
+  ui::Grid grid;
+
+ protected:
+  bool on_init_dialog() override {
+    if (!grid.create_control("GridCtrl", "", platform::win::WS_CHILD | platform::win::WS_VISIBLE,
+                             {0, 0, 300, 120}, hwnd(), 191)
+             .ok())
+      return false;
+    grid.insert_column(0, "名称", 100);
+    grid.insert_column(1, "选择", 40);
+    for (const char* name : {"甲", "乙"}) {
+      ui::GridRow* row = grid.add_row(grid.create_row(2));
+      row->item(0)->set_text(name);
+      row->replace_item(1, ui::GridItem::make_check(false));
+    }
+    return true;
+  }
+};
+
+TEST(RulesUserTest, AGridCellIsClickedByItsShownRowAndColumn) {
+  platform::win::testing::TestDesktop desktop;
+  platform::fs::ScratchFolder folder("rules");
+  const auto rules = folder.path() / "user.rules";
+  std::ofstream(rules) << "dialog 表格 => cell 191 1 1 | cell 191 9 1 | click 1\n";
+  auto user = cad::RulesUser::load(rules);
+  ASSERT_TRUE(user.ok()) << user.error().message;
+  ui::ScopedUser scoped(user.value().get());
+  ui::DialogTemplate dialog;
+  dialog.caption = "表格";
+  dialog.rect = {0, 0, 220, 120};
+  dialog.controls = {{"Button",
+                      "OK",
+                      ui::IDOK,
+                      platform::win::WS_CHILD | platform::win::WS_VISIBLE,
+                      {160, 100, 50, 14}}};
+  GridDialog shown(dialog);
+  EXPECT_EQ(shown.do_modal(), ui::IDOK);
+  // The second row is ticked and selected; a row beyond the grid's is no click.
+  EXPECT_FALSE(shown.grid.row(0)->item(1)->checked());
+  EXPECT_TRUE(shown.grid.row(1)->item(1)->checked());
+  EXPECT_EQ(shown.grid.selected_row(), shown.grid.row(1));
+}
+
 TEST(RulesUserTest, ALineThatIsNoRuleIsRefusedWithItsNumber) {
   platform::fs::ScratchFolder folder("rules");
   const auto rules = folder.path() / "user.rules";
   struct Case {
     const char* line;
-  } cases[] = {{"box no arrow"}, {"box x => MAYBE"}, {"dialog #5 => press 1"}, {"shout x => 1"}};
+  } cases[] = {{"box no arrow"}, {"box x => MAYBE"},          {"dialog #5 => press 1"},
+               {"shout x => 1"}, {"dialog #5 => cell 191 0"}, {"dialog #5 => cell 191 0 x"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::ofstream(rules) << "transcript " << (folder.path() / "t").string() << "\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/paint/visual_manager.h"
+#include "platform/ui/windows/mouse_capture.h"
 #include "platform/win/messages.h"
 
 namespace platform::ui {
@@ -224,6 +225,12 @@ LResult Button::window_proc(Uint message, WParam wparam, LParam lparam) {
       }
       forward_dialog_key(static_cast<int>(wparam));
       return 0;
+    case WM_MOUSEMOVE:
+      set_hot(contains(client_rect(), point_from_lparam(lparam)));
+      return 0;
+    case WM_MOUSELEAVE:
+      set_hot(false);
+      return 0;
     case BM_GETCHECK:
       return checked_;
     case BM_SETCHECK:
@@ -267,11 +274,62 @@ void Button::on_paint(Canvas& canvas) {
                      DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     return;
   }
-  bool is_default = kind() == BS_DEFPUSHBUTTON;
-  canvas.select_pen(Pen{is_default ? colours.accent : colours.border, is_default ? 2 : 1});
-  canvas.select_brush(Brush{colours.window});
-  canvas.rectangle(r);
-  canvas.draw_text(text(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (flat_) {
+    canvas.fill_rect(r, colours.face);
+  } else {
+    bool is_default = kind() == BS_DEFPUSHBUTTON;
+    canvas.select_pen(Pen{is_default ? colours.accent : colours.border, is_default ? 2 : 1});
+    canvas.select_brush(Brush{colours.window});
+    canvas.rectangle(r);
+  }
+  if (hot_ && hot_text_colour_ && enabled())
+    canvas.set_text_colour(*hot_text_colour_);
+  if (image_.empty()) {
+    canvas.draw_text(text(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    return;
+  }
+  constexpr int kImageGapPx = 4;
+  const Size extent = canvas.text_extent(text());
+  // A button tall enough for both shows the image above its text, else beside it; either
+  // way they are centred together.
+  if (!text().empty() && r.height() >= image_.height() + kImageGapPx + extent.cy) {
+    const int top = std::max(0, (r.height() - image_.height() - kImageGapPx - extent.cy) / 2);
+    const int left = std::max(0, (r.width() - image_.width()) / 2);
+    canvas.draw_image(image_, Rect{left, top, left + image_.width(), top + image_.height()});
+    const int text_top = top + image_.height() + kImageGapPx;
+    canvas.draw_text(text(), Rect{0, text_top, r.right, text_top + extent.cy},
+                     DT_CENTER | DT_SINGLELINE);
+    return;
+  }
+  const int text_px = text().empty() ? 0 : extent.cx + kImageGapPx;
+  const int left = std::max(0, (r.width() - image_.width() - text_px) / 2);
+  const int top = std::max(0, (r.height() - image_.height()) / 2);
+  canvas.draw_image(image_, Rect{left, top, left + image_.width(), top + image_.height()});
+  if (!text().empty())
+    canvas.draw_text(text(), Rect{left + image_.width() + kImageGapPx, 0, r.right, r.bottom},
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void Button::set_image(Image image) {
+  image_ = std::move(image);
+  invalidate();
+}
+
+void Button::set_flat(bool flat) {
+  flat_ = flat;
+  invalidate();
+}
+
+void Button::set_hand_cursor(bool hand) {
+  set_window_cursor(hwnd(), hand ? IDC_HAND : IDC_ARROW);
+}
+
+void Button::set_hot(bool hot) {
+  if (hot == hot_)
+    return;
+  hot_ = hot;
+  if (hot_text_colour_)
+    invalidate();
 }
 
 }  // namespace platform::ui

@@ -55,6 +55,9 @@ class Edit : public Control {
   std::optional<Colour> background_colour_;
 };
 
+// The kit's push button also shows an image above its text when it is tall enough, else
+// left of it (alone when there is no text), may be flat (no border, the dialog's face behind it),
+// may show the hand cursor, and may take a text colour of its own while the mouse is over it.
 class Button : public Control {
  public:
   Uint kind() const { return style() & BS_TYPEMASK; }
@@ -64,6 +67,15 @@ class Button : public Control {
   void set_check(int state);
   // BM_CLICK: what a mouse click does (toggle, group, BN_CLICKED).
   void click();
+  void set_image(Image image);
+  const Image& image() const { return image_; }
+  void set_flat(bool flat);
+  bool flat() const { return flat_; }
+  // IDC_HAND over the button instead of the arrow.
+  void set_hand_cursor(bool hand);
+  void set_hot_text_colour(Colour colour) { hot_text_colour_ = colour; }
+  // Whether the mouse is over the button (its last move was inside; WM_MOUSELEAVE ends it).
+  bool hot() const { return hot_; }
   void on_paint(Canvas& canvas) override;
 
  protected:
@@ -71,7 +83,12 @@ class Button : public Control {
 
  private:
   void uncheck_group();
+  void set_hot(bool hot);
   int checked_ = BST_UNCHECKED;
+  Image image_;
+  bool flat_ = false;
+  bool hot_ = false;
+  std::optional<Colour> hot_text_colour_;
 };
 
 }  // namespace platform::ui

@@ -10,8 +10,10 @@
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/input.h"
+#include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/mouse_capture.h"
 #include "platform/ui/windows/render.h"
 #include "platform/win/test_desktop.h"
 
@@ -299,6 +301,58 @@ TEST_F(DialogTest, DialogUnitsFollowTheTemplatesFont) {
       (void)save_window_png(dialog.hwnd(), std::filesystem::path(keep) /
                                                ("dialog_" + std::to_string(points) + "pt.png"));
   }
+}
+
+TEST_F(DialogTest, AKitButtonShowsItsImageFlatWithTheHandAndItsHotTextColour) {
+  DialogTemplate t;
+  t.caption = "按钮";
+  t.rect = {0, 0, 120, 40};
+  t.controls = {{"Button", "确定", IDOK, kChild, {7, 7, 60, 20}},
+                {"Button", "取消", IDCANCEL, kChild, {70, 7, 40, 20}}};
+  Dialog dialog(t);
+  ASSERT_TRUE(dialog.create_modeless().ok());
+  auto* button = dialog.item_as<Button>(IDOK);
+  ASSERT_NE(button, nullptr);
+  const Colour mark = rgb(200, 30, 40);
+  const Colour hot = rgb(0, 0, 255);
+  button->set_image(Image(12, 12, mark));
+  button->set_flat(true);
+  button->set_hand_cursor(true);
+  button->set_hot_text_colour(hot);
+  EXPECT_EQ(window_cursor(button->hwnd()), IDC_HAND);
+  EXPECT_EQ(window_cursor(dialog.item(IDCANCEL)->hwnd()), IDC_ARROW);
+
+  // Pixels of a colour, or (for text, which is smoothed) of its hue: blue far over the rest.
+  auto count = [](const Image& image, Colour colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const Colour p = image.pixel(x, y);
+        const bool bluish = colour == rgb(0, 0, 255) && blue_of(p) > 120 &&
+                            red_of(p) + 80 < blue_of(p) && green_of(p) + 80 < blue_of(p);
+        n += p == colour || bluish ? 1 : 0;
+      }
+    return n;
+  };
+  const Image cold = render_window(button->hwnd());
+  EXPECT_GE(count(cold, mark), 12 * 12);
+  // Flat: no border, the face all round the edge.
+  const Colour face = visual_manager().colours().face;
+  EXPECT_EQ(cold.pixel(0, 0), face);
+  EXPECT_EQ(cold.pixel(cold.width() - 1, cold.height() / 2), face);
+  EXPECT_EQ(count(cold, hot), 0);
+
+  const Rect r = button->client_rect();
+  win::send_message(button->hwnd(), WM_MOUSEMOVE, 0, make_point_lparam(r.width() / 2, 3));
+  EXPECT_TRUE(button->hot());
+  EXPECT_GT(count(render_window(button->hwnd()), hot), 0);
+  win::send_message(button->hwnd(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(button->hot());
+  EXPECT_EQ(count(render_window(button->hwnd()), hot), 0);
+  // A move outside (while the mouse is held elsewhere) ends it too.
+  win::send_message(button->hwnd(), WM_MOUSEMOVE, 0, make_point_lparam(r.width() / 2, 3));
+  win::send_message(button->hwnd(), WM_MOUSEMOVE, 0, make_point_lparam(-5, -5));
+  EXPECT_FALSE(button->hot());
 }
 
 TEST_F(DialogTest, MissingTemplateFails) {

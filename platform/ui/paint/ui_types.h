@@ -83,6 +83,7 @@ inline constexpr Uint WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr Uint WM_RBUTTONDOWN = 0x0204;
 inline constexpr Uint WM_RBUTTONUP = 0x0205;
 inline constexpr Uint WM_MOUSEWHEEL = 0x020A;
+inline constexpr Uint WM_MOUSELEAVE = 0x02A3;
 inline constexpr Uint MK_LBUTTON = 0x0001;
 inline constexpr int WHEEL_DELTA = 120;
 

@@ -12,6 +12,7 @@ namespace platform::ui {
 // LoadCursor ids (Windows values).
 inline constexpr int IDC_ARROW = 32512;
 inline constexpr int IDC_SIZEWE = 32644;
+inline constexpr int IDC_HAND = 32649;
 
 // Answers the previous capture of this thread.
 Hwnd set_capture(Hwnd hwnd);
