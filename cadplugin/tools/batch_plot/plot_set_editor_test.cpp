@@ -253,9 +253,8 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
       (user_dir_ / kPlotSetFileName).string() + "'");
   ASSERT_EQ(read.exit_code, 0) << read.output;
   EXPECT_NE(read.output.find("3 2 Alpha\n"), std::string::npos) << read.output;
-  EXPECT_NE(read.output.find("Alpha|"), std::string::npos) << read.output;  // the old Set1 is
-  // gone: the list order is the file order, and Alpha was deleted.
-  EXPECT_EQ(read.output.find("Alpha||"), std::string::npos) << read.output;
+  // The sets in list order, Alpha deleted.
+  EXPECT_EQ(read.output.find("Alpha|"), std::string::npos) << read.output;
   EXPECT_NE(read.output.find("打印设置3||DWG To PDF.pc3"), std::string::npos) << read.output;
   EXPECT_NE(read.output.find("Beta|平面 A3|Tovra PDF.pc3|TKA4|TK_A4_(297.00_x_210.00_MM)|纵向|"),
             std::string::npos)
@@ -301,7 +300,9 @@ TEST_F(PlotSetEditorTest, SavingKeepsStaleKeysAndSettingsClearsReadOnlyAndReport
   // A copy the profile layer cannot write gives no success.
   ASSERT_TRUE(platform::fs::set_read_only(user, false).ok());
   fs::remove(user);
-  fs::create_directories(user);  // a folder where the file should be
+  // A folder where the file should be, which the load cannot remove either.
+  fs::create_directories(user);
+  cad_testing::write_text(user / "kept", "x");
   ui::ScriptedUser refusing;
   ui::ScopedUser scoped(&refusing);
   refusing.answer_containing("打印设置未能保存", ui::IDOK);

@@ -58,8 +58,8 @@ TEST_F(SetDialogsTest, HiddenKindsAndTheShiftsOfTheRowsBelowThem) {
   };
   const Case cases[] = {{"1", "1", "1"}, {"0", "1", "1"}, {"1", "0", "1"},
                         {"0", "0", "1"}, {"0", "0", "0"}, {"1", "1", "0"}};
-  // Where each row starts with every kind shown.
-  std::map<int, int> full;
+  // Where each control starts with every kind shown (the first case).
+  std::map<int, int> fullDefault, fullMap;
   for (const Case& c : cases) {
     const std::string name = std::string(c.plt) + c.pdf + c.dwf;
     SCOPED_TRACE(name);
@@ -76,10 +76,10 @@ TEST_F(SetDialogsTest, HiddenKindsAndTheShiftsOfTheRowsBelowThem) {
       for (int k = 0; k < 3; ++k) {
         for (int id : {groups[k], lists[k], edits[k]}) {
           EXPECT_EQ(d.item(id)->visible(), on[k]) << id;
-          if (full.size() < 9)
-            full[id] = Top(d, id);
+          if (name == "111")
+            fullDefault[id] = Top(d, id);
           else
-            EXPECT_EQ(Top(d, id), full[id] - hiddenAbove * shift) << id;
+            EXPECT_EQ(Top(d, id), fullDefault[id] - hiddenAbove * shift) << id;
         }
         hiddenAbove += on[k] ? 0 : 1;
       }
@@ -104,10 +104,10 @@ TEST_F(SetDialogsTest, HiddenKindsAndTheShiftsOfTheRowsBelowThem) {
       for (int k = 0; k < 3; ++k) {
         for (int id : rows[k]) {
           EXPECT_EQ(d.item(id)->visible(), on[k]) << id;
-          if (full.size() < 9 + 18)
-            full[id] = Top(d, id);
+          if (name == "111")
+            fullMap[id] = Top(d, id);
           else
-            EXPECT_EQ(Top(d, id), full[id] - hiddenAbove * shift) << id;
+            EXPECT_EQ(Top(d, id), fullMap[id] - hiddenAbove * shift) << id;
         }
         hiddenAbove += on[k] ? 0 : 1;
       }
