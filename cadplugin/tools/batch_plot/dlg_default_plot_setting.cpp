@@ -32,7 +32,7 @@ ui::DialogTemplate DefaultPlotSettingTemplate() {
   for (const Row& r : rows) {
     d.controls.push_back({"Button", r.title, r.group, kDefaultSetChild | ui::BS_GROUPBOX,
                           ui::DluRect{7, r.top, 236, 30}});
-    d.controls.push_back({"ComboBox", "", r.list, list, ui::DluRect{14, r.top + 11, 160, 100}});
+    d.controls.push_back({"ComboBox", "", r.list, list, ui::DluRect{14, r.top + 11, 160, 13}});
     d.controls.push_back(
         {"Button", "编辑设置", r.edit, button, ui::DluRect{182, r.top + 10, 54, 14}});
   }

@@ -50,7 +50,7 @@ ui::DialogTemplate MapEditTemplate() {
         {"Static", r.setLabel, r.label, kMapEditChild, ui::DluRect{7, r.top + 2, 60, 10}});
     d.controls.push_back({"ComboBox", "", r.list,
                           kMapEditChild | ui::WS_TABSTOP | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL,
-                          ui::DluRect{70, r.top, 120, 100}});
+                          ui::DluRect{70, r.top, 120, 13}});
     d.controls.push_back(
         {"Button", "编辑设置", r.edit, button, ui::DluRect{196, r.top - 1, 54, 14}});
     d.controls.push_back(

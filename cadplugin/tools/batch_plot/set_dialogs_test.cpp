@@ -50,8 +50,8 @@ class SetDialogsTest : public acorel::testing::CoreHostFixture {
   ui::ScopedUser scoped_{&user_};
 };
 
-// The rows of a kind that is off are hidden and the later rows move up by the hidden
-// row's height and 8 pixels, once per hidden row above them.
+// The rows of a kind that is off are hidden and the later rows move up by each hidden
+// row's own height (three label heights in the frame edit) and 8 pixels.
 TEST_F(SetDialogsTest, HiddenKindsAndTheShiftsOfTheRowsBelowThem) {
   struct Case {
     const char *plt, *pdf, *dwf;
@@ -71,17 +71,16 @@ TEST_F(SetDialogsTest, HiddenKindsAndTheShiftsOfTheRowsBelowThem) {
       const int groups[] = {IDC_DPS_PLT_GROUP, IDC_DPS_PDF_GROUP, IDC_DPS_DWF_GROUP};
       const int lists[] = {IDC_DPS_PLT_LIST, IDC_DPS_PDF_LIST, IDC_DPS_DWF_LIST};
       const int edits[] = {IDC_EDIT_PLT_SET, IDC_EDIT_PDF_SET, IDC_EDIT_DWF_SET};
-      const int shift = d.item(IDC_DPS_PLT_GROUP)->rect().height() + 8;
-      int hiddenAbove = 0;
+      int shiftAbove = 0;
       for (int k = 0; k < 3; ++k) {
         for (int id : {groups[k], lists[k], edits[k]}) {
           EXPECT_EQ(d.item(id)->visible(), on[k]) << id;
           if (name == "111")
             fullDefault[id] = Top(d, id);
           else
-            EXPECT_EQ(Top(d, id), fullDefault[id] - hiddenAbove * shift) << id;
+            EXPECT_EQ(Top(d, id), fullDefault[id] - shiftAbove) << id;
         }
-        hiddenAbove += on[k] ? 0 : 1;
+        shiftAbove += on[k] ? 0 : d.item(groups[k])->rect().height() + 8;
       }
       EXPECT_EQ(d.item(ui::IDOK)->visible(), true);
       if (name == "111" || name == "011")
@@ -99,17 +98,16 @@ TEST_F(SetDialogsTest, HiddenKindsAndTheShiftsOfTheRowsBelowThem) {
                                         IDC_ME_PDF_FILE, IDC_ME_PDF_BROWSE, IDC_EDIT_PDF_SET},
                                        {IDC_ME_DWF_LABEL, IDC_ME_DWF_LIST, IDC_ME_DWF_FILE_LABEL,
                                         IDC_ME_DWF_FILE, IDC_ME_DWF_BROWSE, IDC_EDIT_DWF_SET}};
-      const int shift = 3 * d.item(IDC_ME_PLT_LABEL)->rect().height() + 8;
-      int hiddenAbove = 0;
+      int shiftAbove = 0;
       for (int k = 0; k < 3; ++k) {
         for (int id : rows[k]) {
           EXPECT_EQ(d.item(id)->visible(), on[k]) << id;
           if (name == "111")
             fullMap[id] = Top(d, id);
           else
-            EXPECT_EQ(Top(d, id), fullMap[id] - hiddenAbove * shift) << id;
+            EXPECT_EQ(Top(d, id), fullMap[id] - shiftAbove) << id;
         }
-        hiddenAbove += on[k] ? 0 : 1;
+        shiftAbove += on[k] ? 0 : 3 * d.item(rows[k][0])->rect().height() + 8;
       }
       for (int id : {IDC_ME_PICK_NAME, IDC_ME_PICK_CODE, IDC_ME_LOCATE})
         EXPECT_FALSE(d.item(id)->visible()) << id;
