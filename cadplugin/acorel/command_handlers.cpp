@@ -8,6 +8,7 @@
 #include "cadplugin/commands/title_block_update.h"
 #include "cadplugin/core/acorel_commands.h"
 #include "cadplugin/core/palette_handlers.h"
+#include "cadplugin/tools/batch_plot/plot_driver_command.h"
 #include "cadplugin/tools/batch_plot/vantor_plot_command.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir_cr.h"
@@ -24,6 +25,7 @@ struct ExternalHandler {
 // One row per command built outside the core, by its name in the table.
 constexpr ExternalHandler kExternalHandlers[] = {
     {"AcorelVantorPlot", &CmdAcorelVantorPlot},
+    {"AcorelPlotDriver", &CmdAcorelPlotDriver},
     {"CADInsertDwgBlock", &CmdCADInsertDwgBlock},
     {"CADInsertDwgLibBlock", &CmdCADInsertDwgLibBlock},
     {"CADRefDwgFile", &CmdCADRefDwgFile},

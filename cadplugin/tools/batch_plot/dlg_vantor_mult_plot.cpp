@@ -559,6 +559,9 @@ bool CDlgVantorMultPlot::on_command(int id, int notice) {
     case IDC_PREVIEW:
       OnPreview();
       return true;
+    case IDC_BATCH_SET:
+      OnBatchSettings();
+      return true;
     default:
       return false;
   }

@@ -57,6 +57,19 @@ void RegisterVantorPlotResources();
 
 enum class OutputKind { kDwg, kPlt, kPdf, kDwf };
 
+// What a set dialog answered for one output kind: the chosen name, whether "编辑设置"
+// edited the kind's set, and that set.
+struct CSetChoice {
+  std::string name;
+  int edited = 0;
+  const PlotSet* set = nullptr;
+};
+// A frame's set of one kind after the frame edit or the batch settings: the edited set
+// under the chosen name; else, while the kind is on, the store's set of that name (a name
+// of no set keeps the frame's set).
+void ApplySetChoice(const DlgPlotSetting& store, bool kindOn, const CSetChoice& choice,
+                    std::string& nodeName, std::unique_ptr<PlotSet>& nodeSet);
+
 class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
  public:
   // `owner`: the host's main frame.
@@ -69,6 +82,8 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   void RemoveFrameRows(platform::ui::GridRow* drawingRow);
   void DeleteRow(int index);
   void ZoomToFrame(int index);
+  // The frame edit (DlgMapEdit) of a frame row.
+  void EditFrame(int index);
   void OpenPdfResult(int index);
   void OpenDwfResult(int index);
   void OpenPltResult(int index);
@@ -103,6 +118,8 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   void OnToggleExpandAll();
   void OnDeleteFrames();
   void OnLocateFrame();
+  // The sets of every ticked frame, chosen once (DlgDefaultPlotSetting).
+  void OnBatchSettings();
 
   // The kind's setting is "1" and its run-time switch is on.
   bool IsOutputOn(OutputKind kind) const;

@@ -87,7 +87,10 @@ void CDlgVantorMultPlot::OnContextMenu(ui::Point screen) {
     case ID_RESULT_FOLDER:
       OpenResultFolder();
       break;
-    default:  // the frame edit comes with the settings
+    case ID_FRAME_EDIT:
+      EditFrame(index);
+      break;
+    default:
       break;
   }
 }

@@ -53,12 +53,8 @@ void ReadStampSettings(const std::string& value, CStampSettings& s) {
   s.nBarcodeOn = static_cast<int>(LeadingInteger(f[12]));
 }
 
-}  // namespace
-
-void LoadPlotSetsIni(DlgPlotSetting& store, const fs::path& userFolder,
+void ReadPlotSetFile(DlgPlotSetting& store, const fs::path& userFolder,
                      const fs::path& moduleFolder) {
-  if (store.bSetsLoaded)
-    return;
   store.arrPlotSets.clear();
   const fs::path file = ChooseSetFile(userFolder / kPlotSetFileName,
                                       moduleFolder / kPlotSetFileName, &store.nPlotSetVer);
@@ -76,6 +72,16 @@ void LoadPlotSetsIni(DlgPlotSetting& store, const fs::path& userFolder,
       static_cast<int>(LeadingInteger(ReadValue(file, "Setting", "SaveResultMode", "0")));
   ReadStampSettings(ReadValue(file, "Setting", "BARCODE", ""), store.m_stamp);
   store.bSetsLoaded = true;
+}
+
+}  // namespace
+
+void LoadPlotSetsIni(DlgPlotSetting& store, const fs::path& userFolder,
+                     const fs::path& moduleFolder) {
+  if (!store.bSetsLoaded)
+    ReadPlotSetFile(store, userFolder, moduleFolder);
+  if (store.hwnd())
+    store.FillSetList();
 }
 
 const PlotSet* FindPlotSet(const DlgPlotSetting& store, std::string_view name) {

@@ -144,13 +144,55 @@ void ComboBox::on_paint(Canvas& canvas) {
 // ListBox
 
 int ListBox::add_string(std::string text) {
-  items_.push_back(std::move(text));
+  if (style() & LBS_SORT) {
+    // Before the first item that compares greater, as LB_ADDSTRING.
+    const auto at = std::upper_bound(items_.begin(), items_.end(), text);
+    return insert_string(static_cast<int>(at - items_.begin()), std::move(text));
+  }
+  return insert_string(-1, std::move(text));
+}
+
+int ListBox::insert_string(int index, std::string text) {
+  if (index < -1 || index > count())
+    return LB_ERR;
+  if (index == -1)
+    index = count();
+  items_.insert(items_.begin() + index, std::move(text));
+  data_.insert(data_.begin() + index, 0);
+  if (selected_ >= index)
+    ++selected_;
   invalidate();
-  return count() - 1;
+  return index;
+}
+
+int ListBox::delete_string(int index) {
+  if (index < 0 || index >= count())
+    return LB_ERR;
+  items_.erase(items_.begin() + index);
+  data_.erase(data_.begin() + index);
+  if (selected_ == index)
+    selected_ = LB_ERR;
+  else if (selected_ > index)
+    --selected_;
+  top_ = std::clamp(top_, 0, std::max(0, count() - 1));
+  invalidate();
+  return count();
+}
+
+std::uintptr_t ListBox::item_data(int index) const {
+  return index >= 0 && index < count() ? data_[index] : 0;
+}
+
+bool ListBox::set_item_data(int index, std::uintptr_t data) {
+  if (index < 0 || index >= count())
+    return false;
+  data_[index] = data;
+  return true;
 }
 
 void ListBox::reset_content() {
   items_.clear();
+  data_.clear();
   selected_ = LB_ERR;
   top_ = 0;
   invalidate();

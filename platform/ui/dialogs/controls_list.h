@@ -2,6 +2,7 @@
 // style, check boxes) and tab control. Indexes count from 0; -1 is no selection.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,22 @@ class ComboBox : public Control {
 };
 
 // A click selects the item under it (LBN_SELCHANGE), a double click also sends
-// LBN_DBLCLK; Up and Down move the selection; the wheel scrolls.
+// LBN_DBLCLK; Up and Down move the selection; the wheel scrolls. With LBS_SORT,
+// add_string keeps the items in text order; each item carries a number of the owner's
+// (LB_SETITEMDATA), 0 until set.
 class ListBox : public Control {
  public:
+  // The new item's index.
   int add_string(std::string text);
+  // At `index` whatever the style (-1 appends); LB_ERR for an index beyond the items.
+  int insert_string(int index, std::string text);
+  // The items left, or LB_ERR; the selection follows its item and is lost with it.
+  int delete_string(int index);
   void reset_content();
   int count() const { return static_cast<int>(items_.size()); }
   std::string item_text(int index) const;
+  std::uintptr_t item_data(int index) const;
+  bool set_item_data(int index, std::uintptr_t data);
   int cur_sel() const { return selected_; }
   int set_cur_sel(int index);
   int top_index() const { return top_; }
@@ -57,6 +67,7 @@ class ListBox : public Control {
   int index_at(int y) const;
   void choose(int index);
   std::vector<std::string> items_;
+  std::vector<std::uintptr_t> data_;
   int selected_ = LB_ERR;
   int top_ = 0;
 };

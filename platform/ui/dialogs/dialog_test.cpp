@@ -355,6 +355,45 @@ TEST_F(DialogTest, AKitButtonShowsItsImageFlatWithTheHandAndItsHotTextColour) {
   EXPECT_FALSE(button->hot());
 }
 
+TEST_F(DialogTest, ASortedListBoxKeepsTextOrderAndEachEntryItsData) {
+  DialogTemplate t;
+  t.caption = "列表";
+  t.rect = {0, 0, 120, 100};
+  t.controls = {{"ListBox", "", 1021, kChild | LBS_SORT | LBS_NOTIFY, {7, 7, 100, 80}},
+                {"ListBox", "", 1022, kChild, {7, 7, 100, 80}}};
+  Dialog dialog(t);
+  ASSERT_TRUE(dialog.create_modeless().ok());
+  auto* sorted = dialog.item_as<ListBox>(1021);
+  auto* plain = dialog.item_as<ListBox>(1022);
+  const char* added[] = {"b", "打印设置2", "a", "b"};
+  for (std::uintptr_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(sorted->set_item_data(sorted->add_string(added[i]), i + 1));
+    plain->add_string(added[i]);
+  }
+  std::vector<std::string> texts;
+  for (int i = 0; i < sorted->count(); ++i)
+    texts.push_back(sorted->item_text(i));
+  EXPECT_THAT(texts, ElementsAre("a", "b", "b", "打印设置2"));
+  EXPECT_EQ(plain->item_text(0), "b");
+  EXPECT_EQ(sorted->item_data(0), 3u);
+  EXPECT_EQ(sorted->item_data(2), 4u);
+
+  // The selection follows its entry; an entry inserted by position stays there.
+  sorted->set_cur_sel(2);
+  EXPECT_EQ(sorted->insert_string(0, "z"), 0);
+  EXPECT_EQ(sorted->cur_sel(), 3);
+  EXPECT_EQ(sorted->item_data(0), 0u);
+  EXPECT_EQ(sorted->delete_string(1), 4);
+  EXPECT_EQ(sorted->cur_sel(), 2);
+  EXPECT_EQ(sorted->item_data(2), 4u);
+  EXPECT_EQ(sorted->delete_string(2), 3);
+  EXPECT_EQ(sorted->cur_sel(), LB_ERR);
+  EXPECT_EQ(sorted->item_data(2), 2u);
+  EXPECT_EQ(sorted->delete_string(7), LB_ERR);
+  EXPECT_EQ(sorted->insert_string(9, "x"), LB_ERR);
+  EXPECT_FALSE(sorted->set_item_data(9, 1));
+}
+
 TEST_F(DialogTest, MissingTemplateFails) {
   Dialog dialog(424242);
   EXPECT_EQ(dialog.do_modal(), -1);

@@ -1,0 +1,18 @@
+#include "cadplugin/tools/batch_plot/plot_driver_command.h"
+
+#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/tools/batch_plot/plot_set_store.h"
+
+void RunPlotDriver(CAcorelModule& module) {
+  EnsureDocument(module.host);
+  CModuleResourceBracket resources(module.host);
+  DlgPlotSetting editor(&module);
+  (void)editor.do_modal();
+}
+
+void CmdAcorelPlotDriver() {
+  if (CAcorelModule* module = Acorel())
+    RunPlotDriver(*module);
+}

@@ -1,0 +1,35 @@
+// Writing the sets back: the editor's "保存".
+#include <string>
+
+#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "platform/fs/attributes.h"
+#include "platform/profile/profile.h"
+
+namespace fs = std::filesystem;
+namespace profile = platform::profile;
+
+platform::Result<void> SavePlotSetsIni(const DlgPlotSetting& store, const fs::path& userFolder) {
+  const fs::path file = userFolder / kPlotSetFileName;
+  std::error_code ec;
+  // A read-only copy is made writable; a missing one is created by the first write.
+  if (fs::exists(file, ec))
+    (void)platform::fs::set_file_attributes(file, platform::fs::FILE_ATTRIBUTE_NORMAL);
+  auto write = [&file](const char* section, const std::string& key, const std::string& value) {
+    return profile::write_string(file, section, key, value);
+  };
+  if (auto r = write("PlotSet", "PlotSetVer", std::to_string(store.nPlotSetVer)); !r.ok())
+    return r;
+  if (auto r = write("PlotSet", "SetCount", std::to_string(store.arrPlotSets.size())); !r.ok())
+    return r;
+  // Keys numbered above the count stay: SetCount keeps them from being read.
+  for (size_t i = 0; i < store.arrPlotSets.size(); ++i)
+    if (auto r = write("PlotSet", "Set" + std::to_string(i + 1), store.arrPlotSets[i].Format());
+        !r.ok())
+      return r;
+  const DlgDefaultPlotSetting& defaults = store.m_defaultSets;
+  if (auto r = write("DefaultPlotSet", "PLT", defaults.PltSetName); !r.ok())
+    return r;
+  if (auto r = write("DefaultPlotSet", "PDF", defaults.PdfSetName); !r.ok())
+    return r;
+  return write("DefaultPlotSet", "DWF", defaults.DwfSetName);
+}
