@@ -198,14 +198,16 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
       << ReadFile(rules.string() + ".transcript");
 }
 
-// A frame with a barcode placeholder plotted to PDF with stamps shown in it: what a scanner
-// reads from the page is the code handed back, and the signature placeholder is gone.
+// A frame with a barcode placeholder plotted to PDF: with stamps shown in it what a scanner
+// reads from the page is the code handed back; hidden from it ("ShowBarcode" 1) the PDF
+// holds no stamp and the PLT draws it. The signature placeholder is gone either way.
 TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
   struct Case {
     const char* name;
     int kind;  // 1 EAN-13, else QR code
+    const char* showBarcode;
   };
-  const Case cases[] = {{"ean13", 1}, {"qr", 0}};
+  const Case cases[] = {{"ean13", 1, "0"}, {"qr", 0, "0"}, {"hidden", 1, "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     notices_.clear();
@@ -230,9 +232,9 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
                                                {"CreatePdf", "1"},
                                                {"CreateDwg", "0"},
                                                {"CreateDwf", "0"},
-                                               {"CreatePlt", "0"},
+                                               {"CreatePlt", c.showBarcode},
                                                {"ShowBtnSave", "1"},
-                                               {"ShowBarcode", "0"},
+                                               {"ShowBarcode", c.showBarcode},
                                                {"HalfPDU", "1"},
                                                {"DefPdfDriver", "Tovra PDF"}}),
                                Json::Value(Json::objectValue))
@@ -280,7 +282,14 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
     std::string scanned = read.output;
     if (!scanned.empty() && scanned.back() == '\n')
       scanned.pop_back();
-    if (c.kind == 1) {
+    if (std::string(c.showBarcode) == "1") {
+      ASSERT_EQ(code.size(), 13u) << code;
+      EXPECT_EQ(scanned, "");
+      // The digits under the bars are the PLT's labels.
+      fs::path plt = pdf;
+      const std::string plotted = ReadFile(plt.replace_extension(".plt"));
+      EXPECT_NE(plotted.find("LB" + code.substr(1, 6)), std::string::npos);
+    } else if (c.kind == 1) {
       ASSERT_EQ(code.size(), 13u) << code;
       EXPECT_EQ(code.substr(2, 6), "000011");
       EXPECT_EQ(scanned, code);

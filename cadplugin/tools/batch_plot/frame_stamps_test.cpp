@@ -117,7 +117,7 @@ TEST_F(FrameStampsTest, AnEanStampCarriesFileIdTimeAndRandomPartAndReplacesThePl
   store_.m_stamp.nBarcodeKind = 1;
   store_.m_stamp.nShowCodeText = 1;
   store_.m_stamp.dBarcodeScale = 0.5;
-  sources_->randoms = {42 + 88};  // taken modulo 88
+  sources_->randoms = {32 + 88};  // taken modulo 88, then 10 added
   sources_->time = {1'800'000'000, 7, 5};
   const cad::ObjectId first = AddText("{条码}", 100, 50, 5.0);
   const cad::ObjectId second = AddText("{条码}", 200, 50, 5.0);

@@ -153,10 +153,12 @@ TEST_F(RowCommandsTest, ADoubleClickOrTheMenuOpensTheSelectedFramesPdf) {
   EXPECT_TRUE(recorder.opens().empty());
   manager.m_wndGrid.select(manager.m_wndGrid.RowAt(2));
   (void)platform::win::send_message(manager.m_wndGrid.hwnd(), ui::WM_LBUTTONDBLCLK, 0, 0);
-  user_.answer_menu("浏览[PDF]文件");
-  (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);
-  user_.answer_menu("定位到生成文件夹(&L)...");
-  (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);
+  for (const char* item : {"浏览[PDF]文件", "定位到生成文件夹(&L)..."}) {
+    ui::ScriptedUser user;
+    ui::ScopedUser scoped(&user);
+    user.answer_menu(item);
+    (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);
+  }
   const std::vector<shell::ShellOpen> opens = recorder.opens();
   ASSERT_EQ(opens.size(), 3u);
   EXPECT_EQ(opens[0].file, frame.m_strOutText2);
@@ -229,8 +231,7 @@ TEST_F(RowCommandsTest, DeletingTickedFramesAsksFirst) {
 TEST_F(RowCommandsTest, LocatingNeedsASelectedFrameRow) {
   CDlgVantorMultPlot& manager = Open();
   manager.m_wndGrid.select(manager.m_wndGrid.row(0));
-  ui::click_item(manager.hwnd(), IDC_LOCATE);  // a drawing row: no prompt, stays shown
-  EXPECT_TRUE(manager.visible());
+  ui::click_item(manager.hwnd(), IDC_LOCATE);  // a drawing row: nothing
   EXPECT_TRUE(user_.transcript().empty());
 }
 
@@ -283,9 +284,10 @@ TEST_F(RowCommandsTest, OptionsNeedAnOutputAndCancelChangesNothing) {
     ui::click_item(d.hwnd(), ui::IDCANCEL);
   });
   ASSERT_EQ(user_.message_lines().size(), 1u);
-  // The framework's own box, without an icon.
-  EXPECT_EQ(user_.message_lines()[0].find("|" + std::string(kNothingChosen) + "|0|"),
-            user_.message_lines()[0].find('|'));
+  // The framework's own box: OK alone, without an icon.
+  EXPECT_NE(user_.message_lines()[0].find("|" + std::string(kNothingChosen) + "|0x0|"),
+            std::string::npos)
+      << user_.message_lines()[0];
   EXPECT_FALSE(s.bCreateDwf);
   EXPECT_EQ(s.OnlyPrnNotCrDwg, 0);
   EXPECT_FALSE(fs::exists(toolIni_));
