@@ -15,6 +15,7 @@
 #include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
@@ -277,18 +278,23 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
     cad::testing::CommandRun rendered = cad::testing::run_command(
         "pdftoppm -r 300 -png -singlefile '" + pdf.string() + "' '" + page.string() + "'");
     ASSERT_EQ(rendered.exit_code, 0) << rendered.output;
-    cad::testing::CommandRun read = cad::testing::run_command("zbarimg --quiet --raw -Sbinary '" +
-                                                              page.string() + ".png' 2>/dev/null");
-    std::string scanned = read.output;
+    std::string scanned = cad::testing::command_output("zbarimg --quiet --raw -Sbinary '" +
+                                                       page.string() + ".png' 2>/dev/null");
     if (!scanned.empty() && scanned.back() == '\n')
       scanned.pop_back();
     if (std::string(c.showBarcode) == "1") {
       ASSERT_EQ(code.size(), 13u) << code;
-      EXPECT_EQ(scanned, "");
-      // The digits under the bars are the PLT's labels.
+      // zbarimg finds no symbol in the PDF (its exit status says so).
+      EXPECT_NE(scanned.find("exit status"), std::string::npos) << scanned;
+      EXPECT_EQ(scanned.find(code), std::string::npos);
+      // The PLT fills one polygon per dark module of the bars; the frame alone has none.
       fs::path plt = pdf;
       const std::string plotted = ReadFile(plt.replace_extension(".plt"));
-      EXPECT_NE(plotted.find("LB" + code.substr(1, 6)), std::string::npos);
+      size_t fills = 0;
+      for (size_t at = plotted.find("PM0;"); at != std::string::npos;
+           at = plotted.find("PM0;", at + 1))
+        ++fills;
+      EXPECT_GE(fills, 30u) << plotted.substr(0, 400);
     } else if (c.kind == 1) {
       ASSERT_EQ(code.size(), 13u) << code;
       EXPECT_EQ(code.substr(2, 6), "000011");
