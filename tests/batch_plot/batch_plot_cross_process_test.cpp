@@ -17,8 +17,10 @@
 #include "common/handoff/codes.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/plot/devices/printers.h"
+#include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
+#include "platform/text/encoding.h"
 #include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
@@ -86,7 +88,7 @@ class BatchPlotCrossProcessTest : public cad::testing::HostFixture {
       const int count = platform::profile::get_int(file, section, "FCount", 0);
       // Key 0 also without a count: nothing may stand there then.
       for (int k = 0; k < std::max(count, 1); ++k)
-        for (const char* key : {"DWG", "PDF", "TKS", "PAS"})
+        for (const char* key : {"DWG", "PDF", "TKS", "PAS", "BCD"})
           read_[section + "." + key + std::to_string(k)] =
               platform::profile::get_string(file, section, key + std::to_string(k), "<none>", 2048);
     }
@@ -360,6 +362,118 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
   Type("QUIT\n");
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
+}
+
+// A frame with a barcode placeholder plotted to PDF: with stamps shown in it what a scanner
+// reads from the page is the code handed back; hidden from it ("ShowBarcode" 1) the PDF
+// holds no stamp and the PLT draws it. The signature placeholder is gone either way.
+TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
+  struct Case {
+    const char* name;
+    int kind;  // 1 EAN-13, else QR code
+    const char* showBarcode;
+  };
+  const Case cases[] = {{"ean13", 1, "0"}, {"qr", 0, "0"}, {"hidden", 1, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices_.clear();
+    read_.clear();
+    const fs::path drawing = work_ / (std::string(c.name) + ".dwg");
+    cad::testing::CommandRun made = cad::testing::run_command(
+        cad::testing::python() +
+        "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_stamp_drawing.py' '" +
+        drawing.string() + "'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    // The user's copy of the sets with the stamp settings.
+    const fs::path sets = handoff_ / "VantorPlotSet.ini";
+    fs::copy_file(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/VantorPlotSet.ini", sets,
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(platform::profile::write_string(
+                    sets, "Setting", "BARCODE",
+                    std::to_string(c.kind) + "|{条码}|001|0.5|1|2.5|-2|0|测试设计院|0.5|-2.5|2|1")
+                    .ok());
+    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
+                                               {"T0_MarkDwgName", "TZMC"},
+                                               {"T0_MarkDwgCode", "TZBH"},
+                                               {"CreatePdf", "1"},
+                                               {"CreateDwg", "0"},
+                                               {"CreateDwf", "0"},
+                                               {"CreatePlt", c.showBarcode},
+                                               {"ShowBtnSave", "1"},
+                                               {"ShowBarcode", c.showBarcode},
+                                               {"HalfPDU", "1"},
+                                               {"DefPdfDriver", "Tovra PDF"}}),
+                               Json::Value(Json::objectValue))
+                    .ok());
+    std::vector<OSSFileInfo> files(1);
+    files[0].m_strFileName = drawing.filename().string();
+    files[0].m_strLocalPath = drawing.string();
+    files[0].m_nFileId = 11;
+    files[0].m_nFileVer = 1;
+    ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+    const fs::path results = handoff_ / "TmpResultData.ini";
+    fs::remove(results);
+    for (auto [key, value] :
+         {std::pair{"FCount", "1"}, std::pair{"DN0", "平面图"}, std::pair{"DC0", "A-01"},
+          std::pair{"ED0", "0,0,420,297"}, std::pair{"BJ0", "Model"}})
+      ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
+
+    const fs::path rules = work_ / (std::string(c.name) + ".rules");
+    std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
+                            "box 操作完成！请保存并上传文件. => IDOK\n"
+                            "dialog #39131 => click 39237 | click 1\n";
+    socket_ = work_ / (std::string(c.name) + ".sock");
+    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+    auto started =
+        testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
+    ::unsetenv("CADHOST_CONTROL");
+    ASSERT_TRUE(started.ok());
+    testkit::ChildProcess host = std::move(started).value();
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+    Type("AcorelVantorPlot\n");
+    ASSERT_TRUE(PumpUntil([&] { return !notices_.empty(); }, kRunTimeoutMs))
+        << ReadFile(rules.string() + ".transcript");
+    Type("QUIT\n");
+    EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+
+    const std::string code = read_["FDwg11.BCD0"];
+    const fs::path pdf = read_["FDwg11.PDF0"];
+    ASSERT_TRUE(fs::exists(pdf)) << pdf;
+    const fs::path page = work_ / c.name;
+    cad::testing::CommandRun rendered = cad::testing::run_command(
+        "pdftoppm -r 300 -png -singlefile '" + pdf.string() + "' '" + page.string() + "'");
+    ASSERT_EQ(rendered.exit_code, 0) << rendered.output;
+    std::string scanned = cad::testing::command_output("zbarimg --quiet --raw -Sbinary '" +
+                                                       page.string() + ".png' 2>/dev/null");
+    if (!scanned.empty() && scanned.back() == '\n')
+      scanned.pop_back();
+    if (std::string(c.showBarcode) == "1") {
+      ASSERT_EQ(code.size(), 13u) << code;
+      // zbarimg finds no symbol in the PDF (its exit status says so).
+      EXPECT_NE(scanned.find("exit status"), std::string::npos) << scanned;
+      EXPECT_EQ(scanned.find(code), std::string::npos);
+      // The PLT fills one polygon per dark module of the bars; the frame alone has none.
+      fs::path plt = pdf;
+      const std::string plotted = ReadFile(plt.replace_extension(".plt"));
+      size_t fills = 0;
+      for (size_t at = plotted.find("PM0;"); at != std::string::npos;
+           at = plotted.find("PM0;", at + 1))
+        ++fills;
+      EXPECT_GE(fills, 30u) << plotted.substr(0, 400);
+    } else if (c.kind == 1) {
+      ASSERT_EQ(code.size(), 13u) << code;
+      EXPECT_EQ(code.substr(2, 6), "000011");
+      EXPECT_EQ(scanned, code);
+    } else {
+      ASSERT_EQ(code.size(), 36u) << code;
+      EXPECT_EQ(scanned, platform::text::utf8_to_ansi("标识：" + code +
+                                                      "\r单位:测试设计院\r图名：平面图\r图号：A-01")
+                             .text);
+    }
+    cad::testing::CommandRun text = cad::testing::run_command("pdftotext '" + pdf.string() + "' -");
+    EXPECT_EQ(text.output.find("签名"), std::string::npos) << text.output;
+    EXPECT_EQ(text.output.find("条码"), std::string::npos) << text.output;
+  }
 }
 
 }  // namespace

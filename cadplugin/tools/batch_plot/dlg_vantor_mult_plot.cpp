@@ -547,6 +547,12 @@ bool CDlgVantorMultPlot::on_command(int id, int notice) {
     case IDC_LOCATE:
       OnLocateFrame();
       return true;
+    case IDC_DRIVER:
+      OnDriverTemplate();
+      return true;
+    case IDC_OPTIONS:
+      OnOutputOptions();
+      return true;
     case IDC_AUTO_FIND:
       OnAutoRecognize();
       return true;

@@ -16,6 +16,7 @@
 
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/tools/batch_plot/dwg_grid_ctrl.h"
+#include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
 #include "cadplugin/tools/frame_finder/title_frame_finder.h"
@@ -120,6 +121,8 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   void OnLocateFrame();
   // The sets of every ticked frame, chosen once (DlgDefaultPlotSetting).
   void OnBatchSettings();
+  void OnDriverTemplate();
+  void OnOutputOptions();
 
   // The kind's setting is "1" and its run-time switch is on.
   bool IsOutputOn(OutputKind kind) const;
@@ -156,6 +159,8 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   // check's results.
   std::set<const CPlotNode*> m_checkNodes;
   CTitleFrameFinder m_frameFinder;
+  // The stamps of the runs and previews; its sources may be replaced.
+  CFrameStamper m_stamper;
 
  protected:
   bool on_init_dialog() override;
@@ -189,6 +194,11 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
                        std::string* currentLayout, platform::cad::Point3d* lowerLeft,
                        platform::cad::Point3d* upperRight);
   bool NeedsOutput(const CPlotNode& node) const;
+  bool StampingOn() const;
+  // Stamps the frame of the row in its drawing (locked meanwhile); the code or empty.
+  std::string StampFrame(platform::cad::Document& document, platform::ui::GridRow* row,
+                         const CPlotNode& node, const platform::cad::Point3d& lowerLeft,
+                         const platform::cad::Point3d& upperRight);
   void DropPdfWait(const CPlotNode* node);
   void RunFrames(const std::vector<platform::ui::GridRow*>& plotList, std::string* currentPath,
                  bool* produced);

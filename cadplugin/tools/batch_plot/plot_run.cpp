@@ -10,6 +10,7 @@
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/core/view_text.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/set_validation.h"
 #include "cadplugin/tools/frame_window.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr ui::Colour kDoneGreen = ui::rgb(113, 227, 147);
 constexpr ui::Colour kFailedRed = ui::rgb(255, 0, 0);
 constexpr ui::Colour kResetWhite = ui::rgb(255, 255, 255);
-constexpr const char* kStampLayer = "VEVuzAdurozEreZizud";
-constexpr const char* kSignLayer = "TLTUQIAN";
 
 bool FileThere(const std::string& path) {
   std::error_code ec;
@@ -42,7 +41,7 @@ bool FileThere(const std::string& path) {
 void SetStampLayers(cad::Document& document, bool on) {
   document.lock_for_write();
   SetLayerOn(document.database(), kStampLayer, on);
-  SetLayerOn(document.database(), kSignLayer, on);
+  SetLayerOn(document.database(), kSignPlaceholderLayer, on);
   document.unlock();
 }
 
@@ -101,6 +100,8 @@ cad::Document* CDlgVantorMultPlot::PrepareDrawing(ui::GridRow* drawing) {
   document->lock_for_write();
   SetLayerOn(document->database(), "SYN_TK", true);
   host.send_string_to_execute(document, "UCS W\n", false, true);
+  if (Settings().HalfPDU == 1)
+    m_stamper.EraseSignPlaceholders(m_plotSettings, host);
   document->unlock();
   return document;
 }
@@ -136,6 +137,25 @@ bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNod
   if (m_bSetLtScale)
     (void)host.set_variable("LTSCALE", platform::text::format("%g", m_dLtScale));
   return true;
+}
+
+bool CDlgVantorMultPlot::StampingOn() const {
+  return m_plotSettings.m_stamp.nBarcodeOn == 1;
+}
+
+std::string CDlgVantorMultPlot::StampFrame(cad::Document& document, ui::GridRow* row,
+                                           const CPlotNode& node, const cad::Point3d& lowerLeft,
+                                           const cad::Point3d& upperRight) {
+  ui::GridRow* drawing = row->parent() ? row->parent() : row;
+  const ui::GridItem* fileId = drawing->item(m_nColFileId);
+  const long number = fileId ? std::strtol(fileId->text().c_str(), nullptr, 10) : 0;
+  document.lock_for_write();
+  m_plotSettings.strFrameCode = node.m_strDrawCode;
+  m_plotSettings.strFrameName = node.m_strDrawName;
+  std::string code = m_stamper.CreateFrameStamp(m_plotSettings, m_module.host, lowerLeft,
+                                                upperRight, number, Settings().Bar2dContent);
+  document.unlock();
+  return code;
 }
 
 bool CDlgVantorMultPlot::NeedsOutput(const CPlotNode& node) const {
@@ -212,6 +232,7 @@ void CDlgVantorMultPlot::OnPlot() {
   m_arrPdfWaitNodes.clear();
   m_arrPdfWaitFiles.clear();
   m_bBusy = 1;
+  m_stamper.BeginRun();
   bool produced = false;
   std::string currentPath;
   RunFrames(plotList, &currentPath, &produced);
@@ -242,6 +263,8 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
     cad::Point3d lowerLeft, upperRight;
     if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
       continue;
+    if (StampingOn() && node.m_strBarcode.empty())
+      node.m_strBarcode = StampFrame(*document, row, node, lowerLeft, upperRight);
     if (s.ShowBarcode == "1")
       SetStampLayers(*document, false);
     bool paperTaken = false;
@@ -350,6 +373,7 @@ void CDlgVantorMultPlot::OnPreview() {
   (void)EnsureDocument(host);
   if (!ValidateForRun(rows))
     return;
+  m_stamper.BeginRun();
   show(false);
   cad::Document* document = nullptr;
   ui::GridRow* currentDrawing = nullptr;
@@ -377,6 +401,8 @@ void CDlgVantorMultPlot::OnPreview() {
     if (IsOutputOn(OutputKind::kPlt) && !node.m_strPlotSet1.empty()) {
       if (!ask("PLT", false))
         break;
+      if (StampingOn())
+        (void)StampFrame(*document, row, node, lowerLeft, upperRight);
       PreviewWith(PltPlotJob(host, ""), node.m_pPlotSet1.get(), lowerLeft, upperRight);
     }
     if (s.ShowBarcode == "1")

@@ -26,7 +26,8 @@ ui::DialogTemplate DwgDirCrTemplate() {
   dialog.rect = ui::DluRect{0, 0, 531, 296};
   dialog.controls = {
       {"Static", "选择分册名称：", -1, win::WS_CHILD | win::WS_VISIBLE, ui::DluRect{7, 9, 60, 10}},
-      {"ComboBox", "", IDC_DWG_DIR_CR_BOOK, child, ui::DluRect{70, 7, 150, 100}},
+      {"ComboBox", "", IDC_DWG_DIR_CR_BOOK, child | ui::CBS_DROPDOWNLIST,
+       ui::DluRect{70, 7, 150, 100}},
       {"Static", "", IDC_DWG_DIR_CR_PLACEHOLDER, win::WS_CHILD, ui::DluRect{7, 25, 517, 240}},
       {"Button", "删除选中项", IDC_DWG_DIR_CR_DELETE, child, ui::DluRect{7, 274, 60, 14}},
       {"Button", "保存并关闭", ui::IDOK, child | ui::BS_DEFPUSHBUTTON,

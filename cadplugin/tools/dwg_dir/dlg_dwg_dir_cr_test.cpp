@@ -1,11 +1,14 @@
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir_cr.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/test_desktop.h"
 
 namespace {
@@ -57,6 +60,10 @@ TEST_F(DlgDwgDirCrTest, TheRemainingRowsAndTheFirstBookAreGivenBack) {
                      0};
   int result = Run(lists, [](CDlgDwgDirCr& d) {
     ASSERT_EQ(d.grid().row_count(), 3);
+    // ATELION_UI_PNG_DIR keeps the picture for a person to look at.
+    if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      EXPECT_TRUE(
+          ui::save_window_png(d.hwnd(), std::filesystem::path(keep) / "dialog_29273.png").ok());
     d.grid().select(d.grid().row(1), 0);
     ui::click_item(d.hwnd(), IDC_DWG_DIR_CR_DELETE);
     ASSERT_EQ(d.grid().row_count(), 2);
