@@ -3,8 +3,9 @@
 // refused), the three hand-off files byte for byte and as configparser reads them, the
 // query and the check record; the program of the last drawing asked for; a copy in use
 // or with changes not synchronised; the mark-up PDF fetched, opened in the reader with
-// the user as author and monitored, its first mark-up's remote path, a modified copy
-// opened as it stands, no reader, and names that are none.
+// the user as author and monitored, its first mark-up's remote path, where the annotated
+// copy then goes through the pending upload run; a modified copy opened as it stands, no
+// reader, and names that are none.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "client/docservices/handoff_ini.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
+#include "client/files/drawing_exchange.h"
+#include "client/files/testing/sync_closer.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file.h"
 #include "platform/profile/profile.h"
@@ -345,6 +348,33 @@ TEST_F(FileMarkupTest, ThePdfIsFetchedOpenedInTheReaderAndMonitoredWithItsRemote
   EXPECT_EQ(std::string(author.value().data.begin(), author.value().data.end()),
             "\xD5\xC5\xC8\xFD");
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(FileMarkupTest, TheMarkedUpCopyGoesBackToItsFirstMarkupPathAndIsRegistered) {
+  EXPECT_TRUE(Call("DwgMarkup", MarkupArguments(DwgInfo("/store/markup/x.pdf", 1))));
+  // The user annotates; the watch flags the entry.
+  nsFTP::testing::WriteFileBytes(LocalPdf(), "annotated pdf");
+  {
+    std::lock_guard lock(TheApp().m_MonitorLock);
+    TheApp().FindMonitoredRecordLocked(PdfKey())->m_bModified = 1;
+  }
+  ASSERT_TRUE(TheApp().GetModifiedFileCount());
+  files::testing::CSyncDialogCloser closer(
+      m_user, [&](int) { return m_store.RemoteExists("store/markup/7/x.pdf"); });
+  EXPECT_TRUE(RunPendingSync());
+  EXPECT_EQ(m_store.Remote("store/markup/7/x.pdf"), "annotated pdf");
+  EXPECT_EQ(m_store.Remote("store/markup/x.pdf"), "server pdf");
+  std::vector<std::string> bodies;
+  const auto requests = m_platform->requests().value();
+  for (const auto& request : requests)
+    if (request.path == std::string(testing::kEngine) + "/SaveMarkupFile")
+      bodies.push_back(request.body);
+  ASSERT_EQ(bodies.size(), 1u);
+  Json::Value body;
+  ASSERT_TRUE(ParseJsonText(bodies[0], body));
+  EXPECT_EQ(body["FTPPath"].asString(), "/store/markup/7/x.pdf");
+  EXPECT_EQ(body["DwgId"].asInt(), 21);
+  EXPECT_EQ(body["InsId"].asInt(), 7);
 }
 
 TEST_F(FileMarkupTest, AModifiedCopyIsOpenedAsItStandsAndKeepsItsEntry) {
