@@ -123,6 +123,9 @@ void CDlgRefLayer::on_timer(ui::Uint id) {
 }
 
 void CDlgRefLayer::FillGrid() {
+  if (grid_filled_)
+    return;
+  grid_filled_ = true;
   set_item_text(IDC_REF_LABEL,
                 "参照名称：" + std::filesystem::path(m_strRefPath).filename().string());
   if (m_strRefPath.empty())
@@ -170,6 +173,10 @@ bool CDlgRefLayer::on_command(int id, int notice) {
   if (id == IDC_REF_APPLY && notice == ui::BN_CLICKED) {
     if (!update_data(true))
       return true;
+    // Applied before the list came up (Enter at once): the layers are listed first, so
+    // that their prescribed states are not lost.
+    (void)win::kill_timer(hwnd(), kRefGridTimer);
+    FillGrid();
     m_mapChosen.clear();
     for (int r = 0; r < grid_.row_count(); ++r) {
       ui::GridRow* row = grid_.row(r);

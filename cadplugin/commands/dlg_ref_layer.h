@@ -61,4 +61,5 @@ class CDlgRefLayer : public platform::ui::Dialog {
   void EnablePointEdits();
   platform::cad::Host& host_;
   CDwgLayerGridCtrl grid_;
+  bool grid_filled_ = false;
 };

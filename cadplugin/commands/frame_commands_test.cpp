@@ -21,9 +21,11 @@
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
+#include "platform/win/windows.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
+namespace win = platform::win;
 
 namespace {
 
@@ -160,6 +162,8 @@ TEST_F(FrameCommandTest, TheLayerTemplateBringsItsLayers) {
   int answer = ui::IDCANCEL;
   user_.on_dialog(IDD_INIT_LAY, [&](const ui::DialogShown& shown) {
     listed = ui::Dialog::from_hwnd(shown.hwnd)->item_as<ui::ComboBox>(IDC_LAY_TEMPLATE)->count();
+    if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      (void)ui::render_window(shown.hwnd).save_png(std::filesystem::path(keep) / "init_lay.png");
     ui::click_item(shown.hwnd, answer);
   });
   InitLayers(*module_);
@@ -171,6 +175,23 @@ TEST_F(FrameCommandTest, TheLayerTemplateBringsItsLayers) {
   cad::Database& db = host_->documents().current()->database();
   EXPECT_NE(db.layer("STD-WALL"), nullptr);
   EXPECT_FALSE(db.block_table()->get_at("InitLayer").is_null());
+}
+
+// ATELION_UI_PNG_DIR=DIR keeps the about box's picture there.
+TEST_F(FrameCommandTest, TheAboutBoxNamesThePlugInAndItsVersion) {
+  std::vector<std::string> texts;
+  bool shown_once = false;
+  user_.on_dialog("关于插件", [&](const ui::DialogShown& shown) {
+    shown_once = true;
+    for (win::Hwnd child : win::enum_child_windows(shown.hwnd))
+      texts.push_back(win::get_window_text(child));
+    if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      (void)ui::render_window(shown.hwnd).save_png(std::filesystem::path(keep) / "about.png");
+    ui::click_item(shown.hwnd, ui::IDOK);
+  });
+  ShowAbout(*module_);
+  EXPECT_TRUE(shown_once);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Acorel", "版本 2013-x64", "确定"}));
 }
 
 TEST(TemplateFiles, DrawingsAndTemplatesButNoFoldersOrOtherFiles) {

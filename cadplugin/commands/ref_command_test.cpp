@@ -8,9 +8,11 @@
 
 #include "cadplugin/commands/dlg_ref_layer.h"
 #include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/client_notices.h"
 #include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/xref_info.h"
+#include "common/handoff/codes.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/test_support.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
 #include "platform/win/messages.h"
+#include "platform/win/windows.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
@@ -107,6 +110,57 @@ TEST_F(RefCommandTest, ConfiguredLayersStartAsTheyAreSetAndTheOthersHidden) {
   ASSERT_EQ(dialog.do_modal(), ui::IDOK);
   EXPECT_EQ(rows, (Rows{"x PLAN 7", "- HIDE 6"}));
   EXPECT_EQ(dialog.m_mapChosen, (std::map<std::string, std::string>{{"PLAN", "1"}, {"HIDE", "0"}}));
+}
+
+// The relation's colour reaches the reference's layer only as an index from 1 to 255; the
+// dialog applied at once (before its list came up) still lists and applies the relations.
+TEST_F(RefCommandTest, ARelationColoursTheLayerOnlyWithAnIndexFrom1To255) {
+  // The client: the drawing is one of specialty 3.
+  win::CreateParams params;
+  params.class_name = kClientMainFrameClass;
+  const win::Hwnd client =
+      win::create_window(
+          params,
+          [](win::Hwnd, win::Uint message, win::WParam wparam, win::LParam) -> win::LResult {
+            return message == WM_PLUGIN_NOTIFY && wparam == PLUGIN_NOTIFY_GET_SPECIALTY ? 3 : 0;
+          })
+          .value();
+  const std::filesystem::path file = GetAppDataFolder() / "TmpRefRelation.ini";
+  std::filesystem::create_directories(file.parent_path());
+  user_.on_dialog(IDD_REF_LAYER, [&](const ui::DialogShown& shown) {
+    ui::click_item(shown.hwnd, IDC_REF_ON_SCREEN);
+    ui::click_item(shown.hwnd, IDC_REF_APPLY);
+  });
+  struct Case {
+    const char* colour;
+    int expected;  // HIDE is colour 6 in the reference
+  } cases[] = {{"7", 7}, {"1", 1}, {"255", 255}, {"0", 6}, {"256", 6}, {"-3", 6}, {"", 6}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("LYCR ") + c.colour);
+    for (const auto& [key, value] : std::map<std::string, std::string>{{"SpealId", "3"},
+                                                                       {"Count", "1"},
+                                                                       {"SPID0", "3"},
+                                                                       {"LYNM0", "HIDE"},
+                                                                       {"LYCR0", c.colour},
+                                                                       {"LYSS0", "1"}}) {
+      ASSERT_TRUE(platform::profile::write_string(file, "Layers", key, value).ok());
+    }
+    const std::filesystem::path drawing = work_ / ("colour" + std::to_string(n++) + ".dxf");
+    cad::testing::make_drawing(drawing);
+    ASSERT_EQ(OpenOrActivateDwgFile(*module_, drawing.string(), 1), 1);
+    module_->lastCommand.path = reference_.string();
+    AttachReferenceDrawing(*module_);
+    cad::Database& db = host_->documents().current()->database();
+    auto* hide = db.object_as<cad::LayerTableRecord>(db.layer_table()->get_at("plan|HIDE"));
+    auto* plan = db.object_as<cad::LayerTableRecord>(db.layer_table()->get_at("plan|PLAN"));
+    ASSERT_NE(hide, nullptr);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(hide->color().color_index(), c.expected);
+    EXPECT_FALSE(hide->is_off());
+    EXPECT_TRUE(plan->is_off()) << "a layer no relation names starts hidden";
+  }
+  (void)win::destroy_window(client);
 }
 
 TEST_F(RefCommandTest, RelationsOfTheDrawingsSpecialtyAndTheStartingType) {

@@ -16,7 +16,6 @@ constexpr int kConvertYes = 1;
 constexpr int kConvertNo = -1;
 constexpr int kConvertAllYes = 2;
 constexpr int kConvertAllNo = -2;
-constexpr ui::Uint kEtchedHorizontal = 0x10;  // SS_ETCHEDHORZ
 
 // The last answer, while the plug-in is loaded.
 int g_conversionAnswer = kConvertYes;
@@ -32,7 +31,7 @@ ui::DialogTemplate FileConvTemplate() {
        "当前文件为高版本AutoCAD生成的DWG文件，打开之前需要进行版本转换，是否马上进行转换？\n\n"
        "提醒：执行版本转换可能导致某些专业软件自定义实体显示不正常。",
        0, child, ui::DluRect{10, 10, 280, 44}},
-      {"Static", "", 0, child | kEtchedHorizontal, ui::DluRect{10, 60, 280, 1}},
+      {"Static", "", 0, child | ui::SS_ETCHEDHORZ, ui::DluRect{10, 60, 280, 1}},
       {"Button", "是(&Y)", ui::IDOK, child | ui::WS_TABSTOP | ui::BS_DEFPUSHBUTTON,
        ui::DluRect{10, 70, 64, 14}},
       {"Button", "否(&N)", ui::IDCANCEL, child | ui::WS_TABSTOP, ui::DluRect{80, 70, 64, 14}},

@@ -130,12 +130,33 @@ int WriteXrefInfo(cad::Database& db, const CXrefInfo& info) {
   return 1;
 }
 
+namespace {
+
+// The reference block of that name, or one of that name nested in another reference (whose
+// blocks come as the outer reference's dependents, "A|B").
+bool HasReferenceBlock(const cad::Database& db, const std::string& name) {
+  const cad::SymbolTable* blocks = db.block_table();
+  if (blocks == nullptr)
+    return false;
+  if (blocks->has(name))
+    return true;
+  const std::string nested = "|" + name;
+  for (cad::ObjectId id : blocks->records()) {
+    const auto* block = db.object_as<cad::BlockTableRecord>(id);
+    if (block != nullptr && !block->is_erased() && block->name().size() > nested.size() &&
+        block->name().ends_with(nested))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int SyncXrefInfo(cad::Database& db, CXrefInfo& out) {
   CXrefInfo stored;
   ReadXrefInfo(db, stored);
-  cad::SymbolTable* blocks = db.block_table();
   for (size_t i = 0; i < stored.size(); ++i) {
-    if (blocks != nullptr && blocks->has(stored.names[i]))
+    if (HasReferenceBlock(db, stored.names[i]))
       out.Append(stored.ids[i], stored.versions[i], stored.flags[i], stored.names[i]);
   }
   return WriteXrefInfo(db, out);

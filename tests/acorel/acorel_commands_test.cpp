@@ -3,12 +3,28 @@
 // the drawings checked with ezdxf.
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
 
+#include "cadplugin/core/xref_info.h"
 #include "client/docservices/cad_windows.h"
+#include "client/docservices/handoff_ini.h"
+#include "client/docservices/plugin_notice_files.h"
 #include "client/docservices/work_operate.h"
+#include "client/transfer/oss_file_info.h"
+#include "common/handoff/codes.h"
+#include "control/work_operate.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/refs/xrefs.h"
@@ -25,6 +41,8 @@ namespace {
 
 constexpr int kHostStartTimeoutMs = 30000;
 constexpr int kHostExitTimeoutMs = 30000;
+constexpr int kNoticeTimeoutMs = 30000;
+constexpr const char* kAskInsertionPoint = "1、请指定插入点，按ESC键取消退出:";
 
 class AcorelCommandsTest : public cad::testing::HostFixture {
  protected:
@@ -38,9 +56,19 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
     win::CreateParams params;
     params.class_name = "AtelionMainFrame";
     params.title = "Nimbrel";
-    frame_ = win::create_window(
-                 params,
-                 [](win::Hwnd, win::Uint, win::WParam, win::LParam) -> win::LResult { return 0; })
+    frame_ = win::create_window(params,
+                                [this](win::Hwnd, win::Uint message, win::WParam wparam,
+                                       win::LParam) -> win::LResult {
+                                  if (message != WM_PLUGIN_NOTIFY)
+                                    return 0;
+                                  if (wparam != PLUGIN_NOTIFY_GET_SPECIALTY) {
+                                    notices_.push_back(static_cast<int>(wparam));
+                                    return 0;
+                                  }
+                                  // The client's answer: the drawing is one of specialty 3.
+                                  WriteCurrSpecialtyName("建筑");
+                                  return kDrawingSpecialty;
+                                })
                  .value();
   }
   void TearDown() override {
@@ -53,8 +81,91 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
                                         file.string() + "'");
   }
 
+  // Starts the plug-in's host on `drawing` with the person of `rules`, its output on a pipe;
+  // the palette's window once it is up.
+  win::Hwnd StartHost(const std::string& rules, const std::filesystem::path& drawing) {
+    rules_ = work_ / "user.rules";
+    std::ofstream(rules_) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n" << rules;
+    socket_ = work_ / "cadhost.sock";
+    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+    testkit::ChildOptions options;
+    options.pipe_output = true;
+    auto started = testkit::ChildProcess::Start(
+        (install_ / "acad.exe").string(), {"--user", rules_.string(), drawing.string()}, options);
+    ::unsetenv("CADHOST_CONTROL");
+    if (!started.ok())
+      return win::kNoWindow;
+    host_.emplace(std::move(started).value());
+    win::Hwnd palette = win::kNoWindow;
+    const bool up = PumpUntil(
+        [&] {
+          Drain();
+          palette = GetCadCommandWindow();
+          return palette != win::kNoWindow && std::filesystem::exists(socket_);
+        },
+        kHostStartTimeoutMs);
+    return up ? palette : win::kNoWindow;
+  }
+  void StopHost() {
+    Type("QUIT\n");
+    EXPECT_EQ(host_->Wait(kHostExitTimeoutMs), 0);
+    EXPECT_EQ(Transcript().find("unexpected"), std::string::npos) << Transcript();
+  }
+  std::string Transcript() const {
+    return cad::testing::read_text(rules_.string() + ".transcript");
+  }
+  // Takes what the host printed so far.
+  void Drain() {
+    for (;;) {
+      platform::Result<std::string> line = host_->ReadLine(std::chrono::milliseconds(0));
+      if (!line.ok())
+        return;
+      output_ += line.value() + "\n";
+    }
+  }
+  // Waits until the host prints `text` after what was waited for before.
+  bool WaitForOutput(const std::string& text) {
+    const bool found = PumpUntil(
+        [&] {
+          Drain();
+          return output_.find(text, seen_) != std::string::npos;
+        },
+        kNoticeTimeoutMs);
+    if (found)
+      seen_ = output_.find(text, seen_) + text.size();
+    else
+      ADD_FAILURE() << "no " << text << " in:\n" << output_.substr(seen_);
+    return found;
+  }
+  // A record sent from a thread of its own: its receiver runs the command that waits for
+  // the control socket's lines, as a person types them while the client waits.
+  void SendRecordAndType(const std::function<void()>& send, const std::string& prompt,
+                         const std::string& answers) {
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+      send();
+      sent = true;
+    });
+    if (WaitForOutput(prompt))
+      Type(answers);
+    EXPECT_TRUE(PumpUntil([&] { return sent.load(); }, kNoticeTimeoutMs));
+    sender.join();
+  }
+  std::string Facts(const std::filesystem::path& drawing) {
+    const cad::testing::ScriptRun run = cad::testing::run_python_script(
+        ATELION_SOURCE_DIR "/tests/acorel/testdata/drawing_facts.py", {drawing.string()});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    return run.output;
+  }
+
+  static constexpr win::LResult kDrawingSpecialty = 3;
   std::filesystem::path socket_;
+  std::filesystem::path rules_;
   win::Hwnd frame_ = win::kNoWindow;
+  std::vector<int> notices_;
+  std::optional<testkit::ChildProcess> host_;
+  std::string output_;
+  size_t seen_ = 0;
 };
 
 TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
@@ -104,6 +215,183 @@ TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(cad::testing::read_text(rules.string() + ".transcript").find("unexpected"),
             std::string::npos);
+}
+
+// Record 45 over a drawing and a read-only one, then records 6 and 46 with their prompts
+// answered through the control socket, in one host.
+TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
+  const auto first = work_ / "first.dwg";
+  cad::testing::make_drawing(first);
+  const auto a = work_ / "a.dwg";
+  const auto b = work_ / "b.dwg";
+  const auto library = work_ / "lib.dxf";
+  for (const auto& [script, outputs] :
+       std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"make_title_drawings.py", {a.string(), b.string()}},
+           {"make_library_drawing.py", {library.string()}}}) {
+    const cad::testing::ScriptRun made = cad::testing::run_python_script(
+        ATELION_SOURCE_DIR "/cadplugin/commands/testdata/" + script, outputs);
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+  }
+  std::filesystem::permissions(b, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  // Written as the client writes them.
+  Json::Value project;
+  for (const auto& [key, value] :
+       std::vector<std::pair<const char*, const char*>>{{"PMName", "滨江新区"},
+                                                        {"PMCode", "P-12"},
+                                                        {"ConstructionUnit", "建设方"},
+                                                        {"T0_BlockName", "TK"},
+                                                        {"LBPMName", "XMMC1"},
+                                                        {"LBPMName2", "XMMC2"},
+                                                        {"LBPMCode", "XMCODE"},
+                                                        {"LBConstructionUnit", "JSDW1"},
+                                                        {"LBConstructionUnit2", "JSDW2"}}) {
+    project[key] = value;
+  }
+  ASSERT_TRUE(WriteCurPrjInfoIni(project).ok());
+  std::vector<OSSFileInfo> listed(2);
+  listed[0].m_strLocalPath = a.string();
+  listed[1].m_strLocalPath = b.string();
+  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_EDIT_TQ, listed).ok());
+
+  const win::Hwnd palette = StartHost(
+      "dialog #39413 => click IDOK\n"
+      "box 更新图签完成！ => IDOK\n",
+      first);
+  ASSERT_NE(palette, win::kNoWindow);
+  docservices::CWorkOperate operate(palette, frame_);
+
+  // Code 45: the first drawing rewritten by the rules, the read-only one told not saved.
+  ASSERT_TRUE(operate.EditTitleBlocks());
+  ASSERT_TRUE(PumpUntil(
+      [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_TQ_UPDATED) > 0; },
+      kNoticeTimeoutMs));
+  EXPECT_TRUE(WaitForOutput("==错误：保存[" + b.string() + "]失败"));
+  EXPECT_EQ(Facts(a),
+            "attribs TK_A3 XMMC1=滨江新区 XMMC2= CODE=P-12 JSDW1=建设方 JSDW2= NOTE=old\n");
+  EXPECT_EQ(Facts(b), "attribs TK_A3 XMMC1=old XMMC2=old CODE=old JSDW1=old JSDW2=old NOTE=old\n");
+
+  // Code 6: point, 90 and 2.0, then N leave one reference; Enter explodes the next, turned
+  // 90 degrees, with its layers and the dimension's picture where it now stands.
+  SendRecordAndType([&] { (void)operate.InsertBlock(library.string()); }, kAskInsertionPoint,
+                    "100,50\n90\n2.0\nN\n");
+  SendRecordAndType([&] { (void)operate.InsertBlock(library.string()); }, kAskInsertionPoint,
+                    "200,0\n90\n\n\n");
+  // Code 46: a downloaded copy goes also after a cancel; a drawing elsewhere stays.
+  control::CWorkOperate page(palette, frame_);
+  const auto downloaded = platform::fs::temp_folder() / "lib46.dxf";
+  std::filesystem::create_directories(downloaded.parent_path());
+  std::filesystem::copy_file(library, downloaded,
+                             std::filesystem::copy_options::overwrite_existing);
+  SendRecordAndType([&] { (void)page.InsertLibBlock(downloaded.string()); }, kAskInsertionPoint,
+                    "\x03");
+  EXPECT_FALSE(std::filesystem::exists(downloaded));
+  SendRecordAndType([&] { (void)page.InsertLibBlock(library.string()); }, kAskInsertionPoint,
+                    "300,0\n\n\n");
+  EXPECT_TRUE(std::filesystem::exists(library));
+
+  Type("QSAVE\n");
+  EXPECT_EQ(Facts(first),
+            "insert lib 100.00 50.00 90.00 2.00\n"
+            "layer WALL 3 0\n"
+            "layer EQUIP 4 0\n"
+            "layer DIM 1 0\n"
+            "line WALL 200.00 0.00 200.00 40.00\n"
+            "circle EQUIP 200.00 40.00 5.00\n"
+            "dimension DIM 189.33 0.00 200.00 40.00\n"
+            "line WALL 300.00 0.00 340.00 0.00\n"
+            "circle EQUIP 340.00 0.00 5.00\n"
+            "dimension DIM 300.00 0.00 340.00 10.67\n");
+
+  StopHost();
+  EXPECT_EQ(std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_TQ_UPDATED), 1);
+}
+
+// Record 5 against the client's layer relations, after a title-block update the person
+// cancels, in one host.
+TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpdate) {
+  const cad::testing::ScriptRun made = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const auto title = work_ / "a.dwg";
+  const cad::testing::ScriptRun titled = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/cadplugin/commands/testdata/make_title_drawings.py", {title.string()});
+  ASSERT_EQ(titled.exit_code, 0) << titled.output;
+  // walls.dxf came from the platform as file 21 and holds pipe.dxf, file 32 version 1.
+  const auto walls = work_ / "walls.dxf";
+  {
+    cad::Database db;
+    ASSERT_TRUE(db.read_dxf_file(walls).ok());
+    CXrefInfo table;
+    table.Append(32, 1, 0, "pipe");
+    ASSERT_EQ(WriteXrefInfo(db, table), 1);
+    ASSERT_TRUE(db.save_as(walls).ok());
+  }
+  const auto drawing = work_ / "host.dwg";
+  std::filesystem::copy_file(work_ / "host.dxf", drawing);
+  // The relations as the client writes them: drawings of specialty 3 see WALL hidden in
+  // colour 4; specialty 5's entry does not apply; the reference is of specialty 4.
+  Json::Value relations(Json::arrayValue);
+  for (const auto& [specialty, layer, colour, open] :
+       std::vector<std::tuple<int, const char*, const char*, const char*>>{
+           {3, "WALL", "4", "关闭"}, {5, "WALL", "2", "打开"}}) {
+    Json::Value entry;
+    entry["RefSpecialtyID"] = specialty;
+    entry["LayerName"] = layer;
+    entry["Color"] = colour;
+    entry["IsOpen"] = open;
+    relations.append(entry);
+  }
+  ASSERT_TRUE(WriteRefRelationIni(relations, 4).ok());
+  std::vector<OSSFileInfo> listed(1);
+  listed[0].m_strLocalPath = title.string();
+  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_EDIT_TQ, listed).ok());
+  Json::Value project;
+  project["PMName"] = "新名";
+  project["T0_BlockName"] = "TK";
+  project["LBPMName"] = "XMMC1";
+  ASSERT_TRUE(WriteCurPrjInfoIni(project).ok());
+
+  // The reference dialog: its point from the edits (0,0,0), then applied as it starts.
+  const win::Hwnd palette = StartHost(
+      "dialog #39413 => click IDCANCEL\n"
+      "dialog #29281 => click 41058 | click 40047\n",
+      drawing);
+  ASSERT_NE(palette, win::kNoWindow);
+  docservices::CWorkOperate operate(palette, frame_);
+
+  // Code 45 cancelled: nothing changes and no notice comes.
+  ASSERT_TRUE(operate.EditTitleBlocks());
+  ASSERT_TRUE(PumpUntil([&] { return Transcript().find("图签统一更新") != std::string::npos; },
+                        kNoticeTimeoutMs))
+      << Transcript();
+  EXPECT_EQ(Facts(title),
+            "attribs TK_A3 XMMC1=old XMMC2=old CODE=old JSDW1=old JSDW2=old NOTE=old\n");
+
+  // Code 5: an overlay (specialty 3 references one of 4), its WALL layer hidden in colour 4.
+  std::atomic<bool> sent{false};
+  std::thread sender([&] {
+    (void)operate.RefDwg(walls.string(), 6, 7, 21, 4, 1);
+    sent = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return sent.load(); }, kNoticeTimeoutMs));
+  sender.join();
+  // The next save reports the reference with the one it holds.
+  EXPECT_TRUE(notices_.empty()) << "no update was reported";
+  notices_.clear();
+  Type("QSAVE\n");
+  ASSERT_TRUE(PumpUntil([&] { return !notices_.empty(); }, kNoticeTimeoutMs));
+  EXPECT_EQ(notices_, std::vector<int>{PLUGIN_NOTIFY_XREF_SAVED});
+  const XrefSavedData saved = ReadXrefSavedData();
+  EXPECT_EQ(saved.strDwgFile, drawing.string());
+  EXPECT_EQ(saved.strXrefText,
+            "[{\"FileId\":\"21\",\"FileVer\":\"4\"},{\"FileId\":\"32\",\"FileVer\":\"1\"}]\n");
+  const std::string facts = Facts(drawing);
+  EXPECT_NE(facts.find("layer walls|WALL 4 1\n"), std::string::npos) << facts;
+  EXPECT_NE(facts.find("xref walls 1\n"), std::string::npos) << facts;
+
+  StopHost();
 }
 
 }  // namespace

@@ -90,8 +90,15 @@ TEST_F(AcorelPalettePageTest, TheLibraryPageInThePalettesControlHandsTheHostItsD
     return line.ok();
   };
   const auto deadline = std::chrono::steady_clock::now() + kPageTimeout;
-  while (!server_->saw_request("/__done") && std::chrono::steady_clock::now() < deadline)
+  bool insert_escaped = false;
+  while (!server_->saw_request("/__done") && std::chrono::steady_clock::now() < deadline) {
     take_output(std::chrono::milliseconds(500));
+    // The page's library insert waits at its first prompt for the person, who presses Esc.
+    if (!insert_escaped && output.find("1、请指定插入点") != std::string::npos) {
+      cad::testing::send_control(socket, "\x03");
+      insert_escaped = true;
+    }
+  }
   ASSERT_TRUE(server_->saw_request("/__done")) << output;
 
   // The page's last opening runs 500 ms after its record: wait for the drawing by asking

@@ -1,7 +1,9 @@
 // The cadhost program driven from outside: a script that opens and saves a drawing, and
 // a second process that finds the plug-in's palette and sends it a record.
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +85,12 @@ TEST_F(CadHostProgramTest, AnotherProcessFindsThePaletteAndGetsItsAnswer) {
   const auto log = work_ / "plugin.log";
   ::setenv("TEST_PLUGIN_LOG", log.c_str(), 1);
   const auto socket_path = work_ / "cadhost.sock";
-  auto started = testkit::ChildProcess::Start(CADHOST, {"--control", socket_path.string()});
+  testkit::ChildOptions output;
+  output.pipe_output = true;
+  const auto drawing = work_ / "a.dxf";
+  cad::testing::make_drawing(drawing);
+  auto started = testkit::ChildProcess::Start(
+      CADHOST, {"--control", socket_path.string(), drawing.string()}, output);
   ::unsetenv("TEST_PLUGIN_LOG");
   ASSERT_TRUE(started.ok());
   testkit::ChildProcess host = std::move(started).value();
@@ -110,6 +117,39 @@ TEST_F(CadHostProgramTest, AnotherProcessFindsThePaletteAndGetsItsAnswer) {
 
   const std::string reply = cad::testing::send_control(socket_path, "TESTHELLO\n");
   EXPECT_NE(reply.find("hello from the plug-in"), std::string::npos) << reply;
+
+  // A command the palette starts takes its prompt's answer from the control socket, and the
+  // request is answered with what its lines printed; the record's sender waits meanwhile.
+  win::LResult run_answer = 0;
+  std::thread sender([&] {
+    const std::string line = "TESTPOINT\n";
+    win::CopyDataStruct run{77, static_cast<std::uint32_t>(line.size()), line.data()};
+    run_answer =
+        win::send_message(palette, win::WM_COPYDATA, 0, reinterpret_cast<win::LParam>(&run));
+  });
+  bool started_command = false;
+  for (int i = 0; i < 200 && !started_command; ++i) {
+    platform::Result<std::string> line =
+        host.ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs));
+    if (!line.ok())
+      break;
+    started_command = line.value().find("Command: TESTPOINT") != std::string::npos;
+  }
+  if (!started_command) {
+    ADD_FAILURE() << "the record's command did not start";
+    sender.detach();
+    return;
+  }
+  EXPECT_TRUE(cad::testing::in_order(
+      cad::testing::send_control(socket_path, "3,4\n"),
+      {"3,4\n", "[point] status 5100", "[point] 3.000000,4.000000", "[reactor] ended TESTPOINT"}));
+  sender.join();
+  EXPECT_EQ(run_answer, 1);
+  // One that a request started has the request's lines only: the prompt is cancelled.
+  EXPECT_TRUE(cad::testing::in_order(
+      cad::testing::send_control(socket_path, "TESTPOINT\n"),
+      {"Pick a point: *Cancel*", "[point] status -5002", "[reactor] cancelled TESTPOINT"}));
+
   cad::testing::send_control(socket_path, "QUIT\n");
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(read_file(log), "init\nunload\n");

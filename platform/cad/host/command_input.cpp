@@ -97,6 +97,13 @@ std::vector<ControlRequest> ControlSocket::poll() {
   return requests;
 }
 
+bool ControlSocket::wait(int timeout_ms) const {
+  if (listener_.get() < 0)
+    return false;
+  pollfd ready{listener_.get(), POLLIN, 0};
+  return ::poll(&ready, 1, timeout_ms) > 0;
+}
+
 void ControlSocket::reply(ControlRequest& request, const std::string& text) {
   size_t sent = 0;
   while (sent < text.size()) {

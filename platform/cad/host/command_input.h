@@ -44,6 +44,8 @@ class ControlSocket {
   // Takes the requests that are complete now (never waits for a slow client longer than
   // kControlReadTimeoutMs in total).
   std::vector<ControlRequest> poll();
+  // Waits up to `timeout_ms` for a client to connect; true when one is there to be taken.
+  bool wait(int timeout_ms) const;
   // Sends the reply and closes the connection.
   static void reply(ControlRequest& request, const std::string& text);
   ~ControlSocket();

@@ -15,14 +15,22 @@
 //
 //   The control socket is --control SOCKET, else the one the environment's CADHOST_CONTROL
 //   names, so a host that the shell started (without a terminal) can be typed into as well.
+//   A request that comes between commands is typed at the command prompt and answered with
+//   what its lines printed; a command it starts gets only its lines. A command started
+//   otherwise (by a plug-in's window, as a record or the palette does) waits at its prompts
+//   for the next requests, as it would for typed input; each such request is answered once
+//   its lines are used up: at the next prompt that finds no input, or when the command ends.
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,10 +127,81 @@ void pump_messages(cad::CadHost& host) {
   }
 }
 
+// The control socket as the person at the keyboard (see the top of this file).
+class ControlTypist {
+ public:
+  ControlTypist(cad::CadHost& host, cad::ControlSocket& socket) : host_(host), socket_(socket) {}
+
+  // Between commands: answers the request a finished command took its last answers from,
+  // then types the requests that came.
+  void serve_idle() {
+    finish_feeding();
+    take_new();
+    while (!waiting_.empty()) {
+      cad::ControlRequest request = std::move(waiting_.front());
+      waiting_.pop_front();
+      const size_t before = host_.transcript().size();
+      typing_ = true;
+      host_.type(request.text);
+      typing_ = false;
+      cad::ControlSocket::reply(request, printed_since(before));
+    }
+  }
+
+  // A prompt found no input. A command that a request started has had all its lines (false:
+  // the prompt is cancelled); any other waits for the next request's lines.
+  bool answer_prompt(std::string& buffer) {
+    if (typing_)
+      return false;
+    finish_feeding();
+    for (;;) {
+      take_new();
+      if (!waiting_.empty()) {
+        feeding_ = std::move(waiting_.front());
+        waiting_.pop_front();
+        feeding_from_ = host_.transcript().size();
+        if (feeding_->text.empty()) {
+          finish_feeding();
+          continue;
+        }
+        buffer.append(feeding_->text);
+        return true;
+      }
+      if (g_terminate_requested != 0 || host_.quit_requested())
+        return false;
+      (void)socket_.wait(static_cast<int>(kInputPollMs));
+    }
+  }
+
+ private:
+  void take_new() {
+    for (cad::ControlRequest& request : socket_.poll())
+      waiting_.push_back(std::move(request));
+  }
+  std::string printed_since(size_t from) const {
+    const std::string& transcript = host_.transcript();
+    return transcript.substr(std::min(from, transcript.size()));
+  }
+  void finish_feeding() {
+    if (!feeding_)
+      return;
+    cad::ControlSocket::reply(*feeding_, printed_since(feeding_from_));
+    feeding_.reset();
+  }
+
+  cad::CadHost& host_;
+  cad::ControlSocket& socket_;
+  std::deque<cad::ControlRequest> waiting_;
+  // The request whose lines a command's prompts are taking, and where its reply starts.
+  std::optional<cad::ControlRequest> feeding_;
+  size_t feeding_from_ = 0;
+  bool typing_ = false;
+};
+
 // Serves the control socket, or else the standard input, until the host quits. The end of
 // the input ends the host only at a terminal (Ctrl+D); input from a pipe or /dev/null that
 // ends leaves it running, as a program the shell started.
-int serve(cad::CadHost& host, cad::ControlSocket* control) {
+int serve(cad::CadHost& host, ControlTypist* control) {
   const win::Uint timer = win::set_timer(win::kNoWindow, 0, kInputPollMs);
   const bool end_with_terminal = control == nullptr && ::isatty(STDIN_FILENO) == 1;
   bool terminal_open = control == nullptr;
@@ -133,13 +212,8 @@ int serve(cad::CadHost& host, cad::ControlSocket* control) {
         host.request_quit();
         break;
       }
-      if (control != nullptr) {
-        for (cad::ControlRequest& request : control->poll()) {
-          const size_t before = host.transcript().size();
-          host.type(request.text);
-          cad::ControlSocket::reply(request, host.transcript().substr(before));
-        }
-      }
+      if (control != nullptr)
+        control->serve_idle();
       if (terminal_open) {
         std::string typed;
         terminal_open = cad::read_terminal_lines(typed);
@@ -214,6 +288,7 @@ int main(int argc, char** argv) {
   const bool interactive = args.script.empty() && args.control.empty();
   // The script runs once the drawings named beside it are open, in the last of them.
   bool drawings_opened = false;
+  ControlTypist* typist = nullptr;
   host.set_input_source([&](std::string& buffer) {
     if (!host.in_command())
       pump_messages(host);
@@ -225,6 +300,8 @@ int main(int argc, char** argv) {
       if (::poll(&wait, 1, -1) > 0)
         return cad::read_terminal_lines(buffer) && !buffer.empty();
     }
+    if (typist != nullptr && host.in_command())
+      return typist->answer_prompt(buffer);
     return false;
   });
 
@@ -245,7 +322,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cadhost: %s\n", listening.error().message.c_str());
       return 1;
     }
-    serve(host, &control);
+    ControlTypist typed_by_control(host, control);
+    typist = &typed_by_control;
+    serve(host, &typed_by_control);
+    typist = nullptr;
   } else if (interactive && !host.quit_requested()) {
     serve(host, nullptr);
   }

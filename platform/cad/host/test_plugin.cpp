@@ -1,5 +1,6 @@
 // A plug-in for the host's tests: a command group, a reactor that prints what it hears,
-// a run-time class and a palette that answers WM_COPYDATA. Built twice: as
+// a run-time class and a palette that answers WM_COPYDATA (record 77 starts the command line
+// it holds). Built twice: as
 // "TestPlugin.arx" and, with CLASH_PLUGIN, as "ClashPlugin.arx", which registers the
 // same class name under another parent. With ACOREL_STAND_IN (the client's tests build it
 // as "Acorel2013-x64.arx") the palette takes the client's command records instead: each
@@ -23,6 +24,9 @@ namespace win = platform::win;
 namespace {
 
 cad::Host* g_host = nullptr;
+
+// The palette's record that starts the command line it carries.
+[[maybe_unused]] constexpr std::uintptr_t kRunRecordCode = 77;
 
 void log_line(const std::string& line) {
   if (const char* path = std::getenv("TEST_PLUGIN_LOG"))
@@ -170,6 +174,13 @@ void init() {
 #ifdef ACOREL_STAND_IN
           return take_record(*data);
 #endif
+          if (data->dwData == kRunRecordCode) {
+            // The command line the record carries, started as a plug-in's window starts one.
+            g_host->send_string_to_execute(
+                nullptr, std::string(static_cast<const char*>(data->lpData), data->cbData), true,
+                false, true);
+            return 1;
+          }
           g_host->print("[palette] " +
                         std::string(static_cast<const char*>(data->lpData), data->cbData) + "\n");
           return static_cast<win::LResult>(data->dwData * 1000 + data->cbData);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/paint/system_colours.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/windows/mouse_capture.h"
 #include "platform/win/messages.h"
@@ -17,6 +18,12 @@ void Static::on_paint(Canvas& canvas) {
   Rect r = client_rect();
   if (!bitmap_.empty()) {
     canvas.draw_image(bitmap_, Rect{0, 0, bitmap_.width(), bitmap_.height()});
+    return;
+  }
+  if ((style() & SS_TYPEMASK) == SS_ETCHEDHORZ) {
+    // A shadow line over a highlight line along the control's top edge; no text.
+    canvas.fill_rect(Rect{0, 0, r.right, 1}, get_sys_color(COLOR_BTNSHADOW));
+    canvas.fill_rect(Rect{0, 1, r.right, 2}, get_sys_color(COLOR_BTNHIGHLIGHT));
     return;
   }
   canvas.select_font(font());

@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/input.h"
+#include "platform/ui/paint/system_colours.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
@@ -392,6 +393,26 @@ TEST_F(DialogTest, ASortedListBoxKeepsTextOrderAndEachEntryItsData) {
   EXPECT_EQ(sorted->delete_string(7), LB_ERR);
   EXPECT_EQ(sorted->insert_string(9, "x"), LB_ERR);
   EXPECT_FALSE(sorted->set_item_data(9, 1));
+}
+
+TEST_F(DialogTest, AnEtchedStaticIsAShadowLineOverALightOneWithoutItsText) {
+  DialogTemplate t;
+  t.caption = "横线";
+  t.rect = {0, 0, 120, 40};
+  t.controls = {{"Static", "不画", 1000, kChild | SS_ETCHEDHORZ, {7, 7, 100, 8}}};
+  Dialog dialog(t);
+  ASSERT_TRUE(dialog.create_modeless().ok());
+  const Image line = render_window(dialog.item(1000)->hwnd());
+  ASSERT_GE(line.height(), 3);
+  int off_line = 0, below_not_plain = 0;
+  for (int x = 0; x < line.width(); ++x) {
+    off_line += line.pixel(x, 0) != get_sys_color(COLOR_BTNSHADOW);
+    off_line += line.pixel(x, 1) != get_sys_color(COLOR_BTNHIGHLIGHT);
+    for (int y = 2; y < line.height(); ++y)
+      below_not_plain += line.pixel(x, y) != line.pixel(0, line.height() - 1);
+  }
+  EXPECT_EQ(off_line, 0);
+  EXPECT_EQ(below_not_plain, 0) << "no text";
 }
 
 TEST_F(DialogTest, MissingTemplateFails) {
