@@ -505,6 +505,7 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
   const auto references = Requests(std::string(kEngine) + "/GetFileReference");
   ASSERT_FALSE(references.empty());
   EXPECT_EQ(QueryValue(references.front().query, "FileId"), "101") << references.front().query;
+  EXPECT_EQ(QueryValue(references.front().query, "FuncType"), "2") << "the owner's writable copy";
 
   // 4. cadhost with the plug-in takes over the hand-off file and shows its palette.
   ASSERT_TRUE(Step(
@@ -599,7 +600,11 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
       "7 dialogs closed",
       [&] { return fs::exists(keep_ / "sync-2.png") && Callbacks() > callbacks_before; },
       "both sync dialogs closed, ClientUI_ImportFile_Callback ran"));
-  EXPECT_EQ(Requests(std::string(kEngine) + "/GetFileStatus").size(), 2u);
+  std::vector<std::string> asked;
+  for (const RecordedRequest& status : Requests(std::string(kEngine) + "/GetFileStatus"))
+    asked.push_back(QueryValue(status.query, "DirId") + " " + QueryValue(status.query, "FileName"));
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"11 平面图.dwg", "12 剖面图.dwg"}));
   for (const RecordedRequest& registered : Requests(std::string(kEngine) + "/SynFileInfo")) {
     Json::Value body;
     std::string text = registered.body;

@@ -276,6 +276,7 @@ TEST_F(HostLayoutTest, LineDrawsIntoTheCurrentSpaceAndIsSaved) {
       "print(len(d.audit().errors))\n",
       {drawing.path.string()});
   EXPECT_EQ(seen.output,
+            "Model 0.0 0.0 100.0 50.0\n"  // the drawing's own
             "Model 10.0 20.0 300.0 200.0\nModel 300.0 200.0 300.0 0.0\n"
             "Layout1 1.0 1.0 2.0 2.0\n0\n")
       << seen.output << host.transcript();
