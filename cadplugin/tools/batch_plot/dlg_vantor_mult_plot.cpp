@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr ui::Colour kDrawingNameColour = ui::rgb(0, 0, 255);
-constexpr ui::Colour kWhite = ui::rgb(255, 255, 255);
 constexpr int kDrawingRowImage = 17;
 constexpr int kFrameRowImage = 20;
 constexpr const char* kDrawingRow = "0";
