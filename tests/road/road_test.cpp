@@ -201,13 +201,24 @@ class RoadTest : public cad::testing::HostFixture {
     if (server_) {
       auto requests = server_->requests();
       if (requests.ok()) {
-        const auto& all = requests.value();
-        for (size_t i = all.size() > 25 ? all.size() - 25 : 0; i < all.size(); ++i)
-          seen += "  " + all[i].method + " " + all[i].target + "\n";
+        // The page's polls for its next step say nothing.
+        std::vector<std::string> lines;
+        for (const RecordedRequest& request : requests.value())
+          if (request.path != "/__road/go")
+            lines.push_back("  " + request.method + " " + request.target + "\n");
+        for (size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+          seen += lines[i];
       }
     }
     seen += "the client's transcript:\n" + ReadBytes(rules_.string() + ".transcript");
     seen += "cadhost's command line:\n" + host_lines_;
+    std::error_code ec;
+    for (const fs::path& folder : {work_, platform::fs::atelion_folder()}) {
+      seen += "\n" + folder.string() + ":\n";
+      for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        seen += "  " + entry.path().string() + "\n";
+    }
+    seen += std::to_string(testkit::ProcessesNaming({"cadhost"}).size()) + " cadhost processes\n";
     return seen;
   }
 
@@ -501,7 +512,8 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
     EXPECT_NE(get_msg_read.find(id), std::string::npos) << id << " in\n" << get_msg_read;
   ASSERT_TRUE(Step(
       "3 answered", [&] { return Answer("openfile").has_value(); }, "FileClient.OpenFile"));
-  EXPECT_EQ(Answer("openfile").value_or(""), "true");
+  // The extension's functions give the page nothing back.
+  EXPECT_EQ(Answer("openfile").value_or(""), "undefined");
   const auto references = Requests(std::string(kEngine) + "/GetFileReference");
   ASSERT_FALSE(references.empty());
   EXPECT_EQ(QueryValue(references.front().query, "FileId"), "101") << references.front().query;
@@ -541,7 +553,7 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
   EXPECT_EQ(record, ExpectedOpenRecord(section_copy->string(), 102, 4, 12, "Layout1,0,0,420,297"));
   ASSERT_TRUE(Step(
       "5 answered", [&] { return Answer("opendwg").has_value(); }, "FileClient.OpenDWG"));
-  EXPECT_EQ(Answer("opendwg").value_or(""), "true");
+  EXPECT_EQ(Answer("opendwg").value_or(""), "undefined");
   // The palette opens the drawing on its timer, on its layout (paper space).
   ASSERT_TRUE(Step(
       "5 opened", [&] { return Type("TILEMODE\n\n").find("<0>") != std::string::npos; },
