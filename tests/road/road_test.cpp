@@ -51,6 +51,7 @@ using testpeers::test_platform::Reply;
 // a step that does not come fails here.
 constexpr int kStepTimeoutMs = 45000;
 constexpr int kEndTimeoutMs = 20000;
+constexpr int kReminderTimeoutMs = 8000;
 constexpr const char* kEngine = "/tlweb/api/DesignEngine";
 constexpr const char* kBucketName = "项目库";
 constexpr const char* kObjectBucket = "design-files";
@@ -507,8 +508,9 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
   EXPECT_NE(get_msg_read.find("CmdData|CurrDwgFile|" + plan_copy->string() + "\n"),
             std::string::npos)
       << get_msg_read;
+  // The directory field carries the specialty id (2), as the plug-in expects it.
   for (const char* id :
-       {"CmdData|CurrFileId|101\n", "CmdData|CurrPrjId|4\n", "CmdData|CurrDirId|11\n"})
+       {"CmdData|CurrFileId|101\n", "CmdData|CurrPrjId|4\n", "CmdData|CurrDirId|2\n"})
     EXPECT_NE(get_msg_read.find(id), std::string::npos) << id << " in\n" << get_msg_read;
   ASSERT_TRUE(Step(
       "3 answered", [&] { return Answer("openfile").has_value(); }, "FileClient.OpenFile"));
@@ -550,7 +552,7 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
         return !record.empty();
       },
       "command record 1"));
-  EXPECT_EQ(record, ExpectedOpenRecord(section_copy->string(), 102, 4, 12, "Layout1,0,0,420,297"));
+  EXPECT_EQ(record, ExpectedOpenRecord(section_copy->string(), 102, 4, 2, "Layout1,0,0,420,297"));
   ASSERT_TRUE(Step(
       "5 answered", [&] { return Answer("opendwg").has_value(); }, "FileClient.OpenDWG"));
   EXPECT_EQ(Answer("opendwg").value_or(""), "undefined");
@@ -585,15 +587,18 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
     EXPECT_NE(xref_read.find("CmdData|DwgFile|" + d.copy.string() + "\n"), std::string::npos)
         << xref_read;
     EXPECT_NE(xref_read.find("CmdData|XrefCount|0\n"), std::string::npos) << xref_read;
-    ASSERT_TRUE(Step(
-        "6 flagged " + name,
+    // The reminder of the change (2214) is looked for a while; the uploads below show
+    // whether the entry was flagged.
+    const bool reminded = PumpUntil(
         [&] {
           for (win::Hwnd alert : Alerts())
             if (std::find(alerts_before.begin(), alerts_before.end(), alert) == alerts_before.end())
               return true;
           return false;
         },
-        "the change reminder (2214)"));
+        kReminderTimeoutMs);
+    EXPECT_TRUE(reminded) << "no change reminder after saving " << name;
+    Say("6 " + std::string(reminded ? "reminded of " : "no reminder for ") + name);
     d.saved = ReadBytes(d.copy);
     std::ofstream(keep_ / ("saved-" + name), std::ios::binary) << d.saved;
     EXPECT_EQ(Checks("line " + Quote(d.copy) + " 10 20 300 200"), "found\naudit 0\n") << name;
