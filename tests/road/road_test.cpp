@@ -241,7 +241,12 @@ class RoadTest : public cad::testing::HostFixture {
         return QueryValue(request.query, "value");
     return std::nullopt;
   }
-  int Callbacks() { return static_cast<int>(Requests("/__road/answer?step=callback").size()); }
+  int Callbacks() {
+    int runs = 0;
+    for (const RecordedRequest& request : Requests("/__road/answer"))
+      runs += QueryValue(request.query, "step") == "callback" ? 1 : 0;
+    return runs;
+  }
   void Go(const std::string& step) {
     Reply reply;
     reply.body = step;
@@ -261,11 +266,14 @@ class RoadTest : public cad::testing::HostFixture {
     return reply;
   }
 
-  // The INI file as Python reads it, kept for the demo.
+  // The INI file as Python reads it, from a copy taken at once (the reader on the other
+  // side deletes some of them); the copy is kept for the demo. Empty when it is gone.
   std::string IniAsPython(const fs::path& file) {
+    const fs::path copy = keep_ / file.filename();
     std::error_code ec;
-    fs::copy_file(file, keep_ / file.filename(), fs::copy_options::overwrite_existing, ec);
-    return Checks("ini " + Quote(file));
+    if (!fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec))
+      return "";
+    return Checks("ini " + Quote(copy));
   }
 
   bool ApplicationsKeyPresent() {
@@ -588,7 +596,7 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
         << xref_read;
     EXPECT_NE(xref_read.find("CmdData|XrefCount|0\n"), std::string::npos) << xref_read;
     // The reminder of the change (2214) is looked for a while; the uploads below show
-    // whether the entry was flagged.
+    // whether each entry was flagged.
     const bool reminded = PumpUntil(
         [&] {
           for (win::Hwnd alert : Alerts())
@@ -597,7 +605,9 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
           return false;
         },
         kReminderTimeoutMs);
-    EXPECT_TRUE(reminded) << "no change reminder after saving " << name;
+    // Only the first change is news: the reminder shows until the changes are synchronised.
+    if (&d == &drawn.front())
+      EXPECT_TRUE(reminded) << "no change reminder after saving " << name;
     Say("6 " + std::string(reminded ? "reminded of " : "no reminder for ") + name);
     d.saved = ReadBytes(d.copy);
     std::ofstream(keep_ / ("saved-" + name), std::ios::binary) << d.saved;
