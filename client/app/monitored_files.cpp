@@ -168,6 +168,9 @@ void CAtelionApp::StartFolderWatch() {
     std::lock_guard lock(m_MonitorLock);
     m_strWatchedFolder = m_strWorkFolder;
   }
+  // A user's first login finds no folder of theirs yet: it is made, so that the copies
+  // downloaded into it later are watched too (a missing folder cannot be watched).
+  (void)platform::fs::ensure_folder(m_strWorkFolder);
   if (m_DirectoryWatcher.watch_folder(m_strWorkFolder, m_DirectoryChangeHandler) == 0)
     m_bWatchingWorkFolder = 1;
 }

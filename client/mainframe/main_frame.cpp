@@ -6,7 +6,6 @@
 
 #include "client/app/atelion_app.h"
 #include "client/docservices/cad_plugins.h"
-#include "client/fileext/document_request.h"
 #include "client/mainframe/about_dlg.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/file_frame.h"
@@ -233,9 +232,6 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
         OnCopyData(*reinterpret_cast<const win::CopyDataStruct*>(lparam));
       return 1;
     case WM_CLIENT_COMMAND:
-      // A page's open, insert or reference request carries the fields of its own call.
-      if (wparam >= CLCMD_OPEN_CURFILE && wparam <= CLCMD_REF_CURFILE)
-        (void)fileext::TakeDocumentRequest(m_app, lparam);
       return OnClientCommand(wparam, lparam);
     case WM_PLUGIN_NOTIFY:
       return OnPluginNotify(wparam);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/cad/db/object_factory.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/selection.h"
 #include "platform/text/case.h"
@@ -201,6 +202,34 @@ void register_builtin_commands(CadHost& host) {
         }
       },
       kCmdTransparent);
+  // Lines from point to point in the current space, until an empty answer.
+  add(host, "LINE", [&host] {
+    Document* document = host.documents().current();
+    if (document == nullptr)
+      return;
+    Point3d from;
+    if (host.editor().get_point(nullptr, "Specify first point: ", &from) != kRtNorm)
+      return;
+    Point3d to;
+    while (host.editor().get_point(&from, "Specify next point or [Undo]: ", &to) == kRtNorm) {
+      Database& db = document->database();
+      std::vector<dxf::Tag> tags = {
+          {100, "AcDbEntity"}, {8, db.header_text("$CLAYER", "0")}, {100, "AcDbLine"}};
+      for (const auto& [code, point] : {std::pair{10, from}, std::pair{11, to}}) {
+        tags.push_back(dxf::real_tag(code, point.x));
+        tags.push_back(dxf::real_tag(code + 10, point.y));
+        tags.push_back(dxf::real_tag(code + 20, point.z));
+      }
+      Result<ObjectId> added = db.append_entity(new_entity("LINE", std::move(tags)),
+                                                host.layouts().current_space(*document));
+      if (!added.ok()) {
+        report(host, added.error());
+        return;
+      }
+      document->set_modified(true);
+      from = to;
+    }
+  });
   add(host, "REGEN", [&host] { host.print("Regenerating model.\n"); });
   add(host, "UCS", [&host] {
     std::string answer;

@@ -2,10 +2,14 @@
 // search, the status-bar meter, highlight and the message hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/cad/host/palettes.h"
 #include "platform/fs/folders.h"
 #include "platform/registry/registry.h"
 #include "platform/win/messages.h"
@@ -160,6 +164,55 @@ TEST_F(HostServicesTest, MeterHighlightAndMessageHook) {
   EXPECT_TRUE(win::post_message(host_->main_window(), win::WM_NULL, 0, 0).ok());
   host_->pump_one_message();
   EXPECT_EQ(seen, (std::vector<win::Uint>{win::WM_NULL}));
+}
+
+}  // namespace
+}  // namespace platform::cad
+
+namespace platform::cad {
+namespace {
+
+// Only a test that names a folder in CADHOST_PALETTE_TRACE gets the records a palette
+// receives, each whole, numbered in order; the palette's own procedure sees them as before.
+TEST_F(HostServicesTest, PaletteRecordsAreTracedOnlyWhenATestAsks) {
+  const std::filesystem::path trace = work_ / "trace";
+  std::filesystem::create_directories(trace);
+  PaletteSetOptions options;
+  options.title = "Traced";
+  PaletteSet* set = host_->palettes().create(options);
+  ASSERT_NE(set, nullptr);
+  std::vector<std::string> received;
+  auto palette = set->add_palette(
+      "Traced palette", [&](win::Hwnd, win::Uint message, win::WParam, win::LParam lparam) {
+        if (message == win::WM_COPYDATA) {
+          const auto* data = reinterpret_cast<const win::CopyDataStruct*>(lparam);
+          received.emplace_back(static_cast<const char*>(data->lpData), data->cbData);
+        }
+        return win::LResult{1};
+      });
+  ASSERT_TRUE(palette.ok());
+  auto send = [&](std::uintptr_t code, const std::string& bytes) {
+    win::CopyDataStruct data{code, static_cast<std::uint32_t>(bytes.size()), bytes.data()};
+    win::send_message(palette.value(), win::WM_COPYDATA, 0, reinterpret_cast<win::LParam>(&data));
+  };
+  const std::string record("\x01\0\0\0record", 10);
+  send(1, record);
+  EXPECT_TRUE(std::filesystem::is_empty(trace));
+  ::setenv("CADHOST_PALETTE_TRACE", trace.c_str(), 1);
+  send(1, record);
+  send(999, "state");
+  ::unsetenv("CADHOST_PALETTE_TRACE");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(trace))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].ends_with("-1.bin")) << names[0];
+  EXPECT_TRUE(names[1].ends_with("-999.bin")) << names[1];
+  std::ifstream first(trace / names[0], std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), record);
+  EXPECT_EQ(received, (std::vector<std::string>{record, record, "state"}));
+  host_->palettes().destroy(set);
 }
 
 }  // namespace

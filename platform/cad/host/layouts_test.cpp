@@ -250,3 +250,37 @@ TEST_F(HostLayoutTest, VariablesAndInsertFollowTheCurrentDocumentsLayout) {
 
 }  // namespace
 }  // namespace platform::cad
+
+namespace platform::cad {
+namespace {
+
+// LINE draws from point to point into the current space until an empty answer; the saved
+// drawing holds the lines as ezdxf reads them.
+TEST_F(HostLayoutTest, LineDrawsIntoTheCurrentSpaceAndIsSaved) {
+  const LayoutDrawing drawing = make_layout_drawing(work_ / "lines.dxf");
+  HostOptions options;
+  options.install_folder = install_;
+  CadHost host(options);
+  host.start();
+  host.type("OPEN\n\"" + drawing.path.string() + "\"\n");
+  ASSERT_EQ(host.documents().count(), 1u) << host.transcript();
+  host.type("LINE\n10,20\n300,200\n300,0\n\n");
+  EXPECT_TRUE(host.documents().current()->is_modified());
+  host.type("TILEMODE\n0\nLINE\n1,1\n2,2\n\nQSAVE\n");
+  testing::CommandRun seen = testing::run_python_code(
+      "import ezdxf, sys\n"
+      "d = ezdxf.readfile(sys.argv[1])\n"
+      "for space in (d.modelspace(), d.layouts.get('Layout1')):\n"
+      "    for l in space.query('LINE'):\n"
+      "        print(space.name, l.dxf.start.x, l.dxf.start.y, l.dxf.end.x, l.dxf.end.y)\n"
+      "print(len(d.audit().errors))\n",
+      {drawing.path.string()});
+  EXPECT_EQ(seen.output,
+            "Model 0.0 0.0 100.0 50.0\n"  // the drawing's own
+            "Model 10.0 20.0 300.0 200.0\nModel 300.0 200.0 300.0 0.0\n"
+            "Layout1 1.0 1.0 2.0 2.0\n0\n")
+      << seen.output << host.transcript();
+}
+
+}  // namespace
+}  // namespace platform::cad

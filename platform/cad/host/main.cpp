@@ -10,8 +10,8 @@
 //       Like AutoCAD it runs until QUIT, its main window is closed or it gets SIGTERM; only a
 //       script run without a control socket ends with its script.
 //
-//   --user FILE answers the host's boxes and dialogs from a rules file (user_rules.h) and
-//   writes what they were to its transcript.
+//   --user FILE answers the host's boxes and dialogs from a rules file
+//   (platform/ui/dialogs/user_rules.h) and writes what they were to its transcript.
 //
 //   The control socket is --control SOCKET, else the one the environment's CADHOST_CONTROL
 //   names, so a host that the shell started (without a terminal) can be typed into as well.
@@ -37,8 +37,8 @@
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/command_input.h"
 #include "platform/cad/host/registration.h"
-#include "platform/cad/host/user_rules.h"
 #include "platform/fs/folders.h"
+#include "platform/ui/dialogs/user_rules.h"
 #include "platform/ui/users/user.h"
 #include "platform/win/messages.h"
 
@@ -256,9 +256,10 @@ int main(int argc, char** argv) {
   }
 
   // The person at the host, from the rules file; installed before anything can ask.
-  std::unique_ptr<cad::RulesUser> user;
+  std::unique_ptr<platform::ui::RulesUser> user;
   if (!args.user.empty()) {
-    platform::Result<std::unique_ptr<cad::RulesUser>> loaded = cad::RulesUser::load(args.user);
+    platform::Result<std::unique_ptr<platform::ui::RulesUser>> loaded =
+        platform::ui::RulesUser::load(args.user);
     if (!loaded.ok()) {
       std::fprintf(stderr, "cadhost: %s\n", loaded.error().message.c_str());
       return 1;

@@ -1,6 +1,11 @@
 #include "platform/cad/host/palettes.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/win/windows.h"
 
@@ -10,6 +15,25 @@ namespace {
 
 constexpr const char* kPaletteSetClass = "AcPaletteSet";
 constexpr const char* kPaletteClass = "AcPalette";
+
+// A test that names a folder here gets every WM_COPYDATA a palette receives as a file of its
+// bytes ("NNNN-DATA.bin", numbered in order of arrival), so it can compare whole records
+// that crossed from another process. Nothing is kept otherwise.
+constexpr const char* kPaletteTraceEnvironment = "CADHOST_PALETTE_TRACE";
+
+void trace_palette_copy_data(win::LParam lparam) {
+  const char* folder = std::getenv(kPaletteTraceEnvironment);
+  if (folder == nullptr || *folder == '\0' || lparam == 0)
+    return;
+  static std::atomic<int> number{0};
+  const auto* data = reinterpret_cast<const win::CopyDataStruct*>(lparam);
+  char name[64];
+  std::snprintf(name, sizeof name, "/%04d-%lu.bin", ++number,
+                static_cast<unsigned long>(data->dwData));
+  std::ofstream out(std::string(folder) + name, std::ios::binary | std::ios::trunc);
+  if (data->lpData != nullptr)
+    out.write(static_cast<const char*>(data->lpData), static_cast<std::streamsize>(data->cbData));
+}
 
 }  // namespace
 
@@ -26,7 +50,16 @@ Result<win::Hwnd> PaletteSet::add_palette(std::string_view name, win::WindowProc
   params.style = win::WS_CHILD | win::WS_VISIBLE;
   params.parent = window_;
   params.rect = {0, 0, options_.floating_rect.width(), options_.floating_rect.height()};
-  Result<win::Hwnd> made = win::create_window(params, std::move(proc));
+  win::WindowProc traced;
+  if (proc) {
+    traced = [proc = std::move(proc)](win::Hwnd hwnd, win::Uint message, win::WParam wparam,
+                                      win::LParam lparam) {
+      if (message == win::WM_COPYDATA)
+        trace_palette_copy_data(lparam);
+      return proc(hwnd, message, wparam, lparam);
+    };
+  }
+  Result<win::Hwnd> made = win::create_window(params, std::move(traced));
   if (made.ok())
     palettes_.push_back(made.value());
   return made;

@@ -1,16 +1,21 @@
-#include "platform/cad/host/user_rules.h"
+#include "platform/ui/dialogs/user_rules.h"
 
 #include <fstream>
+#include <memory>
 #include <vector>
 
-#include "platform/cad/host/host_errors.h"
 #include "platform/ui/dialogs/grid.h"
 #include "platform/ui/dialogs/input.h"
+#include "platform/ui/windows/render.h"
 #include "platform/ui/windows/window.h"
 #include "platform/win/messages.h"
+#include "platform/win/windows.h"
 
-namespace platform::cad {
+namespace platform::ui {
 namespace {
+
+// How often a held rule looks at the control it waits for.
+constexpr Uint kRulesWaitPollMs = 50;
 
 std::string unescape(std::string_view text) {
   std::string out;
@@ -40,9 +45,8 @@ std::string escape(std::string_view text) {
 
 std::optional<int> answer_of(const std::string& name) {
   static const std::pair<const char*, int> kAnswers[] = {
-      {"IDOK", ui::IDOK},       {"IDCANCEL", ui::IDCANCEL}, {"IDABORT", ui::IDABORT},
-      {"IDRETRY", ui::IDRETRY}, {"IDIGNORE", ui::IDIGNORE}, {"IDYES", ui::IDYES},
-      {"IDNO", ui::IDNO},
+      {"IDOK", IDOK},         {"IDCANCEL", IDCANCEL}, {"IDABORT", IDABORT}, {"IDRETRY", IDRETRY},
+      {"IDIGNORE", IDIGNORE}, {"IDYES", IDYES},       {"IDNO", IDNO},
   };
   for (const auto& [text, value] : kAnswers) {
     if (name == text)
@@ -76,7 +80,7 @@ std::string trimmed(std::string_view text) {
 
 // One action on a dialog's controls, as a person does it.
 struct DialogAction {
-  enum Kind { kText, kCheck, kClick, kCell } kind = kClick;
+  enum Kind { kText, kCheck, kClick, kCell, kWait, kPicture } kind = kClick;
   int id = 0;
   std::string value;
 };
@@ -102,6 +106,12 @@ std::optional<std::vector<DialogAction>> parse_actions(const std::string& text) 
       return std::nullopt;
     const std::string verb = action.substr(0, blank);
     std::string rest = trimmed(action.substr(blank + 1));
+    if (verb == "picture") {
+      if (rest.empty())
+        return std::nullopt;
+      actions.push_back(DialogAction{DialogAction::kPicture, 0, unescape(rest)});
+      continue;
+    }
     const size_t second = rest.find(' ');
     const std::optional<int> id = answer_of(rest.substr(0, second));
     if (!id)
@@ -117,6 +127,8 @@ std::optional<std::vector<DialogAction>> parse_actions(const std::string& text) 
       done.kind = DialogAction::kClick;
     else if (verb == "cell" && is_row_and_column(done.value))
       done.kind = DialogAction::kCell;
+    else if (verb == "wait" && !done.value.empty())
+      done.kind = DialogAction::kWait;
     else
       return std::nullopt;
     actions.push_back(std::move(done));
@@ -142,21 +154,81 @@ void click_grid_cell(ui::Window* control, const std::string& where) {
   win::send_message(grid->hwnd(), ui::WM_LBUTTONUP, 0, at);
 }
 
-void run_actions(const ui::DialogShown& dialog, const std::vector<DialogAction>& actions) {
-  for (const DialogAction& action : actions) {
-    ui::Window* control = ui::get_dlg_item(dialog.hwnd, action.id);
+// What one dialog rule has done across the dialogs it matched.
+struct RuleState {
+  int pictures = 0;
+};
+
+std::string picture_path(const std::string& pattern, int number) {
+  std::string path = pattern;
+  const size_t at = path.find("%n");
+  if (at != std::string::npos)
+    path.replace(at, 2, std::to_string(number));
+  return path;
+}
+
+bool shows_text(Hwnd dialog, int id, const std::string& text) {
+  Window* control = get_dlg_item(dialog, id);
+  return control != nullptr && win::get_window_text(control->hwnd()) == text;
+}
+
+void run_actions(Hwnd dialog, const std::vector<DialogAction>& actions, size_t from,
+                 const std::shared_ptr<RuleState>& state);
+
+// Holds the rest of a rule until a control of the dialog shows a text: a hidden window of
+// the dialog's thread looks on a timer and goes once the text came or the dialog is gone.
+void hold_until_shown(Hwnd dialog, const std::vector<DialogAction>& actions, size_t at,
+                      const std::shared_ptr<RuleState>& state) {
+  win::CreateParams params;
+  params.class_name = "RulesUserWait";
+  auto done = std::make_shared<bool>(false);
+  win::WindowProc proc = [dialog, actions, at, state, done](Hwnd self, Uint message, WParam,
+                                                            LParam) -> LResult {
+    if (message != win::WM_TIMER || *done)
+      return 0;
+    const DialogAction& wait = actions[at];
+    const bool gone = !win::is_window(dialog);
+    if (!gone && !shows_text(dialog, wait.id, wait.value))
+      return 0;
+    *done = true;
+    win::kill_timer(self, 1);
+    if (!gone)
+      run_actions(dialog, actions, at + 1, state);
+    (void)win::destroy_window(self);
+    return 0;
+  };
+  Result<Hwnd> watch = win::create_window(params, std::move(proc));
+  if (watch.ok())
+    win::set_timer(watch.value(), 1, kRulesWaitPollMs);
+}
+
+void run_actions(Hwnd dialog, const std::vector<DialogAction>& actions, size_t from,
+                 const std::shared_ptr<RuleState>& state) {
+  for (size_t i = from; i < actions.size(); ++i) {
+    const DialogAction& action = actions[i];
+    Window* control = get_dlg_item(dialog, action.id);
     switch (action.kind) {
       case DialogAction::kText:
         if (control != nullptr)
-          ui::fill_edit(control->hwnd(), action.value);
+          fill_edit(control->hwnd(), action.value);
         break;
       case DialogAction::kCheck:
         if (control != nullptr)
-          win::send_message(control->hwnd(), ui::BM_SETCHECK,
-                            action.value == "0" ? ui::BST_UNCHECKED : ui::BST_CHECKED, 0);
+          win::send_message(control->hwnd(), BM_SETCHECK,
+                            action.value == "0" ? BST_UNCHECKED : BST_CHECKED, 0);
         break;
       case DialogAction::kClick:
-        ui::click_item(dialog.hwnd, action.id);
+        click_item(dialog, action.id);
+        break;
+      case DialogAction::kWait:
+        if (!shows_text(dialog, action.id, action.value)) {
+          hold_until_shown(dialog, actions, i, state);
+          return;
+        }
+        break;
+      case DialogAction::kPicture:
+        // A picture that cannot be written is no reason to stop the person.
+        (void)render_window(dialog).save_png(picture_path(action.value, ++state->pictures));
         break;
       case DialogAction::kCell:
         click_grid_cell(control, action.value);
@@ -170,7 +242,7 @@ void run_actions(const ui::DialogShown& dialog, const std::vector<DialogAction>&
 Result<std::unique_ptr<RulesUser>> RulesUser::load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in)
-    return Error{kHostFileFailed, "cannot read the user rules " + file.string()};
+    return Error{kErrorRulesUnreadable, "cannot read the user rules " + file.string()};
   std::unique_ptr<RulesUser> user(new RulesUser());
   user->transcript_file_ = file.string() + ".transcript";
   std::string line;
@@ -181,7 +253,7 @@ Result<std::unique_ptr<RulesUser>> RulesUser::load(const std::filesystem::path& 
     if (rule.empty() || rule[0] == '#')
       continue;
     auto refused = [&] {
-      return Error{kHostBadRules,
+      return Error{kErrorBadRule,
                    file.string() + ":" + std::to_string(number) + ": no rule: " + rule};
     };
     const size_t blank = rule.find(' ');
@@ -221,9 +293,8 @@ Result<std::unique_ptr<RulesUser>> RulesUser::load(const std::filesystem::path& 
       std::optional<std::vector<DialogAction>> actions = parse_actions(answer);
       if (!actions)
         return refused();
-      auto handler = [steps = *actions](const ui::DialogShown& dialog) {
-        run_actions(dialog, steps);
-      };
+      auto handler = [steps = *actions, state = std::make_shared<RuleState>()](
+                         const DialogShown& dialog) { run_actions(dialog.hwnd, steps, 0, state); };
       std::optional<int> id =
           what.size() > 1 && what[0] == '#' ? answer_of(what.substr(1)) : std::nullopt;
       if (id)
@@ -240,37 +311,37 @@ Result<std::unique_ptr<RulesUser>> RulesUser::load(const std::filesystem::path& 
 }
 
 void RulesUser::write_new_records() {
-  const std::vector<ui::BoxRecord> records = transcript();
+  std::lock_guard<std::mutex> lock(write_mutex_);
+  const std::vector<BoxRecord> records = transcript();
   std::ofstream out(transcript_file_, std::ios::app | std::ios::binary);
   for (; written_ < records.size(); ++written_) {
-    const ui::BoxRecord& box = records[written_];
+    const BoxRecord& box = records[written_];
     out << box.kind << "|" << escape(box.caption) << "|" << escape(box.text) << "|"
         << escape(box.answer) << (box.unexpected ? "|unexpected" : "") << "\n";
   }
 }
 
-int RulesUser::message_box(const ui::MessageBoxRequest& request) {
+int RulesUser::message_box(const MessageBoxRequest& request) {
   const int answer = ScriptedUser::message_box(request);
   write_new_records();
   return answer;
 }
 
-std::optional<std::vector<std::string>> RulesUser::file_dialog(
-    const ui::FileDialogRequest& request) {
+std::optional<std::vector<std::string>> RulesUser::file_dialog(const FileDialogRequest& request) {
   auto answer = ScriptedUser::file_dialog(request);
   write_new_records();
   return answer;
 }
 
-std::optional<std::string> RulesUser::folder_dialog(const ui::FolderDialogRequest& request) {
+std::optional<std::string> RulesUser::folder_dialog(const FolderDialogRequest& request) {
   auto answer = ScriptedUser::folder_dialog(request);
   write_new_records();
   return answer;
 }
 
-void RulesUser::dialog_shown(const ui::DialogShown& dialog) {
+void RulesUser::dialog_shown(const DialogShown& dialog) {
   ScriptedUser::dialog_shown(dialog);
   write_new_records();
 }
 
-}  // namespace platform::cad
+}  // namespace platform::ui

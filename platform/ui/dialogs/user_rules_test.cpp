@@ -1,5 +1,5 @@
-// The rules file of cadhost --user: what it answers and what its transcript says.
-#include "platform/cad/host/user_rules.h"
+// The rules file of --user: what it answers and what its transcript says.
+#include "platform/ui/dialogs/user_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/grid.h"
 #include "platform/ui/users/message_box.h"
+#include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 
-namespace cad = platform::cad;
 namespace ui = platform::ui;
 
 namespace {
@@ -29,7 +29,7 @@ TEST(RulesUserTest, BoxesAreAnsweredByTextAndWrittenToTheTranscript) {
                           "box 保存修改吗？ => IDNO\n"
                           "box-containing 失败 => IDRETRY\n"
                           "box two\\nlines => IDOK\n";
-  auto user = cad::RulesUser::load(rules);
+  auto user = ui::RulesUser::load(rules);
   ASSERT_TRUE(user.ok()) << user.error().message;
   ui::ScopedUser scoped(user.value().get());
   EXPECT_EQ(ui::message_box(ui::kNoWindow, "保存修改吗？", "A", ui::MB_YESNOCANCEL), ui::IDNO);
@@ -62,7 +62,7 @@ TEST(RulesUserTest, ADialogFoundByItsCaptionIsFilledAndClicked) {
   platform::fs::ScratchFolder folder("rules");
   const auto rules = folder.path() / "user.rules";
   std::ofstream(rules) << "dialog 名称 => text 1001 新图纸 | check 1010 1 | click 1\n";
-  auto user = cad::RulesUser::load(rules);
+  auto user = ui::RulesUser::load(rules);
   ASSERT_TRUE(user.ok()) << user.error().message;
   ui::ScopedUser scoped(user.value().get());
   ui::DialogTemplate dialog;
@@ -108,7 +108,7 @@ TEST(RulesUserTest, AGridCellIsClickedByItsShownRowAndColumn) {
   platform::fs::ScratchFolder folder("rules");
   const auto rules = folder.path() / "user.rules";
   std::ofstream(rules) << "dialog 表格 => cell 191 1 1 | cell 191 9 1 | click 1\n";
-  auto user = cad::RulesUser::load(rules);
+  auto user = ui::RulesUser::load(rules);
   ASSERT_TRUE(user.ok()) << user.error().message;
   ui::ScopedUser scoped(user.value().get());
   ui::DialogTemplate dialog;
@@ -127,22 +127,81 @@ TEST(RulesUserTest, AGridCellIsClickedByItsShownRowAndColumn) {
   EXPECT_EQ(shown.grid.selected_row(), shown.grid.row(1));
 }
 
+// A dialog that works on by itself: a few timer ticks after it is up, its button 1 reads
+// "同步完成"; until then a click of button 2 would be too early.
+class WorkingDialog final : public ui::Dialog {
+ public:
+  explicit WorkingDialog(ui::DialogTemplate dialog) : ui::Dialog(std::move(dialog)) {}
+  int ticks = 0;
+  int ticks_when_closed = -1;
+
+ protected:
+  bool on_init_dialog() override {
+    platform::win::set_timer(hwnd(), 7, 10);
+    return ui::Dialog::on_init_dialog();
+  }
+  void on_timer(ui::Uint id) override {
+    if (++ticks == 5) {
+      platform::win::kill_timer(hwnd(), id);
+      set_item_text(ui::IDOK, "同步完成");
+    }
+  }
+  bool on_command(int id, int notice) override {
+    if (id == ui::IDCANCEL && notice == ui::BN_CLICKED) {
+      ticks_when_closed = ticks;
+      end_dialog(ui::IDCANCEL);
+      return true;
+    }
+    return false;
+  }
+};
+
+TEST(RulesUserTest, AHeldRuleActsOnceTheControlShowsItsTextAndPaintsTheDialog) {
+  platform::win::testing::TestDesktop desktop;
+  platform::fs::ScratchFolder folder("rules");
+  const auto rules = folder.path() / "user.rules";
+  std::ofstream(rules) << "dialog 上传 => wait 1 同步完成 | picture "
+                       << (folder.path() / "run-%n.png").string() << " | click 2\n";
+  auto user = ui::RulesUser::load(rules);
+  ASSERT_TRUE(user.ok()) << user.error().message;
+  ui::ScopedUser scoped(user.value().get());
+  ui::DialogTemplate dialog;
+  dialog.caption = "上传";
+  dialog.rect = {0, 0, 200, 80};
+  constexpr ui::Uint kChild = platform::win::WS_CHILD | platform::win::WS_VISIBLE;
+  dialog.controls = {{"Button", "取消同步", ui::IDOK, kChild, {7, 50, 50, 14}},
+                     {"Button", "关闭", ui::IDCANCEL, kChild, {67, 50, 50, 14}}};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    WorkingDialog shown(dialog);
+    EXPECT_EQ(shown.do_modal(), ui::IDCANCEL);
+    EXPECT_EQ(shown.ticks_when_closed, 5);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / ("run-" + std::to_string(run) + ".png")));
+  }
+}
+
 TEST(RulesUserTest, ALineThatIsNoRuleIsRefusedWithItsNumber) {
   platform::fs::ScratchFolder folder("rules");
   const auto rules = folder.path() / "user.rules";
   struct Case {
     const char* line;
-  } cases[] = {{"box no arrow"}, {"box x => MAYBE"},          {"dialog #5 => press 1"},
-               {"shout x => 1"}, {"dialog #5 => cell 191 0"}, {"dialog #5 => cell 191 0 x"}};
+  } cases[] = {{"box no arrow"},
+               {"box x => MAYBE"},
+               {"dialog #5 => press 1"},
+               {"dialog x => wait 1"},
+               {"dialog x => picture"},
+               {"shout x => 1"},
+               {"dialog #5 => cell 191 0"},
+               {"dialog #5 => cell 191 0 x"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::ofstream(rules) << "transcript " << (folder.path() / "t").string() << "\n"
                          << c.line << "\n";
-    auto user = cad::RulesUser::load(rules);
+    auto user = ui::RulesUser::load(rules);
     ASSERT_FALSE(user.ok());
     EXPECT_NE(user.error().message.find(":2: no rule"), std::string::npos) << user.error().message;
   }
-  EXPECT_FALSE(cad::RulesUser::load(folder.path() / "missing").ok());
+  EXPECT_FALSE(ui::RulesUser::load(folder.path() / "missing").ok());
 }
 
 }  // namespace
