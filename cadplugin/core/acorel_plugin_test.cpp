@@ -110,7 +110,7 @@ class AcorelPluginTest : public cad::testing::HostFixture {
   std::unique_ptr<cad::CadHost> host_;
 };
 
-TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeavesNothing) {
+TEST_F(AcorelPluginTest, StartUpRegistersEveryRowLoadsKelvaneAndUnloadLeavesNothing) {
   ui::reset_kit_managers();
   const ui::SharedFonts fontsBefore = ui::shared_fonts();
   StartHost();
@@ -122,13 +122,17 @@ TEST_F(AcorelPluginTest, StartUpRegistersTheBuiltRowsLoadsKelvaneAndUnloadLeaves
   for (const cad::Command* command : host_->commands().group("Acorel"))
     rows.emplace_back(command->global_name, command->flags);
   const std::vector<std::pair<std::string, int>> expected = {
-      {"CADOpenDwgFile", 0},    {"AcorelVantorPlot", 1},  {"AcorelGetDwgDir", 1},
-      {"AcorelCrDwgDir", 1},    {"AcorelDwgEdit", 1},     {"AcorelFlowDwgEdit", 1},
-      {"CommandDwgCheck", 1},   {"CADInsertDwgBlock", 0}, {"CADInsertDwgLibBlock", 0},
-      {"CADRefDwgFile", 0},     {"CADInsertTK", 0},       {"CADShowDC", 0},
-      {"CADShowAbout", 0},      {"CADShowHelp", 1},       {"CADOffLayer", 1},
-      {"CADGrayRef", 1},        {"CADGrayLayer", 1},      {"CADGlostEnt", 1},
-      {"CADGlostLayerEnts", 1}, {"CADMakeEntity", 1},     {"CADInitLayer", 0}};
+      {"CADOpenDwgFile", 0},    {"AcorelVantorPlot", 1},
+      {"AcorelPlotDriver", 1},  {"AcorelGetDwgDir", 1},
+      {"AcorelCrDwgDir", 1},    {"AcorelDwgEdit", 1},
+      {"AcorelFlowDwgEdit", 1}, {"CommandDwgCheck", 1},
+      {"CADInsertDwgBlock", 0}, {"CADInsertDwgLibBlock", 0},
+      {"CADRefDwgFile", 0},     {"CADInsertTK", 0},
+      {"CADShowDC", 0},         {"CADShowAbout", 0},
+      {"CADShowHelp", 1},       {"CADOffLayer", 1},
+      {"CADGrayRef", 1},        {"CADGrayLayer", 1},
+      {"CADGlostEnt", 1},       {"CADGlostLayerEnts", 1},
+      {"CADMakeEntity", 1},     {"CADInitLayer", 0}};
   EXPECT_EQ(rows, expected);
   EXPECT_NE(host_->commands().find("TLDIFFBTT"), nullptr) << "Kelvane beside the plug-in";
   ASSERT_NE(Palette(), win::kNoWindow);
