@@ -2,6 +2,7 @@
 // them (positions in dialog units).
 #include "compare/plugin/diff_dialogs.h"
 #include "platform/ui/paint/canvas.h"
+#include "platform/ui/paint/ui_types.h"
 #include "platform/win/windows.h"
 
 namespace ui = platform::ui;
@@ -13,7 +14,6 @@ namespace {
 constexpr ui::Uint kBsOwnerDraw = 0xB;
 constexpr ui::Uint kBsFlat = 0x8000;
 constexpr ui::Uint kSsIcon = 0x3;
-constexpr ui::Uint kSsEtchedHorz = 0x10;
 constexpr ui::Uint kLvsNoSortHeader = 0x8000;
 constexpr ui::Uint kIconPx = 32;
 
@@ -131,7 +131,7 @@ void RegisterDiffResources() {
                  Label("Copyright (C) Tessalane 科技", {62, 26, 130, 8}),
                  Label("网站：", {11, 46, 26, 8}),
                  {"Button", "www.tessalane.com", 1041, kTab, {40, 43, 110, 14}},
-                 {"Static", "", -1, kChild | kSsEtchedHorz, {7, 64, 185, 1}},
+                 {"Static", "", -1, kChild | ui::SS_ETCHEDHORZ, {7, 64, 185, 1}},
                  {"Button", "确定", ui::IDOK, kTab | ui::BS_DEFPUSHBUTTON, {142, 75, 50, 14}},
              }));
 }
