@@ -335,8 +335,15 @@ TEST_F(MonitoredFilesTest, WatchStartsFromASecondThreadAndStopsForTheNamedFolder
   m_app.StopFolderWatch();
   EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
   EXPECT_FALSE(m_app.m_DirectoryWatcher.is_watched(m_work));
-  // A missing folder is not watched, without a message.
-  m_app.m_strWorkFolder = (m_work / "missing").native();
+  // A user's folder that a first login does not find yet is made and watched.
+  m_app.m_strWorkFolder = (m_work / "first-login").native();
+  m_app.StartFolderWatch();
+  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
+  EXPECT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work / "first-login"));
+  m_app.StopFolderWatch();
+  // One that cannot be made (a file stands in its path) is not watched, without a message.
+  std::ofstream(m_work / "plain-file") << "x";
+  m_app.m_strWorkFolder = (m_work / "plain-file" / "user").native();
   m_app.StartFolderWatch();
   EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
   m_app.m_strWorkFolder.clear();
