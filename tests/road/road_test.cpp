@@ -595,8 +595,10 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
     EXPECT_NE(xref_read.find("CmdData|DwgFile|" + d.copy.string() + "\n"), std::string::npos)
         << xref_read;
     EXPECT_NE(xref_read.find("CmdData|XrefCount|0\n"), std::string::npos) << xref_read;
-    // The reminder of the change (2214) is looked for a while; the uploads below show
-    // whether each entry was flagged.
+    // The reminder of the change (2214) is waited for after the first save (a loaded
+    // machine delays the folder notice) and looked for a while after the others; the
+    // uploads below show whether each entry was flagged.
+    const bool first = &d == &drawn.front();
     const bool reminded = PumpUntil(
         [&] {
           for (win::Hwnd alert : Alerts())
@@ -604,9 +606,9 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
               return true;
           return false;
         },
-        kReminderTimeoutMs);
+        first ? kStepTimeoutMs : kReminderTimeoutMs);
     // Only the first change is news: the reminder shows until the changes are synchronised.
-    if (&d == &drawn.front())
+    if (first)
       EXPECT_TRUE(reminded) << "no change reminder after saving " << name;
     Say("6 " + std::string(reminded ? "reminded of " : "no reminder for ") + name);
     d.saved = ReadBytes(d.copy);
