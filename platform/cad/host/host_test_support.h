@@ -30,18 +30,29 @@ using CommandRun = ScriptRun;
 
 // How long a control request may take to be answered.
 inline constexpr int kControlReplyTimeoutMs = 20000;
+// How long, and how often, a refused connection to the control socket is tried again.
+inline constexpr int kControlConnectTimeoutMs = 5000;
+inline constexpr int kControlConnectRetryMs = 50;
 
 // Sends command lines to a running cadhost's control socket and reads its reply (what the
 // host printed while running them); "<no connection>", "<not sent>" or a reply ending in
 // "<timed out>" when that failed.
 inline std::string send_control(const std::filesystem::path& socket_path,
                                 const std::string& lines) {
-  platform::win::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    return "<no connection>";
+  // A loaded machine has refused a connection now and then between two requests: the
+  // request is tried again for a while before it counts as refused.
+  platform::win::UniqueFd fd;
+  for (int attempt = 0;; ++attempt) {
+    fd = platform::win::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+      break;
+    if (attempt * kControlConnectRetryMs >= kControlConnectTimeoutMs)
+      return "<no connection>";
+    ::usleep(kControlConnectRetryMs * 1000);
+  }
   if (::send(fd.get(), lines.data(), lines.size(), MSG_NOSIGNAL) !=
       static_cast<ssize_t>(lines.size()))
     return "<not sent>";
