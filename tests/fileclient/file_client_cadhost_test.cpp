@@ -54,6 +54,9 @@ std::string ReadBytes(const stdfs::path& path) {
 class FileClientCadhostTest : public testing::CFilePageTest {
  public:
   void SetUp() override {
+    // The environment is set before the browser engine's threads start and cleared after
+    // they end: a change while they read it is a race.
+    ::setenv("ATELION_USER", "designer", 1);
     CFilePageTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
@@ -63,14 +66,13 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     m_host.reset();
     m_holder.reset();
     TheApp().m_strCurCADPath.clear();
-    ::unsetenv("ATELION_USER");
     CFilePageTest::TearDown();
+    ::unsetenv("ATELION_USER");
   }
 
   // The host registered in this test's machine root with the stand-in palette as an
   // application it loads, started on a drawing of its own; the palette's window found.
   void StartHost() {
-    ::setenv("ATELION_USER", "designer", 1);
     const stdfs::path install = m_desktop.folder() / "root" / "AutoCAD 2014";
     cad::Installation installation;
     installation.folder = install;
@@ -91,15 +93,13 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     const stdfs::path start = host / "start.dwg";
     cad::testing::make_drawing(start);
     const stdfs::path socket = host / "cadhost.sock";
-    // What the host and its plug-in read at start.
-    ::setenv("TEST_PLUGIN_LOG", m_log.c_str(), 1);
-    ::setenv("TEST_PLUGIN_RECORD_DIR", m_records.c_str(), 1);
-    ::setenv("TEST_PLUGIN_FILEID_ANSWER", kActiveFileId, 1);
-    ::setenv("CADHOST_CONTROL", socket.c_str(), 1);
-    auto started = testkit::ChildProcess::Start(TheApp().m_strCurCADPath, {start.string()});
-    for (const char* name : {"TEST_PLUGIN_LOG", "TEST_PLUGIN_RECORD_DIR",
-                             "TEST_PLUGIN_FILEID_ANSWER", "CADHOST_CONTROL"})
-      ::unsetenv(name);
+    // What the host and its plug-in read at start, given to the host alone through env:
+    // this process's engine threads read the environment meanwhile.
+    auto started = testkit::ChildProcess::Start(
+        "/usr/bin/env",
+        {"TEST_PLUGIN_LOG=" + m_log.string(), "TEST_PLUGIN_RECORD_DIR=" + m_records.string(),
+         std::string("TEST_PLUGIN_FILEID_ANSWER=") + kActiveFileId,
+         "CADHOST_CONTROL=" + socket.string(), TheApp().m_strCurCADPath, start.string()});
     ASSERT_TRUE(started.ok());
     m_host.emplace(std::move(started).value());
     ASSERT_TRUE(testkit::WaitFor(
