@@ -211,14 +211,14 @@ TEST_F(MainFrameTest, ClientCommandsOfTheTableAndOthersAnswerZero) {
 TEST_F(MainFrameTest, APagesDocumentRequestBringsTheFieldsOfItsOwnCall) {
   Open();
   fileext::CurrentDocument first;
-  first.strRequestUrl = "/work/项目/一.txt";
+  first.strRequestUrl = "/data/项目/一.txt";
   first.nCurFileId = 11;
   first.strCurLayout = "布局1";
   fileext::CurrentDocument second = first;
-  second.strRequestUrl = "/work/项目/二.txt";
+  second.strRequestUrl = "/data/项目/二.txt";
   second.nCurFileId = 12;
   ASSERT_TRUE(fileext::PostDocumentRequest(app_, CLCMD_INSERT_CURFILE, first).ok());
-  app_.m_strRequestUrl = "/work/meanwhile.txt";
+  app_.m_strRequestUrl = "/data/meanwhile.txt";
   app_.m_nCurFileId = 99;
   Pump();
   EXPECT_EQ(app_.m_strRequestUrl, first.strRequestUrl);
