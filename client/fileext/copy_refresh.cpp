@@ -4,6 +4,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/fileext/handler_support.h"
+#include "client/files/file_client.h"
 #include "client/transfer/oss_file_info.h"
 
 namespace fileext {
@@ -23,19 +24,29 @@ bool CopyNeedsRefresh(CAtelionApp& app, const OSSFileInfo& record) {
                           record.m_strOwnerUserId);
 }
 
-void FollowFreshCopy(CAtelionApp& app, const OSSFileInfo& record) {
-  if (!FileExists(record.m_strLocalPath))
-    return;
+int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list) {
+  CFileClient client(app.m_hMainWnd);
+  const int result = client.DownloadFiles(list);
+  bool followed = false;
   {
     std::lock_guard lock(app.m_MonitorLock);
-    OSSFileInfo* entry = app.FindMonitoredRecordLocked(RelativePathOf(app, record.m_strLocalPath));
-    if (entry == nullptr || entry->m_bModified == 0)
-      return;
-    entry->m_bModified = 0;
-    entry->m_nFileVer = record.m_nFileVer;
+    for (const OSSFileInfo& record : list) {
+      // Only a copy that was gone can have a flagged entry here (CopyNeedsRefresh).
+      if (record.m_bNeedDownload == 0 || !FileExists(record.m_strLocalPath))
+        continue;
+      OSSFileInfo* entry =
+          app.FindMonitoredRecordLocked(RelativePathOf(app, record.m_strLocalPath));
+      if (entry == nullptr || entry->m_bModified == 0)
+        continue;
+      entry->m_bModified = 0;
+      entry->m_nFileVer = record.m_nFileVer;
+      followed = true;
+    }
   }
   // The counters follow the list (the lock is not held across).
-  (void)app.GetModifiedFileCount();
+  if (followed)
+    (void)app.GetModifiedFileCount();
+  return result;
 }
 
 }  // namespace fileext

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CAtelionApp;
 class OSSFileInfo;
@@ -21,8 +22,9 @@ bool CopyNeedsRefresh(CAtelionApp& app, const std::string& localPath, const std:
                       const std::string& ownerUserId);
 bool CopyNeedsRefresh(CAtelionApp& app, const OSSFileInfo& record);
 
-// After a download of the record's copy: a flagged entry of that copy now describes the
-// fresh one (not modified, at the record's version). Nothing while the copy is missing.
-void FollowFreshCopy(CAtelionApp& app, const OSSFileInfo& record);
+// Downloads the records of `list` marked m_bNeedDownload in one download dialog; then a
+// flagged entry of a copy that was gone describes the fresh one (not modified, at the
+// record's version). The dialog's result (1 when every file arrived).
+int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list);
 
 }  // namespace fileext

@@ -148,15 +148,8 @@ bool FileV8Handler::HandleDrawVerification(const Args& arguments) {
   bool anyMarked = false;
   if (!MarkStaleCopies(m_app, list, anyMarked))
     return true;
-  if (anyMarked) {
-    CFileClient client(m_app.m_hMainWnd);
-    const int downloaded = client.DownloadFiles(list);
-    for (const OSSFileInfo& record : list)
-      if (record.m_bNeedDownload != 0)
-        FollowFreshCopy(m_app, record);
-    if (downloaded != 1)
-      return true;
-  }
+  if (anyMarked && DownloadMarkedCopies(m_app, list) != 1)
+    return true;
   // The plug-in reads what it finds: a file that cannot be written leaves the old one.
   (void)WriteCmdSetIni(printParameter, prjInfo);
   (void)WriteDwgCheckSetIni(standardCheck, signPara);

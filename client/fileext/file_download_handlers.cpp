@@ -120,11 +120,7 @@ bool FileV8Handler::HandleGetFileNewVer(const Args& arguments, int mode) {
     ShowFileBox(m_app, kNothingToDownloadText);
     return true;
   }
-  CFileClient client(m_app.m_hMainWnd);
-  const int downloaded = client.DownloadFiles(stale->files);
-  for (const OSSFileInfo& record : stale->files)
-    FollowFreshCopy(m_app, record);
-  if (downloaded == 1)
+  if (DownloadMarkedCopies(m_app, stale->files) == 1)
     ExecuteJavaScriptInContext(kImportFileCallback);
   return true;
 }
@@ -137,13 +133,9 @@ bool FileV8Handler::HandleGetXrefFiles(const Args& arguments) {
   std::optional<StaleList> stale = CollectStale(m_app, kXrefName, arguments, a, result);
   if (!stale)
     return result;
-  if (!stale->files.empty()) {
-    CFileClient client(m_app.m_hMainWnd);
-    // A failed download shows its own box; the page asks again.
-    (void)client.DownloadFiles(stale->files);
-    for (const OSSFileInfo& record : stale->files)
-      FollowFreshCopy(m_app, record);
-  }
+  // A failed download shows its own box; the page asks again.
+  if (!stale->files.empty())
+    (void)DownloadMarkedCopies(m_app, stale->files);
   return true;
 }
 
