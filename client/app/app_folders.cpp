@@ -1,9 +1,11 @@
 // CAtelionApp: the folders every part of the client uses, and the update check.
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "client/app/atelion_app.h"
 #include "client/app/version_text.h"
+#include "client/sysutil/local_name.h"
 #include "platform/fs/folders.h"
 #include "platform/win/messages.h"
 
@@ -13,27 +15,6 @@ std::string WithSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/')
     folder.push_back('/');
   return folder;
-}
-
-// A name or relative path that stays inside the folder it is joined to: no part "." or
-// "..", no drive (":"), no leading separator. Both "/" and "\" separate parts, since
-// names from the platform are Windows paths.
-bool StaysInside(std::string_view path) {
-  if (path.empty())
-    return true;
-  if (path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
-    return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("/\\", start);
-    std::string_view part = path.substr(start, end == std::string_view::npos ? end : end - start);
-    if (part == "." || part == "..")
-      return false;
-    if (end == std::string_view::npos)
-      break;
-    start = end + 1;
-  }
-  return true;
 }
 
 }  // namespace
@@ -57,22 +38,30 @@ void CAtelionApp::GetExeFolder(std::string& strFolder) const {
 
 void CAtelionApp::UpdateWorkFolder() {
   m_strWorkFolder = m_strWorkPath;
-  if (!m_strWorkPath.empty() && !m_strLoginName.empty())
-    m_strWorkFolder = WithSeparator(m_strWorkPath) + m_strLoginName;
+  if (m_strWorkPath.empty() || m_strLoginName.empty())
+    return;
+  // The login name comes from the platform: one Windows could not hold as a folder name
+  // would put the watched work folder elsewhere, so there is none.
+  const std::optional<LocalName> login = LocalName::From(m_strLoginName);
+  m_strWorkFolder = login ? login->In(m_strWorkPath) : std::string();
 }
 
 std::string CAtelionApp::GetLocalFolderPath(const std::string& strBucketName,
                                             const std::string& strDisplayPath) {
+  // A work folder refused for its login name is no folder to ask the user for.
+  if (!m_strLoginName.empty() && !LocalName::IsValid(m_strLoginName))
+    return std::string();
   if (m_strWorkFolder.empty()) {
     AskToSetWorkFolder();
     return std::string();
   }
-  // The login name, the bucket's name and the display path come from the platform: one
-  // that would lead out of the work folder is refused, and the caller stops.
+  // The bucket's name and the display path come from the platform: names Windows could
+  // not hold are refused (they could lead out of the work folder), and the caller stops.
   std::string_view displayPath = strDisplayPath;
   if (!displayPath.empty() && displayPath.front() == '/')
     displayPath.remove_prefix(1);
-  if (!StaysInside(m_strLoginName) || !StaysInside(strBucketName) || !StaysInside(displayPath))
+  if ((!strBucketName.empty() && !LocalName::IsValid(strBucketName)) ||
+      !LocalName::IsValidFolderPath(displayPath))
     return std::string();
   std::string path = WithSeparator(m_strWorkFolder);
   if (!strBucketName.empty())

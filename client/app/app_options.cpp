@@ -1,7 +1,8 @@
 // CAtelionApp: the options dialog's fill and write-back, and the settings questions.
 #include "client/app/atelion_app.h"
+#include "client/app/client_restart.h"
 #include "client/app/dlg_options.h"
-#include "platform/shell/shell.h"
+#include "client/docservices/cad_plugins.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
@@ -10,10 +11,11 @@ namespace win = platform::win;
 
 namespace {
 
-constexpr win::Uint kWmClose = 0x0010;  // WM_CLOSE
 constexpr const char* kNoWorkFolderText = "尚未设定工作文件夹，是否现在设定？";
 constexpr const char* kAddressChangedText = "登录地址发生改变，软件将重新进入！";
 constexpr const char* kRestartSwitch = "-clear";
+// The path list of AutoCAD's support files, which takes the work folder.
+constexpr const char* kAcadSupportPathValue = "ACAD";
 
 // The home address as the dialog shows it: without "http://" or "https://".
 std::string WithoutScheme(const std::string& homeUrl) {
@@ -57,13 +59,14 @@ int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestar
     bool changed = homeUrl != m_strHomeUrl;
     m_strHomeUrl = homeUrl;
     SaveOptions();
+    // AutoCAD finds the work folder's files (fonts, references) on its support path.
+    if (!m_strWorkFolder.empty() && m_bLoggedIn != 0)
+      AddAcadProfilePath(m_strWorkFolder, kAcadSupportPathValue);
     if (changed && bRestartOnAddressChange) {
       ui::app_message_box(kAddressChangedText);
-      // The shell itself tells the user when a program cannot start.
-      (void)platform::shell::shell_execute({"open", m_exeFilePath.native(), kRestartSwitch, "", 1});
-      if (m_hMainWnd != win::kNoWindow)
-        // A window gone meanwhile has no use for the message.
-        (void)win::post_message(m_hMainWnd, kWmClose, 0, 0);
+      // The one restart: the new client waits until this one's window (and its browser
+      // engine, which uses the cache the new one empties) is gone.
+      RestartClient(*this, kRestartSwitch);
     }
   } else {
     bClearRequest = dlg.m_bClearCache;

@@ -260,6 +260,15 @@ TEST_F(AppSettingsTest, WorkFolderAndLocalPaths) {
   m_app.m_strLoginName = "";
   m_app.UpdateWorkFolder();
   EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/");
+  // A login name that is no folder name Windows could hold puts the work folder nowhere,
+  // rather than somewhere else.
+  for (const char* login : {"../other", "..", "a/b", "a\\b", "C:x", "a\"b", "a\tb"}) {
+    SCOPED_TRACE(login);
+    m_app.m_strLoginName = login;
+    m_app.UpdateWorkFolder();
+    EXPECT_EQ(m_app.m_strWorkFolder, "");
+    EXPECT_EQ(m_app.GetLocalFolderPath("b", "/a"), "");  // and asks nothing
+  }
 
   m_app.m_strLoginName = "zhang";
   m_app.m_strWorkFolder = "/data/projects/zhang";
@@ -280,6 +289,9 @@ TEST_F(AppSettingsTest, WorkFolderAndLocalPaths) {
       {"..", "/a", ""},
       {"/abs", "/a", ""},
       {"b", "/a..b/c", "/data/projects/zhang/b/a..b/c"},
+      {"b", "/a/b\" \"c", ""},
+      {"b\"c", "/a", ""},
+      {"b", "/a|b", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bucket) + " | " + c.displayPath);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "client/app/atelion_app.h"
 #include "client/docservices/acad_test_support.h"
@@ -14,7 +18,9 @@
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/wait_cursor.h"
+#include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
 #include "testpeers/platform/platform_server.h"
 
 namespace {
@@ -119,6 +125,86 @@ TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {
   ASSERT_EQ(recorder.opens().size(), 1u);
   EXPECT_EQ(recorder.opens()[0].file, m_app.m_exeFilePath.native());
   EXPECT_EQ(recorder.opens()[0].parameters, "-clear");
+}
+
+// The restart goes the one way a client is started again: the new one is told which
+// window it replaces, so that it waits for this one (and its browser engine) to go.
+TEST_F(DlgOptionsTest, AnAddressChangeRestartsThroughTheOneRestart) {
+  m_app.m_strHomeUrl = "http://old.example/";
+  const fs::path said = fs::path(m_work) / "restarted.txt";
+  {
+    std::ofstream program(m_app.m_exeFilePath);
+    program << "#!/bin/sh\necho \"${ATELION_REPLACED_WINDOW-none}|$*\" > '" << said.native()
+            << ".part' && mv '" << said.native() << ".part' '" << said.native() << "'\n";
+  }
+  fs::permissions(m_app.m_exeFilePath, fs::perms::owner_all);
+  std::vector<platform::win::Uint> closes;
+  platform::win::CreateParams params;
+  params.title = "main";
+  m_app.m_hMainWnd =
+      platform::win::create_window(params, [&](platform::win::Hwnd, platform::win::Uint message,
+                                               platform::win::WParam, platform::win::LParam) {
+        if (message == platform::win::WM_CLOSE)
+          closes.push_back(message);
+        return platform::win::LResult{0};
+      }).value();
+  m_user.answer("登录地址发生改变，软件将重新进入！", ui::IDOK);
+  m_user.on_dialog(IDD_OPTIONS,
+                   [&](const ui::DialogShown& shown) { Fill(shown, m_address, m_work); });
+  bool clear = false;
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDOK);
+  for (int i = 0; i < 500 && !fs::exists(said); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream in(said);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, std::to_string(m_app.m_hMainWnd) + "|-clear");
+  platform::win::Msg msg;
+  while (platform::win::peek_message(&msg, platform::win::PM_REMOVE))
+    platform::win::dispatch_message(msg);
+  EXPECT_EQ(closes.size(), 1u);
+  (void)platform::win::destroy_window(m_app.m_hMainWnd);
+  m_app.m_hMainWnd = platform::win::kNoWindow;
+}
+
+// Confirmed options put the work folder on every AutoCAD's support path while a user is
+// logged in, and set each profile's SDIMode to 0.
+TEST_F(DlgOptionsTest, AcceptedOptionsPutTheWorkFolderOnAutoCadsSupportPath) {
+  SeedInstall(true, "R19.1", "ACAD-D001:804", Folder("cad2014"), "AutoCAD 2014");
+  const std::string profile = "Software\\Autodesk\\AutoCAD\\R19.1\\ACAD-D001:804\\Profiles\\P";
+  ASSERT_TRUE(Make(platform::registry::Hive::kCurrentUser, profile + "\\General")
+                  .set_string("ACAD", "C:\\Support")
+                  .ok());
+  ASSERT_TRUE(Make(platform::registry::Hive::kCurrentUser, profile + "\\Drawing Window")
+                  .set_dword("SDIMode", 1)
+                  .ok());
+  const auto support = [&] {
+    return platform::registry::open_key(platform::registry::Hive::kCurrentUser,
+                                        profile + "\\General")
+        .value()
+        .query_string("ACAD")
+        .value_or("?");
+  };
+  m_app.m_strHomeUrl = "http://" + m_address;
+  m_app.m_strLoginName = "zhang";
+  m_app.m_strSessionKey = "S-1";
+  m_user.on_dialog(IDD_OPTIONS,
+                   [&](const ui::DialogShown& shown) { Fill(shown, m_address, m_work); });
+  bool clear = false;
+  // Not logged in (the splash's options): nothing changes.
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDOK);
+  EXPECT_EQ(support(), "C:\\Support");
+
+  m_app.m_bLoggedIn = 1;
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDOK);
+  EXPECT_EQ(support(), m_work + "/zhang;C:\\Support");
+  EXPECT_EQ(platform::registry::open_key(platform::registry::Hive::kCurrentUser,
+                                         profile + "\\Drawing Window")
+                .value()
+                .query_dword("SDIMode")
+                .value_or(9),
+            0u);
+  m_app.StopFolderWatch();
 }
 
 TEST_F(DlgOptionsTest, AcceptedWorkFolderMovesTheWatchThere) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
+#include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/webapi/json_text.h"
@@ -12,16 +13,12 @@ namespace {
 
 enum class Form { kPlain, kStandard, kReference };
 
-// A file name from the page names one file in its folder: no separator, no "." or "..".
-bool IsPlainFileName(const std::string& name) {
-  return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
-
 bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObject,
           const std::string& strEngineService, const std::string& strGivenFolder,
           OSSFileInfo& info) {
+  // The name becomes the last part of a local path (and of a program's document).
   const std::string fileName = GetJsonString(fileObject, "FileName");
-  if (!IsPlainFileName(fileName))
+  if (!LocalName::IsValid(fileName))
     return false;
 
   std::string folder = strGivenFolder;

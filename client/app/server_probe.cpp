@@ -40,9 +40,11 @@ bool IsServerAnswer(const std::string& strReply) {
 bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply,
                         CStartupObserver* pObserver) {
   Json::Value reply;
-  if (!ParseJsonText(strReply, reply) || !reply.isObject() || !reply.isMember("Version"))
-    return false;
-  int version = LeadingNumber(GetJsonString(reply, "Version"));
+  const bool versioned =
+      ParseJsonText(strReply, reply) && reply.isObject() && reply.isMember("Version");
+  // A reply without a version (a refusal, no reply at all) keeps the stored number.
+  const int version =
+      versioned ? LeadingNumber(GetJsonString(reply, "Version")) : app.m_nWebAppVersion;
   if (!(app.m_nWebAppVersion < version || app.m_bClearCache))
     return false;
   app.m_bClearCache = 0;

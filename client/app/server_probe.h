@@ -25,10 +25,11 @@ std::string QueryServerVersion(const std::string& strHomeUrl);
 // True when the reply is the platform server's (exact, case-sensitive searches).
 bool IsServerAnswer(const std::string& strReply);
 
-// The version step, on a reply that parses and carries a "Version" member: when the
-// stored web-application version is lower than the server's, or "-clear" asked for it,
-// the clear request is dropped, the server's number stored (also a lower one), the
-// browser cache folder removed and the number saved. True when it did so. `pObserver`
-// (may be null) hears of the removal before it happens.
+// The version step: when the stored web-application version is lower than the number
+// of the reply's "Version" member, or "-clear" asked for it whatever the reply (a
+// refusal, or none at all), the clear request is dropped, the server's number stored
+// (also a lower one; a reply without a version keeps the stored one), the browser cache
+// folder removed and the number saved. True when it did so. `pObserver` (may be null)
+// hears of the removal before it happens.
 bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply,
                         CStartupObserver* pObserver = nullptr);

@@ -103,8 +103,11 @@ TEST_F(VersionStepTest, Table) {
       {"no leading digits without clear", 1, false, "{\"Version\":\"v8\"}", false, 1},
       {"no leading digits with clear", 1, true, "{\"Version\":\"v8\"}", true, 0},
       {"number member", 1, false, "{\"Version\":12}", true, 12},
-      {"refusal without a member", 1, true, "{\"Message\":\"Not Authorized\"}", false, 1},
-      {"not JSON", 1, true, "Not Authorized", false, 1},
+      // "-clear" holds whatever the probe answered; the stored number stays.
+      {"refusal with clear", 6, true, "{\"Message\":\"Not Authorized\"}", true, 6},
+      {"refusal text with clear", 6, true, "Not Authorized", true, 6},
+      {"no reply with clear", 6, true, "", true, 6},
+      {"refusal without clear", 6, false, "{\"Message\":\"Not Authorized\"}", false, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,6 +94,9 @@ void CSplashDlg::Probe() {
       m_pObserver->OnServerAnswered();
     return;
   }
+  // A clear request holds whatever the server says: the program ends, and so does its
+  // request.
+  ApplyServerVersion(m_app, reply, m_pObserver);
   std::string question =
       platform::text::format(kSplashUnreachableFormat, m_app.m_strHomeUrl.c_str());
   if (ui::app_message_box(question, ui::MB_YESNO | ui::MB_ICONQUESTION, hwnd()) == ui::IDYES)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -193,11 +195,17 @@ TEST_F(SplashDlgTest, ObserverHearsOfTheStartTheCacheRemovalBeforeItAndTheAnswer
       {"same pages", true, "6", 6, false, {"shown", "answered"}},
       {"clear request, older pages", true, "5", 6, true, {"shown", "removing", "answered"}},
       {"unreachable", false, "7", 6, false, {"shown"}},
+      // "-clear" holds whatever the probe gets back.
+      {"clear request, a refusal", true, nullptr, 6, true, {"shown", "removing", "answered"}},
+      {"clear request, unreachable", false, "7", 6, true, {"shown", "removing"}},
   };
   const std::string dead = DeadAddress();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Answer(200, std::string("{\"Version\":\"") + c.version + "\"}");
+    if (c.version)
+      Answer(200, std::string("{\"Version\":\"") + c.version + "\"}");
+    else
+      Answer(401, "{\"Message\":\"Not Authorized\"}");
     const std::string home = c.reachable ? m_server->url("/") : dead;
     SetHome(home);
     std::string folder;
@@ -215,7 +223,8 @@ TEST_F(SplashDlgTest, ObserverHearsOfTheStartTheCacheRemovalBeforeItAndTheAnswer
     CSplashDlg dlg(m_app, &observer);
     EXPECT_EQ(dlg.do_modal(), c.reachable ? ui::IDOK : ui::IDCANCEL);
     EXPECT_EQ(observer.events, c.events);
-    EXPECT_EQ(fs::exists(cache / "page.js"), c.events.size() != 3);
+    const bool removed = std::find(c.events.begin(), c.events.end(), "removing") != c.events.end();
+    EXPECT_EQ(fs::exists(cache / "page.js"), !removed);
   }
 }
 

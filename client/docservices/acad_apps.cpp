@@ -138,9 +138,11 @@ bool UnregisterAcadApps() {
     platform::Result<std::string> name = autocad.value().enum_key(i);
     if (!name.ok())
       break;
+    // A release that cannot be opened, or an entry that cannot go, must not keep the
+    // later releases loading the plug-in: every release is visited.
     platform::Result<reg::Key> release = autocad.value().open(name.value(), kReadWrite);
     if (!release.ok())
-      return false;
+      continue;
     const std::string strProduct = CurVerOf(release.value());
     if (strProduct.empty())
       continue;
@@ -148,12 +150,8 @@ bool UnregisterAcadApps() {
         release.value().open(strProduct + "\\Applications", kReadWrite);
     if (!applications.ok())
       continue;
-    // A load entry that stays would load the plug-in again: only a missing one is done.
-    for (const char* entry : {kAcorelKey, kSolvaneKey}) {
-      platform::Result<void> deleted = applications.value().delete_key(entry);
-      if (!deleted.ok() && !deleted.error().is(reg::kErrorFileNotFound))
-        return false;
-    }
+    for (const char* entry : {kAcorelKey, kSolvaneKey})
+      (void)applications.value().delete_key(entry);
   }
   return true;
 }

@@ -39,8 +39,9 @@ std::string GetSolvaneFileName(int nYear);
 int RegisterAcadApps(AcadInstallList& list);
 
 // Deletes Applications\AcadAtelion and Applications\AcadSolvane under every HKCU
-// release and its CurVer product; missing keys are skipped. False when the AutoCAD
-// key or a release key cannot be opened.
+// release and its CurVer product; a release that cannot be opened and an entry that
+// cannot be deleted are passed over, and the walk goes on. False only when the AutoCAD
+// key cannot be opened.
 bool UnregisterAcadApps();
 
 // In every profile of the release and product: when the General value `strValueName`

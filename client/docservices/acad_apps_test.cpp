@@ -150,6 +150,32 @@ TEST_F(AcadAppsTest, UnregisterRemovesBothEntriesAndNothingElse) {
   EXPECT_TRUE(UnregisterAcadApps()) << "nothing left to remove is no failure";
 }
 
+TEST_F(AcadAppsTest, AnEntryThatCannotGoLeavesNoOtherReleaseLoadingThePlugIn) {
+  SeedUserReleases();
+  AcadInstallList list;
+  ASSERT_EQ(RegisterAcadApps(list), 1);
+  // The first release the walk visits holds an entry with a key of its own below it,
+  // which a plain delete refuses.
+  reg::Key autocad = Make(reg::Hive::kCurrentUser, "Software\\Autodesk\\AutoCAD");
+  std::string first, product;
+  for (uint32_t i = 0; product.empty(); ++i) {
+    first = autocad.enum_key(i).value();
+    product = autocad.open(first).value().query_string("CurVer").value_or("");
+  }
+  const std::string stuck =
+      "Software\\Autodesk\\AutoCAD\\" + first + "\\" + product + "\\Applications\\AcadAtelion";
+  Make(reg::Hive::kCurrentUser, stuck + "\\Cache");
+
+  EXPECT_TRUE(UnregisterAcadApps());
+  for (const std::string& line : DumpUserAutoCad()) {
+    if (line.rfind("AutoCAD\\" + first + "\\" + product + "\\Applications\\AcadAtelion", 0) == 0)
+      continue;
+    EXPECT_EQ(line.find("\\AcadAtelion"), std::string::npos) << line;
+    EXPECT_EQ(line.find("\\AcadSolvane"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(reg::open_key(reg::Hive::kCurrentUser, stuck).ok());
+}
+
 TEST_F(AcadAppsTest, WithoutTheUserAutoCadKey) {
   AcadInstallList list;
   EXPECT_EQ(RegisterAcadApps(list), 0);

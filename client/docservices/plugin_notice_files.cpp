@@ -1,5 +1,6 @@
 #include "client/docservices/plugin_notice_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/docservices/exchange_rules.h"
@@ -42,6 +43,8 @@ class IniReader {
     return profile::get_string(file_, section_, key, fallback, chars);
   }
   int Int(const std::string& key) const { return profile::get_int(file_, section_, key, 0); }
+  // A count of entries: none for a negative one, at most kMaxNoticeFileCount.
+  int Count(const std::string& key) const { return std::clamp(Int(key), 0, kMaxNoticeFileCount); }
 
  private:
   std::filesystem::path file_;
@@ -69,6 +72,7 @@ void DeleteIgnoringFailure(const char* name) {
 }  // namespace
 
 CheckDoneCmdData ReadCheckDoneCmdData() {
+  const profile::ReadBatch batch;
   const IniReader ini(kTmpCmdDataIni, kCmdData);
   CheckDoneCmdData data;
   data.nNetType = ini.Int("NetType");
@@ -84,7 +88,7 @@ CheckDoneCmdData ReadCheckDoneCmdData() {
   data.strPassword = FromBase64Ansi(UnprotectStoredPassword(ini.Text("UserPass")));
   data.strOwnerUserId = ini.Text("OwnerUserId");
   data.strEngineService = ini.Text("EngineService");
-  const int count = ini.Int("FileCount");
+  const int count = ini.Count("FileCount");
   for (int n = 1; n <= count; ++n) {
     const std::string i = std::to_string(n);
     OSSFileInfo drawing;
@@ -106,9 +110,10 @@ CheckDoneCmdData ReadCheckDoneCmdData() {
 }
 
 std::vector<ResultFrame> ReadResultFrames(const OSSFileInfo& drawing) {
+  const profile::ReadBatch batch;
   const IniReader ini(kTmpResultDataIni, "FDwg" + std::to_string(drawing.m_nFileId));
   std::vector<ResultFrame> frames;
-  const int count = ini.Int("FCount");
+  const int count = ini.Count("FCount");
   for (int j = 0; j < count; ++j) {
     const std::string n = std::to_string(j);
     ResultFrame frame;
@@ -146,11 +151,12 @@ void DeleteResultDataIni() {
 }
 
 XrefSavedData ReadXrefSavedData() {
+  const profile::ReadBatch batch;
   const IniReader ini(kTmpDwgXrefDataIni, kCmdData);
   XrefSavedData data;
   data.strDwgFile = ini.Text("DwgFile");
   Json::Value list(Json::arrayValue);
-  const int count = ini.Int("XrefCount");
+  const int count = ini.Count("XrefCount");
   for (int n = 1; n <= count; ++n) {
     const std::string id = ini.Text("XRI" + std::to_string(n));
     const std::string version = ini.Text("XRV" + std::to_string(n));

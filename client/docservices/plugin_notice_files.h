@@ -1,7 +1,8 @@
 // The hand-off INI files behind the CAD plug-in's notices, read (and, for the
 // specialty question, answered) as the plug-in leaves them in the "Atelion" folder of
 // the user's application data. A missing file or key reads as an empty value, a count
-// that is negative or no number as no entries; nothing here throws or shows anything.
+// that is negative or no number as no entries, one above kMaxNoticeFileCount as that
+// many; each reader parses its file once. Nothing here throws or shows anything.
 // Thread: the caller's (the main thread, inside the main frame's notice handler).
 #pragma once
 
@@ -18,6 +19,10 @@
 // the result file but the signature text, and the signature text (SG<j>).
 inline constexpr std::size_t kNoticeValueReadChars = 1024;
 inline constexpr std::size_t kSignInfoReadChars = 4096;
+// Counts of the notice files (FileCount, FCount, XrefCount) above this are taken as it,
+// as the plug-in's batch manager takes them: a damaged count must not hold the main
+// thread or fill its memory.
+inline constexpr int kMaxNoticeFileCount = 4096;
 
 // [CmdData] of "TmpCmdData.ini" as a check or batch plot left it: the shared transfer
 // values, decoded (server and user from base64, the password unprotected and then from
@@ -45,7 +50,9 @@ struct ResultFrame {
   std::string strPdfLocalPath;   // PDF<j>, as read (may be empty)
   std::string strPdfRemotePath;  // the mark-up path of DWG<j>.pdf; "" without DWG<j>
 };
-// The frames of the drawing (FCount of them, none for a missing section).
+// The frames of the drawing (FCount of them, none for a missing section). A caller that
+// reads the frames of several drawings holds a profile ReadBatch around the calls, so
+// that the file is parsed once.
 std::vector<ResultFrame> ReadResultFrames(const OSSFileInfo& drawing);
 
 // Deletes "TmpResultData.ini"; a missing file is no failure, another failure is ignored

@@ -14,6 +14,7 @@
 #include "common/handoff/file_names.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/read_batch.h"
 #include "platform/text/base64.h"
 #include "platform/text/encoding.h"
 
@@ -173,6 +174,29 @@ TEST_F(PluginNoticeFilesTest, TheReferenceListHoldsThePairsWithIdAndVersion) {
     EXPECT_EQ(data.strXrefText, c.text);
     EXPECT_TRUE(std::filesystem::exists(GetHandoffFolder() / kTmpDwgXrefDataIni));
   }
+}
+
+// A damaged count is taken as the bound, as the plug-in's batch manager takes it, and
+// each file is parsed once however many entries it is asked for.
+TEST_F(PluginNoticeFilesTest, EveryCountIsBoundedAndEachFileParsedOnce) {
+  const std::string over = std::to_string(kMaxNoticeFileCount + 1);
+  WriteIni(kTmpCmdDataIni, "CmdData",
+           {{"NetType", "1"}, {"FileCount", over}, {"LF1", "/w/a.dwg"}, {"FD1", "101"}});
+  WriteIni(kTmpResultDataIni, "FDwg101", {{"FCount", over}, {"DWG0", "一层"}});
+  WriteIni(kTmpDwgXrefDataIni, "CmdData",
+           {{"DwgFile", "/w/a.dwg"}, {"XrefCount", over}, {"XRI1", "11"}, {"XRV1", "1"}});
+
+  const size_t parsed = platform::profile::detail::documents_parsed();
+  const CheckDoneCmdData data = ReadCheckDoneCmdData();
+  ASSERT_EQ(data.drawings.size(), static_cast<size_t>(kMaxNoticeFileCount));
+  EXPECT_EQ(data.drawings[0].m_strLocalPath, "/w/a.dwg");
+  EXPECT_EQ(platform::profile::detail::documents_parsed(), parsed + 1);
+  const std::vector<ResultFrame> frames = ReadResultFrames(data.drawings[0]);
+  ASSERT_EQ(frames.size(), static_cast<size_t>(kMaxNoticeFileCount));
+  EXPECT_EQ(frames[0].dwgCol["PDFFileName"].asString(), "一层.pdf");
+  EXPECT_EQ(platform::profile::detail::documents_parsed(), parsed + 2);
+  EXPECT_EQ(ReadXrefSavedData().strXrefText, "[{\"FileId\":\"11\",\"FileVer\":\"1\"}]\n");
+  EXPECT_EQ(platform::profile::detail::documents_parsed(), parsed + 3);
 }
 
 TEST_F(PluginNoticeFilesTest, TheClosedDrawingFileGoesOnceReadAndTheSpecialtyIsWrittenBack) {

@@ -22,6 +22,11 @@ std::unique_ptr<WorkOperateData> NewRecord(int32_t nCmd) {
 
 namespace docservices {
 
+bool RecordCanCarry(std::string_view path, std::string_view text) {
+  auto record = NewRecord(WORK_CMD_OPEN_DWG);
+  return SetRecordText(record->szPath, path).ok() && SetRecordText(record->szText, text).ok();
+}
+
 CWorkOperate::LRESULT CWorkOperate::Send(const WorkOperateData& record) const {
   if (m_hTarget == kNoWindow || m_hSender == kNoWindow)
     return 0;

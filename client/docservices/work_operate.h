@@ -22,6 +22,11 @@ struct WorkOperateData;
 // (control::CWorkOperate), and one program may link both.
 namespace docservices {
 
+// Whether a record can carry a path and a second text: code page 936 holds both and each
+// fits its field with its terminator. A method given texts that fail sends nothing, so a
+// caller asks first to tell the user which document stayed unopened.
+bool RecordCanCarry(std::string_view path, std::string_view text = {});
+
 class CWorkOperate {
  public:
   using LRESULT = platform::win::LResult;

@@ -88,6 +88,12 @@ TEST_F(CWorkOperateTest, TextsThatDoNotFitAreRefusedNotCut) {
   EXPECT_FALSE(op.BindXrefs("\xF0\x9F\x98\x80.dwg"));  // code page 936 has no emoji
   ASSERT_EQ(records_.size(), 1u);
   EXPECT_EQ(std::strlen(records_[0].szPath), 2047u);
+  // The question a sender asks before it hands a document over.
+  EXPECT_TRUE(docservices::RecordCanCarry(longest, longest));
+  EXPECT_TRUE(docservices::RecordCanCarry("平面图.dwg"));
+  EXPECT_FALSE(docservices::RecordCanCarry(longest + "p"));
+  EXPECT_FALSE(docservices::RecordCanCarry("a.dwg", std::string(2048, 'v')));
+  EXPECT_FALSE(docservices::RecordCanCarry("\xF0\x9F\x98\x80.dwg"));
 }
 
 }  // namespace

@@ -1,14 +1,30 @@
-// Whether a drawing's work-folder copy is to be fetched before a tool works on it.
+// Whether a drawing's work-folder copy is to be fetched before it is opened or a tool
+// works on it: the one rule of every handler that brings copies up to date.
 // Thread: the engine's renderer thread (the handlers').
 #pragma once
+
+#include <string>
+#include <vector>
 
 class CAtelionApp;
 class OSSFileInfo;
 
 namespace fileext {
 
-// A missing copy is fetched; a copy whose monitored entry is flagged modified never is
-// (its changes are not synchronised yet); any other follows the download rule.
+// A copy that exists and whose monitored entry is flagged modified holds changes not
+// synchronised yet: it is used as it stands, never downloaded over. A flagged entry
+// whose copy is gone keeps nothing (its changes went with the copy).
+bool KeepsUnsyncedChanges(CAtelionApp& app, const std::string& localPath);
+
+// A missing copy is fetched, whatever its monitored entry says; a copy that keeps
+// unsynchronised changes never is; any other follows the download rule (NeedsDownload).
+bool CopyNeedsRefresh(CAtelionApp& app, const std::string& localPath, const std::string& serverTime,
+                      const std::string& ownerUserId);
 bool CopyNeedsRefresh(CAtelionApp& app, const OSSFileInfo& record);
+
+// Downloads the records of `list` marked m_bNeedDownload in one download dialog; then a
+// flagged entry of a copy that was gone describes the fresh one (not modified, at the
+// record's version). The dialog's result (1 when every file arrived).
+int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list);
 
 }  // namespace fileext

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "client/app/file_info_fillers.h"
+#include "client/sysutil/local_name.h"
 #include "client/webapi/json_text.h"
 #include "common/encoding/text_encoding.h"
 
@@ -14,10 +15,6 @@ namespace {
 constexpr std::string_view kJsonNull = "null";
 constexpr std::string_view kEmptyJsonText = "\"\"";
 constexpr std::string_view kBullet = "\xE2\x80\xA2";  // U+2022 in UTF-8
-
-bool IsSeparator(char c) {
-  return c == '/' || c == '\\';
-}
 
 }  // namespace
 
@@ -113,26 +110,12 @@ bool BoolArgument(const platform::web::Value& value) {
   return false;
 }
 
-bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string_view::npos;
-}
-
-bool IsRelativeSubfolder(std::string_view folder) {
-  if (folder.empty())
-    return true;
-  if (IsSeparator(folder.front()) || (folder.size() >= 2 && folder[1] == ':'))
-    return false;
-  size_t start = 0;
-  while (start <= folder.size()) {
-    size_t end = start;
-    while (end < folder.size() && !IsSeparator(folder[end]))
-      ++end;
-    if (folder.substr(start, end - start) == "..")
-      return false;
-    start = end + 1;
-  }
-  return true;
+bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPath,
+                        std::string_view fileName) {
+  if (!displayPath.empty() && displayPath.front() == '/')
+    displayPath.remove_prefix(1);
+  return (bucketName.empty() || LocalName::IsValid(bucketName)) &&
+         LocalName::IsValidFolderPath(displayPath) && LocalName::IsValid(fileName);
 }
 
 FileServer ReadFileServer(const Json::Value& serverInfo) {

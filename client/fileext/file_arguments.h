@@ -1,8 +1,8 @@
 // Reading the page's arguments of the FileClient functions: the JSON texts (server,
-// client, file and folder records, file lists), the plain names joined to local folders,
-// and the server descriptor with its base64 texts. Every text comes from a page: nothing
-// here throws or trusts a length, and a text that does not parse reads as empty values.
-// Thread: any (no state).
+// client, file and folder records, file lists), the names they bring for local paths
+// (`PageFileNamesHold`), and the server descriptor with its base64 texts. Every text comes from a
+// page: nothing here throws or trusts a length, and a text that does not parse reads as empty
+// values. Thread: any (no state).
 #pragma once
 
 #include <json/json.h>
@@ -40,12 +40,11 @@ int IntArgument(const platform::web::Value& value);
 // A boolean argument: a boolean as itself, a number as its being nonzero; false otherwise.
 bool BoolArgument(const platform::web::Value& value);
 
-// A name from the page that is joined to a folder names one entry in it: not empty, no
-// "\" or "/", not "." or "..".
-bool IsPlainFileName(std::string_view name);
-// A folder below a chosen folder: levels separated by "\" or "/", none of them "..", no
-// root (no leading separator, no drive "X:"). Empty is the chosen folder itself.
-bool IsRelativeSubfolder(std::string_view folder);
+// Whether a page's names can make a local path (LocalName): the storage area's display
+// name (may be empty) and the file name are names Windows could hold, and the display
+// path, one leading "/" aside, is a folder of such names.
+bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPath,
+                        std::string_view fileName);
 
 // The file server of a call, from ServerInfo. FileServer, FileUserId and FileUserPWD come
 // base64-encoded: the page's texts are kept and decoded beside them.

@@ -36,15 +36,29 @@ TEST(FileArgumentsTest, OnlyTheJsonLiteralNullIsReplaced) {
   EXPECT_EQ(text, R"({"FileName":"a.null.b.dwg","Id":""})");
 }
 
-TEST(FileArgumentsTest, NamesAndFoldersThatStayInsideTheirFolder) {
-  for (const char* name : {"plan.dwg", "图纸 1.dwg", "null", "..plan", "a..b"})
-    EXPECT_TRUE(IsPlainFileName(name)) << name;
-  for (const char* name : {"", ".", "..", "../x.dwg", "..\\x.dwg", "a/b.dwg", "/etc/passwd"})
-    EXPECT_FALSE(IsPlainFileName(name)) << name;
-  for (const char* folder : {"", "图纸", "a/b", "a\\b\\c", "a..b/c", "a/./b"})
-    EXPECT_TRUE(IsRelativeSubfolder(folder)) << folder;
-  for (const char* folder : {"..", "a/..", "a/../b", "..\\b", "/abs", "\\abs", "C:", "C:\\x"})
-    EXPECT_FALSE(IsRelativeSubfolder(folder)) << folder;
+TEST(FileArgumentsTest, ALocalPathTakesOnlyNamesWindowsCouldHold) {
+  struct Case {
+    const char* bucket;
+    const char* displayPath;
+    const char* fileName;
+    bool holds;
+  } cases[] = {
+      {"项目库", "/建筑/平面", "平面图.dwg", true},
+      {"", "", "a.dwg", true},
+      {"项目库", "建筑\\平面/", "a.dwg", true},
+      {"项目库", "/建筑/平面", "a\" \"--script\" \"x.scr\" \".dwg", false},
+      {"项目库", "/建筑/平面", "../a.dwg", false},
+      {"项目库", "/建筑/平面", "", false},
+      {"项目\"库", "/建筑", "a.dwg", false},
+      {"..", "/建筑", "a.dwg", false},
+      {"项目库", "//etc", "a.dwg", false},
+      {"项目库", "/建筑/../..", "a.dwg", false},
+      {"项目库", "/建筑/a|b", "a.dwg", false},
+      {"项目库", "/C:/x", "a.dwg", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LocalPathNamesHold(c.bucket, c.displayPath, c.fileName), c.holds)
+        << c.bucket << " " << c.displayPath << " " << c.fileName;
 }
 
 TEST(FileArgumentsTest, NumbersAndListsAsTheEngineAndThePageGiveThem) {

@@ -148,11 +148,8 @@ bool FileV8Handler::HandleDrawVerification(const Args& arguments) {
   bool anyMarked = false;
   if (!MarkStaleCopies(m_app, list, anyMarked))
     return true;
-  if (anyMarked) {
-    CFileClient client(m_app.m_hMainWnd);
-    if (client.DownloadFiles(list) != 1)
-      return true;
-  }
+  if (anyMarked && DownloadMarkedCopies(m_app, list) != 1)
+    return true;
   // The plug-in reads what it finds: a file that cannot be written leaves the old one.
   (void)WriteCmdSetIni(printParameter, prjInfo);
   (void)WriteDwgCheckSetIni(standardCheck, signPara);
@@ -186,8 +183,8 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
     ShowFileBox(m_app, kNoMarkupPdfText);
     return false;
   }
-  // The name is joined to the work folder: a "..\" in it would write outside.
-  if (!IsPlainFileName(fileName))
+  // The names make a local path, which the PDF reader is then given.
+  if (!LocalPathNamesHold(a.server.strBucketName, a.strDisplayPath, fileName))
     return ShowArgumentError(kDwgMarkupName, arguments);
   std::string folder = m_app.GetLocalFolderPath(a.server.strBucketName, a.strDisplayPath);
   if (folder.empty() || !EnsureFolderOrBox(m_app, folder))
@@ -197,7 +194,7 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
 
   // Annotations not synchronised yet are never downloaded over: the copy is opened as it
   // stands and keeps its entry.
-  const bool bKeepLocal = IsFlaggedModified(m_app, key) && FileExists(localPath);
+  const bool bKeepLocal = KeepsUnsyncedChanges(m_app, localPath);
   if (!bKeepLocal) {
     m_app.RemoveMonitoredFile(key);
     CFileClient client(m_app.m_hMainWnd);

@@ -88,11 +88,8 @@ bool FileV8Handler::HandleEditDwgTQ(const Args& arguments) {
     ShowFileBox(m_app, kNothingToDownloadText);
     return true;
   }
-  if (anyMarked) {
-    CFileClient client(m_app.m_hMainWnd);
-    if (client.DownloadFiles(list) != 1)
-      return true;
-  }
+  if (anyMarked && DownloadMarkedCopies(m_app, list) != 1)
+    return true;
   (void)SendToolCommand(WORK_CMD_EDIT_TQ, list);
   return true;
 }

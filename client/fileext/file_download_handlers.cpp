@@ -7,6 +7,7 @@
 #include "client/app/file_info_fillers.h"
 #include "client/docservices/cad_plugins.h"
 #include "client/docservices/cad_windows.h"
+#include "client/fileext/copy_refresh.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
@@ -14,6 +15,7 @@
 #include "client/files/drawing_exchange.h"
 #include "client/files/file_client.h"
 #include "client/files/progress_dlg.h"
+#include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "platform/shell/shell.h"
@@ -66,19 +68,20 @@ struct StaleList {
   std::vector<OSSFileInfo> files;
   std::string firstFolder;
 };
-std::optional<StaleList> CollectStale(CAtelionApp& app, const ListArguments& a, bool& result) {
+std::optional<StaleList> CollectStale(CAtelionApp& app, const char* name,
+                                      const FileV8Handler::Args& arguments, const ListArguments& a,
+                                      bool& result) {
   StaleList list;
   for (const Json::Value& element : a.files) {
     OSSFileInfo record;
-    if (!FillFileInfo(a.clientParam, a.serverInfo, element, record)) {
+    if (!FillPageFile(name, arguments, a.clientParam, a.serverInfo, element, record)) {
       result = false;
       return std::nullopt;
     }
     if (list.firstFolder.empty())
       list.firstFolder = record.m_strLocalFolder;
-    // Changes not synchronised yet are never downloaded over.
-    if (IsFlaggedModified(app, RelativePathOf(app, record.m_strLocalPath)) ||
-        !NeedsDownload(app, record.m_strLocalPath, record.m_strEditTime, record.m_strOwnerUserId))
+    // Changes not synchronised yet are never downloaded over; a missing copy always is.
+    if (!CopyNeedsRefresh(app, record))
       continue;
     if (FileExists(record.m_strLocalPath)) {
       MakeWritable(record.m_strLocalPath);
@@ -104,7 +107,7 @@ bool FileV8Handler::HandleGetFileNewVer(const Args& arguments, int mode) {
   if (!ReadListArguments(arguments, kNewVerName, a))
     return false;
   bool result = true;
-  std::optional<StaleList> stale = CollectStale(m_app, a, result);
+  std::optional<StaleList> stale = CollectStale(m_app, kNewVerName, arguments, a, result);
   if (!stale)
     return result;
   if (!stale->firstFolder.empty()) {
@@ -117,8 +120,7 @@ bool FileV8Handler::HandleGetFileNewVer(const Args& arguments, int mode) {
     ShowFileBox(m_app, kNothingToDownloadText);
     return true;
   }
-  CFileClient client(m_app.m_hMainWnd);
-  if (client.DownloadFiles(stale->files) == 1)
+  if (DownloadMarkedCopies(m_app, stale->files) == 1)
     ExecuteJavaScriptInContext(kImportFileCallback);
   return true;
 }
@@ -128,14 +130,12 @@ bool FileV8Handler::HandleGetXrefFiles(const Args& arguments) {
   if (!ReadListArguments(arguments, kXrefName, a))
     return false;
   bool result = true;
-  std::optional<StaleList> stale = CollectStale(m_app, a, result);
+  std::optional<StaleList> stale = CollectStale(m_app, kXrefName, arguments, a, result);
   if (!stale)
     return result;
-  if (!stale->files.empty()) {
-    CFileClient client(m_app.m_hMainWnd);
-    // A failed download shows its own box; the page asks again.
-    (void)client.DownloadFiles(stale->files);
-  }
+  // A failed download shows its own box; the page asks again.
+  if (!stale->files.empty())
+    (void)DownloadMarkedCopies(m_app, stale->files);
   return true;
 }
 
@@ -162,15 +162,16 @@ bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
     bool bDownload = true;
     if (mode == kDownloadInFlow) {
       (void)FillDownloadFileInfo(a.clientParam, a.serverInfo, element, record);
-      // Both come from the page: the target must stay inside the chosen folder.
-      if (!IsRelativeSubfolder(record.m_strWatchPath) || !IsPlainFileName(record.m_strFileName))
+      // Both come from the page and make the target's path below the chosen folder.
+      if (!LocalName::IsValidFolderPath(record.m_strWatchPath) ||
+          !LocalName::IsValid(record.m_strFileName))
         return ShowArgumentError(kDownloadName, arguments);
       std::string folder = JoinPath(*chosen, record.m_strWatchPath);
       if (!EnsureFolderOrBox(m_app, folder))
         return false;
       target = JoinPath(folder, record.m_strFileName);
     } else {
-      if (!FillFileInfo(a.clientParam, a.serverInfo, element, record))
+      if (!FillPageFile(kDownloadName, arguments, a.clientParam, a.serverInfo, element, record))
         return false;
       target = JoinPath(*chosen, record.m_strFileName);
       if (FileExists(target)) {
@@ -215,7 +216,9 @@ bool FileV8Handler::HandleDownloadHttpFileAndOpen(const Args& arguments) {
   CProgressDlg dialog(m_app.m_hMainWnd);
   dialog.SetServer(kHttpTransfer, "", "", "", "", kHttpPort);
   std::string local;
-  if (dialog.DownloadUrl(url, local) == 1)
+  // A program or script from an address is kept where it arrived, never started, as the
+  // page's own downloads are.
+  if (dialog.DownloadUrl(url, local) == 1 && !platform::shell::is_dangerous_type(local))
     (void)OpenFileInCad(local, kNoId, kNoId, kNoId);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
+#include "client/files/progress_dlg.h"
 #include "platform/fs/file.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
@@ -193,6 +194,29 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
   EXPECT_TRUE(
       Call("GetXrefFiles", {S(ClientParam()), S(ServerInfo()), S(List({Element("c.dwg")}))}));
   EXPECT_EQ(Read(LocalCopy("c.dwg")), "changed c");
+
+  // Once that copy is gone its changes are gone with it: both functions fetch it again,
+  // and its entry follows the fresh copy.
+  for (const char* function : {"GetXrefFiles", "GetFileNewVerOnFile"}) {
+    SCOPED_TRACE(function);
+    {
+      std::lock_guard lock(TheApp().m_MonitorLock);
+      OSSFileInfo* flagged =
+          TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), LocalCopy("c.dwg")));
+      ASSERT_NE(flagged, nullptr);
+      flagged->m_bModified = 1;
+      flagged->m_nFileVer = 1;
+    }
+    ASSERT_TRUE(stdfs::remove(LocalCopy("c.dwg")));
+    EXPECT_TRUE(Call(function, {S(ClientParam()), S(ServerInfo()), S(List({Element("c.dwg")}))}));
+    EXPECT_EQ(Read(LocalCopy("c.dwg")), "server c.dwg");
+    std::lock_guard lock(TheApp().m_MonitorLock);
+    const OSSFileInfo* followed =
+        TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), LocalCopy("c.dwg")));
+    ASSERT_NE(followed, nullptr);
+    EXPECT_EQ(followed->m_bModified, 0);
+    EXPECT_EQ(followed->m_nFileVer, 3);
+  }
 }
 
 TEST_F(FileDownloadTest, ListsThatAreNoListsShowTheBoxOfTheirFunction) {
@@ -228,6 +252,17 @@ TEST_F(FileDownloadTest, AnAddressIsFetchedAndOpenedInAutoCadWithoutIds) {
   EXPECT_EQ(Read(m_palette[0].path), "drawing over HTTP");
   m_user.answer_containing("获取[DownloadHttpFileAndOpen]参数错误", ui::IDOK);
   EXPECT_FALSE(Call("DownloadHttpFileAndOpen", {web::Value::null()}));
+  EXPECT_EQ(m_palette.size(), 1u);
+
+  // A type that runs code is kept where it arrived, never opened by the desktop.
+  for (const char* name : {"run.sh", "app.desktop", "tool.jar", "setup.exe"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(m_platform->set_reply("GET", std::string("/files/") + name, file).ok());
+    EXPECT_TRUE(
+        Call("DownloadHttpFileAndOpen", {S(m_platform->url(std::string("/files/") + name))}));
+    EXPECT_TRUE(FileExists(TempProductFolder() + name));
+  }
+  EXPECT_TRUE(m_shell.opens().empty());
   EXPECT_EQ(m_palette.size(), 1u);
 }
 

@@ -10,6 +10,7 @@
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
+#include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "platform/fs/attributes.h"
@@ -108,7 +109,7 @@ bool FileV8Handler::HandleGetLocalFileInfo(const Args& arguments, web::Value* re
     return ShowArgumentError(kGetLocalFileInfoName, arguments);
   const std::string fileName = arguments[2].as_string();
   // The name is joined to the folder: a "..\" in it would look outside.
-  if (IsMissingServerText(fileName) || !IsPlainFileName(fileName))
+  if (IsMissingServerText(fileName) || !LocalName::IsValid(fileName))
     return ShowArgumentError(kGetLocalFileInfoName, arguments);
   const std::string folder = m_app.GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
                                                       GetJsonString(dirInfo, "DisplayPath"));

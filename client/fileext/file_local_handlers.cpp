@@ -7,6 +7,7 @@
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
 #include "client/files/file_client.h"
+#include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "platform/fs/attributes.h"
@@ -44,7 +45,7 @@ bool PathsOfNames(const std::string& folder, const std::string& names,
   std::vector<std::string> parts;
   (void)SplitText(names, "|", parts);
   for (const std::string& name : parts) {
-    if (!IsPlainFileName(name))
+    if (!LocalName::IsValid(name))
       return false;
     paths.push_back(JoinPath(folder, name));
   }
@@ -144,7 +145,7 @@ bool FileV8Handler::HandleSetFileReadOrWrite(const Args& arguments) {
   const int nReadOnly = IntArgument(arguments[2]);
   const std::string folder = FolderOf(m_app, serverInfo, fileInfo);
   const std::string fileName = GetJsonString(fileInfo, "FileName");
-  if (folder.empty() || !IsPlainFileName(fileName))
+  if (folder.empty() || !LocalName::IsValid(fileName))
     return false;
   const std::string path = JoinPath(folder, fileName);
   if (FileExists(path)) {
@@ -162,7 +163,7 @@ bool FileV8Handler::HandleFileRename(const Args& arguments) {
   const std::string folder = FolderOf(m_app, serverInfo, fileInfo);
   const std::string fileName = GetJsonString(fileInfo, "FileName");
   std::string newName = arguments[2].as_string();
-  if (folder.empty() || !IsPlainFileName(fileName) || !IsPlainFileName(newName))
+  if (folder.empty() || !LocalName::IsValid(fileName) || !LocalName::IsValid(newName))
     return false;
   if (newName.find('.') == std::string::npos)
     newName += ExtensionOf(fileName);

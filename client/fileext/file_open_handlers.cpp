@@ -8,6 +8,7 @@
 #include "client/docservices/handoff_ini.h"
 #include "client/docservices/pump_messages.h"
 #include "client/docservices/work_operate.h"
+#include "client/fileext/copy_refresh.h"
 #include "client/fileext/document_request.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
@@ -59,8 +60,9 @@ bool ReadOpeningArguments(const FileV8Handler::Args& arguments, OpeningArguments
     return ShowArgumentError(kOpenFileName, arguments);
   out.server = ReadFileServer(out.serverInfo);
   out.file = ReadPageFile(out.fileInfo);
-  // The name is joined to a folder: another (a "..\" in it) would reach outside it.
-  if (!IsPlainFileName(out.file.strFileName))
+  // The names make a local path: one Windows could not hold would reach outside its
+  // folder or split the command line of the program the document is handed to.
+  if (!LocalPathNamesHold(out.server.strBucketName, out.file.strDisplayPath, out.file.strFileName))
     return ShowArgumentError(kOpenFileName, arguments);
   return true;
 }
@@ -156,10 +158,9 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
   const int nFuncType = bOwner && nQueryWrite != 0 ? kFuncTypeWrite : kFuncTypeRead;
 
   // Changes not synchronised yet are never downloaded over: the copy is used as it
-  // stands and its entry stays.
+  // stands and its entry stays. A copy that is gone is fetched, and its entry goes.
   const bool bDownload =
-      !IsFlaggedModified(m_app, key) &&
-      NeedsDownload(m_app, localPath, a.file.strServerTime, a.file.strOwnerUserId);
+      CopyNeedsRefresh(m_app, localPath, a.file.strServerTime, a.file.strOwnerUserId);
 
   CurrentDocument fields = CurrentDocument::Of(m_app);
   fields.strCurExtent.clear();
@@ -230,7 +231,8 @@ bool FileV8Handler::HandleOpenLocalFile(const Args& arguments) {
   if (!ReadServerArgument(arguments[0], serverInfo) || !ReadRecordArgument(arguments[1], dirInfo))
     return ShowArgumentError(kOpenLocalFileName, arguments);
   const std::string& fileName = arguments[2].as_string();
-  if (!IsPlainFileName(fileName))
+  if (!LocalPathNamesHold(GetJsonString(serverInfo, "FileBucketCHName"),
+                          GetJsonString(dirInfo, "DisplayPath"), fileName))
     return ShowArgumentError(kOpenLocalFileName, arguments);
   const std::string folder = m_app.GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
                                                       GetJsonString(dirInfo, "DisplayPath"));

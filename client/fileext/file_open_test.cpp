@@ -145,6 +145,11 @@ TEST_F(FileOpenTest, OwnersWriteRequestsAndLocalCopiesDecideTheCopyAndItsRequest
        true, "2", 101},
       {"a flagged copy though the server's is newer", "OpenFile", kOwner, 1, Copy::kOlder, true,
        false, false, true, "2", 101},
+      // Its changes went with the copy: the entry follows the fresh one.
+      {"a flagged copy that is gone", "OpenFile", kOwner, 1, Copy::kNone, true, true, false, true,
+       "2", 101},
+      {"a flagged copy that is gone, opened read-only", "OpenFile", kOwner, 0, Copy::kNone, true,
+       true, true, false, "1", 101},
       {"an older copy", "OpenFile", kOwner, 1, Copy::kOlder, false, true, false, true, "2", 101},
       {"another user's newer copy", "OpenFile", kOther, 1, Copy::kNewer, false, true, true, false,
        "1", 101},
@@ -169,8 +174,15 @@ TEST_F(FileOpenTest, OwnersWriteRequestsAndLocalCopiesDecideTheCopyAndItsRequest
       MakeCopy(local, "local copy", "2024-04-01 08:00:00");
     else if (c.copy == Copy::kNewer)
       MakeCopy(local, "local copy", "2024-06-01 08:00:00");
-    if (c.flagged)
+    if (c.flagged && c.copy == Copy::kNone) {
+      // The page's DeleteFile took the copy and left its entry.
+      MakeCopy(local, "local copy", kServerTimeText);
       AddFlaggedEntry(local);
+      stdfs::remove(local);
+      ASSERT_TRUE(Monitored(Key(name)));
+    } else if (c.flagged) {
+      AddFlaggedEntry(local);
+    }
 
     std::vector<web::Value> arguments = {S(ClientParam()), S(ServerInfo()),
                                          S(FileInfo(name, c.owner, kServerTime))};
@@ -185,7 +197,7 @@ TEST_F(FileOpenTest, OwnersWriteRequestsAndLocalCopiesDecideTheCopyAndItsRequest
     EXPECT_EQ(platform::fs::is_read_only(local), c.readOnly);
     bool modified = false;
     EXPECT_EQ(Monitored(Key(name), &modified), c.monitored);
-    EXPECT_EQ(modified, c.flagged);
+    EXPECT_EQ(modified, c.flagged && !c.downloaded);
     ASSERT_EQ(Queries("GetFileReference").size(), 1u);
     EXPECT_NE(Queries("GetFileReference")[0].find(std::string("FuncType=") + c.funcType),
               std::string::npos);
@@ -239,11 +251,27 @@ TEST_F(FileOpenTest, InsertingADrawingWithoutAutoCadAsksAndFetchesNothing) {
   EXPECT_TRUE(Queries("GetFileReference").empty());
 }
 
-TEST_F(FileOpenTest, NamesThatLeaveTheFolderAreRefused) {
-  for (const char* name : {"../平面图.dwg", "..\\平面图.dwg", "a/b.dwg", ".", ".."}) {
-    SCOPED_TRACE(name);
+TEST_F(FileOpenTest, NamesWindowsCouldNotHoldAreRefused) {
+  struct Case {
+    const char* name;
+    const char* folder;
+  } cases[] = {
+      {"../平面图.dwg", "建筑"},
+      {"..\\平面图.dwg", "建筑"},
+      {"a/b.dwg", "建筑"},
+      {".", "建筑"},
+      {"..", "建筑"},
+      // Would have reached AutoCAD as the options "--script x.scr".
+      {"a\" \"--script\" \"x.scr\" \".dwg", "建筑"},
+      {"a|b.dwg", "建筑"},
+      {"a.dwg", "建筑/../../.."},
+      {"a.dwg", "建筑/\"x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " in " + c.folder);
     const std::vector<web::Value> arguments = {S(ClientParam()), S(ServerInfo()),
-                                               S(FileInfo(name, kOwner, kServerTime)), N(1)};
+                                               S(FileInfo(c.name, kOwner, kServerTime, c.folder)),
+                                               N(1)};
     std::string box = platform::text::format(kArgumentErrorFormat, "OpenFile");
     for (const web::Value& argument : arguments)
       box += "\r\r【" + argument.as_string() + "】";
@@ -254,6 +282,8 @@ TEST_F(FileOpenTest, NamesThatLeaveTheFolderAreRefused) {
   m_user.answer_containing("获取[OpenLocalFile]参数错误", ui::IDOK);
   EXPECT_FALSE(
       Call("OpenLocalFile", {S(ServerInfo()), S(R"({"DisplayPath":"建筑"})"), S("..\\..\\x.dwg")}));
+  EXPECT_FALSE(
+      Call("OpenLocalFile", {S(ServerInfo()), S(R"({"DisplayPath":"建筑"})"), S("a\"b.dwg")}));
   EXPECT_TRUE(m_taken.empty());
   EXPECT_TRUE(Queries("GetFileReference").empty());
   EXPECT_FALSE(FileExists(

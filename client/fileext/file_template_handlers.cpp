@@ -14,6 +14,7 @@
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
 #include "client/files/file_client.h"
+#include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "platform/fs/file_ops.h"
@@ -69,7 +70,7 @@ bool ReadNewFileInfo(const web::Value& argument, NewFileArguments& a) {
   a.tmpl.strFTPPath = GetJsonString(tmpl, "FTPPath");
   a.tmpl.strServerTime = NormaliseEditTime(GetJsonString(tmpl, "LastEditTime"));
   a.tmpl.strDisplayPath = GetJsonString(tmpl, "DisplayPath");
-  return IsPlainFileName(a.strFileName) && IsPlainFileName(a.tmpl.strFileName);
+  return LocalName::IsValid(a.strFileName) && LocalName::IsValid(a.tmpl.strFileName);
 }
 
 // The new file's path: a name without ".dwg" or ".rvt" anywhere in the path (case

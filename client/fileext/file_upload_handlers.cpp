@@ -15,6 +15,7 @@
 #include "client/fileext/upload_lists.h"
 #include "client/files/file_client.h"
 #include "client/files/upload_text.h"
+#include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_http_client.h"
 #include "client/webapi/json_text.h"
@@ -123,7 +124,7 @@ bool FileV8Handler::HandleUploadFileNewVer(const Args& arguments) {
   (void)SplitText(arguments[3].as_string(), "|", names);
   // Every name is joined to the folder: one that is no plain name would reach outside it.
   for (const std::string& name : names)
-    if (!IsPlainFileName(name))
+    if (!LocalName::IsValid(name))
       return ShowArgumentError(kUploadNewVerName, arguments);
 
   const std::string remoteFolder = GetJsonString(dirInfo, "FTPPath");

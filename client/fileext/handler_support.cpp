@@ -5,9 +5,11 @@
 #include <system_error>
 
 #include "client/app/atelion_app.h"
+#include "client/app/file_info_fillers.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/sysutil/system_utils.h"
+#include "client/webapi/json_text.h"
 #include "common/filelock/file_locked.h"
 #include "platform/fs/attributes.h"
 #include "platform/text/format.h"
@@ -30,6 +32,16 @@ bool ReadRecordArgument(const platform::web::Value& argument, Json::Value& value
   FixJsonArgumentText(text);
   value = ParseArgumentObject(text);
   return true;
+}
+
+bool FillPageFile(const std::string& name, const std::vector<platform::web::Value>& arguments,
+                  const Json::Value& clientParam, const Json::Value& serverInfo,
+                  const Json::Value& element, OSSFileInfo& record) {
+  if (!LocalPathNamesHold(GetJsonString(serverInfo, "FileBucketCHName"),
+                          GetJsonString(element, "DisplayPath"),
+                          GetJsonString(element, "FileName")))
+    return ShowArgumentError(name, arguments);
+  return FillFileInfo(clientParam, serverInfo, element, record);
 }
 
 int ShowFileBox(const CAtelionApp& app, const std::string& text, unsigned type) {

@@ -7,10 +7,12 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/web/value.h"
 
 class CAtelionApp;
+class OSSFileInfo;
 
 namespace fileext {
 
@@ -20,6 +22,13 @@ bool ReadServerArgument(const platform::web::Value& argument, Json::Value& value
 // A record argument (FileInfo, DirInfo): null replaced; false when it holds no value
 // (empty or `{}`); else prepared by FixJsonArgumentText and read.
 bool ReadRecordArgument(const platform::web::Value& argument, Json::Value& value);
+
+// FillFileInfo of one element of a page's file list once its names can make a local
+// path (LocalPathNamesHold); a name that cannot gets the argument box with `name`.
+// False when either fails.
+bool FillPageFile(const std::string& name, const std::vector<platform::web::Value>& arguments,
+                  const Json::Value& clientParam, const Json::Value& serverInfo,
+                  const Json::Value& element, OSSFileInfo& record);
 
 // An OK box (or `type`) owned by the main window, captioned with the application's name.
 int ShowFileBox(const CAtelionApp& app, const std::string& text, unsigned type = 0);

@@ -11,6 +11,7 @@
 #include "client/docservices/work_operate.h"
 #include "client/files/progress_dlg.h"
 #include "client/files/progress_hf_dlg.h"
+#include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "common/handoff/codes.h"
 #include "platform/fs/folders.h"
@@ -49,8 +50,10 @@ int TypeOf(const std::string& path) {
   return GetFileTypeCode(GetFileExtension(path));
 }
 
+// The document as its program's one argument: quoted so that no character of its path
+// can split it (a path Windows could hold comes out as "path").
 std::string Quoted(const std::string& path) {
-  return platform::text::format("\"%s\"", path.c_str());
+  return platform::shell::quote_parameter(path);
 }
 
 void ShellOpen(const std::string& file, const std::string& parameters = "") {
@@ -69,6 +72,17 @@ CWorkOperate ToWindow(win::Hwnd target) {
   return CWorkOperate(target, App().m_hMainWnd);
 }
 
+// A record that cannot carry the document's path or view text (a name code page 936
+// cannot hold, a view text too long for its field) is not sent; the user is told which
+// file it was, since the program shows nothing. False then.
+bool RecordCarries(const std::string& path, const std::string& text = "") {
+  if (docservices::RecordCanCarry(path, text))
+    return true;
+  ui::app_message_box(platform::text::format(kRecordRefusedFormat, path.c_str()), ui::MB_OK,
+                      App().m_hMainWnd);
+  return false;
+}
+
 // The second text of an open: "layout,extent", or the layout alone.
 std::string ViewText(bool bWithExtent) {
   const CAtelionApp& app = App();
@@ -79,6 +93,8 @@ std::string ViewText(bool bWithExtent) {
 // window.
 void SendCurrentFile(win::Hwnd target, int nMode, const std::string& strView) {
   const CAtelionApp& app = App();
+  if (!RecordCarries(app.m_strRequestUrl, nMode == 0 ? strView : std::string()))
+    return;
   CWorkOperate op = ToWindow(target);
   if (nMode == 0)
     (void)op.OpenDwg(app.m_strRequestUrl, app.m_nCurFileId, app.m_nCurPrjId, app.m_nCurSpecialId,
@@ -94,13 +110,6 @@ bool SetFtpServer(CProgressHFDlg& dialog, const std::string& ftpInfo) {
     return false;
   dialog.SetServer(kTransferFtp, parts[0], "", parts[2], parts[3], std::atoi(parts[1].c_str()));
   return true;
-}
-
-// The viewer's file name names one file in the temporary folder: no separator, no "."
-// or "..". (Another would write outside it.)
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string::npos;
 }
 
 // A model to Revit: `send` hands it to the add-in window while Revit runs; else the
@@ -208,7 +217,8 @@ int CompareDwgInCad(const std::string& strFirst, const std::string& strSecond) {
   const win::Hwnd palette = ActivateCadCommandWindow();
   if (palette == win::kNoWindow)
     return 0;
-  (void)ToWindow(palette).CompareDwg(strFirst, strSecond);
+  if (RecordCarries(strFirst, strSecond))
+    (void)ToWindow(palette).CompareDwg(strFirst, strSecond);
   return 1;
 }
 
@@ -234,7 +244,7 @@ int RefCurrentFile() {
     target = ActivateCadCommandWindow();
   else if (type == kFileTypeRevit)
     target = FindRevitMainWindow();
-  if (target != win::kNoWindow)
+  if (target != win::kNoWindow && RecordCarries(app.m_strRequestUrl))
     (void)ToWindow(target).RefDwg(app.m_strRequestUrl, app.m_nCurPrjId, app.m_nCurDirId,
                                   app.m_nCurFileId, app.m_nCurFileVer, app.m_nCurRefParam);
   return 1;
@@ -242,7 +252,8 @@ int RefCurrentFile() {
 
 int BindXrefsInCad(const std::string& strPath) {
   if (TypeOf(strPath) == kFileTypeDrawing) {
-    if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow)
+    if (const win::Hwnd palette = ActivateCadCommandWindow();
+        palette != win::kNoWindow && RecordCarries(strPath))
       (void)ToWindow(palette).BindXrefs(strPath);
   }
   return 1;
@@ -251,7 +262,8 @@ int BindXrefsInCad(const std::string& strPath) {
 int InsertCurrentFile() {
   const std::string& path = App().m_strRequestUrl;
   if (TypeOf(path) == kFileTypeDrawing) {
-    if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow)
+    if (const win::Hwnd palette = ActivateCadCommandWindow();
+        palette != win::kNoWindow && RecordCarries(path))
       (void)ToWindow(palette).InsertBlock(path);
   }
   return 1;
@@ -306,7 +318,8 @@ bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDir
   const int type = TypeOf(strPath);
   if (type == kFileTypeDrawing) {
     if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
-      (void)ToWindow(palette).OpenDwg(strPath, nFileId, nPrjId, nDirId);
+      if (RecordCarries(strPath))
+        (void)ToWindow(palette).OpenDwg(strPath, nFileId, nPrjId, nDirId);
       return true;
     }
     if (!IsPresent(app.m_strCurCADPath)) {
@@ -319,7 +332,8 @@ bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDir
   }
   if (type == kFileTypeRevit)
     return ToRevit(strPath, [&](win::Hwnd revit) {
-      (void)ToWindow(revit).OpenDwg(strPath, nFileId, nPrjId, nDirId);
+      if (RecordCarries(strPath))
+        (void)ToWindow(revit).OpenDwg(strPath, nFileId, nPrjId, nDirId);
     });
   ShellOpen(strPath);
   return true;
@@ -372,7 +386,7 @@ int OpenInFileViewer() {
     if (app.m_nViewFileType == kViewerFtpFile) {
       DecodeBase64Text(app.m_strFtpInfo);
       const std::string local = (folder / app.m_strRequestTitle).string();
-      if (IsPlainName(app.m_strRequestTitle) && SetFtpServer(dialog, app.m_strFtpInfo) &&
+      if (LocalName::IsValid(app.m_strRequestTitle) && SetFtpServer(dialog, app.m_strFtpInfo) &&
           dialog.DownloadFile(app.m_strRequestUrl, local, "") == 1)
         target = local;
     } else {
@@ -395,16 +409,19 @@ bool OpenProjectCenterFile(const std::string& strPath) {
       AskForSetting(kAutoCadPromptText);
       return false;
     }
-    if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow)
-      (void)ToWindow(palette).OpenDwg(strPath, -1, -1, -1);
-    else
+    if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
+      if (RecordCarries(strPath))
+        (void)ToWindow(palette).OpenDwg(strPath, -1, -1, -1);
+    } else {
       ShellOpen(app.m_strCurCADPath, Quoted(strPath));
+    }
     return true;
   }
   if (type == kFileTypeRevit)
     return ToRevit(strPath, [&](win::Hwnd revit) {
-      (void)ToWindow(revit).OpenDwg(strPath, app.m_nCurFileId, app.m_nCurPrjId,
-                                    app.m_nCurSpecialId);
+      if (RecordCarries(strPath))
+        (void)ToWindow(revit).OpenDwg(strPath, app.m_nCurFileId, app.m_nCurPrjId,
+                                      app.m_nCurSpecialId);
     });
   ShellOpen(strPath);
   return true;

@@ -8,7 +8,9 @@
 // A configured program is "present" when its file exists (an empty path never is); a
 // missing one is asked for ("尚未设定默认的AutoCAD，是否立即设定？"), and Yes sends the
 // options command (32880) to the main window at once. Shell opens use "open" and
-// SW_SHOW, a document given to a program as its quoted path.
+// SW_SHOW, a document given to a program as its one argument: its path, quoted so that
+// no character splits it. A command record that cannot carry its document is not sent;
+// the user is told which file it was.
 // Thread: the main thread for the main frame's commands, the browser's renderer thread
 // for the page's direct calls; records are sent synchronously and dialogs are modal on
 // the calling thread.
@@ -24,6 +26,10 @@ inline constexpr const char* kRevitPromptText = "尚未设定默认的Autodesk R
 inline constexpr const char* kPdfReaderPromptText =
     "本机没有安装Acrobat Reader DC或者Adobe Reader XI "
     "11.\n提醒：\r您的计算机必须安装这些软件才能进行PDF浏览或批注，是否现在下载安装？";
+// A document whose path or view text a command record cannot carry (a name code page
+// 936 cannot hold, a view text over 2,047 bytes): nothing is sent, and the user is told.
+inline constexpr const char* kRecordRefusedFormat =
+    "【%s】无法发送给设计软件：文件路径或视图信息含有不支持的字符，或者过长！";
 // The reader's download page, offered by the PDF prompt: [Setting] PdfReaderUrl of the
 // program copy of "ClientUser.ini", else this address.
 inline constexpr const char* kPdfReaderDownloadUrl = "https://get.adobe.com/reader/?loc=cn";

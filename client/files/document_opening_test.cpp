@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/docservices/cad_windows.h"
 #include "client/docservices/handoff_ini.h"
 #include "client/files/testing/progress_fixture.h"
 #include "common/handoff/codes.h"
@@ -21,6 +23,7 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/base64.h"
+#include "platform/text/format.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testpeers/platform/platform_server.h"
@@ -187,6 +190,108 @@ TEST_F(DocumentOpeningTest, TheShellOpensProgramsWithTheQuotedDocumentAndOtherTe
                 {"open", app.m_strCurCADPath, "\"" + drawing + "\"", "", win::SW_SHOW},
             }));
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Whatever a document's path holds, its program gets it as its one argument: a path that
+// held quotes, as a page's name once could, no longer splits into options of its own.
+TEST_F(DocumentOpeningTest, EveryProgramGetsItsDocumentAsOneArgument) {
+  CAtelionApp& app = TheApp();
+  app.m_strCurCADPath = File("acad.exe");
+  app.m_strCurRevitPath = File("Revit.exe");
+  const std::string reader = File("AcroRd32.exe");
+  auto command = platform::registry::create_key(platform::registry::Hive::kClassesRoot,
+                                                "AcroExch.Document\\Shell\\Open\\Command");
+  ASSERT_TRUE(command.ok());
+  ASSERT_TRUE(command.value().set_string("", "\"" + reader + "\" \"%1\"").ok());
+  for (const char* name : {"平面 图.dwg", "a\" \"--script\" \"x.scr\" \".dwg", "b\\\" c\\.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::string drawing = L(name);
+    const std::string model = drawing + ".rvt";
+    const std::string pdf = drawing + ".pdf";
+    const size_t before = m_shell.opens().size();
+    app.m_strRequestUrl = drawing;
+    EXPECT_TRUE(OpenCurrentFile(0));
+    EXPECT_TRUE(OpenFileInCad(drawing, 1, 2, 3));
+    EXPECT_TRUE(OpenProjectCenterFile(drawing));
+    app.m_strRequestUrl = model;
+    EXPECT_TRUE(OpenCurrentFile(0));
+    app.m_strRequestUrl = pdf;
+    EXPECT_TRUE(OpenWithPdfReader());
+    const std::vector<ShellOpen> opens = m_shell.opens();
+    ASSERT_EQ(opens.size(), before + 5);
+    const std::vector<std::string> documents = {drawing, drawing, drawing, model, pdf};
+    for (size_t i = 0; i < documents.size(); ++i)
+      EXPECT_EQ(platform::shell::split_parameters(opens[before + i].parameters),
+                std::vector<std::string>{documents[i]})
+          << opens[before + i].parameters;
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A record that cannot carry its document is not sent, and the user is told which file
+// it was: AutoCAD would show nothing.
+TEST_F(DocumentOpeningTest, ADocumentNoRecordCanCarryIsNamedInABox) {
+  CAtelionApp& app = TheApp();
+  app.m_strCurCADPath = File("acad.exe");
+  win::CreateParams set;
+  set.title = "ATELION-STANDARD 2013";
+  auto frame = win::create_window(
+      set, [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
+  ASSERT_TRUE(frame.ok());
+  std::vector<int> records;
+  win::CreateParams palette;
+  palette.title = kCadCommandWindowTitle;
+  palette.style = win::WS_CHILD;
+  palette.parent = frame.value();
+  ASSERT_TRUE(win::create_window(palette, [&](win::Hwnd, win::Uint message, win::WParam,
+                                              win::LParam lparam) {
+                if (message == win::WM_COPYDATA && lparam != 0)
+                  records.push_back(static_cast<int>(
+                      reinterpret_cast<const win::CopyDataStruct*>(lparam)->dwData));
+                return win::LResult{1};
+              }).ok());
+  const std::string emoji = L("\xF0\x9F\x98\x80.dwg");  // code page 936 has no emoji
+  const std::string plan = L("平面图.dwg");
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::string named;
+  } cases[] = {
+      {"a name code page 936 cannot hold",
+       [&] {
+         app.m_strRequestUrl = emoji;
+         (void)OpenCurrentFile(0);
+       },
+       emoji},
+      {"a view text over 2,047 bytes",
+       [&] {
+         app.m_strRequestUrl = plan;
+         app.m_strCurLayout = std::string(2048, 'L');
+         (void)OpenCurrentFile(0);
+         app.m_strCurLayout.clear();
+       },
+       plan},
+      {"an insert", [&] { app.m_strRequestUrl = emoji, (void)InsertCurrentFile(); }, emoji},
+      {"a reference", [&] { app.m_strRequestUrl = emoji, (void)RefCurrentFile(); }, emoji},
+      {"a link's download", [&] { (void)OpenFileInCad(emoji, -1, -1, -1); }, emoji},
+      {"a project-centre file", [&] { (void)OpenProjectCenterFile(emoji); }, emoji},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string box = platform::text::format(kRecordRefusedFormat, c.named.c_str());
+    m_user.answer(box, ui::IDOK);
+    const size_t boxes = BoxTexts().size();
+    c.call();
+    ASSERT_EQ(BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(BoxTexts().back(), box);
+  }
+  EXPECT_TRUE(records.empty());
+  EXPECT_TRUE(m_shell.opens().empty());
+  // A document the record can carry goes as before.
+  app.m_strRequestUrl = plan;
+  EXPECT_TRUE(OpenCurrentFile(0));
+  EXPECT_EQ(records, std::vector<int>{WORK_CMD_OPEN_DWG});
+  (void)win::destroy_window(frame.value());
 }
 
 // With no palette the tool's drawings wait in "TmpCmdData.ini" for AutoCAD to start; a

@@ -14,6 +14,7 @@
 #include "client/files/sync_dlg.h"
 #include "client/webapi/json_http_client.h"
 #include "client/webapi/server_urls.h"
+#include "platform/profile/profile.h"
 #include "platform/ui/users/message_box.h"
 
 namespace ui = platform::ui;
@@ -69,21 +70,25 @@ int OnPluginCheckDone() {
   }
   std::vector<Json::Value> records;
   UploadRows rows;
-  for (const OSSFileInfo& drawing : data.drawings) {
-    Json::Value record;
-    record["SessionKey"] = app.m_strSessionKey;
-    record["CurUserId"] = std::atoi(app.m_strUserId.c_str());
-    record["CurUserName"] = app.m_strUserName;
-    record["PMId"] = data.nPrjId;
-    record["FileId"] = drawing.m_nFileId;
-    record["FileVer"] = drawing.m_nFileVer;
-    Json::Value frames;  // null for a drawing without frames
-    for (const ResultFrame& frame : ReadResultFrames(drawing)) {
-      frames.append(frame.dwgCol);
-      rows.Add(frame, data.nDirId);
+  {
+    // The result file is parsed once for all the drawings.
+    const platform::profile::ReadBatch batch;
+    for (const OSSFileInfo& drawing : data.drawings) {
+      Json::Value record;
+      record["SessionKey"] = app.m_strSessionKey;
+      record["CurUserId"] = std::atoi(app.m_strUserId.c_str());
+      record["CurUserName"] = app.m_strUserName;
+      record["PMId"] = data.nPrjId;
+      record["FileId"] = drawing.m_nFileId;
+      record["FileVer"] = drawing.m_nFileVer;
+      Json::Value frames;  // null for a drawing without frames
+      for (const ResultFrame& frame : ReadResultFrames(drawing)) {
+        frames.append(frame.dwgCol);
+        rows.Add(frame, data.nDirId);
+      }
+      record["DwgCol"] = frames;
+      records.push_back(std::move(record));
     }
-    record["DwgCol"] = frames;
-    records.push_back(std::move(record));
   }
   // Read once: a later batch plot without a check must not take these frames.
   DeleteResultDataIni();

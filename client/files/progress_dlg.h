@@ -166,7 +166,8 @@ class CProgressDlg : public platform::ui::Dialog, public nsFTP::CFTPClient::CNot
 // The local path DownloadUrl gives an address: the name after the last "/" (or after
 // the last "=" when the name holds one, with "%u" escapes decoded) in `folder`; nullopt
 // when a "FILECLIENT" temporary file is to be made instead (the name holds "?" or "&"
-// without "=", or is ".", "..", or still holds "/" or "\").
+// without "=", or is ".", "..", or still holds "/" or "\"). Any other name Windows could
+// not hold (a quote, a colon) stays and fails the download as a file that cannot be made.
 std::optional<std::string> UrlLocalName(const std::string& url);
 
 // The extension a temporary file for `remote` gets: the text from its last "."; none

@@ -7,6 +7,7 @@
 #include "client/app/atelion_app.h"
 #include "client/docservices/pump_messages.h"
 #include "client/files/progress_dlg.h"
+#include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/fs/file.h"
 #include "platform/fs/pending_file.h"
@@ -67,8 +68,11 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
   std::string target = m_strLocalFile.empty() ? TempFileWithExtension(".dwg") : m_strLocalFile;
   m_strTarget = target;
   std::error_code ec;
-  if (target.empty() || target.back() == '/' || stdfs::is_directory(target, ec)) {
-    Fail(LoadFormat(IDS_CREATE_FAILED, target));  // a folder is no file to write
+  // A folder is no file to write, nor is a name Windows could not hold (an address may
+  // name one).
+  if (target.empty() || target.back() == '/' || stdfs::is_directory(target, ec) ||
+      !LocalName::IsValid(stdfs::path(target).filename().string())) {
+    Fail(LoadFormat(IDS_CREATE_FAILED, target));
     return;
   }
   SetBarPos(0);

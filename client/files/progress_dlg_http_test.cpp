@@ -250,6 +250,21 @@ TEST_F(ProgressDlgHttpTest, AnAddressEndingInASlashCannotBeCreated) {
   EXPECT_EQ(dlg.DownloadUrl(m_server->url("/dir/"), local), 2);
   EXPECT_EQ(local, TempProductFolder());
   EXPECT_EQ(BoxTexts().size(), 1u);
+
+  // Nor can a name no Windows file could have: it would reach a program as two arguments.
+  Serve("/get", "a drawing");
+  const std::string quoted = TempProductFolder() + "a\" \"--script\" \"x.scr\" \".dwg";
+  m_user.answer("创建文件[" + quoted + "]失败!", ui::IDOK);
+  CProgressDlg second;
+  second.SetServer(kTransferHttp, "", "", "", "", 80);
+  EXPECT_EQ(
+      second.DownloadUrl(m_server->url("/get?f=a%u0022%u0020%u0022--script%u0022%u0020%u0022x.scr"
+                                       "%u0022%u0020%u0022.dwg"),
+                         local),
+      2);
+  EXPECT_EQ(local, quoted);
+  EXPECT_FALSE(stdfs::exists(quoted));
+  EXPECT_EQ(BoxTexts().size(), 2u);
 }
 
 TEST_F(ProgressDlgHttpTest, EscapeAsksAsStopDoes) {

@@ -1,9 +1,9 @@
 #include "client/mainframe/client_window.h"
 
 #include "client/app/atelion_app.h"
+#include "client/app/client_restart.h"
 #include "client/mainframe/early_engine.h"
 #include "client/mainframe/mainframe_resources.h"
-#include "client/mainframe/restart.h"
 #include "platform/com/runtime.h"
 #include "platform/win/messages.h"
 

@@ -4,7 +4,7 @@
 // installer's own code signature is not checked: there is no such check here.)
 //
 // The built-in key is the PEM file the build names with ATELION_UPDATE_PUBLIC_KEY; a
-// test build names the test platform's key (testpeers/platform/keys).
+// build that names none trusts no key, and the client then refuses every update.
 // Thread: the UI thread (the fetch is short and bounded by the session's time-outs).
 #pragma once
 
@@ -13,7 +13,8 @@
 
 #include "platform/result.h"
 
-// The public key the client's installers are signed with (PEM).
+// The public key the client's installers are signed with (PEM); empty when the build
+// names none.
 std::string_view UpdatePublicKeyPem();
 
 // The signature's address: ".sig" after the path, before a query or fragment.

@@ -9,6 +9,7 @@
 #include "client/mainframe/about_dlg.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/file_frame.h"
+#include "client/mainframe/installer_signature.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "platform/ui/dialogs/resources.h"
@@ -48,7 +49,9 @@ CMainFrame* GetMainFrame() {
 }
 
 CMainFrame::CMainFrame(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyEngine)
-    : m_app(app), m_doc(doc), m_pEarlyEngine(pEarlyEngine) {}
+    : m_app(app), m_doc(doc), m_pEarlyEngine(pEarlyEngine) {
+  m_strUpdatePublicKey = UpdatePublicKeyPem();
+}
 
 CMainFrame::~CMainFrame() {
   if (g_pMainFrame == this) {

@@ -90,7 +90,8 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   int OpenReminderCount() const;
   void OnLogout();
   void OnOptions();
-  // 32882: the release notes, then the signed installer is downloaded and started.
+  // 32882: the release notes, then the signed installer is downloaded and started. Without
+  // a trusted key (m_strUpdatePublicKey empty) the update is refused with a box.
   void OnUpdateApp();
   void OnOnlineCount();
   void OnRestore();
@@ -103,6 +104,9 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   void CheckSession();
 
   const std::vector<platform::win::Hwnd>& RegisteredWindows() const { return m_registered; }
+  // The key a downloaded installer must be signed with: the build's (UpdatePublicKeyPem);
+  // tests give theirs.
+  std::string m_strUpdatePublicKey;
   // The caption: the document's title and the frame title (m_strAppName).
   void UpdateFrameTitle();
 

@@ -1,11 +1,11 @@
 // CMainFrame: commands, the WM_CLIENT_COMMAND and WM_PLUGIN_NOTIFY tables, page
 // addresses from other programs and the session check.
 #include "client/app/atelion_app.h"
+#include "client/app/client_restart.h"
 #include "client/docservices/cad_plugins.h"
 #include "client/fileext/document_request.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"
-#include "client/mainframe/restart.h"
 #include "client/webapi/json_http_client.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"

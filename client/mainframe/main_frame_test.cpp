@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "client/app/atelion_app.h"
+#include "client/app/client_restart.h"
 #include "client/app/dlg_options.h"
 #include "client/fileext/document_request.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
-#include "client/mainframe/restart.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"

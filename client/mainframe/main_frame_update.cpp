@@ -30,6 +30,11 @@ void CMainFrame::OnUpdateApp() {
   dlg.m_strRemark = UpdateRemarkText(m_app.m_strUpdateRemark);
   if (dlg.do_modal() != ui::IDOK)
     return;
+  // Nothing could prove where an installer came from: none is fetched.
+  if (m_strUpdatePublicKey.empty()) {
+    ui::app_message_box(kUpdateNoKeyText, ui::MB_OK | ui::MB_ICONERROR, hwnd());
+    return;
+  }
   const std::string& url = m_app.m_strClientPlatform == kPlatformX64 ? m_app.m_strInstallerUrlX64
                                                                      : m_app.m_strInstallerUrl;
   CProgressHFDlg progress(hwnd());
@@ -39,7 +44,7 @@ void CMainFrame::OnUpdateApp() {
   if (progress.DownloadUrl(url, local) != 1)
     return;
   platform::Result<void> checked =
-      CheckInstallerSignature(url, local, UpdatePublicKeyPem(), m_app.m_strAppName);
+      CheckInstallerSignature(url, local, m_strUpdatePublicKey, m_app.m_strAppName);
   if (!checked.ok()) {
     // What did not prove where it came from is not left for anyone to start.
     std::error_code ignored;

@@ -59,10 +59,20 @@ TEST(InstallerSignatureUrlTest, SigGoesAfterThePath) {
     EXPECT_EQ(InstallerSignatureUrl(c.url), c.expected) << c.url;
 }
 
-TEST(UpdatePublicKeyTest, TheTestBuildTrustsTheTestPlatformsKey) {
-  auto key = platform::fs::read_whole_file(testpeers::test_platform::test_update_public_key());
-  ASSERT_TRUE(key.ok()) << key.error().message;
-  EXPECT_EQ(UpdatePublicKeyPem(), key.value());
+// The build trusts the key it was configured with, and none without one: never the test
+// platform's, whose private half lies beside it.
+TEST(UpdatePublicKeyTest, TheBuildTrustsOnlyTheKeyItWasGiven) {
+  const std::string configured = ATELION_UPDATE_PUBLIC_KEY_FILE;
+  if (configured.empty()) {
+    EXPECT_TRUE(UpdatePublicKeyPem().empty());
+  } else {
+    auto key = platform::fs::read_whole_file(configured);
+    ASSERT_TRUE(key.ok()) << key.error().message;
+    EXPECT_EQ(UpdatePublicKeyPem(), key.value());
+  }
+  auto test_key = platform::fs::read_whole_file(testpeers::test_platform::test_update_public_key());
+  ASSERT_TRUE(test_key.ok()) << test_key.error().message;
+  EXPECT_NE(UpdatePublicKeyPem(), test_key.value());
 }
 
 class MainFrameUpdateTest : public ::testing::Test {
@@ -87,6 +97,10 @@ class MainFrameUpdateTest : public ::testing::Test {
     auto window = CreateClientWindow(app_);
     ASSERT_TRUE(window.ok()) << window.error().message;
     window_ = std::move(window).value();
+    // The test platform signs with its own key; the client trusts it because it is told.
+    auto key = platform::fs::read_whole_file(testpeers::test_platform::test_update_public_key());
+    ASSERT_TRUE(key.ok()) << key.error().message;
+    window_->frame->m_strUpdatePublicKey = key.value();
   }
   void TearDown() override {
     window_.reset();
@@ -161,6 +175,22 @@ TEST_F(MainFrameUpdateTest, AnInstallerWithoutTheRightSignatureIsNotStarted) {
     EXPECT_TRUE(win::is_window(Hwnd()));
     EXPECT_FALSE(fs::exists(Downloaded()));
   }
+}
+
+TEST_F(MainFrameUpdateTest, WithoutATrustedKeyNoUpdateIsFetchedAndTheClientGoesOn) {
+  ASSERT_TRUE(testpeers::test_platform::serve_installer(
+                  *server_, kInstallerPath, kInstaller,
+                  testpeers::test_platform::sign_with_test_update_key(kInstaller))
+                  .ok());
+  window_->frame->m_strUpdatePublicKey.clear();
+  user_.answer(kUpdateNoKeyText, ui::IDOK);
+  Update();
+  EXPECT_EQ(user_.message_lines(),
+            (std::vector<std::string>{
+                "Atelion|本客户端没有配置升级程序的签名公钥，无法升级！|0x10|IDOK"}));
+  EXPECT_FALSE(server_->saw_request(kInstallerPath));
+  EXPECT_TRUE(shell_.opens().empty());
+  EXPECT_TRUE(win::is_window(Hwnd()));
 }
 
 TEST_F(MainFrameUpdateTest, TheX64ClientTakesItsOwnInstallerAndCancelTakesNone) {

@@ -97,6 +97,7 @@ inline constexpr const char* kCloseWithChangesText =
     "发现有修改的文件尚未同步到服务器，是否立即同步？";
 inline constexpr const char* kCopyDataPageTitle = "表单";
 inline constexpr const char* kUpdateNotSignedText = "下载的升级程序未通过签名验证，已取消升级！";
+inline constexpr const char* kUpdateNoKeyText = "本客户端没有配置升级程序的签名公钥，无法升级！";
 
 // Page callbacks the main frame runs in the main page.
 inline constexpr const char* kImportFileCallback = "ClientUI_ImportFile_Callback();";

@@ -47,10 +47,6 @@ std::string ReplaceJsonNulls(const std::string& text);
 // is cut before the first one.
 std::string NormaliseModifyTime(std::string text);
 
-// Whether a name the page gives may become the last part of a local path: not empty,
-// not "." or "..", and without "\" or "/".
-bool IsPlainFileName(const std::string& name);
-
 class SYSV8Handler final : public platform::web::NativeHandler {
  public:
   // `app` must outlive the handler.

@@ -1,10 +1,12 @@
 // SYSV8Handler: the requests through which a page opens something outside itself.
 #include <charconv>
+#include <optional>
 
 #include "client/app/atelion_app.h"
 #include "client/files/document_opening.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
+#include "client/sysutil/local_name.h"
 #include "common/encoding/text_encoding.h"
 #include "platform/shell/shell.h"
 #include "platform/text/case.h"
@@ -48,11 +50,6 @@ std::string NormaliseModifyTime(std::string text) {
   if (dot != std::string::npos)
     text.resize(dot);
   return text;
-}
-
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("\\/") == std::string::npos;
 }
 
 bool SYSV8Handler::OpenApp(const Args& arguments) {
@@ -100,9 +97,9 @@ bool SYSV8Handler::ViewDwgViewer(const Args& arguments, int code) {
   }
   m_app.m_strFtpInfo = arguments[3].as_string();
   m_app.m_strViewerModifyTime = NormaliseModifyTime(arguments[7].as_string());
-  // A name that is no plain file name would put the local copy outside its folder.
+  // A name Windows could not hold would put the local copy outside its folder.
   std::string folder;
-  if (IsPlainFileName(file_name))
+  if (LocalName::IsValid(file_name))
     folder = m_app.GetLocalFolderPath(arguments[5].as_string(), arguments[6].as_string());
   if (folder.empty()) {
     m_app.m_strViewerModifyTime.clear();
@@ -164,17 +161,17 @@ bool SYSV8Handler::SelFTPInfo(const Args& arguments) {
 }
 
 bool SYSV8Handler::FTPDownFile(const Args& arguments) {
+  const std::string& folder = arguments[0].as_string();
   const std::string& remote = arguments[1].as_string();
   const size_t slash = remote.rfind('/');
-  const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
-  // The name becomes the last part of a local path: it must not lead out of the folder.
-  if (!IsPlainFileName(name))
-    return true;
-  std::string folder = arguments[0].as_string();
-  if (!folder.empty() && folder.back() != '/')
-    folder += '/';
+  // The name becomes the last part of a local path: one Windows could not hold could
+  // lead out of the folder. Without a folder the copy would land in the working folder.
+  const std::optional<LocalName> name =
+      LocalName::From(slash == std::string::npos ? remote : remote.substr(slash + 1));
+  if (folder.empty() || !name)
+    return ShowArgumentInfo("FTPDownFile", arguments);
   m_app.m_strFtpRemoteFile = remote;
-  m_app.m_strViewerLocalFile = folder + name;
+  m_app.m_strViewerLocalFile = name->In(folder);
   SendClientCode(kCodeFtpDownload);
   return true;
 }

@@ -57,13 +57,6 @@ TEST(NormaliseModifyTimeTest, TheViewersTimeLosesItsTAndFractionAndTakesDashes) 
     EXPECT_EQ(NormaliseModifyTime(c.given), c.stored) << c.given;
 }
 
-TEST(IsPlainFileNameTest, OnlyANameWithoutFolderPartsIsPlain) {
-  for (const char* name : {"a.dwg", "图 1.dwg", "..a", "a..b"})
-    EXPECT_TRUE(IsPlainFileName(name)) << name;
-  for (const char* name : {"", ".", "..", "..\\x", "a/b", "/a", "a\\"})
-    EXPECT_FALSE(IsPlainFileName(name)) << name;
-}
-
 TEST_F(SysRequestsTest, TheViewerTakesItsLocalCopyFromTheWorkFolder) {
   app_.m_strWorkFolder = work_.string();
   ASSERT_TRUE(Call("viewDwgViewer", Viewer("a.dwg", "http://f/a.dwg", "2016-05-12T10:20:30.5")));
@@ -77,8 +70,8 @@ TEST_F(SysRequestsTest, TheViewerTakesItsLocalCopyFromTheWorkFolder) {
   EXPECT_EQ(app_.m_strViewerModifyTime, "");
   EXPECT_EQ(Codes(), (std::vector<int>{kCodeOpenDwgViewer, kCodeMarkDwgViewer}));
 
-  // A name that would lead out of the folder gets no local copy.
-  for (const char* name : {"..\\x", "../x", "..", "a/b.dwg"}) {
+  // A name Windows could not hold (one that would lead out of the folder) gets no copy.
+  for (const char* name : {"..\\x", "../x", "..", "a/b.dwg", "a\"b.dwg", "a:b.dwg"}) {
     ASSERT_TRUE(Call("viewDwgViewer", Viewer(name, "http://f/x", "2016/05/12")));
     EXPECT_EQ(local_files_.back(), "") << name;
     EXPECT_EQ(app_.m_strViewerModifyTime, "") << name;
@@ -125,23 +118,31 @@ TEST_F(SysRequestsTest, OpenBrowserHandsOnlyWebAddressesToTheShell) {
   EXPECT_EQ(opens[1].file, "HTTPS://b.example/");
 }
 
-TEST_F(SysRequestsTest, FtpDownloadsGoIntoTheFolderUnderAPlainName) {
+TEST_F(SysRequestsTest, FtpDownloadsGoIntoTheFolderUnderANameWindowsCouldHold) {
   struct Case {
+    const char* folder;  // nullptr: the work folder
     const char* remote;
-    const char* target;  // "" for none sent
+    const char* target;  // "" for none sent: the argument box instead
   };
   const Case cases[] = {
-      {"/docs/a.dwg", "a.dwg"}, {"b.dwg", "b.dwg"}, {"/docs/..\\x", ""},
-      {"/docs/..", ""},         {"/docs/", ""},     {"..\\..\\x", ""},
+      {nullptr, "/docs/a.dwg", "a.dwg"}, {nullptr, "b.dwg", "b.dwg"},
+      {nullptr, "/docs/..\\x", ""},      {nullptr, "/docs/..", ""},
+      {nullptr, "/docs/", ""},           {nullptr, "..\\..\\x", ""},
+      {nullptr, "/docs/a\".dwg", ""},    {nullptr, "/docs/a|b.dwg", ""},
+      {"", "/docs/a.dwg", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.remote);
+    const std::string folder = c.folder ? c.folder : work_.string();
     const size_t before = Codes().size();
-    ASSERT_TRUE(Call("FTPDownFile", {S(work_.string()), S(c.remote)}));
     if (*c.target == '\0') {
-      EXPECT_EQ(Codes().size(), before) << c.remote;
+      user_.answer("FTPDownFile参数信息:\r\r" + folder + "\r" + c.remote, ui::IDOK);
+      EXPECT_FALSE(Call("FTPDownFile", {S(folder), S(c.remote)}));
+      EXPECT_EQ(Codes().size(), before);
       continue;
     }
-    ASSERT_EQ(Codes().size(), before + 1) << c.remote;
+    ASSERT_TRUE(Call("FTPDownFile", {S(folder), S(c.remote)}));
+    ASSERT_EQ(Codes().size(), before + 1);
     EXPECT_EQ(Codes().back(), kCodeFtpDownload);
     EXPECT_EQ(local_files_.back(), (work_ / c.target).string());
     EXPECT_EQ(app_.m_strFtpRemoteFile, c.remote);

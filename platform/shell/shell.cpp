@@ -69,23 +69,59 @@ std::vector<std::string> split_parameters(const std::string& parameters) {
   std::string current;
   bool quoted = false;
   bool any = false;
-  for (char c : parameters) {
-    if (c == '"') {
+  for (size_t i = 0; i < parameters.size();) {
+    const char c = parameters[i];
+    if (c == '\\') {
+      const size_t end = parameters.find_first_not_of('\\', i);
+      const size_t count = (end == std::string::npos ? parameters.size() : end) - i;
+      any = true;
+      i += count;
+      if (i < parameters.size() && parameters[i] == '"') {
+        current.append(count / 2, '\\');
+        if (count % 2 == 1) {
+          current.push_back('"');
+          ++i;
+        }
+      } else {
+        current.append(count, '\\');
+      }
+    } else if (c == '"') {
       quoted = !quoted;
       any = true;
+      ++i;
     } else if ((c == ' ' || c == '\t') && !quoted) {
       if (any)
         parts.push_back(current);
       current.clear();
       any = false;
+      ++i;
     } else {
       current.push_back(c);
       any = true;
+      ++i;
     }
   }
   if (any)
     parts.push_back(current);
   return parts;
+}
+
+std::string quote_parameter(std::string_view argument) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote (the argument's or the closing one) are doubled.
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    quoted.push_back(c);
+    backslashes = 0;
+  }
+  quoted.append(backslashes * 2, '\\');
+  quoted.push_back('"');
+  return quoted;
 }
 
 Result<void> shell_execute(const ShellOpen& open) {

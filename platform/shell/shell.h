@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -48,14 +49,23 @@ class ShellRecorder {
 
 // ShellExecute. An address (a scheme such as "http:") is passed on as it is; a file
 // must exist (kErrorFileNotFound); a program ("open" of an executable file) is started
-// with `parameters` split at blanks outside double quotes.
+// with `parameters` split as a Windows program splits its command line
+// (split_parameters).
 Result<void> shell_execute(const ShellOpen& open);
 
 // AssocIsDangerous: true for the extensions of files that run code when opened
 // (".exe", ".bat", ".js", ...), compared without regard to case.
 bool is_dangerous_type(const std::string& path);
 
-// The parts of a command line: blanks separate, double quotes group.
+// The parts of a command line as a Windows program reads them (CommandLineToArgvW):
+// blanks and tabs separate outside double quotes, and a double quote groups; before a
+// double quote, 2n backslashes give n and the quote groups, 2n + 1 give n and a quote
+// that is part of the text; other backslashes stay as they are.
 std::vector<std::string> split_parameters(const std::string& parameters);
+
+// One argument in the form that split_parameters reads back as exactly that argument,
+// whatever it holds (blanks, quotes, backslashes): in double quotes, with its quotes and
+// the backslashes before them escaped. A path Windows could hold comes out as "path".
+std::string quote_parameter(std::string_view argument);
 
 }  // namespace platform::shell

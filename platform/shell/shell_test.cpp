@@ -56,4 +56,42 @@ TEST(ShellTest, DangerousTypesAndParameters) {
             (std::vector<std::string>{"-a", "b c", "", "d"}));
 }
 
+TEST(ShellTest, ParametersSplitAsAWindowsProgramReadsItsCommandLine) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {R"("a\"b" c)", {"a\"b", "c"}},
+      {R"(a\\"b c" d)", {"a\\b c", "d"}},
+      {R"(a\\\"b)", {"a\\\"b"}},
+      {R"(C:\dir\x.dwg "D:\y z\")", {"C:\\dir\\x.dwg", "D:\\y z\""}},
+      // A page's name that held quotes, quoted as the system did: four arguments.
+      {R"("/w/a" "--script" "x.scr" ".dwg")", {"/w/a", "--script", "x.scr", ".dwg"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shell::split_parameters(c.line), c.parts) << c.line;
+}
+
+// Every text of up to five characters from the ones that matter to the quoting comes
+// back whole and alone.
+TEST(ShellTest, AQuotedParameterComesBackAsExactlyItself) {
+  const std::string alphabet = "a \"\\\t";
+  std::vector<std::string> texts = {""};
+  for (size_t length = 0, from = 0; length < 5; ++length) {
+    const size_t to = texts.size();
+    for (size_t i = from; i < to; ++i)
+      for (char c : alphabet)
+        texts.push_back(texts[i] + c);
+    from = to;
+  }
+  for (const std::string& text : texts) {
+    const std::string quoted = shell::quote_parameter(text);
+    ASSERT_EQ(shell::split_parameters(quoted), std::vector<std::string>{text}) << quoted;
+    ASSERT_EQ(shell::split_parameters(quoted + " " + quoted),
+              (std::vector<std::string>{text, text}))
+        << quoted;
+  }
+  EXPECT_EQ(shell::quote_parameter("/w/项目 库/平面图.dwg"), "\"/w/项目 库/平面图.dwg\"");
+}
+
 }  // namespace

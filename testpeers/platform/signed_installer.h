@@ -1,6 +1,6 @@
 // Installers on the test platform, with the detached signatures a client checks before it
 // starts one. The test key pair lives in keys/: its private half signs here, and a test
-// build of the client trusts its public half (client/mainframe/CMakeLists.txt).
+// gives the client's main frame its public half (no build trusts it by itself).
 // Thread: any.
 #pragma once
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
+#include "client/app/client_restart.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/restart.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/percent.h"

@@ -189,7 +189,8 @@ TEST_F(PageExtensionTest, CallsThroughThePageAnswerAsTheirArgumentsSay) {
   ASSERT_TRUE(fs::exists(samples + "tmp.dwg"));
   ASSERT_TRUE(fs::exists(samples + "tztest.dwg"));
   for (const char* box : {"openIE参数信息:\r\rhttp://p/x\r标题\r\r", "setOnlineUsers参数信息:\r",
-                          "LoginSys参数信息:\r\rnull\r{}", "FTPDownFile参数信息:\r\r/tmp"})
+                          "LoginSys参数信息:\r\rnull\r{}", "FTPDownFile参数信息:\r\r/tmp",
+                          "FTPDownFile参数信息:\r\r/tmp\r/a/..\\x"})
     client_->user.answer(box, ui::IDOK);
   client_->user.answer_folder("选择文件夹", app.m_strWorkPath);
   const size_t boxes = client_->user.message_lines().size();
@@ -238,8 +239,9 @@ TEST_F(PageExtensionTest, CallsThroughThePageAnswerAsTheirArgumentsSay) {
     EXPECT_EQ(Json::writeString(compact, answers[i]), cases[i].answer) << cases[i].call;
   }
   EXPECT_EQ(answers[11]["value"].asString(), app.m_strWorkPath);
-  // Four boxes, each with the argument texts verbatim; the CAD extension showed none.
-  EXPECT_EQ(client_->user.message_lines().size(), boxes + 4);
+  // Five boxes (a wrong count, or a name no local file could take), each with the
+  // argument texts verbatim; the CAD extension showed none.
+  EXPECT_EQ(client_->user.message_lines().size(), boxes + 5);
   EXPECT_EQ(app.m_clrTitle, 7u);
   EXPECT_EQ(app.m_strFtpRemoteFile, "");
   std::vector<std::string> opened;

@@ -1,7 +1,8 @@
 // What the argument decoding's fuzzer checks, over any text a page may pass: the null
 // replacement turns each JSON null into an empty text and changes nothing else (names
-// holding "null" stay as they are); no reading faults; a plain name or a relative folder never
-// leads out of the folder it is joined to. Returns what was broken, empty when nothing was.
+// holding "null" stay as they are); no reading faults; a name or a folder of names that
+// Windows could hold never leads out of the folder it is joined to. Returns what was broken, empty
+// when nothing was.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "client/fileext/file_arguments.h"
+#include "client/sysutil/local_name.h"
 #include "client/webapi/json_text.h"
 
 namespace fileext::fuzz {
@@ -67,9 +69,9 @@ inline std::string check_file_arguments(std::string_view bytes) {
     return "an empty list was taken";
   (void)ReadPageFile(ParseArgumentObject(text));
   (void)ReadFileServer(ParseArgumentObject(text));
-  if (IsPlainFileName(text) && leaves_folder(text))
-    return "a plain name leads out of its folder";
-  if (IsRelativeSubfolder(text) && text.find('\0') == std::string::npos) {
+  if (LocalName::IsValid(text) && leaves_folder(text))
+    return "a valid name leads out of its folder";
+  if (LocalName::IsValidFolderPath(text)) {
     std::string slashed = text;
     for (char& c : slashed)
       if (c == '\\')

@@ -1,4 +1,4 @@
-#include "client/mainframe/restart.h"
+#include "client/app/client_restart.h"
 
 #include <stdlib.h>
 
