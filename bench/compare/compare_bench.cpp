@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
     return a.compareSeconds < b.compareSeconds;
   });
   // The first round is the one a user waits for: nothing of either drawing is cached yet.
-  std::printf("first compare:                  %.3f s  (%.0f entities/s)\n", times[0].compareSeconds,
-              filed / times[0].compareSeconds);
+  std::printf("first compare:                  %.3f s  (%.0f entities/s)\n",
+              times[0].compareSeconds, filed / times[0].compareSeconds);
   std::printf("best compare:                   %.3f s  (%.0f entities/s)\n", best->compareSeconds,
               filed / best->compareSeconds);
   std::printf("compare with the host's pump:   %.3f s  (%.0f entities/s)%s\n", pumpedSeconds,

@@ -196,7 +196,7 @@ class CairoCanvas final : public Canvas {
   std::filesystem::path path_;
   double scale_;   // device units per millimetre
   double height_;  // the sheet's height in device units
-  Pen batch_pen_;    // the pen of the strokes in the current path
+  Pen batch_pen_;  // the pen of the strokes in the current path
   size_t batched_strokes_ = 0;
 };
 
