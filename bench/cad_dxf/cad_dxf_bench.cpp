@@ -1,16 +1,21 @@
 // Reads and writes a generated drawing of many entities with the host's DXF reader and
 // writer, and prints the figures beside Debian's dxflib and ezdxf reading the same file.
-// Each read runs in a fresh process of its own (this program again, with --read-host or
-// --read-dxflib), so that none profits from a heap another has grown, and prints wall, user
-// and system time (system time is mostly the kernel's first touches of fresh memory).
+// Each read runs in a fresh process of its own (this program again, with --read-host,
+// --read-dxflib or --read-floor), so that none profits from a heap another has grown; each is
+// run CAD_DXF_BENCH_ROUNDS times (5) and the median round is printed with its wall, user and
+// system time (system time is mostly the kernel's first touches of fresh memory). The floor
+// is the least any reader does: the whole file read and split into code and value pairs.
 // Usage: cad_dxf_bench [ENTITY_COUNT]   (default 100000)
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/cad/db/database.h"
 #include "platform/cad/entities/block_reference.h"
@@ -23,6 +28,7 @@
 namespace {
 
 constexpr int kDefaultEntityCount = 100000;
+constexpr int kDefaultRounds = 5;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -54,6 +60,43 @@ class Counter : public DL_CreationAdapter {
 };
 #endif
 
+// The floor: the file read whole, then split into pairs of a group code line and a value
+// line (the code parsed, the value's line end cut); counts the pairs whose code is 0.
+long read_floor(const char* file) {
+  FILE* in = std::fopen(file, "rb");
+  if (in == nullptr)
+    return -1;
+  std::string text;
+  char buffer[1 << 16];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+    text.append(buffer, got);
+  std::fclose(in);
+  std::string_view rest(text);
+  auto next_line = [&rest]() {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    return line;
+  };
+  long records = 0;
+  std::size_t value_bytes = 0;
+  while (!rest.empty()) {
+    std::string_view code_line = next_line();
+    std::string_view value = next_line();
+    while (!code_line.empty() && code_line.front() == ' ')
+      code_line.remove_prefix(1);
+    int code = 0;
+    for (char c : code_line)
+      code = code * 10 + (c - '0');
+    value_bytes += value.size();
+    if (code == 0 && value != "SECTION" && value != "ENDSEC" && value != "EOF")
+      ++records;
+  }
+  return value_bytes > 0 ? records : -1;
+}
+
 double cpu_seconds(const timeval& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
@@ -68,6 +111,10 @@ int read_once(const std::string& reader, const char* file) {
     if (!db.read_dxf_file(file).ok())
       return 1;
     entities = static_cast<long>(db.model_space()->live_entities().size());
+  } else if (reader == "--read-floor") {
+    entities = read_floor(file);
+    if (entities < 0)
+      return 1;
   } else {
 #ifdef ATELION_HAVE_DXFLIB
     Counter counter;
@@ -87,18 +134,31 @@ int read_once(const std::string& reader, const char* file) {
   return 0;
 }
 
-void print_child_read(const char* label, const std::string& environment, const std::string& reader,
-                      const std::string& file) {
-  std::string out =
-      run(environment + "/proc/" + std::to_string(::getpid()) + "/exe " + reader + " " + file);
+struct ChildRead {
   double wall = 0, user = 0, system = 0;
   long entities = 0;
-  if (std::sscanf(out.c_str(), "%lf %lf %lf %ld", &wall, &user, &system, &entities) != 4) {
-    std::printf("%-28s %10s\n", label, "FAILED");
-    return;
+};
+
+// Runs the reader `rounds` times, each in a fresh process, and prints the median round.
+void print_child_read(const char* label, const std::string& reader, const std::string& file,
+                      int rounds) {
+  std::vector<ChildRead> reads;
+  for (int r = 0; r < rounds; ++r) {
+    std::string out = run("/proc/" + std::to_string(::getpid()) + "/exe " + reader + " " + file);
+    ChildRead read;
+    if (std::sscanf(out.c_str(), "%lf %lf %lf %ld", &read.wall, &read.user, &read.system,
+                    &read.entities) != 4) {
+      std::printf("%-28s %10s\n", label, "FAILED");
+      return;
+    }
+    reads.push_back(read);
   }
-  std::printf("%-28s %10.3f   (cpu %.3f user + %.3f system; %ld entities)\n", label, wall, user,
-              system, entities);
+  std::sort(reads.begin(), reads.end(),
+            [](const ChildRead& a, const ChildRead& b) { return a.wall < b.wall; });
+  const ChildRead& median = reads[reads.size() / 2];
+  std::printf("%-28s %10.3f   (median of %d: cpu %.3f user + %.3f system; %ld %s)\n", label,
+              median.wall, rounds, median.user, median.system, median.entities,
+              reader == "--read-floor" ? "records" : "entities");
 }
 
 }  // namespace
@@ -121,10 +181,13 @@ int main(int argc, char** argv) {
   }
   std::printf("file: %s, %.1f MB\n\n", drawing.c_str(),
               static_cast<double>(std::filesystem::file_size(drawing)) / 1e6);
+  const char* rounds_text = std::getenv("CAD_DXF_BENCH_ROUNDS");
+  const int rounds = std::max(1, rounds_text ? std::atoi(rounds_text) : kDefaultRounds);
   std::printf("%-28s %10s\n", "step", "seconds");
-  print_child_read("host: read", "", "--read-host", drawing.string());
+  print_child_read("floor: read and split", "--read-floor", drawing.string(), rounds);
+  print_child_read("host: read", "--read-host", drawing.string(), rounds);
 #ifdef ATELION_HAVE_DXFLIB
-  print_child_read("dxflib: read", "", "--read-dxflib", drawing.string());
+  print_child_read("dxflib: read", "--read-dxflib", drawing.string(), rounds);
 #else
   std::printf("%-28s %10s\n", "dxflib: read", "(not built)");
 #endif

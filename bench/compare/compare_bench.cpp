@@ -191,12 +191,16 @@ int main(int argc, char** argv) {
   auto best = std::min_element(times.begin(), times.end(), [](const Round& a, const Round& b) {
     return a.compareSeconds < b.compareSeconds;
   });
+  // The first round is the one a user waits for: nothing of either drawing is cached yet.
+  std::printf("first compare:                  %.3f s  (%.0f entities/s)\n",
+              times[0].compareSeconds, filed / times[0].compareSeconds);
   std::printf("best compare:                   %.3f s  (%.0f entities/s)\n", best->compareSeconds,
               filed / best->compareSeconds);
   std::printf("compare with the host's pump:   %.3f s  (%.0f entities/s)%s\n", pumpedSeconds,
               filed / pumpedSeconds, pumpedSame ? "" : "  (other lists!)");
-  std::printf("engine end to end (round 1):    %.3f s\n",
-              times[0].readSeconds + times[0].compareSeconds);
+  std::printf("engine end to end (round 1):    %.3f s  (%.2fx its read of both drawings)\n",
+              times[0].readSeconds + times[0].compareSeconds,
+              (times[0].readSeconds + times[0].compareSeconds) / times[0].readSeconds);
   if (withEzdxf) {
     std::printf("ezdxf comparer end to end:      %.3f s%s\n", ezdxfSeconds,
                 refStatus == 0 ? "" : "  (failed)");

@@ -1,12 +1,18 @@
-// Plots an A3 title frame filled up to 10,000 entities (lines, circles, Chinese texts,
-// wide polylines) to PDF and to a 150 dpi PNG, and prints the time and the file sizes.
-// Usage: plot_pdf_bench [entity count]
+// Plots an A3 title frame filled with entities (lines, circles, Chinese texts, wide
+// polylines) to PDF, to a 150 dpi PNG, to DWF and to PLT, and prints the time and the file
+// sizes of each, for each count given, then how the time grew from the smallest count to the
+// largest. The first plot of a process pays for loading the fonts; it is timed apart, on the
+// empty frame, so that the figures of each count are those of a warm process.
+// Usage: plot_pdf_bench [entity count...]   (default: 1000 10000 100000)
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/cad/db/object_factory.h"
 #include "platform/cad/plot/plot_engine.h"
@@ -77,10 +83,53 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+struct Output {
+  plot::PlotFormat format;
+  const char* file;
+  const char* name;
+};
+constexpr Output kOutputs[] = {{plot::PlotFormat::kPdf, "frame.pdf", "PDF"},
+                               {plot::PlotFormat::kPng, "frame.png", "PNG 150 dpi"},
+                               {plot::PlotFormat::kDwf, "frame.dwf", "DWF (SVG)"},
+                               {plot::PlotFormat::kPlt, "frame.plt", "PLT"}};
+constexpr size_t kOutputCount = sizeof(kOutputs) / sizeof(kOutputs[0]);
+
+plot::PlotRequest frame_request() {
+  plot::PlotRequest request;
+  request.settings.plot_type = plot::PlotType::kWindow;
+  request.settings.window_min = {1000, 500};
+  request.settings.window_max = {1420, 797};
+  request.media =
+      *plot::find_media(plot::iso_file_plotter_media(), "ISO_full_bleed_A3_(420.00_x_297.00_MM)");
+  return request;
+}
+
+// Plots `db` to `output` in the folder; the seconds it took, or a negative number on failure.
+double plot_once(const Database& db, const Output& output, const std::filesystem::path& folder,
+                 std::uintmax_t* bytes, size_t* entities) {
+  plot::PlotRequest request = frame_request();
+  request.format = output.format;
+  request.output = folder / output.file;
+  auto start = std::chrono::steady_clock::now();
+  auto result = plot::plot_layout(db, request);
+  double took = seconds_since(start);
+  if (!result.ok()) {
+    std::printf("plot failed: %s\n", result.error().message.c_str());
+    return -1;
+  }
+  *bytes = std::filesystem::file_size(request.output);
+  *entities = result.value().entities_plotted;
+  return took;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = argc > 1 ? std::atoi(argv[1]) : kDefaultEntityCount;
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i)
+    counts.push_back(std::max(0, std::atoi(argv[i])));
+  if (counts.empty())
+    counts = {1000, 10000, kDefaultEntityCount * 10};
   platform::fs::ScratchFolder scratch("plot-bench");
   std::filesystem::path folder = scratch.path();
   std::string command = "PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
@@ -88,38 +137,41 @@ int main(int argc, char** argv) {
                         "'";
   if (std::system(command.c_str()) != 0)
     return 1;
-  Database db;
-  if (!db.read_dxf_file(folder / "frame_a3.dxf").ok())
-    return 1;
-  fill(db, count);
 
-  plot::PlotRequest request;
-  request.settings.plot_type = plot::PlotType::kWindow;
-  request.settings.window_min = {1000, 500};
-  request.settings.window_max = {1420, 797};
-  request.media =
-      *plot::find_media(plot::iso_file_plotter_media(), "ISO_full_bleed_A3_(420.00_x_297.00_MM)");
-  struct Output {
-    plot::PlotFormat format;
-    const char* file;
-    const char* name;
-  };
-  for (const Output& output : {Output{plot::PlotFormat::kPdf, "frame.pdf", "PDF"},
-                               Output{plot::PlotFormat::kPng, "frame.png", "PNG 150 dpi"},
-                               Output{plot::PlotFormat::kDwf, "frame.dwf", "DWF (SVG)"},
-                               Output{plot::PlotFormat::kPlt, "frame.plt", "PLT"}}) {
-    request.format = output.format;
-    request.output = folder / output.file;
-    auto start = std::chrono::steady_clock::now();
-    auto result = plot::plot_layout(db, request);
-    double took = seconds_since(start);
-    if (!result.ok()) {
-      std::printf("plot failed: %s\n", result.error().message.c_str());
+  std::uintmax_t bytes = 0;
+  size_t entities = 0;
+  {
+    Database frame;
+    if (!frame.read_dxf_file(folder / "frame_a3.dxf").ok())
       return 1;
+    double first = plot_once(frame, kOutputs[0], folder, &bytes, &entities);
+    double second = plot_once(frame, kOutputs[0], folder, &bytes, &entities);
+    if (first < 0 || second < 0)
+      return 1;
+    std::printf("start-up: the empty frame's first PDF %.3f s, the next %.3f s\n", first, second);
+  }
+  std::vector<std::array<double, kOutputCount>> times;
+  for (int count : counts) {
+    Database db;
+    if (!db.read_dxf_file(folder / "frame_a3.dxf").ok())
+      return 1;
+    fill(db, count);
+    std::array<double, kOutputCount> row{};
+    for (size_t o = 0; o < kOutputCount; ++o) {
+      row[o] = plot_once(db, kOutputs[o], folder, &bytes, &entities);
+      if (row[o] < 0)
+        return 1;
+      std::printf("%s: %zu entities plotted in %.3f s, %ju bytes\n", kOutputs[o].name, entities,
+                  row[o], bytes);
     }
-    std::printf("%s: %zu entities plotted in %.3f s, %ju bytes\n", output.name,
-                result.value().entities_plotted, took,
-                static_cast<std::uintmax_t>(std::filesystem::file_size(request.output)));
+    times.push_back(row);
+  }
+  if (counts.size() > 1 && counts.front() > 0) {
+    double grown = static_cast<double>(counts.back()) / counts.front();
+    for (size_t o = 0; o < kOutputCount; ++o) {
+      std::printf("%s: %gx the entities took %.1fx the time\n", kOutputs[o].name, grown,
+                  times.front()[o] > 0 ? times.back()[o] / times.front()[o] : 0.0);
+    }
   }
   std::filesystem::remove_all(folder);
   return 0;

@@ -41,7 +41,7 @@ int CompareEntityPair(DiffEntityRecord& record1, DiffEntityRecord& record2,
       (comparer == nullptr || IsOfKind(entity1, record1.m_nType)) &&
       HaveSameContent(*entity1, *entity2) &&
       // The same layer text may name records spelt differently in the two drawings.
-      settings.CompareRecordNames(*entity1, *entity2)) {
+      (settings.m_namesResolveAlike || settings.CompareRecordNames(*entity1, *entity2))) {
     equal = 1;
   } else {
     equal = settings.CompareCommonProps(entity1, entity2);
@@ -87,9 +87,12 @@ int CCompareEngine::CompareAll() {
     bucket.m_settings = m_settings;
     bucket.m_settings.m_names1 = names1.get();
     bucket.m_settings.m_names2 = names2.get();
+    bucket.m_settings.m_namesResolveAlike =
+        names1 && names2 && RecordNames::ResolveAlike(*names1, *names2);
     CompareType(bucket, m_onlyIn2, m_changed, m_onlyIn1);
     bucket.m_settings.m_names1 = nullptr;
     bucket.m_settings.m_names2 = nullptr;
+    bucket.m_settings.m_namesResolveAlike = false;
   }
   m_host.PumpPendingMessages();
   m_host.SetProgressMeterPos(ProgressTotal);

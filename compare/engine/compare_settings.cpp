@@ -37,17 +37,17 @@ int CompareSettings::CompareCommonProps(const Entity* entity1, const Entity* ent
 
 int CompareSettings::CompareRecordNames(const Entity& entity1, const Entity& entity2) const {
   if (m_bLayer) {
-    const std::string layer1 = m_names1 ? m_names1->LayerOf(entity1) : ResolvedLayerName(entity1);
-    const std::string layer2 = m_names2 ? m_names2->LayerOf(entity2) : ResolvedLayerName(entity2);
-    if (layer1 != layer2)
+    const bool equal = m_names1 && m_names2
+                           ? m_names1->LayerOf(entity1) == m_names2->LayerOf(entity2)
+                           : ResolvedLayerName(entity1) == ResolvedLayerName(entity2);
+    if (!equal)
       return 0;
   }
   if (m_bLinetype) {
-    const std::string type1 =
-        m_names1 ? m_names1->LinetypeOf(entity1) : ResolvedLinetypeName(entity1);
-    const std::string type2 =
-        m_names2 ? m_names2->LinetypeOf(entity2) : ResolvedLinetypeName(entity2);
-    if (type1 != type2)
+    const bool equal = m_names1 && m_names2
+                           ? m_names1->LinetypeOf(entity1) == m_names2->LinetypeOf(entity2)
+                           : ResolvedLinetypeName(entity1) == ResolvedLinetypeName(entity2);
+    if (!equal)
       return 0;
   }
   return 1;

@@ -71,6 +71,9 @@ class CompareSettings {
   // owns them); without them each entity's own database is asked.
   const RecordNames* m_names1 = nullptr;
   const RecordNames* m_names2 = nullptr;
+  // Set with them when both drawings hold the same record names (RecordNames::ResolveAlike):
+  // entities with the same texts then name the same records without a look-up.
+  bool m_namesResolveAlike = false;
 };
 
 class CompareColors {

@@ -23,13 +23,18 @@ class RecordNames {
   explicit RecordNames(const platform::cad::Database& db);
 
   // The name of the record the entity's layer (linetype) text names; the text itself
-  // when the drawing has no such record.
-  std::string LayerOf(const platform::cad::Entity& entity) const;
-  std::string LinetypeOf(const platform::cad::Entity& entity) const;
+  // when the drawing has no such record. The view lives as long as this object and the
+  // entity's tags.
+  std::string_view LayerOf(const platform::cad::Entity& entity) const;
+  std::string_view LinetypeOf(const platform::cad::Entity& entity) const;
+
+  // True when every text names the same record name in both drawings: both hold the same
+  // records, spelt alike. Then two entities that write the same texts need no look-up.
+  static bool ResolveAlike(const RecordNames& names1, const RecordNames& names2);
 
  private:
   using NameMap = std::map<std::string, std::string, platform::text::IgnoreCaseLess>;
-  static std::string Resolve(const NameMap& names, std::string written);
+  static std::string_view Resolve(const NameMap& names, std::string_view written);
   NameMap m_layers;
   NameMap m_linetypes;
 };

@@ -65,7 +65,16 @@ ScriptRun run_python_code(const std::string& code, const std::vector<std::string
 
 ScriptRun run_command(const std::string& command) {
   ScriptRun run;
-  const int status = read_command(command + " 2>&1", &run.output);
+  // Standard error goes to a file of its own, so that what a script prints as its result
+  // is never mixed with a library's warnings.
+  char errors_path[] = "/tmp/atelion-script-errors-XXXXXX";
+  const int errors_fd = ::mkstemp(errors_path);
+  if (errors_fd < 0)
+    return run;
+  ::close(errors_fd);
+  const int status = read_command(command + " 2>" + shell_word(errors_path), &run.standard_output);
+  run.output = run.standard_output + read_text(errors_path);
+  ::unlink(errors_path);
   run.exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

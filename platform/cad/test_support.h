@@ -16,8 +16,9 @@ using TempFolder = platform::fs::ScratchFolder;
 
 // How a command or script ended and what it printed.
 struct ScriptRun {
-  int exit_code = -1;  // -1 when it could not be started or ended by a signal
-  std::string output;  // stdout and stderr together
+  int exit_code = -1;           // -1 when it could not be started or ended by a signal
+  std::string output;           // stdout, then stderr
+  std::string standard_output;  // stdout alone: what a script prints as its result
 };
 
 // Runs a shell command line (the caller quotes).

@@ -25,6 +25,7 @@ struct IgnoreCaseEqual {
   bool operator()(std::string_view a, std::string_view b) const { return equals_ignore_case(a, b); }
 };
 struct IgnoreCaseLess {
+  using is_transparent = void;  // maps keyed by text find a string_view without a copy
   bool operator()(std::string_view a, std::string_view b) const {
     return compare_ignore_case(a, b) < 0;
   }

@@ -155,7 +155,7 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
     const cad::testing::ScriptRun run = cad::testing::run_python_script(
         ATELION_SOURCE_DIR "/tests/acorel/testdata/drawing_facts.py", {drawing.string()});
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    return run.output;
+    return run.standard_output;
   }
 
   static constexpr win::LResult kDrawingSpecialty = 3;

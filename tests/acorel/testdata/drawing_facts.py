@@ -15,6 +15,9 @@ import sys
 import ezdxf
 from ezdxf import bbox
 
+# Text extents come from ezdxf's own font measures, whether or not Matplotlib is installed.
+ezdxf.options.use_matplotlib = False
+
 
 def n(value):
     return f"{value + 0.0:.2f}".replace("-0.00", "0.00")

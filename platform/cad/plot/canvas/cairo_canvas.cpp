@@ -19,6 +19,8 @@ namespace {
 constexpr double kMaxImageSidePixels = 32000;
 // The thinnest line, on devices where 0 would vanish.
 constexpr double kThinnestLineMm = 0.1;
+// Strokes of one pen gathered into one path before it is stroked; bounds the path's memory.
+constexpr size_t kMaxBatchedStrokes = 4096;
 
 Error write_error(const std::filesystem::path& path, std::string_view what) {
   return Error{kPlotErrorCannotWriteOutput, std::string(what) + ": " + path.string()};
@@ -74,18 +76,27 @@ class CairoCanvas final : public Canvas {
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
 
+  // Strokes of one pen that follow each other go into one path, stroked when the pen
+  // changes or something else is drawn: a PDF's finish then replays one operation per run
+  // of a pen rather than one per entity.
   void stroke_polyline(const std::vector<Point2d>& points, bool closed, const Pen& pen) override {
     if (points.size() < 2)
       return;
-    trace(points);
+    if (batched_strokes_ != 0 && (pen.rgb != batch_pen_.rgb || pen.width_mm != batch_pen_.width_mm))
+      flush_strokes();
+    if (batched_strokes_ == 0) {
+      cairo_new_path(cr_);
+      batch_pen_ = pen;
+    }
+    add_subpath(points);
     if (closed)
       cairo_close_path(cr_);
-    set_colour(pen.rgb);
-    cairo_set_line_width(cr_, std::max(pen.width_mm, kThinnestLineMm) * scale_);
-    cairo_stroke(cr_);
+    if (++batched_strokes_ == kMaxBatchedStrokes)
+      flush_strokes();
   }
 
   void set_clip(const Point2d& min, const Point2d& max) override {
+    flush_strokes();
     cairo_reset_clip(cr_);
     cairo_new_path(cr_);
     cairo_rectangle(cr_, min.x * scale_, height_ - max.y * scale_, (max.x - min.x) * scale_,
@@ -96,7 +107,9 @@ class CairoCanvas final : public Canvas {
   void fill_polygon(const std::vector<Point2d>& points, std::uint32_t rgb) override {
     if (points.size() < 3)
       return;
-    trace(points);
+    flush_strokes();
+    cairo_new_path(cr_);
+    add_subpath(points);
     cairo_close_path(cr_);
     set_colour(rgb);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
@@ -111,6 +124,7 @@ class CairoCanvas final : public Canvas {
   void draw_text(const std::string& utf8, const TextPlacement& p, std::uint32_t rgb) override {
     if (utf8.empty())
       return;
+    flush_strokes();
     cairo_save(cr_);
     // Glyph space is y down in cairo, the sheet y up: see TextPlacement.
     cairo_matrix_t m;
@@ -132,6 +146,7 @@ class CairoCanvas final : public Canvas {
   }
 
   Result<void> finish() override {
+    flush_strokes();
     // An error puts the context out of use for good: what was drawn after it is missing,
     // so the sheet is no plot.
     if (cairo_status_t drawing = cairo_status(cr_); drawing != CAIRO_STATUS_SUCCESS)
@@ -156,11 +171,18 @@ class CairoCanvas final : public Canvas {
   }
 
  private:
-  void trace(const std::vector<Point2d>& points) {
-    cairo_new_path(cr_);
+  void add_subpath(const std::vector<Point2d>& points) {
     cairo_move_to(cr_, points[0].x * scale_, height_ - points[0].y * scale_);
     for (size_t i = 1; i < points.size(); ++i)
       cairo_line_to(cr_, points[i].x * scale_, height_ - points[i].y * scale_);
+  }
+  void flush_strokes() {
+    if (batched_strokes_ == 0)
+      return;
+    set_colour(batch_pen_.rgb);
+    cairo_set_line_width(cr_, std::max(batch_pen_.width_mm, kThinnestLineMm) * scale_);
+    cairo_stroke(cr_);
+    batched_strokes_ = 0;
   }
   void set_colour(std::uint32_t rgb) {
     cairo_set_source_rgb(cr_, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
@@ -174,6 +196,8 @@ class CairoCanvas final : public Canvas {
   std::filesystem::path path_;
   double scale_;   // device units per millimetre
   double height_;  // the sheet's height in device units
+  Pen batch_pen_;  // the pen of the strokes in the current path
+  size_t batched_strokes_ = 0;
 };
 
 }  // namespace
