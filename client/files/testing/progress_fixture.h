@@ -50,6 +50,15 @@ inline bool PendingFileHasData(const stdfs::path& target) {
       return true;
   return false;
 }
+// True when a hidden pending file beside `target` is there, with data or without.
+inline bool PendingFileExists(const stdfs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".~";
+  std::error_code ec;
+  for (const auto& entry : stdfs::directory_iterator(target.parent_path(), ec))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      return true;
+  return false;
+}
 
 // Clicks the dialog's Stop button (a posted BN_CLICKED, as a person's click arrives), or
 // `control` (IDCANCEL: Escape), as soon as `ready` says the download is under way. Runs
