@@ -58,11 +58,11 @@ bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& lo
   std::int64_t size = 0;
   if (FileSize(remoteFile, size) != 0)
     return false;  // refused, missing or unreadable: nothing local has been touched
-  // A copy another program holds open without write sharing (a drawing open in CAD) is
-  // not replaced behind its back.
+  // A copy another program holds open without delete sharing (a drawing open in CAD) is
+  // not replaced behind its back; a read-only one is, as a rename may replace it.
   if (LocalFileExists(localFile)) {
     platform::Result<platform::fs::File> held =
-        platform::fs::open_file(localFile, platform::fs::GENERIC_WRITE, platform::fs::kShareAll,
+        platform::fs::open_file(localFile, platform::fs::DELETE, platform::fs::kShareAll,
                                 platform::fs::Disposition::kOpenExisting);
     if (!held.ok()) {
       ReportError(held.error().message, kReportSource, kLineDownloadLocalFile);
