@@ -10,8 +10,6 @@
 #include <system_error>
 
 #include "control/vistrel_app.h"
-#include "platform/fs/pending_file.h"
-#include "platform/net/session.h"
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
 #include "platform/text/format.h"
@@ -30,11 +28,7 @@ namespace win = platform::win;
 namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kSharePointErrorMark = "SharePointError";
-constexpr std::string_view kErrorMark = "=ERROR";
 constexpr size_t kErrorCodeChars = 2;
-// The hidden file gathers this much before each write (the blocks are small).
-constexpr std::size_t kWriteBufferBytes = 256 * 1024;
 constexpr win::Uint kHidden = win::WS_CHILD;
 constexpr win::Uint kShown = win::WS_CHILD | win::WS_VISIBLE;
 constexpr win::Uint kTabStop = 0x00010000;
@@ -42,11 +36,6 @@ constexpr win::Uint kTabStop = 0x00010000;
 // The characters and endings that make a name from an address a temporary one.
 constexpr std::string_view kUnsafeNameChars = "?|<>\\/:*&";
 constexpr std::string_view kScriptEndings[] = {".asp", ".aspx", ".jsp"};
-
-std::int64_t ContentLength(const platform::net::Response& response) {
-  const std::string text = response.header("Content-Length").value_or("0");
-  return std::strtoll(text.c_str(), nullptr, 10);
-}
 
 bool IsHttpAddress(std::string_view url) {
   const std::string lower = platform::text::to_lower(url.substr(0, 8));
@@ -97,11 +86,12 @@ std::string DownloadFileName(std::string_view url) {
 }
 
 std::string ErrorPageCode(std::string_view first_block) {
-  const size_t mark = first_block.find(kErrorMark);
-  if (mark == std::string_view::npos)
+  const std::string_view mark = kErrorPageMark;
+  const size_t at = first_block.find(mark);
+  if (at == std::string_view::npos)
     return {};
   return std::string(
-      platform::text::utf8_prefix(first_block.substr(mark + kErrorMark.size()), kErrorCodeChars));
+      platform::text::utf8_prefix(first_block.substr(at + mark.size()), kErrorCodeChars));
 }
 
 void RegisterProgressResources() {
@@ -250,21 +240,12 @@ void CProgressDlg::DownloadHttpFile() {
     Fail(fetch_failed);
     return;
   }
-  platform::net::SessionOptions options = platform::net::default_session_options();
-  options.agent = CVistrelApp::kAppName;
-  platform::net::Session session(options);
-  platform::Result<platform::net::Response> opened = session.open_url(m_strUrl);
-  // An error status is no file: a 404 page saved as the drawing would be no success.
-  if (!opened.ok() || opened.value().status() < 200 || opened.value().status() > 299) {
+  CDownloadTransport transport(CVistrelApp::kAppName);
+  if (!transport.Open(m_strUrl)) {
     Fail(fetch_failed);
     return;
   }
-  platform::net::Response& response = opened.value();
-  const std::int64_t size = ContentLength(response);
-  if (size <= 0) {
-    Fail(fetch_failed);
-    return;
-  }
+  m_nSize = transport.Length();
 
   const stdfs::path folder = m_strFolder;
   const std::string name = DownloadFileName(m_strUrl);
@@ -280,81 +261,57 @@ void CProgressDlg::DownloadHttpFile() {
     m_strResultPath = (folder / name).string();
   }
   if (ui::ProgressBar* bar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR))
-    bar->set_range32(0, static_cast<int>(size / kBarUnitBytes));
+    bar->set_range32(0, static_cast<int>(m_nSize / kBarUnitBytes));
 
-  // The data gathers in a hidden file beside the target, which takes the target's name
-  // only when whole: a failure or a stop leaves an older file of that name as it was.
-  platform::fs::PendingFileOptions pending_options;
-  pending_options.write_buffer_bytes = kWriteBufferBytes;
-  platform::Result<platform::fs::PendingFile> pending =
-      platform::fs::PendingFile::create_beside(m_strResultPath, pending_options);
-  const std::string create_failed =
-      platform::text::format(ui::load_string(IDS_CREATE_FAILED).c_str(), m_strResultPath.c_str());
-  if (!pending.ok()) {
-    Fail(create_failed);
-    return;
-  }
-  const std::time_t start = std::time(nullptr);
-  std::int64_t done = 0;
-  int blocks = 0;
-  std::string pending_line;  // the latest transfer line, written or not
-  Clock::time_point next_line_at = Clock::now();
-  char block[kBlockBytes];
-  for (;;) {
-    platform::Result<size_t> read = response.read(block, sizeof block);
-    // A body that broke off or ended short of its length is no file either.
-    if (!read.ok()) {
-      Fail(fetch_failed);
-      return;
-    }
-    const size_t count = read.value();
-    if (count == 0)
+  m_nStart = std::time(nullptr);
+  m_nBlocks = 0;
+  m_strPendingLine.clear();
+  m_nextLineAt = Clock::now();
+  const EDownloadEnd end = transport.ReceiveInto(m_strResultPath, *this);
+  switch (end) {
+    case EDownloadEnd::kComplete:
       break;
-    if (blocks == 0) {
-      const std::string first = platform::text::ansi_to_utf8(std::string_view(block, count)).text;
-      const std::string text = first.substr(0, first.find('\0'));
-      if (text.find(kErrorMark) != std::string::npos ||
-          text.find(kSharePointErrorMark) != std::string::npos) {
-        Fail(platform::text::format(ui::load_string(IDS_ERROR_PAGE).c_str(),
-                                    ErrorPageCode(text).c_str()));
-        return;
+    case EDownloadEnd::kStopped:
+      // The hidden file is gone, and so goes a temporary name made.
+      if (!m_madeTempFile.empty()) {
+        std::error_code ec;
+        stdfs::remove(m_madeTempFile, ec);
       }
-    }
-    done += static_cast<std::int64_t>(count);
-    ++blocks;
-    if (ui::ProgressBar* bar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR))
-      bar->set_pos(static_cast<int>(done / kBarUnitBytes));
-    if (!pending.value().write(std::string_view(block, count)).ok()) {
-      Fail(create_failed);
       return;
-    }
-    if (blocks % kTransferLineBlocks == 0) {
-      pending_line = TransferLine(done, size, start);
-      // A window's text is written to the desktop's window table, which takes far longer
-      // than a block: the line is written at most every kTransferLineIntervalMs.
-      if (Clock::now() >= next_line_at) {
-        ShowTransferLine(pending_line);
-        next_line_at = Clock::now() + kTransferLineIntervalMs;
-      }
-    }
-    DispatchWaitingMessages();
-    if (m_bStop)
-      break;
+    case EDownloadEnd::kFetchFailed:
+      Fail(fetch_failed);  // a body that broke off, stalled or ran past its length
+      return;
+    case EDownloadEnd::kDiskFull:
+      Fail(platform::text::format(kDiskFullFormat,
+                                  stdfs::path(m_strResultPath).parent_path().c_str()));
+      return;
+    case EDownloadEnd::kCreateFailed:
+      Fail(platform::text::format(ui::load_string(IDS_CREATE_FAILED).c_str(),
+                                  m_strResultPath.c_str()));
+      return;
+    case EDownloadEnd::kErrorPage:
+      Fail(platform::text::format(ui::load_string(IDS_ERROR_PAGE).c_str(),
+                                  ErrorPageCode(transport.FirstBlockText()).c_str()));
+      return;
   }
-  if (m_bStop) {
-    // Stopped: the hidden file goes with `pending`, and so does a temporary name made.
-    if (!m_madeTempFile.empty()) {
-      std::error_code ec;
-      stdfs::remove(m_madeTempFile, ec);
-    }
-    return;
-  }
-  if (!pending_line.empty() && pending_line != item_text(IDC_PROGRESS_TRANSFER))
-    ShowTransferLine(pending_line);
-  if (done < size || !pending.value().commit(/*replace=*/true).ok()) {
-    Fail(done < size ? fetch_failed : create_failed);
-    return;
-  }
+  if (!m_strPendingLine.empty() && m_strPendingLine != item_text(IDC_PROGRESS_TRANSFER))
+    ShowTransferLine(m_strPendingLine);
   end_dialog(ui::IDOK);
+}
+
+void CProgressDlg::OnBlockWritten(std::int64_t done) {
+  ++m_nBlocks;
+  if (ui::ProgressBar* bar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR))
+    bar->set_pos(static_cast<int>(done / kBarUnitBytes));
+  if (m_nBlocks % kTransferLineBlocks == 0) {
+    m_strPendingLine = TransferLine(done, m_nSize, m_nStart);
+    // A window's text is written to the desktop's window table, which takes far longer
+    // than a block: the line is written at most every kTransferLineIntervalMs.
+    if (Clock::now() >= m_nextLineAt) {
+      ShowTransferLine(m_strPendingLine);
+      m_nextLineAt = Clock::now() + kTransferLineIntervalMs;
+    }
+  }
+  DispatchWaitingMessages();
 }
 }  // namespace control

@@ -8,12 +8,14 @@
 // whole file was written (GetResultPath names it), else IDCANCEL, after the dialog told the
 // user why (or the user stopped).
 //
-// Nothing half-written stays: the data goes to a hidden file beside the target that takes
-// the target's name only when the whole body has arrived, so a failure or a stop leaves
-// an older file of that name as it was; a temporary "HTTP….tmp" name the dialog made is
-// removed again then. A reply that is no success (a status other than 2xx), has no length,
-// or ends before its length is a failure. Names from the address never lead out of the
-// folder.
+// The transfer is the download loop the client's dialogs share (CDownloadTransport): it
+// ends at a stall or a stop, never for its total time. Nothing half-written stays: the data
+// goes to a hidden file beside the target that takes the target's name only when the
+// whole body has arrived, so a failure or a stop leaves an older file of that name as it
+// was; a temporary "HTTP….tmp" name the dialog made is removed again then. A reply that
+// is no success (a status other than 2xx), has no length, ends before its length or runs
+// past it is a failure, and so is a length the disk cannot hold. Names from the address
+// never lead out of the folder.
 //
 // Thread: the thread that runs it (in the control, the engine's renderer thread).
 #pragma once
@@ -25,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/download/download_transport.h"
 #include "platform/ui/dialogs/dialog.h"
 
 namespace control {
@@ -50,7 +53,7 @@ inline constexpr int IDS_ERROR_PAGE = 691;
 inline constexpr platform::win::Uint kTransferTimer = 1;
 inline constexpr platform::win::Uint kTransferDelayMs = 500;
 // The reply is read in blocks of this size, with the messages dispatched after each.
-inline constexpr std::size_t kBlockBytes = 1024;
+inline constexpr std::size_t kBlockBytes = kDownloadBlockBytes;
 // Bar positions count this many bytes each.
 inline constexpr std::int64_t kBarUnitBytes = 100;
 // The transfer line is made every this many blocks, and written to its window at most
@@ -66,7 +69,7 @@ inline constexpr int kTempNameTries = 65535;
 // Registers the dialog and its texts (once).
 void RegisterProgressResources();
 
-class CProgressDlg : public platform::ui::Dialog {
+class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
  public:
   CProgressDlg();
   ~CProgressDlg() override;
@@ -85,6 +88,11 @@ class CProgressDlg : public platform::ui::Dialog {
 
   virtual void DownloadHttpFile();
 
+  // The transport's view: the bar after every block, the transfer line every
+  // kTransferLineBlocks blocks, the waiting messages; a stop ends the download.
+  void OnBlockWritten(std::int64_t done) override;
+  bool IsStopped() const override { return m_bStop; }
+
  private:
   // Shows `text` in the module's error box, ends the dialog with IDCANCEL and removes a
   // temporary name the dialog made.
@@ -98,6 +106,13 @@ class CProgressDlg : public platform::ui::Dialog {
   bool m_bStop = false;
   platform::win::Uint m_nTimer = 0;
   std::filesystem::path m_madeTempFile;  // the empty "HTTP….tmp" made for the name
+  // The download in progress: its length and start, the blocks so far, the latest
+  // transfer line (written or not) and when the next may be written.
+  std::int64_t m_nSize = 0;
+  std::time_t m_nStart = 0;
+  int m_nBlocks = 0;
+  std::string m_strPendingLine;
+  std::chrono::steady_clock::time_point m_nextLineAt;
 };
 
 // The file name a download from `url` gets in its folder: the last segment of the address

@@ -14,6 +14,7 @@
 
 #include "control/vistrel_app.h"
 #include "platform/fs/test_folder.h"
+#include "platform/net/session.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
@@ -32,6 +33,27 @@ using testpeers::test_platform::Reply;
 
 constexpr const char* kCaption = CVistrelApp::kAppName;
 constexpr auto kStopWaitMs = std::chrono::milliseconds(60000);
+// The stall limit of the long-download test, and the whole-request limit of short
+// requests with it.
+constexpr std::chrono::milliseconds kTestStallLimitMs{1000};
+
+// The Internet layer's stall limit and short-request limit, both `limit` while it lives.
+class CShortTransferLimits {
+ public:
+  explicit CShortTransferLimits(std::chrono::milliseconds limit)
+      : m_saved(platform::net::default_session_options()) {
+    platform::net::SessionOptions options = m_saved;
+    options.receive_timeout = limit;
+    options.request_timeout = limit;
+    platform::net::set_default_session_options(options);
+  }
+  ~CShortTransferLimits() { platform::net::set_default_session_options(m_saved); }
+  CShortTransferLimits(const CShortTransferLimits&) = delete;
+  CShortTransferLimits& operator=(const CShortTransferLimits&) = delete;
+
+ private:
+  platform::net::SessionOptions m_saved;
+};
 
 std::vector<std::string> FolderNames(const stdfs::path& folder) {
   std::vector<std::string> names;
@@ -139,6 +161,13 @@ TEST_F(ControlProgressDlgTest, DownloadsAndNamesTheFileOrFailsWithItsBoxLeavingN
   later_error_page.body = "<p>code:=ERROR7x</p>";
   Reply share_point;
   share_point.body = "<html>SharePointError</html>";
+  Reply impossible;
+  impossible.body = drawing;
+  impossible.announced_length = 1'000'000'000'000'000;
+  // A chunked body says nothing of the Content-Length beside it: it may run past it.
+  Reply overrun;
+  overrun.headers = {{"Content-Length", "100"}, {"Transfer-Encoding", "chunked"}};
+  overrun.body = "bb8\r\n" + drawing + "\r\n0\r\n\r\n";
   const Case cases[] = {
       {"a plain name in lower case", "/lib/Door.DWG", "", plain, false, ui::IDOK, "", {"door.dwg"}},
       {"a folder that ends in its separator gets no second one",
@@ -206,6 +235,15 @@ TEST_F(ControlProgressDlgTest, DownloadsAndNamesTheFileOrFailsWithItsBoxLeavingN
        ui::IDCANCEL,
        "在线转换天正图纸失败，错误代码：",
        {}},
+      {"a length no disk holds is refused before a byte is written",
+       "/lib/huge.dwg",
+       "",
+       impossible,
+       false,
+       ui::IDCANCEL,
+       "磁盘" + Folder().string() + "空间不足，无法下载文件！",
+       {}},
+      {"a body past its length", "/lib/overrun.dwg", "", overrun, false, ui::IDCANCEL, "668", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,6 +283,45 @@ TEST_F(ControlProgressDlgTest, DownloadsAndNamesTheFileOrFailsWithItsBoxLeavingN
                   "");
       }
     }
+  }
+}
+
+// A download ends at a stall or a stop, never for its total time: with the stall limit and
+// the short requests' limit at a second, a body that keeps coming for three seconds ends
+// whole; one that stops coming fails with 668 and keeps the older file.
+TEST_F(ControlProgressDlgTest, ALongDownloadEndsWholeAndOnlyAStallEndsItEarly) {
+  CShortTransferLimits limits(kTestStallLimitMs);
+  const std::string drawing = Pattern(512 * 1024);
+  struct Case {
+    const char* name;
+    int pause_ms;  // after each 32 KiB piece of the body
+    int result;
+  };
+  const Case cases[] = {
+      {"a body that keeps coming", 200, ui::IDOK},
+      {"a body that stops coming", 30000, ui::IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply reply;
+    reply.body = drawing;
+    reply.chunk_bytes = 32 * 1024;
+    reply.chunk_delay_ms = c.pause_ms;
+    Serve("/lib/long.dwg", reply);
+    std::ofstream(Folder() / "long.dwg", std::ios::binary) << "the older file";
+    const std::string url = m_server->url("/lib/long.dwg");
+    const size_t boxes_before = Boxes().size();
+    CRecordingDlg dialog;
+    EXPECT_EQ(Run(dialog, url), c.result);
+    EXPECT_TRUE(ReadFile(Folder() / "long.dwg") ==
+                (c.result == ui::IDOK ? drawing : "the older file"));
+    EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"long.dwg"});
+    std::vector<std::string> boxes = Boxes();
+    boxes.erase(boxes.begin(), boxes.begin() + static_cast<long>(boxes_before));
+    if (c.result == ui::IDOK)
+      EXPECT_TRUE(boxes.empty());
+    else
+      EXPECT_EQ(boxes, std::vector<std::string>{std::string(kCaption) + "|" + FetchFailed(url)});
   }
 }
 

@@ -3,12 +3,16 @@
 // (download and upload, passive and active) run in several rounds, and each median is
 // printed with its ratio to curl's. Both write their downloads to a file in the same
 // folder. From the second round on the client replaces the copy the round before left
-// (moved aside as ".bak", deleted once the new one is complete); curl's copy is removed
-// before it runs, outside its time, as truncating it makes the file system write the old
-// data back at close, which cost curl about a third of its rate. Then the listing
+// (its download goes to a hidden file, synced and renamed onto it: a crash never leaves a
+// half-written copy where the user's was); curl's copy is removed before it runs, outside
+// its time, as truncating it makes the file system write the old data back at close, which
+// cost curl about a third of its rate. Each download is also timed beside curl followed by
+// a sync of its file, which plain curl does not pay, and every timed download starts after
+// a sync, so that none pays for the write-back of the file before it. Then the listing
 // parser's rate.
 // Usage: ftp_transfer_bench [megabytes, default 200] [rounds, default 5]
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,17 +46,24 @@ double TimeCurl(const std::string& args) {
   return rc == 0 ? bench::Seconds(start) : -1;
 }
 
-// The seconds of each round, the client's and curl's, for one transfer.
+// The seconds of each round, the client's and curl's (and, for a download, curl's with its
+// file synced), for one transfer.
 struct Timings {
   const char* label;
   std::vector<double> client;
   std::vector<double> curl;
+  std::vector<double> curlSynced;
 };
 
 void PrintMedian(const Timings& t, double megabytes) {
   double ours = bench::Median(t.client), curl = bench::Median(t.curl);
-  std::printf("%-18s client %8.1f MB/s   curl %8.1f MB/s   ratio %.2f\n", t.label, megabytes / ours,
+  std::printf("%-18s client %8.1f MB/s   curl %8.1f MB/s   ratio %.2f", t.label, megabytes / ours,
               megabytes / curl, curl / ours);
+  if (!t.curlSynced.empty()) {
+    double synced = bench::Median(t.curlSynced);
+    std::printf("   curl and sync %8.1f MB/s   ratio %.2f", megabytes / synced, synced / ours);
+  }
+  std::printf("\n");
 }
 
 }  // namespace
@@ -76,10 +87,10 @@ int main(int argc, char** argv) {
   std::printf("%d MB over loopback, pyftpdlib, blocks of %d bytes, median of %d rounds\n",
               megabytes, nsFTP::kTransferBufferBytes, rounds);
 
-  Timings timings[] = {{"passive download", {}, {}},
-                       {"passive upload", {}, {}},
-                       {"active download", {}, {}},
-                       {"active upload", {}, {}}};
+  Timings timings[] = {{"passive download", {}, {}, {}},
+                       {"passive upload", {}, {}, {}},
+                       {"active download", {}, {}, {}},
+                       {"active upload", {}, {}, {}}};
   for (int round = 0; round < rounds; ++round) {
     for (bool passive : {true, false}) {
       Timings& download = timings[passive ? 0 : 2];
@@ -92,6 +103,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       const nsFTP::CRepresentation image(nsFTP::CRepresentation::tImage);
+      ::sync();
       auto start = Clock::now();
       bool downloaded =
           client.DownloadFile("big.bin", (local / "big.bin").string(), image, passive);
@@ -106,12 +118,18 @@ int main(int argc, char** argv) {
       }
       std::string mode = passive ? "" : "--ftp-port 127.0.0.1 --disable-eprt ";
       std::string pasv = passive ? "--disable-epsv " : "";
+      const std::string fetch =
+          mode + pasv + "-o '" + (local / "curl.bin").string() + "' '" + url + "big.bin'";
       fs::remove(local / "curl.bin");
-      download.curl.push_back(TimeCurl(mode + pasv + "-o '" + (local / "curl.bin").string() +
-                                       "' '" + url + "big.bin'"));
+      ::sync();
+      download.curl.push_back(TimeCurl(fetch));
+      fs::remove(local / "curl.bin");
+      ::sync();
+      download.curlSynced.push_back(
+          TimeCurl(fetch + " && sync '" + (local / "curl.bin").string() + "'"));
       upload.curl.push_back(TimeCurl(mode + pasv + "-T '" + (local / "big.bin").string() + "' '" +
                                      url + "curl.bin'"));
-      if (download.curl.back() < 0 || upload.curl.back() < 0) {
+      if (download.curl.back() < 0 || download.curlSynced.back() < 0 || upload.curl.back() < 0) {
         std::fprintf(stderr, "curl failed\n");
         return 1;
       }

@@ -8,9 +8,10 @@
 // thread's messages are pumped, so Stop is seen during a transfer. Every failure is shown
 // once and ends the dialog with 2; a finished list ends it with 1.
 //
-// The user's copy is never lost: HTTP data goes to a hidden file beside the target that
-// takes the target's name only when complete, and the FTP engine keeps the old copy
-// aside until the new one is whole (a stop puts it back).
+// The user's copy is never lost: HTTP data (CDownloadTransport, the loop the control's
+// dialog shares) and FTP data (the client's engine) go to a hidden file beside the target
+// that takes the target's name only when complete. A download ends at a stall or a stop,
+// never for its total time.
 //
 // Thread: the thread that calls the entry operation (the UI thread or the browser's
 // renderer thread); everything runs there, in the dialog's modal loop.
@@ -24,6 +25,7 @@
 #include "client/files/progress_resources.h"
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/oss_file_info.h"
+#include "common/download/download_transport.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/paint/image.h"
 
@@ -37,7 +39,7 @@ inline constexpr platform::win::Uint kFirstStepTimer = 111;
 inline constexpr platform::win::Uint kNextStepTimer = 1;
 inline constexpr platform::win::Uint kStepDelayMs = 500;
 // HTTP bodies are read in blocks of this size, with a pump after each.
-inline constexpr std::size_t kHttpBlockBytes = 1024;
+inline constexpr std::size_t kHttpBlockBytes = kDownloadBlockBytes;
 // Bar positions count this many bytes each.
 inline constexpr std::int64_t kBarUnitBytes = 100;
 // A signed object address stays valid this long.
@@ -59,7 +61,9 @@ enum EFtpDownloadResult : int {
   kFtpDiskFull = -11,      // the local file system lacks the room
 };
 
-class CProgressDlg : public platform::ui::Dialog, public nsFTP::CFTPClient::CNotification {
+class CProgressDlg : public platform::ui::Dialog,
+                     public nsFTP::CFTPClient::CNotification,
+                     public CDownloadView {
  public:
   explicit CProgressDlg(platform::win::Hwnd owner = platform::win::kNoWindow);
   ~CProgressDlg() override;
@@ -110,6 +114,11 @@ class CProgressDlg : public platform::ui::Dialog, public nsFTP::CFTPClient::CNot
   void OnPreSendFile(const std::string& local, const std::string& remote,
                      std::int64_t size) override;
 
+  // HTTP transport's view: the bar after every block, the status text every step blocks,
+  // the pump; a stop ends the download.
+  void OnBlockWritten(std::int64_t done) override;
+  bool IsStopped() const override { return m_bStopped; }
+
   // Shared by both dialogs.
   int RunModal();
   void ResetTransfer(const std::string& source);
@@ -131,6 +140,9 @@ class CProgressDlg : public platform::ui::Dialog, public nsFTP::CFTPClient::CNot
   std::int64_t m_nFtpFileSize = 0;
   int m_nFtpTick = -1;
   std::int64_t m_nFtpStep = 10;
+  std::int64_t m_nHttpLength = 0;
+  std::int64_t m_nHttpStep = 10;
+  std::int64_t m_nHttpBlocks = 0;
   std::string m_bstrHeaderName;
   std::vector<std::string> m_arrRemote;
   std::vector<std::string> m_arrLocal;

@@ -1,7 +1,5 @@
 // The FTP transport of the download dialogs: the worker that logs on, checks, downloads
 // and logs off for each file, and the engine's notices during the transfer.
-#include <sys/statvfs.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -17,14 +15,6 @@ namespace ui = platform::ui;
 namespace stdfs = std::filesystem;
 
 namespace {
-
-// Free bytes of the file system that holds `folder`; -1 when it cannot be told.
-std::int64_t FreeBytes(const std::string& folder) {
-  struct statvfs st {};
-  if (::statvfs(folder.c_str(), &st) != 0)
-    return -1;
-  return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
-}
 
 // Blocks between two status texts of an FTP file.
 std::int64_t FtpUpdateStep(std::int64_t size) {
@@ -92,7 +82,7 @@ int CProgressDlg::RunFtpDownload(const std::string& remote, std::string& local) 
     m_strError = LoadFormat(IDS_REMOTE_MISSING, remote);
     m_bStopped = true;
     result = kFtpRemoteMissing;
-  } else if (std::int64_t free = FreeBytes(folder); free >= 0 && free <= size) {
+  } else if (!HasRoomFor(folder, size)) {
     m_strError = platform::text::format(kDiskFullFormat, folder.c_str());
     result = kFtpDiskFull;
   } else {

@@ -29,6 +29,7 @@ using files::testing::CProgressTest;
 using files::testing::CStoppingUser;
 using files::testing::FolderNames;
 using files::testing::Pattern;
+using files::testing::PendingFileExists;
 using nsFTP::testing::CTransferFixture;
 using nsFTP::testing::EServer;
 using nsFTP::testing::PatternBytes;
@@ -174,7 +175,21 @@ TEST_F(ProgressDlgFtpTest, EachFailureShowsOnceAndEndsWith2) {
   }
 }
 
-TEST_F(ProgressDlgFtpTest, StopYesPutsTheOldCopyBackAndStartsNoLaterFile) {
+// A SIZE reply that is no number is a size that cannot be read (679): the copy stays, and
+// no empty file takes its place.
+TEST_F(ProgressDlgFtpTest, ASizeThatIsNoNumberKeepsTheCopy) {
+  m_ftp.Seed("a.dwg", "");
+  ASSERT_TRUE(Start(EServer::kPyftpdlib, {"--size-reply", "213 -5"}));
+  write_test_file(L("a.dwg"), "the user's copy");
+  m_user.answer("服务器文件a.dwg不存在！", ui::IDOK);
+  CProgressDlg dlg;
+  EXPECT_EQ(dlg.DownloadFiles({Record("/a.dwg", L("a.dwg"))}), 2);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(read_test_file(L("a.dwg")), "the user's copy");
+  EXPECT_EQ(FolderNames(Local()), std::vector<std::string>{"a.dwg"});
+}
+
+TEST_F(ProgressDlgFtpTest, StopYesKeepsTheOldCopyAndStartsNoLaterFile) {
   const std::string big = PatternBytes(400000, 5);
   m_ftp.Seed("a.dwg", big);
   m_ftp.Seed("b.dwg", "later");
@@ -185,13 +200,10 @@ TEST_F(ProgressDlgFtpTest, StopYesPutsTheOldCopyBackAndStartsNoLaterFile) {
     stdfs::remove_all(Local());
     stdfs::create_directories(Local());
     write_test_file(L("a.dwg"), "the user's copy");
-    // The old copy waits as ".bak" while the engine fetches the file under its own name;
-    // the server's pause after the first block keeps the file from ending meanwhile.
-    const stdfs::path backup = L("a.dwg.bak");
-    CStoppingUser person(answer, [backup] {
-      std::error_code ec;
-      return stdfs::exists(backup, ec);
-    });
+    // The engine fetches the file into a hidden file beside the copy; the server's pause
+    // after the first block keeps the file from ending meanwhile.
+    const stdfs::path target = L("a.dwg");
+    CStoppingUser person(answer, [target] { return PendingFileExists(target); });
     CProgressDlg dlg;
     const int result =
         dlg.DownloadFiles({Record("/a.dwg", L("a.dwg")), Record("/b.dwg", L("b.dwg"))});

@@ -21,8 +21,19 @@ namespace {
 
 namespace stdfs = std::filesystem;
 namespace ui = platform::ui;
+
+// The stall limit of these tests, and the whole-request limit of short requests with it.
+constexpr std::chrono::milliseconds kTestStallLimitMs{1000};
+// A body that keeps coming for about three times that: 16 pieces, 200 ms apart.
+constexpr size_t kSlowBodyBytes = 512 * 1024;
+constexpr int kSlowPieceBytes = 32 * 1024;
+constexpr int kSlowPieceDelayMs = 200;
+// A server that stops sending stops for far longer than any limit.
+constexpr int kStallDelayMs = 30000;
 using files::testing::Base64;
+using files::testing::CHesitatingUser;
 using files::testing::CProgressTest;
+using files::testing::CShortTransferLimits;
 using files::testing::CStoppingUser;
 using files::testing::FolderNames;
 using files::testing::Pattern;
@@ -185,6 +196,14 @@ TEST_F(ProgressDlgHttpTest, EachFailureShowsOnceAndKeepsTheUsersCopy) {
   errorPage.body = "ab=ERROR: the store refused";
   Reply sharePoint;
   sharePoint.body = "<SharePointError>boom</SharePointError>";
+  Reply impossible;
+  impossible.body = Pattern(50000);
+  impossible.announced_length = 1'000'000'000'000'000;
+  // A chunked body says nothing of the Content-Length beside it: it may run past it.
+  Reply overrun;
+  overrun.headers = {{"Content-Length", "100"}, {"Transfer-Encoding", "chunked"}};
+  overrun.body = "1000\r\n" + Pattern(4096) + "\r\n0\r\n\r\n";
+  const std::string noRoom = "磁盘" + Local().string() + "空间不足，无法下载文件！";
   const std::string k668 =
       "获取文件[%s]"
       "失败！\r\r解决办法：\r1）请检查是否将当前站点加入信任站点；\r2）请检查文件是否存在!";
@@ -194,6 +213,8 @@ TEST_F(ProgressDlgHttpTest, EachFailureShowsOnceAndKeepsTheUsersCopy) {
       {"short body", shortBody, false, k668},
       {"an =ERROR page", errorPage, false, "找不到文件[ab=ERROR]！"},
       {"a SharePointError page", sharePoint, false, "找不到文件[]！"},
+      {"a length no disk holds, before a byte is written", impossible, false, noRoom},
+      {"a body past its length", overrun, false, k668},
       {"no length, second dialog", noLength, true, "打开的文件是一个空文件.\n\n%s"},
       {"404, second dialog", missing, true, "打开的文件是一个空文件.\n\n%s"},
   };
@@ -327,6 +348,49 @@ TEST_F(ProgressDlgHttpTest, StopYesKeepsTheOldCopyAndStartsNoLaterFile) {
       EXPECT_EQ(read_test_file(L("later.dwg")), "later");
     }
   }
+}
+
+// A download ends at a stall or a stop, never for its total time: with the stall limit and
+// the short requests' limit at a second, a body that keeps coming for three seconds, whose
+// stop question also stays open for two, ends whole; one that stops coming fails with 668
+// and keeps the old copy.
+TEST_F(ProgressDlgHttpTest, ALongDownloadEndsWholeAndOnlyAStallEndsItEarly) {
+  CShortTransferLimits limits(kTestStallLimitMs);
+  Reply slow;
+  slow.body = Pattern(kSlowBodyBytes);
+  slow.chunk_bytes = kSlowPieceBytes;
+  slow.chunk_delay_ms = kSlowPieceDelayMs;
+  Serve("/long.dwg", slow);
+  write_test_file(L("long.dwg"), "the user's copy");
+  const std::string target = L("long.dwg");
+  {
+    CHesitatingUser person([target] { return PendingFileHasData(target); }, 2 * kTestStallLimitMs);
+    CProgressDlg dlg;
+    dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+    EXPECT_EQ(dlg.DownloadFile(m_server->url("/long.dwg"), target, ""), 1);
+    EXPECT_TRUE(person.m_stopper.Clicked());
+    EXPECT_GE(person.QuestionOpen(), 2 * kTestStallLimitMs);
+    EXPECT_EQ(person.m_user.message_lines().size(), 1u);  // the question only
+  }
+  EXPECT_TRUE(read_test_file(target) == slow.body);
+
+  Reply stalled;
+  stalled.body = Pattern(64 * 1024);
+  stalled.chunk_bytes = 16 * 1024;
+  stalled.chunk_delay_ms = kStallDelayMs;
+  Serve("/stalled.dwg", stalled);
+  write_test_file(L("stalled.dwg"), "the user's copy");
+  const std::string url = m_server->url("/stalled.dwg");
+  m_user.answer("获取文件[" + url +
+                    "]失败！\r\r解决办法：\r1）请检查是否将当前站点加入信任站点；\r2）"
+                    "请检查文件是否存在!",
+                ui::IDOK);
+  CProgressDlg dlg;
+  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  EXPECT_EQ(dlg.DownloadFile(url, L("stalled.dwg"), ""), 2);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(read_test_file(L("stalled.dwg")), "the user's copy");
+  EXPECT_EQ(FolderNames(Local()), (std::vector<std::string>{"long.dwg", "stalled.dwg"}));
 }
 
 }  // namespace

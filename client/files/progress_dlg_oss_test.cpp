@@ -18,6 +18,7 @@ namespace stdfs = std::filesystem;
 namespace ui = platform::ui;
 using files::testing::Base64;
 using files::testing::CProgressTest;
+using files::testing::CShortTransferLimits;
 using files::testing::CStoppingUser;
 using files::testing::FolderNames;
 using files::testing::Pattern;
@@ -28,6 +29,8 @@ using testpeers::objstore::ObjstoreServer;
 using testpeers::objstore::ServerOptions;
 
 constexpr const char* kBucket = "design-files";
+// The stall limit of these tests, and the whole-request limit of short requests with it.
+constexpr std::chrono::milliseconds kTestStallLimitMs{1000};
 
 class ProgressDlgOssTest : public CProgressTest {
  public:
@@ -132,6 +135,41 @@ TEST_F(ProgressDlgOssTest, StopYesKeepsTheOldCopyAndNoGoesOn) {
       EXPECT_EQ(read_test_file(L("big.dwg")), body);
       EXPECT_EQ(read_test_file(L("later.dwg")), "later");
     }
+  }
+}
+
+// An object download ends at a stall or a stop, never for its total time: with the stall
+// limit and the short requests' limit at a second, an object that keeps coming for three
+// seconds ends whole; one whose body stops coming fails with 668 and keeps the old copy.
+TEST_F(ProgressDlgOssTest, ALongDownloadEndsWholeAndOnlyAStallEndsItEarly) {
+  CShortTransferLimits limits(kTestStallLimitMs);
+  struct Case {
+    const char* name;
+    int pauseMs;  // after each 16 KiB piece of the body
+    int result;
+  };
+  const Case cases[] = {
+      {"a body that keeps coming", 200, 1},
+      {"a body that stops coming", 30000, 2},
+  };
+  const std::string body = Pattern(256 * 1024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerOptions keys;
+    keys.body_pause_ms = c.pauseMs;
+    ObjstoreServer server(keys);
+    ASSERT_TRUE(server.started()) << server.error();
+    Store(server, "long.dwg", body);
+    write_test_file(L("long.dwg"), "the user's copy");
+    ui::ScriptedUser user;
+    user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
+    user.answer_containing("失败！\r\r解决办法：", ui::IDOK);
+    ui::ScopedUser installed(&user);
+    CProgressDlg dlg;
+    EXPECT_EQ(dlg.DownloadFiles({Record(server, keys, "/long.dwg", L("long.dwg"))}), c.result);
+    EXPECT_EQ(user.message_lines().size(), c.result == 1 ? 0u : 1u);
+    EXPECT_TRUE(read_test_file(L("long.dwg")) == (c.result == 1 ? body : "the user's copy"));
+    EXPECT_EQ(FolderNames(Local()), std::vector<std::string>{"long.dwg"});
   }
 }
 

@@ -36,7 +36,6 @@ inline constexpr int IDS_DOWNLOAD_FAILED = 623;
 // Texts that are not in the string table.
 inline constexpr const char* kNetworkStartFailed = "初始化网络失败！";
 inline constexpr const char* kFtpDownloading = "正在下载[%s]...";
-inline constexpr const char* kDiskFullFormat = "磁盘%s空间不足，无法下载文件！";
 inline constexpr const char* kHeaderFormat = "%s [%d/%d] '%s'";
 inline constexpr const char* kCaptionDownload = "下载";
 inline constexpr const char* kCaptionUpdate = "下载更新";

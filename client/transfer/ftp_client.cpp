@@ -2,6 +2,7 @@
 // logon, single-reply commands.
 #include "client/transfer/ftp_client.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "client/transfer/transfer_streams.h"
+#include "platform/text/trim.h"
 
 namespace nsFTP {
 namespace {
@@ -246,13 +248,21 @@ int CFTPClient::FileSize(std::string_view path, std::int64_t& size) {
   CReply reply;
   if (!SendCommand("SIZE " + std::string(path)) || !ReadReply(reply))
     return -1;
+  const int result = ReplyClass(reply);
+  if (result != 0)
+    return result;
+  // Only digits are a size: "213 -5" or "213 big" can be read as no size at all, and an
+  // empty file taken from it would replace the user's copy with nothing.
   const std::string& text = reply.Value();
-  for (size_t i = 4; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (size > (INT64_MAX - (text[i] - '0')) / 10)
-      break;
-    size = size * 10 + (text[i] - '0');
+  const std::string_view digits = platform::text::trim(
+      text.size() > 4 ? std::string_view(text).substr(4) : std::string_view(), " \t\r\n");
+  const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+  if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() ||
+      size < 0) {
+    size = 0;
+    return -1;
   }
-  return ReplyClass(reply);
+  return 0;
 }
 
 int CFTPClient::Restart(std::int64_t offset) {

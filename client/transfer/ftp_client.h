@@ -1,9 +1,10 @@
 // The client's FTP protocol engine: the control connection (commands, replies, logon in
 // nine firewall arrangements, single-reply commands) and the data side (listings,
-// downloads through a local ".bak" copy, uploads through remote ".bak"/".tmp" renames,
-// active and passive mode, abort).
+// downloads through a hidden local file renamed onto the copy when whole, uploads through
+// remote ".bak"/".tmp" renames, active and passive mode, abort).
 //
-// Commands go out as UTF-8. Every wait is bounded by the reply time-out. Socket failures
+// Commands go out as UTF-8. Every wait is bounded by the reply time-out, the stall limit
+// of every transfer: a file's transfer that keeps moving is never cut off. Socket failures
 // never escape: they are reported to the observers (OnInternalError with a source text
 // and a line number that the dialogs show) and turn into false or -1.
 //
@@ -28,12 +29,15 @@
 #include "client/transfer/ftp_types.h"
 #include "client/transfer/observer_pattern.h"
 #include "client/transfer/reply_line_buffer.h"
+#include "platform/net/stall_limit.h"
 #include "platform/thread_check.h"
 
 namespace nsFTP {
 
-// Every wait on the control and data sockets, unless SetReplyTimeout changes it.
-inline constexpr unsigned kDefaultReplyTimeoutSeconds = 30;
+// Every wait on the control and data sockets, unless SetReplyTimeout changes it: the stall
+// limit of every transfer.
+inline constexpr unsigned kDefaultReplyTimeoutSeconds = static_cast<unsigned>(
+    std::chrono::duration_cast<std::chrono::seconds>(platform::net::kStallLimitMs).count());
 // One buffer carries every block in both directions.
 inline constexpr int kTransferBufferBytes = 2048;
 // A control receive takes at most this much (one less than the buffer).
@@ -45,9 +49,10 @@ inline constexpr size_t kMaxReplyBytes = 1 << 20;
 // A listing longer than this is far beyond any folder the platform holds: the transfer
 // is aborted and the listing fails.
 inline constexpr std::int64_t kMaxListingBytes = 32 << 20;
-// A transfer may take its reply time-out plus its size at this rate, and no longer: a
-// slow link that keeps moving passes, a trickle of a byte at a time ends.
-inline constexpr std::int64_t kMinTransferBytesPerSecond = 8 * 1024;
+// A listing may take its reply time-out plus its size at this rate, and no longer, as a
+// short request of the web API has its whole-request limit. A file's transfer has no such
+// deadline: it ends at a stall or a stop, however long a slow link takes.
+inline constexpr std::int64_t kMinListingBytesPerSecond = 8 * 1024;
 // An upload hands this much to one system call; observers still see blocks of
 // kTransferBufferBytes, one notice each.
 inline constexpr size_t kSendBatchBytes = 64 * 1024;
@@ -79,8 +84,6 @@ inline constexpr std::string_view kTextReplyTooLong = "Reply too long.";
 inline constexpr std::string_view kTextListingTooLong = "Listing too long.";
 inline constexpr std::string_view kTextSizeDiffers =
     "The file's length differs from the size the server announced.";
-inline constexpr std::string_view kTextBackupKept =
-    "The old copy could not be put back; it is kept as ";
 
 using TFTPFileStatusShPtr = std::shared_ptr<CFTPFileStatus>;
 using TFTPFileStatusShPtrVec = std::vector<TFTPFileStatusShPtr>;
@@ -136,7 +139,8 @@ class CFTPClient {
   int Delete(std::string_view file);
   int DisableUtf8();
   // SIZE, after TYPE I when the current type is another: servers refuse SIZE in ASCII
-  // mode. `size` is the number after the reply's first four characters (0 when none).
+  // mode. `size` is the number after the reply's first four characters. A positive reply
+  // whose text is no number ("213 -5") is no answer: -1, with `size` 0.
   int FileSize(std::string_view path, std::int64_t& size);
   int Restart(std::int64_t offset);  // 0 for a 3xx reply
   int SetRepresentationType(const CRepresentation& representation);
@@ -180,15 +184,17 @@ class CFTPClient {
                                 std::string_view path, std::int64_t offset);
   bool SendDataCommand(DataCommand command, std::string_view path, std::int64_t offset);
   // The bounds of one transfer: no more than `maxBytes` coming in (more is reported with
-  // `overflowText`), and done by `deadline`.
+  // `overflowText`), and, for a listing, done by `deadline`.
   struct CTransferBudget {
     std::int64_t maxBytes = INT64_MAX;
     nsSocket::Deadline deadline = nsSocket::kNoDeadline;
     std::string_view overflowText;
   };
-  // The budget of a transfer of `expectedBytes`: the reply time-out plus that many bytes
-  // at kMinTransferBytesPerSecond.
-  CTransferBudget BudgetFor(std::int64_t expectedBytes, std::string_view overflowText) const;
+  // The budget of a listing of at most `expectedBytes`: the reply time-out plus that many
+  // bytes at kMinListingBytesPerSecond.
+  CTransferBudget ListingBudget(std::int64_t expectedBytes, std::string_view overflowText) const;
+  // The budget of a file's transfer: no more than its `expectedBytes`, and no deadline.
+  static CTransferBudget FileBudget(std::int64_t expectedBytes, std::string_view overflowText);
   bool RunDataCommand(DataCommand command, std::string_view path,
                       const CRepresentation& representation, bool passive, std::int64_t offset,
                       ITransferNotification& transfer, const CTransferBudget& budget);

@@ -232,6 +232,24 @@ TEST(CFTPClientCommandTest, SingleReplyCommandsGiveTheirReplyClass) {
                           "RNFR missing", "REST 4096", "DELE x", "PASV", "PORT 127,0,0,1,19,137"));
 }
 
+// A positive SIZE reply whose text is no number gives no size: read as 0, it would make
+// an empty file of the user's copy.
+TEST(CFTPClientCommandTest, ASizeReplyThatIsNoNumberIsNoSize) {
+  const char* replies[] = {"213 -5", "213 12abc", "213", "213 99999999999999999999"};
+  std::vector<CScriptStep> steps = {Reply("200 Type set to I.")};
+  for (const char* reply : replies)
+    steps.push_back(Reply(reply));
+  CScriptedFtpServer server({"220 Ready.\r\n"}, LoggedOn(steps));
+  Fixture f;
+  ASSERT_TRUE(f.client.Login(LogonTo(server)));
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    std::int64_t size = -1;
+    EXPECT_EQ(f.client.FileSize("a.dwg", size), -1);
+    EXPECT_EQ(size, 0);
+  }
+}
+
 TEST(CFTPClientCommandTest, RepresentationTypesAreSpelledOut) {
   CScriptedFtpServer server({"220 Ready.\r\n"},
                             LoggedOn({Reply("200 Ok."), Reply("200 Ok."), Reply("200 Ok."),

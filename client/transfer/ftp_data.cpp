@@ -62,15 +62,23 @@ void CFTPClient::AbortRunningTransfer(nsSocket::IBlockingSocket& data) {
   }
 }
 
-CFTPClient::CTransferBudget CFTPClient::BudgetFor(std::int64_t expectedBytes,
-                                                  std::string_view overflowText) const {
+CFTPClient::CTransferBudget CFTPClient::ListingBudget(std::int64_t expectedBytes,
+                                                      std::string_view overflowText) const {
   CTransferBudget budget;
   budget.maxBytes = expectedBytes;
   budget.overflowText = overflowText;
   std::int64_t seconds =
-      m_uiTimeout + std::max<std::int64_t>(expectedBytes, 0) / kMinTransferBytesPerSecond;
+      m_uiTimeout + std::max<std::int64_t>(expectedBytes, 0) / kMinListingBytesPerSecond;
   if (seconds <= kLongestTransferSeconds)
     budget.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  return budget;
+}
+
+CFTPClient::CTransferBudget CFTPClient::FileBudget(std::int64_t expectedBytes,
+                                                   std::string_view overflowText) {
+  CTransferBudget budget;
+  budget.maxBytes = expectedBytes;
+  budget.overflowText = overflowText;
   return budget;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/testing/ftp_test_peers.h"
@@ -162,12 +163,11 @@ TEST_F(CFTPFaultTest, AControlConnectionClosedDuringTheSwapFailsTheUpload) {
   EXPECT_EQ(ReadFileBytes(f.LocalPath("old.dwg")), "new data");
 }
 
-// Puts a folder where the download is being written and stops the transfer, so that the
-// user's copy cannot be put back under its name.
-class CBlockingRestoreObserver : public CFTPClient::CNotification {
+// Puts a folder where the copy is while the download runs, so that the whole file cannot
+// take the copy's name.
+class CFolderInTheWayObserver : public CFTPClient::CNotification {
  public:
-  CBlockingRestoreObserver(CFTPClient& client, std::string local)
-      : m_client(client), m_local(std::move(local)) {}
+  explicit CFolderInTheWayObserver(std::string local) : m_local(std::move(local)) {}
   void OnBytesReceived(const std::vector<char>&, long) override {
     if (m_done)
       return;
@@ -175,27 +175,27 @@ class CBlockingRestoreObserver : public CFTPClient::CNotification {
     std::filesystem::remove(m_local);
     std::filesystem::create_directory(m_local);
     WriteFileBytes(std::filesystem::path(m_local) / "inside", "x");
-    m_client.Abort();
   }
 
  private:
-  CFTPClient& m_client;
   std::string m_local;
   bool m_done = false;
 };
 
-TEST_F(CFTPFaultTest, ACopyThatCannotBePutBackIsReportedAndKeptAsBak) {
+TEST_F(CFTPFaultTest, AWholeFileThatCannotTakeTheNameIsReportedAndLeavesNothing) {
   f.Seed("big.dwg", PatternBytes(kFileBytes, 5));
   Start({});
   const std::string local = f.LocalPath("big.dwg");
   WriteFileBytes(local, "my copy");
-  CBlockingRestoreObserver blocker(f.m_client, local);
+  CFolderInTheWayObserver blocker(local);
   f.m_client.AttachObserver(&blocker);
   EXPECT_FALSE(f.m_client.DownloadFile("big.dwg", local, kImage, true));
-  EXPECT_THAT(f.m_observer.m_errors,
-              Contains(HasSubstr("631: The old copy could not be put back; it is kept as " + local +
-                                 ".bak")));
-  EXPECT_EQ(ReadFileBytes(local + ".bak"), "my copy");
+  ASSERT_EQ(f.m_observer.m_errors.size(), 1u);
+  EXPECT_EQ(f.m_observer.m_errors[0].rfind("631: ", 0), 0u) << f.m_observer.m_errors[0];
+  EXPECT_EQ(ReadFileBytes(std::filesystem::path(local) / "inside"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.Local()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(CFTPFaultTest, ALocalFileThatCannotTakeTheDataFailsTheTransfer) {

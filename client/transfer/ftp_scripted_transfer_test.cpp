@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/testing/ftp_test_peers.h"
@@ -167,7 +168,7 @@ TEST(CFTPScriptedServerTest, AGreetingSentAByteASecondEndsAtTheTimeOut) {
 }
 
 // Servers that send a download wrongly. In each case the download fails, the user's
-// copy stays byte for byte, and no ".bak" is left.
+// copy stays byte for byte, and nothing is left beside it.
 TEST(CFTPScriptedServerTest, AHostileDownloadLeavesTheUsersCopy) {
   std::string lines;
   while (lines.size() < 64 * 1024)
@@ -190,11 +191,6 @@ TEST(CFTPScriptedServerTest, AHostileDownloadLeavesTheUsersCopy) {
        {lines, 0, 0, true},
        {Reply("150 Here it comes."), abortReplies},
        "1140: The file's length differs from the size the server announced."},
-      {"a byte a second",
-       "213 20",
-       {std::string(20, 'x'), 1, 1000},
-       {PreliminaryAndFinal()},
-       "1140: Receive timeout error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -211,24 +207,26 @@ TEST(CFTPScriptedServerTest, AHostileDownloadLeavesTheUsersCopy) {
     ASSERT_TRUE(f.client.Login(LogonTo(server)));
     EXPECT_FALSE(f.client.DownloadFile("site.dwg", local, kImage, true));
     EXPECT_EQ(ReadFileBytes(local), "my copy");
-    EXPECT_FALSE(fs::exists(local + ".bak"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
     EXPECT_THAT(f.observer.m_errors, Contains(c.error));
     EXPECT_LE(f.observer.m_bytesReceived, 100000);
     EXPECT_EQ(f.client.ChangeWorkingDirectory("/"), 0);  // still in step
   }
 }
 
-TEST(CFTPScriptedServerTest, ASlowDownloadThatKeepsMovingPassesThePerBlockWait) {
-  // Eight pieces half a second apart: longer in all than the time-out, each well within it.
-  const std::string bytes = nsFTP::testing::PatternBytes(100 * 1024, 5);
+// A transfer that keeps moving is never cut off, however long it takes: eight pieces half a
+// second apart, each well within the per-block wait of a second, four seconds in all,
+// longer than that wait plus the file at any fixed rate of some kilobytes a second.
+TEST(CFTPScriptedServerTest, ASlowDownloadThatKeepsMovingIsNeverCutOff) {
+  const std::string bytes = nsFTP::testing::PatternBytes(16 * 1024, 5);
   CScriptedDataPeer data({bytes, bytes.size() / 8, 500});
   CScriptedFtpServer server({"220 Ready.\r\n"},
-                            LoggedOn({Reply("200 Type set to I."), Reply("213 102400"),
+                            LoggedOn({Reply("200 Type set to I."), Reply("213 16384"),
                                       Reply(data.PassiveReply()), PreliminaryAndFinal()}));
   CTempFolder temp;
   const std::string local = (temp.Path() / "slow.dwg").string();
   Fixture f;
-  f.client.SetReplyTimeout(2);
+  f.client.SetReplyTimeout(1);
   ASSERT_TRUE(f.client.Login(LogonTo(server)));
   EXPECT_TRUE(f.client.DownloadFile("slow.dwg", local, kImage, true));
   EXPECT_TRUE(ReadFileBytes(local) == bytes);

@@ -4,23 +4,16 @@
 #include "client/transfer/dir_list_parser.h"
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/transfer_streams.h"
+#include "platform/fs/file.h"
 #include "platform/fs/file_ops.h"
+#include "platform/fs/pending_file.h"
 #include "platform/fs/win_error.h"
 
 namespace nsFTP {
 namespace {
 
-constexpr std::string_view kBackupSuffix = ".bak";  // the old local copy; the new remote data
+constexpr std::string_view kBackupSuffix = ".bak";  // the new remote data
 constexpr std::string_view kSwapSuffix = ".tmp";    // the old remote file during the swap
-
-// DeleteFile where a file that is not there counts as deleted.
-platform::Result<void> DeleteFileIfPresent(const std::string& path) {
-  platform::Result<void> deleted = platform::fs::delete_file(path);
-  if (!deleted.ok() && (deleted.error().code == platform::fs::ERROR_FILE_NOT_FOUND ||
-                        deleted.error().code == platform::fs::ERROR_PATH_NOT_FOUND))
-    return platform::Success{};
-  return deleted;
-}
 
 bool LocalFileExists(const std::string& path) {
   struct stat st {};
@@ -32,7 +25,7 @@ bool LocalFileExists(const std::string& path) {
 bool CFTPClient::List(std::string_view path, TFTPFileStatusShPtrVec& entries, bool passive) {
   COutputStream stream;
   if (!RunDataCommand(DataCommand::kList, path, CRepresentation(CRepresentation::tASCII), passive,
-                      0, stream, BudgetFor(kMaxListingBytes, kTextListingTooLong)))
+                      0, stream, ListingBudget(kMaxListingBytes, kTextListingTooLong)))
     return false;
   entries.clear();
   CDirListParser parser;
@@ -54,74 +47,48 @@ bool CFTPClient::List(std::string_view path, TFTPFileStatusShPtrVec& entries, bo
   return true;
 }
 
-// The user's copy is never lost: it is moved aside as local + ".bak" only after the
-// server has named a size, and every failure puts it back under its own name (or, when
-// that fails, says where it is).
+// The user's copy is the old one or the new one whole: the data goes to a hidden file
+// beside it that takes its name only once the file has come whole, so a failure, a stop or
+// a kill leaves the old copy as it was (what a killed download left goes when the next
+// download of the name starts).
 bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& localFile,
                               const CRepresentation& representation, bool passive) {
   if (RefuseControlBytes({remoteFile}))
     return false;
   std::int64_t size = 0;
   if (FileSize(remoteFile, size) != 0)
-    return false;  // refused or missing: nothing local has been touched
-
-  const std::string backup = localFile + std::string(kBackupSuffix);
-  bool keptAside = false;
+    return false;  // refused, missing or unreadable: nothing local has been touched
+  // A copy another program holds open without delete sharing (a drawing open in CAD) is
+  // not replaced behind its back; a read-only one is, as a rename may replace it.
   if (LocalFileExists(localFile)) {
-    // A stale ".bak" is older than the file the user has now, which is what must be kept.
-    platform::Result<void> removed = DeleteFileIfPresent(backup);
-    platform::Result<void> moved =
-        removed.ok() ? platform::fs::move_file(localFile, backup) : removed;
-    if (!moved.ok()) {
-      ReportError(moved.error().message, kReportSource, kLineDownloadLocalFile);
+    platform::Result<platform::fs::File> held =
+        platform::fs::open_file(localFile, platform::fs::DELETE, platform::fs::kShareAll,
+                                platform::fs::Disposition::kOpenExisting);
+    if (!held.ok()) {
+      ReportError(held.error().message, kReportSource, kLineDownloadLocalFile);
       return false;
     }
-    keptAside = true;
   }
-  // After a failure: the partial file goes, and the user's copy comes back.
-  auto undo = [&] {
-    platform::Result<void> removed = DeleteFileIfPresent(localFile);
-    if (!keptAside) {
-      if (!removed.ok())
-        ReportError(removed.error().message, kReportSource, kLineDownloadLocalFile);
-      return;
-    }
-    // The move never replaces, so a partial file that could not be deleted fails it too.
-    platform::Result<void> back =
-        removed.ok() ? platform::fs::move_file(backup, localFile) : removed;
-    if (!back.ok())
-      ReportError(std::string(kTextBackupKept) + backup + ": " + back.error().message,
-                  kReportSource, kLineDownloadLocalFile);
-  };
-
-  CFile file;
-  if (!file.Open(localFile, m_fResumeIfPossible ? "ab" : "wb")) {
+  platform::fs::remove_abandoned_beside(localFile);
+  CPendingFileSink file;
+  if (!file.Open(localFile)) {
     ReportError(file.ErrorText(), kReportSource, kLineDownloadLocalFile);
-    if (keptAside)
-      undo();
     return false;
   }
-  file.SeekToEnd();
   std::string remote(remoteFile);
   Notify([&](CNotification& o) { o.OnPreReceiveFile(remote, localFile, size); });
-  bool ok = RunDataCommand(DataCommand::kRetrieve, remoteFile, representation, passive, file.Tell(),
-                           file, BudgetFor(size, kTextSizeDiffers));
+  // A download always starts at the first byte: the hidden file begins empty.
+  bool ok = RunDataCommand(DataCommand::kRetrieve, remoteFile, representation, passive, 0, file,
+                           FileBudget(size, kTextSizeDiffers));
   // A server that closes the data connection early may still say 226: only the
   // announced length is a complete file.
-  if (ok && file.Tell() != size) {
+  if (ok && file.Written() != size) {
     ReportError(kTextSizeDiffers, kReportSource, kLineReceiveData);
     ok = false;
   }
-  if (!file.Close() && ok) {
+  if (ok && !file.Commit()) {
     ReportError(file.ErrorText(), kReportSource, kLineDownloadLocalFile);
     ok = false;
-  }
-  if (ok) {
-    // A stale backup that cannot be deleted is only left over: the new file is in place,
-    // and the next download deletes the backup before it moves the file aside.
-    (void)DeleteFileIfPresent(backup);
-  } else {
-    undo();
   }
   Notify([&](CNotification& o) { o.OnPostReceiveFile(remote, localFile, size); });
   return ok;
@@ -154,7 +121,7 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
 
   Notify([&](CNotification& o) { o.OnPreSendFile(localFile, remote, localSize); });
   bool ok = RunDataCommand(DataCommand::kStore, backup, representation, passive, 0, file,
-                           BudgetFor(localSize, {}));
+                           FileBudget(localSize, {}));
   // The remote name is untouched either way; a partial ".bak" that cannot be deleted is
   // deleted by the next upload of the file before it stores.
   if (!ok)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/testing/ftp_test_peers.h"
@@ -96,15 +97,18 @@ TEST_P(CFTPTransferTest, ListGivesParsedEntriesWithChineseNames) {
   EXPECT_EQ(entries.size(), listed ? 0u : 1u);
 }
 
-TEST_P(CFTPTransferTest, DownloadReplacesTheLocalCopyAndKeepsNoBackup) {
+TEST_P(CFTPTransferTest, DownloadReplacesTheLocalCopyAndTouchesNothingBeside) {
   const std::string data = PatternBytes(kLargeFileBytes, 1);
   f.Seed("big.dwg", data);
   const std::string local = f.LocalPath("big.dwg");
   WriteFileBytes(local, "old copy");
-  WriteFileBytes(local + ".bak", "stale backup");
+  WriteFileBytes(local + ".bak", "the user's own");
   ASSERT_TRUE(f.m_client.DownloadFile("big.dwg", local, kImage, Passive()));
   EXPECT_TRUE(ReadFileBytes(local) == data);
-  EXPECT_FALSE(fs::exists(local + ".bak"));
+  EXPECT_EQ(ReadFileBytes(local + ".bak"), "the user's own");
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(local).parent_path()),
+                          fs::directory_iterator()),
+            2);
   EXPECT_EQ(f.m_observer.m_bytesReceived, static_cast<std::int64_t>(data.size()));
   EXPECT_THAT(f.m_observer.m_events,
               Contains("pre receive big.dwg " + std::to_string(data.size())));

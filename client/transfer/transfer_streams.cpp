@@ -84,6 +84,51 @@ std::string CFile::ErrorText() const {
   return m_LastError ? m_LastError->message : std::string();
 }
 
+bool CPendingFileSink::Open(const std::filesystem::path& target) {
+  m_file.reset();
+  m_nWritten = 0;
+  m_LastError.reset();
+  platform::fs::PendingFileOptions options;
+  options.write_buffer_bytes = kFileBufferBytes;
+  platform::Result<platform::fs::PendingFile> made =
+      platform::fs::PendingFile::create_beside(target, options);
+  if (!made.ok()) {
+    m_LastError = made.error();
+    return false;
+  }
+  m_file.emplace(std::move(made).value());
+  return true;
+}
+
+bool CPendingFileSink::Commit() {
+  if (!m_file)
+    return false;
+  platform::Result<void> committed = m_file->commit(/*replace=*/true);
+  m_file.reset();
+  if (!committed.ok()) {
+    m_LastError = committed.error();
+    return false;
+  }
+  return true;
+}
+
+bool CPendingFileSink::ReceiveBlock(const char* buffer, int count) {
+  if (!m_file)
+    return false;
+  platform::Result<void> written =
+      m_file->write(std::string_view(buffer, static_cast<size_t>(count)));
+  if (!written.ok()) {
+    m_LastError = written.error();
+    return false;
+  }
+  m_nWritten += count;
+  return true;
+}
+
+std::string CPendingFileSink::ErrorText() const {
+  return m_LastError ? m_LastError->message : std::string();
+}
+
 bool COutputStream::ReceiveBlock(const char* buffer, int count) {
   m_strBuffer.append(buffer, static_cast<size_t>(count));
   return true;

@@ -1,4 +1,5 @@
-// The two sinks and sources of a transfer: a local file and a memory text (listings).
+// The sinks and sources of a transfer: a local file, a download's hidden file that takes
+// the local name only when whole, and a memory text (listings).
 // Thread: the transfer's thread.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "client/transfer/ftp_types.h"
+#include "platform/fs/pending_file.h"
 #include "platform/result.h"
 
 namespace nsFTP {
@@ -47,6 +49,28 @@ class CFile final : public ITransferNotification {
   std::FILE* m_pFile = nullptr;
   std::unique_ptr<char[]> m_apBuffer;  // the file's buffer; outlives the FILE
   std::filesystem::path m_path;
+  std::optional<platform::Error> m_LastError;
+};
+
+// A download's sink: the bytes go to a hidden file beside the local path, which takes the
+// local name, replacing the old copy, only on Commit. Destroyed without it, the hidden
+// file goes and the old copy stays; a killed process leaves it for the next download's
+// sweep (platform::fs::remove_abandoned_beside).
+class CPendingFileSink final : public ITransferNotification {
+ public:
+  // Makes the hidden file; false when it cannot be made (ErrorText says why).
+  bool Open(const std::filesystem::path& target);
+  // Gives the whole file the local name; false when that fails (the old copy stays).
+  bool Commit();
+  std::int64_t Written() const { return m_nWritten; }
+
+  bool ReceiveBlock(const char* buffer, int count) override;
+  int SupplyBlock(char*, int) override { return 0; }
+  std::string ErrorText() const override;
+
+ private:
+  std::optional<platform::fs::PendingFile> m_file;
+  std::int64_t m_nWritten = 0;
   std::optional<platform::Error> m_LastError;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/fs/background_sync.h"
@@ -29,6 +32,36 @@ constexpr off_t kWritebackStepBytes = 8 * 1024 * 1024;
 
 std::atomic<PendingFileCommitHook> g_commit_hook{nullptr};
 
+// ".~" and the 12 hex digits that end every temporary name.
+constexpr std::string_view kTempNameMark = ".~";
+constexpr std::size_t kTempNameDigits = 12;
+
+// The temporary names beside a target begin with this.
+std::string temp_name_prefix(const std::filesystem::path& target) {
+  return "." + target.filename().native().substr(0, kTempNameStemMaxBytes) +
+         std::string(kTempNameMark);
+}
+
+bool is_temp_name_of(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kTempNameDigits || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+      return false;
+  }
+  return true;
+}
+
+// Holds the writer's lock on a fresh temporary file: false when a sweep of abandoned files
+// took it first (and has removed the name or is about to), so another name is needed.
+bool lock_fresh_temp(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    return errno != EWOULDBLOCK;  // a file system without flock: no sweep removes it either
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 }  // namespace
 
 std::filesystem::path detail::temp_name_beside(const std::filesystem::path& target) {
@@ -46,8 +79,12 @@ Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& targ
   for (int attempt = 0; attempt < kTempNameAttemptCount; ++attempt) {
     std::filesystem::path temp = detail::temp_name_beside(target);
     int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, options.new_file_mode);
-    if (fd >= 0)
-      return PendingFile(target, std::move(temp), fd, options);
+    if (fd >= 0) {
+      if (lock_fresh_temp(fd))
+        return PendingFile(target, std::move(temp), fd, options);
+      ::close(fd);
+      continue;
+    }
     if (errno != EEXIST)
       return error_from_errno(errno, target);
   }
@@ -161,6 +198,8 @@ Result<void> PendingFile::commit(bool replace) {
   }
   if (synced && ::fsync(fd_) != 0)
     return error_from_errno(errno, target_);
+  // The writer's lock stays on until the name has moved, so no sweep takes the file.
+  UniqueFd lock(::dup(fd_));
   // close can report a late write error (NFS, quotas): the file is not whole then.
   if (::close(std::exchange(fd_, -1)) != 0)
     return error_from_errno(errno, target_);
@@ -223,6 +262,28 @@ Result<void> move_into_place(const std::filesystem::path& from, const std::files
   if (::unlink(from.c_str()) != 0)
     return error_from_errno(errno, from);
   return Success{};
+}
+
+void remove_abandoned_beside(const std::filesystem::path& target) {
+  const std::string prefix = temp_name_prefix(target);
+  std::error_code ec;
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty())
+    folder = ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().native();
+    if (!is_temp_name_of(name, prefix))
+      continue;
+    // Not blocking on a FIFO, not following a link: only a file a writer left is taken.
+    UniqueFd fd(::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    // A live writer holds its lock until its rename; only a dead one's file is free.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+      continue;
+    ::unlink(entry.path().c_str());
+  }
 }
 
 void set_commit_hook_for_testing(PendingFileCommitHook hook) {

@@ -5,7 +5,9 @@
 //
 // The temporary name is ".<name>.~<12 random hex digits>", made with O_EXCL, so two
 // writers never share one. A PendingFile that is not committed removes itself; only a
-// writer killed before its rename leaves its hidden temporary file behind.
+// writer killed before its rename leaves its hidden temporary file behind, which
+// remove_abandoned_beside takes away: the writer holds a lock (flock) on its file until
+// the rename, which dies with it.
 //
 // Sync rule: user data and settings (drawings, plots, downloads, INI files, registry
 // hives, keys) are Durability::kSynced: the data is synced before the rename and the
@@ -104,6 +106,11 @@ Result<void> rewrite_file(const std::filesystem::path& path, std::string_view by
 // PendingFile beside `to`, after which `from` is removed.
 Result<void> move_into_place(const std::filesystem::path& from, const std::filesystem::path& to,
                              Durability durability = Durability::kSynced);
+
+// Removes the temporary files beside `target` that no living writer holds: what writers
+// killed before their rename left (a download cut off by a crash, say). Files of writers
+// still at work are left alone, and so is anything that is not a regular file.
+void remove_abandoned_beside(const std::filesystem::path& target);
 
 // For tests only: called with the temporary and final names after the data is written
 // (and synced) and just before the rename, in the writing thread. A test program stops

@@ -1,7 +1,10 @@
 #include "platform/fs/pending_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -150,6 +153,43 @@ TEST(PendingFileTest, FailuresLeaveTheOldFileAndNoTemporary) {
 
   EXPECT_EQ(read_test_file(target), "old");
   EXPECT_EQ(entries(folder.path()), (std::set<std::string>{"Settings.ini", "Taken.ini"}));
+}
+
+// A writer killed before its rename leaves its temporary file; the next writer's sweep
+// takes it away, but never the file of a writer still at work, another target's, or
+// anything that is not a regular file.
+TEST(PendingFileTest, TheSweepRemovesOnlyWhatKilledWritersLeft) {
+  TestFolder folder;
+  const std::filesystem::path target = folder / "Plan.dwg";
+  write_test_file(target, "old");
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    Result<PendingFile> pending = PendingFile::create_beside(target);
+    if (pending.ok() && pending.value().write("half of it").ok())
+      ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(entries(folder.path()).size(), 2u);  // the target and the dead writer's file
+
+  Result<PendingFile> live = PendingFile::create_beside(target);
+  Result<PendingFile> other = PendingFile::create_beside(folder / "Plan.dwg.bak");
+  ASSERT_TRUE(live.ok() && other.ok());
+  const std::string fifo = (folder / ".Plan.dwg.~0123456789ab").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  write_test_file(folder / ".Plan.dwg.~notatempname", "kept");
+  const std::set<std::string> expected = {"Plan.dwg", live.value().temp_path().filename().string(),
+                                          other.value().temp_path().filename().string(),
+                                          ".Plan.dwg.~0123456789ab", ".Plan.dwg.~notatempname"};
+
+  remove_abandoned_beside(target);
+  EXPECT_EQ(entries(folder.path()), expected);
+  ASSERT_TRUE(live.value().write("new").ok());
+  ASSERT_TRUE(live.value().commit().ok());
+  EXPECT_EQ(read_test_file(target), "new");
 }
 
 TEST(PendingFileTest, MoveIntoPlaceCopiesAcrossFileSystems) {

@@ -97,6 +97,12 @@ void set_default_session_options(const SessionOptions& options) {
   defaults() = options;
 }
 
+SessionOptions streamed_session_options() {
+  SessionOptions options = default_session_options();
+  options.request_timeout.reset();
+  return options;
+}
+
 // One request in flight: an easy handle driven by its own multi handle on the calling
 // thread, so that reads can return between blocks.
 class Response::Transfer {
@@ -104,9 +110,10 @@ class Response::Transfer {
   Transfer(const SessionOptions& options, const Request& request)
       : stop_(options.stop),
         receive_timeout_(options.receive_timeout),
-        request_timeout_(options.request_timeout),
+        request_timeout_(options.request_timeout.value_or(std::chrono::milliseconds(0))),
         follow_(request.follow_redirects),
-        request_deadline_(Clock::now() + options.request_timeout) {}
+        request_deadline_(options.request_timeout ? Clock::now() + *options.request_timeout
+                                                  : Clock::time_point::max()) {}
 
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -349,7 +356,7 @@ class Response::Transfer {
   std::chrono::milliseconds request_timeout_;
   bool follow_;
   Clock::time_point deadline_;          // of the wait for the next data
-  Clock::time_point request_deadline_;  // of the whole request
+  Clock::time_point request_deadline_;  // of the whole request; max() when it has none
 
   HeaderList block_headers_;  // the header block being received
   int block_status_ = 0;

@@ -9,7 +9,9 @@
 //
 // Requests always go direct: proxy environment variables are ignored and nothing here
 // reads or changes the system's proxy settings. Certificates are always checked. Every
-// call is bounded by the session's time-outs.
+// call is bounded by the session's time-outs: a request fails when no byte comes for its
+// receive time-out (the stall limit), and a short request also when it outlasts its
+// whole-request limit; a streamed transfer (streamed_session_options) has none of the latter.
 // Thread: any; a Session or Response is used by one thread at a time.
 #pragma once
 
@@ -24,14 +26,15 @@
 #include <vector>
 
 #include "platform/net/net_error.h"
+#include "platform/net/stall_limit.h"
 #include "platform/result.h"
 
 namespace platform::net {
 
-// Near the system Internet layer's defaults: 60 s to connect, 30 s without data.
+// Near the system Internet layer's defaults: 60 s to connect, the stall limit without data.
 inline constexpr std::chrono::milliseconds kDefaultConnectTimeoutMs{60000};
-inline constexpr std::chrono::milliseconds kDefaultReceiveTimeoutMs{30000};
-// The longest a whole request may take, from sending it to the end of its body, however
+inline constexpr std::chrono::milliseconds kDefaultReceiveTimeoutMs = kStallLimitMs;
+// The longest a short request may take, from sending it to the end of its body, however
 // steadily the data comes (a server may send one byte at a time).
 inline constexpr std::chrono::milliseconds kDefaultRequestTimeoutMs{120000};
 // Redirects followed before giving up (the system layer stops at about this many too).
@@ -44,11 +47,12 @@ struct SessionOptions {
   std::string agent;
   // Connecting, with the TLS handshake.
   std::chrono::milliseconds connect_timeout = kDefaultConnectTimeoutMs;
-  // Longest wait for the reply's head after sending, and for each block of the body.
+  // The stall limit: the longest time without a byte, sent or received, from the request's
+  // sending to the end of its body.
   std::chrono::milliseconds receive_timeout = kDefaultReceiveTimeoutMs;
   // The whole request, connecting and the body included: past it every read fails with
-  // kErrorInternetTimeout.
-  std::chrono::milliseconds request_timeout = kDefaultRequestTimeoutMs;
+  // kErrorInternetTimeout. None: only a stall or the stop flag ends the request.
+  std::optional<std::chrono::milliseconds> request_timeout = kDefaultRequestTimeoutMs;
   // Certificates trusted besides the system's (PEM); tests put their own authority here.
   std::filesystem::path extra_ca_file;
   // When given and set (from any thread), a request in progress ends within a poll slice
@@ -61,6 +65,9 @@ struct SessionOptions {
 // process-wide options. Tests set short time-outs and their authority here.
 SessionOptions default_session_options();
 void set_default_session_options(const SessionOptions& options);
+// The defaults without the whole-request limit: the options of a streamed transfer (a
+// download, a file sent), which only a stall or the stop flag ends.
+SessionOptions streamed_session_options();
 
 enum class HttpVersion { kHttp10, kHttp11 };
 

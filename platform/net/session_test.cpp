@@ -222,6 +222,34 @@ TEST_F(SessionTest, ABodyThatTricklesFailsAtTheRequestTimeOut) {
   EXPECT_LT(got.size(), 60u);
 }
 
+// A streamed transfer has no whole-request limit: a body that keeps coming is read to its
+// end however long it takes, while the same body fails a short request at its limit.
+TEST_F(SessionTest, AStreamedBodyIsNeverCutForItsTotalTime) {
+  Reply trickle = body_reply(200, std::string(10, 's'));
+  trickle.chunk_bytes = 1;
+  trickle.chunk_delay_ms = 200;
+  reply("/streamed", trickle);
+  SessionOptions defaults = test_options();
+  defaults.request_timeout = std::chrono::milliseconds(1000);
+  set_default_session_options(defaults);
+  for (bool streamed : {true, false}) {
+    SCOPED_TRACE(streamed ? "streamed" : "short request");
+    SessionOptions options = streamed ? streamed_session_options() : default_session_options();
+    EXPECT_EQ(options.receive_timeout, kTestReceiveTimeoutMs);
+    auto response = Session(options).open_url(server_->url("/streamed"));
+    ASSERT_TRUE(response.ok()) << response.error().message;
+    auto body = response.value().read_all(100);
+    if (streamed) {
+      ASSERT_TRUE(body.ok()) << body.error().message;
+      EXPECT_EQ(body.value(), std::string(10, 's'));
+    } else {
+      ASSERT_FALSE(body.ok());
+      EXPECT_EQ(body.error().code, kErrorInternetTimeout);
+    }
+  }
+  set_default_session_options(SessionOptions{});
+}
+
 TEST_F(SessionTest, ReadsABodyWithoutLengthToTheEnd) {
   Reply r = body_reply(200, "until close");
   r.fault = Fault::kNoLength;

@@ -305,6 +305,37 @@ TEST(MultipartFaultTest, ASlowServerRunsIntoTheRequestTimeOut) {
   EXPECT_FALSE(status.message().empty());
 }
 
+// A part carries a file's bytes: it ends only at a stall, however long a slow link takes,
+// while the short requests keep their whole-request limit (above), here half a second. The
+// slow server reads the part over some seconds; the stall limit is two, above the time the
+// sender's socket buffer (up to 4 MB here) takes to drain after its last write.
+TEST(MultipartFaultTest, APartThatKeepsMovingIsNeverCutOffAndAStalledOneFails) {
+  struct Case {
+    const char* name;
+    int read_pause_ms;  // after each 16 KiB the server reads
+    int code;
+  };
+  const Case cases[] = {
+      {"a part the server reads slowly", 4, 200},
+      {"a part the server stops reading", 30000, kStatusRequestTimeout},
+  };
+  constexpr std::int64_t kSlowPartBytes = 8 << 20;
+  TempFile file(kSlowPartBytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerOptions options;
+    options.read_pause_ms = c.read_pause_ms;
+    ObjstoreServer server(options);
+    ASSERT_TRUE(server.started()) << server.error();
+    Session session(server, options);
+    session.options().ctl->stall_limit_ms = 2000;
+    session.options().ctl->request_timeout_ms = 500;
+    std::string_view upload_id;
+    Status status = upload_parts(session, "slow.dwg", file, kSlowPartBytes, upload_id);
+    EXPECT_EQ(status.code, c.code) << status.message();
+  }
+}
+
 TEST(MultipartFaultTest, NoServerGivesAConnectionFailure) {
   int port = 0;
   {

@@ -11,18 +11,20 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/stall_limit.h"
 #include "platform/objstore/pool.h"
 
 namespace platform::objstore {
 
-// Time-outs of every request, in the SDK's defaults. A connection must be made within
-// this time; the name lookup counts towards it.
+// Time-outs of every request. A connection must be made within this time; the name
+// lookup counts towards it.
 inline constexpr long kConnectTimeoutMs = 10'000;
-// A transfer slower than kLowSpeedLimitBytesPerS for kLowSpeedTimeS seconds is cut: a
-// stalled peer never holds the caller for longer than that.
-inline constexpr long kLowSpeedLimitBytesPerS = 1024;
-inline constexpr long kLowSpeedTimeS = 15;
-// No single request (one part of at most a few megabytes) may take longer than this.
+// A request during which no byte moves, sent or received, for this long fails: a stalled
+// peer never holds the caller for longer than the stall limit of every transfer.
+inline constexpr long kStallLimitMs = net::kStallLimitMs.count();
+// A short request (a multipart start, a part listing, a completion) may take no longer
+// than this in all. A part carries a file's bytes and has no such limit: however long a
+// slow link takes, it ends only at a stall (or when its caller stops between parts).
 inline constexpr long kRequestTimeoutMs = 300'000;
 
 // Where the store is and who signs: endpoint "host[:port]" with an optional "http://"
@@ -40,9 +42,8 @@ struct Config {
 // Tests shorten them; callers keep the defaults.
 struct HttpController {
   long connect_timeout_ms = kConnectTimeoutMs;
-  long low_speed_limit_bytes_per_s = kLowSpeedLimitBytesPerS;
-  long low_speed_time_s = kLowSpeedTimeS;
-  long request_timeout_ms = kRequestTimeoutMs;
+  long stall_limit_ms = kStallLimitMs;
+  long request_timeout_ms = kRequestTimeoutMs;  // short requests only
 };
 
 // What every request needs: the pool it makes its records in, the configuration and

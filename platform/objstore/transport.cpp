@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -58,6 +59,30 @@ size_t read_body(char* buffer, size_t size, size_t count, void* user) {
   reader->position += static_cast<std::int64_t>(want);
   reader->remaining -= static_cast<std::int64_t>(want);
   return want;
+}
+
+// The stall limit of one request: the time since a byte last moved either way.
+struct StallWatch {
+  std::chrono::milliseconds limit;
+  std::chrono::steady_clock::time_point last_moved = std::chrono::steady_clock::now();
+  curl_off_t sent = 0;
+  curl_off_t received = 0;
+  bool stalled = false;
+};
+
+int watch_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto* watch = static_cast<StallWatch*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (sent != watch->sent || received != watch->received) {
+    watch->sent = sent;
+    watch->received = received;
+    watch->last_moved = now;
+    return 0;
+  }
+  if (now - watch->last_moved < watch->limit)
+    return 0;
+  watch->stalled = true;
+  return 1;  // ends the transfer
 }
 
 struct ReplyWriter {
@@ -211,9 +236,13 @@ Status send_request(const RequestOptions& options, HttpRequest& req, const Reque
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
   if (!user_agent.empty())
     curl_easy_setopt(handle, CURLOPT_USERAGENT, user_agent.c_str());
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, options.ctl->request_timeout_ms);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, options.ctl->low_speed_limit_bytes_per_s);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, options.ctl->low_speed_time_s);
+  // A part, whose body comes from a file, is a streamed transfer: only a stall ends it.
+  if (body.file.empty())
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, options.ctl->request_timeout_ms);
+  StallWatch stall{std::chrono::milliseconds(options.ctl->stall_limit_ms)};
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watch_progress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &stall);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write_body);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &writer);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, write_header);
@@ -238,6 +267,9 @@ Status send_request(const RequestOptions& options, HttpRequest& req, const Reque
     status = layer_failure(kStatusOpenFileError, kErrorCodeOpenFile, "cannot read " + body.file);
   } else if (writer.too_large) {
     status = layer_failure(kStatusBadReply, kErrorCodeBadReply, "the reply is too large");
+  } else if (stall.stalled) {
+    status = layer_failure(kStatusRequestTimeout, kErrorCodeHttpIo,
+                           "no data moved within " + std::to_string(stall.limit.count()) + " ms");
   } else if (code != CURLE_OK) {
     status = layer_failure(code_of(code), kErrorCodeHttpIo,
                            error_text[0] ? error_text : curl_easy_strerror(code));

@@ -27,7 +27,9 @@ ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(folder_.pat
                                    "--expiry-offset-s",
                                    std::to_string(options.expiry_offset_s),
                                    "--body-pause-ms",
-                                   std::to_string(options.body_pause_ms)};
+                                   std::to_string(options.body_pause_ms),
+                                   "--read-pause-ms",
+                                   std::to_string(options.read_pause_ms)};
   // The server ends with SIGTERM (then SIGKILL) and dies with the thread that started it,
   // so it never outlives a test process that crashes.
   testkit::ChildOptions child_options;

@@ -29,6 +29,7 @@ struct ServerOptions {
   std::int64_t min_part_size = 100 * 1024;  // smallest part but the last
   int expiry_offset_s = 0;  // signed addresses are checked as if it were this much later
   int body_pause_ms = 0;    // an object's body comes in 16 KiB pieces with this pause after each
+  int read_pause_ms = 0;    // a request's body is read in 16 KiB pieces with this pause after each
 };
 
 class ObjstoreServer {

@@ -13,7 +13,10 @@ Buckets are addressed in the path ("/bucket/key") when the Host is an IP address
 Faults on purpose: --fail-part N answers 500 to every upload of part N; --delay-ms M
 waits M ms before each reply; --expiry-offset-s S checks signed addresses as if it
 were S seconds later (they expire early); --body-pause-ms M sends an object's body in
-pieces of BODY_PIECE_BYTES with a pause of M ms after each (a slow download). Binds 127.0.0.1 on a free port and prints "PORT <n>".
+pieces of BODY_PIECE_BYTES with a pause of M ms after each (a slow download);
+--read-pause-ms M reads each request's body in such pieces with such a pause, with a small
+receive buffer, so that the sender feels it (a slow upload). Binds 127.0.0.1 on a free port
+and prints "PORT <n>".
 """
 
 import argparse
@@ -24,6 +27,7 @@ import hmac
 import ipaddress
 import json
 import os
+import socket
 import sys
 import threading
 import time
@@ -93,10 +97,12 @@ def is_path_style_host(hostname):
 
 
 class Store:
-    def __init__(self, root, keys, fail_part, delay_ms, min_part_size, expiry_offset_s=0, body_pause_ms=0):
+    def __init__(self, root, keys, fail_part, delay_ms, min_part_size, expiry_offset_s=0, body_pause_ms=0,
+                 read_pause_ms=0):
         self.root = os.path.abspath(root)
         self.expiry_offset_s = expiry_offset_s
         self.body_pause_ms = body_pause_ms
+        self.read_pause_ms = read_pause_ms
         self.keys = keys
         self.fail_part = fail_part
         self.delay_ms = delay_ms
@@ -166,13 +172,26 @@ class Handler(BaseHTTPRequestHandler):
             self.send_error_xml(StoreError(400, "EntityTooLarge", "Your proposed upload exceeds the maximum "
                                            "allowed size."), close=True)
             return
-        body = self.rfile.read(length) if length else b""
+        body = self.read_body(store, length)
         if store.delay_ms:
             time.sleep(store.delay_ms / 1000.0)
         try:
             self.dispatch(store, body)
         except StoreError as error:
             self.send_error_xml(error)
+
+    def read_body(self, store, length):
+        if not store.read_pause_ms:
+            return self.rfile.read(length) if length else b""
+        pieces = []
+        while length > 0:
+            piece = self.rfile.read(min(length, BODY_PIECE_BYTES))
+            if not piece:
+                break
+            pieces.append(piece)
+            length -= len(piece)
+            time.sleep(store.read_pause_ms / 1000.0)
+        return b"".join(pieces)
 
     def dispatch(self, store, body):
         raw_path, _, raw_query = self.path.partition("?")
@@ -412,12 +431,19 @@ def main():
                         help="signed addresses are checked as if it were this many seconds later")
     parser.add_argument("--body-pause-ms", type=int, default=0,
                         help="an object's body goes in pieces with this pause after each")
+    parser.add_argument("--read-pause-ms", type=int, default=0,
+                        help="a request's body is read in pieces with this pause after each")
     args = parser.parse_args()
     keys = dict(pair.split(":", 1) for pair in args.key)
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler, bind_and_activate=False)
+    if args.read_pause_ms:
+        # Accepted connections keep this small buffer: the sender waits for the slow reader.
+        server.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, BODY_PIECE_BYTES)
+    server.server_bind()
+    server.server_activate()
     server.daemon_threads = True
     server.store = Store(args.root, keys, args.fail_part, args.delay_ms, args.min_part_size,
-                         args.expiry_offset_s, args.body_pause_ms)
+                         args.expiry_offset_s, args.body_pause_ms, args.read_pause_ms)
     print(f"PORT {server.server_address[1]}", flush=True)
     try:
         server.serve_forever()

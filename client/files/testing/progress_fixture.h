@@ -9,16 +9,20 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "client/files/progress_resources.h"
 #include "client/sysutil/system_utils.h"
+#include "platform/net/session.h"
 #include "platform/ui/dialogs/resources.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
 
 namespace files::testing {
 
@@ -43,6 +47,15 @@ inline bool PendingFileHasData(const stdfs::path& target) {
   std::error_code ec;
   for (const auto& entry : stdfs::directory_iterator(target.parent_path(), ec))
     if (entry.path().filename().string().rfind(prefix, 0) == 0 && entry.file_size(ec) > 0)
+      return true;
+  return false;
+}
+// True when a hidden pending file beside `target` is there, with data or without.
+inline bool PendingFileExists(const stdfs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".~";
+  std::error_code ec;
+  for (const auto& entry : stdfs::directory_iterator(target.parent_path(), ec))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
       return true;
   return false;
 }
@@ -105,6 +118,84 @@ class CStoppingUser {
   platform::ui::ScriptedUser m_user;
   CStopper m_stopper;
   platform::ui::ScopedUser m_installed{&m_user};
+};
+
+// A person who clicks Stop once `ready` says the download is under way, leaves the
+// question open for `delay`, then answers No: the download must go on to its end.
+class CHesitatingUser {
+ public:
+  CHesitatingUser(std::function<bool()> ready, std::chrono::milliseconds delay)
+      : m_stopper(std::move(ready)), m_delay(delay) {
+    m_user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
+    m_user.answer_later(platform::ui::load_string(IDS_STOP_QUESTION),
+                        [this](platform::ui::ShownMessageBox& box) { AnswerLater(box); });
+    m_user.on_dialog(IDD_PROGRESS, [this](const platform::ui::DialogShown& shown) {
+      m_stopper.DialogShown(shown.hwnd);
+    });
+  }
+  ~CHesitatingUser() {
+    if (m_timerWindow != platform::win::kNoWindow)
+      (void)platform::win::destroy_window(m_timerWindow);
+  }
+  CHesitatingUser(const CHesitatingUser&) = delete;
+  CHesitatingUser& operator=(const CHesitatingUser&) = delete;
+
+  // How long the question stayed open.
+  std::chrono::milliseconds QuestionOpen() const { return m_open; }
+
+  platform::ui::ScriptedUser m_user;
+  CStopper m_stopper;
+  platform::ui::ScopedUser m_installed{&m_user};
+
+ private:
+  // Called on the box's thread: a timer of that thread gives the answer.
+  void AnswerLater(platform::ui::ShownMessageBox& box) {
+    m_box = &box;
+    m_shownAt = std::chrono::steady_clock::now();
+    auto made = platform::win::create_window(
+        platform::win::CreateParams{},
+        [this](platform::win::Hwnd hwnd, platform::win::Uint message, platform::win::WParam,
+               platform::win::LParam) -> platform::win::LResult {
+          if (message == platform::win::WM_TIMER && m_box != nullptr) {
+            platform::win::kill_timer(hwnd, 1);
+            m_open = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - m_shownAt);
+            std::exchange(m_box, nullptr)->click(platform::ui::IDNO);
+          }
+          return 0;
+        });
+    ASSERT_TRUE(made.ok());
+    m_timerWindow = made.value();
+    ASSERT_NE(platform::win::set_timer(m_timerWindow, 1,
+                                       static_cast<platform::win::Uint>(m_delay.count())),
+              0u);
+  }
+
+  std::chrono::milliseconds m_delay;
+  platform::ui::ShownMessageBox* m_box = nullptr;
+  platform::win::Hwnd m_timerWindow = platform::win::kNoWindow;
+  std::chrono::steady_clock::time_point m_shownAt;
+  std::chrono::milliseconds m_open{0};
+};
+
+// The limits of the Internet layer shortened for a test while it lives: the stall limit
+// (the receive time-out) and the whole-request limit of short requests, both
+// `limit`, so that a download bound by its total time would show.
+class CShortTransferLimits {
+ public:
+  explicit CShortTransferLimits(std::chrono::milliseconds limit)
+      : m_saved(platform::net::default_session_options()) {
+    platform::net::SessionOptions options = m_saved;
+    options.receive_timeout = limit;
+    options.request_timeout = limit;
+    platform::net::set_default_session_options(options);
+  }
+  ~CShortTransferLimits() { platform::net::set_default_session_options(m_saved); }
+  CShortTransferLimits(const CShortTransferLimits&) = delete;
+  CShortTransferLimits& operator=(const CShortTransferLimits&) = delete;
+
+ private:
+  platform::net::SessionOptions m_saved;
 };
 
 // The base64 form the page gives server, user and password in.

@@ -8,6 +8,8 @@ it is killed. Options:
   --delay CMD:SECONDS   the reply to CMD comes SECONDS late
   --stall-data SECONDS  a download pauses SECONDS after its first block
   --close-on CMD        the control connection is closed when CMD arrives
+  --size-reply TEXT     every SIZE is answered with TEXT ("213 -5")
+  --rate BYTES          data connections move at most BYTES a second (both directions)
 """
 import argparse
 import socket
@@ -16,7 +18,7 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 parser = argparse.ArgumentParser()
@@ -26,6 +28,8 @@ parser.add_argument("--refuse-rnto", default=None)
 parser.add_argument("--delay", action="append", default=[])
 parser.add_argument("--stall-data", type=float, default=0)
 parser.add_argument("--close-on", default=None)
+parser.add_argument("--size-reply", default=None)
+parser.add_argument("--rate", type=int, default=0)
 options = parser.parse_args()
 delays = {}
 for d in options.delay:
@@ -33,11 +37,17 @@ for d in options.delay:
     delays[command.upper()] = float(seconds)
 
 
-class FaultyDTPHandler(DTPHandler):
+# Throttled only with --rate: the plain handler keeps sendfile.
+BaseDTPHandler = ThrottledDTPHandler if options.rate else DTPHandler
+
+
+class FaultyDTPHandler(BaseDTPHandler):
+    read_limit = options.rate
+    write_limit = options.rate
     stalled = False
 
     def initiate_send(self):
-        DTPHandler.initiate_send(self)
+        BaseDTPHandler.initiate_send(self)
         if options.stall_data and not self.stalled and self.get_transmitted_bytes() > 0:
             self.stalled = True
             time.sleep(options.stall_data)
@@ -45,7 +55,7 @@ class FaultyDTPHandler(DTPHandler):
             self.handle_close()
 
     def handle_read(self):
-        DTPHandler.handle_read(self)
+        BaseDTPHandler.handle_read(self)
         if 0 <= options.drop_data_after <= self.get_transmitted_bytes():
             # Dropped by the server: the client's sends meet a reset.
             self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -62,6 +72,9 @@ class FaultyHandler(FTPHandler):
         if options.close_on and cmd_upper == options.close_on.upper():
             self.close()
             return
+        if cmd_upper == "SIZE" and options.size_reply:
+            self.respond(options.size_reply)
+            return
         if cmd_upper in delays:
             time.sleep(delays[cmd_upper])
         if cmd_upper == "RNTO" and options.refuse_rnto and arg.endswith(options.refuse_rnto):
@@ -77,7 +90,7 @@ authorizer.add_user("tester", "s3cret", options.root, perm="elradfmwMT")
 FaultyHandler.authorizer = authorizer
 FaultyHandler.dtp_handler = FaultyDTPHandler
 FaultyHandler.banner = "pyftpdlib ready."
-if options.drop_data_after >= 0 or options.stall_data:
+if options.drop_data_after >= 0 or options.stall_data or options.rate:
     FaultyHandler.use_sendfile = False
 server = FTPServer(("127.0.0.1", 0), FaultyHandler)
 print(server.address[1], flush=True)
