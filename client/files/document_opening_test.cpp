@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/docservices/handoff_ini.h"
 #include "client/files/testing/progress_fixture.h"
 #include "common/handoff/codes.h"
@@ -46,7 +47,10 @@ class DocumentOpeningTest : public files::testing::CProgressTest {
     params.title = "Nimbrel";
     m_frame = win::create_window(params,
                                  [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                        win::LParam) -> win::LResult {
+                                        win::LParam lparam) -> win::LResult {
+                                   // The main frame's door.
+                                   if (CarriesPageRequest(message))
+                                     (void)TakePageRequest(TheApp(), lparam);
                                    if (message == win::WM_COMMAND)
                                      m_commands.push_back(static_cast<int>(wparam));
                                    else if (message == WM_CLIENT_COMMAND)
@@ -63,10 +67,10 @@ class DocumentOpeningTest : public files::testing::CProgressTest {
     app.m_hMainWnd = win::kNoWindow;
     app.m_strCurCADPath.clear();
     app.m_strCurRevitPath.clear();
-    app.m_strRequestUrl.clear();
-    app.m_strRequestTitle.clear();
+    app.m_strRequestUrl->clear();
+    app.m_strRequestTitle->clear();
     app.m_strWorkFolder.clear();
-    app.m_strFtpInfo.clear();
+    app.m_strFtpInfo->clear();
     app.m_nViewFileType = 0;
   }
   void Pump() {
@@ -239,7 +243,7 @@ TEST_F(DocumentOpeningTest, DownloadsOpenOnlyWhatIsSafeAndStayInTheirFolder) {
   EXPECT_EQ(m_clientCommands, std::vector<int>{kOpenCurrentFile});
   EXPECT_EQ(app.m_strRequestUrl, app.m_strRequestTitle);
   std::error_code ec;
-  EXPECT_TRUE(stdfs::is_regular_file(app.m_strRequestUrl, ec)) << app.m_strRequestUrl;
+  EXPECT_TRUE(stdfs::is_regular_file(app.m_strRequestUrl.get(), ec)) << app.m_strRequestUrl;
 
   // The viewer's FTP file: a name that is not a plain name downloads nothing, and an FTP
   // description of five parts neither.

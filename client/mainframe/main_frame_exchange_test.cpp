@@ -56,7 +56,7 @@ class MainFrameExchangeTest : public ::testing::Test {
     CAtelionApp& app = TheApp();
     app.ClearMonitoredFiles();
     app.m_strWorkFolder.clear();
-    app.m_strRequestUrl.clear();
+    app.m_strRequestUrl->clear();
   }
   win::Hwnd Frame() { return window_->frame->hwnd(); }
 
