@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "client/app/atelion_app.h"
 #include "client/files/sync_resources.h"
@@ -150,12 +152,16 @@ TEST_F(PageUploadTest, ADrawingGoesUpWithItsThumbnailWhileAMonitoredDrawingIsSav
   fs::create_directories(drawing.parent_path());
   MakeDrawing(drawing);
   user_.answer_file("", std::vector<std::string>{drawing.string()});
+  files::testing::CSyncDialogCloser closer(
+      user_, [&](int) { return store_.RemoteExists("prj/dir/平面图-$1$.dwg"); });
+  // Saves from before the dialog comes until after it has gone, its close included.
+  std::atomic<bool> uploading{true};
   std::atomic<int> saves{0};
-  files::testing::CSyncDialogCloser closer(user_, [&](int) {
-    if (store_.RemoteExists("prj/dir/平面图-$1$.dwg"))
-      return true;
-    std::ofstream(watched, std::ios::app) << "saved " << ++saves << "\n";
-    return false;
+  std::thread saver([&] {
+    while (uploading) {
+      std::ofstream(watched, std::ios::app) << "saved " << ++saves << "\n";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   });
 
   Json::Value clientParam;
@@ -178,6 +184,8 @@ TEST_F(PageUploadTest, ADrawingGoesUpWithItsThumbnailWhileAMonitoredDrawingIsSav
   EXPECT_EQ(EvaluateInView(View(), "String(FileClient.UploadFile.apply(FileClient, " +
                                        JsonText(arguments) + "))"),
             Json::Value("undefined"));
+  uploading = false;
+  saver.join();
   EXPECT_EQ(closer.Shown(), 1);
 
   EXPECT_EQ(store_.Remote("prj/dir/平面图-$1$.dwg"), nsFTP::testing::ReadFileBytes(drawing));
@@ -187,10 +195,9 @@ TEST_F(PageUploadTest, ADrawingGoesUpWithItsThumbnailWhileAMonitoredDrawingIsSav
   const std::string thumbnail =
       platform::text::base64_decode(registered[0]["ThumbData"].asString());
   EXPECT_EQ(thumbnail.substr(0, 8), std::string(kPngSignature, 8)) << "no drawing-tools picture";
-  // The saves reached the running dialog (the last one it was told of) and the list.
+  // The saves reached the running dialog and the list.
   EXPECT_GT(saves, 0);
-  EXPECT_TRUE(PumpUntil([&] { return app.GetChangedFile() == watched.string(); }))
-      << app.GetChangedFile();
+  EXPECT_EQ(app.GetChangedFile(), watched.string());
   EXPECT_TRUE(PumpUntil([&] { return app.GetModifiedFileCount(); }));
 }
 
