@@ -329,11 +329,13 @@ class CAtelionApp {
   MainThread<std::function<int(const std::string& strDwgPath, std::string& strBytes)>>
       m_dwgThumbnailSource{m_mainThread};
 
-  // The change handler and the work-folder watcher; the watcher goes first.
+  // The change handler and the work-folder watcher; the watcher goes first. Its notices
+  // come on the thread that made it, the main thread.
   CDirectoryChangeHandlerMonitor m_DirectoryChangeHandler{*this};
   platform::win::FolderWatcher m_DirectoryWatcher;
 
  private:
+  // The running sync dialog and the last change told to it: any thread, under the lock.
   mutable std::mutex m_SyncDialogLock;
   platform::win::Hwnd m_hDlgSync = platform::win::kNoWindow;
   std::string m_strChangedFile;
