@@ -141,7 +141,7 @@ void CAtelionApp::LoadSettings() {
   // 7. Theme colours: only keys that are there change anything.
   struct ColourKey {
     const char* key;
-    COLORREF* member;
+    MainThread<COLORREF>* member;
   };
   for (const ColourKey& colour :
        {ColourKey{"TitleColor", &m_clrTitle}, ColourKey{"StatusColor", &m_clrStatus},

@@ -2,6 +2,7 @@
 #include "client/app/atelion_app.h"
 
 #include "client/app/command_line.h"
+#include "client/app/page_request.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/registry/registry.h"
 #include "platform/win/windows.h"
@@ -14,6 +15,8 @@ constexpr const char* kAppPathValue = "AppPath";
 }  // namespace
 
 CAtelionApp::CAtelionApp() : m_exeFilePath(GetExeFilePath()) {
+  // The page's thread is the first that touches the page's members.
+  m_pageThread.detach();
   // The client is a 32-bit program on a 64-bit system: its registry calls see the
   // 32-bit view.
   platform::registry::set_process_bitness(platform::registry::Bitness::k32);
@@ -51,7 +54,15 @@ bool CAtelionApp::ActivateRunningInstance() {
 }
 
 int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
-  return m_dwgThumbnailSource ? m_dwgThumbnailSource(strDwgPath, strBytes) : 0;
+  if (m_mainThread.on_owning_thread())
+    return *m_dwgThumbnailSource ? (*m_dwgThumbnailSource)(strDwgPath, strBytes) : 0;
+  // The control refuses calls from another apartment: the call goes to the main thread,
+  // as Windows marshals it, and this thread waits for it there.
+  int answer = 0;
+  PageRequest call;
+  call.Run([&](CAtelionApp& app) { answer = app.GetDwgThumbnail(strDwgPath, strBytes); });
+  (void)SendPageRequest(*this, kMainThreadCallMessage, 0, std::move(call));
+  return answer;
 }
 
 bool CAtelionApp::WriteAppPath() const {

@@ -8,11 +8,12 @@
 // program's end in "\".
 //
 // The monitored-file list (the upload queue) and the work-folder watch are here too.
-// Thread: the UI thread, except SaveLoginInfo, CheckClientUpdate and UpdateWorkFolder,
-// which the page's login calls on the browser's renderer thread while the UI thread
-// waits in a send (no lock; a writer finishes before it hands over). The monitored-file
-// operations and the watch's start and stop run on both threads: m_MonitorLock covers
-// the list and its counters, and is never held while a message is sent or a box is up.
+// Thread: each member's group below says whose it is. The operations run on the UI
+// thread, except SaveLoginInfo, CheckClientUpdate and UpdateWorkFolder, which the page's
+// login calls on the browser's renderer thread, and GetDwgThumbnail and the sync dialog's
+// operations, which any thread may call. The monitored-file operations and the watch's
+// start and stop run on both threads: m_MonitorLock covers the list and its counters,
+// and is never held while a message is sent or a box is up.
 #pragma once
 
 #include <atomic>
@@ -29,6 +30,7 @@
 #include "client/app/recent_files.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/result.h"
+#include "platform/thread_owned.h"
 #include "platform/win/folder_watch.h"
 #include "platform/win/types.h"
 
@@ -119,11 +121,10 @@ class CAtelionApp {
   platform::ui::Window* OpenDwgViewerWindow();
   platform::ui::Window* OpenMarkupViewerWindow();
   // The main window's drawing-tools thumbnail of a drawing (a PNG's bytes into
-  // `strBytes`): 1 with the bytes, 0 without a main window or a picture.
+  // `strBytes`): 1 with the bytes, 0 without a main window or a picture. The control
+  // belongs to the main thread: from another thread (a page's upload) the call is sent
+  // there and waited for.
   int GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes);
-  // What GetDwgThumbnail asks: the main frame sets it while it exists, so that the layers
-  // below it (the sync dialog) reach its drawing-tools control.
-  std::function<int(const std::string& strDwgPath, std::string& strBytes)> m_dwgThumbnailSource;
   // The kit's hook before a change of look, for `hWindow`: the main window takes the saved
   // theme colours again (m_bThemeColorsSet).
   void OnBeforeThemeChange(platform::win::Hwnd hWindow);
@@ -168,8 +169,16 @@ class CAtelionApp {
   // A temporary drawing path for the drawing compare: a new "DIF….tmp" file in the
   // temporary "Atelion" folder with "-<n>.dwg" appended; "" when no name can be made.
   std::string GetDiffTempPath(int n);
+  // The running sync dialog, which runs on the thread that started it (the main thread's
+  // pending run, or the renderer thread for a page's upload) while the folder watch tells
+  // it of changes from the main thread: both go through these, under m_SyncDialogLock.
+  // The dialog's window while it runs; a dialog that ends clears only its own.
+  void SetSyncDialog(platform::win::Hwnd hDialog);
+  void EndSyncDialog(platform::win::Hwnd hDialog);
   // Stores the path and posts WM_SYNC_FILE_CHANGED to the sync dialog while one runs.
   void NotifySyncDialogFileChanged(const std::string& strLocalPath);
+  // The path of the last change told to a running sync dialog.
+  std::string GetChangedFile() const;
   // A full path the watch reports, in the keys' form: relative to the watched folder.
   std::string MonitorKeyOf(const std::string& strFullPath) const;
   // The first record keyed by the path (case-insensitive), or null; the caller holds
@@ -196,13 +205,30 @@ class CAtelionApp {
   // Writes HKCU\Software\Halcyra\Atelion\Options "AppPath" = the program folder.
   bool WriteAppPath() const;
 
+  // Which thread each member belongs to. The page's handlers run on the browser's renderer
+  // thread, the main frame on the main (UI) thread. A page's request crosses only through
+  // its ticket (page_request.h): the fields of its call travel with it and the main frame
+  // puts them into the members below when it takes the message, so that the request fields,
+  // the current document and the window requests belong to the main thread alone. The
+  // checking builds abort on a touch of a checked member from another thread.
+
+  // The main thread: the thread that made the application object.
+  platform::ThreadChecker m_mainThread;
+  // The page's thread: the renderer thread, the first that touches a member of its own
+  // (a test whose page calls run on another thread than the test before forgets it).
+  platform::ThreadChecker m_pageThread;
+
+  // --- Made before any page runs, then read on any thread ---
   // The program file. The framework fills it from the running process; tests point it
   // at a folder of their own.
   std::filesystem::path m_exeFilePath;
-  // The main window (MFC's m_pMainWnd); kNoWindow before the main frame exists.
+  // The main window (MFC's m_pMainWnd); kNoWindow before the main frame exists. Set and
+  // cleared by the main frame; the pages and the dialogs they start only send and post to it.
   platform::win::Hwnd m_hMainWnd = platform::win::kNoWindow;
 
-  // --- Session ---
+  // --- Session and settings: written by the settings load and the options on the main
+  // thread and by the page's login on the renderer thread (before it posts the login
+  // command); read on both. Not checked. ---
   std::string m_strUserId = "1";
   std::string m_strLoginName;
   std::string m_strLoginPass;  // secret: never logged, stored only protected
@@ -214,9 +240,7 @@ class CAtelionApp {
   int m_bSavePass = 0;
   std::string m_strWindowsUser;
   std::string m_strClientPlatform = "x32";
-  std::string m_strFtpInfo;
   std::uint8_t m_bFtpPassive = 1;
-  int m_nViewFileType = 0;
   int m_nStdDocVersion = 0;
   std::string m_strUpdateRemark;
   std::string m_strServerAppVersion;
@@ -225,37 +249,17 @@ class CAtelionApp {
   std::string m_strAppVersion;
   int m_nViewerDriver = 0;
   int m_nViewerSkin = 0;
-  std::int64_t m_nScriptFrameId = 0;
   int m_nWebAppVersion = 1;
-  std::string m_strAllowFiles;
   int m_nUploadPartUnit = 200;
-  // --- Requests to the main frame ---
-  std::string m_strRequestUrl;
-  std::string m_strRequestTitle;
-  // --- Server and start ---
   std::string m_strHomeUrl;
   int m_bUrlUseSSL = 0;
   std::string m_strStartUrl;
   int m_bPageInstance = 0;
-  // --- Current document ---
-  int m_nCurFileId = 0;
-  int m_nCurFileVer = 0;
-  int m_nCurDirId = 0;
-  int m_nCurPrjId = 0;
-  int m_nCurSpecialId = 0;
-  int m_nCurRefParam = 0;
-  std::string m_strCurExtent;
-  std::string m_strCurLayout;
   std::string m_strCurCADPath;
   std::string m_strCurRevitPath;
   int m_nCurCADIndex = 0;
   int m_bModifyNotifyPopup = 1;
-  // --- Theme ---
-  COLORREF m_clrTitle = 0;
-  COLORREF m_clrStatus = 0;
-  COLORREF m_clrText = 0;
   int m_bThemeColorsSet = 0;
-  // --- Browser and program ---
   int m_bClearCache = 0;
   std::string m_strCookieDir;
   std::string m_strCacheDir;
@@ -263,37 +267,78 @@ class CAtelionApp {
   std::string m_strAppName = "Cirranex";
   // The framework's recent-file entries, read at start-up.
   RecentFileList m_recentFiles;
-  int m_bViewerMarkup = 0;
-  int m_nWindowShowType = 0;
-  int m_nWindowWidth = 0;
-  int m_nWindowHeight = 0;
-  int m_bPopupWindow = 0;
-  // --- Monitored files (under m_MonitorLock, with the counters) ---
+  std::string m_strAcorelUrl;
+  std::string m_strFlashPath;
+  int m_bAutoStart = 0;
+
+  // --- The main thread (checked): what a page's request hands over, and the main
+  // frame's own state. ---
+  template <class T>
+  using MainThread = platform::ThreadOwned<T>;
+  // The request to the main frame: an address or local path and its title.
+  MainThread<std::string> m_strRequestUrl{m_mainThread};
+  MainThread<std::string> m_strRequestTitle{m_mainThread};
+  // The current document.
+  MainThread<int> m_nCurFileId{m_mainThread};
+  MainThread<int> m_nCurFileVer{m_mainThread};
+  MainThread<int> m_nCurDirId{m_mainThread};
+  MainThread<int> m_nCurPrjId{m_mainThread};
+  MainThread<int> m_nCurSpecialId{m_mainThread};
+  MainThread<int> m_nCurRefParam{m_mainThread};
+  MainThread<std::string> m_strCurExtent{m_mainThread};
+  MainThread<std::string> m_strCurLayout{m_mainThread};
+  // The page frame in which the main frame runs page callbacks.
+  MainThread<std::int64_t> m_nScriptFrameId{m_mainThread, 0};
+  // The viewer and FTP-download requests.
+  MainThread<std::string> m_strFtpInfo{m_mainThread};
+  MainThread<int> m_nViewFileType{m_mainThread, 0};
+  MainThread<std::string> m_strFtpRemoteFile{m_mainThread};
+  MainThread<std::string> m_strViewerLocalFile{m_mainThread};
+  MainThread<std::string> m_strViewerModifyTime{m_mainThread};
+  MainThread<int> m_bViewerMarkup{m_mainThread, 0};
+  // The next page window.
+  MainThread<int> m_nWindowShowType{m_mainThread, 0};
+  MainThread<int> m_nWindowWidth{m_mainThread, 0};
+  MainThread<int> m_nWindowHeight{m_mainThread, 0};
+  MainThread<int> m_bPopupWindow{m_mainThread, 0};
+  // The archive import's values.
+  MainThread<std::string> m_strArcConnCmd{m_mainThread};
+  MainThread<std::string> m_strArcUserCode{m_mainThread};
+  MainThread<std::string> m_strArcOpParam{m_mainThread};
+  // The theme (also read by the settings load and save).
+  MainThread<COLORREF> m_clrTitle{m_mainThread, 0};
+  MainThread<COLORREF> m_clrStatus{m_mainThread, 0};
+  MainThread<COLORREF> m_clrText{m_mainThread, 0};
+  MainThread<int> m_bLoggedIn{m_mainThread, 0};
+  MainThread<int> m_nOnlineUsers{m_mainThread, 0};
+
+  // --- The page's thread (checked): what the page's calls keep between them. ---
+  platform::ThreadOwned<std::string> m_strAllowFiles{m_pageThread};
+  platform::ThreadOwned<int> m_bNeedRefreshList{m_pageThread, 1};
+
+  // --- Monitored files, on both threads (under m_MonitorLock, with the counters) ---
   mutable std::mutex m_MonitorLock;
   std::vector<std::unique_ptr<OSSFileInfo>> m_MonitorFiles;
   std::atomic<int> m_nModifiedFileCount = 0;
   std::atomic<int> m_bChangeReported = 0;
   std::atomic<int> m_bWatchingWorkFolder = 0;
   std::string m_strWatchedFolder;  // the folder the watch was started on
-  // The sync dialog while it runs (set by the dialog); it hears of changes.
-  platform::ui::Window* m_pDlgSync = nullptr;
-  std::string m_strChangedFile;
-  int m_bLoggedIn = 0;
-  int m_nOnlineUsers = 0;
-  std::string m_strAcorelUrl;
-  std::string m_strFlashPath;
-  int m_bNeedRefreshList = 1;
-  std::string m_strFtpRemoteFile;
-  std::string m_strViewerLocalFile;
-  std::string m_strViewerModifyTime;
-  std::string m_strArcConnCmd;
-  std::string m_strArcUserCode;
-  std::string m_strArcOpParam;
-  int m_bAutoStart = 0;
 
-  // The change handler and the work-folder watcher; the watcher goes first.
+  // What GetDwgThumbnail asks on the main thread: the main frame sets it while it exists,
+  // so that the layers below it (the sync dialog) reach its drawing-tools control.
+  MainThread<std::function<int(const std::string& strDwgPath, std::string& strBytes)>>
+      m_dwgThumbnailSource{m_mainThread};
+
+  // The change handler and the work-folder watcher; the watcher goes first. Its notices
+  // come on the thread that made it, the main thread.
   CDirectoryChangeHandlerMonitor m_DirectoryChangeHandler{*this};
   platform::win::FolderWatcher m_DirectoryWatcher;
+
+ private:
+  // The running sync dialog and the last change told to it: any thread, under the lock.
+  mutable std::mutex m_SyncDialogLock;
+  platform::win::Hwnd m_hDlgSync = platform::win::kNoWindow;
+  std::string m_strChangedFile;
 };
 
 // The one application object of the client (theApp).

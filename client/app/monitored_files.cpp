@@ -196,12 +196,30 @@ std::string CAtelionApp::MonitorKeyOf(const std::string& strFullPath) const {
   return strFullPath;
 }
 
+void CAtelionApp::SetSyncDialog(platform::win::Hwnd hDialog) {
+  std::lock_guard lock(m_SyncDialogLock);
+  m_hDlgSync = hDialog;
+}
+
+void CAtelionApp::EndSyncDialog(platform::win::Hwnd hDialog) {
+  std::lock_guard lock(m_SyncDialogLock);
+  if (m_hDlgSync == hDialog)
+    m_hDlgSync = platform::win::kNoWindow;
+}
+
 void CAtelionApp::NotifySyncDialogFileChanged(const std::string& strLocalPath) {
-  if (m_pDlgSync == nullptr)
+  std::lock_guard lock(m_SyncDialogLock);
+  if (m_hDlgSync == platform::win::kNoWindow)
     return;
   m_strChangedFile = strLocalPath;
-  // A dialog that has just closed needs no more news.
-  (void)platform::win::post_message(m_pDlgSync->hwnd(), kSyncFileChangedMessage, 0, 0);
+  // Only a post crosses, never a call into the dialog: a dialog that has just closed
+  // refuses it.
+  (void)platform::win::post_message(m_hDlgSync, kSyncFileChangedMessage, 0, 0);
+}
+
+std::string CAtelionApp::GetChangedFile() const {
+  std::lock_guard lock(m_SyncDialogLock);
+  return m_strChangedFile;
 }
 
 std::string CAtelionApp::GetDiffTempPath(int n) {

@@ -307,19 +307,19 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.key);
-    m_app.m_pDlgSync = change.with_dialog ? &sync : nullptr;
+    m_app.SetSyncDialog(change.with_dialog ? sync.hwnd() : win::kNoWindow);
     m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged(change.key);
     pump();
     EXPECT_EQ(mainFrameCalls, change.main_frame_calls);
     EXPECT_EQ(syncNotices, change.sync_notices);
   }
-  EXPECT_EQ(m_app.m_strChangedFile, plan);
+  EXPECT_EQ(m_app.GetChangedFile(), plan);
   EXPECT_EQ(Keys()[0], "sub/plan.dwg*");
   // After a synchronisation the next change is news again.
   m_app.m_bChangeReported = 0;
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
   EXPECT_EQ(mainFrameCalls, 2);
-  m_app.m_pDlgSync = nullptr;
+  m_app.EndSyncDialog(sync.hwnd());
   (void)win::destroy_window(m_app.m_hMainWnd);
 }
 

@@ -7,10 +7,10 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
+#include "client/app/page_request.h"
 #include "client/docservices/handoff_ini.h"
 #include "client/docservices/pump_messages.h"
 #include "client/fileext/copy_refresh.h"
-#include "client/fileext/document_request.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
@@ -208,13 +208,12 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
     if (client.DownloadFile(remote, localPath, "") != 1)
       return true;
   }
+  PageRequest request;
+  request.Set(&CAtelionApp::m_strRequestUrl, localPath)
+      .Set(&CAtelionApp::m_strRequestTitle, fileName);
   if (const web::CallContext* context = web::current_call_context())
-    m_app.m_nScriptFrameId = context->frame_id;
-
-  CurrentDocument fields = CurrentDocument::Of(m_app);
-  fields.strRequestUrl = localPath;
-  fields.strRequestTitle = fileName;
-  SendDocumentRequest(m_app, kOpenPdfRequest, fields);
+    request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
+  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenPdfRequest, std::move(request));
   (void)PumpMessages();
   if (!bKeepLocal)
     m_app.AddMonitoredFile(MarkupRecord(a, localPath, key));

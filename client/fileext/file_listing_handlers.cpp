@@ -78,7 +78,7 @@ bool FileV8Handler::HandleGetLocalFiles(const Args& arguments, web::Value* retva
                                                       GetJsonString(dirInfo, "DisplayPath"));
   if (folder.empty())
     return false;
-  const std::string lowerFilter = platform::text::to_lower(m_app.m_strAllowFiles);
+  const std::string lowerFilter = platform::text::to_lower(m_app.m_strAllowFiles.get());
 
   Json::Value files(Json::arrayValue);
   std::error_code ec;

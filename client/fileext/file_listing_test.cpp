@@ -51,7 +51,7 @@ class FileListingTest : public files::testing::CProgressTest {
   }
   void TearDown() override {
     TheApp().m_strWorkFolder.clear();
-    TheApp().m_strAllowFiles.clear();
+    TheApp().m_strAllowFiles->clear();
   }
   static std::string Folder() {
     return (stdfs::path(TheApp().m_strWorkFolder) / "项目库" / "建筑" / "平面").string();

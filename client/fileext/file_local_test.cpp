@@ -39,7 +39,7 @@ class FileLocalTest : public files::testing::CProgressTest {
   void TearDown() override {
     TheApp().ClearMonitoredFiles();
     TheApp().m_strWorkFolder.clear();
-    TheApp().m_strAllowFiles.clear();
+    TheApp().m_strAllowFiles->clear();
   }
   static std::string Folder(const std::string& display) {
     return (stdfs::path(TheApp().m_strWorkFolder) / "项目库" / display).string();

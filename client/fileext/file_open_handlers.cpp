@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/docservices/cad_windows.h"
 #include "client/docservices/document_types.h"
 #include "client/docservices/handoff_ini.h"
 #include "client/docservices/pump_messages.h"
 #include "client/docservices/work_operate.h"
 #include "client/fileext/copy_refresh.h"
-#include "client/fileext/document_request.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
@@ -18,6 +18,7 @@
 #include "client/files/file_client.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
+#include "common/handoff/codes.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
@@ -67,11 +68,13 @@ bool ReadOpeningArguments(const FileV8Handler::Args& arguments, OpeningArguments
   return true;
 }
 
-// Layout and extent of a DwgInfo argument.
-void ReadView(const web::Value& dwgInfo, CurrentDocument& fields) {
+// The view of a request: a DwgInfo argument's layout and extent.
+void SetView(PageRequest& request, const std::string& extent, const std::string& layout) {
+  request.Set(&CAtelionApp::m_strCurExtent, extent).Set(&CAtelionApp::m_strCurLayout, layout);
+}
+void ReadView(const web::Value& dwgInfo, PageRequest& request) {
   const Json::Value view = ParseArgumentObject(ReplaceJsonNulls(dwgInfo.as_string()));
-  fields.strCurExtent = GetJsonString(view, "Extent");
-  fields.strCurLayout = GetJsonString(view, "Layout");
+  SetView(request, GetJsonString(view, "Extent"), GetJsonString(view, "Layout"));
 }
 
 // InsertDWG and ReferenceDWG need the program of the file running: false (after the
@@ -162,12 +165,12 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
   const bool bDownload =
       CopyNeedsRefresh(m_app, localPath, a.file.strServerTime, a.file.strOwnerUserId);
 
-  CurrentDocument fields = CurrentDocument::Of(m_app);
-  fields.strCurExtent.clear();
-  fields.strCurLayout.clear();
+  PageRequest request;
   if (mode == kModeOpenDwg) {
-    ReadView(arguments[3], fields);
+    ReadView(arguments[3], request);
     nWrite = IntArgument(arguments[4]);
+  } else {
+    SetView(request, "", "");
   }
 
   if (bDownload) {
@@ -189,33 +192,28 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
                                 GetJsonString(a.clientParam, "EngineService"),
                                 a.file.strDisplayPath, nFuncType, a.serverInfo);
 
-  fields.strRequestUrl = localPath;
-  fields.strRequestTitle = a.file.strFileName;
-  fields.nCurFileId = a.file.nId;
-  fields.nCurDirId = a.file.nDirId;
-  fields.nCurPrjId = a.file.nPMId;
+  SetDocument(request, localPath, a.file.strFileName, a.file.nId, a.file.nDirId, a.file.nPMId);
   if (mode == kModeInsert) {
-    (void)PostDocumentRequest(m_app, kInsertCurrentFile, fields);
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kInsertCurrentFile, std::move(request));
   } else if (mode == kModeReference) {
     if (nWrite == 0)
       (void)platform::fs::set_read_only(localPath, true);
     // The plug-in reads the layers from this file: one it cannot write leaves the last
     // reference's, which the palette then applies as it stands.
     (void)WriteRefRelationIni(refRelation, a.file.nSpecialId);
-    fields.nCurFileVer = a.file.nNewVer;
-    fields.nCurRefParam = 0;
-    (void)PostDocumentRequest(m_app, kRefCurrentFile, fields);
+    request.Set(&CAtelionApp::m_nCurFileVer, a.file.nNewVer).Set(&CAtelionApp::m_nCurRefParam, 0);
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kRefCurrentFile, std::move(request));
   } else {
-    fields.nCurSpecialId = a.file.nSpecialId;
+    request.Set(&CAtelionApp::m_nCurSpecialId, a.file.nSpecialId);
     const bool bEditable = bOwner && nWrite != 0;
     (void)platform::fs::set_read_only(localPath, !bEditable);
-    SendDocumentRequest(m_app, kOpenCurrentFile, fields);
+    // The page's callbacks about an editable copy go to the frame that asked for it.
+    if (const web::CallContext* context = web::current_call_context(); context && bEditable)
+      request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
+    (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
     (void)PumpMessages();
-    if (bEditable) {
-      if (const web::CallContext* context = web::current_call_context())
-        m_app.m_nScriptFrameId = context->frame_id;
+    if (bEditable)
       m_app.AddMonitoredFile(MonitoredRecord(a, localPath, key));
-    }
   }
 
   if (bDownload) {
@@ -238,13 +236,9 @@ bool FileV8Handler::HandleOpenLocalFile(const Args& arguments) {
                                                       GetJsonString(dirInfo, "DisplayPath"));
   if (folder.empty())
     return false;
-  CurrentDocument fields = CurrentDocument::Of(m_app);
-  fields.strRequestUrl = JoinPath(folder, fileName);
-  fields.strRequestTitle = fileName;
-  fields.nCurFileId = 0;
-  fields.nCurDirId = 0;
-  fields.nCurPrjId = 0;
-  (void)PostDocumentRequest(m_app, kOpenCurrentFile, fields);
+  PageRequest request;
+  SetDocument(request, JoinPath(folder, fileName), fileName, 0, 0, 0);
+  (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
   return true;
 }
 
@@ -252,9 +246,9 @@ bool FileV8Handler::HandleOpenForViewInTmpFolder(const Args& arguments, int mode
   OpeningArguments a;
   if (!ReadOpeningArguments(arguments, a))
     return false;
-  CurrentDocument fields = CurrentDocument::Of(m_app);
+  PageRequest request;
   if (mode == kViewWithDwgInfo)
-    ReadView(arguments[3], fields);
+    ReadView(arguments[3], request);
   std::string folder = JoinPath(platform::fs::temp_folder().string(), kViewFolderName);
   std::string message;
   // A folder that cannot be made fails the download with its own box.
@@ -268,12 +262,8 @@ bool FileV8Handler::HandleOpenForViewInTmpFolder(const Args& arguments, int mode
   }
   CFileClient client = ClientFor(m_app, a.server);
   if (client.DownloadFile(a.file.strFTPPath, tempPath, "") == 1) {
-    fields.strRequestUrl = tempPath;
-    fields.strRequestTitle = a.file.strFileName;
-    fields.nCurFileId = 0;
-    fields.nCurDirId = 0;
-    fields.nCurPrjId = 0;
-    (void)PostDocumentRequest(m_app, kOpenCurrentFile, fields);
+    SetDocument(request, tempPath, a.file.strFileName, 0, 0, 0);
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
   }
   return true;
 }

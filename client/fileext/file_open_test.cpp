@@ -86,7 +86,7 @@ TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
   ASSERT_EQ(m_taken.size(), 1u);
   EXPECT_EQ(m_taken[0].code, 101);
   EXPECT_TRUE(m_taken[0].carried);
-  const CurrentDocument& fields = m_taken[0].fields;
+  const testing::CurrentDocument& fields = m_taken[0].fields;
   EXPECT_EQ(fields.strRequestUrl, local);
   EXPECT_EQ(fields.strRequestTitle, kDrawing);
   EXPECT_EQ(fields.nCurFileId, 12);

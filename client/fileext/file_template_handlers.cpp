@@ -8,8 +8,8 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
+#include "client/app/page_request.h"
 #include "client/docservices/pump_messages.h"
-#include "client/fileext/document_request.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
@@ -17,6 +17,7 @@
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
+#include "common/handoff/codes.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
 #include "platform/text/format.h"
@@ -172,15 +173,12 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
   }
   ExecuteJavaScriptInContext(kImportFileCallback);
 
-  CurrentDocument fields = CurrentDocument::Of(m_app);
-  fields.strRequestUrl = newPath;
-  fields.strRequestTitle = a.strFileName;
-  fields.nCurFileId = 0;
-  fields.nCurDirId = GetJsonInt(a.dirInfo, "Id");
-  fields.nCurPrjId = GetJsonInt(a.dirInfo, "PMId");
+  PageRequest request;
+  SetDocument(request, newPath, a.strFileName, 0, GetJsonInt(a.dirInfo, "Id"),
+              GetJsonInt(a.dirInfo, "PMId"));
   if (const web::CallContext* context = web::current_call_context())
-    m_app.m_nScriptFrameId = context->frame_id;
-  SendDocumentRequest(m_app, kViewCurrentFile, fields);
+    request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
+  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kViewCurrentFile, std::move(request));
   (void)PumpMessages();
   m_app.AddMonitoredFile(NewFileRecord(m_app, a, newPath));
   return true;

@@ -42,10 +42,6 @@ class FileUploadTest : public CFileCallTest {
     for (const char* folder : {"prj", "prj/dir", "prj/dir/Markup", "Markup"})
       m_store.Seed(std::string(folder) + "/.keep", "");
   }
-  void TearDown() override {
-    TheApp().m_strAllowFiles.clear();
-    CFileCallTest::TearDown();
-  }
   std::vector<RecordedRequest> Requests(const std::string& operation) {
     std::vector<RecordedRequest> found;
     const std::vector<RecordedRequest> all = m_platform->requests().value();

@@ -9,7 +9,7 @@
 // result; FileRename, PasteFileEx and NewFile answer "true" or "false".
 //
 // Thread: the engine's renderer thread (every call); the transfer dialogs are modal
-// there, and requests reach the main frame by messages (document_request.h).
+// there, and requests reach the main frame by messages (client/app/page_request.h).
 #pragma once
 
 #include <string>

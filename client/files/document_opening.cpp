@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/docservices/cad_windows.h"
 #include "client/docservices/document_types.h"
 #include "client/docservices/handoff_ini.h"
@@ -28,8 +29,14 @@ using docservices::CWorkOperate;
 
 namespace {
 
-constexpr int kClientOpenCurrentFile = 101;  // CLCMD_OPEN_CURFILE
-constexpr int kClientOpenDesign = 900;       // CLCMD_OPEN_DESIGN
+// WM_CLIENT_COMMAND codes (CLCMD_*).
+constexpr int kClientOpenPdf = 100;
+constexpr int kClientOpenCurrentFile = 101;
+constexpr int kClientInsertCurrentFile = 102;
+constexpr int kClientRefCurrentFile = 103;
+constexpr int kClientViewCurrentFile = 104;
+constexpr int kClientOpenDesign = 900;
+constexpr int kClientOpenFileViewer = 907;
 constexpr int kViewerLocalFile = 0;
 constexpr int kViewerFtpFile = 2;
 constexpr size_t kFtpInfoParts = 4;
@@ -86,7 +93,8 @@ bool RecordCarries(const std::string& path, const std::string& text = "") {
 // The second text of an open: "layout,extent", or the layout alone.
 std::string ViewText(bool bWithExtent) {
   const CAtelionApp& app = App();
-  return bWithExtent ? app.m_strCurLayout + "," + app.m_strCurExtent : app.m_strCurLayout;
+  return bWithExtent ? app.m_strCurLayout.get() + "," + app.m_strCurExtent.get()
+                     : app.m_strCurLayout.get();
 }
 
 // Sends the current document's open (mode 0) or view record to a palette or add-in
@@ -97,10 +105,10 @@ void SendCurrentFile(win::Hwnd target, int nMode, const std::string& strView) {
     return;
   CWorkOperate op = ToWindow(target);
   if (nMode == 0)
-    (void)op.OpenDwg(app.m_strRequestUrl, app.m_nCurFileId, app.m_nCurPrjId, app.m_nCurSpecialId,
-                     strView);
+    (void)op.OpenDwg(app.m_strRequestUrl.get(), app.m_nCurFileId, app.m_nCurPrjId,
+                     app.m_nCurSpecialId, strView);
   else
-    (void)op.ViewDwg(app.m_nCurPrjId, app.m_nCurSpecialId, app.m_strRequestUrl);
+    (void)op.ViewDwg(app.m_nCurPrjId, app.m_nCurSpecialId, app.m_strRequestUrl.get());
 }
 
 // "server|port|user|password" into the dialog's FTP server; false for any other count.
@@ -136,6 +144,31 @@ void AskForPdfReader() {
     return;
   ShellOpen(platform::profile::get_string(App().ProgramIniPath(), "Setting", "PdfReaderUrl",
                                           kPdfReaderDownloadUrl, kSettingChars));
+}
+
+bool RunDocumentRequest(int nCode) {
+  switch (nCode) {
+    case kClientOpenPdf:
+      (void)OpenWithPdfReader();
+      return true;
+    case kClientOpenCurrentFile:
+      (void)OpenCurrentFile(0);
+      return true;
+    case kClientInsertCurrentFile:
+      (void)InsertCurrentFile();
+      return true;
+    case kClientRefCurrentFile:
+      (void)RefCurrentFile();
+      return true;
+    case kClientViewCurrentFile:
+      (void)OpenCurrentFile(1);
+      return true;
+    case kClientOpenFileViewer:
+      (void)OpenInFileViewer();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool OpenWithPdfReader() {
@@ -181,7 +214,7 @@ bool OpenApplication(const std::string& strText) {
       app.AskToSetWorkFolder();
       return false;
     }
-    (void)win::post_message(app.m_hMainWnd, WM_CLIENT_COMMAND, kClientOpenDesign, 0);
+    (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenDesign, PageRequest());
   } else {
     // As written: on a file system that tells letter cases apart, the lower-cased text
     // would name another file.
@@ -200,12 +233,11 @@ bool DownloadAndOpenUrl(const std::string& strUrl) {
   // A program or script from a page is kept where it arrived, never started.
   if (platform::shell::is_dangerous_type(local))
     return true;
-  app.m_strRequestUrl = local;
-  app.m_strRequestTitle = local;
-  app.m_nCurFileId = 0;
-  app.m_nCurDirId = 0;
-  app.m_nCurPrjId = 0;
-  (void)win::post_message(app.m_hMainWnd, WM_CLIENT_COMMAND, kClientOpenCurrentFile, 0);
+  // The page's thread and the pop-up's (the main thread) both come here: the document
+  // travels with its request.
+  PageRequest request;
+  SetDocument(request, local, local, 0, 0, 0);
+  (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenCurrentFile, std::move(request));
   return true;
 }
 
@@ -244,8 +276,8 @@ int RefCurrentFile() {
     target = ActivateCadCommandWindow();
   else if (type == kFileTypeRevit)
     target = FindRevitMainWindow();
-  if (target != win::kNoWindow && RecordCarries(app.m_strRequestUrl))
-    (void)ToWindow(target).RefDwg(app.m_strRequestUrl, app.m_nCurPrjId, app.m_nCurDirId,
+  if (target != win::kNoWindow && RecordCarries(app.m_strRequestUrl.get()))
+    (void)ToWindow(target).RefDwg(app.m_strRequestUrl.get(), app.m_nCurPrjId, app.m_nCurDirId,
                                   app.m_nCurFileId, app.m_nCurFileVer, app.m_nCurRefParam);
   return 1;
 }
@@ -346,7 +378,7 @@ bool OpenCurrentFile(int nMode) {
   if (type == kFileTypeDrawing) {
     if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
       SendCurrentFile(palette, nMode,
-                      ViewText(!app.m_strCurLayout.empty() || !app.m_strCurExtent.empty()));
+                      ViewText(!app.m_strCurLayout->empty() || !app.m_strCurExtent->empty()));
       return true;
     }
     if (!IsPresent(app.m_strCurCADPath)) {
@@ -359,7 +391,7 @@ bool OpenCurrentFile(int nMode) {
   }
   if (type == kFileTypeRevit)
     return ToRevit(path, [&](win::Hwnd revit) {
-      SendCurrentFile(revit, nMode, ViewText(!app.m_strCurLayout.empty()));
+      SendCurrentFile(revit, nMode, ViewText(!app.m_strCurLayout->empty()));
     });
   ShellOpen(path);
   return true;
@@ -384,9 +416,9 @@ int OpenInFileViewer() {
     (void)platform::fs::ensure_folder(folder);
     CProgressHFDlg dialog(app.m_hMainWnd);
     if (app.m_nViewFileType == kViewerFtpFile) {
-      DecodeBase64Text(app.m_strFtpInfo);
-      const std::string local = (folder / app.m_strRequestTitle).string();
-      if (LocalName::IsValid(app.m_strRequestTitle) && SetFtpServer(dialog, app.m_strFtpInfo) &&
+      DecodeBase64Text(*app.m_strFtpInfo);
+      const std::string local = (folder / app.m_strRequestTitle.get()).string();
+      if (LocalName::IsValid(app.m_strRequestTitle.get()) && SetFtpServer(dialog, app.m_strFtpInfo) &&
           dialog.DownloadFile(app.m_strRequestUrl, local, "") == 1)
         target = local;
     } else {

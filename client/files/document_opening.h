@@ -41,6 +41,10 @@ void AskForPdfReader();
 // The current document (m_strRequestUrl) in the PDF reader; false (and the PDF prompt)
 // without one.
 bool OpenWithPdfReader();
+// WM_CLIENT_COMMAND's document codes as the main frame carries them out on the current
+// document: 100 the PDF reader, 101 open, 102 insert, 103 reference, 104 view, 907 the
+// file viewer. False, with nothing done, for any other code.
+bool RunDocumentRequest(int nCode);
 // A keyword ("autocad", "word", "excel", "powerpoint", "revit", "pdfreader", "syndesign",
 // in any letter case) or a path or address, which goes to the shell as written.
 bool OpenApplication(const std::string& strText);

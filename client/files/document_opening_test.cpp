@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/docservices/cad_windows.h"
 #include "client/docservices/handoff_ini.h"
 #include "client/files/testing/progress_fixture.h"
@@ -49,7 +50,10 @@ class DocumentOpeningTest : public files::testing::CProgressTest {
     params.title = "Nimbrel";
     m_frame = win::create_window(params,
                                  [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                        win::LParam) -> win::LResult {
+                                        win::LParam lparam) -> win::LResult {
+                                   // The main frame's door.
+                                   if (CarriesPageRequest(message))
+                                     (void)TakePageRequest(TheApp(), lparam);
                                    if (message == win::WM_COMMAND)
                                      m_commands.push_back(static_cast<int>(wparam));
                                    else if (message == WM_CLIENT_COMMAND)
@@ -66,10 +70,10 @@ class DocumentOpeningTest : public files::testing::CProgressTest {
     app.m_hMainWnd = win::kNoWindow;
     app.m_strCurCADPath.clear();
     app.m_strCurRevitPath.clear();
-    app.m_strRequestUrl.clear();
-    app.m_strRequestTitle.clear();
+    app.m_strRequestUrl->clear();
+    app.m_strRequestTitle->clear();
     app.m_strWorkFolder.clear();
-    app.m_strFtpInfo.clear();
+    app.m_strFtpInfo->clear();
     app.m_nViewFileType = 0;
   }
   void Pump() {
@@ -268,7 +272,7 @@ TEST_F(DocumentOpeningTest, ADocumentNoRecordCanCarryIsNamedInABox) {
          app.m_strRequestUrl = plan;
          app.m_strCurLayout = std::string(2048, 'L');
          (void)OpenCurrentFile(0);
-         app.m_strCurLayout.clear();
+         app.m_strCurLayout->clear();
        },
        plan},
       {"an insert", [&] { app.m_strRequestUrl = emoji, (void)InsertCurrentFile(); }, emoji},
@@ -344,7 +348,7 @@ TEST_F(DocumentOpeningTest, DownloadsOpenOnlyWhatIsSafeAndStayInTheirFolder) {
   EXPECT_EQ(m_clientCommands, std::vector<int>{kOpenCurrentFile});
   EXPECT_EQ(app.m_strRequestUrl, app.m_strRequestTitle);
   std::error_code ec;
-  EXPECT_TRUE(stdfs::is_regular_file(app.m_strRequestUrl, ec)) << app.m_strRequestUrl;
+  EXPECT_TRUE(stdfs::is_regular_file(app.m_strRequestUrl.get(), ec)) << app.m_strRequestUrl;
 
   // The viewer's FTP file: a name that is not a plain name downloads nothing, and an FTP
   // description of five parts neither.

@@ -102,7 +102,7 @@ bool CDlgSync::on_init_dialog() {
   if (ui::Control* start = item(ui::IDOK))
     start->enable(false);
   EnableQueueButtons(false);
-  TheApp().m_pDlgSync = this;
+  TheApp().SetSyncDialog(hwnd());
   win::set_timer(hwnd(), kFillQueueTimer, kSyncStepDelayMs);
   return focus;
 }
@@ -338,16 +338,14 @@ void CDlgSync::OnAllNewVersion() {
 void CDlgSync::OnSyncFileChanged() {
   if (!m_bRunning)
     return;
-  CAtelionApp& app = TheApp();
-  app.m_strChangedFile = platform::text::to_lower(app.m_strChangedFile);
-  if (platform::text::equals_ignore_case(app.m_strChangedFile, m_strUploadingPath))
+  if (platform::text::equals_ignore_case(TheApp().GetChangedFile(), m_strUploadingPath))
     m_bCancel = true;
 }
 
 void CDlgSync::OnDestroy() {
   if (m_grid.hwnd() != win::kNoWindow)
     m_grid.RemoveAllItems();
-  TheApp().m_pDlgSync = nullptr;
+  TheApp().EndSyncDialog(hwnd());
 }
 
 win::LResult CDlgSync::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {

@@ -562,7 +562,7 @@ TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
   app.m_strWorkFolder = Local().native();
   app.StartFolderWatch();
   ASSERT_EQ(app.m_bWatchingWorkFolder, 1);
-  app.m_strChangedFile.clear();
+  const std::string changedBefore = app.GetChangedFile();
 
   CScriptedSync dlg;
   SetUpDialog(dlg);
@@ -578,7 +578,7 @@ TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
     EXPECT_TRUE(testkit::WaitFor(
         [&] {
           PumpMessages();
-          return !app.m_strChangedFile.empty();
+          return app.GetChangedFile() != changedBefore;
         },
         10000));
   };

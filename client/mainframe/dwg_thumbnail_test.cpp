@@ -1,9 +1,11 @@
-// The main window's drawing tools: the thumbnail of a drawing ezdxf made, and of a file that
-// is no drawing.
+// The main window's drawing tools: the thumbnail of a drawing ezdxf made, also asked from
+// another thread (a page's upload), and of a file that is no drawing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
@@ -67,6 +69,22 @@ TEST(DwgThumbnailTest, ADrawingGivesAPictureThatShowsItAndAnythingElseNone) {
     for (int x = 0; x < 160; ++x)
       dark += ui::red_of(picture.value().pixel(x, y)) < 128;
   EXPECT_GT(dark, 150);
+  EXPECT_EQ(PictureFilesLeft(), 0);
+
+  // The control belongs to the main thread, which draws it while the asking thread waits.
+  std::string asked;
+  auto fromPage =
+      std::async(std::launch::async, [&] { return app.GetDwgThumbnail(drawing.string(), asked); });
+  ASSERT_TRUE(testkit::WaitFor(
+      [&] {
+        win::Msg msg;
+        while (win::peek_message(&msg, win::PM_REMOVE))
+          win::dispatch_message(msg);
+        return fromPage.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+      },
+      60000));
+  EXPECT_EQ(fromPage.get(), 1);
+  EXPECT_EQ(asked, bytes);
   EXPECT_EQ(PictureFilesLeft(), 0);
 
   std::string none;

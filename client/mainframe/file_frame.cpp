@@ -75,7 +75,7 @@ platform::Result<void> CFileFrame::LoadFrame(std::unique_ptr<CFrameView> view) {
 
 void CFileFrame::OnCreate() {
   set_menu(ui::Menu());
-  set_text(m_app.m_strRequestTitle);
+  set_text(m_app.m_strRequestTitle.get());
   if (m_app.m_bPopupWindow)
     win::set_window_pos(hwnd(), win::HWND_TOPMOST, {}, win::SWP_NOMOVE | win::SWP_NOSIZE);
 }

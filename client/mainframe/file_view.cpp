@@ -63,7 +63,7 @@ void CFileView::OnOpenPopup() {
   m_app.m_nWindowWidth = mainframe::kPopupFrameWidthPx;
   m_app.m_nWindowHeight = mainframe::kPopupFrameHeightPx;
   m_app.m_bPopupWindow = 1;
-  m_app.m_strRequestUrl.clear();
+  m_app.m_strRequestUrl = "";
   m_app.m_strRequestTitle = mainframe::kPopupFrameTitle;
   // The main window answers the new window's view (same thread: a real address).
   const win::LResult answer =

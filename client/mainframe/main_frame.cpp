@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/docservices/cad_plugins.h"
 #include "client/mainframe/about_dlg.h"
 #include "client/mainframe/atelion_doc.h"
@@ -192,6 +193,10 @@ void CMainFrame::on_close() {
 }
 
 win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
+  // The one door from the page's thread: whatever the code, a page's request puts the
+  // fields of its own call into the application object before the message is handled.
+  if (CarriesPageRequest(message))
+    lparam = TakePageRequest(m_app, lparam);
   switch (message) {
     case win::WM_CREATE:
       if (OnCreate() != 0) {
@@ -236,6 +241,9 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return 1;
     case WM_CLIENT_COMMAND:
       return OnClientCommand(wparam, lparam);
+    case kMainThreadCallMessage:
+      // Its request was its work.
+      return 0;
     case WM_PLUGIN_NOTIFY:
       return OnPluginNotify(wparam);
     case WM_MONITOR_FILE_CHANGED:

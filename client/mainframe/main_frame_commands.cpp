@@ -3,7 +3,6 @@
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
 #include "client/docservices/cad_plugins.h"
-#include "client/fileext/document_request.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/webapi/json_http_client.h"
@@ -58,10 +57,6 @@ bool CMainFrame::OnCopyData(const win::CopyDataStruct& data) {
 }
 
 win::LResult CMainFrame::OnClientCommand(win::WParam code, win::LParam lparam) {
-  // A page's document request carries its fields under a ticket: they become the current
-  // document's before the command runs, else it would open the document asked for before.
-  if (code == CLCMD_OPEN_CURFILE || code == CLCMD_INSERT_CURFILE || code == CLCMD_REF_CURFILE)
-    (void)fileext::TakeDocumentRequest(m_app, lparam);
   if (RunDocumentCommand(code))
     return 0;
   switch (code) {
@@ -167,8 +162,8 @@ void CMainFrame::OnOnlineCount() {
   // No pane shows the count yet; a pane with this id would.
   if (!has_status_bar() || !status_bar().find_pane(kPaneOnline))
     return;
-  status_bar().set_pane_text(kPaneOnline,
-                             platform::text::format(kOnlineUsersFormat, m_app.m_nOnlineUsers));
+  status_bar().set_pane_text(
+      kPaneOnline, platform::text::format(kOnlineUsersFormat, m_app.m_nOnlineUsers.get()));
   status_bar().invalidate();
 }
 

@@ -10,32 +10,13 @@ namespace win = platform::win;
 using namespace mainframe;
 
 bool CMainFrame::RunDocumentCommand(win::WParam code) {
-  switch (code) {
-    case CLCMD_OPEN_PDF:
-      (void)OpenWithPdfReader();
-      return true;
-    case CLCMD_OPEN_CURFILE:
-      (void)OpenCurrentFile(0);
-      return true;
-    case CLCMD_INSERT_CURFILE:
-      (void)InsertCurrentFile();
-      return true;
-    case CLCMD_REF_CURFILE:
-      (void)RefCurrentFile();
-      return true;
-    case CLCMD_VIEW_CURFILE:
-      (void)OpenCurrentFile(1);
-      return true;
-    case CLCMD_OPEN_FILE_VIEWER:
-      (void)OpenInFileViewer();
-      return true;
-    case CLCMD_FTP_DOWNLOAD:
-      // The mark-up viewer opens after the download whatever its result, as code 911 does.
-      (void)FtpDownloadFile();
-      return RunFrameCommand(CLCMD_MARK_DWG_VIEWER);
-    default:
-      return false;
-  }
+  if (RunDocumentRequest(static_cast<int>(code)))
+    return true;
+  if (code != CLCMD_FTP_DOWNLOAD)
+    return false;
+  // The mark-up viewer opens after the download whatever its result, as code 911 does.
+  (void)FtpDownloadFile();
+  return RunFrameCommand(CLCMD_MARK_DWG_VIEWER);
 }
 
 bool CMainFrame::RunPluginNotice(win::WParam code, win::LResult& result) {

@@ -1,18 +1,25 @@
 // The main frame's rows of the document commands and of the pending uploads, without the
-// browser engine: 32881 posted twice runs one sync, and WM_CLIENT_COMMAND 101 opens the
-// current document.
+// browser engine: 32881 posted twice runs one sync, WM_CLIENT_COMMAND 101 opens the
+// current document, and every document request sent from another thread runs on the
+// fields of its own call.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
+#include "client/docservices/cad_windows.h"
 #include "client/files/sync_resources.h"
 #include "client/files/testing/sync_closer.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/transfer/testing/transfer_fixture.h"
+#include "common/handoff/work_operate_data.h"
+#include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/base64.h"
 #include "platform/ui/users/scripted_user.h"
@@ -56,7 +63,7 @@ class MainFrameExchangeTest : public ::testing::Test {
     CAtelionApp& app = TheApp();
     app.ClearMonitoredFiles();
     app.m_strWorkFolder.clear();
-    app.m_strRequestUrl.clear();
+    app.m_strRequestUrl->clear();
   }
   win::Hwnd Frame() { return window_->frame->hwnd(); }
 
@@ -119,6 +126,109 @@ TEST_F(MainFrameExchangeTest, TheDocumentCodesRunTheirOperations) {
   for (win::WParam code : {CLCMD_INSERT_CURFILE, CLCMD_REF_CURFILE})
     EXPECT_EQ(win::send_message(Frame(), WM_CLIENT_COMMAND, code, 0), 0);
   EXPECT_EQ(shell.opens().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A command record the palette got.
+struct PaletteRecord {
+  int code = 0;
+  std::string path;
+  int fileId = 0, prjId = 0, dirId = 0;
+  bool operator==(const PaletteRecord&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PaletteRecord& record) {
+  return out << record.code << " " << record.path << " " << record.fileId << "/" << record.prjId
+             << "/" << record.dirId;
+}
+
+// Each document code as a page's call sends it, from the page's thread, after another
+// document was current: the PDF reader and AutoCAD's palette get the call's own document.
+TEST_F(MainFrameExchangeTest, EveryDocumentRequestRunsOnTheFieldsOfItsOwnCall) {
+  platform::shell::ShellRecorder shell;
+  const fs::path reader = desktop_.folder() / "AcroRd32.exe";
+  std::ofstream(reader) << "reader";
+  auto command = platform::registry::create_key(platform::registry::Hive::kClassesRoot,
+                                                "AcroExch.Document\\Shell\\Open\\Command");
+  ASSERT_TRUE(command.ok());
+  ASSERT_TRUE(command.value().set_string("", "\"" + reader.string() + "\" \"%1\"").ok());
+
+  // AutoCAD with the plug-in's palette, in this process.
+  std::vector<PaletteRecord> records;
+  win::CreateParams set;
+  set.title = "ATELION-STANDARD 2013";
+  auto acad = win::create_window(
+      set, [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
+  ASSERT_TRUE(acad.ok());
+  win::CreateParams palette;
+  palette.title = kCadCommandWindowTitle;
+  palette.style = win::WS_CHILD;
+  palette.parent = acad.value();
+  auto paletteWindow = win::create_window(palette, [&](win::Hwnd, win::Uint message, win::WParam,
+                                                       win::LParam lparam) {
+    if (message != win::WM_COPYDATA || lparam == 0)
+      return win::LResult{0};
+    const auto& data = *reinterpret_cast<const win::CopyDataStruct*>(lparam);
+    auto record = ReadWorkOperateData(data.lpData, data.cbData);
+    if (record.ok())
+      records.push_back({record.value().nCmd, GetRecordText(record.value().szPath).value_or("?"),
+                         record.value().nFileId, record.value().nPrjId, record.value().nDirId});
+    return win::LResult{1};
+  });
+  ASSERT_TRUE(paletteWindow.ok());
+
+  const std::string folder = (desktop_.folder() / "批阅").string();
+  struct Case {
+    int code;
+    const char* name;
+    int fileId;
+    PaletteRecord expected;  // code 0: the PDF reader gets the path
+  } cases[] = {
+      {CLCMD_OPEN_PDF, "审图.pdf", 0, {}},
+      {CLCMD_OPEN_CURFILE, "平面图.dwg", 21, {WORK_CMD_OPEN_DWG, "", 21, 4, 6}},
+      {CLCMD_INSERT_CURFILE, "图块.dwg", 22, {WORK_CMD_INSERT_BLOCK, "", -1, -1, -1}},
+      {CLCMD_REF_CURFILE, "底图.dwg", 23, {WORK_CMD_REF_DWG, "", 23, 4, 5}},
+      {CLCMD_VIEW_CURFILE, "新建图纸.dwg", 0, {WORK_CMD_VIEW_DWG, "", -1, 4, 6}},
+  };
+  CAtelionApp& app = TheApp();
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/" + c.name;
+    // What an earlier request left.
+    app.m_strRequestUrl = desktop_.folder() / "图纸" / "之前的.dwg";
+    app.m_nCurFileId = 99;
+    app.m_nCurPrjId = 98;
+    app.m_nCurSpecialId = 97;
+    PageRequest request;
+    SetDocument(request, path, c.name, c.fileId, 5, 4).Set(&CAtelionApp::m_nCurSpecialId, 6);
+    const size_t opens = shell.opens().size();
+    records.clear();
+    auto sent = std::async(std::launch::async, [&] {
+      return SendPageRequest(app, WM_CLIENT_COMMAND, c.code, std::move(request));
+    });
+    ASSERT_TRUE(testkit::WaitFor(
+        [&] {
+          Pump();
+          return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        },
+        kSyncWaitMs));
+    if (c.expected.code == 0) {
+      ASSERT_EQ(shell.opens().size(), opens + 1);
+      EXPECT_EQ(shell.opens().back().file, reader.string());
+      EXPECT_NE(shell.opens().back().parameters.find(path), std::string::npos)
+          << shell.opens().back().parameters;
+      EXPECT_TRUE(records.empty());
+    } else {
+      c.expected.path = path;
+      EXPECT_EQ(records, std::vector<PaletteRecord>{c.expected});
+      EXPECT_EQ(shell.opens().size(), opens);
+    }
+  }
+  (void)win::destroy_window(paletteWindow.value());
+  (void)win::destroy_window(acad.value());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
 #include "client/app/dlg_options.h"
-#include "client/fileext/document_request.h"
+#include "client/app/page_request.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "platform/fs/attributes.h"
@@ -207,30 +207,31 @@ TEST_F(MainFrameTest, ClientCommandsOfTheTableAndOthersAnswerZero) {
 }
 
 // A page's requests are posted: each is carried out with the fields of its own call,
-// whatever the application object holds when it arrives.
+// whatever the application object holds when it arrives; a field the call does not set
+// keeps what was there.
 TEST_F(MainFrameTest, APagesDocumentRequestBringsTheFieldsOfItsOwnCall) {
   Open();
-  fileext::CurrentDocument first;
-  first.strRequestUrl = "/data/项目/一.txt";
-  first.nCurFileId = 11;
-  first.strCurLayout = "布局1";
-  fileext::CurrentDocument second = first;
-  second.strRequestUrl = "/data/项目/二.txt";
-  second.nCurFileId = 12;
-  ASSERT_TRUE(fileext::PostDocumentRequest(app_, CLCMD_INSERT_CURFILE, first).ok());
+  PageRequest first;
+  SetDocument(first, "/data/项目/一.txt", "一.txt", 11, 2, 3)
+      .Set(&CAtelionApp::m_strCurLayout, "布局1");
+  PageRequest second;
+  SetDocument(second, "/data/项目/二.txt", "二.txt", 12, 2, 3);
+  ASSERT_TRUE(
+      PostPageRequest(app_, WM_CLIENT_COMMAND, CLCMD_INSERT_CURFILE, std::move(first)).ok());
   app_.m_strRequestUrl = "/data/meanwhile.txt";
   app_.m_nCurFileId = 99;
   Pump();
-  EXPECT_EQ(app_.m_strRequestUrl, first.strRequestUrl);
+  EXPECT_EQ(app_.m_strRequestUrl, "/data/项目/一.txt");
   EXPECT_EQ(app_.m_nCurFileId, 11);
   EXPECT_EQ(app_.m_strCurLayout, "布局1");
 
-  ASSERT_TRUE(fileext::PostDocumentRequest(app_, CLCMD_REF_CURFILE, second).ok());
+  ASSERT_TRUE(PostPageRequest(app_, WM_CLIENT_COMMAND, CLCMD_REF_CURFILE, std::move(second)).ok());
   // Another sender's request carries nothing and changes nothing.
   ASSERT_TRUE(win::post_message(Hwnd(), WM_CLIENT_COMMAND, CLCMD_REF_CURFILE, 0).ok());
   Pump();
-  EXPECT_EQ(app_.m_strRequestUrl, second.strRequestUrl);
+  EXPECT_EQ(app_.m_strRequestUrl, "/data/项目/二.txt");
   EXPECT_EQ(app_.m_nCurFileId, 12);
+  EXPECT_EQ(app_.m_strCurLayout, "布局1");
   EXPECT_TRUE(user_.message_lines().empty());
 }
 
@@ -294,8 +295,8 @@ TEST_F(MainFrameTest, CopyDataIsReadWithinItsSizeFromAnotherThread) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dwData) + " " + std::to_string(c.cbData));
-    app_.m_strRequestUrl.clear();
-    app_.m_strRequestTitle.clear();
+    app_.m_strRequestUrl->clear();
+    app_.m_strRequestTitle->clear();
     app_.m_nWindowShowType = 0;
     std::atomic<win::LResult> answer{-1};
     std::thread sender([&] {

@@ -23,8 +23,8 @@ inline constexpr int kCodeFtpDownload = 908;
 inline constexpr int kCodeImportArc = 909;
 inline constexpr int kCodeMarkDwgViewer = 911;
 
-// lParam of kCodeOpenDesign: the design window takes the title stored in the request
-// (CAtelionApp::m_strRequestTitle) instead of its own.
+// The param of kCodeOpenDesign's request (page_request.h): the design window takes the
+// title the request stored (CAtelionApp::m_strRequestTitle) instead of its own.
 inline constexpr long kOpenDesignRequestTitle = 1;
 
 }  // namespace pageext

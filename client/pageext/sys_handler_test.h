@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/pageext/sys_moudle.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/users/scripted_user.h"
@@ -37,6 +38,9 @@ class SysHandlerTest : public ::testing::Test {
     params.title = "Nimbrel";
     auto record = [this](win::Hwnd, win::Uint message, win::WParam wparam,
                          win::LParam lparam) -> win::LResult {
+      // The main frame's door: what it takes, this window takes.
+      if (CarriesPageRequest(message))
+        lparam = TakePageRequest(app_, lparam);
       if (message == win::WM_COMMAND || message == WM_CLIENT_COMMAND) {
         received_.push_back({message == win::WM_COMMAND, static_cast<int>(wparam), lparam});
         // What the main window reads when it acts.

@@ -1,6 +1,7 @@
 #include "client/pageext/sys_moudle.h"
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/docservices/acad_install_list.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/page_module.h"
@@ -160,33 +161,38 @@ bool SYSV8Handler::SetThemeColor(const Args& arguments) {
   for (const Value& colour : arguments)
     if (Utf8CharacterCount(colour.as_string()) != kColourTextChars)
       return true;
-  HexTextToColor(arguments[0].as_string(), m_app.m_clrTitle);
-  HexTextToColor(arguments[1].as_string(), m_app.m_clrStatus);
-  HexTextToColor(arguments[2].as_string(), m_app.m_clrText);
-  PostClientCode(kCodeSetTheme);
+  COLORREF title = 0, status = 0, text = 0;
+  HexTextToColor(arguments[0].as_string(), title);
+  HexTextToColor(arguments[1].as_string(), status);
+  HexTextToColor(arguments[2].as_string(), text);
+  PageRequest request;
+  request.Set(&CAtelionApp::m_clrTitle, title)
+      .Set(&CAtelionApp::m_clrStatus, status)
+      .Set(&CAtelionApp::m_clrText, text);
+  PostClientCode(kCodeSetTheme, std::move(request));
   return true;
 }
 
 bool SYSV8Handler::SetOnlineUsers(const Args& arguments) {
-  m_app.m_nOnlineUsers = arguments[0].as_int();
-  PostCommand(kCommandOnlineCount);
+  PageRequest request;
+  request.Set(&CAtelionApp::m_nOnlineUsers, arguments[0].as_int());
+  PostCommand(kCommandOnlineCount, std::move(request));
   return true;
 }
 
-void SYSV8Handler::PostCommand(int id) {
-  if (m_app.m_hMainWnd != win::kNoWindow)
-    // A main window gone meanwhile has no use for the command.
-    (void)win::post_message(m_app.m_hMainWnd, win::WM_COMMAND, static_cast<win::WParam>(id), 0);
+void SYSV8Handler::PostCommand(int id, PageRequest request) {
+  // A main window gone meanwhile has no use for the command.
+  (void)PostPageRequest(m_app, win::WM_COMMAND, static_cast<win::WParam>(id), std::move(request));
 }
 
-void SYSV8Handler::PostClientCode(int code) {
-  if (m_app.m_hMainWnd != win::kNoWindow)
-    (void)win::post_message(m_app.m_hMainWnd, WM_CLIENT_COMMAND, static_cast<win::WParam>(code), 0);
+void SYSV8Handler::PostClientCode(int code, PageRequest request) {
+  (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, static_cast<win::WParam>(code),
+                        std::move(request));
 }
 
-void SYSV8Handler::SendClientCode(int code) {
-  if (m_app.m_hMainWnd != win::kNoWindow)
-    (void)win::send_message(m_app.m_hMainWnd, WM_CLIENT_COMMAND, static_cast<win::WParam>(code), 0);
+void SYSV8Handler::SendClientCode(int code, PageRequest request) {
+  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, static_cast<win::WParam>(code),
+                        std::move(request));
 }
 
 void CSYSMoudle::RegisterExtension(web::ExtensionRegistrar& registrar) {

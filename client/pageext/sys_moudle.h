@@ -9,8 +9,8 @@
 // without parameters takes any arguments. Arguments of another kind read as the engine
 // reads them: a text "" and a number 0.
 //
-// Requests are stored in the application object and handed to the main window with
-// WM_CLIENT_COMMAND; the sent ones make the page wait until the main window is done.
+// Requests carry the fields of their call to the main window with WM_CLIENT_COMMAND
+// (page_request.h); the sent ones make the page wait until the main window is done.
 // Thread: the engine's renderer thread (every hook and call); the main window carries the
 // sent and posted requests out on the UI thread.
 #pragma once
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/page_request.h"
 #include "platform/web/extension.h"
 #include "platform/web/render_process.h"
 
@@ -78,12 +79,13 @@ class SYSV8Handler final : public platform::web::NativeHandler {
   bool FTPDownFile(const Args& arguments);
   bool ImportArcFiles(const Args& arguments);
 
-  void PostCommand(int id);
-  void PostClientCode(int code);
-  void SendClientCode(int code);
+  // Each with the fields of its call (page_request.h).
+  void PostCommand(int id, PageRequest request = PageRequest());
+  void PostClientCode(int code, PageRequest request);
+  void SendClientCode(int code, PageRequest request);
 
   CAtelionApp& m_app;
-  // The address of the latest openTabView or openBrowser (the tab request points at it).
+  // The address of the latest openTabView or openBrowser.
   std::string m_strText;
 };
 

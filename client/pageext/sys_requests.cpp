@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/files/document_opening.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
@@ -65,70 +66,73 @@ bool SYSV8Handler::OpenDesign(const Args& arguments) {
     return true;
   // The design window, with its controls, belongs to the main thread: it is made there,
   // with the page's title, while the page waits.
-  m_app.m_strRequestTitle = title;
-  if (m_app.m_hMainWnd != win::kNoWindow)
-    (void)win::send_message(m_app.m_hMainWnd, WM_CLIENT_COMMAND, kCodeOpenDesign,
-                            kOpenDesignRequestTitle);
+  PageRequest request;
+  request.Set(&CAtelionApp::m_strRequestTitle, title).Param(kOpenDesignRequestTitle);
+  SendClientCode(kCodeOpenDesign, std::move(request));
   return true;
 }
 
 bool SYSV8Handler::OpenViewer(const Args& arguments, int code) {
-  m_app.m_nViewFileType = arguments[0].as_int();
-  m_app.m_strRequestTitle = arguments[1].as_string();
-  m_app.m_strRequestUrl = arguments[2].as_string();
-  m_app.m_strFtpInfo = arguments[3].as_string();
+  PageRequest request;
+  request.Set(&CAtelionApp::m_nViewFileType, arguments[0].as_int())
+      .Set(&CAtelionApp::m_strRequestTitle, arguments[1].as_string())
+      .Set(&CAtelionApp::m_strRequestUrl, arguments[2].as_string())
+      .Set(&CAtelionApp::m_strFtpInfo, arguments[3].as_string());
   if (code == kCodeOpenDwgViewer) {
     // The viewer works from the file's address alone.
-    m_app.m_strViewerModifyTime.clear();
-    m_app.m_strViewerLocalFile.clear();
+    request.Set(&CAtelionApp::m_strViewerModifyTime, "")
+        .Set(&CAtelionApp::m_strViewerLocalFile, "");
   }
-  SendClientCode(code);
+  SendClientCode(code, std::move(request));
   return true;
 }
 
 bool SYSV8Handler::ViewDwgViewer(const Args& arguments, int code) {
-  m_app.m_nViewFileType = arguments[0].as_int();
   const std::string& file_name = arguments[1].as_string();
-  m_app.m_strRequestTitle = file_name;
-  m_app.m_strRequestUrl = arguments[2].as_string();
-  if (m_app.m_strRequestUrl.empty()) {
+  const std::string& url = arguments[2].as_string();
+  PageRequest request;
+  request.Set(&CAtelionApp::m_nViewFileType, arguments[0].as_int())
+      .Set(&CAtelionApp::m_strRequestTitle, file_name)
+      .Set(&CAtelionApp::m_strRequestUrl, url);
+  if (url.empty()) {
     platform::ui::app_message_box(kEmptyFileUrlText, platform::ui::MB_OK);
+    // Nothing is opened, but what was read so far stays stored.
+    (void)SendPageRequest(m_app, kMainThreadCallMessage, 0, std::move(request));
     return false;
   }
-  m_app.m_strFtpInfo = arguments[3].as_string();
-  m_app.m_strViewerModifyTime = NormaliseModifyTime(arguments[7].as_string());
+  request.Set(&CAtelionApp::m_strFtpInfo, arguments[3].as_string());
   // A name Windows could not hold would put the local copy outside its folder.
   std::string folder;
   if (LocalName::IsValid(file_name))
     folder = m_app.GetLocalFolderPath(arguments[5].as_string(), arguments[6].as_string());
   if (folder.empty()) {
-    m_app.m_strViewerModifyTime.clear();
-    m_app.m_strViewerLocalFile.clear();
+    request.Set(&CAtelionApp::m_strViewerModifyTime, "")
+        .Set(&CAtelionApp::m_strViewerLocalFile, "");
   } else {
     if (folder.back() != '/')
       folder += '/';
-    m_app.m_strViewerLocalFile = folder + file_name;
+    request.Set(&CAtelionApp::m_strViewerModifyTime, NormaliseModifyTime(arguments[7].as_string()))
+        .Set(&CAtelionApp::m_strViewerLocalFile, folder + file_name);
   }
-  SendClientCode(code);
+  SendClientCode(code, std::move(request));
   return true;
 }
 
 bool SYSV8Handler::OpenIE(const Args& arguments) {
-  m_app.m_nWindowShowType = arguments[2].as_int();
-  m_app.m_nWindowWidth = arguments[3].as_int();
-  m_app.m_nWindowHeight = arguments[4].as_int();
-  m_app.m_strRequestUrl = arguments[0].as_string();
-  m_app.m_strRequestTitle = arguments[1].as_string();
-  SendClientCode(kCodeOpenIE);
+  PageRequest request;
+  request.Set(&CAtelionApp::m_nWindowShowType, arguments[2].as_int())
+      .Set(&CAtelionApp::m_nWindowWidth, arguments[3].as_int())
+      .Set(&CAtelionApp::m_nWindowHeight, arguments[4].as_int())
+      .Set(&CAtelionApp::m_strRequestUrl, arguments[0].as_string())
+      .Set(&CAtelionApp::m_strRequestTitle, arguments[1].as_string());
+  SendClientCode(kCodeOpenIE, std::move(request));
   return true;
 }
 
 bool SYSV8Handler::OpenTabView(const Args& arguments) {
   m_strText = arguments[0].as_string();
-  if (m_app.m_hMainWnd != win::kNoWindow)
-    // The main window answers with its single-document box and does not read the text.
-    (void)win::post_message(m_app.m_hMainWnd, WM_CLIENT_COMMAND, kCodeOpenTab,
-                            reinterpret_cast<win::LParam>(&m_strText));
+  // The main window answers with its single-document box and does not read the text.
+  PostClientCode(kCodeOpenTab, PageRequest());
   return true;
 }
 
@@ -156,7 +160,10 @@ bool SYSV8Handler::SelFTPInfo(const Args& arguments) {
   // An empty text stays empty; anything else is decoded leniently, whatever it yields.
   if (!text.empty())
     (void)DecodeBase64Text(text);
-  m_app.m_strFtpInfo = text;
+  // Sent, so that it is there before any request of a later call.
+  PageRequest request;
+  request.Set(&CAtelionApp::m_strFtpInfo, text);
+  (void)SendPageRequest(m_app, kMainThreadCallMessage, 0, std::move(request));
   return true;
 }
 
@@ -170,18 +177,20 @@ bool SYSV8Handler::FTPDownFile(const Args& arguments) {
       LocalName::From(slash == std::string::npos ? remote : remote.substr(slash + 1));
   if (folder.empty() || !name)
     return ShowArgumentInfo("FTPDownFile", arguments);
-  m_app.m_strFtpRemoteFile = remote;
-  m_app.m_strViewerLocalFile = name->In(folder);
-  SendClientCode(kCodeFtpDownload);
+  PageRequest request;
+  request.Set(&CAtelionApp::m_strFtpRemoteFile, remote)
+      .Set(&CAtelionApp::m_strViewerLocalFile, name->In(folder));
+  SendClientCode(kCodeFtpDownload, std::move(request));
   return true;
 }
 
 bool SYSV8Handler::ImportArcFiles(const Args& arguments) {
-  m_app.m_strArcConnCmd = arguments[0].as_string();
-  m_app.m_nCurDirId = LeadingNumber(arguments[1].as_string());
-  m_app.m_strArcUserCode = arguments[2].as_string();
-  m_app.m_strArcOpParam = arguments[3].as_string();
-  SendClientCode(kCodeImportArc);
+  PageRequest request;
+  request.Set(&CAtelionApp::m_strArcConnCmd, arguments[0].as_string())
+      .Set(&CAtelionApp::m_nCurDirId, LeadingNumber(arguments[1].as_string()))
+      .Set(&CAtelionApp::m_strArcUserCode, arguments[2].as_string())
+      .Set(&CAtelionApp::m_strArcOpParam, arguments[3].as_string());
+  SendClientCode(kCodeImportArc, std::move(request));
   return true;
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+
+#include "platform/thread_owned.h"
 
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
@@ -53,6 +56,16 @@ TEST_F(ThreadCheckDeathTest, FailedCheckNamesThePlaceAndAborts) {
         on_other_thread([&] { ATELION_CHECK_THREAD(checker); });
       },
       "thread_check_test.cpp:[0-9]+: wrong thread: checker");
+}
+
+TEST_F(ThreadCheckDeathTest, AValueOfOneThreadIsNeitherReadNorWrittenFromAnother) {
+  ThreadChecker owner;
+  ThreadOwned<std::string> title(owner, "plan");
+  title = "section";
+  EXPECT_EQ(title, "section");
+  EXPECT_FALSE(title->empty());
+  EXPECT_DEATH(on_other_thread([&] { title = "elevation"; }), "wrong thread: owner_");
+  EXPECT_DEATH(on_other_thread([&] { (void)title->size(); }), "wrong thread: owner_");
 }
 
 TEST_F(ThreadCheckDeathTest, ModalLoopEndedFromAnotherThreadAborts) {

@@ -121,8 +121,8 @@ class DocumentOpeningTest : public cad::testing::HostFixture {
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = win::kNoWindow;
     app.m_strCurCADPath.clear();
-    app.m_strRequestUrl.clear();
-    app.m_strCurExtent.clear();
+    app.m_strRequestUrl->clear();
+    app.m_strCurExtent->clear();
     HostFixture::TearDown();
   }
 

@@ -61,9 +61,9 @@ class ClientRevitTest : public ::testing::Test {
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = win::kNoWindow;
     app.m_strCurRevitPath.clear();
-    app.m_strRequestUrl.clear();
-    app.m_strCurExtent.clear();
-    app.m_strCurLayout.clear();
+    app.m_strRequestUrl->clear();
+    app.m_strCurExtent->clear();
+    app.m_strCurLayout->clear();
     if (pid_ > 0 && ::kill(pid_, 0) == 0)
       ::kill(pid_, SIGKILL);
   }

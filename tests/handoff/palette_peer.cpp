@@ -3,10 +3,13 @@
 // records. The palette checks each record byte for byte against the expected sequence,
 // answers the questions 999 and 54506, posts notices to the client's main frame (also
 // when the test tells it to, after writing the plug-in's files itself), and
-// writes what happened to a log, one line per event.
+// writes what happened to a log, one line per event. With --documents it gives no notices
+// and appends each record to FILE as a JSON line instead (its texts and ids, and for a
+// check the drawings of the hand-off file the record points at).
 //
 //   palette_peer --log FILE [--expect client|control] [--no-owner]
-//                [--palette-title TITLE] [--hang-on CODE]
+//                [--palette-title TITLE] [--hang-on CODE] [--documents FILE]
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +18,11 @@
 #include <vector>
 
 #include "common/handoff/codes.h"
+#include "common/handoff/file_names.h"
 #include "common/handoff/work_operate_data.h"
+#include "common/json/json_text.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "tests/handoff/expected_records.h"
@@ -37,6 +44,7 @@ struct Options {
   bool owner = true;
   std::string palette_title = "(RIROVOZOZU)";
   int hang_on = -1;
+  std::string documents;
 };
 
 FILE* g_log = nullptr;
@@ -51,6 +59,42 @@ void Log(const std::string& line) {
 
 win::Hwnd ClientFrame() {
   return win::find_window("AtelionMainFrame", std::nullopt);
+}
+
+// The record as one JSON line of the documents log, in one write.
+void LogDocument(const WorkOperateData& data) {
+  auto text = [](const auto& field) { return GetRecordText(field).value_or("<unreadable>"); };
+  Json::Value line;
+  line["program"] = "palette";
+  line["code"] = data.nCmd;
+  line["path"] = text(data.szPath);
+  line["text"] = text(data.szText);
+  line["arg"] = text(data.szArg);
+  line["fileId"] = data.nFileId;
+  line["prjId"] = data.nPrjId;
+  line["dirId"] = data.nDirId;
+  line["param"] = data.nParam;
+  if (data.nCmd == WORK_CMD_DWG_CHECK) {
+    const auto cmdData = platform::fs::atelion_folder() / kTmpCmdDataIni;
+    auto value = [&](const std::string& key) {
+      return platform::profile::get_string(cmdData, "CmdData", key, "", 1024);
+    };
+    const int count = std::atoi(value("FileCount").c_str());
+    line["check"] = Json::Value(Json::arrayValue);
+    for (int i = 1; i <= count && i <= 64; ++i) {
+      Json::Value drawing;
+      drawing["local"] = value("LF" + std::to_string(i));
+      drawing["fileId"] = value("FD" + std::to_string(i));
+      line["check"].append(drawing);
+    }
+  }
+  std::string bytes;
+  WriteJsonText(line, bytes);
+  const int fd = ::open(g_options.documents.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0)
+    return;
+  (void)!::write(fd, bytes.data(), bytes.size());
+  ::close(fd);
 }
 
 win::LResult OnCopyData(win::WParam sender, const win::CopyDataStruct& cds) {
@@ -76,6 +120,10 @@ win::LResult OnCopyData(win::WParam sender, const win::CopyDataStruct& cds) {
   Log("RECORD " + std::to_string(g_next++) + " " + std::to_string(data.nCmd) + " " + verdict +
       " sender=" + std::to_string(sender));
 
+  if (!g_options.documents.empty()) {
+    LogDocument(data);
+    return data.nCmd == WORK_CMD_QUERY ? 1 : 0;
+  }
   if (data.nCmd == g_options.hang_on) {
     Log("HANG");
     for (;;)
@@ -161,6 +209,8 @@ int main(int argc, char** argv) {
       g_options.palette_title = next();
     else if (arg == "--hang-on")
       g_options.hang_on = std::stoi(next());
+    else if (arg == "--documents")
+      g_options.documents = next();
   }
   g_log = std::fopen(g_options.log.c_str(), "a");
   if (!g_log)

@@ -57,8 +57,8 @@ class FilePopupTest : public ::testing::Test {
     app.m_strHomeUrl.clear();
     app.m_strCacheDir.clear();
     app.m_strWorkFolder.clear();
-    app.m_strRequestUrl.clear();
-    app.m_strRequestTitle.clear();
+    app.m_strRequestUrl->clear();
+    app.m_strRequestTitle->clear();
   }
   CAtelionView& View() { return *window_->frame->GetActiveView(); }
   Json::Value Evaluate(const std::string& script) { return EvaluateInView(View(), script); }

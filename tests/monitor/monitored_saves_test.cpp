@@ -171,12 +171,12 @@ TEST_F(MonitoredSavesTest, EachKindOfSaveIsOneChange) {
   Change("write @W/plan.dwg d");
   EXPECT_EQ(Frame().OpenReminderCount(), reminders);
   EXPECT_EQ(dialog.notices, 0);
-  m_app.m_pDlgSync = &dialog;
+  m_app.SetSyncDialog(dialog.hwnd());
   Change("write @W/plan.dwg e");
   EXPECT_EQ(Frame().OpenReminderCount(), reminders);
   EXPECT_GE(dialog.notices, 1);
-  EXPECT_EQ(m_app.m_strChangedFile, (m_work / "plan.dwg").native());
-  m_app.m_pDlgSync = nullptr;
+  EXPECT_EQ(m_app.GetChangedFile(), (m_work / "plan.dwg").native());
+  m_app.EndSyncDialog(dialog.hwnd());
 }
 
 TEST_F(MonitoredSavesTest, ScratchFilesAndUpperCaseRenamesDoNothing) {

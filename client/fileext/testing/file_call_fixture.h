@@ -1,8 +1,9 @@
 // What the FileClient handler tests share: a desktop of their own with a scripted user,
 // the test platform for the engine service, a pyftpdlib store, the work folder, a main
-// window on the test thread that takes each request's carried fields (and, when told,
-// carries the request out as the main frame does, in AutoCAD or the PDF reader), and an
-// AutoCAD palette in this process that records the command records it gets. Test-only code.
+// window on the test thread that takes each request as the main frame does (the same
+// door, page_request.h, and, when told, the same table of document codes, in AutoCAD or
+// the PDF reader), and an AutoCAD palette in this process that records the command
+// records it gets. Test-only code.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,9 +16,9 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/docservices/cad_windows.h"
 #include "client/docservices/pump_messages.h"
-#include "client/fileext/document_request.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/files/document_opening.h"
 #include "client/files/testing/progress_fixture.h"
@@ -39,6 +40,27 @@ namespace win = platform::win;
 inline constexpr const char* kEngine = "/tlweb/api/DesignEngine";
 inline constexpr const char* kBucketName = "项目库";
 inline constexpr const char* kUserId = "7";
+
+// The application object's current-document fields, as the main window saw them.
+struct CurrentDocument {
+  std::string strRequestUrl;
+  std::string strRequestTitle;
+  int nCurFileId = 0;
+  int nCurDirId = 0;
+  int nCurPrjId = 0;
+  int nCurSpecialId = 0;
+  int nCurFileVer = 0;
+  int nCurRefParam = 0;
+  std::string strCurExtent;
+  std::string strCurLayout;
+  std::int64_t nScriptFrameId = 0;
+
+  static CurrentDocument Of(const CAtelionApp& app) {
+    return {app.m_strRequestUrl, app.m_strRequestTitle, app.m_nCurFileId,    app.m_nCurDirId,
+            app.m_nCurPrjId,     app.m_nCurSpecialId,   app.m_nCurFileVer,   app.m_nCurRefParam,
+            app.m_strCurExtent,  app.m_strCurLayout,    app.m_nScriptFrameId};
+  }
+};
 
 // A request the main window took, with the fields it carried.
 struct TakenRequest {
@@ -71,6 +93,8 @@ class CFileCallTest : public files::testing::CProgressTest {
       GTEST_SKIP() << why;
     }
     CAtelionApp& app = TheApp();
+    // The page's calls run on the test thread here, on the engine's in a page test.
+    app.m_pageThread.detach();
     app.m_strSessionKey = "KEY-1";
     app.m_strUserId = kUserId;
     app.m_strHomeUrl = m_platform->origin();
@@ -84,14 +108,17 @@ class CFileCallTest : public files::testing::CProgressTest {
     params.title = "Nimbrel";
     auto frame = win::create_window(
         params, [this](win::Hwnd, win::Uint message, win::WParam wparam, win::LParam lparam) {
+          // The main frame's door: what it takes, this window takes.
+          const win::LParam param =
+              CarriesPageRequest(message) ? TakePageRequest(TheApp(), lparam) : lparam;
           if (message == WM_CLIENT_COMMAND) {
             TakenRequest taken;
             taken.code = static_cast<int>(wparam);
-            taken.carried = TakeDocumentRequest(TheApp(), lparam);
+            taken.carried = param != lparam;
             taken.fields = CurrentDocument::Of(TheApp());
             m_taken.push_back(taken);
             if (m_bCarryOut)
-              CarryOut(taken.code);
+              (void)RunDocumentRequest(taken.code);
           }
           return win::LResult{0};
         });
@@ -110,24 +137,26 @@ class CFileCallTest : public files::testing::CProgressTest {
     app.m_strUserId = "1";
     app.m_strHomeUrl.clear();
     app.m_strWorkFolder.clear();
+    // The page's members, from the test thread whichever thread the calls ran on.
+    app.m_pageThread.detach();
     app.m_bNeedRefreshList = 1;
-    CurrentDocument().ApplyTo(app);
+    app.m_strAllowFiles = "";
+    app.m_pageThread.detach();
+    ClearCurrentDocument(app);
     ::unsetenv("TZ");
     ::tzset();
   }
 
-  // What the main frame does with the request of `code`.
-  static void CarryOut(int code) {
-    if (code == 101)
-      (void)OpenCurrentFile(0);
-    else if (code == 102)
-      (void)InsertCurrentFile();
-    else if (code == 103)
-      (void)RefCurrentFile();
-    else if (code == 104)
-      (void)OpenCurrentFile(1);
-    else if (code == 100)
-      (void)OpenWithPdfReader();
+  static void ClearCurrentDocument(CAtelionApp& app) {
+    app.m_strRequestUrl = "";
+    app.m_strRequestTitle = "";
+    for (auto field :
+         {&CAtelionApp::m_nCurFileId, &CAtelionApp::m_nCurDirId, &CAtelionApp::m_nCurPrjId,
+          &CAtelionApp::m_nCurSpecialId, &CAtelionApp::m_nCurFileVer, &CAtelionApp::m_nCurRefParam})
+      app.*field = 0;
+    app.m_strCurExtent = "";
+    app.m_strCurLayout = "";
+    app.m_nScriptFrameId = 0;
   }
 
   void Answer(const std::string& operation, const std::string& body) {
