@@ -365,7 +365,7 @@ void CDlgDwgCheck::UpdateSummary() {
                 MakeCheckSummary(m_module.plotCheck.CheckResultFormat, m_counts));
 }
 
-int CDlgDwgCheck::WriteCheckResults() {
+platform::Result<int> CDlgDwgCheck::WriteCheckResults() {
   (void)EnsureDocument(m_module.host);
   std::vector<CPlotNode*> rows;
   for (int d = 0; d < m_gridFrames.row_count(); ++d) {
@@ -382,7 +382,13 @@ int CDlgDwgCheck::WriteCheckResults() {
 }
 
 void CDlgDwgCheck::OnApply() {
-  if (WriteCheckResults() == 0) {
+  const platform::Result<int> written = WriteCheckResults();
+  if (!written.ok()) {
+    // The plot manager would take the old results, or none, for these.
+    ShowAppMsgBox("检查结果无法写入文件：" + written.error().message, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  if (written.value() == 0) {
     ShowAppMsgBox("没有满足条件的图纸或文件中的图纸包含错误！", ui::MB_OK);
     return;
   }

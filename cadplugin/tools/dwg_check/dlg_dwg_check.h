@@ -53,8 +53,9 @@ class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
   void LoadFileList();
   void RunCheck();
   void UpdateSummary();
-  // 1 and more when frames were written.
-  int WriteCheckResults();
+  // 1 and more when frames were written; an error when the file could not be (the old
+  // results stay).
+  platform::Result<int> WriteCheckResults();
   void ShowFrame(const platform::ui::GridRow* row);
 
   CDwgCheckGridCtrl& frameGrid() { return m_gridFrames; }
