@@ -192,8 +192,15 @@ void CDlgDwgCheck::LoadFileList() {
   m_fileIds.clear();
   for (int n = 1; n <= count; ++n) {
     using platform::text::format;
-    const std::string path =
-        profile::get_string(list, kCmdDataSection, format("LF%d", n), "", kFileListChars);
+    // One character more than fits: a path cut to fit would name another drawing.
+    const profile::ProfileString listed =
+        profile::read_string(list, kCmdDataSection, format("LF%d", n), "", kFileListChars + 1);
+    if (listed.length >= kFileListChars) {
+      m_module.host.print("\n==错误：图纸路径超过" + std::to_string(kFileListChars - 1) +
+                          "个字符，不予检查：" + listed.text + "\n");
+      continue;
+    }
+    const std::string& path = listed.text;
     const std::string id =
         profile::get_string(list, kCmdDataSection, format("FD%d", n), "", kFileListChars);
     const size_t slash = path.find_last_of("\\/");

@@ -165,6 +165,40 @@ TEST_F(DwgCheckDialogTest, ADiskFullAtApplyKeepsTheOldResultsAndTellsTheUser) {
       << "with room again";
 }
 
+TEST_F(DwgCheckDialogTest, APathLongerThanTheListTakesIsRefusedNotCut) {
+  // A copy of A whose path is exactly 2,047 characters long, and a listed path that is
+  // that path and more: cut to 2,047 characters it would name the copy.
+  std::filesystem::path deep = work_;
+  while (deep.string().size() + 1 + 200 + 1 + 5 < 2047)
+    deep /= std::string(200, 'd');
+  deep /= std::string(2047 - deep.string().size() - 1 - 5 - 1, 'e');
+  std::filesystem::create_directories(deep);
+  const std::filesystem::path copy = deep / "A.dwg";
+  ASSERT_EQ(copy.string().size(), 2047u);
+  std::filesystem::copy_file(work_ / "A.dwg", copy);
+  const std::string listed = copy.string() + "x.dwg";
+  for (const std::string& path : {copy.string(), listed}) {
+    SCOPED_TRACE(path.size());
+    Write("TmpCmdData.ini", "CmdData",
+          {{"FileCount", "2"},
+           {"LF1", path.c_str()},
+           {"FD1", "11"},
+           {"LF2", (work_ / "B.dwg").c_str()},
+           {"FD2", "12"}});
+    ui::ScriptedUser user;
+    ui::ScopedUser scoped(&user);
+    host_->clear_transcript();
+    CDlgDwgCheck check(*module_, host_->main_window());
+    ASSERT_TRUE(check.create_modeless().ok());
+    check.LoadFileList();
+    const bool fits = path == copy.string();
+    EXPECT_EQ(check.counts().files, fits ? 2 : 1);
+    EXPECT_EQ(Cell(check.frameGrid().row(0), 0), fits ? "A.dwg" : "B.dwg");
+    EXPECT_EQ(host_->transcript().find("图纸路径超过2047个字符") != std::string::npos, !fits)
+        << host_->transcript();
+  }
+}
+
 TEST_F(DwgCheckDialogTest, CloseDeletesTheDrawingListAndNothingIsWritten) {
   ui::ScriptedUser user;
   ui::ScopedUser scoped(&user);
