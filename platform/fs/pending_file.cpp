@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <string_view>
 #include <utility>
 
 #include "platform/fs/background_sync.h"
@@ -39,6 +41,51 @@ std::filesystem::path detail::temp_name_beside(const std::filesystem::path& targ
   // Room for the dot and the suffix within the 255 bytes a name may have.
   std::string name = target.filename().native().substr(0, kTempNameStemMaxBytes);
   return target.parent_path() / ("." + name + suffix);
+}
+
+namespace {
+
+// Whether `name` is one that temp_name_beside gives: "." + a stem + ".~" + 12 hex digits,
+// with the stem of `target_name` (cut as it cuts it) when that is given.
+bool is_temp_name(const std::string& name, const std::string& target_name) {
+  constexpr std::size_t kSuffixBytes = 2 + 12;
+  if (name.size() < 1 + kSuffixBytes || name.front() != '.')
+    return false;
+  const std::string_view suffix = std::string_view(name).substr(name.size() - kSuffixBytes);
+  if (!suffix.starts_with(".~"))
+    return false;
+  for (char c : suffix.substr(2)) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) ||
+        std::isupper(static_cast<unsigned char>(c)))
+      return false;
+  }
+  const std::string_view stem = std::string_view(name).substr(1, name.size() - 1 - kSuffixBytes);
+  return target_name.empty()
+             ? !stem.empty()
+             : stem == std::string_view(target_name).substr(0, kTempNameStemMaxBytes);
+}
+
+}  // namespace
+
+std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder,
+                                        std::chrono::seconds min_age,
+                                        const std::string& target_name) {
+  std::size_t removed = 0;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code kind_error;
+    if (!std::filesystem::is_regular_file(it->symlink_status(kind_error)) ||
+        !is_temp_name(it->path().filename().string(), target_name))
+      continue;
+    const auto written = it->last_write_time(kind_error);
+    if (kind_error || now - written < min_age)
+      continue;
+    if (std::filesystem::remove(it->path(), kind_error))
+      ++removed;
+  }
+  return removed;
 }
 
 Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& target,

@@ -21,6 +21,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,6 +106,18 @@ Result<void> rewrite_file(const std::filesystem::path& path, std::string_view by
 // PendingFile beside `to`, after which `from` is removed.
 Result<void> move_into_place(const std::filesystem::path& from, const std::filesystem::path& to,
                              Durability durability = Durability::kSynced);
+
+// The hidden temporary files that writers killed before their rename left in `folder`
+// (named as PendingFile names them), of every target or, with `target_name`, only of the
+// file of that name: those last written at least `min_age` ago go, so that a writer still
+// at work keeps its file. Gives how many were removed; a folder that cannot be read
+// removes none.
+std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder,
+                                        std::chrono::seconds min_age,
+                                        const std::string& target_name = {});
+// A temporary file not written for this long has no writer left: a writer at work writes
+// all the time, and even a large synced file is written in steps of seconds.
+inline constexpr std::chrono::seconds kAbandonedTempFileAge = std::chrono::minutes(10);
 
 // For tests only: called with the temporary and final names after the data is written
 // (and synced) and just before the rename, in the writing thread. A test program stops
