@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,58 +42,69 @@ class DwgDirHostTest : public cad::testing::HostFixture {
     for (const char* file : {"Acorel2013-x64.arx", "Corvix2013-x64.arx"})
       std::filesystem::copy_file(std::filesystem::path(ACOREL_MODULE_DIR) / file, plugin_ / file);
     add_entries({{"Acorel", (plugin_ / "Acorel2013-x64.arx").string(), 2, false}});
+    const auto made = cad::testing::run_command(
+        cad::testing::python() +
+        "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/make_dir_templates.py' '" +
+        (plugin_ / "图纸目录-首页.dwg").string() + "' '" +
+        (plugin_ / "图纸目录-次页.dwg").string() + "'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    dwg_dir_testing::WriteAnsiFile(plugin_ / "TLVantorDwgDir.ini",
+                                   "[DwgDir]\nPrjName=工程A\nPrjCode=P1\nDRHeadPageNums=3\n"
+                                   "DRNextPageNums=4\nDRPageShowCols=2\n");
+    transcript_ = work_ / "user.transcript";
+    socket_ = work_ / "cadhost.sock";
+    csv_ = work_ / "directory.csv";
+    dwg_dir_testing::WriteAnsiFile(csv_,
+                                   "分册,项目,序号,图纸名称,图幅,图号,张数\n"
+                                   "分册1,建筑,,一层,A1,J-01,1\n分册1,建筑,,二层,A1,J-02,1\n"
+                                   "分册1,结构,,基础,A0,G-01,2\n分册1,结构,,梁,A1,G-02,1\n"
+                                   "分册1,结构,,柱,A1,G-03,1\n"
+                                   "分册2,电气,,照明,A1,D-01,1\n分册2,电气,,动力,A1,D-02,1\n");
   }
 
-  std::filesystem::path plugin_;
+  // A cadhost as acad.exe starts it, its person playing the window from rules that import
+  // the CSV, generate and save to `out`; `more` adds rules. Taking commands on `socket_`.
+  std::optional<testkit::ChildProcess> StartHost(const std::filesystem::path& out,
+                                                 const std::string& more = "") {
+    const auto rules = work_ / "user.rules";
+    std::ofstream(rules) << "transcript " << transcript_.string() << "\n"
+                         << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
+                         << "file 打开 => " << csv_.string() << "\n"
+                         << "file 另存为 => " << out.string() << "\n"
+                         << "dialog #29272 => click 29413|click 1\n"
+                         << more;
+    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+    testkit::ChildOptions options;
+    options.pipe_output = true;
+    options.end = testkit::ChildEnd::kTerminate;
+    auto started = testkit::ChildProcess::Start((install_ / "acad.exe").string(),
+                                                {"--user", rules.string()}, options);
+    ::unsetenv("CADHOST_CONTROL");
+    EXPECT_TRUE(started.ok());
+    if (!started.ok())
+      return std::nullopt;
+    EXPECT_TRUE(
+        testkit::WaitFor([&] { return std::filesystem::exists(socket_); }, kHostStartTimeoutMs));
+    return std::move(started).value();
+  }
+
+  std::filesystem::path plugin_, csv_, transcript_, socket_;
 };
 
 TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
-  const auto made = cad::testing::run_command(
-      cad::testing::python() +
-      "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/make_dir_templates.py' '" +
-      (plugin_ / "图纸目录-首页.dwg").string() + "' '" + (plugin_ / "图纸目录-次页.dwg").string() +
-      "'");
-  ASSERT_EQ(made.exit_code, 0) << made.output;
-  dwg_dir_testing::WriteAnsiFile(plugin_ / "TLVantorDwgDir.ini",
-                                 "[DwgDir]\nPrjName=工程A\nPrjCode=P1\nDRHeadPageNums=3\n"
-                                 "DRNextPageNums=4\nDRPageShowCols=2\n");
-  const auto csv = work_ / "directory.csv";
-  dwg_dir_testing::WriteAnsiFile(csv,
-                                 "分册,项目,序号,图纸名称,图幅,图号,张数\n"
-                                 "分册1,建筑,,一层,A1,J-01,1\n分册1,建筑,,二层,A1,J-02,1\n"
-                                 "分册1,结构,,基础,A0,G-01,2\n分册1,结构,,梁,A1,G-02,1\n"
-                                 "分册1,结构,,柱,A1,G-03,1\n"
-                                 "分册2,电气,,照明,A1,D-01,1\n分册2,电气,,动力,A1,D-02,1\n");
   const auto out = work_ / "out" / "图纸目录.dwg";
   std::filesystem::create_directories(out.parent_path());
-  const auto rules = work_ / "user.rules";
-  const auto transcript = work_ / "user.transcript";
-  std::ofstream(rules) << "transcript " << transcript.string() << "\n"
-                       << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                       << "file 打开 => " << csv.string() << "\n"
-                       << "file 另存为 => " << out.string() << "\n"
-                       << "dialog #29272 => click 29413|click 1\n";
-  const auto socket = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket.c_str(), 1);
-  testkit::ChildOptions options;
-  options.pipe_output = true;
-  options.end = testkit::ChildEnd::kTerminate;
-  auto started = testkit::ChildProcess::Start((install_ / "acad.exe").string(),
-                                              {"--user", rules.string()}, options);
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(
-      testkit::WaitFor([&] { return std::filesystem::exists(socket); }, kHostStartTimeoutMs));
+  std::optional<testkit::ChildProcess> host = StartHost(out);
+  ASSERT_TRUE(host);
 
   // Three parts are refused; two open the window, whose person imports and generates.
-  EXPECT_NE(cad::testing::send_control(socket, "AcorelCrDwgDir\na|b|c\n").find("\n参数错误！\n"),
+  EXPECT_NE(cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b|c\n").find("\n参数错误！\n"),
             std::string::npos);
-  (void)cad::testing::send_control(socket, "AcorelCrDwgDir\na|b\n");
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");
   std::string output;
   int handed_on = 0;
   for (;;) {
-    auto line = host.ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
+    auto line = host->ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
     ASSERT_TRUE(line.ok()) << output;
     output += line.value() + "\n";
     if (line.value().find("\"SAVEFILETOREMOTEEX\"") != std::string::npos)
@@ -102,8 +114,8 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
   }
   EXPECT_EQ(handed_on, 1) << output;
   EXPECT_NE(output.find("状态：保存图纸目录文件"), std::string::npos) << output;
-  (void)cad::testing::send_control(socket, "QUIT\n");
-  EXPECT_EQ(host.Wait(kHostStartTimeoutMs), 0);
+  (void)cad::testing::send_control(socket_, "QUIT\n");
+  EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
 
   const auto checked = cad::testing::run_command(
       cad::testing::python() +
@@ -111,7 +123,40 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
       out.string() + "'");
   EXPECT_EQ(checked.output, "ok\n") << output;
   // The window wrote the directory to the file it was loaded from, as it closed.
-  EXPECT_EQ(dwg_dir_testing::ReadBytes(csv).substr(0, 2), std::string("\xb7\xd6", 2));
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(csv_).substr(0, 2), std::string("\xb7\xd6", 2));
+}
+
+TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemplate) {
+  const auto out = work_ / "图纸目录.dwg";
+  cad::testing::make_drawing(out);
+  ASSERT_TRUE(platform::fs::set_read_only(out, true).ok());
+  const std::string before = dwg_dir_testing::ReadBytes(out);
+  const std::string head = dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-首页.dwg");
+  const std::string next = dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-次页.dwg");
+  std::optional<testkit::ChildProcess> host =
+      StartHost(out, "box-containing 图纸目录保存失败 => IDOK\n");
+  ASSERT_TRUE(host);
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");
+  EXPECT_TRUE(testkit::WaitFor(
+      [&] {
+        return dwg_dir_testing::ReadBytes(transcript_).find("图纸目录保存失败：" + out.string()) !=
+               std::string::npos;
+      },
+      kGenerationTimeoutMs))
+      << dwg_dir_testing::ReadBytes(transcript_);
+  // What a person types next saves nothing over a template.
+  (void)cad::testing::send_control(socket_, "QSAVE\n");
+  (void)cad::testing::send_control(socket_, "QUIT\n");
+  std::string output;
+  for (auto line = host->ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs)); line.ok();
+       line = host->ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs)))
+    output += line.value() + "\n";
+  EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
+  EXPECT_EQ(output.find("SAVEFILETOREMOTEEX"), std::string::npos) << output;
+  EXPECT_EQ(output.find("A|B"), std::string::npos) << output;
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(out), before);
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-首页.dwg"), head);
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-次页.dwg"), next);
 }
 
 // Generation on an in-process host from the test templates (the head one read-only, as
