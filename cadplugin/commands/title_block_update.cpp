@@ -102,6 +102,8 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
   cad::Host& host = module.host;
   int updated = 0;
   std::string unsaved;  // a line for each drawing whose save failed
+  const cad::Document* active = host.documents().active();
+  const std::filesystem::path prior = active != nullptr ? active->file_name() : "";
   for (const std::string& path : paths) {
     host.print("\n==信息：正在准备更新[" + path + "]\n");
     if (ActivateOrOpenDwg(module, path, 0) == 0) {
@@ -126,8 +128,12 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
     }
     (void)CloseOpenDwg(module, path);
   }
-  if (!unsaved.empty())
+  if (!unsaved.empty()) {
+    // The drawings left open stay behind the one the person had in front.
+    if (cad::Document* front = prior.empty() ? nullptr : host.documents().find(prior))
+      host.documents().activate(front);
     ShowAppMsgBox(kUnsavedBox + unsaved, platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
+  }
   if (updated > 0) {
     ShowAppMsgBox("更新图签完成！");
     PostClientMessage(PLUGIN_NOTIFY_TQ_UPDATED, 0, false);

@@ -115,11 +115,18 @@ TEST_F(TitleBlockTest, TheRulesOfTheAttributes) {
 TEST_F(TitleBlockTest, ADrawingThatCannotBeSavedStaysOpenWithItsChangesAndIsToldInABox) {
   std::filesystem::permissions(second_, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
+  // The drawing the person has in front.
+  const auto front = work_ / "front.dxf";
+  cad::testing::make_drawing(front);
+  ASSERT_TRUE(host_->documents().open(front).ok());
   const CTitleBlockValues values{"新名", "P-9", "单位", true, true, true};
   UpdateTitleBlocksOfFiles(
       *module_, {first_.string(), (work_ / "none.dxf").string(), second_.string()}, values);
   EXPECT_EQ(Saved(first_, "TK_A3").at("XMMC1"), "新名");
   EXPECT_EQ(Saved(second_, "TK_A3").at("XMMC1"), "old");
+  ASSERT_NE(host_->documents().active(), nullptr);
+  EXPECT_EQ(host_->documents().active()->file_name(), front) << "the one left open stays behind";
+  EXPECT_EQ(host_->documents().current(), host_->documents().active());
   const std::string& said = host_->transcript();
   EXPECT_NE(said.find("\n==信息：更新[" + first_.string() + "]完成\n"), std::string::npos);
   EXPECT_NE(said.find("\n打开文件[" + (work_ / "none.dxf").string() + "]失败\n"),
