@@ -37,7 +37,9 @@ void ReplaceAll(std::string& text, std::string_view what, const std::string& wit
     text.replace(at, what.size(), with);
 }
 
-// Every version folder directly under the add-ins root; plain files are passed over.
+// Every version folder directly under the add-ins root; plain files are passed over, and
+// so are links, which may lead out of the root to folders that are not Revit's (a folder
+// they lead to inside it is visited by its own name).
 template <class Visit>
 void ForEachVersionFolder(Visit visit) {
   const fs::path root = GetRevitAddinsRoot();
@@ -46,7 +48,7 @@ void ForEachVersionFolder(Visit visit) {
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind_error;
-    if (it->is_directory(kind_error))
+    if (fs::is_directory(it->symlink_status(kind_error)))
       visit(it->path());
   }
 }

@@ -2,6 +2,9 @@
 // is ignored, and the answer is always success.
 #include "cadplugin/acorel/command_handlers.h"
 #include "cadplugin/core/acorel_module.h"
+#include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "platform/fs/folders.h"
+#include "platform/fs/pending_file.h"
 
 namespace cad = platform::cad;
 
@@ -9,6 +12,9 @@ extern "C" int acrxEntryPoint(int message, void* packet) {
   if (message == cad::kInitAppMsg) {
     InstallAcorelCommandHandlers();
     InitPlugin(cad::host_of(packet));
+    // What plot runs killed before their files' renames left in the result folder.
+    (void)platform::fs::remove_abandoned_temp_files(platform::fs::temp_folder() / kResultFolderName,
+                                                    platform::fs::kAbandonedTempFileAge);
   } else if (message == cad::kUnloadAppMsg)
     UnloadPlugin();
   return cad::kRetOK;

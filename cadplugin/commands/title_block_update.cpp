@@ -26,6 +26,8 @@ namespace {
 
 // The size of the buffers the list is read with, in characters.
 constexpr size_t kListEntryChars = 2048;
+constexpr const char* kUnsavedBox =
+    "以下图纸更新图签后保存失败，图纸保持打开，修改未丢失，请另行保存：";
 
 // The first line (up to the first CR), or the whole text.
 std::string FirstLine(const std::string& text) {
@@ -99,6 +101,9 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
                               const CTitleBlockValues& values) {
   cad::Host& host = module.host;
   int updated = 0;
+  std::string unsaved;  // a line for each drawing whose save failed
+  const cad::Document* active = host.documents().active();
+  const std::filesystem::path prior = active != nullptr ? active->file_name() : "";
   for (const std::string& path : paths) {
     host.print("\n==信息：正在准备更新[" + path + "]\n");
     if (ActivateOrOpenDwg(module, path, 0) == 0) {
@@ -111,14 +116,23 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
       UpdateTitleBlocksInDrawing(document->database(), module.projectInfo, values);
       document->unlock();
       document->set_modified(true);
-      if (SaveActiveDwg(host) == 1) {
-        host.print("\n==信息：更新[" + path + "]完成\n");
-        ++updated;
-      } else {
+      std::string reason;
+      if (SaveActiveDwg(host, &reason) != 1) {
         host.print("\n==错误：保存[" + path + "]失败\n");
+        // Closed, it would take its new title blocks with it.
+        unsaved += "\n" + path + "：" + reason;
+        continue;
       }
+      host.print("\n==信息：更新[" + path + "]完成\n");
+      ++updated;
     }
     (void)CloseOpenDwg(module, path);
+  }
+  if (!unsaved.empty()) {
+    // The drawings left open stay behind the one the person had in front.
+    if (cad::Document* front = prior.empty() ? nullptr : host.documents().find(prior))
+      host.documents().activate(front);
+    ShowAppMsgBox(kUnsavedBox + unsaved, platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
   }
   if (updated > 0) {
     ShowAppMsgBox("更新图签完成！");

@@ -13,6 +13,7 @@
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/text_entities.h"
+#include "platform/cad/host/documents.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
@@ -111,26 +112,42 @@ TEST_F(TitleBlockTest, TheRulesOfTheAttributes) {
   }
 }
 
-TEST_F(TitleBlockTest, AReadOnlyDrawingIsToldNotSavedAndNotCounted) {
+TEST_F(TitleBlockTest, ADrawingThatCannotBeSavedStaysOpenWithItsChangesAndIsToldInABox) {
   std::filesystem::permissions(second_, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
+  // The drawing the person has in front.
+  const auto front = work_ / "front.dxf";
+  cad::testing::make_drawing(front);
+  ASSERT_TRUE(host_->documents().open(front).ok());
   const CTitleBlockValues values{"新名", "P-9", "单位", true, true, true};
   UpdateTitleBlocksOfFiles(
       *module_, {first_.string(), (work_ / "none.dxf").string(), second_.string()}, values);
   EXPECT_EQ(Saved(first_, "TK_A3").at("XMMC1"), "新名");
   EXPECT_EQ(Saved(second_, "TK_A3").at("XMMC1"), "old");
+  ASSERT_NE(host_->documents().active(), nullptr);
+  EXPECT_EQ(host_->documents().active()->file_name(), front) << "the one left open stays behind";
+  EXPECT_EQ(host_->documents().current(), host_->documents().active());
   const std::string& said = host_->transcript();
   EXPECT_NE(said.find("\n==信息：更新[" + first_.string() + "]完成\n"), std::string::npos);
   EXPECT_NE(said.find("\n打开文件[" + (work_ / "none.dxf").string() + "]失败\n"),
             std::string::npos);
   EXPECT_NE(said.find("\n==错误：保存[" + second_.string() + "]失败\n"), std::string::npos);
   EXPECT_EQ(said.find("\n==信息：更新[" + second_.string() + "]完成\n"), std::string::npos);
-  ASSERT_EQ(user_.message_lines().size(), 1u);
-  EXPECT_NE(user_.message_lines()[0].find("更新图签完成！"), std::string::npos);
+  EXPECT_EQ(host_->documents().find(first_), nullptr) << "saved and closed";
+  cad::Document* kept = host_->documents().find(second_);
+  ASSERT_NE(kept, nullptr) << "not saved: still open";
+  EXPECT_TRUE(kept->is_modified());
+  EXPECT_EQ(Frame(kept->database(), "TK_A3").at("XMMC1"), "新名");
+  ASSERT_EQ(user_.message_lines().size(), 2u);
+  EXPECT_NE(user_.message_lines()[0].find("保存失败"), std::string::npos);
+  EXPECT_NE(user_.message_lines()[0].find(second_.string() + "："), std::string::npos);
+  EXPECT_NE(user_.message_lines()[1].find("更新图签完成！"), std::string::npos);
 
-  // Nothing saved: no box.
+  // Nothing saved: only the box of the failure.
   UpdateTitleBlocksOfFiles(*module_, {second_.string()}, values);
-  EXPECT_EQ(user_.message_lines().size(), 1u);
+  ASSERT_EQ(user_.message_lines().size(), 3u);
+  EXPECT_NE(user_.message_lines()[2].find("保存失败"), std::string::npos);
+  EXPECT_NE(host_->documents().find(second_), nullptr);
 }
 
 TEST_F(TitleBlockTest, TheDialogStartsWithTheProjectAndCancelChangesNothing) {

@@ -2,6 +2,7 @@
 // records (on the virtual clock) and the editor reactor's hand-off files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/cad/host/layouts.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/pending_file.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/frames/kit_managers.h"
@@ -179,6 +181,22 @@ TEST_F(AcorelPluginTest, StartUpRegistersEveryRowLoadsKelvaneAndUnloadLeavesNoth
 
 // With the browser control registered the palette hosts it over its whole area, follows
 // the palette's size, and closes it at unload, when the apartment's end unloads its module.
+TEST_F(AcorelPluginTest, StartUpRemovesWhatKilledPlotRunsLeftInTheResultFolder) {
+  const std::filesystem::path results = platform::fs::temp_folder() / "VantorPlotResult";
+  std::filesystem::create_directories(results);
+  const auto killed = platform::fs::detail::temp_name_beside(results / "S-01 总平面图.pdf");
+  const auto writing = platform::fs::detail::temp_name_beside(results / "S-02.pdf");
+  for (const auto& temp : {killed, writing})
+    std::ofstream(temp) << "part of a plot";
+  std::filesystem::last_write_time(
+      killed, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  std::ofstream(results / "S-00.pdf") << "a result";
+  StartHost();
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(writing));
+  EXPECT_TRUE(std::filesystem::exists(results / "S-00.pdf"));
+}
+
 TEST_F(AcorelPluginTest, ThePaletteHostsTheControlAndUnloadClosesIt) {
   {
     platform::com::ApartmentScope apartment;

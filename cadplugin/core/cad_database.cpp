@@ -1,10 +1,7 @@
 #include "cadplugin/core/cad_database.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <system_error>
 
-#include "cadplugin/core/cad_application.h"
 #include "platform/cad/base/status.h"
 #include "platform/cad/db/object_factory.h"
 #include "platform/cad/db/symbol_tables.h"
@@ -209,32 +206,4 @@ std::vector<cad::ObjectId> ReloadAndBindXrefs(cad::Host& host, cad::Database& db
       bound.push_back(block);
   }
   return bound;
-}
-
-void BindXrefsAndDeleteFiles(cad::Host& host, cad::Database& db) {
-  cad::SymbolTable* blocks = db.block_table();
-  if (blocks == nullptr)
-    return;
-  const std::filesystem::path folder = GetActiveDwgFolder(host);
-  std::vector<cad::ObjectId> ids;
-  std::vector<std::filesystem::path> copies;
-  for (cad::ObjectId id : blocks->records()) {
-    auto* block = db.object_as<cad::BlockTableRecord>(id);
-    if (block == nullptr || block->is_erased() || !block->is_from_external_reference())
-      continue;
-    cad::BlockBegin* begin = block->block_begin();
-    std::string path = begin == nullptr ? std::string() : begin->xref_path();
-    const size_t slash = path.find_last_of("\\/");
-    ids.push_back(id);
-    copies.push_back(folder / (slash == std::string::npos ? path : path.substr(slash + 1)));
-  }
-  if (ids.empty())
-    return;
-  const std::vector<cad::ObjectId> bound = ReloadAndBindXrefs(host, db, ids);
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (std::find(bound.begin(), bound.end(), ids[i]) == bound.end())
-      continue;  // not bound: its drawing is still referenced, so its file stays
-    std::error_code ignored;
-    std::filesystem::remove(copies[i], ignored);
-  }
 }

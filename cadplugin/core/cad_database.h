@@ -1,6 +1,7 @@
 // Small edits of a drawing database: the current space, layers, text styles, lines and
-// texts, and binding the references. The working database is the current document's.
-// A failure gives a null id, false or the database's error, and prints nothing.
+// texts, and the reload and bind of references (xref_binding.h binds a whole drawing). The
+// working database is the current document's. A failure gives a null id, false or the
+// database's error, and prints nothing.
 // Thread: the host's UI thread.
 #pragma once
 
@@ -46,6 +47,3 @@ bool AddMText(platform::cad::Host& host, std::string_view text,
 std::vector<platform::cad::ObjectId> ReloadAndBindXrefs(
     platform::cad::Host& host, platform::cad::Database& db,
     const std::vector<platform::cad::ObjectId>& blocks);
-// Binds every external reference of `db` and then deletes the copies of the bound ones
-// that lie in the active drawing's folder; a reference that was not bound keeps its file.
-void BindXrefsAndDeleteFiles(platform::cad::Host& host, platform::cad::Database& db);

@@ -20,7 +20,6 @@
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/layouts.h"
-#include "platform/cad/refs/xrefs.h"
 #include "platform/registry/registry.h"
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
@@ -94,29 +93,6 @@ TEST_F(CadDatabaseTest, LayersStylesAndTexts) {
   EXPECT_EQ(text->integer("AcDbEntity", 62, 256), 0) << "ByBlock";
   EXPECT_EQ(text->text("AcDbText", 7), "标注");
   ASSERT_TRUE(AddMText(*host_, "多行", {1, 2, 0}, 0, 3.5, style));
-}
-
-TEST_F(CadDatabaseTest, OnlyTheCopiesOfBoundReferencesAreDeleted) {
-  const auto host_file = work_ / "host.dwg";
-  const auto sub = work_ / "sub";
-  std::filesystem::create_directories(sub);
-  cad::testing::make_drawing(host_file);
-  cad::testing::make_drawing(sub / "bound.dwg");
-  cad::testing::make_drawing(sub / "broken.dwg");
-  // The copies beside the host drawing.
-  cad::testing::make_drawing(work_ / "bound.dwg");
-  cad::testing::make_drawing(work_ / "broken.dwg");
-  ASSERT_TRUE(host_->documents().open(host_file).ok());
-  ASSERT_TRUE(cad::attach_xref(Db(), host_file, "sub/bound.dwg", "BOUND", false, {}).ok());
-  ASSERT_TRUE(cad::attach_xref(Db(), host_file, "sub/broken.dwg", "BROKEN", false, {}).ok());
-  std::filesystem::remove(sub / "broken.dwg");
-
-  BindXrefsAndDeleteFiles(*host_, Db());
-  EXPECT_FALSE(std::filesystem::exists(work_ / "bound.dwg"));
-  EXPECT_TRUE(std::filesystem::exists(work_ / "broken.dwg")) << "its reload failed: not bound";
-  auto* broken = Db().object_as<cad::BlockTableRecord>(Db().block_table()->get_at("BROKEN"));
-  ASSERT_NE(broken, nullptr);
-  EXPECT_TRUE(broken->is_from_external_reference());
 }
 
 TEST_F(CadDatabaseTest, SavingTheActiveDrawingReportsFailureAsFailure) {

@@ -80,16 +80,25 @@ bool CheckDwgVersionForInsert(platform::cad::Host& host, const std::filesystem::
   return false;
 }
 
-int SaveActiveDwg(platform::cad::Host& host) {
+int SaveActiveDwg(platform::cad::Host& host, std::string* reason) {
+  auto fail = [&](const platform::Error& error) {
+    if (reason != nullptr)
+      *reason = error.message;
+    return 0;
+  };
   std::shared_ptr<automation::Application> app = host.application();
   if (!app)
-    return 0;
+    return fail(platform::Error{automation::kDispException, "no application"});
   app->set_visible(true);
   platform::Result<std::shared_ptr<automation::Document>> active = app->active_document();
-  if (!active.ok() || !active.value()->save().ok())
-    return 0;
+  if (!active.ok())
+    return fail(active.error());
+  if (platform::Result<void> written = active.value()->save(); !written.ok())
+    return fail(written.error());
   platform::Result<bool> saved = active.value()->saved();
-  return saved.ok() && saved.value() ? 1 : 0;
+  if (!saved.ok())
+    return fail(saved.error());
+  return saved.value() ? 1 : fail(platform::Error{automation::kDispException, "not saved"});
 }
 
 bool AcadZoomExtents(platform::cad::Host& host) {

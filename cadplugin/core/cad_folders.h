@@ -19,8 +19,9 @@ std::string GetFileModifyTime(const std::filesystem::path& file);
 // Without an open document false; else whether the running release reads the file, and
 // when it does not, the box "高版本的DWG文件，无法直接引用！".
 bool CheckDwgVersionForInsert(platform::cad::Host& host, const std::filesystem::path& file);
-// Save of the active drawing: 1 when it is saved afterwards, 0 when not or on an error.
-int SaveActiveDwg(platform::cad::Host& host);
+// Save of the active drawing: 1 when it is saved afterwards, 0 when not or on an error,
+// whose text goes into `reason` when one is given.
+int SaveActiveDwg(platform::cad::Host& host, std::string* reason = nullptr);
 // ZoomExtents of the active drawing; false on an automation error.
 bool AcadZoomExtents(platform::cad::Host& host);
 // The first file of the file list on the clipboard, at most 520 characters; "" when the

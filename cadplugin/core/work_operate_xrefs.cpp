@@ -2,9 +2,7 @@
 // platform reference table; references detached; every reference of a drawing bound
 // before an upload.
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cadplugin/core/acorel_module.h"
@@ -14,6 +12,7 @@
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/core/work_operate_blocks.h"
+#include "cadplugin/core/xref_binding.h"
 #include "cadplugin/core/xref_info.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/host/documents.h"
@@ -38,8 +37,6 @@ constexpr const char* kAskRefScale = "\n4、请输入比例因子，按ESC键取
 constexpr const char* kDetachDone = "\n拆离应引用成功\n";
 constexpr const char* kDetachFailed = "\n拆离应引用失败\n";
 constexpr double kRefDegreesPi = 3.1415927;
-// As deep as the drawing database loads references inside references.
-constexpr int kNestedFilesDepth = 8;
 
 // The file name without its extension; empty when the name has no ".".
 std::string ReferenceName(std::string_view path) {
@@ -123,44 +120,6 @@ int AttachAndRecord(CAcorelModule& module, const std::string& path, const Attach
   return 1;
 }
 
-// The file names of the references inside the drawing's references (at any depth), which
-// the client downloaded beside it with them.
-std::vector<std::string> NestedReferenceFiles(cad::Document& document) {
-  std::vector<std::string> names;
-  std::function<void(const cad::Database&, const std::filesystem::path&, int)> walk =
-      [&](const cad::Database& db, const std::filesystem::path& file, int depth) {
-        for (cad::ObjectId id : db.block_table()->records()) {
-          auto* block = db.object_as<cad::BlockTableRecord>(id);
-          if (block == nullptr || block->is_erased() || !block->is_from_external_reference())
-            continue;
-          const std::filesystem::path inner = cad::resolve_xref_path(file, block->path_name());
-          if (depth > 0)
-            names.push_back(inner.filename().string());
-          cad::Database side;
-          if (depth < kNestedFilesDepth &&
-              side.read_dxf_file(inner, cad::ShareMode::kDenyWrite).ok())
-            walk(side, inner, depth + 1);
-        }
-      };
-  walk(document.database(), document.file_name(), 0);
-  return names;
-}
-
-// Once no reference is left, the nested copies in the drawing's folder go as the
-// references' own copies went.
-void DeleteNestedCopies(cad::Host& host, cad::Database& db, const std::vector<std::string>& names) {
-  for (cad::ObjectId id : db.block_table()->records()) {
-    auto* block = db.object_as<cad::BlockTableRecord>(id);
-    if (block != nullptr && !block->is_erased() && block->is_from_external_reference())
-      return;
-  }
-  const std::filesystem::path folder = GetActiveDwgFolder(host);
-  for (const std::string& name : names) {
-    std::error_code ignored;
-    std::filesystem::remove(folder / name, ignored);
-  }
-}
-
 }  // namespace
 
 int CCADWorkOperate::AttachXref(const std::string& path, int overlay, double scale, double rotation,
@@ -225,17 +184,25 @@ void CCADWorkOperate::BindXrefsAndSave(const std::string& path) {
         break;
       }
     }
+    std::vector<std::filesystem::path> copies;
     if (found != nullptr) {
       host.documents().set_current(found);
       found->lock_for_write();
       host.print("\n==开始图纸文件绑定...\n");
-      const std::vector<std::string> nested = NestedReferenceFiles(*found);
-      BindXrefsAndDeleteFiles(host, found->database());
-      DeleteNestedCopies(host, found->database(), nested);
+      copies = BindXrefs(host, found->database(), found->file_name());
+      if (!copies.empty())
+        found->set_modified(true);
       found->unlock();
     }
-    (void)SaveActiveDwg(host);
-    host.print("\n==保存图纸文件[" + path + "].\n");
+    std::string reason;
+    if (SaveActiveDwg(host, &reason) == 1) {
+      host.print("\n==保存图纸文件[" + path + "].\n");
+      // Only once the drawing holds their contents on disk.
+      if (found != nullptr)
+        DeleteCopiesBeside(copies, found->file_name());
+    } else {
+      host.print("\n==错误：保存图纸文件[" + path + "]失败：" + reason + "\n");
+    }
   }
   host.print("\n==图纸文件参照绑定结束==\n");
 }

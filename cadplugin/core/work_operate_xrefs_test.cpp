@@ -2,8 +2,11 @@
 // through the host's typed input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/core_test_fixture.h"
@@ -13,6 +16,7 @@
 #include "platform/cad/host/documents.h"
 #include "platform/cad/refs/xrefs.h"
 #include "platform/cad/test_support.h"
+#include "platform/fs/attributes.h"
 
 namespace cad = platform::cad;
 
@@ -158,6 +162,113 @@ TEST_F(XrefOperateTest, BindingKeepsAllTheContentAndDeletesTheDownloadedCopies) 
       (work_ / "host.dxf").string() + "'");
   EXPECT_EQ(facts, "0\n['CIRCLE', 'LINE']\n");
   EXPECT_NE(host_->transcript().find("\n==图纸文件参照绑定结束==\n"), std::string::npos);
+}
+
+// Binding folder A's plan.dxf beside folders B and C, each case in a folder of its own:
+// only the copies a bound reference was really read from in A go, never the drawing.
+TEST_F(XrefOperateTest, BindingDeletesOnlyTheCopiesItReadBesideTheDrawing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> references;  // as plan.dxf names them
+    bool readOnly;
+    std::vector<std::string> deleted;  // the others keep their bytes, plan.dxf is saved
+  };
+  const Case cases[] = {
+      {"into another folder, beside a file of that name", {"../B/site.dxf"}, false, {}},
+      {"into another folder, named like the drawing", {"../B/plan.dxf"}, false, {}},
+      {"a read-only drawing", {"../B/plan.dxf", "./site.dxf"}, true, {}},
+      {"copies beside it, with the nested one", {"./walls.dxf"}, false, {"walls.dxf", "pipe.dxf"}},
+      {"a circle back to the drawing", {"./loop.dxf"}, false, {"loop.dxf"}},
+      {"nested into another folder", {"./deep.dxf"}, false, {"deep.dxf"}},
+      {"a copy that is no drawing", {"./broken.dxf"}, false, {}},
+  };
+  const char* files[] = {"plan.dxf", "site.dxf", "walls.dxf", "pipe.dxf",
+                         "loop.dxf", "deep.dxf", "broken.dxf"};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto a = work_ / ("case" + std::to_string(++n)) / "A";
+    const auto b = a.parent_path() / "B";
+    const auto other = a.parent_path() / "C";
+    for (const auto& folder : {a, b, other})
+      std::filesystem::create_directories(folder);
+    auto copy = [&](const char* from, const std::filesystem::path& to) {
+      std::filesystem::copy_file(work_ / from, to,
+                                 std::filesystem::copy_options::overwrite_existing);
+    };
+    // Drawings that reference others: saved from an empty drawing with the references.
+    auto save_referencing = [&](const std::filesystem::path& file,
+                                const std::vector<std::string>& references) {
+      cad::Database db;
+      ASSERT_TRUE(db.read_dxf_file(work_ / "host.dxf").ok());
+      for (size_t i = 0; i < references.size(); ++i) {
+        ASSERT_TRUE(
+            cad::attach_xref(db, file, references[i], "r" + std::to_string(i), false, {}).ok())
+            << references[i];
+      }
+      ASSERT_TRUE(db.save_as(file).ok());
+    };
+    copy("plan.dxf", a / "plan.dxf");
+    copy("plan.dxf", a / "site.dxf");
+    copy("plan.dxf", a / "broken.dxf");
+    copy("pipe.dxf", b / "site.dxf");
+    copy("pipe.dxf", b / "plan.dxf");
+    copy("walls.dxf", a / "walls.dxf");
+    copy("pipe.dxf", a / "pipe.dxf");
+    copy("pipe.dxf", other / "pipe.dxf");
+    save_referencing(a / "loop.dxf", {"./plan.dxf"});
+    save_referencing(a / "deep.dxf", {"../C/pipe.dxf"});
+    save_referencing(a / "plan.dxf", c.references);
+    cad::testing::write_text(a / "broken.dxf", "no drawing");
+    if (c.readOnly) {
+      ASSERT_TRUE(platform::fs::set_read_only(a / "plan.dxf", true).ok());
+    }
+    std::map<std::filesystem::path, std::string> before;
+    for (const auto& folder : {a, b, other})
+      for (const char* file : files)
+        if (std::filesystem::exists(folder / file))
+          before[folder / file] = cad::testing::read_text(folder / file);
+
+    // The save keeps the drawing it replaces as plan.bak: there is one only when the
+    // drawing was still there to keep.
+    std::filesystem::remove(a / "plan.bak");
+    host_->clear_transcript();
+    CCADWorkOperate operate(*module_);
+    operate.BindXrefsAndSave((a / "plan.dxf").string());
+
+    const std::string& printed = host_->transcript();
+    for (const auto& [file, bytes] : before) {
+      const bool deleted =
+          file.parent_path() == a && std::find(c.deleted.begin(), c.deleted.end(),
+                                               file.filename().string()) != c.deleted.end();
+      if (deleted) {
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+      } else if (file.filename() != "plan.dxf" || file.parent_path() != a || c.readOnly) {
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        EXPECT_EQ(cad::testing::read_text(file), bytes) << file;
+      }
+    }
+    if (c.readOnly) {
+      EXPECT_EQ(printed.find("\n==保存图纸文件["), std::string::npos) << printed;
+      EXPECT_NE(printed.find("]失败："), std::string::npos) << printed;
+      ASSERT_NE(host_->documents().current(), nullptr);
+      EXPECT_TRUE(host_->documents().current()->is_modified()) << "the binding stays open";
+    } else {
+      EXPECT_NE(printed.find("\n==保存图纸文件[" + (a / "plan.dxf").string() + "].\n"),
+                std::string::npos)
+          << printed;
+      EXPECT_TRUE(std::filesystem::exists(a / "plan.bak")) << "the drawing was deleted first";
+      cad::Database saved;
+      ASSERT_TRUE(saved.read_dxf_file(a / "plan.dxf").ok());
+      int references = 0;
+      for (cad::ObjectId id : saved.block_table()->records()) {
+        auto* block = saved.object_as<cad::BlockTableRecord>(id);
+        references += block != nullptr && block->is_from_external_reference() ? 1 : 0;
+      }
+      EXPECT_EQ(references, std::string(c.name).find("no drawing") == std::string::npos ? 0 : 1);
+    }
+    host_->documents().close_all();
+  }
 }
 
 }  // namespace

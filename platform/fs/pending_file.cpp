@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -32,27 +33,6 @@ constexpr off_t kWritebackStepBytes = 8 * 1024 * 1024;
 
 std::atomic<PendingFileCommitHook> g_commit_hook{nullptr};
 
-// ".~" and the 12 hex digits that end every temporary name.
-constexpr std::string_view kTempNameMark = ".~";
-constexpr std::size_t kTempNameDigits = 12;
-
-// The temporary names beside a target begin with this.
-std::string temp_name_prefix(const std::filesystem::path& target) {
-  return "." + target.filename().native().substr(0, kTempNameStemMaxBytes) +
-         std::string(kTempNameMark);
-}
-
-bool is_temp_name_of(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + kTempNameDigits || name.compare(0, prefix.size(), prefix) != 0)
-    return false;
-  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-    const char c = name[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-      return false;
-  }
-  return true;
-}
-
 // Holds the writer's lock on a fresh temporary file: false when a sweep of abandoned files
 // took it first (and has removed the name or is about to), so another name is needed.
 bool lock_fresh_temp(int fd) {
@@ -72,6 +52,59 @@ std::filesystem::path detail::temp_name_beside(const std::filesystem::path& targ
   // Room for the dot and the suffix within the 255 bytes a name may have.
   std::string name = target.filename().native().substr(0, kTempNameStemMaxBytes);
   return target.parent_path() / ("." + name + suffix);
+}
+
+namespace {
+
+// Whether `name` is one that temp_name_beside gives: "." + a stem + ".~" + 12 hex digits,
+// with the stem of `target_name` (cut as it cuts it) when that is given.
+bool is_temp_name(const std::string& name, const std::string& target_name) {
+  constexpr std::size_t kSuffixBytes = 2 + 12;
+  if (name.size() < 1 + kSuffixBytes || name.front() != '.')
+    return false;
+  const std::string_view suffix = std::string_view(name).substr(name.size() - kSuffixBytes);
+  if (!suffix.starts_with(".~"))
+    return false;
+  for (char c : suffix.substr(2)) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) ||
+        std::isupper(static_cast<unsigned char>(c)))
+      return false;
+  }
+  const std::string_view stem = std::string_view(name).substr(1, name.size() - 1 - kSuffixBytes);
+  return target_name.empty()
+             ? !stem.empty()
+             : stem == std::string_view(target_name).substr(0, kTempNameStemMaxBytes);
+}
+
+}  // namespace
+
+std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder,
+                                        std::chrono::seconds min_age,
+                                        const std::string& target_name) {
+  std::size_t removed = 0;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code kind_error;
+    if (!std::filesystem::is_regular_file(it->symlink_status(kind_error)) ||
+        !is_temp_name(it->path().filename().string(), target_name))
+      continue;
+    const auto written = it->last_write_time(kind_error);
+    if (kind_error || now - written < min_age)
+      continue;
+    // Not blocking on a FIFO, not following a link: only a file a writer left is taken.
+    UniqueFd fd(::open(it->path().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    // A live writer holds its lock until its rename; only a dead one's file is free.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+      continue;
+    if (::unlink(it->path().c_str()) == 0)
+      ++removed;
+  }
+  return removed;
 }
 
 Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& target,
@@ -265,25 +298,11 @@ Result<void> move_into_place(const std::filesystem::path& from, const std::files
 }
 
 void remove_abandoned_beside(const std::filesystem::path& target) {
-  const std::string prefix = temp_name_prefix(target);
-  std::error_code ec;
   std::filesystem::path folder = target.parent_path();
   if (folder.empty())
     folder = ".";
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().native();
-    if (!is_temp_name_of(name, prefix))
-      continue;
-    // Not blocking on a FIFO, not following a link: only a file a writer left is taken.
-    UniqueFd fd(::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-      continue;
-    // A live writer holds its lock until its rename; only a dead one's file is free.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-      continue;
-    ::unlink(entry.path().c_str());
-  }
+  // How many went matters to no caller: a file left behind only takes room.
+  (void)remove_abandoned_temp_files(folder, std::chrono::seconds(0), target.filename().string());
 }
 
 void set_commit_hook_for_testing(PendingFileCommitHook hook) {

@@ -23,6 +23,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -107,9 +109,20 @@ Result<void> rewrite_file(const std::filesystem::path& path, std::string_view by
 Result<void> move_into_place(const std::filesystem::path& from, const std::filesystem::path& to,
                              Durability durability = Durability::kSynced);
 
-// Removes the temporary files beside `target` that no living writer holds: what writers
-// killed before their rename left (a download cut off by a crash, say). Files of writers
-// still at work are left alone, and so is anything that is not a regular file.
+// The hidden temporary files that writers killed before their rename left in `folder`
+// (named as PendingFile names them), of every target or, with `target_name`, only of the
+// file of that name. A living writer holds its file's lock until its rename, so its file
+// stays; of the others, those last written at least `min_age` ago go. Anything that is not a
+// regular file is left alone. Gives how many were removed; a folder that cannot be read
+// removes none.
+std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder,
+                                        std::chrono::seconds min_age,
+                                        const std::string& target_name = {});
+// A temporary file not written for this long has no writer left: a writer at work writes
+// all the time, and even a large synced file is written in steps of seconds.
+inline constexpr std::chrono::seconds kAbandonedTempFileAge = std::chrono::minutes(10);
+// What killed writers of `target` left beside it (a download cut off by a crash, say),
+// whatever its age.
 void remove_abandoned_beside(const std::filesystem::path& target);
 
 // For tests only: called with the temporary and final names after the data is written

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -47,6 +48,37 @@ TEST(PendingFileTest, UnfinishedDataNeverCarriesTheFinalName) {
   // The writer that gives up leaves nothing behind.
   second = windows_error(ERROR_GEN_FAILURE);
   EXPECT_EQ(entries(folder.path()), std::set<std::string>{"Plan.dwg"});
+}
+
+// What writers killed before their rename leave (the names create_beside makes), among
+// files that only look alike: the old ones go, of every target or of one.
+TEST(PendingFileTest, AbandonedTemporaryFilesGoByTheirNameAndAge) {
+  TestFolder folder;
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  auto make = [&](const std::filesystem::path& path, bool old) {
+    write_test_file(path, "partial");
+    if (old)
+      std::filesystem::last_write_time(path, old_time);
+    return path.filename().string();
+  };
+  const std::string plan = make(detail::temp_name_beside(folder / "plan.dwg"), true);
+  const std::string pdf = make(detail::temp_name_beside(folder / "F1.pdf"), true);
+  const std::string writing = make(detail::temp_name_beside(folder / "plan.dwg"), false);
+  const std::set<std::string> alike = {
+      make(folder / "plan.dwg", true), make(folder / ".plan.dwg.~12345678901", true),
+      make(folder / ".plan.dwg.~0123456789AB", true), make(folder / "plan.dwg.~0123456789ab", true),
+      make(folder / "..~0123456789ab", true)};
+  std::filesystem::create_directory(folder / ".dir.~0123456789ab");
+  std::filesystem::create_symlink(folder / "plan.dwg", folder / ".link.~0123456789ab");
+
+  EXPECT_EQ(remove_abandoned_temp_files(folder.path(), kAbandonedTempFileAge, "plan.dwg"), 1u);
+  EXPECT_EQ(entries(folder.path()).count(plan), 0u);
+  EXPECT_EQ(entries(folder.path()).count(pdf), 1u) << "another file's";
+  EXPECT_EQ(remove_abandoned_temp_files(folder.path(), kAbandonedTempFileAge), 1u);
+  std::set<std::string> left = alike;
+  left.insert({writing, ".dir.~0123456789ab", ".link.~0123456789ab"});
+  EXPECT_EQ(entries(folder.path()), left);
+  EXPECT_EQ(remove_abandoned_temp_files(folder / "missing", kAbandonedTempFileAge), 0u);
 }
 
 TEST(PendingFileTest, BufferedStreamedWritesKeepEveryByteInOrder) {

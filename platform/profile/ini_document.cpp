@@ -1,5 +1,7 @@
 #include "platform/profile/ini_document.h"
 
+#include <unordered_map>
+
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
 #include "platform/text/trim.h"
@@ -45,6 +47,23 @@ std::string decode(std::string_view raw, IniEncoding encoding) {
 }
 
 }  // namespace
+
+struct IniDocument::Index {
+  using Names =
+      std::unordered_map<std::string, size_t, text::IgnoreCaseHash, text::IgnoreCaseEqual>;
+  Names sections;                          // the first header of each name
+  std::unordered_map<size_t, Names> keys;  // of each header: the first line of each key
+  std::optional<size_t> last_header;
+
+  void add(const LineView& line, size_t at) {
+    if (line.kind == LineView::Kind::kSection) {
+      last_header = at;
+      sections.emplace(std::string(line.name), at);
+    } else if (line.kind == LineView::Kind::kEntry && last_header) {
+      keys[*last_header].emplace(std::string(line.name), at);
+    }
+  }
+};
 
 std::string_view trim_blanks(std::string_view text) {
   return text::trim(text, kIniBlanks);
@@ -119,7 +138,9 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
     if (!lines_.empty())
       end_line(lines_.size() - 1);
     lines_.push_back(make_line("[" + std::string(trim_blanks(section)) + "]"));
+    index_appended_line();
     lines_.push_back(make_line(name + "=" + std::string(value)));
+    index_appended_line();
     return true;
   }
   if (std::optional<size_t> at = find_key(*header, key)) {
@@ -130,18 +151,21 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
     Line replacement = make_line(std::string(old.name) + "=" + std::string(value));
     lines_[*at].raw = std::move(replacement.raw);
     lines_[*at].text = std::move(replacement.text);
+    index_.reset();  // a "]" in the value can make the line a header
     return true;
   }
   // After the section's last line that is not blank, so blank lines that part it from
   // the next section stay where they are.
-  size_t after = *header;
-  for (size_t i = *header + 1, end = section_end(*header); i < end; ++i) {
-    if (!trim_blanks(lines_[i].text).empty())
-      after = i;
-  }
+  size_t after = section_end(*header) - 1;
+  while (after > *header && trim_blanks(lines_[after].text).empty())
+    --after;
   end_line(after);
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1),
                 make_line(name + "=" + std::string(value)));
+  if (after + 2 == lines_.size())
+    index_appended_line();
+  else
+    index_.reset();  // the lines after it moved
   return true;
 }
 
@@ -152,6 +176,7 @@ bool IniDocument::erase_key(std::string_view section, std::string_view key) {
   std::optional<size_t> at = find_key(*header, key);
   if (!at)
     return false;
+  index_.reset();
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
   return true;
 }
@@ -161,6 +186,7 @@ bool IniDocument::erase_section(std::string_view section) {
   if (!header)
     return false;
   size_t end = section_end(*header);
+  index_.reset();
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*header),
                lines_.begin() + static_cast<std::ptrdiff_t>(end));
   return true;
@@ -192,17 +218,34 @@ std::string IniDocument::as_stored(std::string_view name) const {
   return decode(encode(trim_blanks(name)), encoding_);
 }
 
+const IniDocument::Index& IniDocument::index() const {
+  if (index_)
+    return *index_;
+  auto index = std::make_shared<Index>();
+  for (size_t i = 0; i < lines_.size(); ++i)
+    index->add(classify(lines_[i].text), i);
+  index_ = std::move(index);
+  return *index_;
+}
+
+void IniDocument::index_appended_line() {
+  if (index_ && index_.use_count() == 1)
+    index_->add(classify(lines_.back().text), lines_.size() - 1);
+  else
+    index_.reset();
+}
+
 std::optional<size_t> IniDocument::find_section(std::string_view name) const {
-  const std::string wanted = as_stored(name);
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    LineView line = classify(lines_[i].text);
-    if (line.kind == LineView::Kind::kSection && text::equals_ignore_case(line.name, wanted))
-      return i;
-  }
-  return std::nullopt;
+  const Index& names = index();
+  auto found = names.sections.find(as_stored(name));
+  if (found == names.sections.end())
+    return std::nullopt;
+  return found->second;
 }
 
 size_t IniDocument::section_end(size_t header) const {
+  if (index().last_header == header)
+    return lines_.size();
   for (size_t i = header + 1; i < lines_.size(); ++i) {
     if (classify(lines_[i].text).kind == LineView::Kind::kSection)
       return i;
@@ -211,13 +254,14 @@ size_t IniDocument::section_end(size_t header) const {
 }
 
 std::optional<size_t> IniDocument::find_key(size_t header, std::string_view key) const {
-  const std::string wanted = as_stored(key);
-  for (size_t i = header + 1, end = section_end(header); i < end; ++i) {
-    LineView line = classify(lines_[i].text);
-    if (line.kind == LineView::Kind::kEntry && text::equals_ignore_case(line.name, wanted))
-      return i;
-  }
-  return std::nullopt;
+  const Index& names = index();
+  auto section = names.keys.find(header);
+  if (section == names.keys.end())
+    return std::nullopt;
+  auto found = section->second.find(as_stored(key));
+  if (found == section->second.end())
+    return std::nullopt;
+  return found->second;
 }
 
 }  // namespace platform::profile::detail

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,8 +82,17 @@ class IniDocument {
   std::size_t section_end(std::size_t header) const;
   std::optional<std::size_t> find_key(std::size_t header, std::string_view key) const;
 
+  // Where each section and key name lies, so that a series of lookups (a reader of
+  // thousands of keys) takes linear time; made at the first lookup after a change.
+  struct Index;
+  const Index& index() const;
+  // Takes the line just appended at the end into the index, or drops the index when a
+  // copy of the document shares it.
+  void index_appended_line();
+
   IniEncoding encoding_;
   std::vector<Line> lines_;
+  mutable std::shared_ptr<Index> index_;  // null after a change it could not follow
 };
 
 }  // namespace platform::profile::detail

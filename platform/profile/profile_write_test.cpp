@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile/ini_document.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/profile_document.h"
 #include "platform/profile/profile_test_support.h"
@@ -126,6 +127,37 @@ TEST(ProfileWriteTest, WritesGoldenFiles) {
     ASSERT_TRUE(write_profile(at_once, document).ok());
     EXPECT_EQ(read_bytes(at_once), read_bytes(testdata(c.golden)));
   }
+}
+
+// The document's lookups after each kind of edit, in a file with a repeated section and a
+// repeated key (the first of each counts), and in a copy edited apart from its original.
+TEST(ProfileWriteTest, LookupsFollowEveryEdit) {
+  using detail::IniDocument;
+  IniDocument document =
+      IniDocument::parse("[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\n[x=old\r\n[a]\r\nk=3\r\n");
+  auto value = [&](const IniDocument& d, const char* section, const char* key) {
+    return d.value(section, key).value_or("<none>");
+  };
+  EXPECT_EQ(value(document, "a", "K"), "1");
+  EXPECT_EQ(value(document, "B", "[x"), "old");
+  const IniDocument copy = document;
+  ASSERT_TRUE(document.set("A", "new", "4"));  // after k=2, before the blank line
+  EXPECT_EQ(value(document, "A", "new"), "4");
+  EXPECT_EQ(value(document, "B", "[x"), "old") << "the lines after it moved";
+  ASSERT_TRUE(document.set("B", "[x", "y]"));  // the line now reads as a header
+  EXPECT_EQ(value(document, "B", "[x"), "<none>");
+  EXPECT_EQ(value(document, "[x=y", "k"), "<none>");
+  ASSERT_TRUE(document.set("C", "c", "5"));  // a new section at the end
+  ASSERT_TRUE(document.set("C", "d", "6"));
+  EXPECT_EQ(value(document, "c", "D"), "6");
+  ASSERT_TRUE(document.erase_key("A", "k"));
+  EXPECT_EQ(value(document, "A", "k"), "2") << "the second k is the first now";
+  ASSERT_TRUE(document.erase_section("A"));
+  EXPECT_EQ(value(document, "A", "k"), "3") << "the second [a]";
+  EXPECT_EQ(value(document, "C", "c"), "5");
+  EXPECT_EQ(value(copy, "A", "k"), "1");
+  EXPECT_EQ(value(copy, "A", "new"), "<none>");
+  EXPECT_EQ(value(copy, "C", "c"), "<none>");
 }
 
 TEST(ProfileWriteTest, WrittenValuesReadBack) {

@@ -257,12 +257,14 @@ TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
 
   const win::Hwnd palette = StartHost(
       "dialog #39413 => click IDOK\n"
+      "box-containing 以下图纸更新图签后保存失败 => IDOK\n"
       "box 更新图签完成！ => IDOK\n",
       first);
   ASSERT_NE(palette, win::kNoWindow);
   docservices::CWorkOperate operate(palette, frame_);
 
-  // Code 45: the first drawing rewritten by the rules, the read-only one told not saved.
+  // Code 45: the first drawing rewritten by the rules, the read-only one told not saved
+  // and left open with its changes.
   ASSERT_TRUE(operate.EditTitleBlocks());
   ASSERT_TRUE(PumpUntil(
       [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_TQ_UPDATED) > 0; },

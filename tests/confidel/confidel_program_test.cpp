@@ -165,6 +165,21 @@ TEST_F(ConfidelProgramTest, AProgramFolderWithMarkupCharactersIsEscaped) {
                            root_ / "2016" / kAddinManifestName}));
 }
 
+TEST_F(ConfidelProgramTest, AVersionFolderThatIsALinkIsNotFollowed) {
+  // Someone else's folder, linked in as a version folder, with a manifest of that name.
+  const fs::path elsewhere = desktop_.folder() / "elsewhere";
+  fs::create_directories(elsewhere);
+  WriteFile(elsewhere / kAddinManifestName, "someone else's");
+  fs::create_directory_symlink(elsewhere, root_ / "2017");
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);
+  EXPECT_EQ(ReadFile(elsewhere / kAddinManifestName), "someone else's");
+  EXPECT_EQ(ReadFile(root_ / "2016" / kAddinManifestName),
+            ExpectedManifest(fs::path(CONFIDEL).parent_path()));
+  EXPECT_EQ(RunProgram(CONFIDEL, {"/uninstall"}), 0);
+  EXPECT_EQ(ReadFile(elsewhere / kAddinManifestName), "someone else's");
+  EXPECT_FALSE(fs::exists(root_ / "2016" / kAddinManifestName));
+}
+
 TEST_F(ConfidelProgramTest, AMissingAddinsRootDoesNothing) {
   fs::remove_all(root_);
   EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);

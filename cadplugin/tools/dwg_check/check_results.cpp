@@ -5,7 +5,6 @@
 #include "common/json/json_text.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file_ops.h"
-#include "platform/profile/profile.h"
 #include "platform/text/format.h"
 
 namespace {
@@ -42,15 +41,14 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-void WriteFrameResult(const std::filesystem::path& file, const CPlotNode& node, int number,
-                      const std::map<std::string, std::string>& signCodes) {
-  namespace profile = platform::profile;
+void WriteFrameResult(platform::profile::ProfileDocument& results, const CPlotNode& node,
+                      int number, const std::map<std::string, std::string>& signCodes) {
   using platform::text::format;
   const std::string section = "FDwg" + node.m_strDwgKey;
   auto put = [&](const char* key, const std::string& value) {
-    // A key that cannot be written leaves the frame without it; the plot manager reads
-    // its defaults.
-    (void)profile::write_string(file, section, format(key, number), value);
+    // A key the profile functions refuse (a line break in a text) leaves the frame
+    // without it; the plot manager reads its defaults.
+    (void)results.write_string(section, format(key, number), value);
   };
   put("DN%d", node.m_strDrawName);
   put("DC%d", node.m_strDrawCode);
@@ -69,8 +67,9 @@ void WriteFrameResult(const std::filesystem::path& file, const CPlotNode& node, 
   put("SG%d", SignatureArray(node, signCodes));
 }
 
-int WriteCheckResults(const std::filesystem::path& file, const std::vector<CPlotNode*>& frames,
-                      const std::map<std::string, std::string>& signCodes) {
+platform::Result<int> WriteCheckResults(const std::filesystem::path& file,
+                                        const std::vector<CPlotNode*>& frames,
+                                        const std::map<std::string, std::string>& signCodes) {
   std::set<std::string> excluded;
   for (const CPlotNode* node : frames) {
     if (node->m_nError == 1)
@@ -78,27 +77,32 @@ int WriteCheckResults(const std::filesystem::path& file, const std::vector<CPlot
   }
   if (frames.empty())
     return 0;
-  std::error_code error;
-  if (std::filesystem::exists(file, error)) {
-    (void)platform::fs::set_read_only(file, false);
-    (void)platform::fs::delete_file(file);
-    if (std::filesystem::exists(file, error))
-      return 0;
-  }
+  platform::profile::ProfileDocument results;
   int number = 0;
   const std::string* lastKey = nullptr;
   for (const CPlotNode* node : frames) {
     if (excluded.count(node->m_strDwgKey) != 0)
       continue;
     if (lastKey == nullptr || *lastKey != node->m_strDwgKey) {
-      (void)platform::profile::write_string(file, "FDwg" + node->m_strDwgKey, "FCount",
-                                            std::to_string(node->m_nFrameCount));
+      (void)results.write_string("FDwg" + node->m_strDwgKey, "FCount",
+                                 std::to_string(node->m_nFrameCount));
       number = 0;
       lastKey = &node->m_strDwgKey;
     }
-    WriteFrameResult(file, *node, number, signCodes);
+    WriteFrameResult(results, *node, number, signCodes);
     ++number;
   }
+  // The old results go read-only or not: these replace them.
+  std::error_code error;
+  if (std::filesystem::exists(file, error))
+    (void)platform::fs::set_read_only(file, false);
+  if (lastKey == nullptr) {
+    platform::Result<void> deleted = platform::fs::delete_file(file);
+    if (!deleted.ok() && std::filesystem::exists(file, error))
+      return deleted.error();
+    return 0;
+  }
+  ATELION_RETURN_IF_ERROR(platform::profile::write_profile(file, results));
   return number;
 }
 

@@ -10,19 +10,23 @@
 #include <vector>
 
 #include "cadplugin/tools/plot_node.h"
+#include "platform/profile/profile_document.h"
+#include "platform/result.h"
 
 inline constexpr const char* kTmpResultDataIni = "TmpResultData.ini";
 
 // The frame rows in their order, each node's m_nFrameCount already set. A drawing with a
-// frame of m_nError 1 is left out. The old file is removed first (its read-only attribute
-// cleared); when it cannot be removed nothing is written, so earlier results never mix
-// with these. Answers the frames written for the last drawing written, 0 when none.
-int WriteCheckResults(const std::filesystem::path& file, const std::vector<CPlotNode*>& frames,
-                      const std::map<std::string, std::string>& signCodes);
+// frame of m_nError 1 is left out. The file is written whole in one replacement, or not at
+// all: an error (the disk full, the file held) keeps the old results as they were, so
+// earlier results never mix with these. When every drawing is left out the old file is
+// deleted. Answers the frames written for the last drawing written, 0 when none.
+platform::Result<int> WriteCheckResults(const std::filesystem::path& file,
+                                        const std::vector<CPlotNode*>& frames,
+                                        const std::map<std::string, std::string>& signCodes);
 
 // One frame's keys, numbered `number`, in the section of its drawing.
-void WriteFrameResult(const std::filesystem::path& file, const CPlotNode& node, int number,
-                      const std::map<std::string, std::string>& signCodes);
+void WriteFrameResult(platform::profile::ProfileDocument& results, const CPlotNode& node,
+                      int number, const std::map<std::string, std::string>& signCodes);
 
 struct CheckCounts {
   int files = 0, frames = 0, warnings = 0, errors = 0, layers = 0, fonts = 0;

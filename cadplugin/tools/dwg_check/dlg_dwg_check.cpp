@@ -7,6 +7,7 @@
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/row_images.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/core/view_text.h"
 #include "platform/cad/host/documents.h"
@@ -33,9 +34,6 @@ constexpr int kTabRaisePx = 27;
 constexpr ui::Colour kRed = ui::rgb(255, 0, 0);
 constexpr ui::Colour kBlue = ui::rgb(0, 0, 255);
 constexpr ui::Colour kWhite = ui::rgb(255, 255, 255);
-constexpr ui::Colour kImageMask = ui::rgb(192, 192, 192);
-constexpr int kImagePx = 16;
-constexpr int kImageCount = 21;
 
 ui::DialogTemplate CheckTemplate() {
   const ui::Uint child = win::WS_CHILD | win::WS_VISIBLE;
@@ -56,25 +54,6 @@ ui::DialogTemplate CheckTemplate() {
   return dialog;
 }
 
-// Images 17 (a drawing) and 20 (a frame) of the row image strip; the others are blank.
-ui::Image CheckImages() {
-  ui::Image strip(kImagePx * kImageCount, kImagePx, kImageMask);
-  auto draw = [&](int index, ui::Colour colour, bool folded) {
-    const int x0 = index * kImagePx;
-    for (int y = 2; y < 14; ++y) {
-      for (int x = 3; x < 13; ++x) {
-        const bool edge = y == 2 || y == 13 || x == 3 || x == 12;
-        if (folded && x > 8 && y < 6)
-          continue;
-        strip.set_pixel(x0 + x, y, edge ? ui::rgb(0, 0, 128) : colour);
-      }
-    }
-  };
-  draw(kDrawingRowImage, ui::rgb(255, 255, 255), true);
-  draw(kFrameRowImage, ui::rgb(255, 240, 160), false);
-  return strip;
-}
-
 ui::Colour AciColour(const std::string& text) {
   const std::uint32_t value =
       platform::cad::plot::aci_to_rgb(static_cast<int>(LeadingInteger(text)));
@@ -93,8 +72,7 @@ std::unique_ptr<CToolWindow>& RetiredCheckWindow() {
 void RegisterDwgCheckResources() {
   if (!ui::find_dialog(IDD_DWG_CHECK))
     ui::register_dialog(IDD_DWG_CHECK, CheckTemplate());
-  if (ui::load_bitmap(IDB_DWG_CHECK_IMAGES).width() == 0)
-    ui::register_bitmap(IDB_DWG_CHECK_IMAGES, CheckImages());
+  RegisterRowImages();
 }
 
 CDlgDwgCheck* DwgCheckWindow() {
@@ -144,8 +122,7 @@ bool CDlgDwgCheck::on_init_dialog() {
   if (!make(m_gridFrames, IDC_DWG_CHECK_FRAMES, true))
     return false;
   m_gridFrames.m_pOwner = this;
-  m_gridFrames.set_image_list(
-      ui::split_image_list(ui::load_bitmap(IDB_DWG_CHECK_IMAGES), kImagePx, kImageMask));
+  m_gridFrames.set_image_list(RowImageList());
   m_gridFrames.insert_column(0, "文件名称", 250);
   m_gridFrames.insert_column(1, "图幅", 80);
   m_gridFrames.insert_column(2, "所在布局", 100);
@@ -215,8 +192,15 @@ void CDlgDwgCheck::LoadFileList() {
   m_fileIds.clear();
   for (int n = 1; n <= count; ++n) {
     using platform::text::format;
-    const std::string path =
-        profile::get_string(list, kCmdDataSection, format("LF%d", n), "", kFileListChars);
+    // One character more than fits: a path cut to fit would name another drawing.
+    const profile::ProfileString listed =
+        profile::read_string(list, kCmdDataSection, format("LF%d", n), "", kFileListChars + 1);
+    if (listed.length >= kFileListChars) {
+      m_module.host.print("\n==错误：图纸路径超过" + std::to_string(kFileListChars - 1) +
+                          "个字符，不予检查：" + listed.text + "\n");
+      continue;
+    }
+    const std::string& path = listed.text;
     const std::string id =
         profile::get_string(list, kCmdDataSection, format("FD%d", n), "", kFileListChars);
     const size_t slash = path.find_last_of("\\/");
@@ -365,7 +349,7 @@ void CDlgDwgCheck::UpdateSummary() {
                 MakeCheckSummary(m_module.plotCheck.CheckResultFormat, m_counts));
 }
 
-int CDlgDwgCheck::WriteCheckResults() {
+platform::Result<int> CDlgDwgCheck::WriteCheckResults() {
   (void)EnsureDocument(m_module.host);
   std::vector<CPlotNode*> rows;
   for (int d = 0; d < m_gridFrames.row_count(); ++d) {
@@ -382,7 +366,13 @@ int CDlgDwgCheck::WriteCheckResults() {
 }
 
 void CDlgDwgCheck::OnApply() {
-  if (WriteCheckResults() == 0) {
+  const platform::Result<int> written = WriteCheckResults();
+  if (!written.ok()) {
+    // The plot manager would take the old results, or none, for these.
+    ShowAppMsgBox("检查结果无法写入文件：" + written.error().message, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  if (written.value() == 0) {
     ShowAppMsgBox("没有满足条件的图纸或文件中的图纸包含错误！", ui::MB_OK);
     return;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/row_images.h"
 #include "cadplugin/tools/dwg_check/check_columns.h"
 #include "cadplugin/tools/dwg_check/check_results.h"
 #include "cadplugin/tools/dwg_check/frame_collection.h"
@@ -26,10 +27,6 @@ inline constexpr int IDC_DWG_CHECK_APPLY = 40047;
 inline constexpr int IDC_DWG_CHECK_FRAMES = 191;
 inline constexpr int IDC_DWG_CHECK_LAYERS = 192;
 inline constexpr int IDC_DWG_CHECK_FONTS = 190;
-inline constexpr int IDB_DWG_CHECK_IMAGES = 39395;
-// The row images of the frame grid: a drawing and a frame.
-inline constexpr int kDrawingRowImage = 17;
-inline constexpr int kFrameRowImage = 20;
 
 void RegisterDwgCheckResources();
 
@@ -53,8 +50,9 @@ class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
   void LoadFileList();
   void RunCheck();
   void UpdateSummary();
-  // 1 and more when frames were written.
-  int WriteCheckResults();
+  // 1 and more when frames were written; an error when the file could not be (the old
+  // results stay).
+  platform::Result<int> WriteCheckResults();
   void ShowFrame(const platform::ui::GridRow* row);
 
   CDwgCheckGridCtrl& frameGrid() { return m_gridFrames; }

@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
+#include "testkit/file_size_limit.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
@@ -132,6 +133,70 @@ TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
   EXPECT_NE(host_->transcript().find("ACORELVANTORPLOT"), std::string::npos) << host_->transcript();
   for (const ui::BoxRecord& box : user.transcript())
     EXPECT_FALSE(box.unexpected) << box.text;
+}
+
+TEST_F(DwgCheckDialogTest, ADiskFullAtApplyKeepsTheOldResultsAndTellsTheUser) {
+  ui::ScriptedUser user;
+  user.answer("在当前图纸中共有[1]处严重错误，是否要跳过错误继续操作？", ui::IDYES);
+  user.answer_containing("检查结果无法写入文件：", ui::IDOK);
+  ui::ScopedUser scoped(&user);
+  CDlgDwgCheck check(*module_, host_->main_window());
+  ASSERT_TRUE(check.create_modeless().ok());
+  check.LoadFileList();
+  Write("TmpResultData.ini", "FDwgOld", {{"FCount", "1"}, {"DN0", "上次的结果"}});
+  const std::string old = acorel::testing::ReadFile(handoff_ / "TmpResultData.ini");
+  host_->clear_transcript();
+  {
+    // Room for the old file's size, not for the new results.
+    testkit::FileSizeLimit full(old.size() + 16);
+    ui::click_item(check.hwnd(), IDC_DWG_CHECK_APPLY);
+  }
+  EXPECT_EQ(acorel::testing::ReadFile(handoff_ / "TmpResultData.ini"), old);
+  ASSERT_EQ(user.message_lines().size(), 1u);
+  EXPECT_NE(user.message_lines()[0].find("检查结果无法写入文件："), std::string::npos);
+  EXPECT_NE(check.hwnd(), ui::kNoWindow) << "the window stays for another try";
+  host_->run_pending();
+  EXPECT_EQ(host_->transcript().find("ACORELVANTORPLOT"), std::string::npos) << host_->transcript();
+
+  ui::click_item(check.hwnd(), IDC_DWG_CHECK_APPLY);
+  EXPECT_EQ(acorel::testing::ReadFile(handoff_ / "TmpResultData.ini"),
+            acorel::testing::ReadFile(ATELION_SOURCE_DIR
+                                      "/cadplugin/tools/dwg_check/testdata/check_results.ini"))
+      << "with room again";
+}
+
+TEST_F(DwgCheckDialogTest, APathLongerThanTheListTakesIsRefusedNotCut) {
+  // A copy of A whose path is exactly 2,047 characters long, and a listed path that is
+  // that path and more: cut to 2,047 characters it would name the copy.
+  std::filesystem::path deep = work_;
+  while (deep.string().size() + 1 + 200 + 1 + 5 < 2047)
+    deep /= std::string(200, 'd');
+  deep /= std::string(2047 - deep.string().size() - 1 - 5 - 1, 'e');
+  std::filesystem::create_directories(deep);
+  const std::filesystem::path copy = deep / "A.dwg";
+  ASSERT_EQ(copy.string().size(), 2047u);
+  std::filesystem::copy_file(work_ / "A.dwg", copy);
+  const std::string listed = copy.string() + "x.dwg";
+  for (const std::string& path : {copy.string(), listed}) {
+    SCOPED_TRACE(path.size());
+    Write("TmpCmdData.ini", "CmdData",
+          {{"FileCount", "2"},
+           {"LF1", path.c_str()},
+           {"FD1", "11"},
+           {"LF2", (work_ / "B.dwg").c_str()},
+           {"FD2", "12"}});
+    ui::ScriptedUser user;
+    ui::ScopedUser scoped(&user);
+    host_->clear_transcript();
+    CDlgDwgCheck check(*module_, host_->main_window());
+    ASSERT_TRUE(check.create_modeless().ok());
+    check.LoadFileList();
+    const bool fits = path == copy.string();
+    EXPECT_EQ(check.counts().files, fits ? 2 : 1);
+    EXPECT_EQ(Cell(check.frameGrid().row(0), 0), fits ? "A.dwg" : "B.dwg");
+    EXPECT_EQ(host_->transcript().find("图纸路径超过2047个字符") != std::string::npos, !fits)
+        << host_->transcript();
+  }
 }
 
 TEST_F(DwgCheckDialogTest, CloseDeletesTheDrawingListAndNothingIsWritten) {

@@ -2,6 +2,9 @@
 // the layer and font checks and the results file.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/tools/dwg_check/check_columns.h"
 #include "cadplugin/tools/dwg_check/check_results.h"
 #include "cadplugin/tools/dwg_check/frame_collection.h"
@@ -12,6 +15,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
+#include "testkit/file_size_limit.h"
 
 namespace cad = platform::cad;
 namespace profile = platform::profile;
@@ -205,7 +209,7 @@ TEST_F(DwgCheckHostTest, TheResultsFileLeavesOutDrawingsWithSevereErrors) {
   const std::filesystem::path file = work_ / "TmpResultData.ini";
   WriteIni(file, "FDwgOld", {{"FCount", "9"}});
   ASSERT_TRUE(platform::fs::set_read_only(file, true).ok());
-  EXPECT_EQ(WriteCheckResults(file, rows, columns_.signCodes), 2);
+  EXPECT_EQ(WriteCheckResults(file, rows, columns_.signCodes).value(), 2);
   EXPECT_EQ(profile::get_string(file, "FDwgOld", "FCount", "none", 260), "none");
   EXPECT_EQ(profile::get_string(file, "FDwg11", "FCount", "none", 260), "none");
   EXPECT_EQ(profile::get_string(file, "FDwg12", "FCount", "", 260), "2");
@@ -219,27 +223,51 @@ TEST_F(DwgCheckHostTest, TheResultsFileLeavesOutDrawingsWithSevereErrors) {
             "1000.0000,0.0000,1841.0000,594.0000");
 
   // No frame rows: the old file stays.
-  EXPECT_EQ(WriteCheckResults(file, {}, columns_.signCodes), 0);
+  EXPECT_EQ(WriteCheckResults(file, {}, columns_.signCodes).value(), 0);
   EXPECT_EQ(profile::get_string(file, "FDwg12", "FCount", "", 260), "2");
 }
 
-TEST_F(DwgCheckHostTest, AResultsFileThatCannotBeRemovedIsNotWrittenInto) {
+TEST_F(DwgCheckHostTest, ResultsThatCannotBeWrittenWholeLeaveTheOldOnes) {
   const std::filesystem::path file = work_ / "TmpResultData.ini";
-  WriteIni(file, "FDwgOld", {{"FCount", "9"}});
-  // Another program holds it open without delete sharing: it cannot be removed, though
-  // profile writes would still go in.
-  platform::Result<platform::fs::File> held =
-      platform::fs::open_file(file, platform::fs::GENERIC_READ,
-                              platform::fs::FILE_SHARE_READ | platform::fs::FILE_SHARE_WRITE,
-                              platform::fs::Disposition::kOpenExisting);
-  ASSERT_TRUE(held.ok());
   CPlotNode node;
   node.m_strDwgKey = "5";
   node.m_nFrameCount = 1;
-  std::vector<CPlotNode*> rows{&node};
-  EXPECT_EQ(WriteCheckResults(file, rows, {}), 0);
-  EXPECT_EQ(profile::get_string(file, "FDwg5", "FCount", "none", 260), "none");
-  EXPECT_EQ(profile::get_string(file, "FDwgOld", "FCount", "", 260), "9");
+  node.m_strDrawName = std::string(200, 'N');
+  node.m_strExtents = "0.0000,0.0000,841.0000,594.0000";
+  const std::vector<CPlotNode*> rows{&node};
+  struct Case {
+    const char* name;
+    std::function<void()> during;  // the write happens while it runs
+  };
+  const Case cases[] = {
+      {"the disk full after a few bytes",
+       [&] {
+         testkit::FileSizeLimit full(64);
+         EXPECT_FALSE(WriteCheckResults(file, rows, {}).ok());
+       }},
+      {"another program holds it without write sharing",
+       [&] {
+         auto held = platform::fs::open_file(file, platform::fs::GENERIC_READ,
+                                             platform::fs::FILE_SHARE_READ,
+                                             platform::fs::Disposition::kOpenExisting);
+         ASSERT_TRUE(held.ok());
+         EXPECT_FALSE(WriteCheckResults(file, rows, {}).ok());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    WriteIni(file, "FDwgOld", {{"FCount", "9"}, {"DN0", "旧图"}});
+    const std::string old = acorel::testing::ReadFile(file);
+    c.during();
+    EXPECT_EQ(acorel::testing::ReadFile(file), old);
+    for (const auto& entry : std::filesystem::directory_iterator(work_))
+      EXPECT_NE(entry.path().filename().string().substr(0, 17), ".TmpResultData.in")
+          << "a temporary file is left: " << entry.path();
+  }
+  EXPECT_EQ(WriteCheckResults(file, rows, {}).value(), 1) << "with room again";
+  EXPECT_EQ(profile::get_string(file, "FDwg5", "DN0", "", 260), node.m_strDrawName);
+  EXPECT_EQ(profile::get_string(file, "FDwgOld", "FCount", "none", 260), "none");
 }
 
 }  // namespace

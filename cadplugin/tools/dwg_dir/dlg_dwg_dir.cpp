@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/row_images.h"
 #include "cadplugin/tools/dwg_dir/book_settings.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_books.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_csv.h"
@@ -68,6 +69,7 @@ bool CDlgDwgDir::on_init_dialog() {
   if (grid_->Create(win::WS_CHILD | win::WS_VISIBLE | ui::WS_BORDER, at, hwnd(), IDC_DWG_DIR_GRID)
           .ok()) {
     grid_->set_font(font());
+    grid_->set_image_list(RowImageList());
     grid_->set_change_handler([this](ui::GridItem& cell) {
       const auto row = static_cast<std::size_t>(cell.row()->data());
       const auto column = static_cast<std::size_t>(cell.column());
@@ -89,6 +91,7 @@ bool CDlgDwgDir::on_init_dialog() {
     const DwgDirItem& item = shown_[c];
     grid_->insert_column(static_cast<int>(c), item.title, item.width_px,
                          item.left ? ui::GridAlign::kLeft : ui::GridAlign::kCenter);
+    grid_->set_header_align(static_cast<int>(c), ui::GridAlign::kCenter);
     grid_->set_column_hidden(static_cast<int>(c), item.width_px == 0);
   }
   csv_path_ = context_.pluginFolder / kCsvName;
@@ -154,10 +157,26 @@ bool CDlgDwgDir::ReadCsvFile(const std::filesystem::path& path) {
   return true;
 }
 
+std::optional<std::filesystem::path> CDlgDwgDir::ChooseCsvFile() {
+  ui::FileDialogRequest request;
+  request.owner = hwnd();
+  request.open = true;
+  request.title = "打开";
+  request.filter_text = kCsvFilter;
+  request.filters = ui::parse_filter_text(kCsvFilter);
+  request.initial_name = csv_path_.filename().string();
+  request.initial_folder = csv_path_.parent_path().string();
+  request.flags = ui::OFN_FILEMUSTEXIST | ui::OFN_HIDEREADONLY;
+  auto chosen = ui::file_dialog(request);
+  if (!chosen || chosen->empty())
+    return std::nullopt;
+  return std::filesystem::path(chosen->front());
+}
+
 bool CDlgDwgDir::LoadCsv() {
   std::error_code error;
   if (!std::filesystem::is_regular_file(csv_path_, error)) {
-    auto chosen = ui::open_file_dialog(hwnd(), "打开", kCsvFilter);
+    auto chosen = ChooseCsvFile();
     if (!chosen)
       return false;
     csv_path_ = *chosen;
@@ -224,7 +243,7 @@ void CDlgDwgDir::OnEditInExcel() {
 }
 
 void CDlgDwgDir::OnImportCsv() {
-  auto chosen = ui::open_file_dialog(hwnd(), "打开", kCsvFilter);
+  auto chosen = ChooseCsvFile();
   if (!chosen)
     return;
   csv_path_ = *chosen;

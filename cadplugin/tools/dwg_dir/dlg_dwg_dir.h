@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ class CDlgDwgDir : public platform::ui::Dialog, public CToolWindow {
   void RebuildTabs();
   void ShowActiveBook();
   bool ReadCsvFile(const std::filesystem::path& path);
+  // The open dialog of a CSV file, offering the CSV path.
+  std::optional<std::filesystem::path> ChooseCsvFile();
 
   DwgDirContext context_;
   std::vector<DwgDirItem> shown_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cadplugin/core/row_images.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "cadplugin/tools/dwg_dir/product_data.h"
 #include "platform/cad/test_support.h"
@@ -177,6 +178,43 @@ TEST_F(DlgDwgDirTest, BooksBeyondThirtyKeepTheirRowsWithoutATab) {
   EXPECT_EQ(Tabs(*d), (std::vector<std::string>{"图纸目录"}));
   EXPECT_TRUE(d->table().rows.empty());
   EXPECT_EQ(d->grid().row_count(), 0);
+}
+
+TEST_F(DlgDwgDirTest, TheGridHasTheRowImagesAndCentredHeadersAndTheCsvDialogsOfferTheCsvPath) {
+  WriteAnsiFile(plugin_ / kDwgDirIniName, "[DwgDir]\nDRItemDirect=1|2|0|1|0|1|0|0\n");
+  auto d = Open();
+  const ui::Grid& grid = d->grid();
+  ASSERT_EQ(grid.column_count(), 7);
+  for (int c = 0; c < grid.column_count(); ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(grid.column(c).header_align, ui::GridAlign::kCenter);
+    EXPECT_EQ(grid.column(c).align,
+              c == 2 || c == 4 || c == 6 ? ui::GridAlign::kCenter : ui::GridAlign::kLeft);
+  }
+  ASSERT_EQ(grid.image_list().size(), 21u);
+  EXPECT_EQ(grid.image_list()[kDrawingRowImage].width(), 16);
+  EXPECT_EQ(grid.image_list()[0].alpha(8, 8), 0) << "the mask colour is clear";
+  EXPECT_EQ(grid.image_list()[kDrawingRowImage].alpha(8, 8), 255);
+
+  // The person takes what the open dialogs offer: the window's CSV file.
+  WriteAnsiFile(plugin_ / "DwgDir.csv",
+                "分册,项目,序号,图纸名称,图幅,图号,张数\n分册1,建筑,,一层,A1,J-01,1\n"
+                "分册1,结构,,基础,A0,G-01,2\n");
+  user_.accept_offered_file("打开");
+  ui::click_item(d->hwnd(), IDC_DWG_DIR_IMPORT);
+  EXPECT_EQ(GridColumn(*d, 5), (std::vector<std::string>{"J-01", "G-01"}));
+  KeepPng(*d, "dwg_dir_grid.png");  // doc/dwg_dir.png
+  // A CSV path with no file behind it: the load asks, offering that path, which cannot be
+  // taken (the file must exist): nothing is loaded.
+  std::filesystem::remove(plugin_ / "DwgDir.csv");
+  EXPECT_FALSE(d->LoadCsv());
+  EXPECT_EQ(d->table().rows.size(), 2u);
+  const std::vector<ui::BoxRecord> boxes = user_.transcript();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const ui::BoxRecord& box : boxes) {
+    EXPECT_EQ(box.kind, "open");
+    EXPECT_EQ(box.answer, (plugin_ / "DwgDir.csv").string());
+  }
 }
 
 }  // namespace

@@ -5,13 +5,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "cadplugin/core/cad_database.h"
 #include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "cadplugin/tools/dwg_dir/sheet_generator.h"
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/cad/host/selection.h"
+#include "platform/fs/attributes.h"
+#include "platform/fs/pending_file.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
 #include "testkit/child_process.h"
@@ -33,58 +42,69 @@ class DwgDirHostTest : public cad::testing::HostFixture {
     for (const char* file : {"Acorel2013-x64.arx", "Corvix2013-x64.arx"})
       std::filesystem::copy_file(std::filesystem::path(ACOREL_MODULE_DIR) / file, plugin_ / file);
     add_entries({{"Acorel", (plugin_ / "Acorel2013-x64.arx").string(), 2, false}});
+    const auto made = cad::testing::run_command(
+        cad::testing::python() +
+        "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/make_dir_templates.py' '" +
+        (plugin_ / "图纸目录-首页.dwg").string() + "' '" +
+        (plugin_ / "图纸目录-次页.dwg").string() + "'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    dwg_dir_testing::WriteAnsiFile(plugin_ / "TLVantorDwgDir.ini",
+                                   "[DwgDir]\nPrjName=工程A\nPrjCode=P1\nDRHeadPageNums=3\n"
+                                   "DRNextPageNums=4\nDRPageShowCols=2\n");
+    transcript_ = work_ / "user.transcript";
+    socket_ = work_ / "cadhost.sock";
+    csv_ = work_ / "directory.csv";
+    dwg_dir_testing::WriteAnsiFile(csv_,
+                                   "分册,项目,序号,图纸名称,图幅,图号,张数\n"
+                                   "分册1,建筑,,一层,A1,J-01,1\n分册1,建筑,,二层,A1,J-02,1\n"
+                                   "分册1,结构,,基础,A0,G-01,2\n分册1,结构,,梁,A1,G-02,1\n"
+                                   "分册1,结构,,柱,A1,G-03,1\n"
+                                   "分册2,电气,,照明,A1,D-01,1\n分册2,电气,,动力,A1,D-02,1\n");
   }
 
-  std::filesystem::path plugin_;
+  // A cadhost as acad.exe starts it, its person playing the window from rules that import
+  // the CSV, generate and save to `out`; `more` adds rules. Taking commands on `socket_`.
+  std::optional<testkit::ChildProcess> StartHost(const std::filesystem::path& out,
+                                                 const std::string& more = "") {
+    const auto rules = work_ / "user.rules";
+    std::ofstream(rules) << "transcript " << transcript_.string() << "\n"
+                         << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
+                         << "file 打开 => " << csv_.string() << "\n"
+                         << "file 另存为 => " << out.string() << "\n"
+                         << "dialog #29272 => click 29413|click 1\n"
+                         << more;
+    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+    testkit::ChildOptions options;
+    options.pipe_output = true;
+    options.end = testkit::ChildEnd::kTerminate;
+    auto started = testkit::ChildProcess::Start((install_ / "acad.exe").string(),
+                                                {"--user", rules.string()}, options);
+    ::unsetenv("CADHOST_CONTROL");
+    EXPECT_TRUE(started.ok());
+    if (!started.ok())
+      return std::nullopt;
+    EXPECT_TRUE(
+        testkit::WaitFor([&] { return std::filesystem::exists(socket_); }, kHostStartTimeoutMs));
+    return std::move(started).value();
+  }
+
+  std::filesystem::path plugin_, csv_, transcript_, socket_;
 };
 
 TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
-  const auto made = cad::testing::run_command(
-      cad::testing::python() +
-      "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/make_dir_templates.py' '" +
-      (plugin_ / "图纸目录-首页.dwg").string() + "' '" + (plugin_ / "图纸目录-次页.dwg").string() +
-      "'");
-  ASSERT_EQ(made.exit_code, 0) << made.output;
-  dwg_dir_testing::WriteAnsiFile(plugin_ / "TLVantorDwgDir.ini",
-                                 "[DwgDir]\nPrjName=工程A\nPrjCode=P1\nDRHeadPageNums=3\n"
-                                 "DRNextPageNums=4\nDRPageShowCols=2\n");
-  const auto csv = work_ / "directory.csv";
-  dwg_dir_testing::WriteAnsiFile(csv,
-                                 "分册,项目,序号,图纸名称,图幅,图号,张数\n"
-                                 "分册1,建筑,,一层,A1,J-01,1\n分册1,建筑,,二层,A1,J-02,1\n"
-                                 "分册1,结构,,基础,A0,G-01,2\n分册1,结构,,梁,A1,G-02,1\n"
-                                 "分册1,结构,,柱,A1,G-03,1\n"
-                                 "分册2,电气,,照明,A1,D-01,1\n分册2,电气,,动力,A1,D-02,1\n");
   const auto out = work_ / "out" / "图纸目录.dwg";
   std::filesystem::create_directories(out.parent_path());
-  const auto rules = work_ / "user.rules";
-  const auto transcript = work_ / "user.transcript";
-  std::ofstream(rules) << "transcript " << transcript.string() << "\n"
-                       << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                       << "file 打开 => " << csv.string() << "\n"
-                       << "file 另存为 => " << out.string() << "\n"
-                       << "dialog #29272 => click 29413|click 1\n";
-  const auto socket = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket.c_str(), 1);
-  testkit::ChildOptions options;
-  options.pipe_output = true;
-  options.end = testkit::ChildEnd::kTerminate;
-  auto started = testkit::ChildProcess::Start((install_ / "acad.exe").string(),
-                                              {"--user", rules.string()}, options);
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(
-      testkit::WaitFor([&] { return std::filesystem::exists(socket); }, kHostStartTimeoutMs));
+  std::optional<testkit::ChildProcess> host = StartHost(out);
+  ASSERT_TRUE(host);
 
   // Three parts are refused; two open the window, whose person imports and generates.
-  EXPECT_NE(cad::testing::send_control(socket, "AcorelCrDwgDir\na|b|c\n").find("\n参数错误！\n"),
+  EXPECT_NE(cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b|c\n").find("\n参数错误！\n"),
             std::string::npos);
-  (void)cad::testing::send_control(socket, "AcorelCrDwgDir\na|b\n");
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");
   std::string output;
   int handed_on = 0;
   for (;;) {
-    auto line = host.ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
+    auto line = host->ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
     ASSERT_TRUE(line.ok()) << output;
     output += line.value() + "\n";
     if (line.value().find("\"SAVEFILETOREMOTEEX\"") != std::string::npos)
@@ -94,8 +114,8 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
   }
   EXPECT_EQ(handed_on, 1) << output;
   EXPECT_NE(output.find("状态：保存图纸目录文件"), std::string::npos) << output;
-  (void)cad::testing::send_control(socket, "QUIT\n");
-  EXPECT_EQ(host.Wait(kHostStartTimeoutMs), 0);
+  (void)cad::testing::send_control(socket_, "QUIT\n");
+  EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
 
   const auto checked = cad::testing::run_command(
       cad::testing::python() +
@@ -103,65 +123,243 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
       out.string() + "'");
   EXPECT_EQ(checked.output, "ok\n") << output;
   // The window wrote the directory to the file it was loaded from, as it closed.
-  EXPECT_EQ(dwg_dir_testing::ReadBytes(csv).substr(0, 2), std::string("\xb7\xd6", 2));
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(csv_).substr(0, 2), std::string("\xb7\xd6", 2));
 }
 
-// Generation that ends before the directory is saved, on an in-process host: the window
-// comes back, and no template is overwritten.
-class DwgDirGenerationTest : public acorel::testing::CoreHostFixture {};
+TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemplate) {
+  const auto out = work_ / "图纸目录.dwg";
+  cad::testing::make_drawing(out);
+  ASSERT_TRUE(platform::fs::set_read_only(out, true).ok());
+  const std::string before = dwg_dir_testing::ReadBytes(out);
+  const std::string head = dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-首页.dwg");
+  const std::string next = dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-次页.dwg");
+  std::optional<testkit::ChildProcess> host =
+      StartHost(out, "box-containing 图纸目录保存失败 => IDOK\n");
+  ASSERT_TRUE(host);
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");
+  EXPECT_TRUE(testkit::WaitFor(
+      [&] {
+        return dwg_dir_testing::ReadBytes(transcript_).find("图纸目录保存失败：" + out.string()) !=
+               std::string::npos;
+      },
+      kGenerationTimeoutMs))
+      << dwg_dir_testing::ReadBytes(transcript_);
+  // What a person types next saves nothing over a template.
+  (void)cad::testing::send_control(socket_, "QSAVE\n");
+  (void)cad::testing::send_control(socket_, "QUIT\n");
+  std::string output;
+  for (auto line = host->ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs)); line.ok();
+       line = host->ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs)))
+    output += line.value() + "\n";
+  EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
+  EXPECT_EQ(output.find("SAVEFILETOREMOTEEX"), std::string::npos) << output;
+  EXPECT_EQ(output.find("A|B"), std::string::npos) << output;
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(out), before);
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-首页.dwg"), head);
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-次页.dwg"), next);
+}
 
-TEST_F(DwgDirGenerationTest, EndsEarlyWithTheWindowShownAgain) {
+// Generation on an in-process host from the test templates (the head one read-only, as
+// an installation may leave it), the save dialog answered with each case's target.
+class DwgDirGenerationTest : public acorel::testing::CoreHostFixture {
+ protected:
+  void SetUp() override {
+    CoreHostFixture::SetUp();
+    plugin_ = desktop_.folder() / "plugin";
+    std::filesystem::create_directories(plugin_);
+    head_ = plugin_ / "head.dwg";
+    next_ = plugin_ / "next.dwg";
+    const auto made = cad::testing::run_command(
+        cad::testing::python() +
+        "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/make_dir_templates.py' '" +
+        head_.string() + "' '" + next_.string() + "'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    ASSERT_TRUE(platform::fs::set_read_only(head_, true).ok());
+    dwg_dir_testing::WriteAnsiFile(plugin_ / "DwgDir.csv",
+                                   "分册,项目,序号,图纸名称,图幅,图号,张数\n"
+                                   "分册1,建筑,,一层,A1,J-01,1\n分册1,建筑,,二层,A1,J-02,1\n"
+                                   "分册1,结构,,基础,A0,G-01,2\n");
+    std::vector<std::string> warnings;
+    settings_ = ReadDwgDirSettings(plugin_ / "none.ini", plugin_, {}, &warnings);
+    settings_.headTemplate = head_;
+    settings_.nextTemplate = next_;
+    settings_.headPageRows = 1;  // three pages
+    settings_.nextPageRows = 1;
+    templates_ = {dwg_dir_testing::ReadBytes(head_), dwg_dir_testing::ReadBytes(next_)};
+  }
+
+  // Generates into `chosen`; the window is left to the caller.
+  std::unique_ptr<CDlgDwgDir> Generate(platform::ui::ScriptedUser& user,
+                                       const std::filesystem::path& chosen) {
+    user.answer_file("另存为", std::vector<std::string>{chosen.string()});
+    auto window = std::make_unique<CDlgDwgDir>(DwgDirContext{plugin_, work_, settings_, "a", "b"});
+    EXPECT_TRUE(window->create_modeless().ok());
+    window->set_generate([this](CDlgDwgDir& d) { GenerateSheets(*module_, d); });
+    EXPECT_TRUE(window->LoadCsv());
+    window->show(true);
+    host_->clear_transcript();
+    platform::ui::click_item(window->hwnd(), platform::ui::IDOK);
+    host_->run_pending();
+    return window;
+  }
+
+  void ExpectTemplatesUntouched() {
+    EXPECT_EQ(dwg_dir_testing::ReadBytes(head_), templates_[0]);
+    EXPECT_EQ(dwg_dir_testing::ReadBytes(next_), templates_[1]);
+    EXPECT_TRUE(platform::fs::is_read_only(head_)) << "the head template was made writable";
+    for (const auto& document : host_->documents().documents())
+      EXPECT_NE(document->file_name(), head_) << "open under the template's name";
+  }
+
+  std::filesystem::path plugin_, head_, next_;
+  DwgDirSettings settings_;
+  std::vector<std::string> templates_;
+};
+
+// What the saves onto a file held: for each, whether it already held a text.
+std::vector<bool>& SavesHolding() {
+  static std::vector<bool> saves;
+  return saves;
+}
+std::filesystem::path& WatchedTarget() {
+  static std::filesystem::path target;
+  return target;
+}
+void RecordSave(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  if (target == WatchedTarget())
+    SavesHolding().push_back(dwg_dir_testing::ReadBytes(temp).find("G-01") != std::string::npos);
+}
+
+TEST_F(DwgDirGenerationTest, TheDirectoryIsSavedOnceWithItsRowsAndHandedOn) {
   namespace ui = platform::ui;
-  const auto plugin = desktop_.folder() / "plugin";
-  std::filesystem::create_directories(plugin);
-  const auto head = plugin / "head.dwg";
-  const auto next = plugin / "next.dwg";
-  cad::testing::make_drawing(head);  // no title frame
-  cad::testing::make_drawing(next);
-  const std::string head_bytes = dwg_dir_testing::ReadBytes(head);
-  dwg_dir_testing::WriteAnsiFile(
-      plugin / "DwgDir.csv",
-      "分册,项目,序号,图纸名称,图幅,图号,张数\n分册1,建筑,,一层,A1,J-01,1\n");
-  std::vector<std::string> warnings;
-  DwgDirSettings settings = ReadDwgDirSettings(plugin / "none.ini", plugin, {}, &warnings);
-  settings.headTemplate = head;
-  settings.nextTemplate = next;
   const auto out = work_ / "out.dwg";
+  ui::ScriptedUser user;
+  ui::ScopedUser scoped(&user);
+  user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
+  WatchedTarget() = out;
+  SavesHolding().clear();
+  platform::fs::set_commit_hook_for_testing(&RecordSave);
+  auto window = Generate(user, out);
+  platform::fs::set_commit_hook_for_testing(nullptr);
+
+  EXPECT_EQ(SavesHolding(), std::vector<bool>{true}) << "one save, the rows in it";
+  EXPECT_EQ(window->hwnd(), ui::kNoWindow) << "closed";
+  EXPECT_NE(host_->transcript().find("\"A|B\""), std::string::npos) << host_->transcript();
+  // The meter went through the three pages twice (frames, then rows) and is gone.
+  EXPECT_EQ(host_->progress_labels(), std::vector<std::string>{"生成图纸目录"});
+  EXPECT_EQ(host_->progress_positions(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_FALSE(host_->progress_meter().shown);
+  cad::Document* directory = host_->documents().find(out);
+  ASSERT_NE(directory, nullptr);
+  EXPECT_FALSE(directory->is_modified());
+  ExpectTemplatesUntouched();
+}
+
+TEST_F(DwgDirGenerationTest, EndsEarlyWithTheWindowShownAgainAndNothingHandedOn) {
+  namespace ui = platform::ui;
+  const auto out = work_ / "out.dwg";
+  const auto read_only = work_ / "read-only.dwg";
+  cad::testing::make_drawing(read_only);
+  ASSERT_TRUE(platform::fs::set_read_only(read_only, true).ok());
+  const auto open_elsewhere = work_ / "open.dwg";
+  cad::testing::make_drawing(open_elsewhere);
+  ASSERT_TRUE(host_->documents().open(open_elsewhere).ok());
+  const auto frameless = plugin_ / "frameless.dwg";
+  cad::testing::make_drawing(frameless);
   struct Case {
     const char* name;
     std::filesystem::path chosen;
     std::string box;      // the information box, empty for none
     std::string printed;  // on the command line
+    bool frameless = false;
   };
   const Case cases[] = {
-      {"onto the head template", head, "图纸目录不能保存为模板文件：" + head.string(), ""},
-      {"onto the following-page template", next, "图纸目录不能保存为模板文件：" + next.string(),
+      {"onto the head template", head_, "图纸目录不能保存为模板文件：" + head_.string(), ""},
+      {"onto the following-page template", next_, "图纸目录不能保存为模板文件：" + next_.string(),
        ""},
       {"a head template without a title frame", out, "",
-       "\n错误：图纸目录模板文件不正确，缺少特定标签.\n"},
+       "\n错误：图纸目录模板文件不正确，缺少特定标签.\n", true},
+      {"a read-only target", read_only, "图纸目录保存失败：" + read_only.string(), ""},
+      {"a target open in another window", open_elsewhere,
+       "图纸目录保存失败：" + open_elsewhere.string(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    settings_.headTemplate = c.frameless ? frameless : head_;
+    const std::string target_bytes =
+        std::filesystem::exists(c.chosen) ? dwg_dir_testing::ReadBytes(c.chosen) : "";
+    const size_t documents = host_->documents().documents().size();
     ui::ScriptedUser user;
     ui::ScopedUser scoped(&user);
     user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
-    user.answer_file("另存为", std::vector<std::string>{c.chosen.string()});
     if (!c.box.empty())
       user.answer_containing(c.box, ui::IDOK);
-    CDlgDwgDir window(DwgDirContext{plugin, work_, settings, "a", "b"});
-    ASSERT_TRUE(window.create_modeless().ok());
-    window.set_generate([this](CDlgDwgDir& d) { GenerateSheets(*module_, d); });
-    ASSERT_TRUE(window.LoadCsv());
-    window.show(true);
-    host_->clear_transcript();
-    ui::click_item(window.hwnd(), ui::IDOK);
-    EXPECT_TRUE(window.visible());
-    EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(dwg_dir_testing::ReadBytes(head), head_bytes);
+    auto window = Generate(user, c.chosen);
+    EXPECT_TRUE(window->visible());
+    EXPECT_EQ(user.message_lines().size(), c.box.empty() ? 0u : 1u);
     if (!c.printed.empty()) {
       EXPECT_NE(host_->transcript().find(c.printed), std::string::npos) << host_->transcript();
     }
+    EXPECT_EQ(host_->transcript().find("A|B"), std::string::npos) << "handed on";
     EXPECT_EQ(host_->transcript().find("SaveFileToRemoteEx"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    if (!target_bytes.empty()) {
+      EXPECT_EQ(dwg_dir_testing::ReadBytes(c.chosen), target_bytes);
+    }
+    EXPECT_EQ(host_->documents().documents().size(), documents) << "the directory stays open";
+    // What a person types next saves nothing over a template.
+    host_->send_string_to_execute(nullptr, "QSAVE\n", true, false, true);
+    host_->run_pending();
+    ExpectTemplatesUntouched();
+  }
+}
+
+TEST_F(DwgDirGenerationTest, PageMarksAreWhatACrossingSelectionOfEachPageFinds) {
+  auto made = host_->documents().new_document_without_template();
+  ASSERT_TRUE(made.ok());
+  host_->documents().activate(made.value());
+  cad::Database& db = made.value()->database();
+  const std::vector<DirectoryPage> pages =
+      LayoutPages({DirectoryBook{"b", 0, 7}}, 1, 1, 3, "{PageNum}");
+  std::vector<PageRect> rects;
+  for (const DirectoryPage& page : pages)
+    rects.push_back(PlacePage(page, {}, 420, 297));
+  // Texts inside pages, on their edges and corners, in the gaps between them and far off;
+  // one on another layer.
+  std::vector<cad::Point3d> points;
+  for (const PageRect& r : rects) {
+    const cad::Point3d& a = r.lowerLeft;
+    const cad::Point3d& b = r.upperRight;
+    for (const cad::Point3d& p : std::vector<cad::Point3d>{{a.x + 10, a.y + 10, 0},
+                                                           a,
+                                                           b,
+                                                           {a.x, (a.y + b.y) / 2, 0},
+                                                           {b.x + 20, a.y, 0},
+                                                           {(a.x + b.x) / 2, a.y - 10, 0},
+                                                           {b.x + 1e-9, b.y, 0}})
+      points.push_back(p);
+  }
+  points.push_back({-1e300, 5, 0});
+  points.push_back({1e7, -1e7, 0});
+  for (const cad::Point3d& p : points)
+    ASSERT_TRUE(AddText(*host_, "{DR_XH}", p, 0, 3, 1, {}));
+  ASSERT_TRUE(AddText(*host_, "{DR_TM}", rects[1].lowerLeft, 0, 3, 1, {}));
+  for (cad::ObjectId id : db.model_space()->live_entities()) {
+    auto* text = db.object_as<cad::Entity>(id);
+    if (text->object_id() != db.model_space()->live_entities().back())
+      text->set_layer("TLTUQIAN");
+  }
+  const std::vector<PageMarks> marks = FindPageMarks(db, rects);
+  ASSERT_EQ(marks.size(), rects.size());
+  for (size_t p = 0; p < rects.size(); ++p) {
+    SCOPED_TRACE(p);
+    const cad::Point3d& a = rects[p].lowerLeft;
+    const cad::Point3d& b = rects[p].upperRight;
+    const std::vector<cad::Point3d> polygon = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}, a};
+    EXPECT_EQ(marks[p].texts, cad::select_entities(db, cad::SelectMode::kCrossingPolygon, polygon,
+                                                   {{0, "TEXT"}, {8, "TLTUQIAN"}}));
+    EXPECT_GE(marks[p].texts.size(), 1u);
+    EXPECT_TRUE(marks[p].references.empty());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "cadplugin/tools/dwg_dir/product_data.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "cadplugin/core/text_helpers.h"
 #include "platform/profile/profile.h"
@@ -81,21 +82,15 @@ Extraction ExtractDirectory(const ProductData& data, const std::string& prj_code
     result.message = "请首先进行[分册及专业模板管理]，再重试此功能！";
     return result;
   }
-  // Where the next row of each specialty goes: rows come out grouped by specialty in list
-  // order, and within a specialty in file order.
-  std::vector<std::size_t> positions(books.specialties.size(), 0);
-  auto& rows = result.table.rows;
+  // Rows come out grouped by specialty in list order, and within a specialty in file order.
+  std::vector<std::vector<std::vector<std::string>>> bySpecialty(books.specialties.size());
   for (const ProductDrawing& drawing : data.drawings) {
     auto found = std::find(books.specialties.begin(), books.specialties.end(), drawing.specialty);
     if (found == books.specialties.end())
       continue;
-    const auto index = static_cast<std::size_t>(found - books.specialties.begin());
     std::string book = BookOfDrawing(books, drawing.specialty, drawing.number);
     if (std::find(books.books.begin(), books.books.end(), book) == books.books.end())
       continue;
-    const std::size_t at = positions[index];
-    for (std::size_t j = index; j < positions.size(); ++j)
-      ++positions[j];
     DirectoryEntry entry{book,
                          ProjectItemOf(settings, drawing.specialty),
                          "",
@@ -104,12 +99,12 @@ Extraction ExtractDirectory(const ProductData& data, const std::string& prj_code
                          drawing.sheetSize,
                          drawing.sheetCount,
                          ""};
-    auto row = MakeDirectoryRow(shown, entry);
-    if (at < rows.size())
-      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
-    else
-      rows.push_back(std::move(row));
+    bySpecialty[static_cast<std::size_t>(found - books.specialties.begin())].push_back(
+        MakeDirectoryRow(shown, entry));
   }
+  auto& rows = result.table.rows;
+  for (auto& group : bySpecialty)
+    std::move(group.begin(), group.end(), std::back_inserter(rows));
   NumberRowsPerBook(&result.table);
   return result;
 }

@@ -1,13 +1,15 @@
 #include "cadplugin/tools/dwg_dir/sheet_generator.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_database.h"
 #include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/document_lock.h"
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
@@ -31,6 +33,7 @@ constexpr const char* kRowLayer = "TLTUQIAN";
 constexpr const char* kFollowingBlockName = "DR_TmpBlock";
 constexpr const char* kSaveFilter = "图纸目录文件(*.dwg)|*.dwg||";
 constexpr const char* kSaveName = "图纸目录.dwg";
+constexpr const char* kProgressLabel = "生成图纸目录";
 // The drawing format of the saved directory (the 2004 format).
 constexpr std::int32_t kSaveAs2004 = 24;
 constexpr const char* kColumnTags[] = {"{DR_XH}", "{DR_TM}", "{DR_TF}",
@@ -74,6 +77,22 @@ std::optional<cad::Extents3d> OutlineOf(const cad::BlockReference& reference) {
   return outline;
 }
 
+// The host's progress meter over `steps` steps while it lives.
+class ProgressMeter {
+ public:
+  ProgressMeter(cad::Host& host, int steps) : host_(host) {
+    host_.set_progress_meter(kProgressLabel, 0, steps);
+  }
+  ~ProgressMeter() { host_.restore_status_bar(); }
+  ProgressMeter(const ProgressMeter&) = delete;
+  ProgressMeter& operator=(const ProgressMeter&) = delete;
+  void Step() { host_.set_progress_meter_pos(++done_); }
+
+ private:
+  cad::Host& host_;
+  int done_ = 0;
+};
+
 std::vector<cad::Point3d> PagePolygon(const PageRect& page) {
   const cad::Point3d& a = page.lowerLeft;
   const cad::Point3d& b = page.upperRight;
@@ -82,13 +101,6 @@ std::vector<cad::Point3d> PagePolygon(const PageRect& page) {
 
 bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
   return EqualNoCase(a.lexically_normal().string(), b.lexically_normal().string());
-}
-
-// The template is opened as the document that becomes the directory: it must be writable.
-void MakeWritable(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add, error);
 }
 
 }  // namespace
@@ -136,17 +148,91 @@ bool FillHeadFrame(cad::Database& db, const FrameTexts& texts, PageRect* frame, 
   return false;
 }
 
-bool FindRowCell(cad::Database& db, const PageRect& page, cad::Point3d* cell, double* width,
+std::vector<PageMarks> FindPageMarks(const cad::Database& db, const std::vector<PageRect>& pages) {
+  std::vector<PageMarks> marks(pages.size());
+  if (pages.empty())
+    return marks;
+  // A grid of page-sized cells: each page is listed in the cells it covers, and an entity
+  // is tested against the pages of the cells its box covers (every page when the pages
+  // make no grid).
+  const cad::Point3d& origin = pages.front().lowerLeft;
+  const double width = pages.front().upperRight.x - origin.x;
+  const double height = pages.front().upperRight.y - origin.y;
+  using Cell = std::pair<long long, long long>;
+  // Cells as numbers, held to where the pages lie (a box far off touches none of them).
+  double low_x = 0, high_x = 0, low_y = 0, high_y = 0;
+  auto cell_of = [&](double x, double y) {
+    return Cell{
+        static_cast<long long>(std::clamp(std::floor((x - origin.x) / width), low_x, high_x)),
+        static_cast<long long>(std::clamp(std::floor((y - origin.y) / height), low_y, high_y))};
+  };
+  bool gridded = std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
+  constexpr double kMaxCell = 1e12;
+  for (const PageRect& page : pages) {
+    for (const cad::Point3d& corner : {page.lowerLeft, page.upperRight}) {
+      const double cx = std::floor((corner.x - origin.x) / width);
+      const double cy = std::floor((corner.y - origin.y) / height);
+      gridded = gridded && std::abs(cx) < kMaxCell && std::abs(cy) < kMaxCell;
+      if (gridded) {
+        low_x = std::min(low_x, cx - 1);
+        high_x = std::max(high_x, cx + 1);
+        low_y = std::min(low_y, cy - 1);
+        high_y = std::max(high_y, cy + 1);
+      }
+    }
+  }
+  std::map<Cell, std::vector<std::size_t>> pages_in;
+  std::vector<std::vector<cad::Point3d>> polygons;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    polygons.push_back(PagePolygon(pages[p]));
+    if (!gridded)
+      continue;
+    const Cell low = cell_of(pages[p].lowerLeft.x, pages[p].lowerLeft.y);
+    const Cell high = cell_of(pages[p].upperRight.x, pages[p].upperRight.y);
+    for (long long cx = low.first; cx <= high.first; ++cx)
+      for (long long cy = low.second; cy <= high.second; ++cy)
+        pages_in[{cx, cy}].push_back(p);
+  }
+  const cad::Filter filter = {{0, "INSERT,TEXT"}, {8, kRowLayer}};
+  for (cad::ObjectId id : cad::select_entities(db, cad::SelectMode::kAll, {}, filter)) {
+    const auto* entity = db.object_as<cad::Entity>(id);
+    std::optional<cad::Extents3d> box = entity ? cad::entity_extents(*entity) : std::nullopt;
+    if (!box)
+      continue;
+    std::vector<std::size_t> near;
+    if (!gridded || !std::isfinite(box->min_point.x) || !std::isfinite(box->min_point.y) ||
+        !std::isfinite(box->max_point.x) || !std::isfinite(box->max_point.y)) {
+      for (std::size_t p = 0; p < pages.size(); ++p)
+        near.push_back(p);
+    } else {
+      const Cell low = cell_of(box->min_point.x, box->min_point.y);
+      const Cell high = cell_of(box->max_point.x, box->max_point.y);
+      for (long long cx = low.first; cx <= high.first; ++cx) {
+        for (auto it = pages_in.lower_bound({cx, low.second});
+             it != pages_in.end() && it->first.first == cx && it->first.second <= high.second; ++it)
+          near.insert(near.end(), it->second.begin(), it->second.end());
+      }
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+    }
+    const bool text = entity->dxf_name() == "TEXT";
+    for (std::size_t p : near) {
+      if (cad::box_lies_as(*box, cad::SelectMode::kCrossingPolygon, polygons[p]))
+        (text ? marks[p].texts : marks[p].references).push_back(id);
+    }
+  }
+  return marks;
+}
+
+bool FindRowCell(cad::Database& db, const PageMarks& marks, cad::Point3d* cell, double* width,
                  double* row_height) {
-  const cad::Filter filter = {{0, "INSERT"}, {8, kRowLayer}};
-  for (cad::ObjectId id :
-       cad::select_entities(db, cad::SelectMode::kCrossingPolygon, PagePolygon(page), filter)) {
+  for (cad::ObjectId id : marks.references) {
     std::optional<cad::Extents3d> outline;
     cad::Point3d position;
     {
       auto opened = db.open<cad::BlockReference>(id, cad::OpenMode::kForRead);
       if (!opened.ok())
-        continue;
+        continue;  // erased already, or no reference
       HeldOpen reference(db, id);
       if (opened.value()->block_name().find(kRowCellMark) == std::string::npos)
         continue;
@@ -162,12 +248,10 @@ bool FindRowCell(cad::Database& db, const PageRect& page, cad::Point3d* cell, do
   return false;
 }
 
-std::vector<ColumnAnchor> FindColumnAnchors(cad::Database& db, const PageRect& page,
+std::vector<ColumnAnchor> FindColumnAnchors(cad::Database& db, const PageMarks& marks,
                                             RowTextFormat* format) {
   std::vector<ColumnAnchor> anchors;
-  const cad::Filter filter = {{0, "TEXT"}, {8, kRowLayer}};
-  for (cad::ObjectId id :
-       cad::select_entities(db, cad::SelectMode::kCrossingPolygon, PagePolygon(page), filter)) {
+  for (cad::ObjectId id : marks.texts) {
     bool used = false;
     {
       auto opened = db.open<cad::Text>(id, cad::OpenMode::kForRead);
@@ -198,14 +282,14 @@ std::vector<ColumnAnchor> FindColumnAnchors(cad::Database& db, const PageRect& p
   return anchors;
 }
 
-void DrawPageRows(cad::Host& host, const DirectoryTable& table, const PageRect& page,
+void DrawPageRows(cad::Host& host, const DirectoryTable& table, const PageMarks& marks,
                   const cad::Point3d& cell, double cell_width, double row_height, int first,
                   int end) {
   cad::Document* document = host.documents().current();
   if (document == nullptr)
     return;
   RowTextFormat format;
-  std::vector<ColumnAnchor> anchors = FindColumnAnchors(document->database(), page, &format);
+  std::vector<ColumnAnchor> anchors = FindColumnAnchors(document->database(), marks, &format);
   if (anchors.empty())
     return;
   const cad::ObjectId style =
@@ -225,6 +309,63 @@ void DrawPageRows(cad::Host& host, const DirectoryTable& table, const PageRect& 
     (void)AddLine(host, line.from, line.to);
 }
 
+namespace {
+
+// Lays the pages out in the directory drawing `document` (current and locked while it
+// runs): the head frame filled, a following frame inserted for each further page, then
+// every page's rows drawn, the progress meter moved after each of those steps. False
+// when the head template has no title frame.
+bool LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog, cad::Document& document) {
+  cad::Host& host = module.host;
+  const DwgDirSettings& settings = dialog.context().settings;
+  const DirectoryTable& table = dialog.table();
+  const std::vector<DirectoryPage> pages =
+      LayoutPages(table.books, settings.headPageRows, settings.nextPageRows, settings.pagesPerLine,
+                  settings.sheetNameTemplate);
+  CDocumentLock locked(&document);
+  ProgressMeter meter(host, static_cast<int>(2 * pages.size()));
+  std::vector<PageRect> rects;
+  cad::Point3d origin;
+  double width = 0, height = 0;
+  CCADWorkOperate work(module);
+  for (const DirectoryPage& page : pages) {
+    if (page.head) {
+      PageRect frame;
+      FrameTexts texts{settings.prjName,
+                       settings.prjCode,
+                       page.sheetName,
+                       page.bookLabel,
+                       std::to_string(page.pageNumber),
+                       std::to_string(page.pageCount)};
+      if (!FillHeadFrame(document.database(), texts, &frame, &width, &height))
+        return false;
+      origin = frame.lowerLeft;
+      rects.push_back(frame);
+    } else {
+      PageRect rect = PlacePage(page, origin, width, height);
+      rects.push_back(rect);
+      // A page whose template cannot be inserted stays empty (the insertion says why).
+      (void)work.InsertDwgFillFrame(settings.nextTemplate.string(), kFollowingBlockName,
+                                    rect.lowerLeft, 0.0, 1.0, 1, page.sheetName, page.bookLabel,
+                                    std::to_string(page.pageNumber),
+                                    std::to_string(page.pageCount));
+    }
+    meter.Step();
+  }
+  const std::vector<PageMarks> marks = FindPageMarks(document.database(), rects);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    cad::Point3d cell;
+    double cell_width = 0, row_height = 0;
+    if (FindRowCell(document.database(), marks[i], &cell, &cell_width, &row_height))
+      DrawPageRows(host, table, marks[i], cell, cell_width, row_height, pages[i].firstRow,
+                   pages[i].endRow);
+    meter.Step();
+  }
+  return true;
+}
+
+}  // namespace
+
 void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
   cad::Host& host = module.host;
   const DwgDirSettings& settings = dialog.context().settings;
@@ -241,92 +382,43 @@ void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
   if (!chosen || chosen->empty())
     return;
   const std::filesystem::path target = chosen->front();
-  // The template is opened and saved under the chosen name: saving onto a template would
-  // overwrite it with the directory.
+  // The directory is saved under the chosen name: onto a template it would replace it.
   if (SamePath(target, settings.headTemplate) || SamePath(target, settings.nextTemplate)) {
     ShowInfoMsg("图纸目录不能保存为模板文件：" + target.string());
     return;
   }
   dialog.show(false);
-  // Ends early: the window comes back so that the directory is not lost from sight.
-  auto give_up = [&]() { dialog.show(true); };
 
-  MakeWritable(settings.headTemplate);
-  auto opened = OpenDwgDocument(module, settings.headTemplate.string(), 1);
-  if (!opened) {
-    give_up();
-    return;
-  }
+  // A new drawing from the head template, which stays as it is: the directory has no
+  // name of its own until it is saved, so nothing of it can reach the template's file.
   auto application = host.application();
-  (void)application->zoom_extents();
-  cad::Document* document = nullptr;
-  for (const auto& candidate : host.documents().documents())
-    if (SamePath(candidate->file_name(), settings.headTemplate))
-      document = candidate.get();
+  auto made = application->documents()->add(settings.headTemplate.string());
+  cad::Document* document = made.ok() ? made.value()->get() : nullptr;
   if (document == nullptr) {
-    give_up();
+    dialog.show(true);  // the directory stays in sight
     return;
   }
-  host.documents().set_current(document);
-  host.print("\n状态：保存图纸目录文件\n");
-
-  const DirectoryTable& table = dialog.table();
-  std::vector<DirectoryPage> pages =
-      LayoutPages(table.books, settings.headPageRows, settings.nextPageRows, settings.pagesPerLine,
-                  settings.sheetNameTemplate);
-  // The document is changed from here on: it is locked for writing until the rows are in.
-  document->lock_for_write();
-  struct Unlock {
-    cad::Document* document;
-    ~Unlock() { document->unlock(); }
-  } unlock{document};
-
-  std::vector<PageRect> rects;
-  cad::Point3d origin;
-  double width = 0, height = 0;
-  CCADWorkOperate work(module);
-  for (const DirectoryPage& page : pages) {
-    if (page.head) {
-      PageRect frame;
-      FrameTexts texts{settings.prjName,
-                       settings.prjCode,
-                       page.sheetName,
-                       page.bookLabel,
-                       std::to_string(page.pageNumber),
-                       std::to_string(page.pageCount)};
-      if (!FillHeadFrame(document->database(), texts, &frame, &width, &height)) {
-        host.print("\n错误：图纸目录模板文件不正确，缺少特定标签.\n");
-        give_up();
-        return;
-      }
-      origin = frame.lowerLeft;
-      rects.push_back(frame);
-      continue;
-    }
-    PageRect rect = PlacePage(page, origin, width, height);
-    rects.push_back(rect);
-    // A page whose template cannot be inserted stays empty (the insertion says why).
-    (void)work.InsertDwgFillFrame(settings.nextTemplate.string(), kFollowingBlockName,
-                                  rect.lowerLeft, 0.0, 1.0, 1, page.sheetName, page.bookLabel,
-                                  std::to_string(page.pageNumber), std::to_string(page.pageCount));
-  }
-  auto automation_document = application->active_document();
-  if (automation_document.ok())
-    (void)automation_document.value()->save_as(target.string(), kSaveAs2004);
+  host.documents().activate(document);
   (void)application->zoom_extents();
-
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    cad::Point3d cell;
-    double cell_width = 0, row_height = 0;
-    if (FindRowCell(document->database(), rects[i], &cell, &cell_width, &row_height))
-      DrawPageRows(host, table, rects[i], cell, cell_width, row_height, pages[i].firstRow,
-                   pages[i].endRow);
+  host.print("\n状态：保存图纸目录文件\n");
+  // Ends before the directory is saved: it goes, and its rows stay in the window.
+  auto discard = [&]() {
+    host.documents().close(document);
+    dialog.show(true);
+  };
+  if (!LayOutSheets(module, dialog, *document)) {
+    host.print("\n错误：图纸目录模板文件不正确，缺少特定标签.\n");
+    discard();
+    return;
   }
-  // Saved again, so that the file holds the rows and not only the frames.
-  automation_document = application->active_document();
-  if (automation_document.ok())
-    (void)automation_document.value()->save_as(target.string(), kSaveAs2004);
-
+  // Saved once, with its rows.
+  platform::Result<void> saved = made.value()->save_as(target.string(), kSaveAs2004);
+  if (!saved.ok()) {
+    discard();
+    ShowInfoMsg("图纸目录保存失败：" + target.string() + "\n" + saved.error().message);
+    return;
+  }
+  (void)application->zoom_extents();
   const std::string line =
       "SaveFileToRemoteEx " + dialog.context().argument1 + "|" + dialog.context().argument2 + "\n";
   dialog.OnCloseDialog();

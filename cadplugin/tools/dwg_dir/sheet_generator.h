@@ -1,8 +1,11 @@
 // The generation of the directory sheets from the window's rows: the head-page template is
-// opened, its title frame filled, a following-page template inserted for every further
-// page, the drawing saved where the person chose, the rows drawn at the templates' row
-// cell and column anchors, the drawing saved again with its rows, the window closed and
-// "SaveFileToRemoteEx a|b" queued with the command's two argument parts.
+// taken as a new drawing, its title frame filled, a following-page template inserted for
+// every further page, the rows drawn at the templates' row cell and column anchors, and
+// then the drawing saved once where the person chose (so that no crash leaves a saved
+// directory without rows), the window closed and "SaveFileToRemoteEx a|b" queued with the
+// command's two argument parts. The templates are only read: a save that fails is shown
+// with its reason, hands nothing on and leaves no drawing that a later save would write
+// over a template. The host's progress meter follows the pages.
 // Thread: the host's UI thread, from the window's button.
 #pragma once
 
@@ -29,9 +32,19 @@ struct FrameTexts {
 bool FillHeadFrame(platform::cad::Database& db, const FrameTexts& texts, PageRect* frame,
                    double* width, double* height);
 
-// The row cell of a page ("DR_XM" on layer "TLTUQIAN"): its lower-left corner, width and
-// the row height; the cell block is erased. False when the page has none.
-bool FindRowCell(platform::cad::Database& db, const PageRect& page, platform::cad::Point3d* cell,
+// What lies on layer "TLTUQIAN" of each page, as a crossing selection of the page finds
+// it, in drawing order: its block references and its single-line texts. Found in one pass
+// over the drawing, so that the time grows with the pages, not with their square.
+struct PageMarks {
+  std::vector<platform::cad::ObjectId> references, texts;
+};
+std::vector<PageMarks> FindPageMarks(const platform::cad::Database& db,
+                                     const std::vector<PageRect>& pages);
+
+// The row cell among a page's references (the first whose block name holds "DR_XM"): its
+// lower-left corner, width and the row height; the cell block is erased. False when the
+// page has none.
+bool FindRowCell(platform::cad::Database& db, const PageMarks& marks, platform::cad::Point3d* cell,
                  double* width, double* row_height);
 
 // The text format of the rows: that of the last anchor text found.
@@ -42,12 +55,12 @@ struct RowTextFormat {
   std::string style;  // empty: none
 };
 
-// The column anchors of a page: texts "{DR_XH}" ... "{DR_BZ}" on layer "TLTUQIAN", each
-// erased once read. Empty when the page has none.
-std::vector<ColumnAnchor> FindColumnAnchors(platform::cad::Database& db, const PageRect& page,
+// The column anchors among a page's texts: "{DR_XH}" ... "{DR_BZ}", each erased once read.
+// Empty when the page has none.
+std::vector<ColumnAnchor> FindColumnAnchors(platform::cad::Database& db, const PageMarks& marks,
                                             RowTextFormat* format);
 
 // Draws rows first..end-1 into the page of the working drawing; nothing without anchors.
-void DrawPageRows(platform::cad::Host& host, const DirectoryTable& table, const PageRect& page,
+void DrawPageRows(platform::cad::Host& host, const DirectoryTable& table, const PageMarks& marks,
                   const platform::cad::Point3d& cell, double cell_width, double row_height,
                   int first, int end);

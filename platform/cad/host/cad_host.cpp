@@ -222,8 +222,10 @@ void CadHost::set_progress_meter(std::string_view label, int min_pos, int max_po
 }
 
 void CadHost::set_progress_meter_pos(int pos) {
-  if (meter_.shown)
-    meter_.pos = std::clamp(pos, meter_.min_pos, meter_.max_pos);
+  if (!meter_.shown)
+    return;
+  meter_.pos = std::clamp(pos, meter_.min_pos, meter_.max_pos);
+  meter_positions_.push_back(meter_.pos);
 }
 
 void CadHost::restore_status_bar() {

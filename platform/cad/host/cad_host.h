@@ -85,7 +85,8 @@ class CadHost final : public Host {
   std::shared_ptr<automation::Application> application() override;
   plot::PlotService& plot_service() override;
 
-  // The progress meter as the status bar shows it, and every label it was shown with.
+  // The progress meter as the status bar shows it, every label it was shown with and
+  // every position it was moved to.
   struct ProgressMeter {
     bool shown = false;
     std::string label;
@@ -95,6 +96,7 @@ class CadHost final : public Host {
   };
   const ProgressMeter& progress_meter() const { return meter_; }
   const std::vector<std::string>& progress_labels() const { return meter_labels_; }
+  const std::vector<int>& progress_positions() const { return meter_positions_; }
   size_t highlighted_count() const { return highlighted_.size(); }
 
   // Shows a message the host's loops took off the queue to the hooks, then translates
@@ -185,6 +187,7 @@ class CadHost final : public Host {
   std::unique_ptr<plot::PlotService> plot_service_;
   ProgressMeter meter_;
   std::vector<std::string> meter_labels_;
+  std::vector<int> meter_positions_;
   // (database, handle text) of each highlighted entity.
   std::set<std::pair<const Database*, std::string>> highlighted_;
   struct HookEntry {

@@ -9,6 +9,7 @@
 #include "platform/cad/host/reactors.h"
 #include "platform/cad/refs/xrefs.h"
 #include "platform/fs/attributes.h"
+#include "platform/fs/pending_file.h"
 #include "platform/text/case.h"
 #include "platform/win/windows.h"
 
@@ -239,6 +240,9 @@ Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool
   Result<void> locked = take_file_lock(*document);
   if (!locked.ok())
     return locked.error();
+  // What a save of this drawing that was killed before its rename left beside it.
+  (void)fs::remove_abandoned_temp_files(path.parent_path(), fs::kAbandonedTempFileAge,
+                                        path.filename().string());
   Result<void> room = make_room_for_one();
   if (!room.ok())
     return room.error();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/cad/base/status.h"
@@ -11,6 +12,7 @@
 #include "platform/cad/host/reactors.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/attributes.h"
+#include "platform/fs/pending_file.h"
 #include "platform/fs/win_error.h"
 #include "platform/text/case.h"
 
@@ -86,6 +88,26 @@ TEST_F(DocumentManagerTest, FindsByPathIgnoringCaseAndTracksCurrentAndActive) {
   documents_.close(b);
   EXPECT_EQ(documents_.current(), a);
   EXPECT_EQ(documents_.find(b_), nullptr);
+}
+
+TEST_F(DocumentManagerTest, OpeningADrawingRemovesWhatAKilledSaveOfItLeft) {
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  auto left_by_save = [&](const std::filesystem::path& drawing, bool old) {
+    const std::filesystem::path temp = fs::detail::temp_name_beside(drawing);
+    testing::write_text(temp, "part of a drawing");
+    if (old)
+      std::filesystem::last_write_time(temp, old_time);
+    return temp;
+  };
+  const auto killed = left_by_save(a_, true);
+  const auto saving = left_by_save(a_, false);  // another writer at work
+  const auto others = left_by_save(b_, true);
+  ASSERT_TRUE(documents_.open(a_).ok());
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(saving));
+  EXPECT_TRUE(std::filesystem::exists(others)) << "B's own open takes it";
+  ASSERT_TRUE(documents_.open(b_).ok());
+  EXPECT_FALSE(std::filesystem::exists(others));
 }
 
 TEST_F(DocumentManagerTest, OpenFailuresKeepTheirStatus) {

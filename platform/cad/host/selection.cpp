@@ -238,6 +238,11 @@ bool matches_filter(const Entity& entity, const Filter& filter) {
   return evaluate(entity, filter, pos, false);
 }
 
+bool box_lies_as(const Extents3d& box, SelectMode mode, const std::vector<Point3d>& points) {
+  return lies_as(Box{box.min_point.x, box.min_point.y, box.max_point.x, box.max_point.y}, mode,
+                 points);
+}
+
 std::vector<ObjectId> select_entities(const Database& database, SelectMode mode,
                                       const std::vector<Point3d>& points, const Filter& filter) {
   std::vector<ObjectId> out;

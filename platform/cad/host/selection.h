@@ -44,6 +44,10 @@ std::optional<Extents3d> entity_extents(const Entity& entity);
 // Whether the entity passes the filter (an empty filter passes everything).
 bool matches_filter(const Entity& entity, const Filter& filter);
 
+// Whether an entity of that box lies as the mode says with respect to `points`, as
+// select_entities judges it (for callers that sort many entities into many areas).
+bool box_lies_as(const Extents3d& box, SelectMode mode, const std::vector<Point3d>& points);
+
 // The live entities of model space and the paper spaces that lie as the mode says with
 // respect to `points` (two corners in either order for kWindow/kCrossing; the vertices
 // for the polygons; none for kAll) and pass the filter.

@@ -77,7 +77,8 @@ std::vector<Image> split_image_list(const Image& strip, int size_px, Colour mask
 
 int Grid::insert_column(int index, std::string title, int width_px, GridAlign align) {
   index = std::clamp(index, 0, column_count());
-  columns_.insert(columns_.begin() + index, GridColumn{std::move(title), width_px, align, false});
+  columns_.insert(columns_.begin() + index,
+                  GridColumn{std::move(title), width_px, align, false, std::nullopt});
   invalidate();
   return index;
 }
@@ -85,6 +86,12 @@ int Grid::insert_column(int index, std::string title, int width_px, GridAlign al
 void Grid::set_column_hidden(int index, bool hidden) {
   if (index >= 0 && index < column_count())
     columns_[index].hidden = hidden;
+  invalidate();
+}
+
+void Grid::set_header_align(int index, GridAlign align) {
+  if (index >= 0 && index < column_count())
+    columns_[index].header_align = align;
   invalidate();
 }
 

@@ -37,8 +37,9 @@ enum class GridAlign { kLeft, kCenter, kRight };
 struct GridColumn {
   std::string title;
   int width_px = 100;
-  GridAlign align = GridAlign::kLeft;
+  GridAlign align = GridAlign::kLeft;  // of the cells, and of the header unless it has its own
   bool hidden = false;
+  std::optional<GridAlign> header_align;
 };
 
 inline constexpr int kGridIndentPx = 16;
@@ -50,6 +51,8 @@ class Grid : public Control {
 
   int insert_column(int index, std::string title, int width_px, GridAlign align = GridAlign::kLeft);
   void set_column_hidden(int index, bool hidden);
+  // The header's text alignment apart from the cells' (SetHeaderAlign).
+  void set_header_align(int index, GridAlign align);
   int column_count() const { return static_cast<int>(columns_.size()); }
   const GridColumn& column(int index) const { return columns_.at(index); }
 

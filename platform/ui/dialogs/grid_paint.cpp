@@ -189,7 +189,8 @@ void Grid::on_paint(Canvas& canvas) {
     canvas.draw_text(
         column.title,
         Rect{x + kCellPaddingPx, 0, x + column.width_px - kCellPaddingPx, header_height()},
-        align_flags(column.align) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        align_flags(column.header_align.value_or(column.align)) | DT_VCENTER | DT_SINGLELINE |
+            DT_END_ELLIPSIS);
     x += column.width_px;
     canvas.select_pen(Pen{lines});
     canvas.move_to(x - 1, 0);
