@@ -14,8 +14,11 @@
 #include "platform/cad/test_support.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/dialogs/controls_basic.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/mouse_capture.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 
@@ -284,6 +287,68 @@ TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAr
   EXPECT_EQ(manager.m_nodes.size(), 1u);  // the chosen row was deleted
 }
 
+// The grid's rows carry their pictures (a drawing's, a frame's) and the frame menu's items
+// theirs.
+TEST_F(BatchManagerTest, RowsAndMenuItemsShowTheirPictures) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  const std::vector<ui::Image>& images = manager.m_wndGrid.image_list();
+  ASSERT_GT(images.size(), 20u);
+  EXPECT_FALSE(images[17].empty());
+  EXPECT_FALSE(images[20].empty());
+  // Both pictures are outlined in dark blue, drawn left in the name column of each row.
+  const ui::Image shown = ui::render_window(manager.m_wndGrid.hwnd());
+  int outlinedRows = 0;
+  for (ui::GridRow* row : manager.m_wndGrid.AllRows()) {
+    const ui::Rect cell = manager.m_wndGrid.cell_rect(row, manager.m_nColFileName);
+    int outline = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.left + 40 && x < cell.right; ++x)
+        outline += shown.pixel(x, y) == ui::rgb(0, 0, 128) ? 1 : 0;
+    outlinedRows += outline > 10 ? 1 : 0;
+  }
+  EXPECT_EQ(outlinedRows, 3);  // the drawing and its two frames
+  if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    (void)ui::save_window_png(manager.hwnd(), fs::path(keep) / "dialog_39131_rows.png");
+
+  const ui::Menu menu = FrameRowMenu();
+  int pictured = 0;
+  for (const ui::MenuItem& item : menu.items()) {
+    if (item.separator)
+      continue;
+    SCOPED_TRACE(item.text);
+    ASSERT_NE(item.bitmap_id, 0);
+    EXPECT_FALSE(ui::load_bitmap(item.bitmap_id).empty());
+    ++pictured;
+  }
+  EXPECT_EQ(pictured, 7);
+}
+
+// "拆分识别" shows the whole drawing; without a drawing it says so on the command line.
+TEST_F(BatchManagerTest, SplitRecognitionZoomsToTheDrawingsExtents) {
+  const fs::path drawing = work_ / "far.dwg";
+  ASSERT_EQ(platform::cad::testing::run_command(platform::cad::testing::python() +
+                                                "-c \"import ezdxf,sys; d=ezdxf.new(); "
+                                                "d.modelspace().add_line((5000,5000),(5100,5300)); "
+                                                "d.saveas(sys.argv[1])\" '" +
+                                                drawing.string() + "'")
+                .exit_code,
+            0);
+  CDlgVantorMultPlot& manager = Open(false);
+  ASSERT_TRUE(host_->documents().open(drawing).ok());
+  ui::click_item(manager.hwnd(), IDC_SPLIT_FIND);
+  const platform::cad::ViewState view = host_->current_view();
+  EXPECT_NEAR(view.center.x, 5050, 1);
+  EXPECT_NEAR(view.center.y, 5150, 1);
+  EXPECT_GE(view.height, 300);
+  EXPECT_LT(view.height, 400);
+  EXPECT_EQ(host_->transcript().find("全屏显示失败"), std::string::npos);
+
+  host_->documents().close_all();
+  ui::click_item(manager.hwnd(), IDC_SPLIT_FIND);
+  EXPECT_NE(host_->transcript().find("\n全屏显示失败.\n"), std::string::npos);
+}
+
 TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
@@ -346,6 +411,9 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   s.CreateDwf = "1";
   s.bCreateDwf = true;
   CDlgVantorMultPlot& manager = Open(true);
+  // A line type scale of more digits than "%g" keeps.
+  manager.m_bSetLtScale = 1;
+  manager.m_dLtScale = 1.23456789;
   const std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
   ASSERT_EQ(rows.size(), 3u);
   for (ui::GridRow* row : rows) {
@@ -407,7 +475,8 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   // nothing was made and no drawing was saved.
   EXPECT_TRUE(manager.visible());
   EXPECT_EQ(host_->documents().find(drawings[0]), nullptr);
-  EXPECT_NE(host_->documents().find(drawings[1]), nullptr);
+  ASSERT_NE(host_->documents().find(drawings[1]), nullptr);
+  EXPECT_EQ(host_->documents().find(drawings[1])->database().header_real("$LTSCALE"), 1.23456789);
   for (ui::GridRow* row : rows) {
     const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
     EXPECT_NE(node.m_strPdfState, kStateMade);

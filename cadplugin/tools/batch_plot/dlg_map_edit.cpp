@@ -2,8 +2,8 @@
 
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/message_boxes.h"
-#include "cadplugin/tools/batch_plot/button_pictures.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
+#include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/users/message_box.h"

@@ -22,6 +22,7 @@
 #include "cadplugin/tools/frame_finder/title_frame_finder.h"
 #include "platform/cad/host/documents.h"
 #include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/frames/menu.h"
 
 inline constexpr int IDD_VANTOR_MULT_PLOT = 39131;
 inline constexpr int IDC_AUTO_FIND = 39260;
@@ -47,6 +48,8 @@ inline constexpr int ID_VIEW_DWF = 39780;
 inline constexpr int ID_VIEW_PDF = 39781;
 inline constexpr int ID_VIEW_PLT = 39782;
 inline constexpr int ID_RESULT_FOLDER = 39894;
+// The frame row's pop-up menu with every item, each with its picture.
+platform::ui::Menu FrameRowMenu();
 
 inline constexpr const char* kResultFolderName = "VantorPlotResult";
 inline constexpr const char* kCloseQuestion =
@@ -110,6 +113,8 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   void OnPreview();
   void OnDrawClipboard();
   void OnAddFrameByWindow();
+  // "拆分识别": the current drawing zoomed to its extents.
+  void OnSplitRecognize();
   void OnExit();
   void OnSaveUpload();
   void OnContextMenu(platform::ui::Point screen);

@@ -378,6 +378,19 @@ void CDlgVantorMultPlot::OnAddFrameByWindow() {
   show(true);
 }
 
+void CDlgVantorMultPlot::OnSplitRecognize() {
+  if (m_bBusy)
+    return;
+  cad::Host& host = m_module.host;
+  cad::Document* document = host.documents().current();
+  if (document != nullptr)
+    document->lock_for_write();
+  if (!AcadZoomExtents(host))
+    host.print("\n全屏显示失败.\n");
+  if (document != nullptr)
+    document->unlock();
+}
+
 bool CDlgVantorMultPlot::FindFrameInWindow(double x1, double y1, double x2, double y2,
                                            CFoundFrame* out) {
   cad::Document* document = m_module.host.documents().current();

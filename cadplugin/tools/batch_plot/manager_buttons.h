@@ -1,5 +1,5 @@
 // The batch manager's buttons as the kit draws them: each with its picture (an icon or a
-// bitmap resource, button_pictures.h), flat without a border, and the hand cursor over it.
+// bitmap resource, tool_pictures.h), flat without a border, and the hand cursor over it.
 // Thread: the host's UI thread.
 #pragma once
 

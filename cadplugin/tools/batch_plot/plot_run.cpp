@@ -14,6 +14,7 @@
 #include "cadplugin/tools/batch_plot/set_validation.h"
 #include "cadplugin/tools/frame_window.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
+#include "platform/cad/base/tag.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/layouts.h"
@@ -135,7 +136,7 @@ bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNod
   }
   ZoomToWindow(host, lowerLeft->x, lowerLeft->y, upperRight->x, upperRight->y);
   if (m_bSetLtScale)
-    (void)host.set_variable("LTSCALE", platform::text::format("%g", m_dLtScale));
+    (void)host.set_variable("LTSCALE", cad::dxf::format_real(m_dLtScale));
   return true;
 }
 

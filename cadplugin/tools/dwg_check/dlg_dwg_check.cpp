@@ -35,9 +35,6 @@ constexpr int kTabRaisePx = 27;
 constexpr ui::Colour kRed = ui::rgb(255, 0, 0);
 constexpr ui::Colour kBlue = ui::rgb(0, 0, 255);
 constexpr ui::Colour kWhite = ui::rgb(255, 255, 255);
-constexpr ui::Colour kImageMask = ui::rgb(192, 192, 192);
-constexpr int kImagePx = 16;
-constexpr int kImageCount = 21;
 
 ui::DialogTemplate CheckTemplate() {
   const ui::Uint child = win::WS_CHILD | win::WS_VISIBLE;
@@ -59,24 +56,6 @@ ui::DialogTemplate CheckTemplate() {
 }
 
 // Images 17 (a drawing) and 20 (a frame) of the row image strip; the others are blank.
-ui::Image CheckImages() {
-  ui::Image strip(kImagePx * kImageCount, kImagePx, kImageMask);
-  auto draw = [&](int index, ui::Colour colour, bool folded) {
-    const int x0 = index * kImagePx;
-    for (int y = 2; y < 14; ++y) {
-      for (int x = 3; x < 13; ++x) {
-        const bool edge = y == 2 || y == 13 || x == 3 || x == 12;
-        if (folded && x > 8 && y < 6)
-          continue;
-        strip.set_pixel(x0 + x, y, edge ? ui::rgb(0, 0, 128) : colour);
-      }
-    }
-  };
-  draw(kDrawingRowImage, ui::rgb(255, 255, 255), true);
-  draw(kFrameRowImage, ui::rgb(255, 240, 160), false);
-  return strip;
-}
-
 ui::Colour AciColour(const std::string& text) {
   const std::uint32_t value =
       platform::cad::plot::aci_to_rgb(static_cast<int>(LeadingInteger(text)));
@@ -95,8 +74,7 @@ std::unique_ptr<CToolWindow>& RetiredCheckWindow() {
 void RegisterDwgCheckResources() {
   if (!ui::find_dialog(IDD_DWG_CHECK))
     ui::register_dialog(IDD_DWG_CHECK, CheckTemplate());
-  if (ui::load_bitmap(IDB_DWG_CHECK_IMAGES).width() == 0)
-    ui::register_bitmap(IDB_DWG_CHECK_IMAGES, CheckImages());
+  RegisterFrameRowImages();
 }
 
 CDlgDwgCheck* DwgCheckWindow() {
@@ -146,8 +124,7 @@ bool CDlgDwgCheck::on_init_dialog() {
   if (!make(m_gridFrames, IDC_DWG_CHECK_FRAMES, true))
     return false;
   m_gridFrames.m_pOwner = this;
-  m_gridFrames.set_image_list(
-      ui::split_image_list(ui::load_bitmap(IDB_DWG_CHECK_IMAGES), kImagePx, kImageMask));
+  m_gridFrames.set_image_list(FrameRowImageList());
   m_gridFrames.insert_column(0, "文件名称", 250);
   m_gridFrames.insert_column(1, "图幅", 80);
   m_gridFrames.insert_column(2, "所在布局", 100);

@@ -15,6 +15,7 @@
 #include "cadplugin/tools/dwg_check/check_results.h"
 #include "cadplugin/tools/dwg_check/frame_collection.h"
 #include "cadplugin/tools/dwg_check/standard_checks.h"
+#include "cadplugin/tools/frame_row_images.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/grid.h"
 #include "platform/ui/dialogs/tab_window.h"
@@ -26,10 +27,6 @@ inline constexpr int IDC_DWG_CHECK_APPLY = 40047;
 inline constexpr int IDC_DWG_CHECK_FRAMES = 191;
 inline constexpr int IDC_DWG_CHECK_LAYERS = 192;
 inline constexpr int IDC_DWG_CHECK_FONTS = 190;
-inline constexpr int IDB_DWG_CHECK_IMAGES = 39395;
-// The row images of the frame grid: a drawing and a frame.
-inline constexpr int kDrawingRowImage = 17;
-inline constexpr int kFrameRowImage = 20;
 
 void RegisterDwgCheckResources();
 

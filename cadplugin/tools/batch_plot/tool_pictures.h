@@ -1,6 +1,6 @@
-// The small pictures of the batch tools' buttons, as the module's resources hold them: icons
-// and bitmaps under their resource ids, drawn and registered with the UI kit on first use,
-// and the kit's way of putting one on a dialog's button.
+// The small pictures of the batch tools' buttons and menu items, as the module's resources
+// hold them: icons and bitmaps under their resource ids, drawn and registered with the UI kit
+// on first use, and the kit's way of putting one on a dialog's button.
 // Thread: the host's UI thread.
 #pragma once
 
@@ -23,9 +23,17 @@ inline constexpr int IDB_BATCH_SET = 39404;
 inline constexpr int IDB_NEW = 39406;
 inline constexpr int IDB_DEFAULT = 39407;
 inline constexpr int IDB_LOCATE = 39408;
+// The frame row menu's item pictures.
+inline constexpr int IDB_MENU_DELETE = 39338;
+inline constexpr int IDB_MENU_EDIT = 39339;
+inline constexpr int IDB_MENU_LOCATE = 39340;
+inline constexpr int IDB_MENU_VIEW_DWF = 39342;
+inline constexpr int IDB_MENU_VIEW_PLT = 39341;
+inline constexpr int IDB_MENU_SPARE = 39343;
+inline constexpr int IDB_MENU_VIEW_PDF = 39344;
 
-// Registers every button picture that is not registered yet.
-void RegisterButtonPictures();
+// Registers every picture that is not registered yet.
+void RegisterToolPictures();
 // Gives the dialog's button the picture (an icon or a bitmap resource); nothing when the
 // dialog has no such button.
 void SetButtonPicture(platform::ui::Dialog& dialog, int buttonId, int pictureId);

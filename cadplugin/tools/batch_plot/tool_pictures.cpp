@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/button_pictures.h"
+#include "cadplugin/tools/batch_plot/tool_pictures.h"
 
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/resources.h"
@@ -14,14 +14,28 @@ struct Picture {
 };
 
 constexpr Picture kPictures[] = {
-    {IDI_AUTO_FIND, true, ui::rgb(0, 120, 215)},    {IDI_WINDOW_ADD, true, ui::rgb(0, 150, 136)},
-    {IDI_LOCATE_FRAME, true, ui::rgb(255, 143, 0)}, {IDB_CANCEL, false, ui::rgb(198, 40, 40)},
-    {IDB_OK, false, ui::rgb(46, 125, 50)},          {IDB_PREVIEW, false, ui::rgb(123, 31, 162)},
-    {IDB_SAVE, false, ui::rgb(25, 118, 210)},       {IDB_PLOT, false, ui::rgb(56, 142, 60)},
-    {IDB_EXIT, false, ui::rgb(97, 97, 97)},         {IDB_OPTIONS, false, ui::rgb(96, 125, 139)},
-    {IDB_DELETE, false, ui::rgb(211, 47, 47)},      {IDB_BATCH_SET, false, ui::rgb(121, 85, 72)},
-    {IDB_NEW, false, ui::rgb(2, 136, 209)},         {IDB_DEFAULT, false, ui::rgb(251, 140, 0)},
+    {IDI_AUTO_FIND, true, ui::rgb(0, 120, 215)},
+    {IDI_WINDOW_ADD, true, ui::rgb(0, 150, 136)},
+    {IDI_LOCATE_FRAME, true, ui::rgb(255, 143, 0)},
+    {IDB_CANCEL, false, ui::rgb(198, 40, 40)},
+    {IDB_OK, false, ui::rgb(46, 125, 50)},
+    {IDB_PREVIEW, false, ui::rgb(123, 31, 162)},
+    {IDB_SAVE, false, ui::rgb(25, 118, 210)},
+    {IDB_PLOT, false, ui::rgb(56, 142, 60)},
+    {IDB_EXIT, false, ui::rgb(97, 97, 97)},
+    {IDB_OPTIONS, false, ui::rgb(96, 125, 139)},
+    {IDB_DELETE, false, ui::rgb(211, 47, 47)},
+    {IDB_BATCH_SET, false, ui::rgb(121, 85, 72)},
+    {IDB_NEW, false, ui::rgb(2, 136, 209)},
+    {IDB_DEFAULT, false, ui::rgb(251, 140, 0)},
     {IDB_LOCATE, false, ui::rgb(255, 143, 0)},
+    {IDB_MENU_DELETE, false, ui::rgb(211, 47, 47)},
+    {IDB_MENU_EDIT, false, ui::rgb(25, 118, 210)},
+    {IDB_MENU_LOCATE, false, ui::rgb(255, 143, 0)},
+    {IDB_MENU_VIEW_PLT, false, ui::rgb(0, 137, 123)},
+    {IDB_MENU_VIEW_DWF, false, ui::rgb(94, 53, 177)},
+    {IDB_MENU_SPARE, false, ui::rgb(117, 117, 117)},
+    {IDB_MENU_VIEW_PDF, false, ui::rgb(229, 57, 53)},
 };
 
 constexpr int kPicturePx = 16;
@@ -50,7 +64,7 @@ const Picture* FindPicture(int id) {
 
 }  // namespace
 
-void RegisterButtonPictures() {
+void RegisterToolPictures() {
   for (const Picture& p : kPictures) {
     if (p.icon && ui::load_icon(p.id).empty())
       ui::register_icon(p.id, DrawPicture(p.colour));
@@ -60,7 +74,7 @@ void RegisterButtonPictures() {
 }
 
 void SetButtonPicture(ui::Dialog& dialog, int buttonId, int pictureId) {
-  RegisterButtonPictures();
+  RegisterToolPictures();
   const Picture* picture = FindPicture(pictureId);
   auto* button = dialog.item_as<ui::Button>(buttonId);
   if (picture == nullptr || button == nullptr)
