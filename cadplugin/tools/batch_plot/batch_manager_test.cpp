@@ -87,10 +87,80 @@ class BatchManagerTest : public acorel::testing::CoreHostFixture {
     }
   }
 
+  // Two drawings of the frame search's drawing: two model frames of the first, one of the
+  // second, by the check's results.
+  std::vector<fs::path> WritePreviewBatch() {
+    namespace cad = platform::cad;
+    const std::vector<fs::path> drawings = {work_ / "one.dwg", work_ / "two.dwg"};
+    for (const fs::path& drawing : drawings) {
+      const cad::testing::CommandRun made = cad::testing::run_command(
+          cad::testing::python() +
+          "'" ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/testdata/make_search_drawing.py' '" +
+          drawing.string() + "'");
+      EXPECT_EQ(made.exit_code, 0) << made.output;
+    }
+    Write(cmd_, "CmdData", "FileCount", "2");
+    const char* ids[] = {"21", "22"};
+    const char* extents[][2] = {{"0,0,420,297", "703,0,1000,420"}, {"0,0,420,297", nullptr}};
+    for (int i = 0; i < 2; ++i) {
+      const std::string n = std::to_string(i + 1);
+      Write(cmd_, "CmdData", "FN" + n, drawings[i].filename().string());
+      Write(cmd_, "CmdData", "LF" + n, drawings[i].string());
+      Write(cmd_, "CmdData", "FD" + n, ids[i]);
+      Write(cmd_, "CmdData", "FV" + n, "1");
+      const std::string section = std::string("FDwg") + ids[i];
+      Write(results_, section.c_str(), "FCount", extents[i][1] ? "2" : "1");
+      for (int k = 0; k < 2 && extents[i][k]; ++k) {
+        const std::string key = std::to_string(k);
+        Write(results_, section.c_str(), "DN" + key, "图" + n + key);
+        Write(results_, section.c_str(), "DC" + key, "C-" + n + key);
+        Write(results_, section.c_str(), "ED" + key, extents[i][k]);
+      }
+    }
+    return drawings;
+  }
+  static void GivePreviewSets(const std::vector<ui::GridRow*>& rows) {
+    for (ui::GridRow* row : rows) {
+      CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+      node.m_strPlotSet2 = "PDF";
+      node.m_pPlotSet2 = std::make_unique<PlotSet>(FileSet("PDF", "DWG To PDF.pc3"));
+      node.m_strPlotSet3 = "DWF";
+      node.m_pPlotSet3 = std::make_unique<PlotSet>(FileSet("DWF", "DWF6 ePlot.pc3"));
+    }
+  }
+  // Each answer is typed at a preview prompt only, not to the command line before it.
+  void AnswerPreviewPrompts(std::vector<std::string> answers) {
+    answers_ = std::move(answers);
+    next_answer_ = 0;
+    host_->set_input_source([this](std::string& buffer) {
+      const std::string& said = host_->transcript();
+      const std::string prompt = "按ESC结束预览\n";
+      const bool atPrompt = said.size() >= prompt.size() &&
+                            said.compare(said.size() - prompt.size(), prompt.size(), prompt) == 0;
+      if (atPrompt && next_answer_ < answers_.size())
+        buffer += answers_[next_answer_++];
+      return !buffer.empty();
+    });
+  }
+  // A set of a file plotter on A3, fitted to the paper.
+  static PlotSet FileSet(const char* name, const char* plotter) {
+    PlotSet set;
+    set.strName = name;
+    set.strPlotter = plotter;
+    set.strPaperName = "ISO full bleed A3 (420.00 x 297.00 mm)";
+    set.strMediaName = "ISO_full_bleed_A3_(420.00_x_297.00_MM)";
+    set.strOrientation = "横向";
+    set.strStyleSheet = "acad.ctb";
+    set.bFitToPaper = true;
+    return set;
+  }
+
   ui::ScriptedUser user_;
   ui::ScopedUser scoped_{&user_};
   fs::path folder_, cmd_, results_;
   std::unique_ptr<CDlgVantorMultPlot> manager_;
+  std::vector<std::string> answers_;
+  size_t next_answer_ = 0;
 };
 
 TEST_F(BatchManagerTest, ColumnsFollowTheOutputSettings) {
@@ -362,51 +432,12 @@ TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
   EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 1u);
 }
 
-// A set of a file plotter on A3, fitted to the paper.
-PlotSet FileSet(const char* name, const char* plotter) {
-  PlotSet set;
-  set.strName = name;
-  set.strPlotter = plotter;
-  set.strPaperName = "ISO full bleed A3 (420.00 x 297.00 mm)";
-  set.strMediaName = "ISO_full_bleed_A3_(420.00_x_297.00_MM)";
-  set.strOrientation = "横向";
-  set.strStyleSheet = "acad.ctb";
-  set.bFitToPaper = true;
-  return set;
-}
-
 TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   namespace cad = platform::cad;
-  // Two drawings of the frame search's drawing: two model frames of the first, one of the
-  // second, by the check's results.
-  const fs::path drawings[] = {work_ / "one.dwg", work_ / "two.dwg"};
+  const std::vector<fs::path> drawings = WritePreviewBatch();
   std::string bytes[2];
-  for (int i = 0; i < 2; ++i) {
-    const cad::testing::CommandRun made = cad::testing::run_command(
-        cad::testing::python() +
-        "'" ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/testdata/make_search_drawing.py' '" +
-        drawings[i].string() + "'");
-    ASSERT_EQ(made.exit_code, 0) << made.output;
+  for (int i = 0; i < 2; ++i)
     bytes[i] = acorel::testing::ReadFile(drawings[i]);
-  }
-  Write(cmd_, "CmdData", "FileCount", "2");
-  const char* ids[] = {"21", "22"};
-  const char* extents[][2] = {{"0,0,420,297", "703,0,1000,420"}, {"0,0,420,297", nullptr}};
-  for (int i = 0; i < 2; ++i) {
-    const std::string n = std::to_string(i + 1);
-    Write(cmd_, "CmdData", "FN" + n, drawings[i].filename().string());
-    Write(cmd_, "CmdData", "LF" + n, drawings[i].string());
-    Write(cmd_, "CmdData", "FD" + n, ids[i]);
-    Write(cmd_, "CmdData", "FV" + n, "1");
-    const std::string section = std::string("FDwg") + ids[i];
-    Write(results_, section.c_str(), "FCount", extents[i][1] ? "2" : "1");
-    for (int k = 0; k < 2 && extents[i][k]; ++k) {
-      const std::string key = std::to_string(k);
-      Write(results_, section.c_str(), "DN" + key, "图" + n + key);
-      Write(results_, section.c_str(), "DC" + key, "C-" + n + key);
-      Write(results_, section.c_str(), "ED" + key, extents[i][k]);
-    }
-  }
   CPlotCheckSettings& s = module_->plotCheck;
   s.CreateDwf = "1";
   s.bCreateDwf = true;
@@ -416,27 +447,10 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   manager.m_dLtScale = 1.23456789;
   const std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
   ASSERT_EQ(rows.size(), 3u);
-  for (ui::GridRow* row : rows) {
-    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
-    node.m_strPlotSet2 = "PDF";
-    node.m_pPlotSet2 = std::make_unique<PlotSet>(FileSet("PDF", "DWG To PDF.pc3"));
-    node.m_strPlotSet3 = "DWF";
-    node.m_pPlotSet3 = std::make_unique<PlotSet>(FileSet("DWF", "DWF6 ePlot.pc3"));
-  }
+  GivePreviewSets(rows);
 
   // The first DWF prompt answered (0, 0) is asked once more; Esc at the last PDF prompt.
-  // Each answer is typed at a preview prompt only, not to the command line before it.
-  std::vector<std::string> answers = {"0,0\n", "\n", "\n", "\n", "\n", "\n", "\x03"};
-  size_t next = 0;
-  host_->set_input_source([&](std::string& buffer) {
-    const std::string& said = host_->transcript();
-    const std::string prompt = "按ESC结束预览\n";
-    const bool atPrompt = said.size() >= prompt.size() &&
-                          said.compare(said.size() - prompt.size(), prompt.size(), prompt) == 0;
-    if (atPrompt && next < answers.size())
-      buffer += answers[next++];
-    return !buffer.empty();
-  });
+  AnswerPreviewPrompts({"0,0\n", "\n", "\n", "\n", "\n", "\n", "\x03"});
   manager.OnPreview();
 
   struct Shown {
@@ -485,6 +499,31 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   }
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(acorel::testing::ReadFile(drawings[i]), bytes[i]);
+}
+
+// The user has the first drawing open, changed: the preview works in it and moves on to
+// the second, leaving the first open with the user's changes and without its own.
+TEST_F(BatchManagerTest, AUsersOpenDrawingStaysOpenThroughThePreviewAsTheUserLeftIt) {
+  namespace cad = platform::cad;
+  const std::vector<fs::path> drawings = WritePreviewBatch();
+  platform::Result<cad::Document*> opened = host_->documents().open(drawings[0]);
+  ASSERT_TRUE(opened.ok());
+  cad::Document* own = opened.value();
+  ASSERT_TRUE(host_->set_variable("LTSCALE", "7"));
+  CDlgVantorMultPlot& manager = Open(true);
+  manager.m_bSetLtScale = 1;
+  manager.m_dLtScale = 2;
+  GivePreviewSets(manager.TickedFrameRows());
+  AnswerPreviewPrompts({"\n", "\n", "\n"});  // the PDF of each of the three frames
+  manager.OnPreview();
+
+  ASSERT_EQ(host_->plot_service().previews().size(), 3u) << host_->transcript();
+  ASSERT_EQ(host_->documents().find(drawings[0]), own);
+  EXPECT_TRUE(own->is_modified());
+  EXPECT_EQ(own->database().header_real("$LTSCALE"), 7);
+  // The second, which the preview opened, stays open as the preview left it.
+  ASSERT_NE(host_->documents().find(drawings[1]), nullptr);
+  EXPECT_EQ(host_->documents().find(drawings[1])->database().header_real("$LTSCALE"), 2);
 }
 
 }  // namespace

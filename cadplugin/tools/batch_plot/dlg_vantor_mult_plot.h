@@ -19,6 +19,7 @@
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/user_drawing.h"
 #include "cadplugin/tools/frame_finder/title_frame_finder.h"
 #include "platform/cad/host/documents.h"
 #include "platform/ui/dialogs/dialog.h"
@@ -184,7 +185,7 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   // The open document of a drawing path (compared ignoring case); null when it is not open.
   platform::cad::Document* DocumentOfPath(const std::string& path) const;
   // The drawing of a frame row made current for a run or a preview: the drawing before is
-  // closed unsaved when it is another one.
+  // left when it is another one.
   platform::cad::Document* SwitchDrawing(platform::ui::GridRow* row,
                                          platform::ui::GridRow** currentDrawing,
                                          std::string* currentPath, std::string* currentLayout,
@@ -195,6 +196,11 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   // The set checks of the run and the preview, and each set's media completed.
   bool ValidateForRun(const std::vector<platform::ui::GridRow*>& rows);
   platform::cad::Document* PrepareDrawing(platform::ui::GridRow* drawing);
+  // A drawing the run opened is closed unsaved; the user's own gets back what the run
+  // changed in it and stays open.
+  void LeaveDrawing(const std::string& path);
+  // Makes the document active again when it is still open.
+  void ActivateIfOpen(const platform::cad::Document* document);
   bool PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
                        std::string* currentLayout, platform::cad::Point3d* lowerLeft,
                        platform::cad::Point3d* upperRight);
@@ -210,6 +216,8 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   const CPlotCheckSettings& Settings() const { return m_module.plotCheck; }
 
   CAcorelModule& m_module;
+  // The drawing a run or a preview is in, when the user had it open before (else null).
+  std::unique_ptr<CUserDrawingState> m_pUserDrawing;
   // The next clipboard viewer of the chain the manager joins while its window exists.
   platform::ui::Hwnd m_hNextViewer = platform::ui::kNoWindow;
   bool m_bInViewerChain = false;

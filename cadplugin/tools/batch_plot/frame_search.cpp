@@ -294,8 +294,11 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
     ShowInfoMsg("请首先选择要识别的图纸！");
     return;
   }
+  const cad::Document* active = host.documents().active();
   for (ui::GridRow* drawing : drawings) {
     const std::string path = drawing->item(m_nColFilePath)->text();
+    // Only a drawing the recognition opened is closed again: the user's stays open.
+    const bool usersOwn = DocumentOfPath(path) != nullptr;
     if (!ActivateOrOpenDwg(m_module, path, 1)) {
       host.print(platform::text::format("\n打开文件[%s]失败\n", path.c_str()));
       continue;
@@ -314,9 +317,11 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
         RecognizeDrawingFrames(drawing, s.TKAuthorType);
       document->unlock();
     }
-    if (drawings.size() > 1)
+    if (drawings.size() > 1 && !usersOwn)
       (void)CloseOpenDwg(m_module, path);
   }
+  if (drawings.size() > 1)
+    ActivateIfOpen(active);
   (void)EnsureDocument(host);
 }
 

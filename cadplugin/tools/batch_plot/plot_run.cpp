@@ -93,10 +93,13 @@ bool CDlgVantorMultPlot::ValidateForRun(const std::vector<ui::GridRow*>& rows) {
 cad::Document* CDlgVantorMultPlot::PrepareDrawing(ui::GridRow* drawing) {
   cad::Host& host = m_module.host;
   const std::string path = drawing->item(m_nColFilePath)->text();
+  cad::Document* usersOwn = DocumentOfPath(path);
   (void)ActivateOrOpenDwg(m_module, path, 1);
   cad::Document* document = DocumentOfPath(path);
   if (document == nullptr)
     return nullptr;
+  if (document == usersOwn)
+    m_pUserDrawing = std::make_unique<CUserDrawingState>(host, *document);
   host.documents().activate(document);
   document->lock_for_write();
   SetLayerOn(document->database(), "SYN_TK", true);
@@ -115,11 +118,27 @@ cad::Document* CDlgVantorMultPlot::SwitchDrawing(ui::GridRow* row, ui::GridRow**
   if (drawing == *currentDrawing && current != nullptr)
     return current;
   if (!currentPath->empty())
-    (void)CloseOpenDwg(m_module, *currentPath);
+    LeaveDrawing(*currentPath);
   *currentDrawing = drawing;
   *currentPath = drawing->item(m_nColFilePath)->text();
   currentLayout->clear();
   return PrepareDrawing(drawing);
+}
+
+void CDlgVantorMultPlot::LeaveDrawing(const std::string& path) {
+  if (m_pUserDrawing) {
+    m_pUserDrawing->Restore();
+    m_pUserDrawing.reset();
+    return;
+  }
+  (void)CloseOpenDwg(m_module, path);
+}
+
+void CDlgVantorMultPlot::ActivateIfOpen(const cad::Document* document) {
+  cad::DocumentManager& documents = m_module.host.documents();
+  for (const std::unique_ptr<cad::Document>& open : documents.documents())
+    if (open.get() == document)
+      documents.activate(open.get());
 }
 
 bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
@@ -234,11 +253,13 @@ void CDlgVantorMultPlot::OnPlot() {
   m_arrPdfWaitFiles.clear();
   m_bBusy = 1;
   m_stamper.BeginRun();
+  const cad::Document* active = host.documents().active();
   bool produced = false;
   std::string currentPath;
   RunFrames(plotList, &currentPath, &produced);
   if (!currentPath.empty())
-    (void)CloseOpenDwg(m_module, currentPath);
+    LeaveDrawing(currentPath);
+  ActivateIfOpen(active);
   (void)EnsureDocument(host);
   if (produced)
     ShowInfoMsg(m_strShowBtnSave == "1" ? "操作完成！请保存并上传文件." : "打印完成！");
@@ -422,6 +443,11 @@ void CDlgVantorMultPlot::OnPreview() {
     }
     if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
       SetStampLayers(*document, true);
+  }
+  // The last drawing stays open as the preview left it, unless it is the user's own.
+  if (m_pUserDrawing) {
+    m_pUserDrawing->Restore();
+    m_pUserDrawing.reset();
   }
   show(true);
 }
