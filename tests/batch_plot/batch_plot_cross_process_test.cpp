@@ -15,92 +15,26 @@
 #include "client/docservices/handoff_ini.h"
 #include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
-#include "platform/cad/host/host_test_support.h"
 #include "platform/cad/plot/devices/printers.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
 #include "platform/win/clipboard_viewers.h"
-#include "platform/win/messages.h"
-#include "platform/win/windows.h"
-#include "testkit/child_process.h"
+#include "tests/batch_plot/batch_plot_fixture.h"
 
+namespace {
+
+using batch_plot_testing::BatchPlotCrossProcessTest;
+using batch_plot_testing::kHostExitTimeoutMs;
+using batch_plot_testing::kHostStartTimeoutMs;
+using batch_plot_testing::kRunTimeoutMs;
+using batch_plot_testing::PlotParameters;
+using batch_plot_testing::ReadFile;
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
 namespace plot = platform::cad::plot;
-
-namespace {
-
-constexpr int kHostStartTimeoutMs = 30000;
-constexpr int kHostExitTimeoutMs = 30000;
-constexpr int kRunTimeoutMs = 120000;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Json::Value PlotParameters(const std::map<std::string, std::string>& values) {
-  Json::Value list(Json::arrayValue);
-  for (const auto& [key, value] : values) {
-    Json::Value item;
-    item["ParaKey"] = key;
-    item["ParaValue"] = value;
-    list.append(item);
-  }
-  return list;
-}
-
-class BatchPlotCrossProcessTest : public cad::testing::HostFixture {
- protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
-    handoff_ = platform::fs::atelion_folder();
-    fs::create_directories(handoff_);
-    std::ofstream(handoff_ / "ClientUser.ini")
-        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
-    win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    params.title = "Nimbrel";
-    frame_ = win::create_window(params,
-                                [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                       win::LParam) -> win::LResult {
-                                  if (message == WM_PLUGIN_NOTIFY) {
-                                    notices_.push_back(static_cast<int>(wparam));
-                                    ReadResults();
-                                  }
-                                  return 0;
-                                })
-                 .value();
-  }
-  void TearDown() override {
-    (void)win::destroy_window(frame_);
-    HostFixture::TearDown();
-  }
-  // As the client reads the file on notice 41: each section's frames by the check's count.
-  void ReadResults() {
-    const fs::path file = handoff_ / "TmpResultData.ini";
-    for (const char* id : {"11", "12"}) {
-      const std::string section = std::string("FDwg") + id;
-      const int count = platform::profile::get_int(file, section, "FCount", 0);
-      // Key 0 also without a count: nothing may stand there then.
-      for (int k = 0; k < std::max(count, 1); ++k)
-        for (const char* key : {"DWG", "PDF", "TKS", "PAS", "BCD"})
-          read_[section + "." + key + std::to_string(k)] =
-              platform::profile::get_string(file, section, key + std::to_string(k), "<none>", 2048);
-    }
-  }
-  std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
-
-  fs::path handoff_;
-  fs::path socket_;
-  win::Hwnd frame_ = win::kNoWindow;
-  std::vector<int> notices_;
-  std::map<std::string, std::string> read_;
-};
 
 // What a frame's outputs hold, as a person opening them would see it.
 struct FrameOutputs {
@@ -239,124 +173,6 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(ReadFile(rules.string() + ".transcript").find("unexpected"), std::string::npos)
       << ReadFile(rules.string() + ".transcript");
-}
-
-// The user has a drawing of the batch open, with changes not saved. A recognition over two
-// drawings, a plot run that stamps the frames and erases the signature placeholders, and a
-// preview each work in it and leave it open as the user left it: the user's changes are
-// there, the run's stamps and erasures are not, and a save then stores no trace of them.
-TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRuns) {
-  const fs::path own = work_ / "ua.dwg";
-  const fs::path second = work_ / "second.dwg";
-  cad::testing::CommandRun made = cad::testing::run_command(
-      cad::testing::python() +
-      "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_stamp_drawing.py' '" + own.string() +
-      "' && " + cad::testing::python() +
-      "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" +
-      (work_ / "first.dwg").string() + "' '" + second.string() + "'");
-  ASSERT_EQ(made.exit_code, 0) << made.output;
-  const fs::path sets = handoff_ / "VantorPlotSet.ini";
-  fs::copy_file(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/VantorPlotSet.ini", sets,
-                fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(platform::profile::write_string(sets, "Setting", "BARCODE",
-                                              "1|{条码}|001|0.5|0|2.5|-2|0||0.5|-2.5|2|1")
-                  .ok());
-  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                             {"T0_MarkDwgName", "TZMC"},
-                                             {"T0_MarkDwgCode", "TZBH"},
-                                             {"CreatePdf", "1"},
-                                             {"CreateDwg", "0"},
-                                             {"CreateDwf", "0"},
-                                             {"CreatePlt", "0"},
-                                             {"ShowBtnSave", "0"},
-                                             {"ShowBtnAuto", "1"},
-                                             {"ShowBarcode", "0"},
-                                             {"HalfPDU", "1"},
-                                             {"DefPdfDriver", "Tovra PDF"}}),
-                             Json::Value(Json::objectValue))
-                  .ok());
-  std::vector<OSSFileInfo> files(2);
-  files[0].m_strFileName = "ua.dwg";
-  files[0].m_strLocalPath = own.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 1;
-  files[1].m_strFileName = "second.dwg";
-  files[1].m_strLocalPath = second.string();
-  files[1].m_nFileId = 12;
-  files[1].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-  fs::remove(handoff_ / "TmpResultData.ini");  // the frames come from the recognition
-
-  // Both drawings (ticked as they come) recognised, every frame plotted, then previewed.
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 打印完成！ => IDOK\n"
-                          "dialog #39000 => click 1\n"
-                          "dialog #39131 => click 39260 | click 39237 | click 39238\n";
-  // The person at the keyboard: the user's own changes (a line and the line type scale),
-  // then the command.
-  const fs::path script = work_ / "user.scr";
-  std::ofstream(script) << "LINE\n600,600\n700,650\n\nLTSCALE\n7\nAcorelVantorPlot\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  testkit::ChildOptions options;
-  options.pipe_output = true;
-  auto started = testkit::ChildProcess::Start(
-      (install_ / "acad.exe").string(),
-      {"--user", rules.string(), "--script", script.string(), own.string()}, options);
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  // The manager's buttons are clicked once the script has ended and the host waits.
-  const std::string transcript = rules.string() + ".transcript";
-  std::string printed;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        for (platform::Result<std::string> line = host.ReadLine(std::chrono::milliseconds(10));
-             line.ok(); line = host.ReadLine(std::chrono::milliseconds(10)))
-          printed += line.value() + "\n";
-        return fs::exists(socket_) && ReadFile(transcript).find("打印完成！") != std::string::npos;
-      },
-      kRunTimeoutMs))
-      << ReadFile(transcript);
-  Type("REGEN\n");  // answered once the clicks' handlers have returned
-  for (platform::Result<std::string> line = host.ReadLine(std::chrono::milliseconds(100));
-       line.ok(); line = host.ReadLine(std::chrono::milliseconds(100)))
-    printed += line.value() + "\n";
-  // The preview's prompt, at the user's drawing, finds no one at the keyboard: cancelled.
-  EXPECT_NE(printed.find("开始预览【PDF】"), std::string::npos) << printed;
-  const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
-  // Named by the template of half-made drawings (HalfPDU 1).
-  const fs::path pdf = folder / "A-01(半成品) 平面图.pdf";
-  ASSERT_TRUE(fs::exists(pdf)) << printed;
-  // The run stamped the frame: the code is in the PDF.
-  const fs::path page = work_ / "ua-page";
-  ASSERT_EQ(cad::testing::run_command("pdftoppm -r 300 -png -singlefile '" + pdf.string() + "' '" +
-                                      page.string() + "'")
-                .exit_code,
-            0);
-  const std::string scanned = cad::testing::command_output("zbarimg --quiet --raw -Sbinary '" +
-                                                           page.string() + ".png' 2>/dev/null");
-  EXPECT_EQ(scanned.substr(0, 13).find_first_not_of("0123456789"), std::string::npos) << scanned;
-  EXPECT_EQ(scanned.substr(2, 6), "000011");
-
-  // The user's drawing is still open, in memory: OPEN makes it active, its scale is the
-  // user's, and saving it stores the user's line and the placeholders, no stamp.
-  Type("OPEN\n" + own.string() + "\n");
-  EXPECT_NE(Type("LTSCALE\n\n").find("<7"), std::string::npos);
-  Type("QSAVE\n");
-  cad::testing::CommandRun saved = cad::testing::run_command(
-      cad::testing::python() +
-      "-c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); m=d.modelspace(); "
-      "print(len(m.query('LINE')), sorted(t.dxf.text for t in m.query('TEXT')), "
-      "len([e for e in m if e.dxf.layer=='VEVuzAdurozEreZizud']), "
-      "d.layers.get('TLTUQIAN').is_on(), d.header['\\$LTSCALE'])\" '" +
-      own.string() + "'");
-  EXPECT_EQ(saved.output, "1 ['[签名]', '{条码}'] 0 True 7.0\n") << saved.output;
-
-  Type("QUIT\n");
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
 }
 
 // The PDF printers that hand their files over themselves: PDFCreator tells the job through

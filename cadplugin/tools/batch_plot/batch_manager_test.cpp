@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/plot/plot_service.h"
@@ -313,29 +315,44 @@ TEST_F(BatchManagerTest, DuplicatesByNameOrByFrameDrawingPath) {
   EXPECT_TRUE(first.m_strRepeat.empty());
 }
 
+// pdfFactory's PDF goes to the frame whose plot made it: a list of the user's own, even
+// with a PDF of the same name older than the plot, is left alone.
 TEST_F(BatchManagerTest, AClipboardPdfGoesToTheFrameThatWaitsForItOnly) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
   CPlotNode& frame = *CDwgGridCtrl::NodeOf(manager.TickedFrameRows()[0]);
   const fs::path target = folder_ / "target.pdf";
-  manager.m_arrPdfWaitNodes = {&frame};
-  manager.m_arrPdfWaitFiles = {target.string()};
+  manager.m_arrPdfWaits = {{&frame, target.string(), "a.pdf", PdfFactoryPlotStart()}};
   auto offer = [&](const fs::path& file) {
-    platform::cad::testing::write_text(file, file.filename().string());
+    platform::cad::testing::write_text(file, file.parent_path().filename().string());
     ASSERT_TRUE(platform::win::put_files_on_clipboard(platform::win::kNoWindow, {file}).ok());
   };
-  offer(folder_ / "no_pdf.txt");  // a list without a PDF: the frame still waits
-  EXPECT_EQ(manager.m_arrPdfWaitNodes.size(), 1u);
-  offer(folder_ / "printed.pdf");
-  EXPECT_TRUE(manager.m_arrPdfWaitNodes.empty());
+  const fs::path users = work_ / "users";
+  const fs::path printer = work_ / "pdfFactory";
+  fs::create_directories(users);
+  fs::create_directories(printer);
+  offer(users / "a.txt");      // no PDF
+  offer(users / "other.pdf");  // another name
+  // The same name, but from before the plot.
+  platform::cad::testing::write_text(users / "a.pdf", "users");
+  fs::last_write_time(users / "a.pdf", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  ASSERT_TRUE(
+      platform::win::put_files_on_clipboard(platform::win::kNoWindow, {users / "a.pdf"}).ok());
+  EXPECT_EQ(manager.m_arrPdfWaits.size(), 1u);
+  EXPECT_FALSE(fs::exists(target));
+  for (const char* name : {"other.pdf", "a.pdf"})
+    EXPECT_TRUE(fs::exists(users / name)) << name;
+
+  offer(printer / "A.PDF");
+  EXPECT_TRUE(manager.m_arrPdfWaits.empty());
   EXPECT_EQ(frame.m_strPdfState, "已生成");
   EXPECT_EQ(frame.m_strOutText2, target.string());
-  EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
-  EXPECT_FALSE(fs::exists(folder_ / "printed.pdf"));
+  EXPECT_EQ(platform::cad::testing::read_text(target), "pdfFactory");
+  EXPECT_FALSE(fs::exists(printer / "A.PDF"));
   // A PDF copied later is no frame's.
-  offer(folder_ / "later.pdf");
-  EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
-  EXPECT_TRUE(fs::exists(folder_ / "later.pdf"));
+  offer(printer / "a.pdf");
+  EXPECT_EQ(platform::cad::testing::read_text(target), "pdfFactory");
+  EXPECT_TRUE(fs::exists(printer / "a.pdf"));
 }
 
 TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAreOff) {

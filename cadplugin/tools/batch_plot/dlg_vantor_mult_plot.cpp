@@ -447,8 +447,7 @@ void CDlgVantorMultPlot::LeaveClipboardChain() {
 
 void CDlgVantorMultPlot::CloseManager() {
   // Waiting PDFs are dropped: a PDF copied later is no frame's.
-  m_arrPdfWaitNodes.clear();
-  m_arrPdfWaitFiles.clear();
+  m_arrPdfWaits.clear();
   LeaveClipboardChain();
   DeleteAllNodes();
   (void)destroy();

@@ -75,6 +75,15 @@ struct CSetChoice {
 void ApplySetChoice(const DlgPlotSetting& store, bool kindOn, const CSetChoice& choice,
                     std::string& nodeName, std::unique_ptr<PlotSet>& nodeSet);
 
+// A frame whose PDF pdfFactory puts on the clipboard: where the PDF goes, and the file
+// that plot makes (its name, and not older than the plot).
+struct CPdfWait {
+  const CPlotNode* node = nullptr;
+  std::string target;
+  std::string fileName;
+  std::filesystem::file_time_type since;
+};
+
 class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
  public:
   // `owner`: the host's main frame.
@@ -141,10 +150,9 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   CDwgGridCtrl m_wndGrid;
   std::vector<std::string> m_arrFileNames, m_arrLocalFiles, m_arrFileIds, m_arrFileVers;
   int m_bWithCheckResults = 0;
-  // The frames whose PDF a PDF printer is to hand over through the clipboard, and where
-  // each PDF goes; a pair stays only while its frame's PDF is not at its target.
-  std::vector<const CPlotNode*> m_arrPdfWaitNodes;
-  std::vector<std::string> m_arrPdfWaitFiles;
+  // The frames of the run whose PDF pdfFactory is to hand over through the clipboard,
+  // while it is not at its target; dropped when the run ends.
+  std::vector<CPdfWait> m_arrPdfWaits;
   int m_bBusy = 0;
   DlgPlotSetting m_plotSettings;
   std::string m_strShowBtnSave = "0";
@@ -211,6 +219,8 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
                          const CPlotNode& node, const platform::cad::Point3d& lowerLeft,
                          const platform::cad::Point3d& upperRight);
   void DropPdfWait(const CPlotNode* node);
+  // At the end of a run: a frame still waiting has no PDF, whatever its job answered.
+  void DropPdfWaitsOfRun();
   void RunFrames(const std::vector<platform::ui::GridRow*>& plotList, std::string* currentPath,
                  bool* produced);
   const CPlotCheckSettings& Settings() const { return m_module.plotCheck; }

@@ -13,6 +13,7 @@
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/set_validation.h"
 #include "cadplugin/tools/frame_window.h"
+#include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
 #include "platform/cad/base/tag.h"
 #include "platform/cad/host/documents.h"
@@ -185,14 +186,23 @@ bool CDlgVantorMultPlot::NeedsOutput(const CPlotNode& node) const {
 }
 
 void CDlgVantorMultPlot::DropPdfWait(const CPlotNode* node) {
-  for (size_t i = 0; i < m_arrPdfWaitNodes.size();) {
-    if (m_arrPdfWaitNodes[i] == node) {
-      m_arrPdfWaitNodes.erase(m_arrPdfWaitNodes.begin() + static_cast<long>(i));
-      m_arrPdfWaitFiles.erase(m_arrPdfWaitFiles.begin() + static_cast<long>(i));
-    } else {
-      ++i;
+  std::erase_if(m_arrPdfWaits, [node](const CPdfWait& wait) { return wait.node == node; });
+}
+
+void CDlgVantorMultPlot::DropPdfWaitsOfRun() {
+  for (const CPdfWait& wait : m_arrPdfWaits) {
+    if (FileThere(wait.target))
+      continue;
+    for (ui::GridRow* row : m_wndGrid.AllRows()) {
+      CPlotNode* node = CDwgGridCtrl::NodeOf(row);
+      if (node != wait.node)
+        continue;
+      node->m_strPdfState = kStateCancelled;
+      node->m_strOutText2.clear();
+      SetStateCell(row, m_nColPdf, kStateCancelled, kFailedRed);
     }
   }
+  m_arrPdfWaits.clear();
 }
 
 void CDlgVantorMultPlot::OnPlot() {
@@ -249,14 +259,14 @@ void CDlgVantorMultPlot::OnPlot() {
         SetStateCell(row, m_nColPlt, kStateNotMade, kResetWhite);
     }
   }
-  m_arrPdfWaitNodes.clear();
-  m_arrPdfWaitFiles.clear();
+  m_arrPdfWaits.clear();
   m_bBusy = 1;
   m_stamper.BeginRun();
   const cad::Document* active = host.documents().active();
   bool produced = false;
   std::string currentPath;
   RunFrames(plotList, &currentPath, &produced);
+  DropPdfWaitsOfRun();
   if (!currentPath.empty())
     LeaveDrawing(currentPath);
   ActivateIfOpen(active);
@@ -306,8 +316,10 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
       const std::string out = OutputFileOf(node.m_strOutDwgPath, "pdf");
       if (!node.m_pPlotSet2)
         return missingSet(node.m_strPlotSet2);
-      m_arrPdfWaitNodes.push_back(&node);
-      m_arrPdfWaitFiles.push_back(out);
+      // Only pdfFactory hands its file over through the clipboard.
+      if (IsPdfFactoryPlotter(node.m_pPlotSet2->strPlotter))
+        m_arrPdfWaits.push_back(
+            {&node, out, PdfFactoryFileName(*currentPath), PdfFactoryPlotStart()});
       PdfPlotJob job(host, out);
       job.m_pPlotSet = node.m_pPlotSet2.get();
       job.m_strDefPdfDriver = s.DefPdfDriver;
@@ -455,7 +467,7 @@ void CDlgVantorMultPlot::OnPreview() {
 void CDlgVantorMultPlot::OnDrawClipboard() {
   if (m_hNextViewer != ui::kNoWindow)
     (void)win::send_message(m_hNextViewer, win::WM_DRAWCLIPBOARD, 0, 0);
-  if (m_arrPdfWaitNodes.empty())
+  if (m_arrPdfWaits.empty())
     return;
   platform::Result<win::Clipboard> clipboard = win::Clipboard::open(hwnd());
   if (!clipboard.ok())
@@ -470,26 +482,31 @@ void CDlgVantorMultPlot::OnDrawClipboard() {
   platform::Result<std::vector<std::string>> files = win::drag_query_files(*drop);
   if (!files.ok())
     return;
-  const CPlotNode* waiting = m_arrPdfWaitNodes.front();
-  const std::string target = m_arrPdfWaitFiles.front();
   for (const std::string& file : files.value()) {
-    if (file.size() < 3 || !EqualNoCase(file.substr(file.size() - 3), "pdf"))
+    // The frame whose plot made this file: of its name and not older than the plot, the
+    // latest such plot.
+    auto taking = m_arrPdfWaits.end();
+    for (auto wait = m_arrPdfWaits.begin(); wait != m_arrPdfWaits.end(); ++wait)
+      if (IsPdfFactoryFile(file, wait->fileName, wait->since) &&
+          (taking == m_arrPdfWaits.end() || wait->since >= taking->since))
+        taking = wait;
+    if (taking == m_arrPdfWaits.end())
       continue;
-    if (platform::fs::copy_file(file, target, true).ok())
+    const CPdfWait wait = *taking;
+    m_arrPdfWaits.erase(taking);
+    if (platform::fs::copy_file(file, wait.target, false).ok())
       (void)platform::fs::delete_file(file);
     else
-      m_module.host.print(
-          platform::text::format("\n复制打印文件失败！[%s]->[%s]\n", file.c_str(), target.c_str()));
+      m_module.host.print(platform::text::format("\n复制打印文件失败！[%s]->[%s]\n", file.c_str(),
+                                                 wait.target.c_str()));
     for (ui::GridRow* row : m_wndGrid.AllRows()) {
       CPlotNode* node = CDwgGridCtrl::NodeOf(row);
-      if (node != waiting)
+      if (node != wait.node)
         continue;
       node->m_strPdfState = kStateMade;
-      node->m_strOutText2 = target;
+      node->m_strOutText2 = wait.target;
       SetStateCell(row, m_nColPdf, kStateMade, kDoneGreen);
     }
-    m_arrPdfWaitNodes.erase(m_arrPdfWaitNodes.begin());
-    m_arrPdfWaitFiles.erase(m_arrPdfWaitFiles.begin());
     break;
   }
   (void)clipboard.value().close();
