@@ -25,11 +25,14 @@ std::filesystem::file_time_type PdfFactoryPlotStart() {
   return std::filesystem::file_time_type::clock::now() - kFileTimeSlack;
 }
 
-bool IsPdfFactoryFile(const std::filesystem::path& file, const std::string& fileName,
-                      std::filesystem::file_time_type since) {
-  if (!platform::text::equals_ignore_case(file.filename().string(), fileName))
-    return false;
+bool WrittenSince(const std::filesystem::path& file, std::filesystem::file_time_type since) {
   std::error_code error;
   const std::filesystem::file_time_type written = std::filesystem::last_write_time(file, error);
   return !error && written >= since;
+}
+
+bool IsPdfFactoryFile(const std::filesystem::path& file, const std::string& fileName,
+                      std::filesystem::file_time_type since) {
+  return platform::text::equals_ignore_case(file.filename().string(), fileName) &&
+         WrittenSince(file, since);
 }

@@ -14,6 +14,8 @@ bool IsPdfFactoryPlotter(const std::string& plotter);
 std::string PdfFactoryFileName(const std::filesystem::path& drawing);
 // When a plot begins, as file times tell it: the clock less the slack of coarse file times.
 std::filesystem::file_time_type PdfFactoryPlotStart();
+// The file exists and was written at or after `since`.
+bool WrittenSince(const std::filesystem::path& file, std::filesystem::file_time_type since);
 // The file has the name (in any case) and was written at or after `since`.
 bool IsPdfFactoryFile(const std::filesystem::path& file, const std::string& fileName,
                       std::filesystem::file_time_type since);

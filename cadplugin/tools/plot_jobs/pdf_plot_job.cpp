@@ -222,7 +222,7 @@ int PdfPlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
             source = GetClipboardFile();
           if (!source.empty() && IsPdfFactoryFile(source, ownName, began))
             (void)TakePrinterFile(m_host, source, m_strOutPath);
-          else
+          else if (!WrittenSince(m_strOutPath, began))  // else the manager took it already
             m_host.print("\n获取打印文件异常，请检查pdfFactory Pro配置是否正确.\n");
         }
       }
