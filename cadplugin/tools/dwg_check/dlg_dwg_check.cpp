@@ -376,7 +376,8 @@ void CDlgDwgCheck::OnApply() {
   }
   cad::Host& host = m_module.host;
   const cad::Document* current = host.documents().current();
-  (void)ui::set_focus(current != nullptr ? current->view_window() : host.main_window());
+  const ui::Hwnd view = current != nullptr ? current->view_window() : ui::kNoWindow;
+  (void)ui::set_focus(view != ui::kNoWindow ? view : host.main_window());
   host.send_string_to_execute(nullptr, "AcorelVantorPlot\n", true, false, true);
   CloseCheck();
 }
