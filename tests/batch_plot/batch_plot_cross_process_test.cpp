@@ -15,92 +15,26 @@
 #include "client/docservices/handoff_ini.h"
 #include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
-#include "platform/cad/host/host_test_support.h"
 #include "platform/cad/plot/devices/printers.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
 #include "platform/win/clipboard_viewers.h"
-#include "platform/win/messages.h"
-#include "platform/win/windows.h"
-#include "testkit/child_process.h"
+#include "tests/batch_plot/batch_plot_fixture.h"
 
+namespace {
+
+using batch_plot_testing::BatchPlotCrossProcessTest;
+using batch_plot_testing::kHostExitTimeoutMs;
+using batch_plot_testing::kHostStartTimeoutMs;
+using batch_plot_testing::kRunTimeoutMs;
+using batch_plot_testing::PlotParameters;
+using batch_plot_testing::ReadFile;
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
 namespace plot = platform::cad::plot;
-
-namespace {
-
-constexpr int kHostStartTimeoutMs = 30000;
-constexpr int kHostExitTimeoutMs = 30000;
-constexpr int kRunTimeoutMs = 120000;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Json::Value PlotParameters(const std::map<std::string, std::string>& values) {
-  Json::Value list(Json::arrayValue);
-  for (const auto& [key, value] : values) {
-    Json::Value item;
-    item["ParaKey"] = key;
-    item["ParaValue"] = value;
-    list.append(item);
-  }
-  return list;
-}
-
-class BatchPlotCrossProcessTest : public cad::testing::HostFixture {
- protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
-    handoff_ = platform::fs::atelion_folder();
-    fs::create_directories(handoff_);
-    std::ofstream(handoff_ / "ClientUser.ini")
-        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
-    win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    params.title = "Nimbrel";
-    frame_ = win::create_window(params,
-                                [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                       win::LParam) -> win::LResult {
-                                  if (message == WM_PLUGIN_NOTIFY) {
-                                    notices_.push_back(static_cast<int>(wparam));
-                                    ReadResults();
-                                  }
-                                  return 0;
-                                })
-                 .value();
-  }
-  void TearDown() override {
-    (void)win::destroy_window(frame_);
-    HostFixture::TearDown();
-  }
-  // As the client reads the file on notice 41: each section's frames by the check's count.
-  void ReadResults() {
-    const fs::path file = handoff_ / "TmpResultData.ini";
-    for (const char* id : {"11", "12"}) {
-      const std::string section = std::string("FDwg") + id;
-      const int count = platform::profile::get_int(file, section, "FCount", 0);
-      // Key 0 also without a count: nothing may stand there then.
-      for (int k = 0; k < std::max(count, 1); ++k)
-        for (const char* key : {"DWG", "PDF", "TKS", "PAS", "BCD"})
-          read_[section + "." + key + std::to_string(k)] =
-              platform::profile::get_string(file, section, key + std::to_string(k), "<none>", 2048);
-    }
-  }
-  std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
-
-  fs::path handoff_;
-  fs::path socket_;
-  win::Hwnd frame_ = win::kNoWindow;
-  std::vector<int> notices_;
-  std::map<std::string, std::string> read_;
-};
 
 // What a frame's outputs hold, as a person opening them would see it.
 struct FrameOutputs {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -8,14 +9,18 @@
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/plot/plot_service.h"
 #include "platform/cad/test_support.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/dialogs/controls_basic.h"
+#include "platform/ui/dialogs/input.h"
+#include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/mouse_capture.h"
+#include "platform/ui/windows/render.h"
 #include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 
@@ -84,10 +89,80 @@ class BatchManagerTest : public acorel::testing::CoreHostFixture {
     }
   }
 
+  // Two drawings of the frame search's drawing: two model frames of the first, one of the
+  // second, by the check's results.
+  std::vector<fs::path> WritePreviewBatch() {
+    namespace cad = platform::cad;
+    const std::vector<fs::path> drawings = {work_ / "one.dwg", work_ / "two.dwg"};
+    for (const fs::path& drawing : drawings) {
+      const cad::testing::CommandRun made = cad::testing::run_command(
+          cad::testing::python() +
+          "'" ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/testdata/make_search_drawing.py' '" +
+          drawing.string() + "'");
+      EXPECT_EQ(made.exit_code, 0) << made.output;
+    }
+    Write(cmd_, "CmdData", "FileCount", "2");
+    const char* ids[] = {"21", "22"};
+    const char* extents[][2] = {{"0,0,420,297", "703,0,1000,420"}, {"0,0,420,297", nullptr}};
+    for (int i = 0; i < 2; ++i) {
+      const std::string n = std::to_string(i + 1);
+      Write(cmd_, "CmdData", "FN" + n, drawings[i].filename().string());
+      Write(cmd_, "CmdData", "LF" + n, drawings[i].string());
+      Write(cmd_, "CmdData", "FD" + n, ids[i]);
+      Write(cmd_, "CmdData", "FV" + n, "1");
+      const std::string section = std::string("FDwg") + ids[i];
+      Write(results_, section.c_str(), "FCount", extents[i][1] ? "2" : "1");
+      for (int k = 0; k < 2 && extents[i][k]; ++k) {
+        const std::string key = std::to_string(k);
+        Write(results_, section.c_str(), "DN" + key, "图" + n + key);
+        Write(results_, section.c_str(), "DC" + key, "C-" + n + key);
+        Write(results_, section.c_str(), "ED" + key, extents[i][k]);
+      }
+    }
+    return drawings;
+  }
+  static void GivePreviewSets(const std::vector<ui::GridRow*>& rows) {
+    for (ui::GridRow* row : rows) {
+      CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+      node.m_strPlotSet2 = "PDF";
+      node.m_pPlotSet2 = std::make_unique<PlotSet>(FileSet("PDF", "DWG To PDF.pc3"));
+      node.m_strPlotSet3 = "DWF";
+      node.m_pPlotSet3 = std::make_unique<PlotSet>(FileSet("DWF", "DWF6 ePlot.pc3"));
+    }
+  }
+  // Each answer is typed at a preview prompt only, not to the command line before it.
+  void AnswerPreviewPrompts(std::vector<std::string> answers) {
+    answers_ = std::move(answers);
+    next_answer_ = 0;
+    host_->set_input_source([this](std::string& buffer) {
+      const std::string& said = host_->transcript();
+      const std::string prompt = "按ESC结束预览\n";
+      const bool atPrompt = said.size() >= prompt.size() &&
+                            said.compare(said.size() - prompt.size(), prompt.size(), prompt) == 0;
+      if (atPrompt && next_answer_ < answers_.size())
+        buffer += answers_[next_answer_++];
+      return !buffer.empty();
+    });
+  }
+  // A set of a file plotter on A3, fitted to the paper.
+  static PlotSet FileSet(const char* name, const char* plotter) {
+    PlotSet set;
+    set.strName = name;
+    set.strPlotter = plotter;
+    set.strPaperName = "ISO full bleed A3 (420.00 x 297.00 mm)";
+    set.strMediaName = "ISO_full_bleed_A3_(420.00_x_297.00_MM)";
+    set.strOrientation = "横向";
+    set.strStyleSheet = "acad.ctb";
+    set.bFitToPaper = true;
+    return set;
+  }
+
   ui::ScriptedUser user_;
   ui::ScopedUser scoped_{&user_};
   fs::path folder_, cmd_, results_;
   std::unique_ptr<CDlgVantorMultPlot> manager_;
+  std::vector<std::string> answers_;
+  size_t next_answer_ = 0;
 };
 
 TEST_F(BatchManagerTest, ColumnsFollowTheOutputSettings) {
@@ -240,29 +315,44 @@ TEST_F(BatchManagerTest, DuplicatesByNameOrByFrameDrawingPath) {
   EXPECT_TRUE(first.m_strRepeat.empty());
 }
 
+// pdfFactory's PDF goes to the frame whose plot made it: a list of the user's own, even
+// with a PDF of the same name older than the plot, is left alone.
 TEST_F(BatchManagerTest, AClipboardPdfGoesToTheFrameThatWaitsForItOnly) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
   CPlotNode& frame = *CDwgGridCtrl::NodeOf(manager.TickedFrameRows()[0]);
   const fs::path target = folder_ / "target.pdf";
-  manager.m_arrPdfWaitNodes = {&frame};
-  manager.m_arrPdfWaitFiles = {target.string()};
+  manager.m_arrPdfWaits = {{&frame, target.string(), "a.pdf", PdfFactoryPlotStart()}};
   auto offer = [&](const fs::path& file) {
-    platform::cad::testing::write_text(file, file.filename().string());
+    platform::cad::testing::write_text(file, file.parent_path().filename().string());
     ASSERT_TRUE(platform::win::put_files_on_clipboard(platform::win::kNoWindow, {file}).ok());
   };
-  offer(folder_ / "no_pdf.txt");  // a list without a PDF: the frame still waits
-  EXPECT_EQ(manager.m_arrPdfWaitNodes.size(), 1u);
-  offer(folder_ / "printed.pdf");
-  EXPECT_TRUE(manager.m_arrPdfWaitNodes.empty());
+  const fs::path users = work_ / "users";
+  const fs::path printer = work_ / "pdfFactory";
+  fs::create_directories(users);
+  fs::create_directories(printer);
+  offer(users / "a.txt");      // no PDF
+  offer(users / "other.pdf");  // another name
+  // The same name, but from before the plot.
+  platform::cad::testing::write_text(users / "a.pdf", "users");
+  fs::last_write_time(users / "a.pdf", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  ASSERT_TRUE(
+      platform::win::put_files_on_clipboard(platform::win::kNoWindow, {users / "a.pdf"}).ok());
+  EXPECT_EQ(manager.m_arrPdfWaits.size(), 1u);
+  EXPECT_FALSE(fs::exists(target));
+  for (const char* name : {"other.pdf", "a.pdf"})
+    EXPECT_TRUE(fs::exists(users / name)) << name;
+
+  offer(printer / "A.PDF");
+  EXPECT_TRUE(manager.m_arrPdfWaits.empty());
   EXPECT_EQ(frame.m_strPdfState, "已生成");
   EXPECT_EQ(frame.m_strOutText2, target.string());
-  EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
-  EXPECT_FALSE(fs::exists(folder_ / "printed.pdf"));
+  EXPECT_EQ(platform::cad::testing::read_text(target), "pdfFactory");
+  EXPECT_FALSE(fs::exists(printer / "A.PDF"));
   // A PDF copied later is no frame's.
-  offer(folder_ / "later.pdf");
-  EXPECT_EQ(platform::cad::testing::read_text(target), "printed.pdf");
-  EXPECT_TRUE(fs::exists(folder_ / "later.pdf"));
+  offer(printer / "a.pdf");
+  EXPECT_EQ(platform::cad::testing::read_text(target), "pdfFactory");
+  EXPECT_TRUE(fs::exists(printer / "a.pdf"));
 }
 
 TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAreOff) {
@@ -284,6 +374,68 @@ TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAr
   EXPECT_EQ(manager.m_nodes.size(), 1u);  // the chosen row was deleted
 }
 
+// The grid's rows carry their pictures (a drawing's, a frame's) and the frame menu's items
+// theirs.
+TEST_F(BatchManagerTest, RowsAndMenuItemsShowTheirPictures) {
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  const std::vector<ui::Image>& images = manager.m_wndGrid.image_list();
+  ASSERT_GT(images.size(), 20u);
+  EXPECT_FALSE(images[17].empty());
+  EXPECT_FALSE(images[20].empty());
+  // Both pictures are outlined in dark blue, drawn left in the name column of each row.
+  const ui::Image shown = ui::render_window(manager.m_wndGrid.hwnd());
+  int outlinedRows = 0;
+  for (ui::GridRow* row : manager.m_wndGrid.AllRows()) {
+    const ui::Rect cell = manager.m_wndGrid.cell_rect(row, manager.m_nColFileName);
+    int outline = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.left + 40 && x < cell.right; ++x)
+        outline += shown.pixel(x, y) == ui::rgb(0, 0, 128) ? 1 : 0;
+    outlinedRows += outline > 10 ? 1 : 0;
+  }
+  EXPECT_EQ(outlinedRows, 3);  // the drawing and its two frames
+  if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    (void)ui::save_window_png(manager.hwnd(), fs::path(keep) / "dialog_39131_rows.png");
+
+  const ui::Menu menu = FrameRowMenu();
+  int pictured = 0;
+  for (const ui::MenuItem& item : menu.items()) {
+    if (item.separator)
+      continue;
+    SCOPED_TRACE(item.text);
+    ASSERT_NE(item.bitmap_id, 0);
+    EXPECT_FALSE(ui::load_bitmap(item.bitmap_id).empty());
+    ++pictured;
+  }
+  EXPECT_EQ(pictured, 7);
+}
+
+// "拆分识别" shows the whole drawing; without a drawing it says so on the command line.
+TEST_F(BatchManagerTest, SplitRecognitionZoomsToTheDrawingsExtents) {
+  const fs::path drawing = work_ / "far.dwg";
+  ASSERT_EQ(platform::cad::testing::run_command(platform::cad::testing::python() +
+                                                "-c \"import ezdxf,sys; d=ezdxf.new(); "
+                                                "d.modelspace().add_line((5000,5000),(5100,5300)); "
+                                                "d.saveas(sys.argv[1])\" '" +
+                                                drawing.string() + "'")
+                .exit_code,
+            0);
+  CDlgVantorMultPlot& manager = Open(false);
+  ASSERT_TRUE(host_->documents().open(drawing).ok());
+  ui::click_item(manager.hwnd(), IDC_SPLIT_FIND);
+  const platform::cad::ViewState view = host_->current_view();
+  EXPECT_NEAR(view.center.x, 5050, 1);
+  EXPECT_NEAR(view.center.y, 5150, 1);
+  EXPECT_GE(view.height, 300);
+  EXPECT_LT(view.height, 400);
+  EXPECT_EQ(host_->transcript().find("全屏显示失败"), std::string::npos);
+
+  host_->documents().close_all();
+  ui::click_item(manager.hwnd(), IDC_SPLIT_FIND);
+  EXPECT_NE(host_->transcript().find("\n全屏显示失败.\n"), std::string::npos);
+}
+
 TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
@@ -297,78 +449,25 @@ TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
   EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 1u);
 }
 
-// A set of a file plotter on A3, fitted to the paper.
-PlotSet FileSet(const char* name, const char* plotter) {
-  PlotSet set;
-  set.strName = name;
-  set.strPlotter = plotter;
-  set.strPaperName = "ISO full bleed A3 (420.00 x 297.00 mm)";
-  set.strMediaName = "ISO_full_bleed_A3_(420.00_x_297.00_MM)";
-  set.strOrientation = "横向";
-  set.strStyleSheet = "acad.ctb";
-  set.bFitToPaper = true;
-  return set;
-}
-
 TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   namespace cad = platform::cad;
-  // Two drawings of the frame search's drawing: two model frames of the first, one of the
-  // second, by the check's results.
-  const fs::path drawings[] = {work_ / "one.dwg", work_ / "two.dwg"};
+  const std::vector<fs::path> drawings = WritePreviewBatch();
   std::string bytes[2];
-  for (int i = 0; i < 2; ++i) {
-    const cad::testing::CommandRun made = cad::testing::run_command(
-        cad::testing::python() +
-        "'" ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/testdata/make_search_drawing.py' '" +
-        drawings[i].string() + "'");
-    ASSERT_EQ(made.exit_code, 0) << made.output;
+  for (int i = 0; i < 2; ++i)
     bytes[i] = acorel::testing::ReadFile(drawings[i]);
-  }
-  Write(cmd_, "CmdData", "FileCount", "2");
-  const char* ids[] = {"21", "22"};
-  const char* extents[][2] = {{"0,0,420,297", "703,0,1000,420"}, {"0,0,420,297", nullptr}};
-  for (int i = 0; i < 2; ++i) {
-    const std::string n = std::to_string(i + 1);
-    Write(cmd_, "CmdData", "FN" + n, drawings[i].filename().string());
-    Write(cmd_, "CmdData", "LF" + n, drawings[i].string());
-    Write(cmd_, "CmdData", "FD" + n, ids[i]);
-    Write(cmd_, "CmdData", "FV" + n, "1");
-    const std::string section = std::string("FDwg") + ids[i];
-    Write(results_, section.c_str(), "FCount", extents[i][1] ? "2" : "1");
-    for (int k = 0; k < 2 && extents[i][k]; ++k) {
-      const std::string key = std::to_string(k);
-      Write(results_, section.c_str(), "DN" + key, "图" + n + key);
-      Write(results_, section.c_str(), "DC" + key, "C-" + n + key);
-      Write(results_, section.c_str(), "ED" + key, extents[i][k]);
-    }
-  }
   CPlotCheckSettings& s = module_->plotCheck;
   s.CreateDwf = "1";
   s.bCreateDwf = true;
   CDlgVantorMultPlot& manager = Open(true);
+  // A line type scale of more digits than "%g" keeps.
+  manager.m_bSetLtScale = 1;
+  manager.m_dLtScale = 1.23456789;
   const std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
   ASSERT_EQ(rows.size(), 3u);
-  for (ui::GridRow* row : rows) {
-    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
-    node.m_strPlotSet2 = "PDF";
-    node.m_pPlotSet2 = std::make_unique<PlotSet>(FileSet("PDF", "DWG To PDF.pc3"));
-    node.m_strPlotSet3 = "DWF";
-    node.m_pPlotSet3 = std::make_unique<PlotSet>(FileSet("DWF", "DWF6 ePlot.pc3"));
-  }
+  GivePreviewSets(rows);
 
   // The first DWF prompt answered (0, 0) is asked once more; Esc at the last PDF prompt.
-  // Each answer is typed at a preview prompt only, not to the command line before it.
-  std::vector<std::string> answers = {"0,0\n", "\n", "\n", "\n", "\n", "\n", "\x03"};
-  size_t next = 0;
-  host_->set_input_source([&](std::string& buffer) {
-    const std::string& said = host_->transcript();
-    const std::string prompt = "按ESC结束预览\n";
-    const bool atPrompt = said.size() >= prompt.size() &&
-                          said.compare(said.size() - prompt.size(), prompt.size(), prompt) == 0;
-    if (atPrompt && next < answers.size())
-      buffer += answers[next++];
-    return !buffer.empty();
-  });
+  AnswerPreviewPrompts({"0,0\n", "\n", "\n", "\n", "\n", "\n", "\x03"});
   manager.OnPreview();
 
   struct Shown {
@@ -407,7 +506,8 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   // nothing was made and no drawing was saved.
   EXPECT_TRUE(manager.visible());
   EXPECT_EQ(host_->documents().find(drawings[0]), nullptr);
-  EXPECT_NE(host_->documents().find(drawings[1]), nullptr);
+  ASSERT_NE(host_->documents().find(drawings[1]), nullptr);
+  EXPECT_EQ(host_->documents().find(drawings[1])->database().header_real("$LTSCALE"), 1.23456789);
   for (ui::GridRow* row : rows) {
     const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
     EXPECT_NE(node.m_strPdfState, kStateMade);
@@ -416,6 +516,31 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   }
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(acorel::testing::ReadFile(drawings[i]), bytes[i]);
+}
+
+// The user has the first drawing open, changed: the preview works in it and moves on to
+// the second, leaving the first open with the user's changes and without its own.
+TEST_F(BatchManagerTest, AUsersOpenDrawingStaysOpenThroughThePreviewAsTheUserLeftIt) {
+  namespace cad = platform::cad;
+  const std::vector<fs::path> drawings = WritePreviewBatch();
+  platform::Result<cad::Document*> opened = host_->documents().open(drawings[0]);
+  ASSERT_TRUE(opened.ok());
+  cad::Document* own = opened.value();
+  ASSERT_TRUE(host_->set_variable("LTSCALE", "7"));
+  CDlgVantorMultPlot& manager = Open(true);
+  manager.m_bSetLtScale = 1;
+  manager.m_dLtScale = 2;
+  GivePreviewSets(manager.TickedFrameRows());
+  AnswerPreviewPrompts({"\n", "\n", "\n"});  // the PDF of each of the three frames
+  manager.OnPreview();
+
+  ASSERT_EQ(host_->plot_service().previews().size(), 3u) << host_->transcript();
+  ASSERT_EQ(host_->documents().find(drawings[0]), own);
+  EXPECT_TRUE(own->is_modified());
+  EXPECT_EQ(own->database().header_real("$LTSCALE"), 7);
+  // The second, which the preview opened, stays open as the preview left it.
+  ASSERT_NE(host_->documents().find(drawings[1]), nullptr);
+  EXPECT_EQ(host_->documents().find(drawings[1])->database().header_real("$LTSCALE"), 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/data_exchange.h"
 
@@ -103,6 +104,7 @@ DlgDefaultPlotSetting::DlgDefaultPlotSetting(CAcorelModule* module, ui::Hwnd par
 
 bool DlgDefaultPlotSetting::on_init_dialog() {
   Dialog::on_init_dialog();
+  SetOkCancelPictures(*this);
   CAcorelModule* module = m_pModule ? m_pModule : Acorel();
   static const CPlotCheckSettings kNone;
   const CPlotCheckSettings& s = module ? module->plotCheck : kNone;

@@ -3,6 +3,7 @@
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
+#include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/users/message_box.h"
@@ -84,6 +85,8 @@ CAcorelModule* DlgMapEdit::Module() const {
 
 bool DlgMapEdit::on_init_dialog() {
   Dialog::on_init_dialog();
+  SetOkCancelPictures(*this);
+  SetButtonPicture(*this, IDC_ME_LOCATE, IDI_LOCATE_FRAME);
   static const CPlotCheckSettings kNone;
   const CPlotCheckSettings& s = Module() ? Module()->plotCheck : kNone;
   m_givenPlt = PltSetName;

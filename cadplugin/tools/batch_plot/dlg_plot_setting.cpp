@@ -8,6 +8,7 @@
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/tool_windows.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/plot/plot_service.h"
 #include "platform/cad/plot/plot_validator.h"
@@ -143,6 +144,11 @@ std::vector<std::string> DlgPlotSetting::GetScaleNames() {
 
 bool DlgPlotSetting::on_init_dialog() {
   Dialog::on_init_dialog();
+  for (auto [button, picture] :
+       {std::pair{IDC_PS_NEW, IDB_NEW}, std::pair{IDC_PS_DELETE, IDB_DELETE},
+        std::pair{IDC_PS_SAVE, IDB_SAVE}, std::pair{IDC_PS_DEFAULT, IDB_DEFAULT},
+        std::pair{ui::IDCANCEL, IDB_EXIT}})
+    SetButtonPicture(*this, button, picture);
   for (int id : {IDC_PS_NEW, IDC_PS_DELETE, IDC_PS_DEFAULT})
     if (ui::Control* button = item(id))
       button->enable(bSelectMode == 0);
@@ -244,8 +250,10 @@ void DlgPlotSetting::BuildSections(PlotSet& set, bool fresh) {
     set.strPaperName = set.strMediaName = "无";
     text(kItemPaper, set.strPaperName);
   } else {
+    // The project's frame block name as the last settings file read gives it: the start-up
+    // load and the plot commands both set it there.
     m_shownPaper = module ? GetPaperNames(module->host.plot_service().validator(), set.strPlotter,
-                                          module->plotCheck.T0_BlockName)
+                                          module->projectInfo.T0_BlockName)
                           : CPaperLists{};
     const auto& shown = m_shownPaper.arrPaperNames;
     const auto at = std::find(shown.begin(), shown.end(), set.strPaperName);

@@ -9,6 +9,7 @@
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/manager_buttons.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
+#include "cadplugin/core/row_images.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
 #include "platform/text/format.h"
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr ui::Colour kDrawingNameColour = ui::rgb(0, 0, 255);
-constexpr int kDrawingRowImage = 17;
-constexpr int kFrameRowImage = 20;
 constexpr const char* kDrawingRow = "0";
 constexpr const char* kFrameRow = "1";
 
@@ -140,6 +139,7 @@ bool CDlgVantorMultPlot::InitManager() {
           .ok()) {
     m_wndGrid.set_font(font());
     m_wndGrid.m_pManager = this;
+    m_wndGrid.set_image_list(RowImageList());
   }
   BuildColumns();
   SetUpManagerButtons(*this);
@@ -447,8 +447,7 @@ void CDlgVantorMultPlot::LeaveClipboardChain() {
 
 void CDlgVantorMultPlot::CloseManager() {
   // Waiting PDFs are dropped: a PDF copied later is no frame's.
-  m_arrPdfWaitNodes.clear();
-  m_arrPdfWaitFiles.clear();
+  m_arrPdfWaits.clear();
   LeaveClipboardChain();
   DeleteAllNodes();
   (void)destroy();
@@ -558,6 +557,9 @@ bool CDlgVantorMultPlot::on_command(int id, int notice) {
       return true;
     case IDC_WINDOW_ADD:
       OnAddFrameByWindow();
+      return true;
+    case IDC_SPLIT_FIND:
+      OnSplitRecognize();
       return true;
     case IDC_PLOT:
       OnPlot();

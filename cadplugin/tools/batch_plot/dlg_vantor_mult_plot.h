@@ -19,9 +19,11 @@
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/user_drawing.h"
 #include "cadplugin/tools/frame_finder/title_frame_finder.h"
 #include "platform/cad/host/documents.h"
 #include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/frames/menu.h"
 
 inline constexpr int IDD_VANTOR_MULT_PLOT = 39131;
 inline constexpr int IDC_AUTO_FIND = 39260;
@@ -47,6 +49,8 @@ inline constexpr int ID_VIEW_DWF = 39780;
 inline constexpr int ID_VIEW_PDF = 39781;
 inline constexpr int ID_VIEW_PLT = 39782;
 inline constexpr int ID_RESULT_FOLDER = 39894;
+// The frame row's pop-up menu with every item, each with its picture.
+platform::ui::Menu FrameRowMenu();
 
 inline constexpr const char* kResultFolderName = "VantorPlotResult";
 inline constexpr const char* kCloseQuestion =
@@ -70,6 +74,15 @@ struct CSetChoice {
 // of no set keeps the frame's set).
 void ApplySetChoice(const DlgPlotSetting& store, bool kindOn, const CSetChoice& choice,
                     std::string& nodeName, std::unique_ptr<PlotSet>& nodeSet);
+
+// A frame whose PDF pdfFactory puts on the clipboard: where the PDF goes, and the file
+// that plot makes (its name, and not older than the plot).
+struct CPdfWait {
+  const CPlotNode* node = nullptr;
+  std::string target;
+  std::string fileName;
+  std::filesystem::file_time_type since;
+};
 
 class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
  public:
@@ -110,6 +123,8 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   void OnPreview();
   void OnDrawClipboard();
   void OnAddFrameByWindow();
+  // "拆分识别": the current drawing zoomed to its extents.
+  void OnSplitRecognize();
   void OnExit();
   void OnSaveUpload();
   void OnContextMenu(platform::ui::Point screen);
@@ -135,10 +150,9 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   CDwgGridCtrl m_wndGrid;
   std::vector<std::string> m_arrFileNames, m_arrLocalFiles, m_arrFileIds, m_arrFileVers;
   int m_bWithCheckResults = 0;
-  // The frames whose PDF a PDF printer is to hand over through the clipboard, and where
-  // each PDF goes; a pair stays only while its frame's PDF is not at its target.
-  std::vector<const CPlotNode*> m_arrPdfWaitNodes;
-  std::vector<std::string> m_arrPdfWaitFiles;
+  // The frames of the run whose PDF pdfFactory is to hand over through the clipboard,
+  // while it is not at its target; dropped when the run ends.
+  std::vector<CPdfWait> m_arrPdfWaits;
   int m_bBusy = 0;
   DlgPlotSetting m_plotSettings;
   std::string m_strShowBtnSave = "0";
@@ -179,7 +193,7 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   // The open document of a drawing path (compared ignoring case); null when it is not open.
   platform::cad::Document* DocumentOfPath(const std::string& path) const;
   // The drawing of a frame row made current for a run or a preview: the drawing before is
-  // closed unsaved when it is another one.
+  // left when it is another one.
   platform::cad::Document* SwitchDrawing(platform::ui::GridRow* row,
                                          platform::ui::GridRow** currentDrawing,
                                          std::string* currentPath, std::string* currentLayout,
@@ -190,6 +204,11 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
   // The set checks of the run and the preview, and each set's media completed.
   bool ValidateForRun(const std::vector<platform::ui::GridRow*>& rows);
   platform::cad::Document* PrepareDrawing(platform::ui::GridRow* drawing);
+  // A drawing the run opened is closed unsaved; the user's own gets back what the run
+  // changed in it and stays open.
+  void LeaveDrawing(const std::string& path);
+  // Makes the document active again when it is still open.
+  void ActivateIfOpen(const platform::cad::Document* document);
   bool PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
                        std::string* currentLayout, platform::cad::Point3d* lowerLeft,
                        platform::cad::Point3d* upperRight);
@@ -200,11 +219,15 @@ class CDlgVantorMultPlot : public platform::ui::Dialog, public CToolWindow {
                          const CPlotNode& node, const platform::cad::Point3d& lowerLeft,
                          const platform::cad::Point3d& upperRight);
   void DropPdfWait(const CPlotNode* node);
+  // At the end of a run: a frame still waiting has no PDF, whatever its job answered.
+  void DropPdfWaitsOfRun();
   void RunFrames(const std::vector<platform::ui::GridRow*>& plotList, std::string* currentPath,
                  bool* produced);
   const CPlotCheckSettings& Settings() const { return m_module.plotCheck; }
 
   CAcorelModule& m_module;
+  // The drawing a run or a preview is in, when the user had it open before (else null).
+  std::unique_ptr<CUserDrawingState> m_pUserDrawing;
   // The next clipboard viewer of the chain the manager joins while its window exists.
   platform::ui::Hwnd m_hNextViewer = platform::ui::kNoWindow;
   bool m_bInViewerChain = false;

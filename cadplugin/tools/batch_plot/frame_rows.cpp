@@ -6,6 +6,7 @@
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/core/view_text.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/layouts.h"
@@ -18,12 +19,16 @@ namespace {
 
 // The item pictures: the menu's bitmaps in the order the items take them.
 constexpr std::pair<int, int> kFrameMenuBitmaps[] = {
-    {ID_FRAME_DELETE, 39338},  {ID_FRAME_EDIT, 39339}, {ID_FRAME_LOCATE, 39340},
-    {ID_RESULT_FOLDER, 39340}, {ID_VIEW_PDF, 39344},   {ID_VIEW_DWF, 39342},
-    {ID_VIEW_PLT, 39341},
+    {ID_FRAME_DELETE, IDB_MENU_DELETE}, {ID_FRAME_EDIT, IDB_MENU_EDIT},
+    {ID_FRAME_LOCATE, IDB_MENU_LOCATE}, {ID_RESULT_FOLDER, IDB_MENU_LOCATE},
+    {ID_VIEW_PDF, IDB_MENU_VIEW_PDF},   {ID_VIEW_DWF, IDB_MENU_VIEW_DWF},
+    {ID_VIEW_PLT, IDB_MENU_VIEW_PLT},
 };
 
+}  // namespace
+
 ui::Menu FrameRowMenu() {
+  RegisterToolPictures();
   ui::Menu menu;
   menu.append(ID_FRAME_EDIT, "修改图幅(&E)")
       .append(ID_FRAME_DELETE, "删除图幅(&D)")
@@ -38,8 +43,6 @@ ui::Menu FrameRowMenu() {
     (void)menu.set_item_bitmap(id, bitmap);
   return menu;
 }
-
-}  // namespace
 
 void CDlgVantorMultPlot::OnContextMenu(ui::Point screen) {
   // The drawing view takes the keyboard back, menu or not.

@@ -294,8 +294,11 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
     ShowInfoMsg("请首先选择要识别的图纸！");
     return;
   }
+  const cad::Document* active = host.documents().active();
   for (ui::GridRow* drawing : drawings) {
     const std::string path = drawing->item(m_nColFilePath)->text();
+    // Only a drawing the recognition opened is closed again: the user's stays open.
+    const bool usersOwn = DocumentOfPath(path) != nullptr;
     if (!ActivateOrOpenDwg(m_module, path, 1)) {
       host.print(platform::text::format("\n打开文件[%s]失败\n", path.c_str()));
       continue;
@@ -314,9 +317,11 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
         RecognizeDrawingFrames(drawing, s.TKAuthorType);
       document->unlock();
     }
-    if (drawings.size() > 1)
+    if (drawings.size() > 1 && !usersOwn)
       (void)CloseOpenDwg(m_module, path);
   }
+  if (drawings.size() > 1)
+    ActivateIfOpen(active);
   (void)EnsureDocument(host);
 }
 
@@ -376,6 +381,19 @@ void CDlgVantorMultPlot::OnAddFrameByWindow() {
   }
   m_wndGrid.select(selectedRow);
   show(true);
+}
+
+void CDlgVantorMultPlot::OnSplitRecognize() {
+  if (m_bBusy)
+    return;
+  cad::Host& host = m_module.host;
+  cad::Document* document = host.documents().current();
+  if (document != nullptr)
+    document->lock_for_write();
+  if (!AcadZoomExtents(host))
+    host.print("\n全屏显示失败.\n");
+  if (document != nullptr)
+    document->unlock();
 }
 
 bool CDlgVantorMultPlot::FindFrameInWindow(double x1, double y1, double x2, double y2,

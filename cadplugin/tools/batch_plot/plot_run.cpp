@@ -13,7 +13,9 @@
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/set_validation.h"
 #include "cadplugin/tools/frame_window.h"
+#include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
+#include "platform/cad/base/tag.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/layouts.h"
@@ -92,10 +94,13 @@ bool CDlgVantorMultPlot::ValidateForRun(const std::vector<ui::GridRow*>& rows) {
 cad::Document* CDlgVantorMultPlot::PrepareDrawing(ui::GridRow* drawing) {
   cad::Host& host = m_module.host;
   const std::string path = drawing->item(m_nColFilePath)->text();
+  cad::Document* usersOwn = DocumentOfPath(path);
   (void)ActivateOrOpenDwg(m_module, path, 1);
   cad::Document* document = DocumentOfPath(path);
   if (document == nullptr)
     return nullptr;
+  if (document == usersOwn)
+    m_pUserDrawing = std::make_unique<CUserDrawingState>(host, *document);
   host.documents().activate(document);
   document->lock_for_write();
   SetLayerOn(document->database(), "SYN_TK", true);
@@ -114,11 +119,27 @@ cad::Document* CDlgVantorMultPlot::SwitchDrawing(ui::GridRow* row, ui::GridRow**
   if (drawing == *currentDrawing && current != nullptr)
     return current;
   if (!currentPath->empty())
-    (void)CloseOpenDwg(m_module, *currentPath);
+    LeaveDrawing(*currentPath);
   *currentDrawing = drawing;
   *currentPath = drawing->item(m_nColFilePath)->text();
   currentLayout->clear();
   return PrepareDrawing(drawing);
+}
+
+void CDlgVantorMultPlot::LeaveDrawing(const std::string& path) {
+  if (m_pUserDrawing) {
+    m_pUserDrawing->Restore();
+    m_pUserDrawing.reset();
+    return;
+  }
+  (void)CloseOpenDwg(m_module, path);
+}
+
+void CDlgVantorMultPlot::ActivateIfOpen(const cad::Document* document) {
+  cad::DocumentManager& documents = m_module.host.documents();
+  for (const std::unique_ptr<cad::Document>& open : documents.documents())
+    if (open.get() == document)
+      documents.activate(open.get());
 }
 
 bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
@@ -135,7 +156,7 @@ bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNod
   }
   ZoomToWindow(host, lowerLeft->x, lowerLeft->y, upperRight->x, upperRight->y);
   if (m_bSetLtScale)
-    (void)host.set_variable("LTSCALE", platform::text::format("%g", m_dLtScale));
+    (void)host.set_variable("LTSCALE", cad::dxf::format_real(m_dLtScale));
   return true;
 }
 
@@ -165,14 +186,23 @@ bool CDlgVantorMultPlot::NeedsOutput(const CPlotNode& node) const {
 }
 
 void CDlgVantorMultPlot::DropPdfWait(const CPlotNode* node) {
-  for (size_t i = 0; i < m_arrPdfWaitNodes.size();) {
-    if (m_arrPdfWaitNodes[i] == node) {
-      m_arrPdfWaitNodes.erase(m_arrPdfWaitNodes.begin() + static_cast<long>(i));
-      m_arrPdfWaitFiles.erase(m_arrPdfWaitFiles.begin() + static_cast<long>(i));
-    } else {
-      ++i;
+  std::erase_if(m_arrPdfWaits, [node](const CPdfWait& wait) { return wait.node == node; });
+}
+
+void CDlgVantorMultPlot::DropPdfWaitsOfRun() {
+  for (const CPdfWait& wait : m_arrPdfWaits) {
+    if (FileThere(wait.target))
+      continue;
+    for (ui::GridRow* row : m_wndGrid.AllRows()) {
+      CPlotNode* node = CDwgGridCtrl::NodeOf(row);
+      if (node != wait.node)
+        continue;
+      node->m_strPdfState = kStateCancelled;
+      node->m_strOutText2.clear();
+      SetStateCell(row, m_nColPdf, kStateCancelled, kFailedRed);
     }
   }
+  m_arrPdfWaits.clear();
 }
 
 void CDlgVantorMultPlot::OnPlot() {
@@ -229,15 +259,17 @@ void CDlgVantorMultPlot::OnPlot() {
         SetStateCell(row, m_nColPlt, kStateNotMade, kResetWhite);
     }
   }
-  m_arrPdfWaitNodes.clear();
-  m_arrPdfWaitFiles.clear();
+  m_arrPdfWaits.clear();
   m_bBusy = 1;
   m_stamper.BeginRun();
+  const cad::Document* active = host.documents().active();
   bool produced = false;
   std::string currentPath;
   RunFrames(plotList, &currentPath, &produced);
+  DropPdfWaitsOfRun();
   if (!currentPath.empty())
-    (void)CloseOpenDwg(m_module, currentPath);
+    LeaveDrawing(currentPath);
+  ActivateIfOpen(active);
   (void)EnsureDocument(host);
   if (produced)
     ShowInfoMsg(m_strShowBtnSave == "1" ? "操作完成！请保存并上传文件." : "打印完成！");
@@ -284,8 +316,10 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
       const std::string out = OutputFileOf(node.m_strOutDwgPath, "pdf");
       if (!node.m_pPlotSet2)
         return missingSet(node.m_strPlotSet2);
-      m_arrPdfWaitNodes.push_back(&node);
-      m_arrPdfWaitFiles.push_back(out);
+      // Only pdfFactory hands its file over through the clipboard.
+      if (IsPdfFactoryPlotter(node.m_pPlotSet2->strPlotter))
+        m_arrPdfWaits.push_back(
+            {&node, out, PdfFactoryFileName(*currentPath), PdfFactoryPlotStart()});
       PdfPlotJob job(host, out);
       job.m_pPlotSet = node.m_pPlotSet2.get();
       job.m_strDefPdfDriver = s.DefPdfDriver;
@@ -422,13 +456,18 @@ void CDlgVantorMultPlot::OnPreview() {
     if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
       SetStampLayers(*document, true);
   }
+  // The last drawing stays open as the preview left it, unless it is the user's own.
+  if (m_pUserDrawing) {
+    m_pUserDrawing->Restore();
+    m_pUserDrawing.reset();
+  }
   show(true);
 }
 
 void CDlgVantorMultPlot::OnDrawClipboard() {
   if (m_hNextViewer != ui::kNoWindow)
     (void)win::send_message(m_hNextViewer, win::WM_DRAWCLIPBOARD, 0, 0);
-  if (m_arrPdfWaitNodes.empty())
+  if (m_arrPdfWaits.empty())
     return;
   platform::Result<win::Clipboard> clipboard = win::Clipboard::open(hwnd());
   if (!clipboard.ok())
@@ -443,26 +482,31 @@ void CDlgVantorMultPlot::OnDrawClipboard() {
   platform::Result<std::vector<std::string>> files = win::drag_query_files(*drop);
   if (!files.ok())
     return;
-  const CPlotNode* waiting = m_arrPdfWaitNodes.front();
-  const std::string target = m_arrPdfWaitFiles.front();
   for (const std::string& file : files.value()) {
-    if (file.size() < 3 || !EqualNoCase(file.substr(file.size() - 3), "pdf"))
+    // The frame whose plot made this file: of its name and not older than the plot, the
+    // latest such plot.
+    auto taking = m_arrPdfWaits.end();
+    for (auto wait = m_arrPdfWaits.begin(); wait != m_arrPdfWaits.end(); ++wait)
+      if (IsPdfFactoryFile(file, wait->fileName, wait->since) &&
+          (taking == m_arrPdfWaits.end() || wait->since >= taking->since))
+        taking = wait;
+    if (taking == m_arrPdfWaits.end())
       continue;
-    if (platform::fs::copy_file(file, target, true).ok())
+    const CPdfWait wait = *taking;
+    m_arrPdfWaits.erase(taking);
+    if (platform::fs::copy_file(file, wait.target, false).ok())
       (void)platform::fs::delete_file(file);
     else
-      m_module.host.print(
-          platform::text::format("\n复制打印文件失败！[%s]->[%s]\n", file.c_str(), target.c_str()));
+      m_module.host.print(platform::text::format("\n复制打印文件失败！[%s]->[%s]\n", file.c_str(),
+                                                 wait.target.c_str()));
     for (ui::GridRow* row : m_wndGrid.AllRows()) {
       CPlotNode* node = CDwgGridCtrl::NodeOf(row);
-      if (node != waiting)
+      if (node != wait.node)
         continue;
       node->m_strPdfState = kStateMade;
-      node->m_strOutText2 = target;
+      node->m_strOutText2 = wait.target;
       SetStateCell(row, m_nColPdf, kStateMade, kDoneGreen);
     }
-    m_arrPdfWaitNodes.erase(m_arrPdfWaitNodes.begin());
-    m_arrPdfWaitFiles.erase(m_arrPdfWaitFiles.begin());
     break;
   }
   (void)clipboard.value().close();

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/project_settings.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
 #include "platform/cad/plot/plot_service.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/attributes.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
@@ -317,6 +320,25 @@ TEST_F(PlotSetEditorTest, SavingKeepsStaleKeysAndSettingsClearsReadOnlyAndReport
   ASSERT_EQ(refusing.message_lines().size(), 1u);
   EXPECT_EQ(refusing.message_lines()[0].find(kSaved), std::string::npos);
   EXPECT_TRUE(refusing.unexpected().empty());
+}
+
+// Run before any plot command, the editor's paper lists keep the sizes of the project's
+// frame block, as the plug-in's start-up read it; its buttons carry their pictures.
+TEST_F(PlotSetEditorTest, ThePaperListFollowsTheStartUpsFrameBlockAndTheButtonsHavePictures) {
+  ASSERT_TRUE(
+      profile::write_string(GetAppDataFolder() / "CurPrjInfo.ini", "PrjInfo", "T0_BlockName", "A3")
+          .ok());
+  ASSERT_TRUE(LoadCurPrjInfo(*module_));
+  WriteModuleCopy(1, {Named("tk", kTovra)});
+  DlgPlotSetting editor(module_.get());
+  RunEditor(editor, [&](DlgPlotSetting& e) {
+    EXPECT_EQ(e.wndGrid.FindItem(ItemOf(e, kItemPaper))->options,
+              (std::vector<std::string>{"TKA3"}));
+    for (int id : {IDC_PS_NEW, IDC_PS_DELETE, IDC_PS_SAVE, IDC_PS_DEFAULT, ui::IDCANCEL}) {
+      SCOPED_TRACE(id);
+      EXPECT_FALSE(e.item_as<ui::Button>(id)->image().empty());
+    }
+  });
 }
 
 TEST_F(PlotSetEditorTest, AHigherModuleVersionReplacesTheUserCopy) {

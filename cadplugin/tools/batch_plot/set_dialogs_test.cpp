@@ -14,8 +14,10 @@
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
 #include "platform/cad/test_support.h"
+#include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/input.h"
+#include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
 
@@ -118,6 +120,51 @@ TEST_F(SetDialogsTest, HiddenKindsAndTheShiftsOfTheRowsBelowThem) {
     DlgMapEdit edit(module_.get());
     EXPECT_EQ(edit.do_modal(), ui::IDCANCEL);
   }
+}
+
+// OK and Cancel of both dialogs show their bitmaps and turn their text blue under the
+// mouse; the frame edit's hidden locate button has its icon.
+TEST_F(SetDialogsTest, OkAndCancelCarryTheirPicturesAndTurnBlueUnderTheMouse) {
+  Outputs("1", "1", "1");
+  auto bluish = [](const ui::Image& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const ui::Colour p = image.pixel(x, y);
+        n += ui::blue_of(p) > 120 && ui::red_of(p) + 80 < ui::blue_of(p) &&
+                     ui::green_of(p) + 80 < ui::blue_of(p)
+                 ? 1
+                 : 0;
+      }
+    return n;
+  };
+  auto expectPictures = [&](const ui::DialogShown& shown) {
+    ui::Dialog& d = *ui::Dialog::from_hwnd(shown.hwnd);
+    auto* ok = d.item_as<ui::Button>(ui::IDOK);
+    auto* cancel = d.item_as<ui::Button>(ui::IDCANCEL);
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_FALSE(ok->image().empty());
+    EXPECT_FALSE(cancel->image().empty());
+    EXPECT_EQ(ok->image().pixel(8, 4), ui::load_bitmap(39397).pixel(8, 4));
+    EXPECT_EQ(cancel->image().pixel(8, 4), ui::load_bitmap(39396).pixel(8, 4));
+    EXPECT_NE(ok->image().pixel(8, 4), cancel->image().pixel(8, 4));
+    const int before = bluish(ui::render_window(ok->hwnd()));
+    const ui::Rect r = ok->client_rect();
+    (void)platform::win::send_message(ok->hwnd(), ui::WM_MOUSEMOVE, 0,
+                                      ui::make_point_lparam(r.width() / 2, r.height() / 2));
+    EXPECT_GT(bluish(ui::render_window(ok->hwnd())), before);
+    ui::click_item(shown.hwnd, ui::IDCANCEL);
+  };
+  user_.on_dialog(IDD_DEFAULT_PLOT_SETTING, expectPictures);
+  DlgDefaultPlotSetting dialog(module_.get());
+  EXPECT_EQ(dialog.do_modal(), ui::IDCANCEL);
+  user_.on_dialog(IDD_MAP_EDIT, [&](const ui::DialogShown& shown) {
+    ui::Dialog& d = *ui::Dialog::from_hwnd(shown.hwnd);
+    EXPECT_FALSE(d.item_as<ui::Button>(IDC_ME_LOCATE)->image().empty());
+    expectPictures(shown);
+  });
+  DlgMapEdit edit(module_.get());
+  EXPECT_EQ(edit.do_modal(), ui::IDCANCEL);
 }
 
 TEST_F(SetDialogsTest, TheEditButtonFollowsThePresetNameAndEditsOnlyAGivenSet) {

@@ -30,6 +30,8 @@ constexpr const char* kTmpCmdDataIni = "TmpCmdData.ini";
 constexpr const char* kDwgCheckSetIni = "DwgCheckSet.ini";
 constexpr const char* kTmpLayersInfoIni = "TmpLayersInfo.ini";
 constexpr std::size_t kFileListChars = 2048;
+// What m_nPendingButton holds for a frame double-clicked during the check: no control id.
+constexpr int kPendingShowFrame = -1;
 constexpr int kTabRaisePx = 27;
 constexpr ui::Colour kRed = ui::rgb(255, 0, 0);
 constexpr ui::Colour kBlue = ui::rgb(0, 0, 255);
@@ -86,7 +88,7 @@ ui::LResult CDwgCheckGridCtrl::window_proc(ui::Uint message, ui::WParam wparam, 
     // The edit a double click starts has no use here.
     if (editing())
       end_edit(false);
-    m_pOwner->ShowFrame(selected_row());
+    m_pOwner->OnFrameDoubleClick(selected_row());
   }
   return answer;
 }
@@ -235,10 +237,13 @@ void CDlgDwgCheck::LoadFileList() {
   m_bChecking = false;
   UpdateSummary();
   const int pending = std::exchange(m_nPendingButton, 0);
+  const ui::GridRow* frame = std::exchange(m_pPendingFrame, nullptr);
   if (pending == IDC_DWG_CHECK_APPLY)
     OnApply();
   else if (pending == ui::IDCANCEL)
     on_cancel();
+  else if (pending == kPendingShowFrame)
+    ShowFrame(frame);
 }
 
 void CDlgDwgCheck::RunCheck() {
@@ -383,7 +388,9 @@ void CDlgDwgCheck::OnApply() {
       return;
   }
   cad::Host& host = m_module.host;
-  (void)ui::set_focus(host.main_window());
+  const cad::Document* current = host.documents().current();
+  const ui::Hwnd view = current != nullptr ? current->view_window() : ui::kNoWindow;
+  (void)ui::set_focus(view != ui::kNoWindow ? view : host.main_window());
   host.send_string_to_execute(nullptr, "AcorelVantorPlot\n", true, false, true);
   CloseCheck();
 }
@@ -397,6 +404,15 @@ bool CDlgDwgCheck::on_command(int id, int notice) {
     return true;
   }
   return false;
+}
+
+void CDlgDwgCheck::OnFrameDoubleClick(const ui::GridRow* row) {
+  if (!m_bChecking) {
+    ShowFrame(row);
+    return;
+  }
+  m_nPendingButton = kPendingShowFrame;
+  m_pPendingFrame = row;
 }
 
 void CDlgDwgCheck::on_cancel() {

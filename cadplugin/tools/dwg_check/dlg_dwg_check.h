@@ -54,6 +54,9 @@ class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
   // results stay).
   platform::Result<int> WriteCheckResults();
   void ShowFrame(const platform::ui::GridRow* row);
+  // A double click on a frame row: the frame is shown, or, while the check runs, once it
+  // is done.
+  void OnFrameDoubleClick(const platform::ui::GridRow* row);
 
   CDwgCheckGridCtrl& frameGrid() { return m_gridFrames; }
   CDwgCheckGridCtrl& layerGrid() { return m_gridLayers; }
@@ -78,10 +81,11 @@ class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
   void CloseCheck();
 
   CAcorelModule& m_module;
-  // While the check runs, opening drawings pumps messages: a click on 应用 or 关闭 then
-  // waits until the check is done (0: none).
+  // While the check runs, opening drawings pumps messages: a click on 应用 or 关闭, or a
+  // double click on a frame, then waits until the check is done (0: none; the last wins).
   bool m_bChecking = false;
   int m_nPendingButton = 0;
+  const platform::ui::GridRow* m_pPendingFrame = nullptr;
   CheckColumns m_columns;
   FrameSettings m_settings;
   StandardLayers m_layers;

@@ -7,6 +7,7 @@
 #include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "platform/cad/host/documents.h"
+#include "platform/fs/attributes.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
@@ -124,6 +125,10 @@ TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
   }
 
   ui::click_item(check.hwnd(), IDC_DWG_CHECK_APPLY);
+  // The keyboard goes to the drawing's view, where the plot command is typed.
+  ASSERT_NE(host_->documents().current(), nullptr);
+  EXPECT_NE(host_->documents().current()->view_window(), ui::kNoWindow);
+  EXPECT_EQ(ui::get_focus(), host_->documents().current()->view_window());
   EXPECT_EQ(acorel::testing::ReadFile(handoff_ / "TmpResultData.ini"),
             acorel::testing::ReadFile(ATELION_SOURCE_DIR
                                       "/cadplugin/tools/dwg_check/testdata/check_results.ini"));
@@ -197,6 +202,42 @@ TEST_F(DwgCheckDialogTest, APathLongerThanTheListTakesIsRefusedNotCut) {
     EXPECT_EQ(host_->transcript().find("图纸路径超过2047个字符") != std::string::npos, !fits)
         << host_->transcript();
   }
+}
+
+// A frame double-clicked while the check is still opening a drawing (the opening pumps
+// messages) is shown only once the check is done, as 应用 and 关闭 wait for it.
+TEST_F(DwgCheckDialogTest, AFrameDoubleClickedWhileADrawingOpensIsShownAfterTheCheck) {
+  // B opens read-only: the host tells the command line so while B is still opening.
+  ASSERT_TRUE(platform::fs::set_read_only(work_ / "B.dwg", true).ok());
+  ui::ScriptedUser user;
+  ui::ScopedUser scoped(&user);
+  CDlgDwgCheck check(*module_, host_->main_window());
+  ASSERT_TRUE(check.create_modeless().ok());
+  constexpr const char* kBrowsePrompt = "按ESC或者点鼠标结束浏览";
+  bool clicked = false;
+  bool shownMeanwhile = false;
+  host_->documents().set_notice_sink([&](const std::string& line) {
+    host_->print(line + "\n");
+    if (line.find("opened read-only") == std::string::npos || clicked)
+      return;
+    clicked = true;
+    // A's first frame, listed before B was opened.
+    const ui::GridRow* frame = check.frameGrid().row(0)->sub_rows().at(0).get();
+    check.frameGrid().select(const_cast<ui::GridRow*>(frame));
+    const ui::Rect cell = check.frameGrid().cell_rect(frame, 0);
+    ui::double_click_at(check.frameGrid().hwnd(), {cell.left + 4, (cell.top + cell.bottom) / 2});
+    shownMeanwhile = host_->transcript().find(kBrowsePrompt) != std::string::npos;
+  });
+  check.LoadFileList();
+  ASSERT_TRUE(clicked);
+  EXPECT_FALSE(shownMeanwhile);
+  EXPECT_EQ(check.counts().frames, 4);  // the check went on as it was
+  const std::string& transcript = host_->transcript();
+  const size_t prompt = transcript.find(kBrowsePrompt);
+  ASSERT_NE(prompt, std::string::npos) << transcript;
+  EXPECT_GT(prompt, transcript.rfind("==获取字体信息")) << transcript;
+  // Shown in its drawing, which the check had closed again.
+  EXPECT_NE(host_->documents().find(work_ / "A.dwg"), nullptr);
 }
 
 TEST_F(DwgCheckDialogTest, CloseDeletesTheDrawingListAndNothingIsWritten) {

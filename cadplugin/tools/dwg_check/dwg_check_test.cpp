@@ -159,6 +159,25 @@ TEST_F(DwgCheckHostTest, FramesOfTwoDrawingsWithADuplicateAndAnEmptyRequiredValu
   EXPECT_EQ(collector.errors(), 2);
 }
 
+// A required page column whose attribute the frames lack raises nothing: only a value
+// read empty counts, as for any other column.
+TEST_F(DwgCheckHostTest, ARequiredPageColumnWithoutItsAttributeRaisesNothing) {
+  columns_.columns.push_back({"页码", "页码", true, 60, true, 6});
+  columns_.pageNumKey = "页码";
+  FrameCollector collector(*host_, columns_, settings_);
+  ASSERT_NE(Open("A.dxf"), nullptr);
+  collector.CollectFrames("11");
+  ASSERT_EQ(collector.frames().size(), 2u);
+  for (const CheckedFrame& frame : collector.frames()) {
+    SCOPED_TRACE(frame.node->m_strDrawName);
+    EXPECT_EQ(frame.node->m_nError, 0);
+    EXPECT_TRUE(frame.redCells.empty());
+    EXPECT_EQ(frame.cells.count(6), 0u);
+    EXPECT_EQ(frame.node->m_strPageNum, "");
+  }
+  EXPECT_EQ(collector.errors(), 0);
+}
+
 TEST_F(DwgCheckHostTest, LayersAgainstTheStandardAndMissingFonts) {
   cad::Document* a = Open("A.dxf");
   ASSERT_NE(a, nullptr);

@@ -250,8 +250,11 @@ void FrameCollector::CollectFrames(const std::string& drawingKey) {
       read.values[m_columns.drawNameKey] = read.name;
     if (!m_columns.drawCodeKey.empty())
       read.values[m_columns.drawCodeKey] = read.code;
-    if (!m_columns.pageNumKey.empty())
-      read.page = read.values[m_columns.pageNumKey];
+    // Looked up, not indexed: an absent page value must not become an empty one, which a
+    // required column would count as an error.
+    if (const auto v = read.values.find(m_columns.pageNumKey);
+        !m_columns.pageNumKey.empty() && v != read.values.end())
+      read.page = v->second;
     if (const auto v = read.values.find(m_settings.scaleTag); v != read.values.end())
       read.scaleText = v->second;
     if (read.name.empty() && read.code.empty() && !read.foundSign && !read.foundValue)

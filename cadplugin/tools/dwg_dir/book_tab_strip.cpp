@@ -29,27 +29,31 @@ void CBookTabStrip::AddTab(std::string label) {
 }
 
 void CBookTabStrip::SetActiveTab(int index) {
-  if (index >= 0 && index < tab_count())
+  if (index >= 0 && index < tab_count()) {
     active_ = index;
+    scroller_.EnsureVisible(Row(), active_);
+  }
   invalidate();
 }
 
+ui::TabRow CBookTabStrip::Row() const {
+  ui::TabRow row;
+  for (const std::string& label : tabs_)
+    row.widths.push_back(ui::measure_text(font(), label).cx + 2 * kTabPaddingPx);
+  row.strip = ui::Rect{0, 0, client_rect().right, client_rect().bottom - 1};
+  row.left = 2;
+  return row;
+}
+
 ui::Rect CBookTabStrip::tab_rect(int index) const {
-  int x = 2;
-  const int height = client_rect().bottom - 1;
-  for (int i = 0; i < tab_count(); ++i) {
-    int width = ui::measure_text(font(), tabs_[static_cast<std::size_t>(i)]).cx + 2 * kTabPaddingPx;
-    if (i == index)
-      return ui::Rect{x, 0, x + width, height};
-    x += width;
-  }
-  return ui::Rect{};
+  return scroller_.TabRect(Row(), index);
 }
 
 void CBookTabStrip::Choose(int index) {
   if (index < 0 || index >= tab_count() || index == active_)
     return;
   active_ = index;
+  scroller_.EnsureVisible(Row(), active_);
   invalidate();
   notify_parent_code(kBookTabChanged);
 }
@@ -58,6 +62,10 @@ ui::LResult CBookTabStrip::window_proc(ui::Uint message, ui::WParam wparam, ui::
   switch (message) {
     case ui::WM_LBUTTONDOWN: {
       ui::Point p = ui::point_from_lparam(lparam);
+      if (scroller_.Click(Row(), p)) {
+        invalidate();
+        return 0;
+      }
       for (int i = 0; i < tab_count(); ++i)
         if (ui::contains(tab_rect(i), p))
           Choose(i);
@@ -83,6 +91,8 @@ void CBookTabStrip::on_paint(ui::Canvas& canvas) {
   canvas.select_font(font());
   for (int i = 0; i < tab_count(); ++i) {
     ui::Rect tab = tab_rect(i);
+    if (tab.width() <= 0)
+      continue;
     const bool active = i == active_;
     // The active tab joins the page above it: no line along its top.
     canvas.fill_rect(tab, active ? colours.window : colours.face);
@@ -101,4 +111,5 @@ void CBookTabStrip::on_paint(ui::Canvas& canvas) {
   canvas.line_to(active.left, 0);
   canvas.move_to(active.right, 0);
   canvas.line_to(r.right, 0);
+  scroller_.PaintButtons(canvas, Row());
 }

@@ -1,6 +1,8 @@
 // The strip of book tabs under the directory grid: flat tabs hanging from its top edge, no
 // close buttons. A click on a tab, or Left and Right, makes it active and sends the parent
 // WM_NOTIFY kBookTabChanged with the strip's id; switching a tab by code sends nothing.
+// Tabs wider together than the strip scroll by the kit's arrow buttons at its right end
+// (platform/ui/dialogs/tab_scroller.h); the active tab scrolls into view.
 // Thread: its dialog's UI thread.
 #pragma once
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/dialogs/control.h"
+#include "platform/ui/dialogs/tab_scroller.h"
 
 inline constexpr int kBookTabChanged = -551;  // TCN_SELCHANGE
 
@@ -23,8 +26,16 @@ class CBookTabStrip : public platform::ui::Control {
   }
   int active_tab() const { return active_; }
   void SetActiveTab(int index);
-  // The tab's rectangle in the strip.
+  // The tab's rectangle in the strip as shown; empty for one scrolled out.
   platform::ui::Rect tab_rect(int index) const;
+  // The scroll buttons; empty while the tabs fit.
+  platform::ui::Rect scroll_left_button() const {
+    return platform::ui::TabScroller::LeftButton(Row());
+  }
+  platform::ui::Rect scroll_right_button() const {
+    return platform::ui::TabScroller::RightButton(Row());
+  }
+  int first_shown_tab() const { return scroller_.First(Row()); }
 
   void on_paint(platform::ui::Canvas& canvas) override;
 
@@ -34,6 +45,8 @@ class CBookTabStrip : public platform::ui::Control {
 
  private:
   void Choose(int index);
+  platform::ui::TabRow Row() const;
   std::vector<std::string> tabs_;
   int active_ = -1;
+  platform::ui::TabScroller scroller_;
 };

@@ -5,8 +5,10 @@
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
 #include "cadplugin/tools/plot_jobs/plot_session.h"
+#include "platform/cad/host/documents.h"
 #include "platform/cad/plot/devices/printers.h"
 #include "platform/fs/file_ops.h"
 #include "platform/profile/profile.h"
@@ -204,20 +206,23 @@ int PdfPlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
         ATELION_RETURN_IF_ERROR(session.Preview());
       } else {
         const std::uint32_t before = platform::win::get_clipboard_sequence_number();
+        const std::filesystem::file_time_type began = PdfFactoryPlotStart();
+        const cad::Document* plotted = m_host.documents().current();
+        const std::string ownName =
+            plotted != nullptr ? PdfFactoryFileName(plotted->file_name()) : std::string();
         ATELION_ASSIGN_OR_RETURN(bool printed, session.PlotToDevice());
         if (!printed) {
           m_host.print(kPlotFileFailed);
         } else {
           result = 1;
-          // Only a list put there by this plot, and only its PDF: the clipboard may hold
-          // the user's own files.
+          // Only a list put there since this plot began, and only its own PDF: the
+          // clipboard may hold the user's files, a PDF of the same name among them.
           std::string source;
           if (platform::win::get_clipboard_sequence_number() != before)
             source = GetClipboardFile();
-          if (!source.empty() && platform::text::to_lower(
-                                     std::filesystem::path(source).extension().string()) == ".pdf")
+          if (!source.empty() && IsPdfFactoryFile(source, ownName, began))
             (void)TakePrinterFile(m_host, source, m_strOutPath);
-          else
+          else if (!WrittenSince(m_strOutPath, began))  // else the manager took it already
             m_host.print("\n获取打印文件异常，请检查pdfFactory Pro配置是否正确.\n");
         }
       }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "cadplugin/core/cad_folders.h"
+
 #include "cadplugin/tools/plot_jobs/plot_session.h"
 #include "platform/cad/host/automation.h"
 #include "platform/cad/host/cad_host.h"
@@ -13,6 +17,8 @@
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/win/clipboard_viewers.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
 
 namespace cad = platform::cad;
 namespace plot = platform::cad::plot;
@@ -165,6 +171,60 @@ TEST_F(PlotJobsTest, AStaleClipboardListIsNotTakenForPdfFactorysFile) {
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_NE(host_->transcript().find("\n获取打印文件异常，请检查pdfFactory Pro配置是否正确.\n"),
             std::string::npos);
+}
+
+// The user copies files while pdfFactory's list arrives: the list on the clipboard is the
+// user's then, a PDF of the drawing's name among them, but older than the plot. Neither is
+// taken for the frame, nor deleted.
+TEST_F(PlotJobsTest, OnlyTheFilePdfFactoryMadeForThePlotIsTaken) {
+  plot::PrinterInstall install;
+  install.name = "pdfFactory Pro";
+  install.driver = plot::PrinterDriver::kPdfFactory;
+  ASSERT_TRUE(plot::install_printer(install).ok());
+  const std::filesystem::path users = work_ / "users";
+  std::filesystem::create_directories(users);
+  const std::filesystem::path sameName = users / "Frame.pdf";
+  const std::filesystem::path other = users / "other.pdf";
+  cad::testing::write_text(sameName, "the user's");
+  cad::testing::write_text(other, "the user's other");
+  std::filesystem::last_write_time(
+      sameName, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  namespace win = platform::win;
+  win::Hwnd next = win::kNoWindow;
+  bool copied = false;
+  win::CreateParams params;
+  params.class_name = "UsersFileManager";
+  const win::Hwnd viewer =
+      win::create_window(
+          params,
+          [&](win::Hwnd, win::Uint message, win::WParam wparam,
+              win::LParam lparam) -> win::LResult {
+            if (message == win::WM_DRAWCLIPBOARD && !copied &&
+                GetClipboardFile().find("pdfFactory") != std::string::npos) {
+              copied = true;
+              EXPECT_TRUE(win::put_files_on_clipboard(win::kNoWindow, {sameName, other}).ok());
+            }
+            if (message == win::WM_DRAWCLIPBOARD && next != win::kNoWindow)
+              win::send_message(next, message, wparam, lparam);
+            return 0;
+          })
+          .value();
+  next = win::set_clipboard_viewer(viewer);
+
+  const std::filesystem::path target = out_ / "f.pdf";
+  EXPECT_EQ(PlotPdf(PdfSet("pdfFactory Pro", "A3"), target), 1);
+  (void)win::change_clipboard_chain(viewer, next);
+  (void)win::destroy_window(viewer);
+  EXPECT_TRUE(copied);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(cad::testing::read_text(sameName), "the user's");
+  EXPECT_EQ(cad::testing::read_text(other), "the user's other");
+  EXPECT_NE(host_->transcript().find("\n获取打印文件异常，请检查pdfFactory Pro配置是否正确.\n"),
+            std::string::npos);
+
+  // Without the user, the file pdfFactory made is taken.
+  EXPECT_EQ(PlotPdf(PdfSet("pdfFactory Pro", "A3"), target), 1);
+  EXPECT_NE(PdfInfo(target).find("Pages:           1\n"), std::string::npos);
 }
 
 TEST_F(PlotJobsTest, TheFilePlottersThePreviewAndAnUnknownPlotter) {

@@ -212,6 +212,14 @@ Result<void> Database::erase(ObjectId id) {
   return Success{};
 }
 
+Result<void> Database::unerase(ObjectId id) {
+  DbObject* any = object(id);
+  if (any == nullptr)
+    return Error{kStatusHandleNotFound, "no such object in this drawing"};
+  any->set_erased(false);
+  return Success{};
+}
+
 Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectId block) {
   if (block.is_null())
     block = model_space_id();

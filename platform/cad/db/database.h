@@ -104,6 +104,9 @@ class Database {
     return ObjectId(const_cast<Database*>(this), static_cast<std::uint32_t>(index + 1));
   }
   Result<void> erase(ObjectId id);
+  // erase(false): the object is live again; only the object itself (what its erase took
+  // along stays erased until it is unerased too). A live object stays live.
+  Result<void> unerase(ObjectId id);
   // The next handle that a new object would get.
   Handle handle_seed() const { return Handle{next_handle_}; }
 

@@ -371,6 +371,16 @@ TEST_F(DatabaseTest, OpenForWriteRefusedOnLockedLayerAndErasedObjectsGone) {
   ASSERT_TRUE(again.read_dxf_text(db_.to_dxf_text()).ok());
   EXPECT_FALSE(again.get_object_id(handle).ok());
   EXPECT_TRUE(again.layer("图层一")->is_locked());
+
+  // Unerased, it is live and saved again under its handle.
+  ASSERT_TRUE(db_.unerase(line->object_id()).ok());
+  ASSERT_TRUE(db_.open(line->object_id(), OpenMode::kForRead).ok());
+  ASSERT_TRUE(db_.close(line->object_id()).ok());
+  EXPECT_EQ(model_space_of_kind<Line>().size(), 1u);
+  Database restored;
+  ASSERT_TRUE(restored.read_dxf_text(db_.to_dxf_text()).ok());
+  EXPECT_TRUE(restored.get_object_id(handle).ok());
+  EXPECT_FALSE(db_.unerase(ObjectId()).ok());
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ bool TabWindow::SetActiveTab(int index) {
   if (Tell(kMsgOnChangingActiveTab, index) != 0)
     return false;
   active_ = index;
+  scroller_.EnsureVisible(Row(), active_);
   ShowPages();
   invalidate();
   Tell(kMsgOnChangeActiveTab, index);
@@ -78,20 +79,25 @@ void TabWindow::ShowPages() {
   }
 }
 
+TabRow TabWindow::Row() const {
+  TabRow row;
+  for (const Tab& tab : tabs_)
+    row.widths.push_back(measure_text(font(), tab.label).cx + 2 * kTabLabelPaddingPx);
+  row.strip = Rect{0, 0, client_rect().right, kTabStripPx};
+  return row;
+}
+
 Rect TabWindow::TabRect(int index) const {
-  int x = 0;
-  for (int i = 0; i < GetTabsNum(); ++i) {
-    const int width = measure_text(font(), tabs_[i].label).cx + 2 * kTabLabelPaddingPx;
-    if (i == index)
-      return Rect{x, 0, x + width, kTabStripPx};
-    x += width;
-  }
-  return Rect{};
+  return scroller_.TabRect(Row(), index);
 }
 
 LResult TabWindow::window_proc(Uint message, WParam wparam, LParam lparam) {
   if (message == WM_LBUTTONDOWN) {
     const Point p = point_from_lparam(lparam);
+    if (scroller_.Click(Row(), p)) {
+      invalidate();
+      return 0;
+    }
     for (int i = 0; i < GetTabsNum(); ++i) {
       if (contains(TabRect(i), p)) {
         SetActiveTab(i);
@@ -112,6 +118,8 @@ void TabWindow::on_paint(Canvas& canvas) {
   const int count = static_cast<int>(std::size(kTabColours));
   for (int i = 0; i < GetTabsNum(); ++i) {
     Rect tab = TabRect(i);
+    if (tab.width() <= 0)
+      continue;
     if (i != active_)
       tab.top += 2;
     canvas.fill_rect(tab, kTabColours[i % count]);
@@ -119,12 +127,13 @@ void TabWindow::on_paint(Canvas& canvas) {
     canvas.set_text_colour(colours.text);
     canvas.draw_text(tabs_[i].label, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
-  if (active_ >= 0) {
+  if (active_ >= 0 && TabRect(active_).width() > 0) {
     // The active tab opens into its page: no line between them.
     const Rect tab = TabRect(active_);
     canvas.fill_rect(Rect{tab.left + 1, kTabStripPx - 1, tab.right - 1, kTabStripPx},
                      kTabColours[active_ % count]);
   }
+  scroller_.PaintButtons(canvas, Row());
 }
 
 }  // namespace platform::ui

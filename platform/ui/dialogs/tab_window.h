@@ -1,7 +1,9 @@
 // The kit's tab window: a strip of tabs over a page area, each tab showing one page
 // window (the tab window shows the active tab's page and hides the others). Here in the
 // one-note style, each tab in a colour of its own, with the tabs on top and no close
-// button. The parent hears of changes through the kit's registered messages, sent with
+// button. Tabs wider together than the window scroll: two arrow buttons at the strip's right
+// end then move them by one tab (tab_scroller.h), and a tab made active scrolls into view.
+// The parent hears of changes through the kit's registered messages, sent with
 // the tab index as WPARAM and the tab window's handle as LPARAM:
 //   BCGM_ON_CHANGING_ACTIVE_TAB  before the active tab changes (a non-zero answer keeps it);
 //   BCGM_ONCHANGE_ACTIVE_TAB     after it changed;
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/ui/dialogs/control.h"
+#include "platform/ui/dialogs/tab_scroller.h"
 
 namespace platform::ui {
 
@@ -40,8 +43,14 @@ class TabWindow : public Control {
   bool SetActiveTab(int index);
   // Moves a tab to another place; the active tab stays active.
   bool MoveTab(int from, int to);
-  // The tab's rectangle in the window; empty for an index out of range.
+  // The tab's rectangle in the window as shown; empty for an index out of range or a tab
+  // scrolled out of the strip.
   Rect TabRect(int index) const;
+  // The strip's scroll buttons; empty while the tabs fit.
+  Rect ScrollLeftButton() const { return TabScroller::LeftButton(Row()); }
+  Rect ScrollRightButton() const { return TabScroller::RightButton(Row()); }
+  // The first tab the strip shows.
+  int FirstShownTab() const { return scroller_.First(Row()); }
 
   void on_paint(Canvas& canvas) override;
 
@@ -55,9 +64,11 @@ class TabWindow : public Control {
   };
   void ShowPages();
   LResult Tell(const char* message, int index) const;
+  TabRow Row() const;
 
   std::vector<Tab> tabs_;
   int active_ = -1;
+  TabScroller scroller_;
 };
 
 }  // namespace platform::ui

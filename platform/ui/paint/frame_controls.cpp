@@ -35,17 +35,37 @@ void draw_frame_control(Canvas& canvas, const Rect& r, Uint type, Uint state) {
   bool pushed = state & DFCS_PUSHED;
   canvas.fill_rect(r, get_sys_color(COLOR_BTNFACE));
   edge(canvas, r, pushed);
-  if (type != DFC_SCROLL || !(state & DFCS_SCROLLDOWN))
+  if (type != DFC_SCROLL)
     return;
-  // A solid triangle pointing down, centred on the face.
+  // A solid triangle pointing the arrow's way, centred on the face: lines of 1, 3, 5, ...
+  // pixels from its tip to its base.
   int shift = pushed ? 1 : 0;
   int half = std::max(2, std::min(r.width(), r.height()) / 4);
   int cx = r.left + r.width() / 2 + shift;
   int top = r.top + (r.height() - half) / 2 + shift;
+  int left = r.left + (r.width() - half) / 2 + shift;
+  int cy = r.top + r.height() / 2 + shift;
   Colour ink =
       (state & DFCS_INACTIVE) ? get_sys_color(COLOR_GRAYTEXT) : get_sys_color(COLOR_BTNTEXT);
-  for (int i = 0; i < half; ++i)
-    canvas.fill_rect(Rect{cx - half + i + 1, top + i, cx + half - i, top + i + 1}, ink);
+  for (int i = 0; i < half; ++i) {
+    const int reach = half - 1 - i;  // half the length of line i, counted from the base
+    switch (state & 0x3) {
+      case DFCS_SCROLLUP:
+        canvas.fill_rect(Rect{cx - half + i + 1, top + half - 1 - i, cx + half - i, top + half - i},
+                         ink);
+        break;
+      case DFCS_SCROLLDOWN:
+        canvas.fill_rect(Rect{cx - half + i + 1, top + i, cx + half - i, top + i + 1}, ink);
+        break;
+      case DFCS_SCROLLLEFT:
+        canvas.fill_rect(Rect{left + half - 1 - i, cy - reach, left + half - i, cy + reach + 1},
+                         ink);
+        break;
+      default:
+        canvas.fill_rect(Rect{left + i, cy - reach, left + i + 1, cy + reach + 1}, ink);
+        break;
+    }
+  }
 }
 
 void draw_focus_rect(Canvas& canvas, const Rect& r) {

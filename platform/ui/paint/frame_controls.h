@@ -13,14 +13,18 @@ namespace platform::ui {
 // DrawFrameControl types and states (Windows values).
 inline constexpr Uint DFC_SCROLL = 3;
 inline constexpr Uint DFC_BUTTON = 4;
+// The arrow of DFC_SCROLL, in the state's two low bits.
+inline constexpr Uint DFCS_SCROLLUP = 0x0000;
 inline constexpr Uint DFCS_SCROLLDOWN = 0x0001;
+inline constexpr Uint DFCS_SCROLLLEFT = 0x0002;
+inline constexpr Uint DFCS_SCROLLRIGHT = 0x0003;
 inline constexpr Uint DFCS_BUTTONPUSH = 0x0010;
 inline constexpr Uint DFCS_INACTIVE = 0x0100;
 inline constexpr Uint DFCS_PUSHED = 0x0200;
 
-// A raised button face in `r` (sunken with DFCS_PUSHED); a scroll-bar down arrow
-// (DFC_SCROLL with DFCS_SCROLLDOWN) draws its arrow on the face, shifted one pixel down and
-// right while pushed, as Windows does.
+// A raised button face in `r` (sunken with DFCS_PUSHED); a scroll-bar arrow (DFC_SCROLL
+// with DFCS_SCROLLUP, DOWN, LEFT or RIGHT) draws its arrow on the face, shifted one pixel
+// down and right while pushed, as Windows does.
 void draw_frame_control(Canvas& canvas, const Rect& r, Uint type, Uint state);
 
 // A rectangle of alternating pixels in the text colour's opposite: every other pixel of its

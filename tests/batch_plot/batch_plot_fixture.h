@@ -1,0 +1,98 @@
+// The batch plot manager's cross-process tests: the plug-in in a cadhost started through
+// "acad.exe", as the client starts it, with the client's "AtelionMainFrame" window, which
+// takes notice 41 and reads the results as the client does on it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/handoff/codes.h"
+#include "platform/cad/host/host_test_support.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
+#include "testkit/child_process.h"
+
+namespace batch_plot_testing {
+
+inline constexpr int kHostStartTimeoutMs = 30000;
+inline constexpr int kHostExitTimeoutMs = 30000;
+inline constexpr int kRunTimeoutMs = 120000;
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline Json::Value PlotParameters(const std::map<std::string, std::string>& values) {
+  Json::Value list(Json::arrayValue);
+  for (const auto& [key, value] : values) {
+    Json::Value item;
+    item["ParaKey"] = key;
+    item["ParaValue"] = value;
+    list.append(item);
+  }
+  return list;
+}
+
+class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
+    handoff_ = platform::fs::atelion_folder();
+    std::filesystem::create_directories(handoff_);
+    std::ofstream(handoff_ / "ClientUser.ini")
+        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
+    platform::win::CreateParams params;
+    params.class_name = "AtelionMainFrame";
+    params.title = "Nimbrel";
+    frame_ = platform::win::create_window(params,
+                                          [this](platform::win::Hwnd, platform::win::Uint message,
+                                                 platform::win::WParam wparam,
+                                                 platform::win::LParam) -> platform::win::LResult {
+                                            if (message == WM_PLUGIN_NOTIFY) {
+                                              notices_.push_back(static_cast<int>(wparam));
+                                              ReadResults();
+                                            }
+                                            return 0;
+                                          })
+                 .value();
+  }
+  void TearDown() override {
+    (void)platform::win::destroy_window(frame_);
+    HostFixture::TearDown();
+  }
+  // As the client reads the file on notice 41: each section's frames by the check's count.
+  void ReadResults() {
+    const std::filesystem::path file = handoff_ / "TmpResultData.ini";
+    for (const char* id : {"11", "12"}) {
+      const std::string section = std::string("FDwg") + id;
+      const int count = platform::profile::get_int(file, section, "FCount", 0);
+      // Key 0 also without a count: nothing may stand there then.
+      for (int k = 0; k < std::max(count, 1); ++k)
+        for (const char* key : {"DWG", "PDF", "TKS", "PAS", "BCD"})
+          read_[section + "." + key + std::to_string(k)] =
+              platform::profile::get_string(file, section, key + std::to_string(k), "<none>", 2048);
+    }
+  }
+  std::string Type(const std::string& lines) {
+    return platform::cad::testing::send_control(socket_, lines);
+  }
+
+  std::filesystem::path handoff_;
+  std::filesystem::path socket_;
+  platform::win::Hwnd frame_ = platform::win::kNoWindow;
+  std::vector<int> notices_;
+  std::map<std::string, std::string> read_;
+};
+
+}  // namespace batch_plot_testing
