@@ -418,7 +418,8 @@ int OpenInFileViewer() {
     if (app.m_nViewFileType == kViewerFtpFile) {
       DecodeBase64Text(*app.m_strFtpInfo);
       const std::string local = (folder / app.m_strRequestTitle.get()).string();
-      if (LocalName::IsValid(app.m_strRequestTitle.get()) && SetFtpServer(dialog, app.m_strFtpInfo) &&
+      if (LocalName::IsValid(app.m_strRequestTitle.get()) &&
+          SetFtpServer(dialog, app.m_strFtpInfo) &&
           dialog.DownloadFile(app.m_strRequestUrl, local, "") == 1)
         target = local;
     } else {
