@@ -13,6 +13,12 @@ const Json::Value& null_value() {
 }  // namespace
 
 bool parse_json(std::string_view text, Json::Value* out, int max_depth) {
+  // The library ends a text at a NUL byte, which no JSON text holds (JSON escapes it):
+  // what follows one would go unread.
+  if (text.find('\0') != std::string_view::npos) {
+    *out = Json::Value();
+    return false;
+  }
   // Strict: one object or array and nothing after it, no comments, no key twice; what the
   // host reads is exactly what the text says.
   Json::CharReaderBuilder builder;

@@ -21,7 +21,7 @@ namespace platform::web {
 inline constexpr int kMaxJsonDepth = 1024;
 
 // Parses `text`, one JSON object or array; false, with `out` null, for anything else (text
-// after it, comments, a key given twice) and for a text nested deeper than `max_depth`
+// after it, a NUL byte, comments, a key given twice) and for a text nested deeper than `max_depth`
 // levels (a scalar is one level, each array or object around it one more).
 bool parse_json(std::string_view text, Json::Value* out, int max_depth = kMaxJsonDepth);
 
