@@ -1,11 +1,10 @@
 #include "control/atelion_view.h"
 
-#include <fstream>
-
 #include "control/atelion_doc.h"
 #include "control/control_engine.h"
 #include "control/vistrel_ctrl.h"
 #include "control/web_client.h"
+#include "platform/fs/regular_file.h"
 #include "platform/win/windows.h"
 
 namespace control {
@@ -13,7 +12,8 @@ namespace control {
 namespace win = platform::win;
 
 bool CAtelionDoc::OnOpenDocument(const std::string& path) {
-  return static_cast<bool>(std::ifstream(path, std::ios::binary));
+  // Readable as a regular file; the open never waits on a FIFO named like a document.
+  return platform::fs::UniqueFd(platform::fs::open_regular_file(path, O_RDONLY)).valid();
 }
 
 CAtelionView::~CAtelionView() {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
+#include "testkit/bounded_child.h"
 #include "testpeers/platform/platform_server.h"
 
 extern char** environ;
@@ -75,6 +77,13 @@ TEST(StartSettingsTest, OnlyTheHostAndKeyOfTheAddressChange) {
       std::ofstream(ini, std::ios::binary) << c.content;
     EXPECT_EQ(StartAddress(ReadStartSettings(ini)), c.expected);
   }
+  // A FIFO in place of the file gives the defaults, at once.
+  std::filesystem::remove(ini);
+  ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+  EXPECT_EQ(testkit::RunInBoundedChild(
+                [&] { return StartAddress(ReadStartSettings(ini)) == cases[0].expected ? 0 : 1; }),
+            0)
+      << "1: not the defaults, -1: the read hung";
 }
 
 class VistrelTestDlgTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "cadplugin/core/cad_work_operate.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/drawing_versions.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/fs/test_folder.h"
+#include "testkit/bounded_child.h"
 
 namespace cad = platform::cad;
 
@@ -107,6 +110,16 @@ TEST_F(WorkOperateTest, DrawingFormatsAgainstTheReleaseYear) {
   }
   EXPECT_TRUE(IsDwgVersionOpenable(work_ / "missing.dwg", 2014));
   EXPECT_EQ(ReadDwgFormatNumber(drawing_), 18) << "a DXF file's $ACADVER";
+}
+
+// A record may name a FIFO as its drawing: it has no format, and the look at its head never
+// waits on it.
+TEST(DrawingVersionsTest, AFifoHasNoFormatAndIsNeverWaitedOn) {
+  platform::fs::TestFolder folder;
+  const auto fifo = folder / "pipe.dwg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(testkit::RunInBoundedChild([&] { return ReadDwgFormatNumber(fifo) ? 1 : 0; }), 0)
+      << "1: a format was read, -1: the read hung";
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "cadplugin/core/drawing_versions.h"
 
 #include <cctype>
-#include <fstream>
 #include <string>
+
+#include "platform/fs/regular_file.h"
 
 namespace {
 
 // How much of a DXF file is searched for the header's $ACADVER: it is the header's first
 // variable, so it lies in the first few hundred bytes.
-constexpr std::streamsize kHeaderSearchBytes = 4096;
+constexpr size_t kHeaderSearchBytes = 4096;
 
 std::optional<int> TwoDigits(const std::string& text, size_t at) {
   if (at + 2 > text.size() || !std::isdigit(static_cast<unsigned char>(text[at])) ||
@@ -30,12 +31,12 @@ int HighestReadableDwgFormat(int releaseYear) {
 }
 
 std::optional<int> ReadDwgFormatNumber(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  // A record may name anything: a FIFO or a device is no drawing, and is never waited on.
+  const std::optional<std::string> read =
+      platform::fs::read_regular_file_start(path, kHeaderSearchBytes);
+  if (!read)
     return std::nullopt;
-  std::string head(static_cast<size_t>(kHeaderSearchBytes), '\0');
-  in.read(head.data(), kHeaderSearchBytes);
-  head.resize(static_cast<size_t>(in.gcount()));
+  const std::string& head = *read;
   if (head.rfind("AC10", 0) == 0)
     return TwoDigits(head, 4);
   const size_t variable = head.find("$ACADVER");

@@ -15,9 +15,15 @@ constexpr int kSharedFontHeightPx = 14;
 
 bool CAtelionApp::StartUp(const std::string& strCommandLine, CStartupObserver* pObserver) {
   platform::ui::set_app_caption(kAppCaption);
-  // A running client takes over; nothing is handed to it.
-  if (ApplyCommandLine(strCommandLine) && ActivateRunningInstance())
-    return false;
+  if (ApplyCommandLine(strCommandLine)) {
+    // A running client takes over; nothing is handed to it.
+    if (!ClaimSingleInstance())
+      return false;
+  } else if (!m_bPageInstance) {
+    // "-clear" and "-autostart" run no check, but take the lock when it is free, so that a
+    // plain start beside them finds their main frame as the check would.
+    (void)TakeInstanceLock();
+  }
   m_recentFiles = LoadRecentFiles(kAppRegistryKey);
   WriteAppPath();
   platform::ui::set_shared_fonts({platform::ui::Font{"Arial", kSharedFontHeightPx, 100, false},

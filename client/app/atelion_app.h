@@ -29,6 +29,7 @@
 #include "client/app/directory_change_handler_monitor.h"
 #include "client/app/recent_files.h"
 #include "client/transfer/oss_file_info.h"
+#include "platform/fs/lock_file.h"
 #include "platform/result.h"
 #include "platform/thread_owned.h"
 #include "platform/win/folder_watch.h"
@@ -202,6 +203,18 @@ class CAtelionApp {
   // The instance check: a running client's main frame is shown, restored and brought
   // to the front; true when there was one (this process then ends).
   static bool ActivateRunningInstance();
+  // --- The user's single client (instance_lock.cpp) ---
+  // The instance check of a start that runs it, made safe against a client started at the
+  // same moment: the user's instance lock first, then the check. A start that finds the
+  // lock held waits for the holder's main frame and activates it; it takes the lock once
+  // the holder has ended without one. False when this process is to end (a client was
+  // activated, or a starting one kept the lock past kInstanceStartWaitMs).
+  bool ClaimSingleInstance();
+  // Takes the user's instance lock when it is free; held until the process ends.
+  enum class InstanceLock { kTaken, kHeldElsewhere, kUnavailable };
+  InstanceLock TakeInstanceLock();
+  // The user's instance lock file, in the user's temporary folder.
+  static std::filesystem::path InstanceLockPath();
   // Writes HKCU\Software\Halcyra\Atelion\Options "AppPath" = the program folder.
   bool WriteAppPath() const;
 
@@ -328,6 +341,9 @@ class CAtelionApp {
   // so that the layers below it (the sync dialog) reach its drawing-tools control.
   MainThread<std::function<int(const std::string& strDwgPath, std::string& strBytes)>>
       m_dwgThumbnailSource{m_mainThread};
+
+  // Held while this process is the user's client (instance_lock.cpp); main thread.
+  platform::fs::LockFile m_instanceLock;
 
   // The change handler and the work-folder watcher; the watcher goes first. Its notices
   // come on the thread that made it, the main thread.

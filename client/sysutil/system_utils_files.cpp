@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "client/sysutil/system_utils.h"
@@ -13,6 +13,7 @@
 #include "platform/fs/file_info.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/regular_file.h"
 #include "platform/text/format.h"
 
 #ifndef ATELION_CLIENT_VERSION
@@ -214,12 +215,12 @@ std::string GetFileVersionText(const std::string& path) {
 }
 
 int GetDwgVersionYear(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  // Only a regular file: a FIFO under a drawing's name would hold the reader for good.
+  const std::optional<std::string> read =
+      platform::fs::read_regular_file_start(path, kDxfHeaderScanBytes);
+  if (!read)
     return 2000;
-  std::string head(kDxfHeaderScanBytes, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
+  const std::string& head = *read;
   int year = 2000;
   if (IsDrawingMark(head.substr(0, 6), year))
     return year;

@@ -1,6 +1,7 @@
 #include "client/sysutil/system_utils.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "platform/fs/folders.h"
 #include "platform/fs/test_folder.h"
 #include "platform/registry/registry.h"
+#include "testkit/bounded_child.h"
 
 namespace {
 
@@ -207,6 +209,13 @@ TEST_F(FileUtilsTest, VersionsOfFilesAndDrawings) {
     EXPECT_EQ(GetDwgVersionYear(drawing.native()), c.year);
   }
   EXPECT_EQ(GetDwgVersionYear((Drive() / "none.dwg").native()), 2000);
+  // A FIFO under a drawing's name has no version, and is never waited on.
+  const fs::path fifo = Drive() / "pipe.dwg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(
+      testkit::RunInBoundedChild([&] { return GetDwgVersionYear(fifo.native()) == 2000 ? 0 : 1; }),
+      0)
+      << "-1: the read hung";
 }
 
 TEST_F(FileUtilsTest, ProcessAccountIsHostAndUser) {

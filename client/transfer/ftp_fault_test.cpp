@@ -9,6 +9,7 @@
 
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/testing/ftp_test_peers.h"
+#include "client/transfer/testing/full_disk.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/transfer/transfer_streams.h"
 
@@ -202,9 +203,14 @@ TEST_F(CFTPFaultTest, ALocalFileThatCannotTakeTheDataFailsTheTransfer) {
   f.Seed("big.dwg", PatternBytes(kFileBytes, 4));
   Start({});
   CFile full;
-  ASSERT_TRUE(full.Open("/dev/full", "wb"));
-  EXPECT_FALSE(
-      f.m_client.ExecuteDataCommand(DataCommand::kRetrieve, "big.dwg", kImage, true, 0, full));
+  ASSERT_TRUE(full.Open(f.LocalPath("full.dwg"), "wb"));
+  bool retrieved;
+  {
+    testing::FullDiskAfter limit(4096);
+    retrieved =
+        f.m_client.ExecuteDataCommand(DataCommand::kRetrieve, "big.dwg", kImage, true, 0, full);
+  }
+  EXPECT_FALSE(retrieved);
   EXPECT_THAT(f.m_observer.m_errors, ElementsAre("631: 磁盘空间不足。"));
   EXPECT_EQ(f.m_client.ChangeWorkingDirectory("/"), 0);  // the aborted transfer's replies were read
 }

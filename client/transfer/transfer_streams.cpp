@@ -1,7 +1,12 @@
 #include "client/transfer/transfer_streams.h"
 
-#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
+
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_error.h"
 #include "platform/text/encoding.h"
 
@@ -17,13 +22,37 @@ void CFile::Fail() {
   m_LastError = platform::fs::error_from_errno(errno, m_path);
 }
 
+namespace {
+
+// open(2)'s flags of a stdio mode ("rb", "wb", "ab", each with "+" for both ways).
+int OpenFlagsOfMode(std::string_view mode) {
+  const bool both = mode.find('+') != std::string_view::npos;
+  switch (mode.empty() ? 'r' : mode[0]) {
+    case 'w':
+      return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+      return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+      return both ? O_RDWR : O_RDONLY;
+  }
+}
+
+}  // namespace
+
 bool CFile::Open(const std::filesystem::path& path, const char* mode) {
   Close();
   m_path = path;
   m_LastError.reset();
-  m_pFile = std::fopen(path.c_str(), mode);
+  // Only a regular file: a FIFO under the copy's name would hold the transfer for good.
+  const int fd = platform::fs::open_regular_file(path, OpenFlagsOfMode(mode));
+  if (fd < 0) {
+    Fail();
+    return false;
+  }
+  m_pFile = ::fdopen(fd, mode);
   if (m_pFile == nullptr) {
     Fail();
+    ::close(fd);
     return false;
   }
   if (!m_apBuffer)

@@ -2,11 +2,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "client/transfer/reply_line_buffer.h"
+#include "client/transfer/testing/full_disk.h"
+#include "platform/fs/test_folder.h"
+#include "testkit/bounded_child.h"
 
 namespace nsFTP {
 namespace {
@@ -96,8 +101,11 @@ TEST(CReplyLineBufferTest, ALongLineIsCutTheSameWhetherItsEndCameWithItOrNot) {
 }
 
 TEST(CFileTest, AFullDiskFailsTheBlockWithTheSystemText) {
+  platform::fs::ScratchFolder folder;
+  const std::filesystem::path path = folder.path() / "copy.dwg";
+  testing::FullDiskAfter full(4096);
   CFile file;
-  ASSERT_TRUE(file.Open("/dev/full", "wb"));
+  ASSERT_TRUE(file.Open(path, "wb"));
   EXPECT_FALSE(file.LastError().has_value());
   std::string block(1 << 16, 'x');
   bool ok = true;
@@ -110,9 +118,29 @@ TEST(CFileTest, AFullDiskFailsTheBlockWithTheSystemText) {
   ASSERT_TRUE(file.LastError().has_value());
   EXPECT_EQ(file.LastError()->code, 112);  // ERROR_DISK_FULL
   // Opening again starts without a failure.
-  ASSERT_TRUE(file.Open("/dev/full", "wb"));
+  ASSERT_TRUE(file.Open(path, "wb"));
   EXPECT_FALSE(file.LastError().has_value());
   EXPECT_EQ(file.ErrorText(), "");
+}
+
+// A FIFO or a device under the copy's name is refused at once, for reading and writing:
+// an upload or download never waits on it.
+TEST(CFileTest, AFifoOrADeviceIsRefusedAtOnce) {
+  platform::fs::ScratchFolder folder;
+  const std::filesystem::path fifo = folder.path() / "plan.dwg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int code = testkit::RunInBoundedChild([&] {
+    int step = 0;
+    for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero")})
+      for (const char* mode : {"rb", "wb", "ab"}) {
+        ++step;
+        CFile file;
+        if (file.Open(path, mode) || !file.LastError() || file.LastError()->code != 5)
+          return step;  // ERROR_ACCESS_DENIED
+      }
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "the open that was taken, or that hung (-1)";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/fs/fd_io.h"
 #include "platform/fs/file.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_error.h"
 
 namespace platform::fs::detail {
@@ -39,7 +40,8 @@ Result<void> copy_by_blocks(int in_fd, int out_fd) {
 
 Result<void> copy_regular(const std::filesystem::path& from, const std::filesystem::path& to,
                           const struct stat& st) {
-  int in_fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // The source may have been swapped for a FIFO since it was looked at.
+  int in_fd = open_regular_file(from, O_RDONLY);
   if (in_fd < 0)
     return error_from_errno(errno, from);
   int out_fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

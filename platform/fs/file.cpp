@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/fs/fd_io.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/share_lock.h"
 #include "platform/fs/win_error.h"
 #include "platform/fs/windows_name.h"
@@ -45,7 +46,7 @@ bool creates(Disposition disposition) {
 int open_flags(std::uint32_t access, Disposition disposition) {
   // Always readable: the share locks are read locks.
   bool writable = (access & GENERIC_WRITE) || disposition == Disposition::kCreateAlways;
-  int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  int flags = writable ? O_RDWR : O_RDONLY;
   switch (disposition) {
     case Disposition::kCreateNew:
       flags |= O_CREAT | O_EXCL;
@@ -153,13 +154,12 @@ Result<File> open_file(const std::filesystem::path& path, std::uint32_t access, 
   if (!exists && creates(disposition) && !has_valid_windows_name(path)) {
     return windows_error(ERROR_INVALID_NAME);
   }
-  int fd = ::open(path.c_str(), open_flags(access, disposition), 0666);
+  // A folder, a FIFO or a device is refused as Windows refuses a folder, and never waited on.
+  int fd = open_regular_file(path, open_flags(access, disposition));
   if (fd < 0)
     return error_from_errno(errno, path);
   if (::fstat(fd, &st) != 0)
     return close_with(fd, error_from_errno(errno, path));
-  if (S_ISDIR(st.st_mode))
-    return close_with(fd, windows_error(ERROR_ACCESS_DENIED));
   bool writes = (access & GENERIC_WRITE) || disposition == Disposition::kCreateAlways;
   if (writes && (st.st_mode & S_IWUSR) == 0) {
     return close_with(fd, windows_error(ERROR_ACCESS_DENIED));

@@ -3,7 +3,8 @@
 // An open conflicts with every other open of the same file made through the layer, in
 // this process or any other, exactly as Windows sharing does: the second open fails
 // with ERROR_SHARING_VIOLATION (32). A write-open of a read-only file fails with
-// ERROR_ACCESS_DENIED, also for root; so does an open of a folder.
+// ERROR_ACCESS_DENIED, also for root; so does an open of a folder, a FIFO, a device or
+// anything else that is no regular file, at once (the open never waits).
 // Files not opened through the layer are not seen.
 // Thread: any; one File is used by one thread at a time.
 #pragma once
@@ -77,9 +78,10 @@ class File {
 
 // CreateFile: opens `path` with `access` (GENERIC_READ, GENERIC_WRITE, DELETE) and
 // `share` (FILE_SHARE_*). Errors: ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND,
-// ERROR_FILE_EXISTS (kCreateNew), ERROR_ACCESS_DENIED (a folder, or write access to a
-// read-only file), ERROR_SHARING_VIOLATION (a conflicting open anywhere; checked before
-// anything is truncated), ERROR_INVALID_NAME (a new file with a name Windows refuses).
+// ERROR_FILE_EXISTS (kCreateNew), ERROR_ACCESS_DENIED (a folder or other file that is no
+// regular file, or write access to a read-only file), ERROR_SHARING_VIOLATION (a conflicting open
+// anywhere; checked before anything is truncated), ERROR_INVALID_NAME (a new file with a name
+// Windows refuses).
 Result<File> open_file(const std::filesystem::path& path, std::uint32_t access, std::uint32_t share,
                        Disposition disposition);
 

@@ -1,13 +1,16 @@
 #include "platform/fs/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
 
 #include "platform/fs/attributes.h"
 #include "platform/fs/test_folder.h"
+#include "platform/fs/whole_file.h"
 #include "platform/fs/win_error.h"
+#include "testkit/bounded_child.h"
 
 namespace platform::fs {
 namespace {
@@ -136,6 +139,43 @@ TEST(OpenFileTest, DispositionsGiveWindowsErrors) {
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().code, c.code);
   }
+}
+
+// A FIFO under a file's name would hold an open for good, and a device read for ever: both
+// are refused at once, through every way the layer opens and rewrites files, and stay as
+// they were.
+TEST(OpenFileTest, FifosAndDevicesAreRefusedAtOnce) {
+  TestFolder folder;
+  const std::filesystem::path fifo = folder / "plan.dwg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int code = testkit::RunInBoundedChild([&] {
+    int failed = 0;
+    for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero")}) {
+      for (std::uint32_t access : {GENERIC_READ, GENERIC_WRITE, kReadWrite})
+        for (Disposition disposition :
+             {Disposition::kOpenExisting, Disposition::kOpenAlways, Disposition::kCreateAlways,
+              Disposition::kTruncateExisting}) {
+          ++failed;
+          Result<File> opened = open_file(path, access, kShareAll, disposition);
+          if (disposition != Disposition::kTruncateExisting || (access & GENERIC_WRITE))
+            if (opened.ok() || opened.error().code != ERROR_ACCESS_DENIED)
+              return failed;
+        }
+      ++failed;
+      Result<std::string> read = read_whole_file(path);
+      if (read.ok() || read.error().code != ERROR_ACCESS_DENIED)
+        return failed;
+    }
+    ++failed;
+    Result<void> rewritten = write_whole_file_atomically(fifo, "new");
+    if (rewritten.ok() || rewritten.error().code != ERROR_ACCESS_DENIED)
+      return failed;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "the case that failed, or that hung (-1)";
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(FileTest, ReadsWritesSeeksAndHonoursItsAccess) {

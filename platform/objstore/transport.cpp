@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/fs/regular_file.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/net/curl_setup.h"
 #include "platform/objstore/address.h"
@@ -192,7 +193,8 @@ Status send_request(const RequestOptions& options, HttpRequest& req, const Reque
   BodyReader reader;
   fs::UniqueFd file;
   if (!body.file.empty()) {
-    file.reset(::open(body.file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file: a FIFO under the copy's name would hold the upload for good.
+    file.reset(fs::open_regular_file(body.file, O_RDONLY));
     if (!file.valid())
       return layer_failure(kStatusOpenFileError, kErrorCodeOpenFile, "cannot open " + body.file);
     reader.fd = file.get();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/fs/win_error.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/profile_test_support.h"
+#include "testkit/bounded_child.h"
 
 namespace platform::profile {
 namespace {
@@ -89,6 +91,28 @@ TEST(ProfileShareTest, ABatchThatParsedTheFileStillSeesItHeld) {
   EXPECT_EQ(read.error, fs::ERROR_SHARING_VIOLATION);
   holder.value().close();
   EXPECT_EQ(read_string(file, "S", "K", "none", 260).error, 0);
+}
+
+// A FIFO where a settings or hand-off file should be: reads give the default and writes are
+// refused, at once, and the FIFO stays as it is.
+TEST(ProfileShareTest, AFifoInPlaceOfTheFileIsRefusedAtOnce) {
+  TempFolder folder;
+  const std::filesystem::path file = folder / "TmpDwgGetMsgData.ini";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  const int code = testkit::RunInBoundedChild([&] {
+    ProfileString read = read_string(file, "CmdData", "CurrDwgFile", "none", 260);
+    if (read.text != "none" || read.error != fs::ERROR_ACCESS_DENIED)
+      return 1;
+    if (get_int(file, "CmdData", "CurrFileId", -1) != -1)
+      return 2;
+    Result<void> written = write_string(file, "CmdData", "CurrDwgFile", "a.dwg");
+    if (written.ok() || written.error().code != fs::ERROR_ACCESS_DENIED)
+      return 3;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "the step that failed, or that hung (-1)";
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"TmpDwgGetMsgData.ini"});
+  EXPECT_TRUE(std::filesystem::is_fifo(file));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fs/fd_io.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/unique_fd.h"
 
 namespace platform::protect {
@@ -55,7 +56,7 @@ Result<void> verify_file_signature(const std::filesystem::path& file,
       EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.value().get()) != 1)
     return Error{kTrustSystemError, "the public key cannot check SHA-256 signatures"};
 
-  fs::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  fs::UniqueFd fd(fs::open_regular_file(file, O_RDONLY));
   if (!fd.valid())
     return Error{kCryptFileError, file.string() + ": " + std::strerror(errno)};
   std::vector<char> block(kReadBlockBytes);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fs/regular_file.h"
+
 namespace platform::shell {
 
 namespace {
@@ -26,6 +28,32 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
+using PictureFile = std::unique_ptr<FILE, FileCloser>;
+
+// The picture file for reading; null when it is missing or no regular file (a FIFO named
+// like a picture would hold the reader for good).
+PictureFile OpenPicture(const std::string& path) {
+  const int fd = fs::open_regular_file(path, O_RDONLY);
+  if (fd < 0)
+    return nullptr;
+  PictureFile file(::fdopen(fd, "rb"));
+  if (!file)
+    ::close(fd);
+  return file;
+}
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
+  return std::fread(data, 1, length, static_cast<FILE*>(closure)) == length
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_READ_ERROR;
+}
+
+Surface LoadPng(const std::string& path) {
+  PictureFile file = OpenPicture(path);
+  if (!file)
+    return nullptr;
+  return Surface(cairo_image_surface_create_from_png_stream(ReadPng, file.get()));
+}
 
 bool Ok(cairo_surface_t* surface) {
   return surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
@@ -48,7 +76,7 @@ void OnJpegError(j_common_ptr info) {
 }
 
 Surface LoadJpeg(const std::string& path) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  PictureFile file = OpenPicture(path);
   if (!file)
     return nullptr;
   jpeg_decompress_struct info{};
@@ -114,7 +142,7 @@ Result<std::string> thumbnail_png(const std::string& path, int width, int height
   std::string extension = LowerExtension(path);
   Surface source;
   if (extension == ".png") {
-    source.reset(cairo_image_surface_create_from_png(path.c_str()));
+    source = LoadPng(path);
   } else if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe") {
     source = LoadJpeg(path);
   } else {

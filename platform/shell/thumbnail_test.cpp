@@ -3,11 +3,13 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 
 #include "platform/fs/test_folder.h"
+#include "testkit/bounded_child.h"
 
 namespace {
 
@@ -99,6 +101,19 @@ TEST(ThumbnailTest, OtherTypesAndBrokenPicturesHaveNone) {
     EXPECT_EQ(broken.error().code, shell::kErrorUnreadable);
   }
   EXPECT_FALSE(shell::thumbnail_png((folder / "missing.png").native(), 160, 90).ok());
+  // A FIFO named like a picture is no picture, and is never waited on.
+  for (const char* name : {"pipe.png", "pipe.jpg"})
+    ASSERT_EQ(::mkfifo((folder / name).c_str(), 0644), 0);
+  EXPECT_EQ(testkit::RunInBoundedChild([&] {
+              for (const char* name : {"pipe.png", "pipe.jpg"}) {
+                auto piped = shell::thumbnail_png((folder / name).native(), 160, 90);
+                if (piped.ok() || piped.error().code != shell::kErrorUnreadable)
+                  return 1;
+              }
+              return 0;
+            }),
+            0)
+      << "1: a FIFO gave a thumbnail, -1: it hung";
 }
 
 }  // namespace

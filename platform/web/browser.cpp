@@ -176,11 +176,11 @@ Result<Json::Value> Browser::evaluate(const std::string& code, std::int64_t fram
   auto reply = engine_->pipe_->call(session, "Runtime.evaluate", params, timeout);
   if (!reply.ok())
     return reply.error();
-  const Json::Value& result = reply.value();
-  if (result.isMember("exceptionDetails"))
+  const JsonView result(reply.value());
+  if (result.has("exceptionDetails"))
     return Error{kErrorScriptException,
-                 result["exceptionDetails"]["exception"]["description"].asString()};
-  return result["result"]["value"];
+                 result["exceptionDetails"]["exception"]["description"].text()};
+  return result["result"]["value"].value();
 }
 
 Result<std::string> Browser::screenshot(std::chrono::milliseconds timeout) {
@@ -194,7 +194,7 @@ Result<std::string> Browser::screenshot(std::chrono::milliseconds timeout) {
   auto reply = engine_->pipe_->call(session, "Page.captureScreenshot", params, timeout);
   if (!reply.ok())
     return reply.error();
-  return text::base64_decode(reply.value()["data"].asString());
+  return text::base64_decode(JsonView(reply.value())["data"].text());
 }
 
 void Browser::set_bounds(const win::Rect& rect) {

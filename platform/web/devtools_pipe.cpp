@@ -30,11 +30,30 @@ std::string to_json(const Json::Value& value) {
   return Json::writeString(writer_builder(), value);
 }
 
-bool parse_json(const std::string& text, Json::Value* out) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), out, &errors);
+PipeMessage read_pipe_message(std::string_view text) {
+  PipeMessage read;
+  Json::Value message;
+  if (!parse_json(text, &message) || !message.isObject())
+    return read;
+  const JsonView view(message);
+  auto object_or_null = [](Json::Value& value) {
+    return value.isObject() ? std::move(value) : Json::Value();
+  };
+  if (view.has("id")) {
+    if (!view["id"].is_int())
+      return read;
+    read.kind = PipeMessage::Kind::kReply;
+    read.id = view["id"].integer();
+    read.failed = view.has("error");
+    read.error = view["error"]["message"].text();
+    read.result = object_or_null(message["result"]);
+    return read;
+  }
+  read.kind = PipeMessage::Kind::kEvent;
+  read.event.session = view["sessionId"].text();
+  read.event.method = view["method"].text();
+  read.event.params = object_or_null(message["params"]);
+  return read;
 }
 
 DevToolsPipe::DevToolsPipe(int write_fd, int read_fd, EventFn on_event,
@@ -106,8 +125,6 @@ Result<Json::Value> DevToolsPipe::call(const std::string& session, const std::st
 }
 
 void DevToolsPipe::read_loop() {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string buffer;
   std::string chunk(kReadChunkBytes, '\0');
   while (true) {
@@ -121,7 +138,7 @@ void DevToolsPipe::read_loop() {
     size_t start = 0;
     for (size_t end = buffer.find('\0', scanned); end != std::string::npos;
          end = buffer.find('\0', start)) {
-      dispatch(buffer.substr(start, end - start), *reader);
+      dispatch(std::string_view(buffer).substr(start, end - start));
       start = end + 1;
     }
     buffer.erase(0, start);
@@ -135,35 +152,32 @@ void DevToolsPipe::read_loop() {
     on_closed_();
 }
 
-void DevToolsPipe::dispatch(const std::string& text, Json::CharReader& reader) {
-  Json::Value message;
-  std::string errors;
-  if (!reader.parse(text.data(), text.data() + text.size(), &message, &errors) ||
-      !message.isObject())
-    return;
-  if (message.isMember("id")) {
-    ReplyFn reply;
-    {
-      std::lock_guard<std::mutex> lock(pending_mutex_);
-      auto it = pending_.find(message["id"].asInt());
-      if (it == pending_.end())
-        return;
-      reply = std::move(it->second);
-      pending_.erase(it);
+void DevToolsPipe::dispatch(std::string_view text) {
+  PipeMessage message = read_pipe_message(text);
+  // The readers take every value by its type (json_view.h); should one still meet a value
+  // the JSON library refuses, the message is lost, not the host.
+  try {
+    if (message.kind == PipeMessage::Kind::kReply) {
+      ReplyFn reply;
+      {
+        std::lock_guard<std::mutex> lock(pending_mutex_);
+        auto it = pending_.find(message.id);
+        if (it == pending_.end())
+          return;
+        reply = std::move(it->second);
+        pending_.erase(it);
+      }
+      if (message.failed) {
+        Error error{kErrorProtocol, message.error};
+        reply(Json::Value(), &error);
+      } else {
+        reply(message.result, nullptr);
+      }
+    } else if (message.kind == PipeMessage::Kind::kEvent) {
+      on_event_(std::move(message.event));
     }
-    if (message.isMember("error")) {
-      Error error{kErrorProtocol, message["error"]["message"].asString()};
-      reply(Json::Value(), &error);
-    } else {
-      reply(message["result"], nullptr);
-    }
-    return;
+  } catch (const Json::Exception&) {
   }
-  DevToolsEvent event;
-  event.session = message["sessionId"].asString();
-  event.method = message["method"].asString();
-  event.params = std::move(message["params"]);
-  on_event_(std::move(event));
 }
 
 void DevToolsPipe::fail_pending() {

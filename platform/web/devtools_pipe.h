@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/result.h"
+#include "platform/web/json_view.h"
 
 namespace platform::web {
 
@@ -31,6 +32,20 @@ struct DevToolsEvent {
   std::string method;
   Json::Value params;
 };
+
+// One message as the pipe reads it: a reply to a command, or an event. Anything else (no
+// object, an id that is no number, a text deeper than kMaxJsonDepth) reads as kNone and is
+// dropped. The result and the params are objects or null.
+struct PipeMessage {
+  enum class Kind { kNone, kReply, kEvent };
+  Kind kind = Kind::kNone;
+  int id = 0;
+  bool failed = false;  // a reply with an error
+  std::string error;    // its message
+  Json::Value result;
+  DevToolsEvent event;
+};
+PipeMessage read_pipe_message(std::string_view text);
 
 class DevToolsPipe {
  public:
@@ -62,7 +77,7 @@ class DevToolsPipe {
 
  private:
   void read_loop();
-  void dispatch(const std::string& text, Json::CharReader& reader);
+  void dispatch(std::string_view text);
   void fail_pending();
 
   const int write_fd_;
@@ -80,7 +95,5 @@ class DevToolsPipe {
 
 // Compact JSON text of a value (UTF-8 kept as it is).
 std::string to_json(const Json::Value& value);
-// Parses JSON text; false when it does not parse.
-bool parse_json(const std::string& text, Json::Value* out);
 
 }  // namespace platform::web

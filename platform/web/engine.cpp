@@ -51,6 +51,8 @@ void write_preferences(const EngineSettings& settings, const std::filesystem::pa
     if (!text.empty() && parse_json(text, &existing) && existing.isObject())
       prefs = existing;
   }
+  if (!prefs["intl"].isObject())
+    prefs["intl"] = Json::Value(Json::objectValue);
   prefs["intl"]["charset_default"] = settings.default_encoding;
   // Dropping a failure is safe: Chromium starts with its own default encoding then, and
   // the old preferences stay whole (platform/fs/pending_file.h).
@@ -185,7 +187,7 @@ Result<void> Engine::connect() {
       break;
     std::vector<std::pair<std::string, std::string>> found;
     for (const auto& info : targets.value()["targetInfos"])
-      found.emplace_back(info["targetId"].asString(), info["type"].asString());
+      found.emplace_back(JsonView(info)["targetId"].text(), JsonView(info)["type"].text());
     // The headed engine's window is kept for the first browser, and so is the headless start
     // tab when the settings ask for it; the rest stays as is.
     const bool kept = targets_.note_start_targets(
@@ -269,7 +271,7 @@ Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& s
               [this, browser](const Json::Value& result, const Error* error) {
                 if (error)
                   return;
-                std::string target = result["targetId"].asString();
+                std::string target = JsonView(result)["targetId"].text();
                 ui_->post([this, browser, target] { claim_target(browser, target); });
               });
   return browser;

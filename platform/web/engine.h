@@ -66,6 +66,8 @@ inline constexpr size_t kAnsweredCallsKept = 64;
 // Documents whose latest call number is kept per browser, so that a call that reaches the
 // host again after its answer left the replays is not run again either.
 inline constexpr size_t kCallingDocumentsKept = 256;
+// The largest platform page taken whole to be given the isolation header (whole_page.h).
+inline constexpr size_t kWholePageLimitBytes = size_t{16} << 20;
 
 struct EngineSettings {
   std::filesystem::path chromium = "/usr/lib/chromium/chromium";
@@ -114,6 +116,10 @@ struct EngineSettings {
   // isolation: switches that turn it off turn this off too. Off: every call takes the
   // request.
   bool shared_memory_calls = true;
+  // The largest platform page the host takes whole for the isolation; a larger one that
+  // says its length goes on as it came, one that does not fails its load when it passes
+  // the bound.
+  size_t whole_page_limit = kWholePageLimitBytes;
 };
 
 struct BrowserSettings {
@@ -205,8 +211,10 @@ class Engine {
   void on_document_response(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event);
   // Lets a paused request or response go on as it is.
   void continue_request(const std::string& session, const Json::Value& request_id);
-  // Gives a paused platform page the isolation headers (isolation.h); any thread.
-  void isolate_document(const std::string& session, const Json::Value& paused, Json::Value headers);
+  // Gives a paused platform page the isolation headers (isolation.h), taking it whole
+  // (whole_page.h); a page past the bound fails the frame's load.
+  void isolate_document(const std::shared_ptr<Browser>& browser, const std::string& session,
+                        const Json::Value& paused, Json::Value headers);
   // Reports a frame's failed load once (the address: the one it was loading when empty).
   void report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
                          const std::string& error_text, std::string url);

@@ -28,33 +28,51 @@ class CurrentCall {
   const CallContext* previous_;
 };
 
-std::string request_body(const Json::Value& request) {
-  if (request.isMember("postData"))
-    return request["postData"].asString();
-  std::string body;
-  for (const auto& entry : request["postDataEntries"])
-    body += text::base64_decode(entry["bytes"].asString());
-  return body;
-}
-
-// The Origin header the browser put on the request: the calling document's origin,
-// which a page cannot forge; "" when there is none or it is opaque ("null").
-std::string request_origin(const Json::Value& request) {
-  const Json::Value& headers = request["headers"];
-  if (!headers.isObject())
-    return "";
-  for (const auto& name : headers.getMemberNames())
-    if (text::equals_ignore_case(name, "Origin")) {
-      std::string origin = headers[name].asString();
-      return origin == "null" ? "" : origin;
-    }
-  return "";
-}
-
 }  // namespace
 
 const CallContext* current_call_context() {
   return t_current_call;
+}
+
+std::optional<NativeCall> read_native_call(std::string_view text) {
+  Json::Value parsed;
+  if (!parse_json(text, &parsed) || !parsed.isObject())
+    return std::nullopt;
+  const JsonView call(parsed);
+  NativeCall read;
+  read.kind = call["k"].text();
+  read.extension = call["x"].text();
+  read.function = call["f"].text();
+  read.id = call["id"].text();
+  if (call["q"].is_int())
+    read.number = call["q"].integer();
+  const JsonView arguments = call["a"];
+  for (Json::ArrayIndex i = 0; i < arguments.size(); ++i)
+    read.arguments.push_back(Value::from_wire(arguments.at(i).value()));
+  return read;
+}
+
+std::string bridge_request_body(const Json::Value& request) {
+  const JsonView view(request);
+  if (view.has("postData"))
+    return view["postData"].text();
+  std::string body;
+  const JsonView entries = view["postDataEntries"];
+  for (Json::ArrayIndex i = 0; i < entries.size(); ++i)
+    body += text::base64_decode(entries.at(i)["bytes"].text());
+  return body;
+}
+
+std::string bridge_request_origin(const Json::Value& request) {
+  const JsonView headers = JsonView(request)["headers"];
+  if (!headers.is_object())
+    return "";
+  for (const auto& name : headers.value().getMemberNames())
+    if (text::equals_ignore_case(name, "Origin")) {
+      std::string origin = headers[name].text();
+      return origin == "null" ? "" : origin;
+    }
+  return "";
 }
 
 EngineBridge::EngineBridge(const Engine& engine, DevToolsPipe& pipe, EngineTargets& targets,
@@ -70,8 +88,8 @@ EngineBridge::EngineBridge(const Engine& engine, DevToolsPipe& pipe, EngineTarge
 
 void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
   ATELION_CHECK_ON_THREAD(engine_.on_renderer_thread());
-  const Json::Value& p = event.params;
-  const std::string request_id = p["requestId"].asString();
+  const JsonView p(event.params);
+  const std::string request_id = p["requestId"].text();
   const std::string platform_host = engine_.platform_host();
   std::shared_ptr<Browser> browser;
   CallContext context;
@@ -80,14 +98,14 @@ void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
     auto lock = targets_.lock();
     browser = targets_.browser_of_session_locked(event.session);
     if (browser) {
-      auto it = browser->frames_.find(p["frameId"].asString());
+      auto it = browser->frames_.find(p["frameId"].text());
       if (it != browser->frames_.end()) {
         context.browser = browser.get();
         context.frame_id = it->second.id;
         context.frame_url = it->second.url;
         // The document's origin decides: a pop-up's initial blank document already has
         // its opener's, and keeps its window for the first same-origin page.
-        std::string origin = request_origin(p["request"]);
+        std::string origin = bridge_request_origin(p["request"].value());
         allowed = browser->offers_extensions_to(origin.empty() ? context.frame_url : origin,
                                                 platform_host);
       }
@@ -101,32 +119,27 @@ void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
     pipe_.send(event.session, "Fetch.failRequest", fail);
     return;
   }
-  Json::Value call;
-  if (!parse_json(request_body(p["request"]), &call) || !call.isObject()) {
+  const std::optional<NativeCall> call =
+      read_native_call(bridge_request_body(p["request"].value()));
+  if (!call) {
     answer_bridge(event.session, request_id, R"({"e":"malformed native call"})");
     return;
   }
-  if (call["k"].asString() == "hello") {
+  if (call->kind == "hello") {
     answer_bridge(event.session, request_id, R"({"ok":true})");
     return;
   }
-  answer_bridge(event.session, request_id, run_native_call(browser, context, call));
+  answer_bridge(event.session, request_id, run_native_call(browser, context, *call));
   ++calls_by_request_;
   flush_queued_scripts(browser);
 }
 
 void EngineBridge::on_shared_call(const DevToolsEvent& event) {
   ATELION_CHECK_ON_THREAD(engine_.on_renderer_thread());
-  const Json::Value& p = event.params;
-  Json::Value call;
-  if (!parse_json(p["payload"].asString(), &call) || !call.isObject() || !call["q"].isInt())
-    return;  // the page asks again by request, which answers it
-  const std::string id = call["id"].asString();
-  const std::string token = id.substr(0, id.find(':'));
+  const JsonView p(event.params);
   std::shared_ptr<Browser> browser;
   CallContext context;
   bool allowed = false;
-  std::string worker;
   const std::string platform_host = engine_.platform_host();
   {
     auto lock = targets_.lock();
@@ -134,8 +147,9 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
     if (!browser)
       return;
     // The calling document is the frame whose current script context made the call.
+    const int context_id = p["executionContextId"].integer(-1);
     for (const auto& [devtools_id, record] : browser->frames_)
-      if (record.session == event.session && record.context_id == p["executionContextId"].asInt()) {
+      if (record.session == event.session && record.context_id == context_id) {
         context.browser = browser.get();
         context.frame_id = record.id;
         context.frame_url = record.url;
@@ -143,40 +157,47 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
             record.context_origin.empty() ? record.url : record.context_origin, platform_host);
       }
   }
+  // A frame that gets no extension is refused before its text is read; its request, after
+  // the wait, has the last word. So has the page's own for a call that does not read.
+  if (!allowed)
+    return;
+  const std::optional<NativeCall> call = read_native_call(p["payload"].text());
+  if (!call || !call->number)
+    return;
+  std::string worker;
   {
     // Only the worker of a frame in the same renderer answers it.
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = call_workers_.find(token);
+    auto it = call_workers_.find(call->token());
     if (it != call_workers_.end()) {
       auto parent = worker_parents_.find(it->second);
       if (parent != worker_parents_.end() && parent->second == event.session)
         worker = it->second;
     }
   }
-  // Refused or without its worker: the page's request, after the wait, has the last word.
-  if (!allowed || worker.empty())
+  if (worker.empty())
     return;
-  answer_worker(worker, call["q"].asInt(), run_native_call(browser, context, call));
+  answer_worker(worker, *call->number, run_native_call(browser, context, *call));
   ++calls_in_shared_memory_;
   flush_queued_scripts(browser);
 }
 
-bool EngineBridge::note_call_locked(Browser& browser, const std::string& id,
-                                    const Json::Value& call) {
+bool EngineBridge::note_call_locked(Browser& browser, const NativeCall& call) {
   // A document's calls come one after another: one not newer than its latest has run (a late
   // copy by the other carrier) and must not run again.
-  if (!call["q"].isInt())
+  if (!call.number)
     return true;
+  const int number = *call.number;
   Browser::NativeCalls& calls = browser.calls_;
-  const std::string token = id.substr(0, id.find(':'));
+  const std::string token = call.token();
   auto latest = calls.latest.find(token);
   if (latest != calls.latest.end()) {
-    if (call["q"].asInt() <= latest->second)
+    if (number <= latest->second)
       return false;
-    latest->second = call["q"].asInt();
+    latest->second = number;
     return true;
   }
-  calls.latest[token] = call["q"].asInt();
+  calls.latest[token] = number;
   calls.latest_order.push_back(token);
   if (calls.latest_order.size() > kCallingDocumentsKept) {
     calls.latest.erase(calls.latest_order.front());
@@ -186,18 +207,18 @@ bool EngineBridge::note_call_locked(Browser& browser, const std::string& id,
 }
 
 std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browser,
-                                          const CallContext& context, const Json::Value& call) {
-  const std::string id = call["id"].asString();
+                                          const CallContext& context, const NativeCall& call) {
+  const std::string& id = call.id;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = browser->calls_.answered.find(id);
     if (it != browser->calls_.answered.end())
       return it->second;
-    if (!note_call_locked(*browser, id, call))
+    if (!note_call_locked(*browser, call))
       return R"({"e":"native call answered already"})";
   }
-  const std::string extension = call["x"].asString();
-  const std::string name = call["f"].asString();
+  const std::string& extension = call.extension;
+  const std::string& name = call.function;
   const Extension* target = nullptr;
   for (const auto& e : extensions_)
     if (e.name == extension && native_names_[e.name].count(name))
@@ -206,9 +227,7 @@ std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browse
   if (!target || !target->handler) {
     answer["e"] = name + " is not a native function";
   } else {
-    std::vector<Value> arguments;
-    for (const auto& wire : call["a"])
-      arguments.push_back(Value::from_wire(wire));
+    const std::vector<Value>& arguments = call.arguments;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++browser->calls_.waiting;
@@ -255,7 +274,7 @@ void EngineBridge::answer_worker(const std::string& worker_session, int q,
 }
 
 void EngineBridge::on_worker_attached(const DevToolsEvent& event) {
-  const std::string session = event.params["sessionId"].asString();
+  const std::string session = JsonView(event.params)["sessionId"].text();
   {
     // The parent may not be known as a browser's yet (a pop-up's page is set up on the
     // UI thread); a call checks the pair when it comes.
@@ -270,7 +289,7 @@ void EngineBridge::on_worker_attached(const DevToolsEvent& event) {
 }
 
 void EngineBridge::on_worker_announced(const DevToolsEvent& event) {
-  const std::string token = event.params["payload"].asString();
+  const std::string token = JsonView(event.params)["payload"].text();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // The first worker to name a token keeps it.

@@ -19,18 +19,45 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/web/browser.h"
 #include "platform/web/devtools_pipe.h"
 #include "platform/web/extension.h"
+#include "platform/web/value.h"
 
 namespace platform::web {
 
 class Engine;
 class EngineTargets;
+
+// A call as the page's side of the bridge sends it: "hello" asks whether the carrier answers;
+// "call" names the extension, the function and the arguments in their wire form (value.h),
+// with the call's id ("<document token>:<number>") and its number in the document.
+struct NativeCall {
+  std::string kind;
+  std::string extension;
+  std::string function;
+  std::vector<Value> arguments;
+  std::string id;
+  std::optional<int> number;
+  // The document token of the id.
+  std::string token() const { return id.substr(0, id.find(':')); }
+};
+
+// The call of a request's body or a binding's payload: a JSON object no deeper than
+// kMaxJsonDepth, its fields of their own types; nullopt for anything else.
+std::optional<NativeCall> read_native_call(std::string_view text);
+
+// The paused request of a call by request (Fetch.requestPaused): its body, and the Origin
+// header the browser put on it, which a page cannot forge ("" when there is none, or it is
+// opaque).
+std::string bridge_request_body(const Json::Value& request);
+std::string bridge_request_origin(const Json::Value& request);
 
 class EngineBridge {
  public:
@@ -63,9 +90,9 @@ class EngineBridge {
  private:
   // Runs a call once; a repeated call id gets the first answer again. The answer's wire text.
   std::string run_native_call(const std::shared_ptr<Browser>& browser, const CallContext& context,
-                              const Json::Value& call);
+                              const NativeCall& call);
   // Whether the call may run: false for one not newer than its document's latest. Locked.
-  bool note_call_locked(Browser& browser, const std::string& id, const Json::Value& call);
+  bool note_call_locked(Browser& browser, const NativeCall& call);
   void keep_answer(Browser& browser, const std::string& id, const std::string& body);
   void answer_worker(const std::string& worker_session, int q, const std::string& body);
   void answer_bridge(const std::string& session, const std::string& request_id,

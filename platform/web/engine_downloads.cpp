@@ -32,13 +32,13 @@ EngineDownloads::EngineDownloads(DevToolsPipe& pipe, EngineDialogs& dialogs,
 
 void EngineDownloads::on_begin(const DevToolsEvent& event, std::shared_ptr<Browser> browser) {
   ATELION_CHECK_THREAD(ui_thread_);
-  const Json::Value& p = event.params;
-  const std::string guid = p["guid"].asString();
+  const JsonView p(event.params);
+  const std::string guid = p["guid"].text();
   Download download;
   download.browser = std::move(browser);
   download.item.id = next_id_++;
-  download.item.url = p["url"].asString();
-  download.item.suggested_name = safe_file_name(p["suggestedFilename"].asString());
+  download.item.url = p["url"].text();
+  download.item.suggested_name = safe_file_name(p["suggestedFilename"].text());
   std::string target;
   bool dialog = false;
   DownloadHandler* handler =
@@ -64,9 +64,9 @@ void EngineDownloads::on_begin(const DevToolsEvent& event, std::shared_ptr<Brows
 
 void EngineDownloads::on_progress(const DevToolsEvent& event) {
   ATELION_CHECK_THREAD(ui_thread_);
-  const Json::Value& p = event.params;
-  const std::string guid = p["guid"].asString();
-  const std::string state = p["state"].asString();
+  const JsonView p(event.params);
+  const std::string guid = p["guid"].text();
+  const std::string state = p["state"].text();
   Download download;
   {
     auto it = downloads_.find(guid);
@@ -80,8 +80,8 @@ void EngineDownloads::on_progress(const DevToolsEvent& event) {
       return;
     }
     auto& item = it->second.item;
-    item.received_bytes = static_cast<std::int64_t>(p["receivedBytes"].asDouble());
-    double total = p["totalBytes"].asDouble();
+    item.received_bytes = static_cast<std::int64_t>(p["receivedBytes"].number());
+    double total = p["totalBytes"].number();
     item.total_bytes = total > 0 ? static_cast<std::int64_t>(total) : -1;
     download = it->second;
     if (state != "inProgress")

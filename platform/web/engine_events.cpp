@@ -8,6 +8,9 @@
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
 #include "platform/web/isolation.h"
+#include "platform/web/json_view.h"
+#include "platform/web/page_notice.h"
+#include "platform/web/whole_page.h"
 #include "platform/win/windows.h"
 
 namespace platform::web {
@@ -94,12 +97,12 @@ Json::Value fetch_patterns() {
 void Engine::on_event(DevToolsEvent event) {
   const std::string& method = event.method;
   if (method == "Fetch.requestPaused" &&
-      event.params["request"]["url"].asString().rfind(std::string(kBridgeUrl), 0) == 0) {
+      JsonView(event.params)["request"]["url"].text().rfind(std::string(kBridgeUrl), 0) == 0) {
     renderer_->post([this, event = std::move(event)] { bridge_->on_bridge_request(event); });
     return;
   }
   if (method == "Runtime.bindingCalled") {
-    const std::string name = event.params["name"].asString();
+    const std::string name = JsonView(event.params)["name"].text();
     if (name == kCallBinding) {
       renderer_->post([this, event = std::move(event)] { bridge_->on_shared_call(event); });
       return;
@@ -109,10 +112,10 @@ void Engine::on_event(DevToolsEvent event) {
   }
   // Workers run at once, so that a page's own never waits on a busy UI thread.
   if (method == "Target.attachedToTarget" &&
-      event.params["targetInfo"]["type"].asString() == "worker")
+      JsonView(event.params)["targetInfo"]["type"].text() == "worker")
     return bridge_->on_worker_attached(event);
   if (method == "Target.detachedFromTarget" &&
-      bridge_->forget_worker(event.params["sessionId"].asString()))
+      bridge_->forget_worker(JsonView(event.params)["sessionId"].text()))
     return;
   // Frames and script contexts are recorded at once: a native call that follows a
   // commit is checked against the frame's new address even while the UI thread is busy.
@@ -122,31 +125,30 @@ void Engine::on_event(DevToolsEvent event) {
     auto browser = targets_.browser_of_session_locked(event.session);
     if (browser) {
       if (method == "Page.frameNavigated") {
-        const Json::Value& frame = event.params["frame"];
-        auto& record =
-            targets_.frame_record_locked(*browser, frame["id"].asString(), event.session);
-        record.url = frame["url"].asString();
-        record.parent = frame["parentId"].asString();
+        const JsonView frame = JsonView(event.params)["frame"];
+        auto& record = targets_.frame_record_locked(*browser, frame["id"].text(), event.session);
+        record.url = frame["url"].text();
+        record.parent = frame["parentId"].text();
         // The script context stays until the document's own is reported: a pop-up's first
         // same-origin document keeps the window (and context) of its initial blank one.
       } else if (method == "Page.frameAttached") {
-        auto& record = targets_.frame_record_locked(*browser, event.params["frameId"].asString(),
-                                                    event.session);
-        record.parent = event.params["parentFrameId"].asString();
+        auto& record = targets_.frame_record_locked(
+            *browser, JsonView(event.params)["frameId"].text(), event.session);
+        record.parent = JsonView(event.params)["parentFrameId"].text();
       } else {
-        const Json::Value& context = event.params["context"];
-        if (context["auxData"]["isDefault"].asBool()) {
+        const JsonView context = JsonView(event.params)["context"];
+        if (context["auxData"]["isDefault"].boolean()) {
           auto& record = targets_.frame_record_locked(
-              *browser, context["auxData"]["frameId"].asString(), event.session);
-          record.context_id = context["id"].asInt();
-          const std::string origin = context["origin"].asString();
+              *browser, context["auxData"]["frameId"].text(), event.session);
+          record.context_id = context["id"].integer();
+          const std::string origin = context["origin"].text();
           record.context_origin = origin == "null" || origin == "://" ? "" : origin;
         }
       }
     }
     if (method == "Runtime.executionContextCreated") {
       if (browser && settings_.render_process_handler &&
-          event.params["context"]["auxData"]["isDefault"].asBool())
+          JsonView(event.params)["context"]["auxData"]["isDefault"].boolean())
         renderer_->post([this, event = std::move(event)] { report_context(event); });
       return;
     }
@@ -162,19 +164,19 @@ void Engine::on_event(DevToolsEvent event) {
 void Engine::handle_event(const DevToolsEvent& event) {
   ATELION_CHECK_ON_THREAD(on_ui_thread());
   const std::string& m = event.method;
-  const Json::Value& p = event.params;
+  const JsonView p(event.params);
   if (m == "Target.attachedToTarget")
     return on_attached(event);
   if (m == "Target.targetDestroyed")
-    return on_target_gone(p["targetId"].asString());
+    return on_target_gone(p["targetId"].text());
   if (m == "Target.detachedFromTarget") {
-    const std::string target = targets_.target_of_session(p["sessionId"].asString());
+    const std::string target = targets_.target_of_session(p["sessionId"].text());
     if (!target.empty())
       on_target_gone(target);
     return;
   }
   if (m == "Browser.downloadWillBegin")
-    return downloads_->on_begin(event, targets_.browser_of_frame_or_first(p["frameId"].asString()));
+    return downloads_->on_begin(event, targets_.browser_of_frame_or_first(p["frameId"].text()));
   if (m == "Browser.downloadProgress")
     return downloads_->on_progress(event);
 
@@ -185,10 +187,10 @@ void Engine::handle_event(const DevToolsEvent& event) {
     return on_document_request(browser, event);
   if (m == "Fetch.authRequired") {
     if (auto* handler = browser->client_->request_handler())
-      handler->on_auth_required(*browser, p["authChallenge"]["origin"].asString(),
-                                p["authChallenge"]["realm"].asString());
+      handler->on_auth_required(*browser, p["authChallenge"]["origin"].text(),
+                                p["authChallenge"]["realm"].text());
     Json::Value answer;
-    answer["requestId"] = p["requestId"];
+    answer["requestId"] = p["requestId"].value();
     answer["authChallengeResponse"]["response"] = "CancelAuth";
     pipe_->send(event.session, "Fetch.continueWithAuth", answer);
     return;
@@ -202,14 +204,14 @@ void Engine::handle_event(const DevToolsEvent& event) {
   if (m == "Runtime.bindingCalled")
     return on_notice(browser, event);
   if (m == "Page.navigatedWithinDocument") {
-    FrameInfo info = targets_.frame_info(browser, p["frameId"].asString());
+    FrameInfo info = targets_.frame_info(browser, p["frameId"].text());
     if (info.is_main)
       if (auto* display = browser->client_->display_handler())
-        display->on_address_change(*browser, info, p["url"].asString());
+        display->on_address_change(*browser, info, p["url"].text());
     return;
   }
   if (m == "Page.frameStartedLoading" || m == "Page.frameStoppedLoading") {
-    FrameInfo info = targets_.frame_info(browser, p["frameId"].asString());
+    FrameInfo info = targets_.frame_info(browser, p["frameId"].text());
     if (info.is_main)
       if (auto* load = browser->client_->load_handler())
         load->on_loading_state_change(*browser, m == "Page.frameStartedLoading");
@@ -217,15 +219,15 @@ void Engine::handle_event(const DevToolsEvent& event) {
   }
   if (m == "Page.frameDetached") {
     auto lock = targets_.lock();
-    if (p["reason"].asString() != "swap")
-      browser->frames_.erase(p["frameId"].asString());
+    if (p["reason"].text() != "swap")
+      browser->frames_.erase(p["frameId"].text());
     return;
   }
   if (m == "Page.windowOpen") {
     PopupRequest request;
-    request.target_url = p["url"].asString();
-    request.target_name = p["windowName"].asString();
-    request.user_gesture = p["userGesture"].asBool();
+    request.target_url = p["url"].text();
+    request.target_name = p["windowName"].text();
+    request.user_gesture = p["userGesture"].boolean();
     auto lock = targets_.lock();
     browser->window_opens_.push_back(request);
     return;
@@ -238,11 +240,11 @@ void Engine::handle_event(const DevToolsEvent& event) {
 }
 
 void Engine::on_attached(const DevToolsEvent& event) {
-  const Json::Value& p = event.params;
-  const std::string session = p["sessionId"].asString();
-  const std::string type = p["targetInfo"]["type"].asString();
-  const std::string target = p["targetInfo"]["targetId"].asString();
-  const std::string opener = p["targetInfo"]["openerId"].asString();
+  const JsonView p(event.params);
+  const std::string session = p["sessionId"].text();
+  const std::string type = p["targetInfo"]["type"].text();
+  const std::string target = p["targetInfo"]["targetId"].text();
+  const std::string opener = p["targetInfo"]["openerId"].text();
   auto run = [this, session] { pipe_->send(session, "Runtime.runIfWaitingForDebugger"); };
   if (type == "iframe" && !event.session.empty()) {
     if (targets_.add_frame_session(event.session, session, target))
@@ -352,8 +354,8 @@ void Engine::report_created(const std::shared_ptr<Browser>& browser) {
 
 void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
                                  const DevToolsEvent& event) {
-  const Json::Value& p = event.params;
-  if (p.isMember("responseStatusCode") || p.isMember("responseErrorReason"))
+  const JsonView p(event.params);
+  if (p.has("responseStatusCode") || p.has("responseErrorReason"))
     return on_document_response(browser, event);
   bool undecided;
   {
@@ -371,10 +373,10 @@ void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
 
 void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
                                     const DevToolsEvent& event) {
-  const Json::Value& p = event.params;
-  const std::string url = p["request"]["url"].asString();
+  const JsonView p(event.params);
+  const std::string url = p["request"]["url"].text();
   Json::Value answer;
-  answer["requestId"] = p["requestId"];
+  answer["requestId"] = p["requestId"].value();
   std::string html;
   {
     auto lock = targets_.lock();
@@ -397,11 +399,11 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
   auto* request = browser->client_->request_handler();
   const bool veto =
       request && request->on_before_browse(
-                     *browser, targets_.frame_info(browser, p["frameId"].asString()), url, false);
+                     *browser, targets_.frame_info(browser, p["frameId"].text()), url, false);
   {
     // A new load of the frame: its failure is yet to be reported (a vetoed one has none).
     auto lock = targets_.lock();
-    auto& record = targets_.frame_record_locked(*browser, p["frameId"].asString(), event.session);
+    auto& record = targets_.frame_record_locked(*browser, p["frameId"].text(), event.session);
     record.error_reported = veto;
     record.loading_url = url;
   }
@@ -416,7 +418,7 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
 
 std::shared_ptr<Browser> Engine::decide_popup(const std::shared_ptr<Browser>& popup,
                                               const DevToolsEvent& event) {
-  const std::string url = event.params["request"]["url"].asString();
+  const std::string url = JsonView(event.params)["request"]["url"].text();
   std::shared_ptr<Browser> opener;
   PopupRequest request;
   request.target_url = url;
@@ -440,7 +442,7 @@ std::shared_ptr<Browser> Engine::decide_popup(const std::shared_ptr<Browser>& po
       refused = life->on_before_popup(*opener, opener->main_frame(), request);
   if (refused) {
     Json::Value fail;
-    fail["requestId"] = event.params["requestId"];
+    fail["requestId"] = JsonView(event.params)["requestId"].value();
     fail["errorReason"] = "BlockedByClient";
     pipe_->send(event.session, "Fetch.failRequest", fail);
     Json::Value close;
@@ -477,13 +479,13 @@ std::shared_ptr<Browser> Engine::adopt_popup(const std::shared_ptr<Browser>& pop
 
 void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
                                 const DevToolsEvent& event) {
-  const Json::Value& frame = event.params["frame"];
-  const std::string unreachable = frame["unreachableUrl"].asString();
+  const JsonView frame = JsonView(event.params)["frame"];
+  const std::string unreachable = frame["unreachableUrl"].text();
   FrameInfo info;
   bool report = false;
   {
     auto lock = targets_.lock();
-    auto& record = targets_.frame_record_locked(*browser, frame["id"].asString(), event.session);
+    auto& record = targets_.frame_record_locked(*browser, frame["id"].text(), event.session);
     record.error_page = !unreachable.empty();
     info = targets_.info_locked(record);
     if (!unreachable.empty())
@@ -508,9 +510,9 @@ void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
 }
 
 void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
-  const std::string name = event.params["name"].asString();
+  const std::string name = JsonView(event.params)["name"].text();
   if (name == "DOMContentLoaded") {
-    if (targets_.frame_info(browser, event.params["frameId"].asString()).is_main)
+    if (targets_.frame_info(browser, JsonView(event.params)["frameId"].text()).is_main)
       rewatch_notices(event.session);
     return;
   }
@@ -520,8 +522,8 @@ void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevTool
   int status = 0;
   {
     auto lock = targets_.lock();
-    auto& record =
-        targets_.frame_record_locked(*browser, event.params["frameId"].asString(), event.session);
+    auto& record = targets_.frame_record_locked(*browser, JsonView(event.params)["frameId"].text(),
+                                                event.session);
     if (record.error_page || !browser->navigated_ || !browser->created_)
       return;
     info = targets_.info_locked(record);
@@ -533,28 +535,28 @@ void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevTool
 
 void Engine::on_document_response(const std::shared_ptr<Browser>& browser,
                                   const DevToolsEvent& event) {
-  const Json::Value& p = event.params;
-  const std::string frame_id = p["frameId"].asString();
-  const std::string reason = p["responseErrorReason"].asString();
+  const JsonView p(event.params);
+  const std::string frame_id = p["frameId"].text();
+  const std::string reason = p["responseErrorReason"].text();
   bool report = !reason.empty();
   {
     auto lock = targets_.lock();
     auto& record = targets_.frame_record_locked(*browser, frame_id, event.session);
     if (reason.empty())
-      record.http_status = p["responseStatusCode"].asInt();
+      record.http_status = p["responseStatusCode"].integer();
     // The interception names failures coarsely; the reply to the host's own navigation
     // has Chromium's precise error.
     if (reason == "Failed" && record.navigation_pending)
       report = false;
   }
-  const std::string url = p["request"]["url"].asString();
+  const std::string url = p["request"]["url"].text();
   std::optional<Json::Value> isolated;
   if (settings_.shared_memory_calls && host_matches(url, platform_host()))
-    isolated = isolated_response_headers(p);
+    isolated = isolated_response_headers(event.params, settings_.whole_page_limit);
   if (isolated)
-    isolate_document(event.session, p, std::move(*isolated));
+    isolate_document(browser, event.session, event.params, std::move(*isolated));
   else
-    continue_request(event.session, p["requestId"]);
+    continue_request(event.session, p["requestId"].value());
   if (report)
     report_load_error(browser, frame_id, fetch_error_text(reason), url);
 }
@@ -565,37 +567,34 @@ void Engine::continue_request(const std::string& session, const Json::Value& req
   pipe_->send(session, "Fetch.continueRequest", answer);
 }
 
-void Engine::isolate_document(const std::string& session, const Json::Value& paused,
-                              Json::Value headers) {
+void Engine::isolate_document(const std::shared_ptr<Browser>& browser, const std::string& session,
+                              const Json::Value& paused, Json::Value headers) {
   // The page goes on whole, with its body as it came and the server's status and headers,
-  // and the isolation header beside them; a step that fails lets it go on as it came.
-  Json::Value ask;
-  ask["requestId"] = paused["requestId"];
-  Json::Value answer = ask;
-  answer["responseCode"] = paused["responseStatusCode"];
-  if (paused.isMember("responseStatusText") && !paused["responseStatusText"].asString().empty())
-    answer["responsePhrase"] = paused["responseStatusText"];
+  // and the isolation header beside them.
+  const JsonView response(paused);
+  Json::Value answer;
+  answer["requestId"] = response["requestId"].value();
+  answer["responseCode"] = response["responseStatusCode"].integer(200);
+  if (!response["responseStatusText"].text().empty())
+    answer["responsePhrase"] = response["responseStatusText"].text();
   answer["responseHeaders"] = std::move(headers);
+  const std::string url = response["request"]["url"].text();
   Json::Value grant;
   for (const char* permission : kLocalNetworkPermissions)
     grant["permissions"].append(permission);
-  grant["origin"] = url_origin(paused["request"]["url"].asString());
+  grant["origin"] = url_origin(url);
   pipe_->send("", "Browser.grantPermissions", grant);
-  // Replies run on the reader thread: send, never call, from there.
-  pipe_->send(session, "Fetch.getResponseBody", ask,
-              [this, session, answer](const Json::Value& result, const Error* error) mutable {
-                const Json::Value request_id = answer["requestId"];
-                if (error)
-                  return continue_request(session, request_id);
-                answer["body"] = result["base64Encoded"].asBool()
-                                     ? result["body"].asString()
-                                     : text::base64_encode(result["body"].asString());
-                pipe_->send(session, "Fetch.fulfillRequest", answer,
-                            [this, session, request_id](const Json::Value&, const Error* failed) {
-                              if (failed)
-                                continue_request(session, request_id);
-                            });
-              });
+  std::weak_ptr<Browser> weak = browser;
+  const std::string frame_id = response["frameId"].text();
+  give_page_whole(*pipe_, session, std::move(answer), settings_.whole_page_limit,
+                  [this, weak, frame_id, url] {
+                    // Told before the request fails, so that Chromium's own report of it
+                    // comes second.
+                    ui_->post([this, weak, frame_id, url] {
+                      if (auto live = weak.lock())
+                        report_load_error(live, frame_id, kPageTooLargeError, url);
+                    });
+                  });
 }
 
 void Engine::report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
@@ -617,7 +616,7 @@ void Engine::report_load_error(const std::shared_ptr<Browser>& browser, const st
 
 void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string& session,
                       Json::Value params) {
-  const std::string url = params["url"].asString();
+  const std::string url = params["url"].asString();  // the host's own
   std::uint64_t navigation = 0;
   {
     auto lock = targets_.lock();
@@ -635,8 +634,8 @@ void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string
   std::weak_ptr<Browser> weak = browser;
   pipe_->send(session, "Page.navigate", std::move(params),
               [this, weak, url, navigation](const Json::Value& result, const Error*) {
-                const std::string text = result["errorText"].asString();
-                const std::string frame_id = result["frameId"].asString();
+                const std::string text = JsonView(result)["errorText"].text();
+                const std::string frame_id = JsonView(result)["frameId"].text();
                 ui_->post([this, weak, text, frame_id, url, navigation] {
                   auto live = weak.lock();
                   if (!live)
@@ -656,40 +655,43 @@ void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string
 }
 
 void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
-  const Json::Value& p = event.params;
-  if (p["name"].asString() != kNoticeBinding)
-    return;
-  Json::Value notice;
-  if (!parse_json(p["payload"].asString(), &notice) || !notice.isObject())
+  const JsonView p(event.params);
+  if (p["name"].text() != kNoticeBinding)
     return;
   std::string frame_id;
   {
     auto lock = targets_.lock();
+    const int context_id = p["executionContextId"].integer(-1);
     for (const auto& [id, record] : browser->frames_)
-      if (record.context_id == p["executionContextId"].asInt() && record.session == event.session)
+      if (record.context_id == context_id && record.session == event.session)
         frame_id = id;
   }
+  // A script context that is no frame's document (an isolated world, a context already
+  // gone) sends nothing the host reads.
+  if (frame_id.empty())
+    return;
+  const std::optional<PageNotice> notice = read_page_notice(p["payload"].text());
+  if (!notice)
+    return;
   FrameInfo frame = targets_.frame_info(browser, frame_id);
-  const std::string kind = notice["t"].asString();
-  if (kind == "close") {
-    if (!frame.is_main)
+  switch (notice->kind) {
+    case PageNotice::Kind::kClose: {
+      if (!frame.is_main)
+        return;
+      auto* life = browser->client_->life_span_handler();
+      if (!life || !life->on_window_closing(*browser))
+        browser->close(false);
       return;
-    auto* life = browser->client_->life_span_handler();
-    if (!life || !life->on_window_closing(*browser))
-      browser->close(false);
-  } else if (kind == "title") {
-    if (!frame.is_main)
+    }
+    case PageNotice::Kind::kTitle:
+      if (!frame.is_main)
+        return;
+      if (auto* display = browser->client_->display_handler())
+        display->on_title_change(*browser, notice->title);
       return;
-    if (auto* display = browser->client_->display_handler())
-      display->on_title_change(*browser, notice["v"].asString());
-  } else if (kind == "menu") {
-    ContextMenuParams params;
-    params.x = notice["x"].asInt();
-    params.y = notice["y"].asInt();
-    params.type_flags = notice["f"].asInt();
-    params.link_url = notice["l"].asString();
-    params.selection_text = notice["s"].asString();
-    on_context_menu(browser, frame, params);
+    case PageNotice::Kind::kMenu:
+      on_context_menu(browser, frame, notice->menu);
+      return;
   }
 }
 

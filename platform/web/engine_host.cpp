@@ -102,7 +102,7 @@ Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
 
 void Engine::report_context(const DevToolsEvent& event) {
   ATELION_CHECK_ON_THREAD(on_renderer_thread());
-  const Json::Value& context = event.params["context"];
+  const JsonView context = JsonView(event.params)["context"];
   std::shared_ptr<Browser> browser;
   FrameInfo info;
   {
@@ -110,13 +110,12 @@ void Engine::report_context(const DevToolsEvent& event) {
     browser = targets_.browser_of_session_locked(event.session);
     if (!browser || browser->closed_)
       return;
-    auto it = browser->frames_.find(context["auxData"]["frameId"].asString());
+    auto it = browser->frames_.find(context["auxData"]["frameId"].text());
     if (it == browser->frames_.end())
       return;
     info = targets_.info_locked(it->second);
   }
-  const bool extensions =
-      browser->offers_extensions_to(context["origin"].asString(), platform_host());
+  const bool extensions = browser->offers_extensions_to(context["origin"].text(), platform_host());
   settings_.render_process_handler->on_context_created(*browser, info, extensions);
 }
 

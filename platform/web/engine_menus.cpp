@@ -19,10 +19,10 @@ JsDialogType dialog_type(const std::string& name) {
 }  // namespace
 
 void Engine::on_dialog(const std::shared_ptr<Browser>& browser, const DevToolsEvent& event) {
-  const Json::Value& p = event.params;
-  const JsDialogType type = dialog_type(p["type"].asString());
-  const std::string message = p["message"].asString();
-  const std::string default_prompt = p["defaultPrompt"].asString();
+  const JsonView p(event.params);
+  const JsDialogType type = dialog_type(p["type"].text());
+  const std::string message = p["message"].text();
+  const std::string default_prompt = p["defaultPrompt"].text();
   const std::string session = event.session;
   JsDialogCallback callback([this, session](bool accept, const std::string& input) {
     Json::Value answer;
@@ -32,8 +32,8 @@ void Engine::on_dialog(const std::shared_ptr<Browser>& browser, const DevToolsEv
   });
   bool suppress = false;
   if (auto* handler = browser->client_->js_dialog_handler())
-    if (handler->on_js_dialog(*browser, p["url"].asString(), type, message, default_prompt,
-                              callback, &suppress))
+    if (handler->on_js_dialog(*browser, p["url"].text(), type, message, default_prompt, callback,
+                              &suppress))
       return;
   if (suppress) {
     // Dropped: an alert returns, a confirm or prompt answers as cancelled.

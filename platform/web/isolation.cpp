@@ -1,8 +1,10 @@
 #include "platform/web/isolation.h"
 
+#include <limits>
 #include <string_view>
 
 #include "platform/text/case.h"
+#include "platform/web/json_view.h"
 
 namespace platform::web {
 namespace {
@@ -39,6 +41,24 @@ bool names_feature(std::string_view list, std::string_view feature) {
   return false;
 }
 
+// Whether a Content-Length value names more than `limit` bytes.
+bool announced_length_exceeds(std::string_view value, std::uint64_t limit) {
+  std::uint64_t length = 0;
+  for (char c : value) {
+    if (c == ' ' || c == '\t')
+      continue;
+    if (c < '0' || c > '9')
+      return false;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (length > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+      return true;
+    length = length * 10 + digit;
+    if (length > limit)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool site_isolation_strict(const std::vector<std::string>& switches) {
@@ -62,22 +82,29 @@ std::string url_origin(std::string_view url) {
   return origin.size() > scheme_end + 3 ? std::string(origin) : "";
 }
 
-std::optional<Json::Value> isolated_response_headers(const Json::Value& paused) {
-  if (paused.isMember("responseErrorReason") || !paused["responseHeaders"].isArray())
+std::optional<Json::Value> isolated_response_headers(const Json::Value& paused,
+                                                     std::uint64_t whole_limit) {
+  const JsonView response(paused);
+  if (response.has("responseErrorReason") || !response["responseHeaders"].is_array())
     return std::nullopt;
-  const int status = paused["responseStatusCode"].asInt();
+  const int status = response["responseStatusCode"].integer();
   if (status >= 300 && status < 400)
     return std::nullopt;  // the document is the redirect's target, which is asked again
-  Json::Value headers = paused["responseHeaders"];
+  Json::Value headers = response["responseHeaders"].value();
   bool page = false;
-  for (const Json::Value& header : headers) {
-    const std::string name = header["name"].asString();
-    const std::string value = header["value"].asString();
+  for (Json::ArrayIndex i = 0; i < headers.size(); ++i) {
+    const JsonView header(headers[i]);
+    const std::string name = header["name"].text();
+    const std::string value = header["value"].text();
     if (platform::text::equals_ignore_case(name, kIsolationHeader))
       return std::nullopt;
     // A download stays a stream: only pages are taken whole.
     if (platform::text::equals_ignore_case(name, "Content-Disposition") &&
         starts_with_ignore_case(value, "attachment"))
+      return std::nullopt;
+    // So does a page too large to hold.
+    if (platform::text::equals_ignore_case(name, "Content-Length") &&
+        announced_length_exceeds(value, whole_limit))
       return std::nullopt;
     if (platform::text::equals_ignore_case(name, "Content-Type"))
       for (std::string_view type : kPageTypes)

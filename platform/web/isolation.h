@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,10 +32,12 @@ bool site_isolation_strict(const std::vector<std::string>& switches);
 
 // The response headers of a paused document response (request interception, response
 // stage) with the isolation header added; nullopt when the response is to go on as it is:
-// a failure, a redirect, no headers reported, no page (a download, another type), or a
-// policy of the server's own. Chromium honours the header only in a response the host
-// gives whole (the page's body with it), so only pages get it.
-std::optional<Json::Value> isolated_response_headers(const Json::Value& paused);
+// a failure, a redirect, no headers reported, no page (a download, another type), a
+// policy of the server's own, or a length announced past `whole_limit` bytes. Chromium
+// honours the header only in a response the host gives whole (the page's body with it), so
+// only pages get it, and only pages the host can hold.
+std::optional<Json::Value> isolated_response_headers(const Json::Value& paused,
+                                                     std::uint64_t whole_limit);
 
 // A page the host gives whole has no address of its own for Chromium, which then takes it
 // for a page of the public internet and refuses its requests to loopback and the local

@@ -38,6 +38,9 @@ TEST(UrlOriginTest, SchemeHostAndPort) {
   EXPECT_EQ(url_origin("http:///path"), "");
 }
 
+// The largest page taken whole in these cases.
+constexpr std::uint64_t kLimit = 1 << 20;
+
 Json::Value Paused(const std::string& json) {
   Json::Value value;
   EXPECT_TRUE(parse_json(json, &value)) << json;
@@ -48,7 +51,8 @@ TEST(IsolatedResponseHeadersTest, AddsThePolicyAndKeepsTheServersHeaders) {
   auto headers =
       isolated_response_headers(Paused(R"({"responseStatusCode": 200, "responseHeaders": [
                  {"name": "Content-Type", "value": "text/html; charset=gbk"},
-                 {"name": "Set-Cookie", "value": "a=1"}]})"));
+                 {"name": "Set-Cookie", "value": "a=1"}]})"),
+                                kLimit);
   ASSERT_TRUE(headers);
   ASSERT_EQ(headers->size(), 3u);
   EXPECT_EQ((*headers)[0]["value"].asString(), "text/html; charset=gbk");
@@ -57,7 +61,13 @@ TEST(IsolatedResponseHeadersTest, AddsThePolicyAndKeepsTheServersHeaders) {
   EXPECT_EQ((*headers)[2]["value"].asString(), kIsolationValue);
   // A 404 page is a page like any other.
   EXPECT_TRUE(isolated_response_headers(Paused(R"({"responseStatusCode": 404, "responseHeaders": [
-      {"name": "content-type", "value": "APPLICATION/XHTML+XML"}]})")));
+      {"name": "content-type", "value": "APPLICATION/XHTML+XML"}]})"),
+                                        kLimit));
+  // So is one just as large as the host takes whole.
+  EXPECT_TRUE(isolated_response_headers(Paused(R"({"responseStatusCode": 200, "responseHeaders": [
+      {"name": "Content-Type", "value": "text/html"},
+      {"name": "Content-Length", "value": "1048576"}]})"),
+                                        kLimit));
 }
 
 TEST(IsolatedResponseHeadersTest, LeavesResponsesItMustNotChange) {
@@ -81,10 +91,20 @@ TEST(IsolatedResponseHeadersTest, LeavesResponsesItMustNotChange) {
       R"({"responseStatusCode": 200, "responseHeaders": [
           {"name": "Content-Type", "value": "application/pdf"}]})",
       R"({"responseStatusCode": 200, "responseHeaders": []})",
+      // A page that says it is larger than the host holds streams on.
+      R"({"responseStatusCode": 200, "responseHeaders": [
+          {"name": "Content-Type", "value": "text/html"},
+          {"name": "Content-Length", "value": "1048577"}]})",
+      R"({"responseStatusCode": 200, "responseHeaders": [
+          {"name": "Content-Type", "value": "text/html"},
+          {"name": "content-length", "value": "99999999999999999999999"}]})",
+      // Values of the wrong kinds read as nothing.
+      R"({"responseStatusCode": "200", "responseHeaders": [[], 7, {"name": ["Content-Type"],
+          "value": {"t": "text/html"}}]})",
   };
   for (const char* c : cases) {
     SCOPED_TRACE(c);
-    EXPECT_FALSE(isolated_response_headers(Paused(c)));
+    EXPECT_FALSE(isolated_response_headers(Paused(c), kLimit));
   }
 }
 

@@ -74,6 +74,8 @@ const char* fault_name(Fault fault) {
       return "short_body";
     case Fault::kClose:
       return "close";
+    case Fault::kEndless:
+      return "endless";
   }
   return "none";
 }

@@ -40,6 +40,7 @@ enum class Fault {
   kNoLength,   // no Content-Length; the body ends when the connection closes
   kShortBody,  // the full length is announced, only `short_bytes` are sent, then close
   kClose,      // the connection is closed without any answer
+  kEndless,    // no Content-Length; the body is sent again and again until the client goes
 };
 
 struct Reply {

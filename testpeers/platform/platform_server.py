@@ -16,7 +16,8 @@ Commands:
   {"op": "reset"}                                                    replies back to fixtures
 A reply: status, reason, headers [[name, value], ...], body (UTF-8 text) or body_hex,
 fault ("none", "no_length": no Content-Length and close, "short_body": announce the full
-length but send only short_bytes and close, "close": close without answering),
+length but send only short_bytes and close, "close": close without answering, "endless":
+no Content-Length and the body sent again and again until the client closes),
 announced_length (Content-Length to announce instead of the true one), delay_ms (before
 the status line), chunk_bytes and chunk_delay_ms (send the body slowly), times (answer
 this many requests, then fall back to the previous reply), match [[name, value], ...] (the
@@ -248,13 +249,14 @@ class Handler(socketserver.BaseRequestHandler):
         else:
             body = reply.get("body", "").encode("utf-8")
         keep_alive = request["keep_alive"] and fault == "none"
+        length_known = fault not in ("no_length", "endless")
         head = ["HTTP/1.1 %d %s" % (status, reply.get("reason", REASONS.get(status, "Status")))]
         names = set()
         for name, value in reply.get("headers", []):
             head.append("%s: %s" % (name, value))
             names.add(name.lower())
         length = os.fstat(body_file.fileno()).st_size if body_file else len(body)
-        if fault != "no_length" and "content-length" not in names:
+        if length_known and "content-length" not in names:
             head.append("Content-Length: %d" % reply.get("announced_length", length))
         if "content-type" not in names and body:
             head.append("Content-Type: text/plain; charset=utf-8")
@@ -267,6 +269,13 @@ class Handler(socketserver.BaseRequestHandler):
             return keep_alive
         if request["method"] == "HEAD":
             return keep_alive
+        if fault == "endless":
+            try:
+                while body:
+                    self.request.sendall(body)
+            except OSError:
+                pass  # the client went
+            return False
         if fault == "short_body":
             body = body[:int(reply.get("short_bytes", len(body) // 2))]
         if "announced_length" in reply:

@@ -261,4 +261,28 @@ TEST_F(BrowserHostTest, UnreachableAddressShowsTheErrorPage) {
   EXPECT_EQ(Evaluate("location.href").asString(), address);
 }
 
+// A platform page without end: the client shows its error page for it and goes on, in the
+// same Chromium.
+TEST_F(BrowserHostTest, AnEndlessPlatformPageShowsTheErrorPage) {
+  testpeers::test_platform::Reply endless;
+  endless.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  endless.body = "<!doctype html><title>endless</title>";
+  for (int i = 0; i < 1000; ++i)
+    endless.body += "<p>" + std::to_string(i) + " a page that never ends</p>\n";
+  endless.fault = testpeers::test_platform::Fault::kEndless;
+  ASSERT_TRUE(server_->set_reply("GET", "/endless.html", endless).ok());
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  const pid_t chromium = View().GetEngine()->process_id();
+  const std::string address = server_->url("/endless.html");
+  View().GetBrowser()->load_url(address);
+  EXPECT_TRUE(WaitForValue("document.body ? document.body.innerHTML : null",
+                           Json::Value("<h2>Failed to load URL " + address +
+                                       " with error net::ERR_FILE_TOO_BIG (-8).</h2>")));
+  EXPECT_TRUE(View().GetEngine()->running());
+  EXPECT_EQ(View().GetEngine()->process_id(), chromium);
+  View().GetBrowser()->load_url(server_->url("/"));
+  EXPECT_TRUE(WaitForStartPage());
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
@@ -136,6 +138,33 @@ TEST_F(InstanceTest, SecondStartActivatesTheFirstUnlessItAsksForItsOwnWindow) {
       testkit::WaitFor([&] { return WindowsOf(kMainFrameClassName, replacing.pid()).size() == 1; },
                        kStartTimeoutMs));
   Close(replacing, WindowsOf(kMainFrameClassName, replacing.pid()).at(0));
+}
+
+// Whether a child has ended, without reaping it (its holder does that).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || line.compare(name_end + 1, 3, " Z ") == 0;
+}
+
+// Two clients started at the same moment: neither has a main window yet when the other
+// checks, and still only one runs; the other brings it to the front and ends.
+TEST_F(InstanceTest, TwoStartsAtTheSameMomentLeaveOneClient) {
+  testkit::ChildProcess first = Start({});
+  testkit::ChildProcess second = Start({});
+  ASSERT_TRUE(
+      testkit::WaitFor([&] { return Ended(first.pid()) || Ended(second.pid()); }, kStartTimeoutMs))
+      << "both clients run";
+  testkit::ChildProcess& ended = Ended(first.pid()) ? first : second;
+  testkit::ChildProcess& running = Ended(first.pid()) ? second : first;
+  EXPECT_EQ(ended.Wait(kEndTimeoutMs), 0);
+  ASSERT_TRUE(testkit::WaitFor(
+      [&] { return WindowsOf(kMainFrameClassName, running.pid()).size() == 1; }, kStartTimeoutMs));
+  EXPECT_EQ(WindowsOf(kMainFrameClassName).size(), 1u);
+  EXPECT_EQ(win::get_foreground_window(), WindowsOf(kMainFrameClassName).front());
+  Close(running, WindowsOf(kMainFrameClassName).front());
 }
 
 // The program's own page extensions: its login page (given as the start address) logs in,

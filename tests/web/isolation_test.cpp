@@ -184,5 +184,61 @@ TEST_F(SiteIsolationOffTest, PlatformPagesHaveNoSharedMemory) {
   EXPECT_EQ(engine_->call_counts().in_shared_memory, 0u);
 }
 
+// Platform pages are taken whole only up to a bound: a page without end fails its load and
+// leaves Chromium as it was; a page that says it is larger goes on as a stream, without
+// shared memory.
+class WholePageTest : public WebTest {
+ protected:
+  static constexpr size_t kLimit = 256 * 1024;
+  void configure(platform::web::EngineSettings& settings) override {
+    settings.whole_page_limit = kLimit;
+  }
+};
+
+TEST_F(WholePageTest, AnEndlessPageFailsItsLoadAndALargeOneStreamsWithoutTheHeader) {
+  testpeers::test_platform::Reply endless;
+  endless.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  endless.body = "<!doctype html><title>endless</title>";
+  for (int i = 0; i < 400; ++i)
+    endless.body += "<p>" + std::to_string(i) + " a page that never ends</p>\n";
+  endless.fault = testpeers::test_platform::Fault::kEndless;
+  ASSERT_TRUE(server_->set_reply("GET", "/endless.html", endless).ok());
+  testpeers::test_platform::Reply large;
+  large.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  large.body =
+      "<!doctype html><title>large</title><pre id=p>" + std::string(2 * kLimit, 'x') + "</pre>";
+  ASSERT_TRUE(server_->set_reply("GET", "/large.html", large).ok());
+
+  platform::web::BrowserSettings settings;
+  settings.url = server_->url("/endless.html");
+  settings.client = &client_;
+  auto created = engine_->create_browser(settings);
+  ASSERT_TRUE(created.ok());
+  auto browser = created.value();
+  const std::string id = std::to_string(browser->identifier());
+  ASSERT_TRUE(
+      client_.record.wait_for("load_error " + id + " -8 net::ERR_FILE_TOO_BIG " + settings.url))
+      << ::testing::PrintToString(client_.record.events());
+  // Chromium is as it was: the same process loads the next page.
+  const pid_t chromium = engine_->process_id();
+  browser->load_url(server_->url("/large.html"));
+  ASSERT_TRUE(client_.record.wait_for("load_end " + id + " 200 " + server_->url("/large.html")))
+      << ::testing::PrintToString(client_.record.events());
+  EXPECT_TRUE(engine_->running());
+  EXPECT_EQ(engine_->process_id(), chromium);
+  auto page = browser->evaluate(
+      "[document.getElementById('p').textContent.length, "
+      "crossOriginIsolated, testMoudle.add(2, 3)]");
+  ASSERT_TRUE(page.ok()) << page.error().message;
+  EXPECT_EQ(page.value()[0].asUInt(), 2 * kLimit);
+  EXPECT_FALSE(page.value()[1].asBool());
+  EXPECT_EQ(page.value()[2].asInt(), 5);  // calls take the request
+  // Only one of the reports is the host's: no second failure of the same load.
+  int failures = 0;
+  for (const auto& e : client_.record.events())
+    failures += e.rfind("load_error " + id, 0) == 0;
+  EXPECT_EQ(failures, 1);
+}
+
 }  // namespace
 }  // namespace platform::web::testing
