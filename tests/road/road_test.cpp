@@ -51,7 +51,6 @@ using testpeers::test_platform::Reply;
 // a step that does not come fails here.
 constexpr int kStepTimeoutMs = 45000;
 constexpr int kEndTimeoutMs = 20000;
-constexpr int kReminderTimeoutMs = 8000;
 constexpr const char* kEngine = "/tlweb/api/DesignEngine";
 constexpr const char* kBucketName = "项目库";
 constexpr const char* kObjectBucket = "design-files";
@@ -575,7 +574,6 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
     std::string saved;
   };
   std::vector<Drawn> drawn = {{*section_copy, ""}, {*plan_copy, ""}};
-  int reminders = 0;
   for (Drawn& d : drawn) {
     const std::string name = d.copy.filename().string();
     if (d.copy != *section_copy)
@@ -596,10 +594,8 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
     EXPECT_NE(xref_read.find("CmdData|DwgFile|" + d.copy.string() + "\n"), std::string::npos)
         << xref_read;
     EXPECT_NE(xref_read.find("CmdData|XrefCount|0\n"), std::string::npos) << xref_read;
-    // The reminder of a change (2214) is looked for a while after each save; the uploads
-    // below show whether each entry was flagged. On a loaded machine the reminder of the
-    // first save has been seen to stay away while the second's came, so the road asks
-    // for one reminder of the two.
+    // Each save is the first change of its copy: its reminder (2214) comes, however late
+    // a loaded machine delivers the folder's notices.
     const bool reminded = PumpUntil(
         [&] {
           for (win::Hwnd alert : Alerts())
@@ -607,15 +603,13 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
               return true;
           return false;
         },
-        kReminderTimeoutMs);
-    reminders += reminded ? 1 : 0;
+        kStepTimeoutMs);
+    EXPECT_TRUE(reminded) << "no change reminder after saving " << name;
     Say("6 " + std::string(reminded ? "reminded of " : "no reminder for ") + name);
     d.saved = ReadBytes(d.copy);
     std::ofstream(keep_ / ("saved-" + name), std::ios::binary) << d.saved;
     EXPECT_EQ(Checks("line " + Quote(d.copy) + " 10 20 300 200"), "found\naudit 0\n") << name;
   }
-
-  EXPECT_GE(reminders, 1) << "no change reminder after either save";
 
   // 7. The sync pane pressed from another process: one dialog per store, each drawing
   //    asked for, uploaded under its versioned name and registered.
