@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "client/app/file_info_fillers.h"
+#include "client/sysutil/listing_name.h"
 #include "client/webapi/json_text.h"
 #include "common/encoding/text_encoding.h"
 
@@ -114,8 +115,7 @@ bool BoolArgument(const platform::web::Value& value) {
 }
 
 bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string_view::npos;
+  return IsSafeListingName(std::string(name));
 }
 
 bool IsRelativeSubfolder(std::string_view folder) {
