@@ -162,6 +162,13 @@ class CAtelionApp {
   // keeps the records read before the damage and stays on disk as it is until the list
   // changes; its error is the answer.
   platform::Result<void> LoadMonitoredFiles();
+  // LoadMonitoredFiles for the login the page just made, before the page hears it succeeded:
+  // an open right after the login must find the copies that wait to be uploaded. Its
+  // answer waits for LoadMonitoredFilesForLogin.
+  void PreloadMonitoredFiles();
+  // The main frame's login: the answer of the page login's load, once; without one (a login
+  // made otherwise) LoadMonitoredFiles now.
+  platform::Result<void> LoadMonitoredFilesForLogin();
   // Empties the list; a followed archive follows (the sync dialog's clear).
   void ClearMonitoredFiles();
   // The session's list ends (the document closes, the program exits): its archive keeps
@@ -295,6 +302,8 @@ class CAtelionApp {
   // The archive the list follows; its lock is taken before m_MonitorLock.
   CMonitoredFileKeeper m_MonitorKeeper;
   std::atomic<bool> m_bFolderWatchLimitTold = false;
+  // The answer of PreloadMonitoredFiles until the main frame's login takes it.
+  std::optional<platform::Result<void>> m_preloadedMonitorFiles;
   // The sync dialog while it runs (set by the dialog); it hears of changes.
   platform::ui::Window* m_pDlgSync = nullptr;
   std::string m_strChangedFile;

@@ -199,6 +199,18 @@ platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
   return platform::Success{};
 }
 
+void CAtelionApp::PreloadMonitoredFiles() {
+  m_preloadedMonitorFiles = LoadMonitoredFiles();
+}
+
+platform::Result<void> CAtelionApp::LoadMonitoredFilesForLogin() {
+  if (!m_preloadedMonitorFiles)
+    return LoadMonitoredFiles();
+  platform::Result<void> loaded = *m_preloadedMonitorFiles;
+  m_preloadedMonitorFiles.reset();
+  return loaded;
+}
+
 void CAtelionApp::ReleaseMonitoredFileArchive() {
   m_MonitorKeeper.Release();
 }

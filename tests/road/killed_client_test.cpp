@@ -103,19 +103,18 @@ TEST_F(KilledClientTest, KeepsTheFlaggedCopyAcrossARestart) {
   std::ofstream(served_plan_, std::ios::binary | std::ios::trunc) << plan_bytes_ << "999\nEOF\n";
   ASSERT_NO_FATAL_FAILURE(ServeArgs(2, ServerTimeOf(newer_epoch)));
 
-  // The restart: the login finds the flagged record and reminds of it.
+  // The restart: the page opens the plan again as soon as it has logged in (its step is
+  // still "openfile"); the login finds the flagged record first and reminds of it, and the
+  // newer version is not downloaded over the edited copy.
   const std::vector<win::Hwnd> before_restart = Alerts();
   ASSERT_NO_FATAL_FAILURE(StartClient("nimbrel-restarted"));
   ASSERT_TRUE(Step(
       "login again", [&] { return Answers("login") == 2; }, "sysMoudle.loginSys answered"));
   ASSERT_TRUE(Step(
+      "opened again", [&] { return Answers("openfile") == 2; }, "FileClient.OpenFile answered"));
+  ASSERT_TRUE(Step(
       "reminded at the login", [&] { return NewAlertSince(before_restart); },
       "the change reminder of the archived record"));
-
-  // The newer version is not downloaded over the edited copy.
-  Go("openfile");
-  ASSERT_TRUE(Step(
-      "opened again", [&] { return Answers("openfile") == 2; }, "FileClient.OpenFile answered"));
   EXPECT_TRUE(ReadBytes(*copy) == saved) << "the newer version was downloaded over the edited copy";
   EXPECT_NE(ModifiedEpoch(*copy), newer_epoch);
   EXPECT_EQ(Archived(), std::vector<std::string>{std::string(kPlanKey) + "*"});
