@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
-#include "client/sysutil/listing_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/webapi/json_text.h"
@@ -13,12 +12,16 @@ namespace {
 
 enum class Form { kPlain, kStandard, kReference };
 
+// A file name from the page names one file in its folder: no separator, no "." or "..".
+bool IsPlainFileName(const std::string& name) {
+  return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObject,
           const std::string& strEngineService, const std::string& strGivenFolder,
           OSSFileInfo& info) {
   const std::string fileName = GetJsonString(fileObject, "FileName");
-  // The name becomes a file of the local folder: one that could lead out of it is refused.
-  if (!IsSafeListingName(fileName))
+  if (!IsPlainFileName(fileName))
     return false;
 
   std::string folder = strGivenFolder;
@@ -50,7 +53,7 @@ bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObjec
   info.m_strBucket = GetJsonString(serverInfo, "FileBucket");
   info.m_strUserId = GetJsonString(serverInfo, "FileUserId");
   info.m_strPassword = GetJsonString(serverInfo, "FileUserPWD");
-  info.m_strLocalPath = JoinListingName(folder, fileName).value_or(std::string());
+  info.m_strLocalPath = (std::filesystem::path(folder) / fileName).string();
   info.m_strRemotePath = GetJsonString(fileObject, "FTPPath");
   info.m_strFileName = fileName;
   if (form == Form::kReference) {

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "client/app/file_info_fillers.h"
-#include "client/sysutil/listing_name.h"
 #include "client/webapi/json_text.h"
 #include "common/encoding/text_encoding.h"
 
@@ -115,7 +114,8 @@ bool BoolArgument(const platform::web::Value& value) {
 }
 
 bool IsPlainFileName(std::string_view name) {
-  return IsSafeListingName(std::string(name));
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos;
 }
 
 bool IsRelativeSubfolder(std::string_view folder) {

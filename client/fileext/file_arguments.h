@@ -40,9 +40,8 @@ int IntArgument(const platform::web::Value& value);
 // A boolean argument: a boolean as itself, a number as its being nonzero; false otherwise.
 bool BoolArgument(const platform::web::Value& value);
 
-// A name from the page that is joined to a folder names one entry in it: the server-name
-// rule of client/sysutil/listing_name.h (not empty, not "." or "..", no "\", "/", NUL or
-// drive letter).
+// A name from the page that is joined to a folder names one entry in it: not empty, no
+// "\" or "/", not "." or "..".
 bool IsPlainFileName(std::string_view name);
 // A folder below a chosen folder: levels separated by "\" or "/", none of them "..", no
 // root (no leading separator, no drive "X:"). Empty is the chosen folder itself.

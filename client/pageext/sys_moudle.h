@@ -47,9 +47,8 @@ std::string ReplaceJsonNulls(const std::string& text);
 // is cut before the first one.
 std::string NormaliseModifyTime(std::string text);
 
-// Whether a name the page gives may become the last part of a local path: the server-name
-// rule of client/sysutil/listing_name.h (not empty, not "." or "..", no "\", "/", NUL or
-// drive letter).
+// Whether a name the page gives may become the last part of a local path: not empty,
+// not "." or "..", and without "\" or "/".
 bool IsPlainFileName(const std::string& name);
 
 class SYSV8Handler final : public platform::web::NativeHandler {

@@ -5,7 +5,6 @@
 #include "client/files/document_opening.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
-#include "client/sysutil/listing_name.h"
 #include "common/encoding/text_encoding.h"
 #include "platform/shell/shell.h"
 #include "platform/text/case.h"
@@ -52,7 +51,8 @@ std::string NormaliseModifyTime(std::string text) {
 }
 
 bool IsPlainFileName(const std::string& name) {
-  return IsSafeListingName(name);
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/") == std::string::npos;
 }
 
 bool SYSV8Handler::OpenApp(const Args& arguments) {

@@ -1,4 +1,4 @@
-#include "client/sysutil/listing_name.h"
+#include "client/files/listing_name.h"
 
 #include <cctype>
 
