@@ -295,15 +295,15 @@ class CAtelionApp {
   // --- Monitored files (under m_MonitorLock, with the counters) ---
   mutable std::mutex m_MonitorLock;
   std::vector<std::unique_ptr<OSSFileInfo>> m_MonitorFiles;
+  // The answer of PreloadMonitoredFiles until the main frame's login takes it.
+  std::optional<platform::Result<void>> m_preloadedMonitorFiles;
+  // The archive the list follows; its own lock is taken before m_MonitorLock.
+  CMonitoredFileKeeper m_MonitorKeeper;
+  std::atomic<bool> m_bFolderWatchLimitTold = false;
   std::atomic<int> m_nModifiedFileCount = 0;
   std::atomic<int> m_bChangeReported = 0;
   std::atomic<int> m_bWatchingWorkFolder = 0;
   std::string m_strWatchedFolder;  // the folder the watch was started on
-  // The archive the list follows; its lock is taken before m_MonitorLock.
-  CMonitoredFileKeeper m_MonitorKeeper;
-  std::atomic<bool> m_bFolderWatchLimitTold = false;
-  // The answer of PreloadMonitoredFiles until the main frame's login takes it.
-  std::optional<platform::Result<void>> m_preloadedMonitorFiles;
   // The sync dialog while it runs (set by the dialog); it hears of changes.
   platform::ui::Window* m_pDlgSync = nullptr;
   std::string m_strChangedFile;

@@ -200,15 +200,21 @@ platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
 }
 
 void CAtelionApp::PreloadMonitoredFiles() {
-  m_preloadedMonitorFiles = LoadMonitoredFiles();
+  platform::Result<void> loaded = LoadMonitoredFiles();
+  std::lock_guard lock(m_MonitorLock);
+  m_preloadedMonitorFiles = std::move(loaded);
 }
 
 platform::Result<void> CAtelionApp::LoadMonitoredFilesForLogin() {
-  if (!m_preloadedMonitorFiles)
-    return LoadMonitoredFiles();
-  platform::Result<void> loaded = *m_preloadedMonitorFiles;
-  m_preloadedMonitorFiles.reset();
-  return loaded;
+  {
+    std::lock_guard lock(m_MonitorLock);
+    if (m_preloadedMonitorFiles) {
+      platform::Result<void> loaded = std::move(*m_preloadedMonitorFiles);
+      m_preloadedMonitorFiles.reset();
+      return loaded;
+    }
+  }
+  return LoadMonitoredFiles();
 }
 
 void CAtelionApp::ReleaseMonitoredFileArchive() {

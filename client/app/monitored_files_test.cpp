@@ -387,8 +387,7 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
   }
   EXPECT_EQ(m_app.m_strChangedFile, plan);
   EXPECT_EQ(Keys()[0], "sub/plan.dwg*");
-  // A second notice of a save already seen tells nobody again.
-  m_app.m_pDlgSync = &sync;
+  // A second notice of a save already seen tells nobody again (the dialog still runs).
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
   EXPECT_EQ(syncNotices, 1);
   // After a synchronisation the next change is news again.
