@@ -376,10 +376,10 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
   EXPECT_EQ(mainFrameCalls, 0);
   int saves = 0;
   for (const Change& change : changes) {
-    SCOPED_TRACE(change.key);
-    m_app.m_pDlgSync = change.with_dialog ? &sync : nullptr;
     // Each notice follows a save of the copies it may name.
     std::ofstream(plan, std::ios::app) << ++saves;
+    SCOPED_TRACE(change.key);
+    m_app.m_pDlgSync = change.with_dialog ? &sync : nullptr;
     m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged(change.key);
     pump();
     EXPECT_EQ(mainFrameCalls, change.main_frame_calls);
