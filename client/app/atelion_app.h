@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "client/app/directory_change_handler_monitor.h"
+#include "client/app/monitored_file_keeper.h"
 #include "client/app/recent_files.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/fs/lock_file.h"
@@ -151,20 +152,38 @@ class CAtelionApp {
   // answer are (count > 0).
   bool GetModifiedFileCount();
   // Writes the modified records to the user's archive, through the one atomic rewrite (a
-  // crash leaves the old archive or the new, never a cut one). An empty list leaves an
-  // older archive; a login name that names no archive, or a file that cannot be written,
-  // writes nothing, without a message.
+  // crash leaves the old archive or the new, never a cut one). While the list follows
+  // its archive (monitored_file_keeper.h) every change of them is written at once and
+  // this only makes sure; a list that follows none is written to the login's archive,
+  // except an empty one, which leaves an older archive. A login name that names no
+  // archive, or a file that cannot be written, writes nothing, without a message.
   void SaveMonitoredFiles();
-  // Replaces the list by the archive's records (each through AddMonitoredFile) and
-  // deletes the file. A damaged archive keeps the records read before the damage and
-  // stays on disk; its error is the answer.
+  // Lets the list of the session before go (its archive keeps it), replaces the list by
+  // the login's archive's records (each through AddMonitoredFile) and has the list follow
+  // that archive from now on; the file is never deleted, only rewritten. A damaged archive
+  // keeps the records read before the damage and stays on disk as it is until the list
+  // changes; its error is the answer.
   platform::Result<void> LoadMonitoredFiles();
+  // LoadMonitoredFiles for the login the page just made, before the page hears it succeeded:
+  // an open right after the login must find the copies that wait to be uploaded. Its
+  // answer waits for LoadMonitoredFilesForLogin.
+  void PreloadMonitoredFiles();
+  // The main frame's login: the answer of the page login's load, once; without one (a login
+  // made otherwise) LoadMonitoredFiles now.
+  platform::Result<void> LoadMonitoredFilesForLogin();
+  // Empties the list; a followed archive follows (the sync dialog's clear).
   void ClearMonitoredFiles();
+  // The session's list ends (the document closes, the program exits): its archive keeps
+  // what it holds and no longer follows the list, so the clear that comes next keeps it.
+  void ReleaseMonitoredFileArchive();
   // The user's archive file; none for a login name that could lead out of the folder.
   std::optional<std::filesystem::path> MonitoredFilesArchivePath() const;
 
   // Watches the work folder with the change handler, when it is not watched yet.
   void StartFolderWatch();
+  // The work folder has folders that the user's watches do not cover: a box names the
+  // folder and the limit, once in the program's life.
+  void TellFolderWatchLimit(const std::string& strFolder);
   // Stops watching the folder that m_strWorkFolder names now.
   void StopFolderWatch();
   // A temporary drawing path for the drawing compare: a new "DIF….tmp" file in the
@@ -185,6 +204,11 @@ class CAtelionApp {
   // The first record keyed by the path (case-insensitive), or null; the caller holds
   // m_MonitorLock.
   OSSFileInfo* FindMonitoredRecordLocked(const std::string& strKey);
+  // Copies of the modified records, in list order.
+  std::vector<OSSFileInfo> CollectModifiedMonitoredFiles() const;
+  // Rewrites the followed archive when its records changed; false when none follows.
+  // Called without m_MonitorLock after every change of the list.
+  bool KeepMonitoredFileArchive();
 
   // After the message loop: stops the watch and clears the list; answers the loop's
   // exit code.
@@ -332,6 +356,11 @@ class CAtelionApp {
   // --- Monitored files, on both threads (under m_MonitorLock, with the counters) ---
   mutable std::mutex m_MonitorLock;
   std::vector<std::unique_ptr<OSSFileInfo>> m_MonitorFiles;
+  // The answer of PreloadMonitoredFiles until the main frame's login takes it.
+  std::optional<platform::Result<void>> m_preloadedMonitorFiles;
+  // The archive the list follows; its own lock is taken before m_MonitorLock.
+  CMonitoredFileKeeper m_MonitorKeeper;
+  std::atomic<bool> m_bFolderWatchLimitTold = false;
   std::atomic<int> m_nModifiedFileCount = 0;
   std::atomic<int> m_bChangeReported = 0;
   std::atomic<int> m_bWatchingWorkFolder = 0;

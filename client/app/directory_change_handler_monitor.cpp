@@ -1,7 +1,11 @@
 #include "client/app/directory_change_handler_monitor.h"
 
+#include <vector>
+
 #include "client/app/atelion_app.h"
+#include "platform/fs/file_info.h"
 #include "platform/text/case.h"
+#include "platform/win/errors.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -13,6 +17,11 @@ bool IsScratchExtension(const std::string& strExtension) {
 }
 
 }  // namespace
+
+void CDirectoryChangeHandlerMonitor::on_file_added(const std::string& path) {
+  // A copy moved in under a listed name, or a save whose rename the kit read in two halves.
+  OnMonitoredFileChanged(m_app.MonitorKeyOf(path));
+}
 
 void CDirectoryChangeHandlerMonitor::on_file_removed(const std::string& path) {
   m_app.DropUnmodifiedMonitoredFile(m_app.MonitorKeyOf(path));
@@ -30,6 +39,25 @@ void CDirectoryChangeHandlerMonitor::on_file_modified(const std::string& path) {
   OnMonitoredFileChanged(m_app.MonitorKeyOf(path));
 }
 
+void CDirectoryChangeHandlerMonitor::on_read_error(const std::string& folder,
+                                                   platform::win::Uint error) {
+  if (error == platform::win::kErrorNotEnoughQuota) {
+    m_app.TellFolderWatchLimit(folder);
+    return;
+  }
+  if (error != platform::win::kErrorNotifyEnumDir)
+    return;
+  // Changes were lost: every listed copy is looked at, and those that changed count.
+  std::vector<std::string> keys;
+  {
+    std::lock_guard lock(m_app.m_MonitorLock);
+    for (const auto& record : m_app.m_MonitorFiles)
+      keys.push_back(record->m_strWatchPath);
+  }
+  for (const std::string& key : keys)
+    OnMonitoredFileChanged(key);
+}
+
 void CDirectoryChangeHandlerMonitor::OnMonitoredFileChanged(const std::string& strKey) {
   size_t dot = strKey.rfind('.');
   if (strKey.empty() || dot == std::string::npos)
@@ -38,18 +66,30 @@ void CDirectoryChangeHandlerMonitor::OnMonitoredFileChanged(const std::string& s
     return;
   std::string strLocalPath;
   bool bTellMainFrame = false;
+  bool bFlagged = false;
   {
     std::lock_guard lock(m_app.m_MonitorLock);
     OSSFileInfo* record = m_app.FindMonitoredRecordLocked(strKey);
     if (record == nullptr)
       return;
+    // A copy whose bytes are as the list knows them did not change: an attribute or a
+    // time set by its download, or a change seen already.
+    auto stamp = platform::fs::get_file_stamp(record->m_strLocalPath);
+    if (stamp.ok() && record->m_knownStamp == stamp.value())
+      return;
+    record->m_knownStamp.reset();
+    if (stamp.ok())
+      record->m_knownStamp = stamp.value();
     if (!m_app.m_bChangeReported || !record->m_bModified) {
+      bFlagged = !record->m_bModified;
       record->m_bModified = 1;
       m_app.m_bChangeReported = 1;
       bTellMainFrame = true;
     }
     strLocalPath = record->m_strLocalPath;
   }
+  if (bFlagged)
+    (void)m_app.KeepMonitoredFileArchive();
   // Sent, not posted: the main frame's reminder runs before the filter returns. The lock
   // is not held, since the frame counts the list.
   if (bTellMainFrame && m_app.m_hMainWnd != platform::win::kNoWindow)

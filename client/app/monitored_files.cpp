@@ -4,12 +4,16 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/monitored_file_archive.h"
+#include "platform/fs/file_info.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/temp_name.h"
 #include "platform/fs/whole_file.h"
 #include "platform/text/case.h"
+#include "platform/text/format.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/ui/windows/window.h"
+#include "platform/win/errors.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -17,6 +21,10 @@ namespace {
 constexpr const char* kDiffTempFolder = "Atelion";
 constexpr const char* kDiffTempPrefix = "DIFF";  // the system keeps its first three letters
 constexpr const char* kPdfMark = ".pdf";
+// The work folder has more folders than the user's inotify watches.
+constexpr const char* kFolderWatchLimitFormat =
+    "工作文件夹[%s]中的文件夹超出了系统可监视的数量（fs.inotify.max_user_watches = %llu），"
+    "超出部分的文件夹中的修改将不会被发现。";
 
 using Records = std::vector<std::unique_ptr<OSSFileInfo>>;
 
@@ -43,28 +51,45 @@ void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
   std::error_code ignored;
   if (!pRecord || !std::filesystem::exists(pRecord->m_strLocalPath, ignored))
     return;
-  std::lock_guard lock(m_MonitorLock);
-  for (const auto& record : m_MonitorFiles) {
-    if (record->m_strWatchPath == pRecord->m_strWatchPath)
-      return;
+  // The copy as it is now is no edit: the notices of its download (its time set, the
+  // read-only attribute cleared, its name given) may still be on their way.
+  if (!pRecord->m_knownStamp) {
+    auto stamp = platform::fs::get_file_stamp(pRecord->m_strLocalPath);
+    if (stamp.ok())
+      pRecord->m_knownStamp = stamp.value();
   }
-  m_MonitorFiles.push_back(std::move(pRecord));
+  {
+    std::lock_guard lock(m_MonitorLock);
+    for (const auto& record : m_MonitorFiles) {
+      if (record->m_strWatchPath == pRecord->m_strWatchPath)
+        return;
+    }
+    m_MonitorFiles.push_back(std::move(pRecord));
+  }
+  (void)KeepMonitoredFileArchive();
 }
 
 void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
-  std::lock_guard lock(m_MonitorLock);
-  auto found = FindByKey(m_MonitorFiles, strPath);
-  if (found != m_MonitorFiles.end())
+  {
+    std::lock_guard lock(m_MonitorLock);
+    auto found = FindByKey(m_MonitorFiles, strPath);
+    if (found == m_MonitorFiles.end())
+      return;
     m_MonitorFiles.erase(found);
+  }
+  (void)KeepMonitoredFileArchive();
 }
 
 void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
-  std::lock_guard lock(m_MonitorLock);
-  auto found = FindByKey(m_MonitorFiles, strPath);
-  if (found == m_MonitorFiles.end() || (*found)->m_bModified ||
-      strPath.find(kPdfMark) != std::string::npos)
-    return;
-  m_MonitorFiles.erase(found);
+  {
+    std::lock_guard lock(m_MonitorLock);
+    auto found = FindByKey(m_MonitorFiles, strPath);
+    if (found == m_MonitorFiles.end() || (*found)->m_bModified ||
+        strPath.find(kPdfMark) != std::string::npos)
+      return;
+    m_MonitorFiles.erase(found);
+  }
+  (void)KeepMonitoredFileArchive();
 }
 
 int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
@@ -91,9 +116,14 @@ int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefIn
 }
 
 void CAtelionApp::FindMonitoredFile(const std::string& strPath, const std::string& strXrefInfo) {
-  std::lock_guard lock(m_MonitorLock);
-  if (OSSFileInfo* record = FindByKeyPrefix(m_MonitorFiles, strPath))
+  {
+    std::lock_guard lock(m_MonitorLock);
+    OSSFileInfo* record = FindByKeyPrefix(m_MonitorFiles, strPath);
+    if (record == nullptr)
+      return;
     record->m_strXrefInfo = strXrefInfo;
+  }
+  (void)KeepMonitoredFileArchive();
 }
 
 OSSFileInfo* CAtelionApp::FindMonitoredRecordLocked(const std::string& strKey) {
@@ -117,48 +147,87 @@ std::optional<std::filesystem::path> CAtelionApp::MonitoredFilesArchivePath() co
   return MonitoredFileArchivePath(folder, m_strLoginName);
 }
 
+std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
+  std::lock_guard lock(m_MonitorLock);
+  std::vector<OSSFileInfo> modified;
+  for (const auto& record : m_MonitorFiles) {
+    if (record->m_bModified)
+      modified.push_back(*record);
+  }
+  return modified;
+}
+
+bool CAtelionApp::KeepMonitoredFileArchive() {
+  return m_MonitorKeeper.Keep([this] { return CollectModifiedMonitoredFiles(); });
+}
+
 void CAtelionApp::SaveMonitoredFiles() {
+  if (KeepMonitoredFileArchive())
+    return;
+  // A list that follows no archive (no login loaded one) is saved on request only, and
+  // an empty one leaves an older archive as it is.
   std::optional<std::filesystem::path> path = MonitoredFilesArchivePath();
   if (!path)
     return;
-  std::string bytes;
   {
     std::lock_guard lock(m_MonitorLock);
     if (m_MonitorFiles.empty())
       return;
-    std::vector<const OSSFileInfo*> modified;
-    for (const auto& record : m_MonitorFiles) {
-      if (record->m_bModified)
-        modified.push_back(record.get());
-    }
-    bytes = WriteMonitoredFileArchive(modified);
   }
-  // A file that cannot be written keeps what it held; the user is not told, as before.
-  (void)platform::fs::write_whole_file_atomically(*path, bytes);
+  CMonitoredFileKeeper::WriteTo(*path, CollectModifiedMonitoredFiles());
 }
 
 platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
+  // The list of the session before stays in its own archive.
+  ReleaseMonitoredFileArchive();
   ClearMonitoredFiles();
   std::optional<std::filesystem::path> path = MonitoredFilesArchivePath();
   if (!path)
     return platform::Success{};
-  auto bytes = platform::fs::read_whole_file(*path);
-  if (bytes.ok()) {
-    MonitoredFileArchiveRead read = ReadMonitoredFileArchive(bytes.value());
-    for (OSSFileInfo& record : read.records)
-      AddMonitoredFile(std::make_unique<OSSFileInfo>(record));
-    if (!read.status.ok())
-      return read.status;  // the damaged file stays for a look
-  }
-  // No file is no failure.
-  (void)platform::fs::delete_file(*path);
+  MonitoredFileArchiveRead read;
+  if (auto bytes = platform::fs::read_whole_file(*path); bytes.ok())
+    read = ReadMonitoredFileArchive(bytes.value());  // no file is no failure
+  for (OSSFileInfo& record : read.records)
+    AddMonitoredFile(std::make_unique<OSSFileInfo>(record));
+  // The file is never deleted: the list follows it from now on, and it is rewritten once
+  // it differs (at once when records whose copies are gone were dropped). A damaged one
+  // stays for a look until the list changes.
+  m_MonitorKeeper.Follow(*path, read.records);
+  if (!read.status.ok())
+    return read.status;
+  (void)KeepMonitoredFileArchive();
   return platform::Success{};
 }
 
-void CAtelionApp::ClearMonitoredFiles() {
+void CAtelionApp::PreloadMonitoredFiles() {
+  platform::Result<void> loaded = LoadMonitoredFiles();
   std::lock_guard lock(m_MonitorLock);
-  m_MonitorFiles.clear();
-  m_nModifiedFileCount = 0;
+  m_preloadedMonitorFiles = std::move(loaded);
+}
+
+platform::Result<void> CAtelionApp::LoadMonitoredFilesForLogin() {
+  {
+    std::lock_guard lock(m_MonitorLock);
+    if (m_preloadedMonitorFiles) {
+      platform::Result<void> loaded = std::move(*m_preloadedMonitorFiles);
+      m_preloadedMonitorFiles.reset();
+      return loaded;
+    }
+  }
+  return LoadMonitoredFiles();
+}
+
+void CAtelionApp::ReleaseMonitoredFileArchive() {
+  m_MonitorKeeper.Release();
+}
+
+void CAtelionApp::ClearMonitoredFiles() {
+  {
+    std::lock_guard lock(m_MonitorLock);
+    m_MonitorFiles.clear();
+    m_nModifiedFileCount = 0;
+  }
+  (void)KeepMonitoredFileArchive();
 }
 
 void CAtelionApp::StartFolderWatch() {
@@ -171,8 +240,22 @@ void CAtelionApp::StartFolderWatch() {
   // A user's first login finds no folder of theirs yet: it is made, so that the copies
   // downloaded into it later are watched too (a missing folder cannot be watched).
   (void)platform::fs::ensure_folder(m_strWorkFolder);
-  if (m_DirectoryWatcher.watch_folder(m_strWorkFolder, m_DirectoryChangeHandler) == 0)
+  const platform::win::Uint result =
+      m_DirectoryWatcher.watch_folder(m_strWorkFolder, m_DirectoryChangeHandler);
+  if (result == 0)
     m_bWatchingWorkFolder = 1;
+  else if (result == platform::win::kErrorNotEnoughQuota)
+    TellFolderWatchLimit(m_strWorkFolder);
+}
+
+void CAtelionApp::TellFolderWatchLimit(const std::string& strFolder) {
+  if (m_bFolderWatchLimitTold.exchange(true))
+    return;
+  const std::string text =
+      platform::text::format(kFolderWatchLimitFormat, strFolder.c_str(),
+                             static_cast<unsigned long long>(platform::win::folder_watch_limit()));
+  platform::ui::app_message_box(text, platform::ui::MB_OK | platform::ui::MB_ICONWARNING,
+                                m_hMainWnd);
 }
 
 void CAtelionApp::StopFolderWatch() {
@@ -234,6 +317,7 @@ std::string CAtelionApp::GetDiffTempPath(int n) {
 
 int CAtelionApp::ExitInstance(int nExitCode) {
   StopFolderWatch();
+  ReleaseMonitoredFileArchive();
   ClearMonitoredFiles();
   return nExitCode;
 }

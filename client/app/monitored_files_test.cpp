@@ -65,6 +65,16 @@ class MonitoredFilesTest : public ::testing::Test {
     return keys;
   }
   fs::path Archive() const { return platform::fs::atelion_folder() / "MonitorFiles_zhang.ini"; }
+  // The keys the archive holds, "*" marking the modified ones.
+  std::vector<std::string> ArchivedKeys() const {
+    MonitoredFileArchiveRead read =
+        ReadMonitoredFileArchive(platform::fs::read_test_file(Archive()));
+    EXPECT_TRUE(read.status.ok());
+    std::vector<std::string> keys;
+    for (const OSSFileInfo& record : read.records)
+      keys.push_back(record.m_strWatchPath + (record.m_bModified ? "*" : ""));
+    return keys;
+  }
 
   win::testing::TestDesktop m_desktop;
   fs::path m_work = m_desktop.folder() / "work" / "zhang";
@@ -161,7 +171,7 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
                            "client/app/testdata/monitor_files_one_modified.hex"));
 }
 
-TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndDeletesTheArchive) {
+TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndTheArchiveFollowsTheList) {
   const std::string kept = Copy("kept.dwg");
   {
     std::lock_guard lock(m_app.m_MonitorLock);
@@ -170,13 +180,65 @@ TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndDeletesTheArchive) {
     m_app.m_MonitorFiles.push_back(Record("plain.dwg", kept, 0));
   }
   m_app.SaveMonitoredFiles();
-  ASSERT_TRUE(fs::exists(Archive()));
+  ASSERT_EQ(ArchivedKeys(), (std::vector<std::string>{"kept.dwg*", "gone.dwg*"}));
   EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
   EXPECT_EQ(Keys(), (std::vector<std::string>{"kept.dwg*"}));
-  EXPECT_FALSE(fs::exists(Archive()));
-  // No archive: an empty list, and no error.
+  // Never deleted: rewritten with the list as it now is.
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"kept.dwg*"}));
+  // No archive: an empty list, no error, and no file until a record is flagged.
+  fs::remove(Archive());
   EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
   EXPECT_TRUE(Keys().empty());
+  m_app.AddMonitoredFile(Record("kept.dwg", kept));
+  EXPECT_FALSE(fs::exists(Archive()));
+}
+
+// What a crash finds on disk at every moment of a session: each change of the records the
+// archive stores is written at once, and the end of the session keeps the archive.
+TEST_F(MonitoredFilesTest, ArchiveFollowsEveryChangeFromTheLoginOn) {
+  const std::string plan = Copy("plan.dwg");
+  const std::string section = Copy("section.dwg");
+  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  m_app.AddMonitoredFile(Record("plan.dwg", plan));
+  m_app.AddMonitoredFile(Record("section.dwg", section));
+  std::ofstream(plan, std::ios::app) << " saved";
+  m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("plan.dwg");
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"plan.dwg*"}));
+  m_app.FindMonitoredFile("plan.dwg", "[refs]");
+  EXPECT_EQ(
+      ReadMonitoredFileArchive(platform::fs::read_test_file(Archive())).records.at(0).m_strXrefInfo,
+      "[refs]");
+  std::ofstream(section, std::ios::app) << " saved";
+  m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("section.dwg");
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"plan.dwg*", "section.dwg*"}));
+  m_app.RemoveMonitoredFile("plan.dwg");
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
+
+  // Another user's login lets this list go into its own archive, untouched by the clear.
+  m_app.m_strLoginName = "li";
+  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
+
+  // The session's end (a close, the exit) keeps the archive; the next start finds it.
+  m_app.m_strLoginName = "zhang";
+  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"section.dwg*"}));
+  m_app.ReleaseMonitoredFileArchive();
+  m_app.ClearMonitoredFiles();
+  m_app.ExitInstance(0);
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
+  CAtelionApp restarted;
+  restarted.m_strLoginName = "zhang";
+  ASSERT_TRUE(restarted.LoadMonitoredFiles().ok());
+  std::string xref;
+  EXPECT_EQ(restarted.IsFileQueued("section.dwg", xref), 1);
+  EXPECT_TRUE(restarted.GetModifiedFileCount());
+
+  // The sync dialog's clear is the user's: the archive follows it.
+  restarted.ClearMonitoredFiles();
+  EXPECT_TRUE(ArchivedKeys().empty());
+  EXPECT_TRUE(fs::exists(Archive()));
 }
 
 TEST_F(MonitoredFilesTest, EmptyListLeavesAnOlderArchiveAndDamageKeepsIt) {
@@ -305,7 +367,17 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
       {"sub/plan.dwg", false, 1, 0},  // already reported and modified: nothing new
       {"sub/plan.dwg", true, 1, 1},   // but the dialog hears of it
   };
+  // Made writable and given its time again, as a download does: no change.
+  fs::permissions(plan, fs::perms::owner_write, fs::perm_options::remove);
+  fs::permissions(plan, fs::perms::owner_write, fs::perm_options::add);
+  fs::last_write_time(plan, fs::last_write_time(plan));
+  m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
+  EXPECT_EQ(Keys()[0], "sub/plan.dwg");
+  EXPECT_EQ(mainFrameCalls, 0);
+  int saves = 0;
   for (const Change& change : changes) {
+    // Each notice follows a save of the copies it may name.
+    std::ofstream(plan, std::ios::app) << ++saves;
     SCOPED_TRACE(change.key);
     m_app.SetSyncDialog(change.with_dialog ? sync.hwnd() : win::kNoWindow);
     m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged(change.key);
@@ -315,8 +387,12 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
   }
   EXPECT_EQ(m_app.GetChangedFile(), plan);
   EXPECT_EQ(Keys()[0], "sub/plan.dwg*");
+  // A second notice of a save already seen tells nobody again (the dialog still runs).
+  m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
+  EXPECT_EQ(syncNotices, 1);
   // After a synchronisation the next change is news again.
   m_app.m_bChangeReported = 0;
+  std::ofstream(plan, std::ios::app) << ++saves;
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
   EXPECT_EQ(mainFrameCalls, 2);
   m_app.EndSyncDialog(sync.hwnd());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 #include "client/app/atelion_app.h"
@@ -14,6 +15,7 @@
 #include "client/webapi/json_text.h"
 #include "client/webapi/server_urls.h"
 #include "common/filelock/file_locked.h"
+#include "platform/fs/file_info.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"
 
@@ -91,7 +93,8 @@ std::vector<PendingRun> CollectPendingRuns(CAtelionApp& app) {
   return runs;
 }
 
-int RunSyncDialog(const PendingRun& run, int further) {
+int RunSyncDialog(const PendingRun& run, int further,
+                  std::map<std::string, platform::fs::FileStamp>& uploaded) {
   std::vector<std::string> local, remote, xref;
   std::vector<std::uint32_t> dirIds, versions, modes;
   for (const OSSFileInfo& entry : run.entries) {
@@ -112,12 +115,17 @@ int RunSyncDialog(const PendingRun& run, int further) {
   dialog.SetServer(run.server.strEngineService, run.server.nPrjId, run.server.nServerId,
                    run.server.nTransferType, server, run.server.strBucket, user, password,
                    run.server.nPort, further);
-  return dialog.Run(local, remote, dirIds, versions, modes, xref, 0);
+  const int result = dialog.Run(local, remote, dirIds, versions, modes, xref, 0);
+  uploaded = dialog.UploadedStamps();
+  return result;
 }
 
 // After a complete run: registers the run's mark-up files and unflags its entries, each
-// found again by its key (an entry that left the list meanwhile is skipped).
-void FinishRun(CAtelionApp& app, const PendingRun& run) {
+// found again by its key (an entry that left the list meanwhile is skipped). An entry is
+// unflagged only for the bytes that went up: a copy saved again after its upload began
+// stays flagged.
+void FinishRun(CAtelionApp& app, const PendingRun& run,
+               const std::map<std::string, platform::fs::FileStamp>& uploaded) {
   for (OSSFileInfo copy : run.entries) {
     if (copy.m_nFileKind == kFileKindMarkup)
       (void)PostSaveMarkupFile(copy);  // a refused registration still ends the wait
@@ -125,9 +133,15 @@ void FinishRun(CAtelionApp& app, const PendingRun& run) {
     if (OSSFileInfo* entry = app.FindMonitoredRecordLocked(copy.m_strWatchPath)) {
       entry->m_strPageNum = copy.m_strPageNum;
       entry->m_strDrawingVer = copy.m_strDrawingVer;
-      entry->m_bModified = 0;
+      auto sent = uploaded.find(entry->m_strLocalPath);
+      auto now = platform::fs::get_file_stamp(entry->m_strLocalPath);
+      if (sent != uploaded.end() && now.ok() && now.value() == sent->second) {
+        entry->m_bModified = 0;
+        entry->m_knownStamp = sent->second;
+      }
     }
   }
+  (void)app.KeepMonitoredFileArchive();
 }
 
 }  // namespace
@@ -269,11 +283,12 @@ bool RunPendingSync() {
   const std::vector<PendingRun> runs = CollectPendingRuns(app);
   bool allDone = true;
   for (const PendingRun& run : runs) {
-    if (RunSyncDialog(run, run.entries.back().m_bRegisterOnServer) != 1) {
+    std::map<std::string, platform::fs::FileStamp> uploaded;
+    if (RunSyncDialog(run, run.entries.back().m_bRegisterOnServer, uploaded) != 1) {
       allDone = false;
       continue;
     }
-    FinishRun(app, run);
+    FinishRun(app, run, uploaded);
   }
   return allDone;
 }

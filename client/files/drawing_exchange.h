@@ -51,7 +51,8 @@ bool PostSaveMarkupFile(OSSFileInfo& entry);
 // The monitored files flagged modified, through the sync dialog: one run per distinct
 // set of transfer values (engine, project, file server, transfer type, server, user,
 // password, bucket, port), in order of first appearance. Only the entries of a run that
-// ended with 1 are registered (mark-up files) and unflagged. False when no file was
-// counted modified or a run did not complete; true otherwise (also when none is
-// flagged after all).
+// ended with 1 are registered (mark-up files) and unflagged, each only when its copy is
+// still as it was when its upload began (a save during the run keeps its flag). False
+// when no file was counted modified or a run did not complete; true otherwise (also when
+// none is flagged after all).
 bool RunPendingSync();

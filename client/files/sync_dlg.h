@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "client/files/sync_resources.h"
 #include "client/files/sync_transport.h"
 #include "client/files/upload_grid.h"
+#include "platform/fs/file_info.h"
 #include "platform/ui/dialogs/dialog.h"
 
 // The one-shot steps and their delay.
@@ -62,6 +64,13 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
   // Drawing records to post to "SynDwgInfo" after a complete run; not owned, must
   // outlive Run.
   const std::vector<Json::Value>* m_pDwgInfoList = nullptr;
+
+  // What each file synchronised in this dialog was when its upload began (size,
+  // last-write time, file id), by local path: a copy found otherwise afterwards changed
+  // after the bytes that went up.
+  const std::map<std::string, platform::fs::FileStamp>& UploadedStamps() const {
+    return m_uploadedStamps;
+  }
 
   // For tests and the log.
   CUpLoadTreeCtrl& Grid() { return m_grid; }
@@ -119,5 +128,6 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
   bool m_bAllDone = false;
   bool m_bRunning = false;
   std::string m_strUploadingPath;  // the file being uploaded, for 2217
+  std::map<std::string, platform::fs::FileStamp> m_uploadedStamps;
   CUpLoadTreeCtrl m_grid;
 };

@@ -11,6 +11,7 @@
 #include "client/webapi/json_http_client.h"
 #include "client/webapi/server_urls.h"
 #include "common/encoding/text_encoding.h"
+#include "platform/fs/file_info.h"
 #include "platform/text/format.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/users/message_box.h"
@@ -106,6 +107,8 @@ void CDlgSync::RunSync() {
     }
     m_grid.ensure_visible(row);
     m_strUploadingPath = item->m_strLocalPath;
+    // Taken before the first byte is read: a save after it is not in this upload.
+    auto stamp = platform::fs::get_file_stamp(item->m_strLocalPath);
     std::string error;
     const bool uploaded = m_nTransferType == kTransferObjectStorage
                               ? UploadObjectStorage(*row, *item, error)
@@ -123,6 +126,10 @@ void CDlgSync::RunSync() {
       if (registered) {
         row->SetStatus(kSyncDone, kTextGreen);
         ++synchronised;
+        if (stamp.ok())
+          m_uploadedStamps[item->m_strLocalPath] = stamp.value();
+        else
+          m_uploadedStamps.erase(item->m_strLocalPath);
       }
     } else {
       row->SetStatus(error, kTextRed);

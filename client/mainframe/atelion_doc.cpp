@@ -33,6 +33,8 @@ bool CAtelionDoc::CanCloseFrame(win::Hwnd hFrame) {
       return false;
     m_app.SaveMonitoredFiles();
   }
+  // The user's archive keeps the flagged records for the next login.
+  m_app.ReleaseMonitoredFileArchive();
   m_app.ClearMonitoredFiles();
   m_app.StopFolderWatch();
   return true;

@@ -95,7 +95,7 @@ void CMainFrame::OnLoginDone() {
     m_app.m_bLoggedIn = 1;
     // A damaged archive keeps what was read before the damage; the user is told, and the
     // login goes on.
-    platform::Result<void> loaded = m_app.LoadMonitoredFiles();
+    platform::Result<void> loaded = m_app.LoadMonitoredFilesForLogin();
     if (!loaded.ok())
       ui::app_message_box(loaded.error().message, ui::MB_OK | ui::MB_ICONWARNING, hwnd());
     if (m_app.GetModifiedFileCount()) {

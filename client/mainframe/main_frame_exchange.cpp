@@ -49,6 +49,10 @@ void CMainFrame::OnSyncPending() {
       status_bar().stop_animation(kPaneSync);
     m_app.m_bChangeReported = 0;
     RunPageCallback(kImportFileCallback);
+    // A copy saved while the run uploaded others (or itself) keeps its flag: the reminder
+    // comes again.
+    if (m_app.GetModifiedFileCount())
+      (void)OnMonitorFileChanged();
   }
   m_bSyncRunning = false;
 }

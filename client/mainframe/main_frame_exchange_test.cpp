@@ -113,6 +113,70 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   EXPECT_EQ(app.m_bChangeReported, 0);
 }
 
+// A copy saved again while the run uploads (after its own upload began) keeps its flag,
+// and the reminder comes again; the copy whose bytes went up is unflagged.
+TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder) {
+  auto platformServer = testpeers::test_platform::PlatformServer::start();
+  ASSERT_TRUE(platformServer.ok()) << platformServer.error().message;
+  nsFTP::testing::CTransferFixture store;
+  std::string why;
+  ASSERT_TRUE(store.Start(nsFTP::testing::EServer::kPyftpdlib, why)) << why;
+  CAtelionApp& app = TheApp();
+  app.StartFolderWatch();
+  for (const char* name : {"a.dwg", "c.dwg"}) {
+    auto entry = std::make_unique<OSSFileInfo>();
+    entry->m_strWatchPath = name;
+    entry->m_strLocalPath = (fs::path(app.m_strWorkFolder) / name).string();
+    std::ofstream(entry->m_strLocalPath) << "changed " << name;
+    entry->m_strRemotePath = std::string("项目/") + name;
+    entry->m_bModified = 1;
+    entry->m_bRegisterOnServer = 0;
+    entry->m_nTransferType = 1;
+    entry->m_strEngineService = platformServer.value().url("/tlweb/api/DesignEngine");
+    entry->m_strServer = platform::text::base64_encode("127.0.0.1");
+    entry->m_strUserId = platform::text::base64_encode(store.m_peer->user);
+    entry->m_strPassword = platform::text::base64_encode(store.m_peer->password);
+    entry->m_nServerPort = store.m_peer->port;
+    app.AddMonitoredFile(std::move(entry));
+  }
+  ASSERT_TRUE(app.GetModifiedFileCount());
+  const fs::path a = fs::path(app.m_strWorkFolder) / "a.dwg";
+
+  // Saved again once its first bytes are on the server; the dialog closes only after.
+  bool saved = false;
+  files::testing::CSyncDialogCloser closer(user_, [&](int) {
+    if (!saved && store.RemoteExists("项目/a.dwg")) {
+      std::ofstream(a, std::ios::app) << ", saved again";
+      saved = true;
+    }
+    return saved && store.RemoteExists("项目/c.dwg");
+  });
+  ASSERT_TRUE(win::post_message(Frame(), win::WM_COMMAND, ID_SYNC_PENDING, 0).ok());
+  auto flagged = [&] {
+    std::vector<std::string> names;
+    std::lock_guard lock(app.m_MonitorLock);
+    for (const auto& entry : app.m_MonitorFiles)
+      if (entry->m_bModified)
+        names.push_back(entry->m_strWatchPath);
+    return names;
+  };
+  // The run is over once c.dwg is unflagged: the command has returned.
+  ASSERT_TRUE(testkit::WaitFor(
+      [&] {
+        Pump();
+        const std::vector<std::string> names = flagged();
+        return std::find(names.begin(), names.end(), "c.dwg") == names.end();
+      },
+      kSyncWaitMs));
+  EXPECT_EQ(closer.Shown(), 1);
+  EXPECT_EQ(flagged(), std::vector<std::string>{"a.dwg"});
+  EXPECT_EQ(window_->frame->OpenReminderCount(), 1);
+  EXPECT_EQ(store.Remote("项目/a.dwg"), "changed a.dwg");
+  EXPECT_EQ(app.m_bChangeReported, 1);
+  EXPECT_TRUE(window_->frame->status_bar().find_pane(kPaneSync)->animating);
+  app.StopFolderWatch();
+}
+
 TEST_F(MainFrameExchangeTest, TheDocumentCodesRunTheirOperations) {
   platform::shell::ShellRecorder shell;
   const fs::path document = desktop_.folder() / "说明.docx";

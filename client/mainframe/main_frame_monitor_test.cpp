@@ -93,7 +93,11 @@ TEST_F(MainFrameMonitorTest, LoginWithAWaitingArchiveAnimatesThePaneAndReminds) 
   EXPECT_EQ(Frame().OpenReminderCount(), 1);
   EXPECT_EQ(m_app.m_bChangeReported, 1);
   EXPECT_EQ(m_app.m_nModifiedFileCount, 1);
-  EXPECT_FALSE(fs::exists(Archive()));
+  // The archive stays: the list follows it from the login on.
+  EXPECT_TRUE(fs::exists(Archive()));
+  m_app.RemoveMonitoredFile("plan.dwg");
+  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_FALSE(m_app.GetModifiedFileCount());
 }
 
 TEST_F(MainFrameMonitorTest, ChangeMessageFollowsTheModifiedFiles) {

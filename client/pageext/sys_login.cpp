@@ -85,6 +85,10 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
   if (server_std_version > m_app.m_nStdDocVersion)
     std_docs_synced = SyncStandardFiles() == 1;
   m_app.StartFolderWatch();
+  // Before the page hears of the login: an open it makes at once must not download over a
+  // copy whose edits wait in the archive.
+  if (!m_app.m_strLoginName.empty() && !m_app.m_strSessionKey.empty())
+    m_app.PreloadMonitoredFiles();
   (void)m_app.SaveLoginInfo(std_docs_synced, server_std_version);
   // An offered update posts its own command; the login is completed after it.
   if (m_app.CheckClientUpdate()) {

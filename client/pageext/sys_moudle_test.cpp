@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "client/app/atelion_app.h"
 #include "client/pageext/page_codes.h"
@@ -216,6 +217,37 @@ TEST_F(SysLoginTest, ALoginStoresTheSessionWatchesTheFolderAndCompletesInTheMain
   ASSERT_TRUE(Call("logoutSys", {}));
   EXPECT_EQ(app_.m_bWatchingWorkFolder, 0);
   EXPECT_EQ(received_.back(), (Received{true, kCommandLogout, 0}));
+}
+
+// The copies that wait in the user's archive are listed before the page hears of the login,
+// so that an open it makes at once keeps them; the main window's login then only reports.
+TEST_F(SysLoginTest, TheLoginListsTheArchivedCopiesBeforeItAnswers) {
+  const fs::path copy = work_ / "zhang" / "plan.dwg";
+  std::ofstream(copy) << "edited";
+  {
+    CAtelionApp before;
+    before.m_strLoginName = "zhang";
+    auto record = std::make_unique<OSSFileInfo>();
+    record->m_strWatchPath = "plan.dwg";
+    record->m_strLocalPath = copy.string();
+    record->m_bModified = 1;
+    before.AddMonitoredFile(std::move(record));
+    before.SaveMonitoredFiles();
+  }
+  Value retval;
+  ASSERT_TRUE(Call("loginSys", {S(kLoginInfo), S(kAppInfo)}, &retval));
+  std::string xref;
+  EXPECT_EQ(app_.IsFileQueued("plan.dwg", xref), 1);
+  EXPECT_TRUE(app_.GetModifiedFileCount());
+  // A copy listed meanwhile stays: the main window's login does not load again.
+  const fs::path other = work_ / "zhang" / "other.dwg";
+  std::ofstream(other) << "new";
+  auto record = std::make_unique<OSSFileInfo>();
+  record->m_strWatchPath = "other.dwg";
+  record->m_strLocalPath = other.string();
+  app_.AddMonitoredFile(std::move(record));
+  EXPECT_TRUE(app_.LoadMonitoredFilesForLogin().ok());
+  EXPECT_EQ(app_.IsFileQueued("other.dwg", xref), 1);
 }
 
 TEST_F(SysLoginTest, ANewerClientOnTheServerAnswersUpdateAndLeavesTheLoginUnfinished) {

@@ -387,9 +387,13 @@ bool CDirListParser::ParseUnix(CFTPFileStatus& status, std::string_view line) {
     if (arrow != std::string::npos)
       status.m_strName.resize(arrow);
   }
-  // NetWare pads its names with three blanks.
-  if ((line[1] == ' ' || line[1] == '[') && status.m_strName.starts_with("   "))
-    status.m_strName.erase(0, 3);
+  // NetWare pads its names with three blanks; blanks alone are that padding cut short.
+  if (line[1] == ' ' || line[1] == '[') {
+    if (status.m_strName.starts_with("   "))
+      status.m_strName.erase(0, 3);
+    if (status.m_strName.find_first_not_of(' ') == std::string::npos)
+      return false;
+  }
   return true;
 }
 
@@ -419,9 +423,11 @@ bool CDirListParser::ParseVms(CFTPFileStatus& status, std::string_view line) con
   Number day = ReadNumber(dayText);
   Number year = ReadNumber(yearText);
   Number hour = ReadNumber(hourText);
-  Number minute = ReadNumber(c.FieldUntilEitherOrEnd(':', ' '));
+  // Two digits of minutes: a line cut inside them has no time.
+  const std::string_view minuteText = c.FieldUntilEitherOrEnd(':', ' ');
+  Number minute = ReadNumber(minuteText);
   if (!day.valid || !IsValidYear(year) || !IsValidDate(year.value, month, day.value) ||
-      !IsValidTimeOfDay(hour, minute))
+      minuteText.size() != 2 || !IsValidTimeOfDay(hour, minute))
     return false;
 
   status.m_enModificationTimeType = CFTPFileStatus::mttRemoteMinute;

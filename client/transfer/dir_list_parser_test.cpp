@@ -415,20 +415,74 @@ TEST(CDirListParserTest, ReadsListingsCapturedFromRealServers) {
 
 // Every prefix of every known line, and of the same line with its blanks doubled or
 // removed, must be handled without reading past its end (the sanitizers watch).
+bool IsVms(const Case& c) {
+  return std::string_view(c.label).starts_with("vms");
+}
+
+// Where the name of a recognised line's entry begins (a link's before its arrow).
+size_t NameAt(const Case& c, const CFTPFileStatus& full) {
+  const size_t arrow = c.line[0] == 'l' ? c.line.rfind(full.m_strName + " -> ") : std::string::npos;
+  return arrow != std::string::npos ? arrow : c.line.size() - full.m_strName.size();
+}
+
+// How much of a recognised line its entry needs: VMS lines end their entry with the
+// minutes (the name comes first), the others with the first byte of the name.
+size_t EntryReadableFrom(const Case& c, const CFTPFileStatus& full) {
+  return IsVms(c) ? c.line.find(':') + 3 : NameAt(c, full) + 1;
+}
+
+// Every cut of a recognised line gives nothing until its entry can be read, and from there
+// the whole line's entry with the name cut where the line is (a VMS line's whole entry);
+// mangled lines (blanks doubled or dropped) never give a name that is not in them, and
+// whatever is refused leaves the entry as it was reset.
 TEST(CDirListParserTest, CutAndMangledLinesNeverReadPastTheirEnd) {
   CDirListParser parser = ParserAt(kNow);
+  const CFTPFileStatus reset;
   for (const Case& c : Cases()) {
-    std::string variants[3] = {c.line, c.line, {}};
-    for (size_t i = variants[1].find(' '); i != std::string::npos; i = variants[1].find(' ', i + 2))
-      variants[1].insert(i, " ");
+    SCOPED_TRACE(std::string(c.label) + ": " + c.line);
+    if (c.recognised) {
+      CFTPFileStatus full;
+      ASSERT_TRUE(parser.Parse(full, c.line));
+      const size_t readable = EntryReadableFrom(c, full);
+      for (size_t n = 0; n < c.line.size(); ++n) {
+        SCOPED_TRACE("cut to " + std::to_string(n) + " bytes");
+        const std::string cut = c.line.substr(0, n);  // owned copy, so ASan sees its real end
+        CFTPFileStatus status;
+        if (n < readable) {
+          EXPECT_FALSE(parser.Parse(status, cut));
+          EXPECT_EQ(status.m_strName, reset.m_strName);
+          EXPECT_EQ(status.m_llSize, reset.m_llSize);
+          EXPECT_EQ(status.m_mtime, reset.m_mtime);
+          continue;
+        }
+        ASSERT_TRUE(parser.Parse(status, cut));
+        Expected expected{full.m_strName,    full.m_fTryCwd, full.m_fTryRetr,
+                          full.m_enSizeType, full.m_llSize,  full.m_enModificationTimeType,
+                          full.m_mtime};
+        if (!IsVms(c)) {
+          const std::string name = cut.substr(NameAt(c, full));
+          expected.name = name.substr(0, c.line[0] == 'l' ? name.find(" -> ") : name.size());
+        }
+        ExpectEntry(status, expected);
+      }
+    }
+    std::string mangled[2] = {c.line, {}};
+    for (size_t i = mangled[0].find(' '); i != std::string::npos; i = mangled[0].find(' ', i + 2))
+      mangled[0].insert(i, " ");
     for (char ch : c.line)
       if (ch != ' ')
-        variants[2] += ch;
-    for (const std::string& v : variants) {
-      for (size_t n = 0; n <= v.size(); ++n) {
-        std::string cut = v.substr(0, n);  // owned copy, so ASan sees its real end
+        mangled[1] += ch;
+    for (const std::string& line : mangled) {
+      for (size_t n = 0; n <= line.size(); ++n) {
+        const std::string cut = line.substr(0, n);
         CFTPFileStatus status;
-        (void)parser.Parse(status, cut);
+        if (parser.Parse(status, cut)) {
+          EXPECT_FALSE(status.m_strName.empty()) << cut;
+          EXPECT_NE(cut.find(status.m_strName), std::string::npos) << cut;
+        } else {
+          EXPECT_TRUE(status.m_strName.empty() && status.m_llSize == -1 && status.m_mtime == 0)
+              << cut;
+        }
       }
     }
   }

@@ -48,6 +48,7 @@ OSSFileInfo& OSSFileInfo::UpdateFrom(const OSSFileInfo& other) {
   m_strXrefInfo = other.m_strXrefInfo;
   m_strSpecialtyName = other.m_strSpecialtyName;
   m_strMakeReadOnly = other.m_strMakeReadOnly;
+  m_knownStamp = other.m_knownStamp;
   m_strLocalFolder = std::move(local_folder);
   return *this;
 }

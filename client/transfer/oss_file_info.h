@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/archive/archive.h"
+#include "platform/fs/file_info.h"
 #include "platform/result.h"
 
 class OSSFileInfo {
@@ -72,4 +74,7 @@ class OSSFileInfo {
   std::string m_strSpecialtyName;
   std::string m_strMakeReadOnly;  // "1": the downloaded copy is made read-only; not stored
   std::string m_strLocalFolder;   // not stored, not copied
+  // Not stored: the local copy as the monitored list last knew it (downloaded, uploaded
+  // or seen changed); a notice that finds the copy so is no edit.
+  std::optional<platform::fs::FileStamp> m_knownStamp;
 };

@@ -51,6 +51,15 @@ bool parse_time_text(const std::string& text, std::tm& tm) {
 
 }  // namespace
 
+Result<FileStamp> get_file_stamp(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return error_from_errno(errno, path);
+  constexpr std::int64_t kNsPerSecond = 1000000000;
+  return FileStamp{static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec,
+                   static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 Result<std::uint64_t> get_file_size(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)

@@ -15,6 +15,17 @@ namespace platform::fs {
 // The format of every file-time text.
 inline constexpr const char* kFileTimeFormat = "%Y-%m-%d %H:%M:%S";
 
+// What tells one content of a file from another without reading it: the last-write
+// time to the nanosecond, the size and the file's id (a save through a temporary file
+// gives a new one). Attribute changes (read-only, owner, access time) leave it as it was.
+struct FileStamp {
+  std::int64_t write_time_ns = 0;
+  std::uint64_t size = 0;
+  std::uint64_t file_id = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+Result<FileStamp> get_file_stamp(const std::filesystem::path& path);
+
 // Size in bytes of a file (64-bit).
 Result<std::uint64_t> get_file_size(const std::filesystem::path& path);
 

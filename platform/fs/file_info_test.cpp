@@ -111,5 +111,31 @@ TEST(FileSizeTest, SizesBeyondFourGigabytes) {
   EXPECT_EQ(get_file_size(folder / "none").error().code, ERROR_FILE_NOT_FOUND);
 }
 
+TEST(FileStampTest, ContentChangesMoveItAttributeChangesDoNot) {
+  TestFolder folder;
+  std::filesystem::path path = folder / "plan.dwg";
+  write_test_file(path, "drawing");
+  ASSERT_TRUE(set_last_write_time_text(path, "2024-05-01 10:00:00").ok());
+  const FileStamp first = get_file_stamp(path).value();
+  EXPECT_EQ(first.size, 7u);
+  ASSERT_TRUE(set_read_only(path, true).ok());
+  ASSERT_TRUE(set_read_only(path, false).ok());
+  EXPECT_EQ(get_file_stamp(path).value(), first) << "an attribute is no content";
+
+  // The same size and time again, through a new file under the name: another content.
+  const std::filesystem::path other = folder / "other.dwg";
+  write_test_file(other, "DRAWING");
+  ASSERT_TRUE(set_last_write_time_text(other, "2024-05-01 10:00:00").ok());
+  std::filesystem::rename(other, path);
+  const FileStamp replaced = get_file_stamp(path).value();
+  EXPECT_NE(replaced, first);
+  EXPECT_EQ(replaced.write_time_ns, first.write_time_ns);
+
+  // Written in place: a new time.
+  write_test_file(path, "DRAWING2");
+  EXPECT_NE(get_file_stamp(path).value(), replaced);
+  EXPECT_EQ(get_file_stamp(folder / "none").error().code, ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace
 }  // namespace platform::fs

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "platform/fs/win_error.h"
 #include "platform/win/errors.h"
+#include "platform/win/folder_watch.h"
 
 namespace platform::win::detail {
 namespace {
@@ -21,8 +24,15 @@ constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_
                                      IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
                                      IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
+// The test cap of set_folder_watch_cap_for_testing; negative: none.
+std::atomic<int> g_folder_watch_cap{-1};
+
+bool is_quota_error(int err) {
+  return err == ENOSPC || err == EMFILE || err == ENFILE;
+}
+
 Error watch_error(int err, const std::string& folder) {
-  if (err == ENOSPC || err == EMFILE || err == ENFILE)
+  if (is_quota_error(err))
     return Error{kErrorNotEnoughQuota, "the kernel's inotify limit is reached at " + folder};
   if (err == ENOTDIR)
     return fs::windows_error(fs::ERROR_DIRECTORY);
@@ -72,12 +82,21 @@ Result<std::unique_ptr<FolderTree>> FolderTree::open(const std::filesystem::path
 
 Result<void> FolderTree::add_folder(const std::string& folder, bool report,
                                     std::vector<FolderNotice>* out) {
-  int wd = ::inotify_add_watch(fd_.get(), folder.c_str(), kWatchMask);
+  const int cap = g_folder_watch_cap.load();
+  const bool capped = cap >= 0 && folders_.size() >= static_cast<std::size_t>(cap);
+  int wd = capped ? -1 : ::inotify_add_watch(fd_.get(), folder.c_str(), kWatchMask);
   if (wd < 0) {
+    const int err = capped ? ENOSPC : errno;
     // A folder removed before its watch was set has nothing left to watch.
-    if (errno == ENOENT && folder != root_)
+    if (err == ENOENT && folder != root_)
       return Success{};
-    return watch_error(errno, folder);
+    // Out of the user's watches below the root: that folder (and what lies below it) goes
+    // unwatched, the rest of the tree stays watched.
+    if (is_quota_error(err) && folder != root_) {
+      ++unwatched_;
+      return Success{};
+    }
+    return watch_error(err, folder);
   }
   folders_[wd] = folder;
   if (folder == root_)
@@ -102,6 +121,16 @@ Result<void> FolderTree::add_folder(const std::string& folder, bool report,
   for (const std::string& subfolder : subfolders)
     ATELION_RETURN_IF_ERROR(add_folder(subfolder, report, out));
   return Success{};
+}
+
+void FolderTree::add_new_folder(const std::string& folder, bool report,
+                                std::vector<FolderNotice>& out) {
+  const std::size_t unwatched = unwatched_;
+  Result<void> added = add_folder(folder, report, report ? &out : nullptr);
+  if (!added.ok())
+    out.push_back({FolderNoticeKind::kReadError, root_, {}, added.error().code});
+  else if (unwatched_ > unwatched)
+    out.push_back({FolderNoticeKind::kReadError, root_, {}, kErrorNotEnoughQuota});
 }
 
 void FolderTree::forget_folders_under(const std::string& folder) {
@@ -203,11 +232,8 @@ bool FolderTree::translate(const std::vector<Event>& events, std::vector<FolderN
       if (was_scanned)
         continue;
       out.push_back({FolderNoticeKind::kAdded, path, {}, 0});
-      if (is_folder) {
-        Result<void> added = add_folder(path, true, &out);
-        if (!added.ok())
-          out.push_back({FolderNoticeKind::kReadError, root_, {}, added.error().code});
-      }
+      if (is_folder)
+        add_new_folder(path, true, out);
     } else if (event.mask & IN_DELETE) {
       out.push_back({FolderNoticeKind::kRemoved, path, {}, 0});
     } else if (event.mask & (IN_MODIFY | IN_ATTRIB)) {
@@ -232,14 +258,34 @@ bool FolderTree::translate(const std::vector<Event>& events, std::vector<FolderN
       if (was_scanned)
         continue;
       out.push_back({FolderNoticeKind::kAdded, path, {}, 0});
-      if (is_folder) {
-        Result<void> added = add_folder(path, false, nullptr);
-        if (!added.ok())
-          out.push_back({FolderNoticeKind::kReadError, root_, {}, added.error().code});
-      }
+      if (is_folder)
+        add_new_folder(path, false, out);
     }
   }
   return true;
 }
 
 }  // namespace platform::win::detail
+
+namespace platform::win {
+
+std::uint64_t folder_watch_limit() {
+  const int cap = detail::g_folder_watch_cap.load();
+  if (cap >= 0)
+    return static_cast<std::uint64_t>(cap);
+  std::uint64_t least = 0;
+  for (const char* file :
+       {"/proc/sys/fs/inotify/max_user_watches", "/proc/sys/user/max_inotify_watches"}) {
+    std::ifstream in(file);
+    std::uint64_t value = 0;
+    if (in >> value && value > 0 && (least == 0 || value < least))
+      least = value;
+  }
+  return least;
+}
+
+void set_folder_watch_cap_for_testing(int watches) {
+  detail::g_folder_watch_cap = watches;
+}
+
+}  // namespace platform::win

@@ -50,15 +50,18 @@ std::string normal_folder(const std::filesystem::path& folder);
 
 class FolderTree {
  public:
-  // Watches `root` and every folder below it. Errors carry Windows codes: the folder is
-  // missing (ERROR_PATH_NOT_FOUND), no folder (ERROR_DIRECTORY), the kernel's limits are
-  // reached (kErrorNotEnoughQuota), or it cannot be read.
+  // Watches `root` and every folder below it that the user's watches cover. Errors carry
+  // Windows codes: the folder is missing (ERROR_PATH_NOT_FOUND), no folder
+  // (ERROR_DIRECTORY), the kernel's limits leave not even the root a watch
+  // (kErrorNotEnoughQuota), or it cannot be read.
   static Result<std::unique_ptr<FolderTree>> open(const std::filesystem::path& root);
   FolderTree(const FolderTree&) = delete;
   FolderTree& operator=(const FolderTree&) = delete;
 
   int fd() const { return fd_.get(); }
   const std::string& root() const { return root_; }
+  // Folders below the root that the user's watches did not cover when they were found.
+  std::size_t unwatched_folders() const { return unwatched_; }
 
   // Reads every event waiting on the descriptor and appends its notices. False once the
   // watched folder itself is gone (deleted or renamed away) or its descriptor cannot be
@@ -77,6 +80,9 @@ class FolderTree {
   // Watches `folder` and the folders below it; with `report`, every entry found is
   // reported as added (they were made before their folder's watch was set).
   Result<void> add_folder(const std::string& folder, bool report, std::vector<FolderNotice>* out);
+  // add_folder for a folder made (or moved in) under a watched one; what cannot be watched
+  // becomes a read error notice.
+  void add_new_folder(const std::string& folder, bool report, std::vector<FolderNotice>& out);
   void forget_folders_under(const std::string& folder);
   void rename_folders_under(const std::string& from, const std::string& to);
   bool read_events(std::vector<Event>& events);
@@ -88,6 +94,7 @@ class FolderTree {
   std::map<int, std::string> folders_;  // watch descriptor -> full path of the folder
   // Entries a scan of a new folder reported, whose own "created" event may still come.
   std::set<std::pair<int, std::string>> scanned_;
+  std::size_t unwatched_ = 0;
   bool gone_ = false;
 };
 

@@ -80,6 +80,7 @@ Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler&
   auto tree = detail::FolderTree::open(folder);
   if (!tree.ok())
     return static_cast<Uint>(tree.error().code);
+  const bool short_of_watches = tree.value()->unwatched_folders() > 0;
   auto watch = std::make_shared<Watch>();
   watch->folder = tree.value()->root();
   watch->handler = &handler;
@@ -100,6 +101,8 @@ Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler&
     ++generation_;
   }
   std::vector<FolderNotice> started{{FolderNoticeKind::kWatchStarted, watch->folder, {}, 0}};
+  if (short_of_watches)
+    started.push_back({FolderNoticeKind::kReadError, watch->folder, {}, kErrorNotEnoughQuota});
   queue_notices(watch, started);
   wake_reader();
   return 0;

@@ -10,7 +10,10 @@
 //   - a move into the tree: added; a move out of it: removed;
 //   - data, size, attribute or time changes: modified. A burst of writes may give fewer
 //     notices than writes, but at least one comes after the last of them;
-//   - lost changes (the kernel's queue ran over): read error kErrorNotifyEnumDir.
+//   - lost changes (the kernel's queue ran over): read error kErrorNotifyEnumDir;
+//   - folders of the tree that the user's inotify watches do not cover (each folder takes
+//     one, fs.inotify.max_user_watches): read error kErrorNotEnoughQuota, when the watch
+//     starts or when such a folder is made; the rest of the tree stays watched.
 // A watched folder that is deleted or renamed away gives "watch stopped" and is no
 // longer watched.
 //
@@ -76,6 +79,14 @@ class FolderChangeHandler {
   }
 };
 
+// The user's number of inotify watches (the least of fs.inotify.max_user_watches and the
+// user namespace's max_inotify_watches), or the test cap; 0 when it cannot be read.
+std::uint64_t folder_watch_limit();
+
+// For tests only: every watched tree takes at most `watches` watches, as if the user's
+// limit were reached after them; a negative value lifts the cap.
+void set_folder_watch_cap_for_testing(int watches);
+
 class FolderWatcher {
  public:
   FolderWatcher();
@@ -87,7 +98,8 @@ class FolderWatcher {
   // Watches `folder` and its tree for `handler`; a folder watched already is watched
   // again with the new handler. 0, or a Windows code with nothing watched:
   // ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY (no folder), kErrorNotEnoughQuota (the kernel's
-  // watch limit), kErrorInvalidWindowHandle (the hidden window could not be made).
+  // watch limit leaves not even `folder` a watch), kErrorInvalidWindowHandle (the hidden
+  // window could not be made).
   Uint watch_folder(const std::string& folder, FolderChangeHandler& handler);
   // Whether `folder` is watched now (paths compare as written, a trailing separator aside);
   // under the kit's lock.

@@ -160,6 +160,34 @@ TEST_F(FolderWatchTest, WatchingAgainHandsTheFolderToTheNewHandler) {
   EXPECT_TRUE(first.lines.empty());
 }
 
+// More folders than the user's watches: the watch starts with the folders that fit, says
+// what it could not cover, and says it again for a folder made later that does not fit.
+TEST_F(FolderWatchTest, FoldersBeyondTheWatchLimitAreToldAndTheRestIsWatched) {
+  for (const char* folder : {"a", "b", "c"})
+    stdfs::create_directories(tree_ / folder);
+  set_folder_watch_cap_for_testing(2);
+  EXPECT_EQ(folder_watch_limit(), 2u);
+  FolderWatcher watcher;
+  NoticeRecorder recorder;
+  ASSERT_EQ(watcher.watch_folder(tree_, recorder), 0u);
+  const std::string limit =
+      "read error " + tree_.native() + " " + std::to_string(kErrorNotEnoughQuota);
+  std::ofstream(tree_ / "root.dwg") << "";
+  ASSERT_TRUE(PumpUntil(
+      [&] { return Contains(recorder.lines, "added " + (tree_ / "root.dwg").native()); }));
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{"started " + tree_.native(), limit,
+                                                      "added " + (tree_ / "root.dwg").native()}));
+  stdfs::create_directories(tree_ / "d");
+  ASSERT_TRUE(PumpUntil([&] { return recorder.lines.size() == 5; }));
+  EXPECT_EQ(recorder.lines[3], "added " + (tree_ / "d").native());
+  EXPECT_EQ(recorder.lines[4], limit);
+  // With no watch left even for the folder itself, nothing is watched.
+  set_folder_watch_cap_for_testing(0);
+  EXPECT_EQ(watcher.watch_folder(witness_tree_, witness_), kErrorNotEnoughQuota);
+  set_folder_watch_cap_for_testing(-1);
+  EXPECT_GT(folder_watch_limit(), 0u);
+}
+
 // A kit made on one desktop and used on the next (an application object that outlives a
 // test's desktop) makes its hidden window again, so notices still arrive.
 TEST(FolderWatchDesktopTest, AKitMadeOnAnEndedDesktopStillDelivers) {

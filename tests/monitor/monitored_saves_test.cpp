@@ -206,4 +206,62 @@ TEST_F(MonitoredSavesTest, DeletingAnUnmodifiedCopyDropsItsRecord) {
   EXPECT_EQ(Modified("dropped.dwg"), -1);
 }
 
+// The notices of a download (its data, its time set, the read-only attribute cleared)
+// that come after the record was added: an untouched copy is no change, and the save that
+// follows is the first change, with its reminder.
+TEST_F(MonitoredSavesTest, AFreshCopyIsNotFlaggedByTheNoticesOfItsDownload) {
+  const fs::path copy = m_work / "plan.dwg";
+  std::ofstream(copy) << "downloaded drawing";
+  fs::last_write_time(copy, fs::last_write_time(copy) - std::chrono::hours(24));
+  fs::permissions(copy, fs::perms::owner_write, fs::perm_options::remove);
+  fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+  auto record = std::make_unique<OSSFileInfo>();
+  record->m_strWatchPath = "plan.dwg";
+  record->m_strLocalPath = copy.native();
+  m_app.AddMonitoredFile(std::move(record));
+  Settle();
+  EXPECT_EQ(Modified("plan.dwg"), 0);
+  EXPECT_EQ(Frame().OpenReminderCount(), 0);
+  EXPECT_EQ(m_app.m_bChangeReported, 0);
+  Change("chmod @W/plan.dwg");
+  EXPECT_EQ(Modified("plan.dwg"), 0);
+  EXPECT_EQ(Frame().OpenReminderCount(), 0);
+
+  Change(
+      "create @W/.plan.dwg.swp\nwrite @W/.plan.dwg.swp saved\nrename @W/.plan.dwg.swp @W/plan.dwg");
+  EXPECT_EQ(Modified("plan.dwg"), 1);
+  EXPECT_EQ(Frame().OpenReminderCount(), 1);
+}
+
+// A work folder with more folders than the user's watches: the user is told once, with
+// the folder and the limit, and saves in the folders that fit are still seen.
+TEST_F(MonitoredSavesTest, AFolderTooLargeForTheWatchesIsToldOnceAndTheRestWatched) {
+  m_app.StopFolderWatch();
+  for (const char* folder : {"a", "b", "c", "d"})
+    fs::create_directories(m_work / folder);
+  constexpr int kWatches = 3;
+  win::set_folder_watch_cap_for_testing(kWatches);
+  const std::string told = "工作文件夹[" + m_work.native() +
+                           "]中的文件夹超出了系统可监视的数量（fs.inotify.max_user_watches = 3），"
+                           "超出部分的文件夹中的修改将不会被发现。";
+  m_user.answer(told, ui::IDOK);
+  m_app.StartFolderWatch();
+  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
+  Settle();
+  // Folders made later that do not fit either: no second box.
+  Change("mkdir @W/e\nmkdir @W/f");
+  win::set_folder_watch_cap_for_testing(-1);
+  std::vector<std::string> boxes = m_user.message_lines();
+  EXPECT_EQ(
+      std::count_if(boxes.begin(), boxes.end(),
+                    [&](const std::string& line) { return line.find(told) != std::string::npos; }),
+      1)
+      << ::testing::PrintToString(boxes);
+
+  // The work folder itself holds one of the watches: its saves are seen.
+  List("plan.dwg");
+  Change("write @W/plan.dwg saved");
+  EXPECT_EQ(Modified("plan.dwg"), 1);
+}
+
 }  // namespace

@@ -1,0 +1,47 @@
+// Keeps the user's monitored-file archive in step with the list in memory, so that a
+// crash forgets no copy that holds edits not yet uploaded. From the login that loaded it
+// the list follows its archive: every change of the records it stores (a record flagged,
+// unflagged, added or removed modified, its reference text set) rewrites the file at
+// once, through the one atomic rewrite, and nothing else ever deletes it. The file is let
+// go when the session's list ends (the document closes, the program exits, another login
+// loads its own list); an emptied list then leaves it as it stands.
+//
+// Thread: any. Its own lock makes one write at a time, and the records are taken inside
+// it, so a later state is never overwritten by an earlier one.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/transfer/oss_file_info.h"
+
+class CMonitoredFileKeeper {
+ public:
+  // The records the archive stores, taken from the list (under the list's lock).
+  using Collect = std::function<std::vector<OSSFileInfo>()>;
+
+  // From now on `path`, which holds `held`, follows the list.
+  void Follow(const std::filesystem::path& path, const std::vector<OSSFileInfo>& held);
+  // The file keeps what it holds and follows no more.
+  void Release();
+  // Whether a file follows the list.
+  bool Following() const;
+
+  // Writes what `collect` gives to the followed file when it differs from what the file
+  // holds. A failed write is tried again at the next change. False when nothing follows
+  // (`collect` is then not called).
+  bool Keep(const Collect& collect);
+  // Writes `records` to `path` now (a list that follows no file, saved on request).
+  static void WriteTo(const std::filesystem::path& path, const std::vector<OSSFileInfo>& records);
+
+ private:
+  mutable std::mutex m_lock;
+  std::optional<std::filesystem::path> m_path;
+  // What the followed file holds, in a form that compares (the stored form differs each
+  // time a password is protected).
+  std::string m_strHeld;
+};
