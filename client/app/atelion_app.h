@@ -28,6 +28,7 @@
 
 #include "client/app/directory_change_handler_monitor.h"
 #include "client/app/monitored_file_keeper.h"
+#include "client/app/monitored_file_list.h"
 #include "client/app/recent_files.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/fs/lock_file.h"
@@ -207,8 +208,10 @@ class CAtelionApp {
   // Copies of the modified records, in list order.
   std::vector<OSSFileInfo> CollectModifiedMonitoredFiles() const;
   // Rewrites the followed archive when its records changed; false when none follows.
-  // Called without m_MonitorLock after every change of the list.
-  bool KeepMonitoredFileArchive();
+  // Called without m_MonitorLock after every change of the list; `storedChanged` false
+  // says the change touched no stored (modified) record, so only a write that failed
+  // before is tried again.
+  bool KeepMonitoredFileArchive(bool storedChanged = true);
 
   // After the message loop: stops the watch and clears the list; answers the loop's
   // exit code.
@@ -355,7 +358,7 @@ class CAtelionApp {
 
   // --- Monitored files, on both threads (under m_MonitorLock, with the counters) ---
   mutable std::mutex m_MonitorLock;
-  std::vector<std::unique_ptr<OSSFileInfo>> m_MonitorFiles;
+  CMonitoredFileList m_MonitorFiles;
   // The answer of PreloadMonitoredFiles until the main frame's login takes it.
   std::optional<platform::Result<void>> m_preloadedMonitorFiles;
   // The archive the list follows; its own lock is taken before m_MonitorLock.

@@ -1,5 +1,6 @@
 #include "client/app/monitored_file_archive.h"
 
+#include "client/transfer/stored_password.h"
 #include "platform/archive/archive.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::optional<std::filesystem::path> MonitoredFileArchivePath(const std::string&
 }
 
 std::string WriteMonitoredFileArchive(const std::vector<const OSSFileInfo*>& records) {
+  const StoredPasswordKeyScope key;  // each record protects its password
   platform::archive::Writer archive;
   archive.WriteInt32(static_cast<int32_t>(records.size()));
   for (const OSSFileInfo* record : records)
@@ -31,6 +33,7 @@ std::string WriteMonitoredFileArchive(const std::vector<const OSSFileInfo*>& rec
 }
 
 MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes) {
+  const StoredPasswordKeyScope key;  // each record opens its password
   MonitoredFileArchiveRead read;
   platform::archive::Reader archive(bytes);
   auto count = archive.ReadInt32();

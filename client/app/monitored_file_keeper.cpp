@@ -8,14 +8,10 @@ namespace {
 
 // The stored fields of `records` with the passwords as they are: equal texts, equal files.
 std::string KeeperComparableForm(const std::vector<OSSFileInfo>& records) {
-  platform::archive::Writer form;
-  for (const OSSFileInfo& record : records) {
-    OSSFileInfo withoutSecret(record);
-    withoutSecret.m_strPassword.clear();
-    withoutSecret.Serialize(form);
-    form.WriteString(record.m_strPassword);
-  }
-  return form.bytes();
+  std::string form;
+  for (const OSSFileInfo& record : records)
+    record.AppendComparable(form);
+  return form;
 }
 
 std::vector<const OSSFileInfo*> KeeperPointers(const std::vector<OSSFileInfo>& records) {
@@ -32,12 +28,14 @@ void CMonitoredFileKeeper::Follow(const std::filesystem::path& path,
   std::lock_guard lock(m_lock);
   m_path = path;
   m_strHeld = KeeperComparableForm(held);
+  m_bBehind = false;
 }
 
 void CMonitoredFileKeeper::Release() {
   std::lock_guard lock(m_lock);
   m_path.reset();
   m_strHeld.clear();
+  m_bBehind = false;
 }
 
 bool CMonitoredFileKeeper::Following() const {
@@ -45,16 +43,21 @@ bool CMonitoredFileKeeper::Following() const {
   return m_path.has_value();
 }
 
-bool CMonitoredFileKeeper::Keep(const Collect& collect) {
+bool CMonitoredFileKeeper::Keep(const Collect& collect, bool storedChanged) {
   std::lock_guard lock(m_lock);
   if (!m_path)
     return false;
+  if (!storedChanged && !m_bBehind)
+    return true;
   const std::vector<OSSFileInfo> records = collect();
   std::string form = KeeperComparableForm(records);
-  if (form == m_strHeld)
+  if (form == m_strHeld) {
+    m_bBehind = false;
     return true;
+  }
   const std::string bytes = WriteMonitoredFileArchive(KeeperPointers(records));
-  if (platform::fs::write_whole_file_atomically(*m_path, bytes).ok())
+  m_bBehind = !platform::fs::write_whole_file_atomically(*m_path, bytes).ok();
+  if (!m_bBehind)
     m_strHeld = std::move(form);
   return true;
 }

@@ -32,9 +32,11 @@ class CMonitoredFileKeeper {
   bool Following() const;
 
   // Writes what `collect` gives to the followed file when it differs from what the file
-  // holds. A failed write is tried again at the next change. False when nothing follows
-  // (`collect` is then not called).
-  bool Keep(const Collect& collect);
+  // holds. A failed write is tried again at the next change. `storedChanged` false
+  // says the caller changed nothing the file stores: then only a failed write is tried
+  // again, and the list is not collected. False when nothing follows (`collect` is then
+  // not called).
+  bool Keep(const Collect& collect, bool storedChanged = true);
   // Writes `records` to `path` now (a list that follows no file, saved on request).
   static void WriteTo(const std::filesystem::path& path, const std::vector<OSSFileInfo>& records);
 
@@ -44,4 +46,6 @@ class CMonitoredFileKeeper {
   // What the followed file holds, in a form that compares (the stored form differs each
   // time a password is protected).
   std::string m_strHeld;
+  // The last write failed: the file is behind the list.
+  bool m_bBehind = false;
 };

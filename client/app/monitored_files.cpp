@@ -26,25 +26,6 @@ constexpr const char* kFolderWatchLimitFormat =
     "工作文件夹[%s]中的文件夹超出了系统可监视的数量（fs.inotify.max_user_watches = %llu），"
     "超出部分的文件夹中的修改将不会被发现。";
 
-using Records = std::vector<std::unique_ptr<OSSFileInfo>>;
-
-Records::iterator FindByKey(Records& records, const std::string& strPath) {
-  return std::find_if(records.begin(), records.end(), [&](const auto& record) {
-    return platform::text::equals_ignore_case(record->m_strWatchPath, strPath);
-  });
-}
-
-// The first record whose key, lower-cased, begins the lower-cased path.
-OSSFileInfo* FindByKeyPrefix(Records& records, const std::string& strPath) {
-  const std::string path = platform::text::to_lower(strPath);
-  for (auto& record : records) {
-    const std::string key = platform::text::to_lower(record->m_strWatchPath);
-    if (path.compare(0, key.size(), key) == 0)
-      return record.get();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
@@ -58,56 +39,57 @@ void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
     if (stamp.ok())
       pRecord->m_knownStamp = stamp.value();
   }
+  bool storedChanged = false;
   {
     std::lock_guard lock(m_MonitorLock);
-    for (const auto& record : m_MonitorFiles) {
-      if (record->m_strWatchPath == pRecord->m_strWatchPath)
-        return;
-    }
+    if (m_MonitorFiles.HasExactKey(pRecord->m_strWatchPath))
+      return;
+    storedChanged = pRecord->m_bModified != 0;
     m_MonitorFiles.push_back(std::move(pRecord));
   }
-  (void)KeepMonitoredFileArchive();
+  (void)KeepMonitoredFileArchive(storedChanged);
 }
 
 void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
+  bool storedChanged = false;
   {
     std::lock_guard lock(m_MonitorLock);
-    auto found = FindByKey(m_MonitorFiles, strPath);
-    if (found == m_MonitorFiles.end())
+    std::unique_ptr<OSSFileInfo> removed = m_MonitorFiles.Remove(m_MonitorFiles.Find(strPath));
+    if (!removed)
       return;
-    m_MonitorFiles.erase(found);
+    storedChanged = removed->m_bModified != 0;
   }
-  (void)KeepMonitoredFileArchive();
+  (void)KeepMonitoredFileArchive(storedChanged);
 }
 
 void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
   {
     std::lock_guard lock(m_MonitorLock);
-    auto found = FindByKey(m_MonitorFiles, strPath);
-    if (found == m_MonitorFiles.end() || (*found)->m_bModified ||
-        strPath.find(kPdfMark) != std::string::npos)
+    OSSFileInfo* found = m_MonitorFiles.Find(strPath);
+    if (found == nullptr || found->m_bModified || strPath.find(kPdfMark) != std::string::npos)
       return;
-    m_MonitorFiles.erase(found);
+    m_MonitorFiles.Remove(found);
   }
-  (void)KeepMonitoredFileArchive();
+  // An unmodified record is not in the archive.
+  (void)KeepMonitoredFileArchive(/*storedChanged=*/false);
 }
 
 int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
                                            std::string& strSpecialtyName) {
   std::lock_guard lock(m_MonitorLock);
-  auto found = FindByKey(m_MonitorFiles, strPath);
-  if (found == m_MonitorFiles.end()) {
+  const OSSFileInfo* found = m_MonitorFiles.Find(strPath);
+  if (found == nullptr) {
     strSpecialtyName.clear();
     return -1;
   }
-  strSpecialtyName = (*found)->m_strSpecialtyName;
-  return (*found)->m_nSpecialtyId;
+  strSpecialtyName = found->m_strSpecialtyName;
+  return found->m_nSpecialtyId;
 }
 
 int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefInfo) {
   strXrefInfo.clear();
   std::lock_guard lock(m_MonitorLock);
-  OSSFileInfo* record = FindByKeyPrefix(m_MonitorFiles, strPath);
+  OSSFileInfo* record = m_MonitorFiles.FindKeyBeginning(strPath);
   if (record == nullptr)
     return 0;
   if (record->m_bModified)
@@ -116,19 +98,20 @@ int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefIn
 }
 
 void CAtelionApp::FindMonitoredFile(const std::string& strPath, const std::string& strXrefInfo) {
+  bool storedChanged = false;
   {
     std::lock_guard lock(m_MonitorLock);
-    OSSFileInfo* record = FindByKeyPrefix(m_MonitorFiles, strPath);
+    OSSFileInfo* record = m_MonitorFiles.FindKeyBeginning(strPath);
     if (record == nullptr)
       return;
     record->m_strXrefInfo = strXrefInfo;
+    storedChanged = record->m_bModified != 0;
   }
-  (void)KeepMonitoredFileArchive();
+  (void)KeepMonitoredFileArchive(storedChanged);
 }
 
 OSSFileInfo* CAtelionApp::FindMonitoredRecordLocked(const std::string& strKey) {
-  auto found = FindByKey(m_MonitorFiles, strKey);
-  return found == m_MonitorFiles.end() ? nullptr : found->get();
+  return m_MonitorFiles.Find(strKey);
 }
 
 bool CAtelionApp::GetModifiedFileCount() {
@@ -150,6 +133,10 @@ std::optional<std::filesystem::path> CAtelionApp::MonitoredFilesArchivePath() co
 std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
   std::lock_guard lock(m_MonitorLock);
   std::vector<OSSFileInfo> modified;
+  // OSSFileInfo copies and never moves: grown by halves it would copy each record again.
+  modified.reserve(static_cast<size_t>(
+      std::count_if(m_MonitorFiles.begin(), m_MonitorFiles.end(),
+                    [](const auto& record) { return record->m_bModified != 0; })));
   for (const auto& record : m_MonitorFiles) {
     if (record->m_bModified)
       modified.push_back(*record);
@@ -157,8 +144,8 @@ std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
   return modified;
 }
 
-bool CAtelionApp::KeepMonitoredFileArchive() {
-  return m_MonitorKeeper.Keep([this] { return CollectModifiedMonitoredFiles(); });
+bool CAtelionApp::KeepMonitoredFileArchive(bool storedChanged) {
+  return m_MonitorKeeper.Keep([this] { return CollectModifiedMonitoredFiles(); }, storedChanged);
 }
 
 void CAtelionApp::SaveMonitoredFiles() {

@@ -53,21 +53,53 @@ OSSFileInfo& OSSFileInfo::UpdateFrom(const OSSFileInfo& other) {
   return *this;
 }
 
-void OSSFileInfo::Serialize(platform::archive::Writer& archive) const {
+namespace {
+
+struct ArchiveSink {
+  platform::archive::Writer& archive;
+  void Int(int32_t value) { archive.WriteInt32(value); }
+  void Text(const std::string& text) { archive.WriteString(text); }
+};
+
+// Lengths and bytes as they are in memory: only compared, within one process.
+struct ComparableSink {
+  std::string& form;
+  void Int(int32_t value) { form.append(reinterpret_cast<const char*>(&value), sizeof value); }
+  void Text(const std::string& text) {
+    const size_t length = text.size();
+    form.append(reinterpret_cast<const char*>(&length), sizeof length);
+    form.append(text);
+  }
+};
+
+}  // namespace
+
+template <class Sink>
+void OSSFileInfo::WriteStoredFields(Sink& sink, const std::string& strPassword) const {
   for (int32_t value : {m_nFileKind, m_bRegisterOnServer, m_bModified, m_bNeedDownload,
                         m_nTransferType, m_nServerPort, m_nFileVer, m_nDirId, m_nPrjId, m_nServerId,
                         m_nFileId, m_nDwgId, m_nInsId, m_nInsId, m_bFirstMarkup}) {
-    archive.WriteInt32(value);
+    sink.Int(value);
   }
-  const std::string password = ProtectStoredPassword(m_strPassword);
   for (const std::string* text :
-       {&m_strEngineService, &m_strServer, &m_strBucket, &m_strUserId, &password, &m_strLocalPath,
-        &m_strRemotePath, &m_strWatchPath, &m_strEditTime, &m_strOwnerUserId, &m_strFileName,
-        &m_strDrawingName, &m_strDrawingCode, &m_strPageNum, &m_strDrawingVer, &m_strXrefInfo}) {
-    archive.WriteString(*text);
+       {&m_strEngineService, &m_strServer, &m_strBucket, &m_strUserId, &strPassword,
+        &m_strLocalPath, &m_strRemotePath, &m_strWatchPath, &m_strEditTime, &m_strOwnerUserId,
+        &m_strFileName, &m_strDrawingName, &m_strDrawingCode, &m_strPageNum, &m_strDrawingVer,
+        &m_strXrefInfo}) {
+    sink.Text(*text);
   }
-  archive.WriteInt32(m_nSpecialtyId);
-  archive.WriteString(m_strSpecialtyName);
+  sink.Int(m_nSpecialtyId);
+  sink.Text(m_strSpecialtyName);
+}
+
+void OSSFileInfo::Serialize(platform::archive::Writer& archive) const {
+  ArchiveSink sink{archive};
+  WriteStoredFields(sink, ProtectStoredPassword(m_strPassword));
+}
+
+void OSSFileInfo::AppendComparable(std::string& form) const {
+  ComparableSink sink{form};
+  WriteStoredFields(sink, m_strPassword);
 }
 
 platform::Result<void> OSSFileInfo::Serialize(platform::archive::Reader& archive) {

@@ -33,6 +33,10 @@ class OSSFileInfo {
   // The record's body in the archive form; the password is stored protected for the
   // current user.
   void Serialize(platform::archive::Writer& archive) const;
+  // Appends the stored fields with the password as it is, in a form of their own:
+  // equal records give equal bytes (the archive form differs each time a password is
+  // protected). Never stored.
+  void AppendComparable(std::string& form) const;
   // Reads a body; a stored password that cannot be unprotected is taken as it stands.
   platform::Result<void> Serialize(platform::archive::Reader& archive);
 
@@ -77,4 +81,9 @@ class OSSFileInfo {
   // Not stored: the local copy as the monitored list last knew it (downloaded, uploaded
   // or seen changed); a notice that finds the copy so is no edit.
   std::optional<platform::fs::FileStamp> m_knownStamp;
+
+ private:
+  // Gives each stored field, in the archive's order, to `sink` (Int and Text).
+  template <class Sink>
+  void WriteStoredFields(Sink& sink, const std::string& strPassword) const;
 };

@@ -1,5 +1,6 @@
 #include "platform/archive/archive.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text/encoding.h"
@@ -18,13 +19,14 @@ void Writer::WriteByte(uint8_t value) {
 }
 
 void Writer::WriteUInt16(uint16_t value) {
-  WriteByte(static_cast<uint8_t>(value));
-  WriteByte(static_cast<uint8_t>(value >> 8));
+  const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+  bytes_.append(bytes, sizeof bytes);
 }
 
 void Writer::WriteUInt32(uint32_t value) {
-  WriteUInt16(static_cast<uint16_t>(value));
-  WriteUInt16(static_cast<uint16_t>(value >> 16));
+  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                         static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
+  bytes_.append(bytes, sizeof bytes);
 }
 
 void Writer::WriteInt32(int32_t value) {
@@ -32,10 +34,15 @@ void Writer::WriteInt32(int32_t value) {
 }
 
 void Writer::WriteString(std::string_view utf8) {
-  std::u16string wide = text::utf8_to_utf16(utf8);
+  // Plain ASCII, most of what records hold, widens byte by byte.
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::u16string wide;
+  if (!ascii)
+    wide = text::utf8_to_utf16(utf8);
   WriteByte(0xFF);
   WriteUInt16(0xFFFE);  // the wide-text mark
-  size_t length = wide.size();
+  const size_t length = ascii ? utf8.size() : wide.size();
   if (length < 0xFF) {
     WriteByte(static_cast<uint8_t>(length));
   } else if (length < 0xFFFE) {
@@ -46,7 +53,14 @@ void Writer::WriteString(std::string_view utf8) {
     WriteUInt16(0xFFFF);
     WriteUInt32(static_cast<uint32_t>(length));
   }
-  bytes_ += text::utf16_to_le_bytes(wide);
+  const size_t at = bytes_.size();
+  bytes_.resize(at + 2 * length);
+  char* out = bytes_.data() + at;
+  for (size_t i = 0; i < length; ++i) {
+    const char16_t unit = ascii ? static_cast<char16_t>(utf8[i]) : wide[i];
+    out[2 * i] = static_cast<char>(unit & 0xFF);
+    out[2 * i + 1] = static_cast<char>(unit >> 8);
+  }
 }
 
 void Writer::WriteClassTag(std::string_view class_name, uint16_t schema) {
@@ -123,8 +137,18 @@ Result<std::string> Reader::ReadString() {
   if (size > bytes_.size() - pos_)
     return EndOfFile();
   ATELION_ASSIGN_OR_RETURN(auto part, Take(static_cast<size_t>(size)));
-  if (wide)
-    return text::utf16_to_utf8(text::utf16_from_le_bytes(part));
+  if (wide) {
+    // Plain ASCII, most of what records hold, narrows byte by byte.
+    bool ascii = true;
+    for (size_t i = 0; ascii && i < part.size(); i += 2)
+      ascii = static_cast<unsigned char>(part[i]) < 0x80 && part[i + 1] == 0;
+    if (!ascii)
+      return text::utf16_to_utf8(text::utf16_from_le_bytes(part));
+    std::string narrow(part.size() / 2, '\0');
+    for (size_t i = 0; i < narrow.size(); ++i)
+      narrow[i] = part[2 * i];
+    return narrow;
+  }
   return text::ansi_to_utf8(part).text;
 }
 

@@ -1,11 +1,13 @@
 #include "platform/protect/protect.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/fs/folders.h"
@@ -32,6 +34,48 @@ Error cipher_failure(std::string_view step) {
   return Error{kErrorGenFailure, "AES-256-GCM " + std::string(step) + " failed"};
 }
 
+// The key of the thread's outermost KeyReadOnce, once read.
+struct KeyOfScope {
+  int depth = 0;
+  std::optional<UserKey> key;
+  // Contexts that hold the key's schedule, made on first use.
+  CipherContext encrypt;
+  CipherContext decrypt;
+};
+thread_local KeyOfScope scope_key;
+
+// The user's key: the scope's when one lives and has read it, else from its file (made
+// when `make` and there is none).
+Result<UserKey> user_key(bool make) {
+  if (scope_key.key)
+    return *scope_key.key;
+  Result<UserKey> key = make ? load_or_make_user_key(key_file()) : load_user_key(key_file());
+  if (key.ok() && scope_key.depth > 0)
+    scope_key.key = key.value();
+  return key;
+}
+
+// A context keyed with `key`, its IV still to set: the scope's (keyed once) while one
+// holds the key, else `own`, for this call.
+EVP_CIPHER_CTX* keyed_context(bool encrypt, const UserKey& key, CipherContext& own) {
+  CipherContext* slot = &own;
+  if (scope_key.key)
+    slot = encrypt ? &scope_key.encrypt : &scope_key.decrypt;
+  if (*slot)
+    return slot->get();
+  slot->reset(EVP_CIPHER_CTX_new());
+  if (!*slot)
+    return nullptr;
+  const int keyed =
+      encrypt ? EVP_EncryptInit_ex(slot->get(), EVP_aes_256_gcm(), nullptr, key.data(), nullptr)
+              : EVP_DecryptInit_ex(slot->get(), EVP_aes_256_gcm(), nullptr, key.data(), nullptr);
+  if (keyed != 1) {
+    slot->reset();
+    return nullptr;
+  }
+  return slot->get();
+}
+
 Error not_ours() {
   return Error{kErrorInvalidData,
                "the protected data is damaged or was made for another user profile"};
@@ -46,7 +90,7 @@ std::filesystem::path key_file() {
 Result<std::vector<uint8_t>> protect_data(std::span<const uint8_t> plain) {
   if (plain.size() > kMaxPlainBytes)
     return Error{kErrorInvalidData, "too much data to protect"};
-  Result<UserKey> key = load_or_make_user_key(key_file());
+  Result<UserKey> key = user_key(/*make=*/true);
   if (!key.ok())
     return key.error();
 
@@ -59,22 +103,20 @@ Result<std::vector<uint8_t>> protect_data(std::span<const uint8_t> plain) {
   if (RAND_bytes(nonce, static_cast<int>(kNonceBytes)) != 1)
     return cipher_failure("nonce");
 
-  CipherContext context(EVP_CIPHER_CTX_new());
+  CipherContext own;
+  EVP_CIPHER_CTX* context = keyed_context(/*encrypt=*/true, key.value(), own);
   int length = 0;
-  if (!context ||
-      EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.value().data(), nonce) !=
-          1 ||
-      EVP_EncryptUpdate(context.get(), nullptr, &length, blob.data(),
-                        static_cast<int>(kHeaderBytes)) != 1) {
+  if (!context || EVP_EncryptInit_ex(context, nullptr, nullptr, nullptr, nonce) != 1 ||
+      EVP_EncryptUpdate(context, nullptr, &length, blob.data(), static_cast<int>(kHeaderBytes)) !=
+          1) {
     return cipher_failure("start");
   }
-  if (!plain.empty() && EVP_EncryptUpdate(context.get(), cipher_text, &length, plain.data(),
+  if (!plain.empty() && EVP_EncryptUpdate(context, cipher_text, &length, plain.data(),
                                           static_cast<int>(plain.size())) != 1) {
     return cipher_failure("encryption");
   }
-  if (EVP_EncryptFinal_ex(context.get(), cipher_text + plain.size(), &length) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes), tag) !=
-          1) {
+  if (EVP_EncryptFinal_ex(context, cipher_text + plain.size(), &length) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes), tag) != 1) {
     return cipher_failure("finish");
   }
   return blob;
@@ -89,7 +131,7 @@ Result<std::vector<uint8_t>> unprotect_data(std::span<const uint8_t> blob) {
     return Error{kErrorInvalidData,
                  "protected data of unknown version " + std::to_string(blob[kBlobMagic.size()])};
   }
-  Result<UserKey> key = load_user_key(key_file());
+  Result<UserKey> key = user_key(/*make=*/false);
   if (!key.ok())
     return key.error().code == kErrorInvalidData ? not_ours() : key.error();
 
@@ -101,29 +143,41 @@ Result<std::vector<uint8_t>> unprotect_data(std::span<const uint8_t> blob) {
   std::memcpy(tag, cipher_text + cipher_bytes, kTagBytes);
 
   std::vector<uint8_t> plain(cipher_bytes);
-  CipherContext context(EVP_CIPHER_CTX_new());
+  CipherContext own;
+  EVP_CIPHER_CTX* context = keyed_context(/*encrypt=*/false, key.value(), own);
   int length = 0;
-  if (!context ||
-      EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.value().data(), nonce) !=
-          1 ||
-      EVP_DecryptUpdate(context.get(), nullptr, &length, blob.data(),
-                        static_cast<int>(kHeaderBytes)) != 1) {
+  if (!context || EVP_DecryptInit_ex(context, nullptr, nullptr, nullptr, nonce) != 1 ||
+      EVP_DecryptUpdate(context, nullptr, &length, blob.data(), static_cast<int>(kHeaderBytes)) !=
+          1) {
     return cipher_failure("start");
   }
-  if (cipher_bytes > 0 && EVP_DecryptUpdate(context.get(), plain.data(), &length, cipher_text,
+  if (cipher_bytes > 0 && EVP_DecryptUpdate(context, plain.data(), &length, cipher_text,
                                             static_cast<int>(cipher_bytes)) != 1) {
     return cipher_failure("decryption");
   }
-  if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes), tag) !=
-      1) {
+  if (EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes), tag) != 1) {
     return cipher_failure("tag");
   }
   // The plain bytes are only handed out when the tag matched.
-  if (EVP_DecryptFinal_ex(context.get(), plain.data() + cipher_bytes, &length) != 1) {
+  if (EVP_DecryptFinal_ex(context, plain.data() + cipher_bytes, &length) != 1) {
     OPENSSL_cleanse(plain.data(), plain.size());
     return not_ours();
   }
   return plain;
+}
+
+KeyReadOnce::KeyReadOnce() {
+  ++scope_key.depth;
+}
+
+KeyReadOnce::~KeyReadOnce() {
+  if (--scope_key.depth > 0)
+    return;
+  scope_key.encrypt.reset();
+  scope_key.decrypt.reset();
+  if (scope_key.key)
+    OPENSSL_cleanse(scope_key.key->data(), scope_key.key->size());
+  scope_key.key.reset();
 }
 
 }  // namespace platform::protect

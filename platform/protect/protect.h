@@ -43,4 +43,15 @@ Result<std::vector<uint8_t>> protect_data(std::span<const uint8_t> plain);
 // Opens a blob made by protect_data for the current user.
 Result<std::vector<uint8_t>> unprotect_data(std::span<const uint8_t> blob);
 
+// While one lives, the calls above on its thread read the user's key file only once
+// (a file of many protected records would read it per record). The key is wiped when
+// it ends. Scopes nest; the outermost one holds the key.
+class KeyReadOnce {
+ public:
+  KeyReadOnce();
+  ~KeyReadOnce();
+  KeyReadOnce(const KeyReadOnce&) = delete;
+  KeyReadOnce& operator=(const KeyReadOnce&) = delete;
+};
+
 }  // namespace platform::protect

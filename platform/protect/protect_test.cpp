@@ -134,5 +134,35 @@ TEST_F(ProtectTest, DamagedKeyFileIsReportedAndNeverReplaced) {
   EXPECT_EQ(read_file(file), key.substr(0, 20));
 }
 
+TEST_F(ProtectTest, AKeyScopeReadsTheKeyFileOnceAndForgetsItAtItsEnd) {
+  const std::vector<uint8_t> earlier = sealed("before");
+  const std::filesystem::path file = key_file();
+  const std::string key = read_file(file);
+  std::vector<uint8_t> inside;
+  {
+    KeyReadOnce scope;
+    ASSERT_TRUE(unprotect_data(earlier).ok());
+    // Read once: the calls in the scope no longer need the file.
+    std::filesystem::remove(file);
+    inside = sealed("inside");
+    {
+      KeyReadOnce nested;
+      EXPECT_TRUE(unprotect_data(sealed("nested")).ok());
+    }
+    // A blob that fails leaves the scope's cipher fit for the next one.
+    std::vector<uint8_t> damaged = inside;
+    damaged.back() ^= 1;
+    EXPECT_EQ(unprotect_data(damaged).error().code, kErrorInvalidData);
+    Result<std::vector<uint8_t>> opened = unprotect_data(inside);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(std::string(opened.value().begin(), opened.value().end()), "inside");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a scope with its key makes no new one";
+  }
+  // After the scope the file counts again: without it the blob no longer opens.
+  EXPECT_EQ(unprotect_data(inside).error().code, kErrorInvalidData);
+  std::ofstream(file, std::ios::binary) << key;
+  EXPECT_TRUE(unprotect_data(inside).ok());
+}
+
 }  // namespace
 }  // namespace platform::protect
