@@ -11,9 +11,9 @@ std::string KeeperComparableForm(const std::vector<OSSFileInfo>& records) {
   platform::archive::Writer form;
   for (const OSSFileInfo& record : records) {
     OSSFileInfo withoutSecret(record);
-    withoutSecret.m_strPassword.clear();
+    withoutSecret.m_strPassword = {};
     withoutSecret.Serialize(form);
-    form.WriteString(record.m_strPassword);
+    form.WriteString(record.m_strPassword.encoded());
   }
   return form.bytes();
 }
@@ -29,24 +29,24 @@ std::vector<const OSSFileInfo*> KeeperPointers(const std::vector<OSSFileInfo>& r
 
 void CMonitoredFileKeeper::Follow(const std::filesystem::path& path,
                                   const std::vector<OSSFileInfo>& held) {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   m_path = path;
   m_strHeld = KeeperComparableForm(held);
 }
 
 void CMonitoredFileKeeper::Release() {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   m_path.reset();
   m_strHeld.clear();
 }
 
 bool CMonitoredFileKeeper::Following() const {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   return m_path.has_value();
 }
 
 bool CMonitoredFileKeeper::Keep(const Collect& collect) {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   if (!m_path)
     return false;
   const std::vector<OSSFileInfo> records = collect();

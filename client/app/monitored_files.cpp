@@ -59,7 +59,7 @@ void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
       pRecord->m_knownStamp = stamp.value();
   }
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     for (const auto& record : m_MonitorFiles) {
       if (record->m_strWatchPath == pRecord->m_strWatchPath)
         return;
@@ -71,7 +71,7 @@ void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
 
 void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     auto found = FindByKey(m_MonitorFiles, strPath);
     if (found == m_MonitorFiles.end())
       return;
@@ -82,7 +82,7 @@ void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
 
 void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     auto found = FindByKey(m_MonitorFiles, strPath);
     if (found == m_MonitorFiles.end() || (*found)->m_bModified ||
         strPath.find(kPdfMark) != std::string::npos)
@@ -94,7 +94,7 @@ void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
 
 int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
                                            std::string& strSpecialtyName) {
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   auto found = FindByKey(m_MonitorFiles, strPath);
   if (found == m_MonitorFiles.end()) {
     strSpecialtyName.clear();
@@ -106,7 +106,7 @@ int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
 
 int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefInfo) {
   strXrefInfo.clear();
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   OSSFileInfo* record = FindByKeyPrefix(m_MonitorFiles, strPath);
   if (record == nullptr)
     return 0;
@@ -117,7 +117,7 @@ int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefIn
 
 void CAtelionApp::FindMonitoredFile(const std::string& strPath, const std::string& strXrefInfo) {
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     OSSFileInfo* record = FindByKeyPrefix(m_MonitorFiles, strPath);
     if (record == nullptr)
       return;
@@ -132,7 +132,7 @@ OSSFileInfo* CAtelionApp::FindMonitoredRecordLocked(const std::string& strKey) {
 }
 
 bool CAtelionApp::GetModifiedFileCount() {
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   int count =
       static_cast<int>(std::count_if(m_MonitorFiles.begin(), m_MonitorFiles.end(),
                                      [](const auto& record) { return record->m_bModified; }));
@@ -148,7 +148,7 @@ std::optional<std::filesystem::path> CAtelionApp::MonitoredFilesArchivePath() co
 }
 
 std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   std::vector<OSSFileInfo> modified;
   for (const auto& record : m_MonitorFiles) {
     if (record->m_bModified)
@@ -170,7 +170,7 @@ void CAtelionApp::SaveMonitoredFiles() {
   if (!path)
     return;
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     if (m_MonitorFiles.empty())
       return;
   }
@@ -201,13 +201,13 @@ platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
 
 void CAtelionApp::PreloadMonitoredFiles() {
   platform::Result<void> loaded = LoadMonitoredFiles();
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   m_preloadedMonitorFiles = std::move(loaded);
 }
 
 platform::Result<void> CAtelionApp::LoadMonitoredFilesForLogin() {
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     if (m_preloadedMonitorFiles) {
       platform::Result<void> loaded = std::move(*m_preloadedMonitorFiles);
       m_preloadedMonitorFiles.reset();
@@ -223,7 +223,7 @@ void CAtelionApp::ReleaseMonitoredFileArchive() {
 
 void CAtelionApp::ClearMonitoredFiles() {
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     m_MonitorFiles.clear();
     m_nModifiedFileCount = 0;
   }
@@ -234,7 +234,7 @@ void CAtelionApp::StartFolderWatch() {
   if (m_bWatchingWorkFolder || m_strWorkFolder.empty())
     return;
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     m_strWatchedFolder = m_strWorkFolder;
   }
   // A user's first login finds no folder of theirs yet: it is made, so that the copies
@@ -270,7 +270,7 @@ void CAtelionApp::StopFolderWatch() {
 }
 
 std::string CAtelionApp::MonitorKeyOf(const std::string& strFullPath) const {
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   std::string folder = m_strWatchedFolder;
   if (!folder.empty() && folder.back() != '/')
     folder.push_back('/');
@@ -280,18 +280,18 @@ std::string CAtelionApp::MonitorKeyOf(const std::string& strFullPath) const {
 }
 
 void CAtelionApp::SetSyncDialog(platform::win::Hwnd hDialog) {
-  std::lock_guard lock(m_SyncDialogLock);
+  platform::MutexLock lock(m_SyncDialogLock);
   m_hDlgSync = hDialog;
 }
 
 void CAtelionApp::EndSyncDialog(platform::win::Hwnd hDialog) {
-  std::lock_guard lock(m_SyncDialogLock);
+  platform::MutexLock lock(m_SyncDialogLock);
   if (m_hDlgSync == hDialog)
     m_hDlgSync = platform::win::kNoWindow;
 }
 
 void CAtelionApp::NotifySyncDialogFileChanged(const std::string& strLocalPath) {
-  std::lock_guard lock(m_SyncDialogLock);
+  platform::MutexLock lock(m_SyncDialogLock);
   if (m_hDlgSync == platform::win::kNoWindow)
     return;
   m_strChangedFile = strLocalPath;
@@ -301,7 +301,7 @@ void CAtelionApp::NotifySyncDialogFileChanged(const std::string& strLocalPath) {
 }
 
 std::string CAtelionApp::GetChangedFile() const {
-  std::lock_guard lock(m_SyncDialogLock);
+  platform::MutexLock lock(m_SyncDialogLock);
   return m_strChangedFile;
 }
 
