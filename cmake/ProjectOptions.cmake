@@ -25,6 +25,11 @@ endif()
 
 add_library(atelion_options INTERFACE)
 target_compile_options(atelion_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
+# clang proves the thread annotations of platform/mutex.h: a member guarded by a mutex is only
+# touched with that mutex held, and a function that needs it held is only called so.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(atelion_options INTERFACE -Wthread-safety)
+endif()
 if(ATELION_WERROR)
   target_compile_options(atelion_options INTERFACE -Werror)
 endif()

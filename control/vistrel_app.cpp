@@ -49,7 +49,7 @@ bool CVistrelApp::PostClientCommand(platform::win::Hwnd frame, int code, std::st
                                     std::string name) {
   int64_t ticket = 0;
   {
-    std::lock_guard lock(m_carriedMutex);
+    platform::MutexLock lock(m_carriedMutex);
     m_strPendingPath = path;
     m_strPendingName = name;
     ticket = m_nextTicket++;
@@ -59,13 +59,13 @@ bool CVistrelApp::PostClientCommand(platform::win::Hwnd frame, int code, std::st
       frame, WM_CLIENT_COMMAND, static_cast<platform::win::WParam>(code), ticket);
   if (posted.ok())
     return true;
-  std::lock_guard lock(m_carriedMutex);
+  platform::MutexLock lock(m_carriedMutex);
   std::erase_if(m_carried, [ticket](const auto& entry) { return entry.first == ticket; });
   return false;
 }
 
 ClientCommandTexts CVistrelApp::TakeClientCommandTexts(platform::win::LParam ticket) {
-  std::lock_guard lock(m_carriedMutex);
+  platform::MutexLock lock(m_carriedMutex);
   for (auto it = m_carried.begin(); it != m_carried.end(); ++it) {
     if (it->first == ticket) {
       ClientCommandTexts texts = std::move(it->second);

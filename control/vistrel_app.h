@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/mutex.h"
 #include "platform/win/types.h"
 
 namespace control {
@@ -62,9 +63,9 @@ class CVistrelApp {
   std::string m_strCacheFolder;
   std::string m_strCookieFolder;
 
-  std::mutex m_carriedMutex;
-  int64_t m_nextTicket = 1;
-  std::deque<std::pair<int64_t, ClientCommandTexts>> m_carried;  // under m_carriedMutex
+  platform::Mutex m_carriedMutex;
+  int64_t m_nextTicket ATELION_GUARDED_BY(m_carriedMutex) = 1;
+  std::deque<std::pair<int64_t, ClientCommandTexts>> m_carried ATELION_GUARDED_BY(m_carriedMutex);
 };
 
 CVistrelApp& theApp();

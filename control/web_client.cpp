@@ -16,7 +16,7 @@ void CWebClient::LoadUrl(const std::string& address) {
 
 void CWebClient::LoadOrKeep(const std::string& address) {
   // Under the lock, so that a kept address and a later one load in the order given.
-  std::lock_guard lock(m_pendingMutex);
+  platform::MutexLock lock(m_pendingMutex);
   Browser* browser = GetBrowser();
   if (!browser) {
     m_strPendingAddress = address;
@@ -29,14 +29,14 @@ void CWebClient::LoadOrKeep(const std::string& address) {
 
 void CWebClient::on_after_created(Browser& browser) {
   CWebClientBase::on_after_created(browser);
-  std::lock_guard lock(m_pendingMutex);
+  platform::MutexLock lock(m_pendingMutex);
   if (m_strPendingAddress.empty() || GetBrowser() != &browser)
     return;
   // The engine loads the browser's first address once this notice has returned; the
   // newer one goes after it.
   m_engine.post_ui_task([this, weak = std::weak_ptr<Browser>(browser.shared_from_this()),
                          address = std::move(m_strPendingAddress), loads = m_nDirectLoads] {
-    std::lock_guard again(m_pendingMutex);
+    platform::MutexLock again(m_pendingMutex);
     if (auto kept = weak.lock(); kept && !kept->closed() && loads == m_nDirectLoads)
       kept->load_url(address);
   });

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/webclient/web_client_base.h"
+#include "platform/mutex.h"
 #include "platform/web/engine.h"
 #include "platform/win/types.h"
 
@@ -44,10 +45,10 @@ class CWebClient final : public CWebClientBase {
   const std::string m_strText;
   platform::web::Engine& m_engine;
   platform::win::Hwnd m_hOwner = platform::win::kNoWindow;
-  std::mutex m_pendingMutex;
-  std::string m_strPendingAddress;  // under m_pendingMutex
-  int m_nDirectLoads = 0;           // under m_pendingMutex: a kept address older than one
-                                    // loaded since is not loaded
+  platform::Mutex m_pendingMutex;
+  std::string m_strPendingAddress ATELION_GUARDED_BY(m_pendingMutex);
+  // A kept address older than one loaded since is not loaded.
+  int m_nDirectLoads ATELION_GUARDED_BY(m_pendingMutex) = 0;
 };
 
 }  // namespace control

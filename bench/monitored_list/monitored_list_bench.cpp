@@ -48,7 +48,7 @@ Round Measure(int records, const std::string& strLocalPath) {
       app.AddMonitoredFile(DownloadedCopy(n, strLocalPath));
     round.add = bench::Seconds(start);
     {
-      std::lock_guard lock(app.m_MonitorLock);
+      platform::MutexLock lock(app.m_MonitorLock);
       for (const auto& record : app.m_MonitorFiles)
         record->m_bModified = 1;
     }

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     ::sync();
     auto start = Clock::now();
     CProgressDlg dlg;
-    dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+    dlg.SetServer(HttpAddressServer());
     int result = dlg.DownloadFile(url, (local / "dialog.dwg").string(), "");
     // The dialog waits 500 ms on its first timer before it starts: not transfer time.
     double seconds = bench::Seconds(start) - kStepDelayMs / 1000.0;

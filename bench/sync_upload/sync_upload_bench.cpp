@@ -52,7 +52,13 @@ double DialogUpload(int type, const std::string& server, const std::string& buck
                     const std::string& user, const std::string& password, int port,
                     const std::string& local, const std::string& remote) {
   CTimedSync dlg;
-  dlg.SetServer("", 0, 0, type, server, bucket, user, password, port, 0);
+  dlg.SetServer({.nTransferType = type,
+                 .strServer = server,
+                 .strBucket = bucket,
+                 .strUser = user,
+                 .strPassword = password,
+                 .nPort = port},
+                0, 0);
   if (dlg.Run({local}, {remote}, {0}, {1}, {0}, {""}, 0) != 1)
     return -1;
   return dlg.m_dSeconds;

@@ -32,6 +32,7 @@
 #include "client/app/recent_files.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/fs/lock_file.h"
+#include "platform/mutex.h"
 #include "platform/result.h"
 #include "platform/thread_owned.h"
 #include "platform/win/folder_watch.h"
@@ -204,7 +205,7 @@ class CAtelionApp {
   std::string MonitorKeyOf(const std::string& strFullPath) const;
   // The first record keyed by the path (case-insensitive), or null; the caller holds
   // m_MonitorLock.
-  OSSFileInfo* FindMonitoredRecordLocked(const std::string& strKey);
+  OSSFileInfo* FindMonitoredRecordLocked(const std::string& strKey) ATELION_REQUIRES(m_MonitorLock);
   // Copies of the modified records, in list order.
   std::vector<OSSFileInfo> CollectModifiedMonitoredFiles() const;
   // Rewrites the followed archive when its records changed; false when none follows.
@@ -357,8 +358,8 @@ class CAtelionApp {
   platform::ThreadOwned<int> m_bNeedRefreshList{m_pageThread, 1};
 
   // --- Monitored files, on both threads (under m_MonitorLock, with the counters) ---
-  mutable std::mutex m_MonitorLock;
-  CMonitoredFileList m_MonitorFiles;
+  mutable platform::Mutex m_MonitorLock;
+  CMonitoredFileList m_MonitorFiles ATELION_GUARDED_BY(m_MonitorLock);
   // The answer of PreloadMonitoredFiles until the main frame's login takes it.
   std::optional<platform::Result<void>> m_preloadedMonitorFiles;
   // The archive the list follows; its own lock is taken before m_MonitorLock.
@@ -384,9 +385,9 @@ class CAtelionApp {
 
  private:
   // The running sync dialog and the last change told to it: any thread, under the lock.
-  mutable std::mutex m_SyncDialogLock;
-  platform::win::Hwnd m_hDlgSync = platform::win::kNoWindow;
-  std::string m_strChangedFile;
+  mutable platform::Mutex m_SyncDialogLock;
+  platform::win::Hwnd m_hDlgSync ATELION_GUARDED_BY(m_SyncDialogLock) = platform::win::kNoWindow;
+  std::string m_strChangedFile ATELION_GUARDED_BY(m_SyncDialogLock);
 };
 
 // The one application object of the client (theApp).

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "client/app/atelion_app.h"
+#include "platform/mutex.h"
 #include "platform/shell/shell.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
@@ -16,13 +17,13 @@ namespace win = platform::win;
 
 namespace {
 
-std::mutex g_waitHookMutex;
-std::function<void()> g_waitHook;  // guarded by g_waitHookMutex
+platform::Mutex g_waitHookMutex;
+std::function<void()> g_waitHook ATELION_GUARDED_BY(g_waitHookMutex);
 
 void ReportStillThere() {
   std::function<void()> hook;
   {
-    std::lock_guard<std::mutex> lock(g_waitHookMutex);
+    platform::MutexLock lock(g_waitHookMutex);
     hook = g_waitHook;
   }
   if (hook)
@@ -32,7 +33,7 @@ void ReportStillThere() {
 }  // namespace
 
 void SetReplacedWindowWaitHook(std::function<void()> hook) {
-  std::lock_guard<std::mutex> lock(g_waitHookMutex);
+  platform::MutexLock lock(g_waitHookMutex);
   g_waitHook = std::move(hook);
 }
 

@@ -50,7 +50,7 @@ void CDirectoryChangeHandlerMonitor::on_read_error(const std::string& folder,
   // Changes were lost: every listed copy is looked at, and those that changed count.
   std::vector<std::string> keys;
   {
-    std::lock_guard lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitorLock);
     for (const auto& record : m_app.m_MonitorFiles)
       keys.push_back(record->m_strWatchPath);
   }
@@ -68,7 +68,7 @@ void CDirectoryChangeHandlerMonitor::OnMonitoredFileChanged(const std::string& s
   bool bTellMainFrame = false;
   bool bFlagged = false;
   {
-    std::lock_guard lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitorLock);
     OSSFileInfo* record = m_app.FindMonitoredRecordLocked(strKey);
     if (record == nullptr)
       return;

@@ -7,6 +7,7 @@
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/webapi/json_text.h"
+#include "common/encoding/text_encoding.h"
 #include "platform/ui/users/message_box.h"
 
 namespace {
@@ -46,10 +47,10 @@ bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObjec
   info.m_strEditTime = NormaliseEditTime(
       GetJsonString(fileObject, form == Form::kReference ? "FileVerReleaseTime" : "LastEditTime"));
   info.m_strEngineService = strEngineService;
-  info.m_strServer = GetJsonString(serverInfo, "FileServer");
+  info.m_strServer = GetJsonBase64Text(serverInfo, "FileServer");
   info.m_strBucket = GetJsonString(serverInfo, "FileBucket");
-  info.m_strUserId = GetJsonString(serverInfo, "FileUserId");
-  info.m_strPassword = GetJsonString(serverInfo, "FileUserPWD");
+  info.m_strUserId = GetJsonBase64Text(serverInfo, "FileUserId");
+  info.m_strPassword = GetJsonBase64Text(serverInfo, "FileUserPWD");
   info.m_strLocalPath = (std::filesystem::path(folder) / fileName).string();
   info.m_strRemotePath = GetJsonString(fileObject, "FTPPath");
   info.m_strFileName = fileName;
@@ -65,6 +66,26 @@ bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObjec
 }
 
 }  // namespace
+
+FileServerInfo ReadFileServerInfo(const Json::Value& serverInfo,
+                                  const std::string& strEngineService) {
+  FileServerInfo server;
+  server.nTransferType = GetJsonInt(serverInfo, "FTPType");
+  server.strServer = DecodeBase64Text(GetJsonBase64Text(serverInfo, "FileServer"));
+  server.strBucket = GetJsonString(serverInfo, "FileBucket");
+  server.strBucketName = GetJsonString(serverInfo, "FileBucketCHName");
+  server.strUser = DecodeBase64Text(GetJsonBase64Text(serverInfo, "FileUserId"));
+  server.strPassword = DecodeBase64Text(GetJsonBase64Text(serverInfo, "FileUserPWD"));
+  server.nPort = GetJsonInt(serverInfo, "FileServerPort");
+  server.nServerId = GetJsonInt(serverInfo, "Id");
+  server.strEngineService = strEngineService;
+  return server;
+}
+
+platform::text::Base64Text GetJsonBase64Text(const Json::Value& jsonValue,
+                                             const std::string& strKey) {
+  return platform::text::Base64Text(GetJsonString(jsonValue, strKey));
+}
 
 std::string NormaliseEditTime(std::string text) {
   for (char& c : text) {
@@ -106,10 +127,10 @@ bool FillDownloadFileInfo(const Json::Value& clientParam, const Json::Value& ser
   info.m_nServerId = GetJsonInt(serverInfo, "Id");
   info.m_bModified = 0;
   info.m_strEngineService = GetJsonString(clientParam, "EngineService");
-  info.m_strServer = GetJsonString(serverInfo, "FileServer");
+  info.m_strServer = GetJsonBase64Text(serverInfo, "FileServer");
   info.m_strBucket = GetJsonString(serverInfo, "FileBucket");
-  info.m_strUserId = GetJsonString(serverInfo, "FileUserId");
-  info.m_strPassword = GetJsonString(serverInfo, "FileUserPWD");
+  info.m_strUserId = GetJsonBase64Text(serverInfo, "FileUserId");
+  info.m_strPassword = GetJsonBase64Text(serverInfo, "FileUserPWD");
   info.m_strRemotePath = GetJsonString(fileObject, "FTPPath");
   std::string name = GetJsonString(fileObject, "FileName");
   if (name.empty()) {

@@ -9,7 +9,18 @@
 
 #include <string>
 
+#include "client/transfer/file_server_info.h"
+#include "platform/text/base64_text.h"
+
 class OSSFileInfo;
+
+// The file server of the page's ServerInfo, its server, user and password base64-decoded,
+// with the given engine-service address (ClientParam's). Missing keys give "" and 0.
+FileServerInfo ReadFileServerInfo(const Json::Value& serverInfo,
+                                  const std::string& strEngineService = std::string());
+// A text member that the page sends in base64, as it stands.
+platform::text::Base64Text GetJsonBase64Text(const Json::Value& jsonValue,
+                                             const std::string& strKey);
 
 // Fills the record and makes the local folder of the file under the work folder (the
 // storage area's display name, then the file's DisplayPath). False, the record left as

@@ -25,26 +25,26 @@ std::vector<const OSSFileInfo*> KeeperPointers(const std::vector<OSSFileInfo>& r
 
 void CMonitoredFileKeeper::Follow(const std::filesystem::path& path,
                                   const std::vector<OSSFileInfo>& held) {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   m_path = path;
   m_strHeld = KeeperComparableForm(held);
   m_bBehind = false;
 }
 
 void CMonitoredFileKeeper::Release() {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   m_path.reset();
   m_strHeld.clear();
   m_bBehind = false;
 }
 
 bool CMonitoredFileKeeper::Following() const {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   return m_path.has_value();
 }
 
 bool CMonitoredFileKeeper::Keep(const Collect& collect, bool storedChanged) {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   if (!m_path)
     return false;
   if (!storedChanged && !m_bBehind)

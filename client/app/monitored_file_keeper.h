@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/transfer/oss_file_info.h"
+#include "platform/mutex.h"
 
 class CMonitoredFileKeeper {
  public:
@@ -41,11 +42,11 @@ class CMonitoredFileKeeper {
   static void WriteTo(const std::filesystem::path& path, const std::vector<OSSFileInfo>& records);
 
  private:
-  mutable std::mutex m_lock;
-  std::optional<std::filesystem::path> m_path;
+  mutable platform::Mutex m_lock;
+  std::optional<std::filesystem::path> m_path ATELION_GUARDED_BY(m_lock);
   // What the followed file holds, in a form that compares (the stored form differs each
   // time a password is protected).
-  std::string m_strHeld;
+  std::string m_strHeld ATELION_GUARDED_BY(m_lock);
   // The last write failed: the file is behind the list.
-  bool m_bBehind = false;
+  bool m_bBehind ATELION_GUARDED_BY(m_lock) = false;
 };

@@ -41,7 +41,7 @@ void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
   }
   bool storedChanged = false;
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     if (m_MonitorFiles.HasExactKey(pRecord->m_strWatchPath))
       return;
     storedChanged = pRecord->m_bModified != 0;
@@ -53,7 +53,7 @@ void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
 void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
   bool storedChanged = false;
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     std::unique_ptr<OSSFileInfo> removed = m_MonitorFiles.Remove(m_MonitorFiles.Find(strPath));
     if (!removed)
       return;
@@ -64,7 +64,7 @@ void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
 
 void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     OSSFileInfo* found = m_MonitorFiles.Find(strPath);
     if (found == nullptr || found->m_bModified || strPath.find(kPdfMark) != std::string::npos)
       return;
@@ -76,7 +76,7 @@ void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
 
 int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
                                            std::string& strSpecialtyName) {
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   const OSSFileInfo* found = m_MonitorFiles.Find(strPath);
   if (found == nullptr) {
     strSpecialtyName.clear();
@@ -88,7 +88,7 @@ int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
 
 int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefInfo) {
   strXrefInfo.clear();
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   OSSFileInfo* record = m_MonitorFiles.FindKeyBeginning(strPath);
   if (record == nullptr)
     return 0;
@@ -100,7 +100,7 @@ int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefIn
 void CAtelionApp::FindMonitoredFile(const std::string& strPath, const std::string& strXrefInfo) {
   bool storedChanged = false;
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     OSSFileInfo* record = m_MonitorFiles.FindKeyBeginning(strPath);
     if (record == nullptr)
       return;
@@ -115,7 +115,7 @@ OSSFileInfo* CAtelionApp::FindMonitoredRecordLocked(const std::string& strKey) {
 }
 
 bool CAtelionApp::GetModifiedFileCount() {
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   int count =
       static_cast<int>(std::count_if(m_MonitorFiles.begin(), m_MonitorFiles.end(),
                                      [](const auto& record) { return record->m_bModified; }));
@@ -131,7 +131,7 @@ std::optional<std::filesystem::path> CAtelionApp::MonitoredFilesArchivePath() co
 }
 
 std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   std::vector<OSSFileInfo> modified;
   // OSSFileInfo copies and never moves: grown by halves it would copy each record again.
   modified.reserve(static_cast<size_t>(
@@ -157,7 +157,7 @@ void CAtelionApp::SaveMonitoredFiles() {
   if (!path)
     return;
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     if (m_MonitorFiles.empty())
       return;
   }
@@ -188,13 +188,13 @@ platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
 
 void CAtelionApp::PreloadMonitoredFiles() {
   platform::Result<void> loaded = LoadMonitoredFiles();
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   m_preloadedMonitorFiles = std::move(loaded);
 }
 
 platform::Result<void> CAtelionApp::LoadMonitoredFilesForLogin() {
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     if (m_preloadedMonitorFiles) {
       platform::Result<void> loaded = std::move(*m_preloadedMonitorFiles);
       m_preloadedMonitorFiles.reset();
@@ -210,7 +210,7 @@ void CAtelionApp::ReleaseMonitoredFileArchive() {
 
 void CAtelionApp::ClearMonitoredFiles() {
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     m_MonitorFiles.clear();
     m_nModifiedFileCount = 0;
   }
@@ -221,7 +221,7 @@ void CAtelionApp::StartFolderWatch() {
   if (m_bWatchingWorkFolder || m_strWorkFolder.empty())
     return;
   {
-    std::lock_guard lock(m_MonitorLock);
+    platform::MutexLock lock(m_MonitorLock);
     m_strWatchedFolder = m_strWorkFolder;
   }
   // A user's first login finds no folder of theirs yet: it is made, so that the copies
@@ -257,7 +257,7 @@ void CAtelionApp::StopFolderWatch() {
 }
 
 std::string CAtelionApp::MonitorKeyOf(const std::string& strFullPath) const {
-  std::lock_guard lock(m_MonitorLock);
+  platform::MutexLock lock(m_MonitorLock);
   std::string folder = m_strWatchedFolder;
   if (!folder.empty() && folder.back() != '/')
     folder.push_back('/');
@@ -267,18 +267,18 @@ std::string CAtelionApp::MonitorKeyOf(const std::string& strFullPath) const {
 }
 
 void CAtelionApp::SetSyncDialog(platform::win::Hwnd hDialog) {
-  std::lock_guard lock(m_SyncDialogLock);
+  platform::MutexLock lock(m_SyncDialogLock);
   m_hDlgSync = hDialog;
 }
 
 void CAtelionApp::EndSyncDialog(platform::win::Hwnd hDialog) {
-  std::lock_guard lock(m_SyncDialogLock);
+  platform::MutexLock lock(m_SyncDialogLock);
   if (m_hDlgSync == hDialog)
     m_hDlgSync = platform::win::kNoWindow;
 }
 
 void CAtelionApp::NotifySyncDialogFileChanged(const std::string& strLocalPath) {
-  std::lock_guard lock(m_SyncDialogLock);
+  platform::MutexLock lock(m_SyncDialogLock);
   if (m_hDlgSync == platform::win::kNoWindow)
     return;
   m_strChangedFile = strLocalPath;
@@ -288,7 +288,7 @@ void CAtelionApp::NotifySyncDialogFileChanged(const std::string& strLocalPath) {
 }
 
 std::string CAtelionApp::GetChangedFile() const {
-  std::lock_guard lock(m_SyncDialogLock);
+  platform::MutexLock lock(m_SyncDialogLock);
   return m_strChangedFile;
 }
 

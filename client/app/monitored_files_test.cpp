@@ -58,7 +58,7 @@ class MonitoredFilesTest : public ::testing::Test {
     return path.native();
   }
   std::vector<std::string> Keys() {
-    std::lock_guard lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitorLock);
     std::vector<std::string> keys;
     for (const auto& record : m_app.m_MonitorFiles)
       keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
@@ -153,14 +153,14 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
   modified->m_nServerId = 2;
   modified->m_nFileId = 1234;
   modified->m_strEngineService = "http://es/";
-  modified->m_strServer = "ftp";
-  modified->m_strUserId = "u";
+  modified->m_strServer = platform::text::Base64Text("ftp");
+  modified->m_strUserId = platform::text::Base64Text("u");
   modified->m_strRemotePath = "/p/plan.dwg";
   modified->m_strFileName = "plan.dwg";
   modified->m_nSpecialtyId = 5;
   modified->m_strSpecialtyName = "建筑";
   {
-    std::lock_guard lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitorLock);
     m_app.m_MonitorFiles.push_back(Record("a.dwg", "W/a.dwg"));
     m_app.m_MonitorFiles.push_back(std::move(modified));
     m_app.m_MonitorFiles.push_back(Record("b.dwg", "W/b.dwg"));
@@ -174,7 +174,7 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
 TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndTheArchiveFollowsTheList) {
   const std::string kept = Copy("kept.dwg");
   {
-    std::lock_guard lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitorLock);
     m_app.m_MonitorFiles.push_back(Record("kept.dwg", kept, 1));
     m_app.m_MonitorFiles.push_back(Record("gone.dwg", (m_work / "gone.dwg").native(), 1));
     m_app.m_MonitorFiles.push_back(Record("plain.dwg", kept, 0));
@@ -245,7 +245,7 @@ TEST_F(MonitoredFilesTest, EmptyListLeavesAnOlderArchiveAndDamageKeepsIt) {
   const std::string first = Copy("first.dwg");
   const std::string second = Copy("second.dwg");
   {
-    std::lock_guard lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitorLock);
     m_app.m_MonitorFiles.push_back(Record("first.dwg", first, 1));
     m_app.m_MonitorFiles.push_back(Record("second.dwg", second, 1));
   }
@@ -273,7 +273,7 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
     EXPECT_FALSE(MonitoredFileArchivePath(appData.native() + "/", login));
     m_app.m_strLoginName = login;
     {
-      std::lock_guard lock(m_app.m_MonitorLock);
+      platform::MutexLock lock(m_app.m_MonitorLock);
       m_app.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
     }
     m_app.SaveMonitoredFiles();
@@ -292,7 +292,7 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
 TEST_F(MonitoredFilesTest, ArchiveThatCannotBeOpenedIsNeitherReadNorWritten) {
   fs::create_directories(Archive());  // a folder in the file's place
   {
-    std::lock_guard lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitorLock);
     m_app.m_MonitorFiles.push_back(Record("a.dwg", Copy("a.dwg"), 1));
   }
   m_app.SaveMonitoredFiles();

@@ -7,6 +7,7 @@
 
 #include "client/app/atelion_app.h"
 #include "common/handoff/codes.h"
+#include "platform/mutex.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -18,9 +19,9 @@ namespace win = platform::win;
 constexpr win::LParam kFirstTicket = win::LParam{1} << 40;
 
 struct WaitingRequests {
-  std::mutex lock;
-  win::LParam nextTicket = kFirstTicket;
-  std::vector<std::pair<win::LParam, PageRequest>> waiting;
+  platform::Mutex lock;
+  win::LParam nextTicket ATELION_GUARDED_BY(lock) = kFirstTicket;
+  std::vector<std::pair<win::LParam, PageRequest>> waiting ATELION_GUARDED_BY(lock);
 };
 
 WaitingRequests& Waiting() {
@@ -30,7 +31,7 @@ WaitingRequests& Waiting() {
 
 win::LParam Carry(PageRequest request) {
   WaitingRequests& requests = Waiting();
-  std::lock_guard lock(requests.lock);
+  platform::MutexLock lock(requests.lock);
   const win::LParam ticket = requests.nextTicket++;
   requests.waiting.emplace_back(ticket, std::move(request));
   return ticket;
@@ -40,7 +41,7 @@ std::optional<PageRequest> Claim(win::LParam ticket) {
   if (ticket < kFirstTicket)
     return std::nullopt;
   WaitingRequests& requests = Waiting();
-  std::lock_guard lock(requests.lock);
+  platform::MutexLock lock(requests.lock);
   auto found = std::find_if(requests.waiting.begin(), requests.waiting.end(),
                             [ticket](const auto& entry) { return entry.first == ticket; });
   if (found == requests.waiting.end())

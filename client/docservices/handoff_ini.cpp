@@ -203,10 +203,10 @@ platform::Result<void> WriteCmdDataIni(int32_t nCmd, const std::vector<OSSFileIn
   ini.Write(s, "CurFTPId", std::to_string(first.m_nServerId));
   ini.Write(s, "FilePort", std::to_string(first.m_nServerPort));
   ini.Write(s, "EngineService", first.m_strEngineService);
-  ini.Write(s, "FileServer", first.m_strServer);
+  ini.Write(s, "FileServer", first.m_strServer.encoded());
   ini.Write(s, "Bucket", first.m_strBucket);
-  ini.Write(s, "UserID", first.m_strUserId);
-  ini.Write(s, "UserPass", ProtectStoredPassword(first.m_strPassword));
+  ini.Write(s, "UserID", first.m_strUserId.encoded());
+  ini.Write(s, "UserPass", ProtectStoredPassword(first.m_strPassword.encoded()));
   ini.Write(s, "OwnerUserId", first.m_strOwnerUserId);
   ini.Write(s, "FileCount", std::to_string(files.size()));
   for (size_t i = 0; i < files.size(); ++i) {

@@ -105,9 +105,9 @@ std::vector<OSSFileInfo> Drawings(size_t count) {
     f.m_nServerId = 2;
     f.m_nServerPort = 21;
     f.m_strEngineService = "http://127.0.0.1/es";
-    f.m_strServer = "MTI3LjAuMC4x";
-    f.m_strUserId = "dXNlcg==";
-    f.m_strPassword = "cGFzcw==";
+    f.m_strServer = platform::text::Base64Text("MTI3LjAuMC4x");
+    f.m_strUserId = platform::text::Base64Text("dXNlcg==");
+    f.m_strPassword = platform::text::Base64Text("cGFzcw==");
     f.m_strOwnerUserId = "5";
     f.m_strFileName = "图" + std::to_string(i + 1) + ".dwg";
     f.m_strLocalPath = "D:\\工程\\图" + std::to_string(i + 1) + ".dwg";

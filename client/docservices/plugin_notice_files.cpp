@@ -7,13 +7,14 @@
 #include "client/docservices/handoff_ini.h"
 #include "client/transfer/stored_password.h"
 #include "client/webapi/json_text.h"
+#include "common/encoding/text_encoding.h"
 #include "common/handoff/file_names.h"
 #include "platform/fs/file_ops.h"
 #include "platform/profile/profile.h"
-#include "platform/text/base64.h"
-#include "platform/text/encoding.h"
+#include "platform/text/base64_text.h"
 
 namespace profile = platform::profile;
+using platform::text::Base64Text;
 
 namespace {
 
@@ -27,11 +28,6 @@ constexpr size_t kPaperSizeParts = 3;
 
 std::filesystem::path Handoff(const char* name) {
   return GetHandoffFolder() / name;
-}
-
-// A base64 text of ANSI bytes as inside (UTF-8) text.
-std::string FromBase64Ansi(const std::string& text) {
-  return platform::text::ansi_to_utf8(platform::text::base64_decode(text)).text;
 }
 
 class IniReader {
@@ -75,19 +71,20 @@ CheckDoneCmdData ReadCheckDoneCmdData() {
   const profile::ReadBatch batch;
   const IniReader ini(kTmpCmdDataIni, kCmdData);
   CheckDoneCmdData data;
-  data.nNetType = ini.Int("NetType");
-  if (data.nNetType == 0)
+  FileServerInfo& server = data.server;
+  server.nTransferType = ini.Int("NetType");
+  if (server.nTransferType == 0)
     return data;
   data.nDirId = ini.Int("CurDirId");
   data.nPrjId = ini.Int("CurPMId");
-  data.nServerId = ini.Int("CurFTPId");
-  data.nPort = ini.Int("FilePort");
-  data.strBucket = ini.Text("Bucket");
-  data.strServer = FromBase64Ansi(ini.Text("FileServer"));
-  data.strUser = FromBase64Ansi(ini.Text("UserID"));
-  data.strPassword = FromBase64Ansi(UnprotectStoredPassword(ini.Text("UserPass")));
+  server.nServerId = ini.Int("CurFTPId");
+  server.nPort = ini.Int("FilePort");
+  server.strBucket = ini.Text("Bucket");
+  server.strServer = DecodeBase64Text(Base64Text(ini.Text("FileServer")));
+  server.strUser = DecodeBase64Text(Base64Text(ini.Text("UserID")));
+  server.strPassword = DecodeBase64Text(Base64Text(UnprotectStoredPassword(ini.Text("UserPass"))));
   data.strOwnerUserId = ini.Text("OwnerUserId");
-  data.strEngineService = ini.Text("EngineService");
+  server.strEngineService = ini.Text("EngineService");
   const int count = ini.Count("FileCount");
   for (int n = 1; n <= count; ++n) {
     const std::string i = std::to_string(n);
@@ -96,13 +93,13 @@ CheckDoneCmdData ReadCheckDoneCmdData() {
     drawing.m_strRemotePath = ini.Text("RF" + i);
     drawing.m_nFileId = ini.Int("FD" + i);
     drawing.m_nFileVer = ini.Int("FV" + i);
-    drawing.m_nTransferType = data.nNetType;
+    drawing.m_nTransferType = server.nTransferType;
     drawing.m_nDirId = data.nDirId;
     drawing.m_nPrjId = data.nPrjId;
-    drawing.m_nServerId = data.nServerId;
-    drawing.m_nServerPort = data.nPort;
-    drawing.m_strBucket = data.strBucket;
-    drawing.m_strEngineService = data.strEngineService;
+    drawing.m_nServerId = server.nServerId;
+    drawing.m_nServerPort = server.nPort;
+    drawing.m_strBucket = server.strBucket;
+    drawing.m_strEngineService = server.strEngineService;
     drawing.m_strOwnerUserId = data.strOwnerUserId;
     data.drawings.push_back(std::move(drawing));
   }

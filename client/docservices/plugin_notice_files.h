@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/transfer/file_server_info.h"
 #include "client/transfer/oss_file_info.h"
 
 // Read buffers of the notice files, in characters with the terminator: every value of
@@ -24,21 +25,15 @@ inline constexpr std::size_t kSignInfoReadChars = 4096;
 // thread or fill its memory.
 inline constexpr int kMaxNoticeFileCount = 4096;
 
-// [CmdData] of "TmpCmdData.ini" as a check or batch plot left it: the shared transfer
-// values, decoded (server and user from base64, the password unprotected and then from
-// base64), and one record per drawing (LF, RF, FD, FV) carrying them.
+// [CmdData] of "TmpCmdData.ini" as a check or batch plot left it: the shared file server,
+// decoded (server and user from base64, the password unprotected and then from base64),
+// and one record per drawing (LF, RF, FD, FV) carrying its plain values.
 struct CheckDoneCmdData {
-  int nNetType = 0;  // 0: nothing to report (also a missing file)
+  // Its transfer type (NetType) 0: nothing to report (also a missing file).
+  FileServerInfo server;
   int nDirId = 0;
   int nPrjId = 0;
-  int nServerId = 0;
-  int nPort = 0;
-  std::string strBucket;
-  std::string strServer;
-  std::string strUser;
-  std::string strPassword;  // secret: never logged or shown
   std::string strOwnerUserId;
-  std::string strEngineService;
   std::vector<OSSFileInfo> drawings;
 };
 CheckDoneCmdData ReadCheckDoneCmdData();

@@ -45,7 +45,7 @@ class PluginNoticeFilesTest : public ::testing::Test {
 };
 
 TEST_F(PluginNoticeFilesTest, TheCommandFileGivesDecodedServerValuesAndOneRecordPerDrawing) {
-  EXPECT_EQ(ReadCheckDoneCmdData().nNetType, 0) << "no file: nothing to report";
+  EXPECT_EQ(ReadCheckDoneCmdData().server.nTransferType, 0) << "no file: nothing to report";
   WriteIni(kTmpCmdDataIni, "CmdData",
            {{"CmdType", "41"},
             {"NetType", "1"},
@@ -68,14 +68,14 @@ TEST_F(PluginNoticeFilesTest, TheCommandFileGivesDecodedServerValuesAndOneRecord
             {"FD2", "102"},
             {"FV2", "x"}});
   const CheckDoneCmdData data = ReadCheckDoneCmdData();
-  EXPECT_EQ(data.nNetType, 1);
+  EXPECT_EQ(data.server.nTransferType, 1);
   EXPECT_EQ(data.nDirId, 7);
   EXPECT_EQ(data.nPrjId, 5);
-  EXPECT_EQ(data.nServerId, 9);
-  EXPECT_EQ(data.nPort, 2121);
-  EXPECT_EQ(data.strServer, "127.0.0.1");
-  EXPECT_EQ(data.strUser, "设计");
-  EXPECT_EQ(data.strPassword, "秘密pw");
+  EXPECT_EQ(data.server.nServerId, 9);
+  EXPECT_EQ(data.server.nPort, 2121);
+  EXPECT_EQ(data.server.strServer, "127.0.0.1");
+  EXPECT_EQ(data.server.strUser, "设计");
+  EXPECT_EQ(data.server.strPassword, "秘密pw");
   EXPECT_EQ(data.strOwnerUserId, "42");
   ASSERT_EQ(data.drawings.size(), 2u);
   EXPECT_EQ(data.drawings[0].m_strLocalPath, "/w/一层.dwg");

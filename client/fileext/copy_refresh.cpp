@@ -29,7 +29,7 @@ int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list)
   const int result = client.DownloadFiles(list);
   bool followed = false;
   {
-    std::lock_guard lock(app.m_MonitorLock);
+    platform::MutexLock lock(app.m_MonitorLock);
     for (const OSSFileInfo& record : list) {
       // Only a copy that was gone can have a flagged entry here (CopyNeedsRefresh).
       if (record.m_bNeedDownload == 0 || !FileExists(record.m_strLocalPath))

@@ -120,21 +120,21 @@ bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPat
 
 FileServer ReadFileServer(const Json::Value& serverInfo) {
   FileServer server;
-  server.nTransferType = GetJsonInt(serverInfo, "FTPType");
-  server.strServerText = GetJsonString(serverInfo, "FileServer");
-  server.strUserText = GetJsonString(serverInfo, "FileUserId");
-  server.strPasswordText = GetJsonString(serverInfo, "FileUserPWD");
-  server.strServer = server.strServerText;
-  server.strUser = server.strUserText;
-  server.strPassword = server.strPasswordText;
-  DecodeBase64Text(server.strServer);
-  DecodeBase64Text(server.strUser);
-  DecodeBase64Text(server.strPassword);
-  server.strBucket = GetJsonString(serverInfo, "FileBucket");
-  server.strBucketName = GetJsonString(serverInfo, "FileBucketCHName");
-  server.nPort = GetJsonInt(serverInfo, "FileServerPort");
-  server.nId = GetJsonInt(serverInfo, "Id");
+  server.info = ReadFileServerInfo(serverInfo);
+  server.server = GetJsonBase64Text(serverInfo, "FileServer");
+  server.user = GetJsonBase64Text(serverInfo, "FileUserId");
+  server.password = GetJsonBase64Text(serverInfo, "FileUserPWD");
   return server;
+}
+
+void SetRecordServer(const FileServer& server, OSSFileInfo& record) {
+  record.m_nTransferType = server.info.nTransferType;
+  record.m_nServerPort = server.info.nPort;
+  record.m_nServerId = server.info.nServerId;
+  record.m_strServer = server.server;
+  record.m_strBucket = server.info.strBucket;
+  record.m_strUserId = server.user;
+  record.m_strPassword = server.password;
 }
 
 PageFile ReadPageFile(const Json::Value& fileInfo) {

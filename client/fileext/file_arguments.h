@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "client/transfer/file_server_info.h"
+#include "client/transfer/oss_file_info.h"
+#include "platform/text/base64_text.h"
 #include "platform/web/value.h"
 
 namespace fileext {
@@ -47,17 +50,14 @@ bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPat
                         std::string_view fileName);
 
 // The file server of a call, from ServerInfo. FileServer, FileUserId and FileUserPWD come
-// base64-encoded: the page's texts are kept and decoded beside them.
+// base64-encoded: the transfers take them decoded, the records as the page sent them.
 struct FileServer {
-  int nTransferType = 0;                                    // 1 FTP, 2 object storage, 3 HTTP
-  std::string strServerText, strUserText, strPasswordText;  // as the page sent them
-  std::string strServer, strUser, strPassword;              // decoded
-  std::string strBucket;
-  std::string strBucketName;  // the first folder level under the work folder
-  int nPort = 0;
-  int nId = 0;
+  FileServerInfo info;                                // decoded
+  platform::text::Base64Text server, user, password;  // as the page sent them
 };
 FileServer ReadFileServer(const Json::Value& serverInfo);
+// The record's file server: the page's texts, the bucket, transfer type, port and id.
+void SetRecordServer(const FileServer& server, OSSFileInfo& record);
 
 // One file record of the page.
 struct PageFile {

@@ -92,12 +92,12 @@ TEST(FileArgumentsTest, TheServerTextsAreDecodedAndKeptAsGiven) {
   serverInfo["FileServerPort"] = "2121";
   serverInfo["FileBucketCHName"] = "项目库";
   const FileServer server = ReadFileServer(serverInfo);
-  EXPECT_EQ(server.strServer, "127.0.0.1");
-  EXPECT_EQ(server.strUser, "设计");
-  EXPECT_EQ(server.strPassword, "p@ss");
-  EXPECT_EQ(server.strUserText, serverInfo["FileUserId"].asString());
-  EXPECT_EQ(server.nPort, 2121);
-  EXPECT_EQ(server.strBucketName, "项目库");
+  EXPECT_EQ(server.info.strServer, "127.0.0.1");
+  EXPECT_EQ(server.info.strUser, "设计");
+  EXPECT_EQ(server.info.strPassword, "p@ss");
+  EXPECT_EQ(server.user.encoded(), serverInfo["FileUserId"].asString());
+  EXPECT_EQ(server.info.nPort, 2121);
+  EXPECT_EQ(server.info.strBucketName, "项目库");
 
   Json::Value file;
   file["LastEditTime"] = "2024-05-01T10:00:00.123";

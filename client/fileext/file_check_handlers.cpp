@@ -87,15 +87,8 @@ std::unique_ptr<OSSFileInfo> MarkupRecord(const MarkupArguments& a, const std::s
   record->m_nFileKind = kMarkupFileKind;
   record->m_bRegisterOnServer = 0;
   record->m_bModified = 0;
-  record->m_nTransferType = a.server.nTransferType;
-  record->m_nServerPort = a.server.nPort;
-  record->m_nServerId = a.server.nId;
-  // Kept as the page gives them: the pending upload run decodes the texts of every
-  // record (decoded ones would be decoded twice and the marked-up copy never arrive).
-  record->m_strServer = a.server.strServerText;
-  record->m_strBucket = a.server.strBucket;
-  record->m_strUserId = a.server.strUserText;
-  record->m_strPassword = a.server.strPasswordText;
+  // The page's texts: the pending upload run decodes the texts of every record.
+  SetRecordServer(a.server, *record);
   record->m_strEngineService = a.strEngine;
   record->m_nPrjId = a.nPrjId;
   record->m_nFileId = GetJsonInt(dwg, "FileId");
@@ -184,9 +177,9 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
     return false;
   }
   // The names make a local path, which the PDF reader is then given.
-  if (!LocalPathNamesHold(a.server.strBucketName, a.strDisplayPath, fileName))
+  if (!LocalPathNamesHold(a.server.info.strBucketName, a.strDisplayPath, fileName))
     return ShowArgumentError(kDwgMarkupName, arguments);
-  std::string folder = m_app.GetLocalFolderPath(a.server.strBucketName, a.strDisplayPath);
+  std::string folder = m_app.GetLocalFolderPath(a.server.info.strBucketName, a.strDisplayPath);
   if (folder.empty() || !EnsureFolderOrBox(m_app, folder))
     return false;
   const std::string localPath = JoinPath(folder, fileName);
@@ -198,8 +191,7 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
   if (!bKeepLocal) {
     m_app.RemoveMonitoredFile(key);
     CFileClient client(m_app.m_hMainWnd);
-    client.SetServerFromFileInfo(a.server.nTransferType, a.server.strServer, a.server.strBucket,
-                                 a.server.strUser, a.server.strPassword, a.server.nPort);
+    client.SetServerFromFileInfo(a.server.info);
     if (FileExists(localPath)) {
       MakeWritable(localPath);
       if (IsInUseWithBox(m_app, localPath, fileName))

@@ -278,11 +278,11 @@ class FileMarkupTest : public FileCheckTest {
   std::string PdfKey() const { return RelativePathOf(TheApp(), LocalPdf()); }
   // A copy of the monitored entry of the PDF; false without one.
   static size_t MonitoredCount() {
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     return TheApp().m_MonitorFiles.size();
   }
   bool Entry(OSSFileInfo& copy) {
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(PdfKey());
     if (entry != nullptr)
       copy = *entry;
@@ -333,8 +333,8 @@ TEST_F(FileMarkupTest, ThePdfIsFetchedOpenedInTheReaderAndMonitoredWithItsRemote
     EXPECT_EQ(entry.m_strEngineService, m_platform->url(testing::kEngine));
     EXPECT_EQ(entry.m_strLocalPath, LocalPdf());
     // The server's texts as the page gave them, which the pending upload run decodes.
-    EXPECT_EQ(entry.m_strServer, files::testing::Base64("127.0.0.1"));
-    EXPECT_EQ(entry.m_strPassword, files::testing::Base64(m_store.m_peer->password));
+    EXPECT_EQ(entry.m_strServer.encoded(), files::testing::Base64("127.0.0.1"));
+    EXPECT_EQ(entry.m_strPassword.encoded(), files::testing::Base64(m_store.m_peer->password));
     EXPECT_EQ(entry.m_nServerPort, m_store.m_peer->port);
     EXPECT_EQ(entry.m_nServerId, 5);
   }
@@ -355,7 +355,7 @@ TEST_F(FileMarkupTest, TheMarkedUpCopyGoesBackToItsFirstMarkupPathAndIsRegistere
   // The user annotates; the watch flags the entry.
   nsFTP::testing::WriteFileBytes(LocalPdf(), "annotated pdf");
   {
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     TheApp().FindMonitoredRecordLocked(PdfKey())->m_bModified = 1;
   }
   ASSERT_TRUE(TheApp().GetModifiedFileCount());

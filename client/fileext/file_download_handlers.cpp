@@ -33,8 +33,6 @@ constexpr int kNewVerStyles = 2;
 constexpr int kDownloadInFlow = 1;
 constexpr int kDownloadAndBind = 2;
 constexpr int kCollectFuncType = 1;
-constexpr int kHttpTransfer = 3;
-constexpr int kHttpPort = 80;
 constexpr int kNoId = -1;
 constexpr const char* kNewVerName = "GetFileNewVerOnFile";
 constexpr const char* kXrefName = "GetXrefFiles";
@@ -214,7 +212,7 @@ bool FileV8Handler::HandleDownloadHttpFileAndOpen(const Args& arguments) {
   if (IsMissingServerText(url))
     return ShowArgumentError(kUrlOpenName, arguments);
   CProgressDlg dialog(m_app.m_hMainWnd);
-  dialog.SetServer(kHttpTransfer, "", "", "", "", kHttpPort);
+  dialog.SetServer(HttpAddressServer());
   std::string local;
   // A program or script from an address is kept where it arrived, never started, as the
   // page's own downloads are.

@@ -200,7 +200,7 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
   for (const char* function : {"GetXrefFiles", "GetFileNewVerOnFile"}) {
     SCOPED_TRACE(function);
     {
-      std::lock_guard lock(TheApp().m_MonitorLock);
+      platform::MutexLock lock(TheApp().m_MonitorLock);
       OSSFileInfo* flagged =
           TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), LocalCopy("c.dwg")));
       ASSERT_NE(flagged, nullptr);
@@ -210,7 +210,7 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
     ASSERT_TRUE(stdfs::remove(LocalCopy("c.dwg")));
     EXPECT_TRUE(Call(function, {S(ClientParam()), S(ServerInfo()), S(List({Element("c.dwg")}))}));
     EXPECT_EQ(Read(LocalCopy("c.dwg")), "server c.dwg");
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     const OSSFileInfo* followed =
         TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), LocalCopy("c.dwg")));
     ASSERT_NE(followed, nullptr);

@@ -64,7 +64,7 @@ class FileLocalTest : public files::testing::CProgressTest {
     TheApp().AddMonitoredFile(std::move(entry));
   }
   bool Monitored(const std::string& path) {
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     return TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), path)) != nullptr;
   }
   bool Call(const std::string& name, const std::vector<web::Value>& arguments) {

@@ -63,7 +63,8 @@ bool ReadOpeningArguments(const FileV8Handler::Args& arguments, OpeningArguments
   out.file = ReadPageFile(out.fileInfo);
   // The names make a local path: one Windows could not hold would reach outside its
   // folder or split the command line of the program the document is handed to.
-  if (!LocalPathNamesHold(out.server.strBucketName, out.file.strDisplayPath, out.file.strFileName))
+  if (!LocalPathNamesHold(out.server.info.strBucketName, out.file.strDisplayPath,
+                          out.file.strFileName))
     return ShowArgumentError(kOpenFileName, arguments);
   return true;
 }
@@ -100,15 +101,9 @@ std::unique_ptr<OSSFileInfo> MonitoredRecord(const OpeningArguments& a,
   record->m_nFileKind = 0;
   record->m_bRegisterOnServer = 1;
   record->m_bModified = 0;
-  record->m_nTransferType = a.server.nTransferType;
-  record->m_nServerPort = a.server.nPort;
-  record->m_nServerId = a.server.nId;
   // The list keeps the server texts as the page gives them: the pending upload run
   // decodes them (as it does for every other record).
-  record->m_strServer = a.server.strServerText;
-  record->m_strBucket = a.server.strBucket;
-  record->m_strUserId = a.server.strUserText;
-  record->m_strPassword = a.server.strPasswordText;
+  SetRecordServer(a.server, *record);
   record->m_strEngineService = GetJsonString(a.clientParam, "EngineService");
   record->m_nDirId = a.file.nDirId;
   record->m_nPrjId = a.file.nPMId;
@@ -124,8 +119,7 @@ std::unique_ptr<OSSFileInfo> MonitoredRecord(const OpeningArguments& a,
 
 CFileClient ClientFor(const CAtelionApp& app, const FileServer& server) {
   CFileClient client(app.m_hMainWnd);
-  client.SetServerFromFileInfo(server.nTransferType, server.strServer, server.strBucket,
-                               server.strUser, server.strPassword, server.nPort);
+  client.SetServerFromFileInfo(server.info);
   return client;
 }
 
@@ -149,7 +143,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
   if ((mode == kModeInsert || mode == kModeReference) && !ProgramRuns(m_app, a.file.strFileName))
     return true;
 
-  std::string folder = m_app.GetLocalFolderPath(a.server.strBucketName, a.file.strDisplayPath);
+  std::string folder = m_app.GetLocalFolderPath(a.server.info.strBucketName, a.file.strDisplayPath);
   if (folder.empty())
     return false;
   if (!EnsureFolderOrBox(m_app, folder))

@@ -43,7 +43,7 @@ class FileOpenTest : public CFileCallTest {
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
   bool Monitored(const std::string& key, bool* modified = nullptr) {
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(key);
     if (entry != nullptr && modified != nullptr)
       *modified = entry->m_bModified != 0;
@@ -99,7 +99,7 @@ TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
   EXPECT_EQ(m_palette[0].text, "布局1,0,0,841,594");
   EXPECT_EQ(m_palette[0].fileId, 12);
 
-  std::lock_guard lock(TheApp().m_MonitorLock);
+  platform::MutexLock lock(TheApp().m_MonitorLock);
   const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(Key());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->m_strLocalPath, local);
@@ -111,7 +111,7 @@ TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
   EXPECT_EQ(entry->m_nServerId, 5);
   EXPECT_EQ(entry->m_bRegisterOnServer, 1);
   EXPECT_EQ(entry->m_strEngineService, m_platform->url(testing::kEngine));
-  EXPECT_EQ(entry->m_strUserId, files::testing::Base64(m_store.m_peer->user));
+  EXPECT_EQ(entry->m_strUserId.encoded(), files::testing::Base64(m_store.m_peer->user));
 }
 
 // The rules of one opening: who owns the file, what the page asks for, what copy there

@@ -89,15 +89,9 @@ std::string NewPathOf(const std::string& folder, const std::string& fileName,
 std::unique_ptr<OSSFileInfo> NewFileRecord(const CAtelionApp& app, const NewFileArguments& a,
                                            const std::string& path) {
   auto record = std::make_unique<OSSFileInfo>();
-  record->m_nTransferType = a.project.nTransferType;
-  record->m_nServerPort = a.project.nPort;
-  record->m_nServerId = a.project.nId;
   // The list keeps the server texts as the page gives them: the pending upload run
   // decodes every record's texts.
-  record->m_strServer = a.project.strServerText;
-  record->m_strBucket = a.project.strBucket;
-  record->m_strUserId = a.project.strUserText;
-  record->m_strPassword = a.project.strPasswordText;
+  SetRecordServer(a.project, *record);
   record->m_strEngineService = GetJsonString(a.clientInfo, "EngineService");
   record->m_nDirId = GetJsonInt(a.dirInfo, "Id");
   record->m_nPrjId = GetJsonInt(a.dirInfo, "PMId");
@@ -132,8 +126,8 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
   ReadSpecialty(arguments[4], a);
   if (!ReadRecordArgument(arguments[5], a.dirInfo))
     return ShowArgumentError("NewFile5", arguments);
-  std::string folder =
-      m_app.GetLocalFolderPath(a.project.strBucketName, GetJsonString(a.dirInfo, "DisplayPath"));
+  std::string folder = m_app.GetLocalFolderPath(a.project.info.strBucketName,
+                                                GetJsonString(a.dirInfo, "DisplayPath"));
   if (folder.empty() || !EnsureFolderOrBox(m_app, folder))
     return false;
   if (IsMissingServerText(arguments[6].as_string()))
@@ -148,7 +142,8 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
   }
   std::string templateFolder;
   if (!a.tmpl.strDisplayPath.empty()) {
-    templateFolder = m_app.GetLocalFolderPath(a.templates.strBucketName, a.tmpl.strDisplayPath);
+    templateFolder =
+        m_app.GetLocalFolderPath(a.templates.info.strBucketName, a.tmpl.strDisplayPath);
     if (templateFolder.empty() || !EnsureFolderOrBox(m_app, templateFolder))
       return false;
   } else {
@@ -161,9 +156,7 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
     MakeWritable(templatePath);
     // The template store is the one TmpFTPInfo describes, its transfer type included.
     CFileClient client(m_app.m_hMainWnd);
-    client.SetServerFromFileInfo(a.templates.nTransferType, a.templates.strServer,
-                                 a.templates.strBucket, a.templates.strUser,
-                                 a.templates.strPassword, a.templates.nPort);
+    client.SetServerFromFileInfo(a.templates.info);
     if (client.DownloadFile(a.tmpl.strFTPPath, templatePath, a.tmpl.strServerTime) != 1)
       return true;
   }

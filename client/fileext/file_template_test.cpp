@@ -61,7 +61,7 @@ class FileTemplateTest : public CFileCallTest {
   }
   // The watched record of a path; null without one.
   static std::optional<OSSFileInfo> Watched(const std::string& path) {
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), path));
     return entry ? std::optional<OSSFileInfo>(*entry) : std::nullopt;
   }
@@ -112,7 +112,7 @@ TEST_F(FileTemplateTest, TheNewFileTakesTheTemplatesExtensionUnlessItsPathNamesA
     EXPECT_EQ(watched->m_bRegisterOnServer, 1);
     EXPECT_EQ(watched->m_nServerPort, m_store.m_peer->port);
     // The texts as the page gave them: the pending run decodes them.
-    EXPECT_EQ(watched->m_strServer, files::testing::Base64("127.0.0.1"));
+    EXPECT_EQ(watched->m_strServer.encoded(), files::testing::Base64("127.0.0.1"));
   }
   EXPECT_TRUE(BoxTexts().empty());
 }
@@ -148,7 +148,7 @@ TEST_F(FileTemplateTest, TheSavedNewFileGoesUpWithThePendingRun) {
   m_store.Seed("prj/.keep", "");
   EXPECT_TRUE(Call("NewFile", Arguments(NewFileInfo("A", "standard.dwg", kEarly, "标准"))));
   {
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     ASSERT_EQ(TheApp().m_MonitorFiles.size(), 1u);
     TheApp().m_MonitorFiles.front()->m_bModified = 1;
   }

@@ -134,7 +134,7 @@ TEST_F(FileUploadTest, ChosenFilesAreCopiedIntoTheLocalFolderAndRegisteredInTheC
     EXPECT_EQ(body["FileAttrId"].asInt(), 12);
   }
   // Uploaded copies are not watched: the page lists them from the server.
-  std::lock_guard lock(TheApp().m_MonitorLock);
+  platform::MutexLock lock(TheApp().m_MonitorLock);
   EXPECT_TRUE(TheApp().m_MonitorFiles.empty());
 }
 

@@ -71,7 +71,7 @@ std::string RelativePathOf(const CAtelionApp& app, const std::string& localPath)
 }
 
 bool IsFlaggedModified(CAtelionApp& app, const std::string& key) {
-  std::lock_guard lock(app.m_MonitorLock);
+  platform::MutexLock lock(app.m_MonitorLock);
   const OSSFileInfo* entry = app.FindMonitoredRecordLocked(key);
   return entry != nullptr && entry->m_bModified != 0;
 }

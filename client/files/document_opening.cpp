@@ -40,7 +40,6 @@ constexpr int kClientOpenFileViewer = 907;
 constexpr int kViewerLocalFile = 0;
 constexpr int kViewerFtpFile = 2;
 constexpr size_t kFtpInfoParts = 4;
-constexpr int kHttpPort = 80;
 constexpr size_t kSettingChars = 1024;
 
 CAtelionApp& App() {
@@ -116,7 +115,13 @@ bool SetFtpServer(CProgressHFDlg& dialog, const std::string& ftpInfo) {
   std::vector<std::string> parts;
   if (SplitText(ftpInfo, "|", parts) != static_cast<int>(kFtpInfoParts))
     return false;
-  dialog.SetServer(kTransferFtp, parts[0], "", parts[2], parts[3], std::atoi(parts[1].c_str()));
+  FileServerInfo server;
+  server.nTransferType = kTransferFtp;
+  server.strServer = parts[0];
+  server.nPort = std::atoi(parts[1].c_str());
+  server.strUser = parts[2];
+  server.strPassword = parts[3];
+  dialog.SetServer(server);
   return true;
 }
 
@@ -226,7 +231,7 @@ bool OpenApplication(const std::string& strText) {
 bool DownloadAndOpenUrl(const std::string& strUrl) {
   CAtelionApp& app = App();
   CProgressDlg dialog(app.m_hMainWnd);
-  dialog.SetServer(kTransferHttp, "", "", "", "", kHttpPort);
+  dialog.SetServer(HttpAddressServer());
   std::string local;
   if (dialog.DownloadUrl(strUrl, local) != 1)
     return false;
@@ -423,7 +428,7 @@ int OpenInFileViewer() {
           dialog.DownloadFile(app.m_strRequestUrl, local, "") == 1)
         target = local;
     } else {
-      dialog.SetServer(kTransferHttp, "", "", "", "", kHttpPort);
+      dialog.SetServer(HttpAddressServer());
       std::string local;
       if (dialog.DownloadUrl(app.m_strRequestUrl, local) == 1)
         target = local;

@@ -50,15 +50,16 @@ bool SameFileAndVersion(const OSSFileInfo& a, const OSSFileInfo& b) {
   return a.m_nFileId == b.m_nFileId && a.m_nFileVer == b.m_nFileVer;
 }
 
-// The values one sync dialog run takes for its whole queue.
+// The values one sync dialog run takes for its whole queue, as the entries hold them:
+// entries go to one run when these are the same.
 struct TransferValues {
   std::string strEngineService;
   int nPrjId = 0;
   int nServerId = 0;
   int nTransferType = 0;
-  std::string strServer;
-  std::string strUser;
-  std::string strPassword;
+  platform::text::Base64Text strServer;
+  platform::text::Base64Text strUser;
+  platform::text::Base64Text strPassword;
   std::string strBucket;
   int nPort = 0;
 
@@ -79,7 +80,7 @@ struct PendingRun {
 
 std::vector<PendingRun> CollectPendingRuns(CAtelionApp& app) {
   std::vector<PendingRun> runs;
-  std::lock_guard lock(app.m_MonitorLock);
+  platform::MutexLock lock(app.m_MonitorLock);
   for (const auto& entry : app.m_MonitorFiles) {
     if (!entry->m_bModified)
       continue;
@@ -105,16 +106,9 @@ int RunSyncDialog(const PendingRun& run, int further,
     modes.push_back(static_cast<std::uint32_t>(entry.m_bRegisterOnServer));
     xref.push_back(entry.m_strXrefInfo);
   }
-  std::string server = run.server.strServer;
-  std::string user = run.server.strUser;
-  std::string password = run.server.strPassword;
-  DecodeBase64Text(server);
-  DecodeBase64Text(user);
-  DecodeBase64Text(password);
   CDlgSync dialog(TheApp().m_hMainWnd);
-  dialog.SetServer(run.server.strEngineService, run.server.nPrjId, run.server.nServerId,
-                   run.server.nTransferType, server, run.server.strBucket, user, password,
-                   run.server.nPort, further);
+  // The run's server is the one of its entries, decoded.
+  dialog.SetServer(DecodedServerOf(run.entries.front()), run.server.nPrjId, further);
   const int result = dialog.Run(local, remote, dirIds, versions, modes, xref, 0);
   uploaded = dialog.UploadedStamps();
   return result;
@@ -129,7 +123,7 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
   for (OSSFileInfo copy : run.entries) {
     if (copy.m_nFileKind == kFileKindMarkup)
       (void)PostSaveMarkupFile(copy);  // a refused registration still ends the wait
-    std::lock_guard lock(app.m_MonitorLock);
+    platform::MutexLock lock(app.m_MonitorLock);
     if (OSSFileInfo* entry = app.FindMonitoredRecordLocked(copy.m_strWatchPath)) {
       entry->m_strPageNum = copy.m_strPageNum;
       entry->m_strDrawingVer = copy.m_strDrawingVer;

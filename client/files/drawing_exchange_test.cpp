@@ -369,16 +369,16 @@ class PendingSyncTest : public DrawingExchangeTest {
     entry->m_strEngineService = EngineUrl();
     entry->m_nPrjId = 5;
     entry->m_nServerId = 9;
-    entry->m_strServer = Base64("127.0.0.1");
-    entry->m_strUserId = Base64(store.m_peer->user);
-    entry->m_strPassword = Base64(store.m_peer->password);
+    entry->m_strServer = platform::text::Base64Text(Base64("127.0.0.1"));
+    entry->m_strUserId = platform::text::Base64Text(Base64(store.m_peer->user));
+    entry->m_strPassword = platform::text::Base64Text(Base64(store.m_peer->password));
     entry->m_nServerPort = store.m_peer->port;
     app.AddMonitoredFile(std::move(entry));
   }
   std::vector<std::string> Flagged() {
     std::vector<std::string> names;
     CAtelionApp& app = TheApp();
-    std::lock_guard lock(app.m_MonitorLock);
+    platform::MutexLock lock(app.m_MonitorLock);
     for (const auto& entry : app.m_MonitorFiles)
       if (entry->m_bModified)
         names.push_back(entry->m_strWatchPath);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "client/app/file_info_fillers.h"
 #include "client/files/progress_dlg.h"
 #include "client/files/sync_dlg.h"
 #include "client/sysutil/system_utils.h"
@@ -41,15 +42,8 @@ std::string PastePatternOf(const std::string& path) {
   return "*" + platform::text::to_lower(dot == std::string::npos ? path : path.substr(dot));
 }
 
-void CFileClient::SetServerFromFileInfo(int transferType, const std::string& server,
-                                        const std::string& bucket, const std::string& user,
-                                        const std::string& password, int port) {
-  m_nTransferType = transferType;
-  m_strServer = server;
-  m_strBucket = bucket;
-  m_strUser = user;
-  m_strPassword = password;
-  m_nPort = port;
+void CFileClient::SetServerFromFileInfo(const FileServerInfo& server) {
+  m_server = server;
 }
 
 void CFileClient::SetServerInfo(const Json::Value& clientParam, const Json::Value& serverInfo,
@@ -58,19 +52,9 @@ void CFileClient::SetServerInfo(const Json::Value& clientParam, const Json::Valu
   m_jsonServerInfo = serverInfo;
   m_jsonDirInfo = dirInfo;
   m_jsonExtra = extra;
-  m_nTransferType = GetJsonInt(serverInfo, "FTPType");
-  m_strServer = GetJsonString(serverInfo, "FileServer");
-  DecodeBase64Text(m_strServer);
-  m_strBucket = GetJsonString(serverInfo, "FileBucket");
-  m_strUser = GetJsonString(serverInfo, "FileUserId");
-  DecodeBase64Text(m_strUser);
-  m_strPassword = GetJsonString(serverInfo, "FileUserPWD");
-  DecodeBase64Text(m_strPassword);
-  m_nPort = GetJsonInt(serverInfo, "FileServerPort");
-  m_strEngineService = GetJsonString(clientParam, "EngineService");
+  m_server = ReadFileServerInfo(serverInfo, GetJsonString(clientParam, "EngineService"));
   m_nDirId = GetJsonInt(dirInfo, "Id");
   m_nProjectId = GetJsonInt(dirInfo, "PMId");
-  m_nServerInfoId = GetJsonInt(serverInfo, "Id");
 }
 
 int CFileClient::DeleteFiles(const std::vector<std::string>& paths) {
@@ -149,8 +133,7 @@ int CFileClient::UploadFiles(const std::vector<std::string>& localPaths,
                              const std::vector<std::uint32_t>& registerFlags,
                              const std::vector<std::string>& xrefTexts, int fileAttrId, int last) {
   CDlgSync dlg(m_owner);
-  dlg.SetServer(m_strEngineService, m_nProjectId, m_nServerInfoId, m_nTransferType, m_strServer,
-                m_strBucket, m_strUser, m_strPassword, m_nPort, last);
+  dlg.SetServer(m_server, m_nProjectId, last);
   return dlg.Run(localPaths, remotePaths, dirIds, versions, registerFlags, xrefTexts, fileAttrId);
 }
 
@@ -162,6 +145,6 @@ int CFileClient::DownloadFiles(const std::vector<OSSFileInfo>& files) {
 int CFileClient::DownloadFile(const std::string& remote, const std::string& local,
                               const std::string& modifyTime) {
   CProgressDlg dlg(m_owner);
-  dlg.SetServer(m_nTransferType, m_strServer, m_strBucket, m_strUser, m_strPassword, m_nPort);
+  dlg.SetServer(m_server);
   return dlg.DownloadFile(remote, local, modifyTime);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/transfer/file_server_info.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/win/types.h"
 
@@ -26,9 +27,8 @@ class CFileClient {
   // `owner` parents the dialogs and the shell's boxes (kNoWindow: none).
   explicit CFileClient(platform::win::Hwnd owner = platform::win::kNoWindow) : m_owner(owner) {}
 
-  // The six values as they are, not decoded.
-  void SetServerFromFileInfo(int transferType, const std::string& server, const std::string& bucket,
-                             const std::string& user, const std::string& password, int port);
+  // A server the caller already holds, its texts plain.
+  void SetServerFromFileInfo(const FileServerInfo& server);
   // From the page's JSON: server, user and password are base64-decoded.
   void SetServerInfo(const Json::Value& clientParam, const Json::Value& serverInfo,
                      const Json::Value& dirInfo, const Json::Value& extra);
@@ -56,17 +56,10 @@ class CFileClient {
   int DownloadFile(const std::string& remote, const std::string& local,
                    const std::string& modifyTime);
 
-  // The file server of the call.
-  int m_nTransferType = 0;
-  std::string m_strServer;
-  std::string m_strBucket;
-  std::string m_strUser;
-  std::string m_strPassword;  // held in memory only
-  int m_nPort = 0;
-  std::string m_strEngineService;
+  // The file server of the call, with its engine-service address.
+  FileServerInfo m_server;
   int m_nDirId = 0;
   int m_nProjectId = 0;
-  int m_nServerInfoId = 0;
   Json::Value m_jsonClientParam;
   Json::Value m_jsonServerInfo;
   Json::Value m_jsonDirInfo;

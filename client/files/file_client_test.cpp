@@ -196,16 +196,17 @@ TEST_F(FileClientTest, EdgeCasesOfPasteImportDeleteAndServerInfo) {
          dir["Id"] = 3;
          dir["PMId"] = 9;
          t.m_client.SetServerInfo(client, server, dir, Json::Value());
-         EXPECT_EQ(t.m_client.m_nTransferType, 1);
-         EXPECT_EQ(t.m_client.m_strServer, "127.0.0.1");
-         EXPECT_EQ(t.m_client.m_strUser, "tester");
-         EXPECT_EQ(t.m_client.m_strPassword, "s3cret");
-         EXPECT_EQ(t.m_client.m_strBucket, "YnVja2V0");
-         EXPECT_EQ(t.m_client.m_nPort, 2121);
-         EXPECT_EQ(t.m_client.m_strEngineService, "http://engine/");
+         const FileServerInfo& got = t.m_client.m_server;
+         EXPECT_EQ(got.nTransferType, 1);
+         EXPECT_EQ(got.strServer, "127.0.0.1");
+         EXPECT_EQ(got.strUser, "tester");
+         EXPECT_EQ(got.strPassword, "s3cret");
+         EXPECT_EQ(got.strBucket, "YnVja2V0");
+         EXPECT_EQ(got.nPort, 2121);
+         EXPECT_EQ(got.strEngineService, "http://engine/");
+         EXPECT_EQ(got.nServerId, 7);
          EXPECT_EQ(t.m_client.m_nDirId, 3);
          EXPECT_EQ(t.m_client.m_nProjectId, 9);
-         EXPECT_EQ(t.m_client.m_nServerInfoId, 7);
        }},
   };
   for (const Case& c : cases) {

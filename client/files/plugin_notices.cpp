@@ -62,9 +62,9 @@ std::optional<std::string> KeyOf(const std::string& path) {
 int OnPluginCheckDone() {
   CAtelionApp& app = TheApp();
   const CheckDoneCmdData data = ReadCheckDoneCmdData();
-  if (data.nNetType == 0)
+  if (data.server.nTransferType == 0)
     return 0;
-  if (EngineUrl("SynDwgInfo", data.strEngineService).empty()) {
+  if (EngineUrl("SynDwgInfo", data.server.strEngineService).empty()) {
     ui::app_message_box(kEngineAddressErrorText, ui::MB_OK, app.m_hMainWnd);
     return 0;
   }
@@ -94,13 +94,12 @@ int OnPluginCheckDone() {
   DeleteResultDataIni();
 
   CDlgSync dialog(app.m_hMainWnd);
-  dialog.SetServer(data.strEngineService, data.nPrjId, data.nServerId, data.nNetType,
-                   data.strServer, data.strBucket, data.strUser, data.strPassword, data.nPort, 0);
+  dialog.SetServer(data.server, data.nPrjId, 0);
   dialog.m_pDwgInfoList = &records;
   if (dialog.Run(rows.local, rows.remote, rows.dirIds, rows.versions, rows.modes, rows.xref, 0) !=
       1)
     return 1;
-  const std::string url = EngineUrl("UpdateFileCheckStatus", data.strEngineService);
+  const std::string url = EngineUrl("UpdateFileCheckStatus", data.server.strEngineService);
   for (const Json::Value& record : records) {
     if (!PostCheckStatus(url, app, record))
       return 0;

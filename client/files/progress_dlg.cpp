@@ -89,15 +89,9 @@ CProgressDlg::CProgressDlg(win::Hwnd owner)
 
 CProgressDlg::~CProgressDlg() = default;
 
-void CProgressDlg::SetServer(int type, const std::string& server, const std::string& bucket,
-                             const std::string& user, const std::string& password, int port) {
+void CProgressDlg::SetServer(const FileServerInfo& server) {
   m_imgHeader = ui::load_bitmap(IDB_PROGRESS_HEADER);
-  m_nTransferType = type;
-  m_bstrServer = server;
-  m_bstrBucket = bucket;
-  m_bstrUser = user;
-  m_bstrPassword = password;
-  m_nPort = port;
+  m_server = server;
 }
 
 void CProgressDlg::ResetTransfer(const std::string& source) {
@@ -117,11 +111,7 @@ int CProgressDlg::DownloadFiles(const std::vector<OSSFileInfo>& files) {
   if (files.empty())
     return 2;
   const OSSFileInfo& first = files.front();
-  std::string server = first.m_strServer, user = first.m_strUserId, password = first.m_strPassword;
-  DecodeBase64Text(server);
-  DecodeBase64Text(user);
-  DecodeBase64Text(password);
-  SetServer(first.m_nTransferType, server, first.m_strBucket, user, password, first.m_nServerPort);
+  SetServer(DecodedServerOf(first));
   m_strCaption = kCaptionDownload;
   m_arrRemote.clear();
   m_arrLocal.clear();
@@ -140,7 +130,8 @@ int CProgressDlg::DownloadFiles(const std::vector<OSSFileInfo>& files) {
   // A list that selects nothing would leave the dialog waiting for a Stop.
   if (m_arrRemote.empty())
     return 2;
-  const bool objectStorage = m_nTransferType == kTransferObjectStorage && AllowsObjectStorage();
+  const bool objectStorage =
+      m_server.nTransferType == kTransferObjectStorage && AllowsObjectStorage();
   if (objectStorage && !StartObjectStorage())
     return 2;
   ResetTransfer("");
@@ -165,7 +156,8 @@ int CProgressDlg::DownloadUrl(const std::string& url, std::string& local) {
 
 int CProgressDlg::DownloadFile(const std::string& remote, const std::string& local,
                                const std::string& modifyTime) {
-  const bool objectStorage = m_nTransferType == kTransferObjectStorage && AllowsObjectStorage();
+  const bool objectStorage =
+      m_server.nTransferType == kTransferObjectStorage && AllowsObjectStorage();
   if (objectStorage && !StartObjectStorage())
     return 2;
   m_arrRemote = {remote};
@@ -302,31 +294,31 @@ void CProgressDlg::TransferFile() {
   m_strLocalFile = local;
   m_bstrHeaderName = GetFileNameOfPath(local);
   m_strModifyTime = i < m_arrModifyTime.size() ? m_arrModifyTime[i] : std::string();
-  SetStatus(LoadFormat(IDS_CONNECTING, m_bstrServer));
+  SetStatus(LoadFormat(IDS_CONNECTING, m_server.strServer));
   m_bStopped = false;
   invalidate();
   PumpMessages();
   if (ended())
     return;  // stopped while the status was shown
 
-  if (m_nTransferType == kTransferObjectStorage && AllowsObjectStorage()) {
+  if (m_server.nTransferType == kTransferObjectStorage && AllowsObjectStorage()) {
     objstore::Pool pool;
     objstore::RequestOptions* options = objstore::request_options_create(pool);
-    InitOssRequestOptions(options, m_bstrServer.c_str(), m_bstrUser.c_str(), m_bstrPassword.c_str(),
-                          0);
+    InitOssRequestOptions(options, m_server.strServer.c_str(), m_server.strUser.c_str(),
+                          m_server.strPassword.c_str(), 0);
     // The object name goes whole, however long: a cut name would fetch another object.
     const std::string object = m_bstrRemoteFile;
     objstore::HttpRequest* request = objstore::http_request_create(pool);
     const char* url = GenerateOssSignedUrl(
-        options, m_bstrBucket.c_str(), object.c_str(),
+        options, m_server.strBucket.c_str(), object.c_str(),
         static_cast<std::int64_t>(std::time(nullptr)) + kSignedUrlLifetimeSeconds, request);
     if (url == nullptr)
       Fail(LoadFormat(IDS_HTTP_UNUSABLE, object));
     else
       DownloadHttpFile(url);
-  } else if (m_nTransferType == kTransferFtp) {
+  } else if (m_server.nTransferType == kTransferFtp) {
     DownloadFtpFile(m_bstrRemoteFile, local);
-  } else if (m_nTransferType == kTransferHttp) {
+  } else if (m_server.nTransferType == kTransferHttp) {
     DownloadHttpFile(entry);
   }
   if (protect) {

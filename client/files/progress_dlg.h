@@ -23,16 +23,12 @@
 #include <vector>
 
 #include "client/files/progress_resources.h"
+#include "client/transfer/file_server_info.h"
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/oss_file_info.h"
 #include "common/download/download_transport.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/paint/image.h"
-
-// FileTransferType.
-inline constexpr int kTransferFtp = 1;
-inline constexpr int kTransferObjectStorage = 2;
-inline constexpr int kTransferHttp = 3;
 
 // The timers of the steps: the first file, then each later one.
 inline constexpr platform::win::Uint kFirstStepTimer = 111;
@@ -69,8 +65,7 @@ class CProgressDlg : public platform::ui::Dialog,
   ~CProgressDlg() override;
 
   // Must precede DownloadUrl and DownloadFile.
-  void SetServer(int type, const std::string& server, const std::string& bucket,
-                 const std::string& user, const std::string& password, int port);
+  void SetServer(const FileServerInfo& server);
   // Every record with m_bNeedDownload, all over the first record's server (its server,
   // user and password base64-decoded). 1 when all arrived, else 2 (also for an empty list).
   int DownloadFiles(const std::vector<OSSFileInfo>& files);
@@ -152,12 +147,7 @@ class CProgressDlg : public platform::ui::Dialog,
   int m_nCurrent = 0;
   std::string m_strModifyTime;
   int m_nDirection = 0;
-  int m_nTransferType = 0;
-  std::string m_bstrServer;
-  std::string m_bstrBucket;
-  std::string m_bstrUser;
-  std::string m_bstrPassword;
-  int m_nPort = 0;
+  FileServerInfo m_server;
   platform::win::Uint m_nTimer = 0;
   bool m_bStopped = false;
   // The user answered Stop with Yes: the ending needs no second box.

@@ -60,17 +60,18 @@ int CProgressDlg::RunFtpDownload(const std::string& remote, std::string& local) 
       return kFtpNoDrive;
     }
   }
-  if (m_bstrServer.empty() || m_bstrUser.empty()) {
-    m_strError = LoadFormat(IDS_LOGON_FAILED, m_bstrServer);
+  if (m_server.strServer.empty() || m_server.strUser.empty()) {
+    m_strError = LoadFormat(IDS_LOGON_FAILED, m_server.strServer);
     m_bStopped = true;
     return kFtpNoLogon;
   }
-  const nsFTP::CLogonData logon = nsFTP::CLogonData::Direct(
-      m_bstrServer, static_cast<std::uint16_t>(m_nPort), m_bstrUser, m_bstrPassword);
+  const nsFTP::CLogonData logon =
+      nsFTP::CLogonData::Direct(m_server.strServer, static_cast<std::uint16_t>(m_server.nPort),
+                                m_server.strUser, m_server.strPassword);
   m_bPassive = UsesPassiveFtp();
   // There is no socket layer to start here, so kFtpNoSockets never comes.
   if (!m_ftp.Login(logon)) {
-    m_strError = LoadFormat(IDS_LOGON_FAILED, m_bstrServer);
+    m_strError = LoadFormat(IDS_LOGON_FAILED, m_server.strServer);
     m_bStopped = true;
     return kFtpNoLogon;
   }

@@ -61,9 +61,9 @@ class ProgressDlgFtpTest : public CProgressTest {
                             const std::string& readOnly = "") {
     OSSFileInfo record;
     record.m_nTransferType = kTransferFtp;
-    record.m_strServer = Base64("127.0.0.1");
-    record.m_strUserId = Base64(ftp.m_peer->user);
-    record.m_strPassword = Base64(ftp.m_peer->password);
+    record.m_strServer = platform::text::Base64Text(Base64("127.0.0.1"));
+    record.m_strUserId = platform::text::Base64Text(Base64(ftp.m_peer->user));
+    record.m_strPassword = platform::text::Base64Text(Base64(ftp.m_peer->password));
     record.m_nServerPort = ftp.m_peer->port;
     record.m_strRemotePath = remote;
     record.m_strLocalPath = local;
@@ -167,7 +167,7 @@ TEST_F(ProgressDlgFtpTest, EachFailureShowsOnceAndEndsWith2) {
     ui::ScopedUser installed(&user);
     OSSFileInfo record = Record(c.remote, c.local);
     if (c.badPassword)
-      record.m_strPassword = Base64("wrong");
+      record.m_strPassword = platform::text::Base64Text(Base64("wrong"));
     CProgressDlg dlg;
     EXPECT_EQ(dlg.DownloadFiles({record}), 2);
     EXPECT_EQ(user.message_lines().size(), 1u);
@@ -238,8 +238,11 @@ TEST_F(ProgressDlgFtpTest, SecondDialogGoesPassiveOnlyWithTheSetting) {
     nsFTP::testing::CRecordingObserver observer;
     CProbeHFDlg dlg;
     dlg.Ftp().AttachObserver(&observer);
-    dlg.SetServer(kTransferFtp, "127.0.0.1", "", m_ftp.m_peer->user, m_ftp.m_peer->password,
-                  m_ftp.m_peer->port);
+    dlg.SetServer({.nTransferType = kTransferFtp,
+                   .strServer = "127.0.0.1",
+                   .strUser = m_ftp.m_peer->user,
+                   .strPassword = m_ftp.m_peer->password,
+                   .nPort = m_ftp.m_peer->port});
     EXPECT_EQ(dlg.DownloadFile("/viewer.dwg", L("viewer.dwg"), ""), 1);
     dlg.Ftp().DetachObserver(&observer);
     EXPECT_EQ(read_test_file(L("viewer.dwg")), "view me");
@@ -277,8 +280,11 @@ TEST_F(ProgressDlgFtpTest, PictureMidDownloadShowsTheHeaderAndTheBar) {
   const char* dir = std::getenv("ATELION_UI_PNG_DIR");
   const stdfs::path png = dir ? stdfs::path(dir) / "progress_dialog.png" : Local() / "dialog.png";
   CPictureDlg dlg(png);
-  dlg.SetServer(kTransferFtp, "127.0.0.1", "", m_ftp.m_peer->user, m_ftp.m_peer->password,
-                m_ftp.m_peer->port);
+  dlg.SetServer({.nTransferType = kTransferFtp,
+                 .strServer = "127.0.0.1",
+                 .strUser = m_ftp.m_peer->user,
+                 .strPassword = m_ftp.m_peer->password,
+                 .nPort = m_ftp.m_peer->port});
   EXPECT_EQ(dlg.DownloadFile("/图纸/总平面布置图-A01.dwg", L("总平面布置图-A01.dwg"), ""), 1);
   ASSERT_FALSE(dlg.m_picture.empty());
   const ui::Image& picture = dlg.m_picture;

@@ -71,7 +71,7 @@ TEST_F(ProgressDlgHttpTest, DownloadsOverAReadOnlyCopyWithTheServerTime) {
   write_test_file(L("plan.dwg"), "old copy");
   ASSERT_TRUE(platform::fs::set_read_only(L("plan.dwg"), true).ok());
   CProgressDlg dlg;
-  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  dlg.SetServer(HttpAddressServer());
   EXPECT_EQ(
       dlg.DownloadFile(m_server->url("/files/plan.dwg"), L("plan.dwg"), "2024-05-06 07:08:09"), 1);
   EXPECT_EQ(read_test_file(L("plan.dwg")), body);
@@ -95,7 +95,7 @@ TEST_F(ProgressDlgHttpTest, DownloadsOverAReadOnlyCopyWithTheServerTime) {
 TEST_F(ProgressDlgHttpTest, SmallFilesUpdateEveryTenBlocksAndHaveABarOfZero) {
   Serve("/small.dwg", "tiny");
   CProgressDlg dlg;
-  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  dlg.SetServer(HttpAddressServer());
   EXPECT_EQ(dlg.DownloadFile(m_server->url("/small.dwg"), L("small.dwg"), ""), 1);
   EXPECT_EQ(read_test_file(L("small.dwg")), "tiny");
   EXPECT_EQ(dlg.BarRanges(), std::vector<int>{0});
@@ -140,7 +140,7 @@ TEST_F(ProgressDlgHttpTest, FacadeDownloadWithoutALocalPathMakesATemporaryFile) 
   Serve("/files/plan.dwg", "plan bytes");
   Serve("/get", "no extension");
   CFileClient client;
-  client.SetServerFromFileInfo(kTransferHttp, "", "", "", "", 80);
+  client.SetServerFromFileInfo(HttpAddressServer());
   EXPECT_EQ(client.DownloadFile(m_server->url("/files/plan.dwg"), "", ""), 1);
   EXPECT_EQ(client.DownloadFile(m_server->url("/get"), "", ""), 1);
   std::vector<std::string> names = FolderNames(TempProductFolder());
@@ -160,7 +160,7 @@ TEST_F(ProgressDlgHttpTest, FacadeDownloadWithoutALocalPathMakesATemporaryFile) 
 TEST_F(ProgressDlgHttpTest, DownloadUrlStoresInTheTemporaryFolder) {
   Serve("/get", "update bytes");
   CProgressDlg dlg;
-  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  dlg.SetServer(HttpAddressServer());
   std::string local;
   EXPECT_EQ(dlg.DownloadUrl(m_server->url("/get?file=%u5E73%u9762.exe"), local), 1);
   EXPECT_EQ(local, TempProductFolder() + "平面.exe");
@@ -168,7 +168,7 @@ TEST_F(ProgressDlgHttpTest, DownloadUrlStoresInTheTemporaryFolder) {
 
   // A name that would lead out of the folder becomes a temporary file in it.
   CProgressDlg second;
-  second.SetServer(kTransferHttp, "", "", "", "", 80);
+  second.SetServer(HttpAddressServer());
   EXPECT_EQ(second.DownloadUrl(m_server->url("/get?f=..%u002F..%u002Fx.exe"), local), 1);
   EXPECT_EQ(stdfs::path(local).parent_path().string() + "/", TempProductFolder());
   EXPECT_EQ(stdfs::path(local).filename().string().rfind("FIL", 0), 0u);
@@ -233,11 +233,11 @@ TEST_F(ProgressDlgHttpTest, EachFailureShowsOnceAndKeepsTheUsersCopy) {
     int result = 0;
     if (c.second) {
       CProgressHFDlg dlg;
-      dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+      dlg.SetServer(HttpAddressServer());
       result = dlg.DownloadFile(url, L("bad.dwg"), "");
     } else {
       CProgressDlg dlg;
-      dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+      dlg.SetServer(HttpAddressServer());
       result = dlg.DownloadFile(url, L("bad.dwg"), "");
     }
     EXPECT_EQ(result, 2);
@@ -256,7 +256,7 @@ TEST_F(ProgressDlgHttpTest, ACopyHeldOpenWithoutWriteSharingIsNotReplaced) {
   ASSERT_TRUE(held.ok());
   m_user.answer("创建文件[" + L("held.dwg") + "]失败!", ui::IDOK);
   CProgressDlg dlg;
-  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  dlg.SetServer(HttpAddressServer());
   EXPECT_EQ(dlg.DownloadFile(m_server->url("/held.dwg"), L("held.dwg"), ""), 2);
   EXPECT_EQ(read_test_file(L("held.dwg")), "open in CAD");
   EXPECT_EQ(FolderNames(Local()), std::vector<std::string>{"held.dwg"});
@@ -266,7 +266,7 @@ TEST_F(ProgressDlgHttpTest, AnAddressEndingInASlashCannotBeCreated) {
   Serve("/dir/", "a folder listing");
   m_user.answer("创建文件[" + TempProductFolder() + "]失败!", ui::IDOK);
   CProgressDlg dlg;
-  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  dlg.SetServer(HttpAddressServer());
   std::string local;
   EXPECT_EQ(dlg.DownloadUrl(m_server->url("/dir/"), local), 2);
   EXPECT_EQ(local, TempProductFolder());
@@ -277,7 +277,7 @@ TEST_F(ProgressDlgHttpTest, AnAddressEndingInASlashCannotBeCreated) {
   const std::string quoted = TempProductFolder() + "a\" \"--script\" \"x.scr\" \".dwg";
   m_user.answer("创建文件[" + quoted + "]失败!", ui::IDOK);
   CProgressDlg second;
-  second.SetServer(kTransferHttp, "", "", "", "", 80);
+  second.SetServer(HttpAddressServer());
   EXPECT_EQ(
       second.DownloadUrl(m_server->url("/get?f=a%u0022%u0020%u0022--script%u0022%u0020%u0022x.scr"
                                        "%u0022%u0020%u0022.dwg"),
@@ -299,7 +299,7 @@ TEST_F(ProgressDlgHttpTest, EscapeAsksAsStopDoes) {
   CStoppingUser person(
       ui::IDYES, [target] { return PendingFileHasData(target); }, ui::IDCANCEL);
   CProgressDlg dlg;
-  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  dlg.SetServer(HttpAddressServer());
   EXPECT_EQ(dlg.DownloadFile(m_server->url("/slow.dwg"), L("slow.dwg"), ""), 2);
   EXPECT_TRUE(person.m_stopper.Clicked());
   EXPECT_EQ(person.m_user.message_lines().size(), 1u);
@@ -366,7 +366,7 @@ TEST_F(ProgressDlgHttpTest, ALongDownloadEndsWholeAndOnlyAStallEndsItEarly) {
   {
     CHesitatingUser person([target] { return PendingFileHasData(target); }, 2 * kTestStallLimitMs);
     CProgressDlg dlg;
-    dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+    dlg.SetServer(HttpAddressServer());
     EXPECT_EQ(dlg.DownloadFile(m_server->url("/long.dwg"), target, ""), 1);
     EXPECT_TRUE(person.m_stopper.Clicked());
     EXPECT_GE(person.QuestionOpen(), 2 * kTestStallLimitMs);
@@ -386,7 +386,7 @@ TEST_F(ProgressDlgHttpTest, ALongDownloadEndsWholeAndOnlyAStallEndsItEarly) {
                     "请检查文件是否存在!",
                 ui::IDOK);
   CProgressDlg dlg;
-  dlg.SetServer(kTransferHttp, "", "", "", "", 80);
+  dlg.SetServer(HttpAddressServer());
   EXPECT_EQ(dlg.DownloadFile(url, L("stalled.dwg"), ""), 2);
   EXPECT_EQ(BoxTexts().size(), 1u);
   EXPECT_EQ(read_test_file(L("stalled.dwg")), "the user's copy");

@@ -50,16 +50,10 @@ CDlgSync::CDlgSync(win::Hwnd owner) : Dialog((RegisterSyncResources(), IDD_SYNC)
 
 CDlgSync::~CDlgSync() = default;
 
-void CDlgSync::SetServer(const std::string& engineService, int projectId, int serverId, int type,
-                         const std::string& server, const std::string& bucket,
-                         const std::string& user, const std::string& password, int port,
-                         int further) {
-  m_strEngineService = engineService;
+void CDlgSync::SetServer(const FileServerInfo& server, int projectId, int further) {
   m_nProjectId = projectId;
-  m_nServerId = serverId;
-  m_nTransferType = type;
   m_nFurther = further;
-  SetTransportServer(server, bucket, user, password, port, TheApp().m_nUploadPartUnit);
+  SetTransportServer(server, TheApp().m_nUploadPartUnit);
 }
 
 int CDlgSync::Run(const std::vector<std::string>& localPaths,
@@ -76,7 +70,7 @@ int CDlgSync::Run(const std::vector<std::string>& localPaths,
   m_arrXref = xrefTexts;
   m_nFileAttrId = fileAttrId;
   m_bAllDone = false;
-  const bool objectStorage = m_nTransferType == kTransferObjectStorage;
+  const bool objectStorage = m_server.nTransferType == kTransferObjectStorage;
   if (objectStorage) {
     if (!objstore::http_io_initialize(TheApp().m_strAppName).ok()) {
       ui::app_message_box(kNetworkStartFailed);
@@ -152,7 +146,7 @@ std::vector<CUpLoadGridRow*> CDlgSync::Rows() const {
 }
 
 void CDlgSync::QueryFileStatus() {
-  const std::string url = BuildEngineUrl("GetFileStatus", m_strEngineService);
+  const std::string url = BuildEngineUrl("GetFileStatus", m_server.strEngineService);
   if (url.empty())
     return;
   CAtelionApp& app = TheApp();
@@ -300,7 +294,7 @@ void CDlgSync::OnClearQueue() {
   CAtelionApp& app = TheApp();
   bool held = false;
   {
-    std::lock_guard lock(app.m_MonitorLock);
+    platform::MutexLock lock(app.m_MonitorLock);
     held = !app.m_MonitorFiles.empty();
   }
   if (held) {

@@ -47,12 +47,10 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
   explicit CDlgSync(platform::win::Hwnd owner = platform::win::kNoWindow);
   ~CDlgSync() override;
 
-  // The run's server: engine-service address, project id, server id, transfer type (2
-  // object storage, else FTP), server, bucket, user, password, port, and a further value
-  // that nothing reads.
-  void SetServer(const std::string& engineService, int projectId, int serverId, int type,
-                 const std::string& server, const std::string& bucket, const std::string& user,
-                 const std::string& password, int port, int further);
+  // The run's file server (transfer type 2 object storage, else FTP; its engine-service
+  // address and server id go to the platform), the project id, and a further value that
+  // nothing reads.
+  void SetServer(const FileServerInfo& server, int projectId, int further);
   // The parallel lists of the queue and the file-attribute id; 1 when the dialog was
   // closed after every file was synchronised, else 2. For object storage the HTTP layer
   // is started around the dialog ("初始化网络失败！" and 2 when it cannot start).
@@ -111,10 +109,7 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
                         bool& waiting);
   void SetAllOperations(const char* operation, bool overwrite);
 
-  std::string m_strEngineService;
   int m_nProjectId = 0;
-  int m_nServerId = 0;
-  int m_nTransferType = 0;
   int m_nFurther = 0;
 
   std::vector<std::string> m_arrLocal;

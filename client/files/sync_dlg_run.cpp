@@ -110,7 +110,7 @@ void CDlgSync::RunSync() {
     // Taken before the first byte is read: a save after it is not in this upload.
     auto stamp = platform::fs::get_file_stamp(item->m_strLocalPath);
     std::string error;
-    const bool uploaded = m_nTransferType == kTransferObjectStorage
+    const bool uploaded = m_server.nTransferType == kTransferObjectStorage
                               ? UploadObjectStorage(*row, *item, error)
                               : UploadFtp(*row, *item, error);
     m_strUploadingPath.clear();
@@ -169,7 +169,7 @@ void CDlgSync::RunSync() {
 }
 
 bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
-  const std::string url = BuildEngineUrl("SynFileInfo", m_strEngineService);
+  const std::string url = BuildEngineUrl("SynFileInfo", m_server.strEngineService);
   if (url.empty()) {
     error = kAddressError;
     return false;
@@ -184,7 +184,7 @@ bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
   http.AddJsonInt("OperType", item.m_nOperation);
   http.AddJsonInt("DirId", item.m_nDirId);
   http.AddJsonInt("PMId", m_nProjectId);
-  http.AddJsonInt("FTPId", m_nServerId);
+  http.AddJsonInt("FTPId", m_server.nServerId);
   http.AddParam("FileName", item.m_strName);
   http.AddJsonInt64("FileSize", item.m_nSize);
   http.AddParam("FileEditTime", item.m_strEditTime);
@@ -214,7 +214,7 @@ bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
 bool CDlgSync::PostDwgInfo() {
   if (!m_pDwgInfoList)
     return false;
-  const std::string url = BuildEngineUrl("SynDwgInfo", m_strEngineService);
+  const std::string url = BuildEngineUrl("SynDwgInfo", m_server.strEngineService);
   // Every record must reach the server: a refused one is not hidden by a later success.
   bool allPosted = true;
   for (std::size_t i = 0; i < m_pDwgInfoList->size(); ++i) {

@@ -130,8 +130,14 @@ class SyncDlgTest : public CProgressTest {
     app.m_strUserName = "设计师";
   }
   void SetUpDialog(CScriptedSync& dlg) {
-    dlg.SetServer(m_platform->url(kEngine), 5, 9, kTransferFtp, "127.0.0.1", "", m_ftp.m_peer->user,
-                  m_ftp.m_peer->password, m_ftp.m_peer->port, 0);
+    dlg.SetServer({.nTransferType = kTransferFtp,
+                   .strServer = "127.0.0.1",
+                   .strUser = m_ftp.m_peer->user,
+                   .strPassword = m_ftp.m_peer->password,
+                   .nPort = m_ftp.m_peer->port,
+                   .nServerId = 9,
+                   .strEngineService = m_platform->url(kEngine)},
+                  5, 0);
   }
   // Local files of these names with a little content each; a ".png" is a real picture.
   std::vector<std::string> MakeFiles(const std::vector<std::string>& names) {
@@ -337,8 +343,14 @@ TEST_F(SyncDlgTest, RowsThatAreNotAllUploadedMakeTheCloseAnswerTwo) {
   {
     SCOPED_TRACE("a failing row ends only itself");
     CScriptedSync dlg;
-    dlg.SetServer(m_platform->url(kEngine), 5, 9, kTransferFtp, "127.0.0.1", "", m_ftp.m_peer->user,
-                  m_ftp.m_peer->password, m_ftp.m_peer->port, 0);
+    dlg.SetServer({.nTransferType = kTransferFtp,
+                   .strServer = "127.0.0.1",
+                   .strUser = m_ftp.m_peer->user,
+                   .strPassword = m_ftp.m_peer->password,
+                   .nPort = m_ftp.m_peer->port,
+                   .nServerId = 9,
+                   .strEngineService = m_platform->url(kEngine)},
+                  5, 0);
     const auto paths = MakeFiles({"one.txt", "two.txt"});
     std::vector<std::string> remotes = {"/无/此/one.txt", "/项目/two.txt"};
     EXPECT_EQ(dlg.Run(paths, remotes, {7, 7}, {1, 1}, {0, 0}, {"", ""}, 0), 2);
@@ -432,7 +444,7 @@ TEST_F(SyncDlgTest, ClearingTheQueueClearsTheMonitoredFilesAndTellsTheMainWindow
   CAtelionApp& app = TheApp();
   app.m_hMainWnd = main.hwnd();
   {
-    std::lock_guard lock(app.m_MonitorLock);
+    platform::MutexLock lock(app.m_MonitorLock);
     app.m_MonitorFiles.push_back(std::make_unique<OSSFileInfo>());
   }
   m_user.answer("确定要清除同步队列吗，如果选择【是】将清除队列？", ui::IDYES);
@@ -447,7 +459,7 @@ TEST_F(SyncDlgTest, ClearingTheQueueClearsTheMonitoredFilesAndTellsTheMainWindow
   };
   EXPECT_EQ(Run(dlg, paths, {1}), 2);
   {
-    std::lock_guard lock(app.m_MonitorLock);
+    platform::MutexLock lock(app.m_MonitorLock);
     EXPECT_TRUE(app.m_MonitorFiles.empty());
   }
   PumpMessages();
@@ -537,8 +549,14 @@ TEST_F(SyncDlgTest, CancelBetweenObjectStoragePartsLeavesNoObject) {
   testpeers::objstore::ObjstoreServer store(keys);
   ASSERT_TRUE(store.started()) << store.error();
   CScriptedSync dlg;
-  dlg.SetServer(m_platform->url(kEngine), 5, 9, kTransferObjectStorage, store.ip_endpoint(),
-                "design-files", keys.key_id, keys.secret, 0, 0);
+  dlg.SetServer({.nTransferType = kTransferObjectStorage,
+                 .strServer = store.ip_endpoint(),
+                 .strBucket = "design-files",
+                 .strUser = keys.key_id,
+                 .strPassword = keys.secret,
+                 .nServerId = 9,
+                 .strEngineService = m_platform->url(kEngine)},
+                5, 0);
   // Button 1 ("取消同步") clicked once the upload has started.
   dlg.m_duringTransfer = [&] { dlg.Click(ui::IDOK); };
   const auto paths = MakeFiles({"a.txt", "b.txt"});

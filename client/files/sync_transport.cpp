@@ -40,14 +40,8 @@ std::int64_t UploadPartBytes(std::int64_t fileBytes, int partUnitKiB) {
 
 CSyncTransport::~CSyncTransport() = default;
 
-void CSyncTransport::SetTransportServer(const std::string& server, const std::string& bucket,
-                                        const std::string& user, const std::string& password,
-                                        int port, int uploadPartUnitKiB) {
-  m_bstrServer = server;
-  m_bstrBucket = bucket;
-  m_bstrUser = user;
-  m_bstrPassword = password;
-  m_nPort = port;
+void CSyncTransport::SetTransportServer(const FileServerInfo& server, int uploadPartUnitKiB) {
+  m_server = server;
   m_nUploadPartUnit = uploadPartUnitKiB;
 }
 
@@ -68,15 +62,15 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
   }
   objstore::Pool pool;
   objstore::RequestOptions* options = objstore::request_options_create(pool);
-  InitOssRequestOptions(options, m_bstrServer.c_str(), m_bstrUser.c_str(), m_bstrPassword.c_str(),
-                        0);
+  InitOssRequestOptions(options, m_server.strServer.c_str(), m_server.strUser.c_str(),
+                        m_server.strPassword.c_str(), 0);
   const std::int64_t fileBytes = item.m_nSize;
   const std::int64_t partBytes = UploadPartBytes(fileBytes, m_nUploadPartUnit);
 
   std::string_view uploadId;
   objstore::Table* headers = nullptr;
   const objstore::Status started =
-      InitOssMultipartUpload(options, m_bstrBucket.c_str(), key.c_str(), &uploadId, &headers);
+      InitOssMultipartUpload(options, m_server.strBucket.c_str(), key.c_str(), &uploadId, &headers);
   if (started.code != kObjectStorageOk) {
     error = WithMessage(kOssConnectFailedFormat, started.message());
     return false;
@@ -94,7 +88,7 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
     if (last)
       end = fileBytes;
     const objstore::UploadFile range{item.m_strLocalPath, start, end};
-    const objstore::Status sent = objstore::upload_part_from_file(*options, m_bstrBucket, key,
+    const objstore::Status sent = objstore::upload_part_from_file(*options, m_server.strBucket, key,
                                                                   uploadId, part, range, &headers);
     if (sent.code != kObjectStorageOk) {
       error = WithMessage(kOssPartFailedFormat, sent.message());
@@ -114,7 +108,7 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
 
   objstore::ListUploadPartParams* listed = objstore::create_list_upload_part_params(pool);
   const objstore::Status listing =
-      objstore::list_upload_part(*options, m_bstrBucket, key, uploadId, *listed, &headers);
+      objstore::list_upload_part(*options, m_server.strBucket, key, uploadId, *listed, &headers);
   if (listing.code != kObjectStorageOk) {
     error = std::string(listing.message());
     return false;
@@ -124,7 +118,7 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
   for (const objstore::ListPartContent& p : listed->part_list)
     parts.push_back({p.part_number, p.etag});
   const objstore::Status completed = objstore::complete_multipart_upload(
-      *options, m_bstrBucket, key, uploadId, parts, nullptr, &headers);
+      *options, m_server.strBucket, key, uploadId, parts, nullptr, &headers);
   if (completed.code != kObjectStorageOk) {
     error = std::string(completed.message());
     return false;

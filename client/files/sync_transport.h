@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/files/upload_item.h"
+#include "client/transfer/file_server_info.h"
 #include "client/transfer/ftp_client.h"
 
 // What a transport shows of its file: the row's progress cell (0 to 100) and its
@@ -65,11 +66,9 @@ class CSyncTransport : public nsFTP::CFTPClient::CNotification {
   CSyncTransport(const CSyncTransport&) = delete;
   CSyncTransport& operator=(const CSyncTransport&) = delete;
 
-  // The store of the whole run (the object-storage endpoint, key id and secret, or the
-  // FTP server, user and password) and the object-storage part unit in KiB.
-  void SetTransportServer(const std::string& server, const std::string& bucket,
-                          const std::string& user, const std::string& password, int port,
-                          int uploadPartUnitKiB);
+  // The store of the whole run (the object-storage endpoint, bucket, key id and secret,
+  // or the FTP server, port, user and password) and the object-storage part unit in KiB.
+  void SetTransportServer(const FileServerInfo& server, int uploadPartUnitKiB);
 
   bool UploadObjectStorage(CUploadRowView& row, UploadItem& item, std::string& error);
   bool UploadFtp(CUploadRowView& row, UploadItem& item, std::string& error);
@@ -86,11 +85,7 @@ class CSyncTransport : public nsFTP::CFTPClient::CNotification {
   // FTP observer: every block sent moves the progress, throttled, and pumps.
   void OnBytesSent(const std::vector<char>& buffer, long sentBytes) override;
 
-  std::string m_bstrServer;
-  std::string m_bstrBucket;
-  std::string m_bstrUser;
-  std::string m_bstrPassword;
-  int m_nPort = 0;
+  FileServerInfo m_server;
   int m_nUploadPartUnit = 200;
   bool m_bPassive = false;
   nsFTP::CFTPClient m_ftp;

@@ -54,18 +54,19 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
     m_strFtpError = LoadFormat(IDS_LOCAL_FILE_MISSING, local);
     return kFtpUploadNoLocalFile;
   }
-  if (m_bstrServer.empty() || m_bstrUser.empty()) {
-    m_strFtpError = LoadFormat(IDS_LOGON_FAILED, m_bstrServer);
+  if (m_server.strServer.empty() || m_server.strUser.empty()) {
+    m_strFtpError = LoadFormat(IDS_LOGON_FAILED, m_server.strServer);
     return kFtpUploadNoLogon;
   }
-  const nsFTP::CLogonData logon = nsFTP::CLogonData::Direct(
-      m_bstrServer, static_cast<std::uint16_t>(m_nPort), m_bstrUser, m_bstrPassword);
+  const nsFTP::CLogonData logon =
+      nsFTP::CLogonData::Direct(m_server.strServer, static_cast<std::uint16_t>(m_server.nPort),
+                                m_server.strUser, m_server.strPassword);
   // There is no socket layer to start here, so kFtpUploadNoSockets never comes.
   if (m_pCurrentRow)
     m_pCurrentRow->SetStatusText(kConnectingText);
   m_bPassive = false;
   if (!m_ftp.Login(logon)) {
-    m_strFtpError = LoadFormat(IDS_LOGON_FAILED, m_bstrServer);
+    m_strFtpError = LoadFormat(IDS_LOGON_FAILED, m_server.strServer);
     return kFtpUploadLogonFailed;
   }
   m_ftp.DisableUtf8();

@@ -37,8 +37,15 @@ class SyncTransportFtpTest : public ::testing::TestWithParam<EServer> {
       FAIL() << "the FTP server did not start: " << why;
     }
     m_ftp.Seed("项目/old.dwg", "old bytes");
-    m_transport.SetTransportServer("127.0.0.1", "", m_ftp.m_peer->user, m_ftp.m_peer->password,
-                                   m_ftp.m_peer->port, 200);
+    m_transport.SetTransportServer(FtpPeerServer("127.0.0.1", m_ftp.m_peer->password), 200);
+  }
+  // The peer's server under `host`, logged on with `password`.
+  FileServerInfo FtpPeerServer(const std::string& host, const std::string& password) const {
+    return {.nTransferType = kTransferFtp,
+            .strServer = host,
+            .strUser = m_ftp.m_peer->user,
+            .strPassword = password,
+            .nPort = m_ftp.m_peer->port};
   }
   // Uploads `bytes` as a local file to `remote`.
   bool Upload(const std::string& remote, const std::string& bytes, CRecordingRow& row,
@@ -73,8 +80,7 @@ TEST_P(SyncTransportFtpTest, TheRemoteFolderIsFoundOrMadeOneLevelDeep) {
     const std::string local = m_ftp.LocalPath("upload.dwg");
     WriteFileBytes(local, bytes);
     CQuietTransport transport;
-    transport.SetTransportServer("127.0.0.1", "", m_ftp.m_peer->user, m_ftp.m_peer->password,
-                                 m_ftp.m_peer->port, 200);
+    transport.SetTransportServer(FtpPeerServer("127.0.0.1", m_ftp.m_peer->password), 200);
     EXPECT_EQ(transport.UploadFtpFile(c.remote, local), c.result);
     const std::string relative = std::string(c.remote).substr(1);
     if (c.result > 0)
@@ -103,9 +109,8 @@ TEST_P(SyncTransportFtpTest, EachFailureGivesTheRowItsText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CQuietTransport transport;
-    transport.SetTransportServer(c.server, "", m_ftp.m_peer->user,
-                                 c.password.empty() ? m_ftp.m_peer->password : c.password,
-                                 m_ftp.m_peer->port, 200);
+    transport.SetTransportServer(
+        FtpPeerServer(c.server, c.password.empty() ? m_ftp.m_peer->password : c.password), 200);
     UploadItem item;
     item.m_strLocalPath = m_ftp.LocalPath(c.localExists ? "here.dwg" : "gone.dwg");
     if (c.localExists)

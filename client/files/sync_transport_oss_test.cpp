@@ -57,7 +57,11 @@ class SyncTransportOssTest : public ::testing::Test {
     CCancellingTransport transport;
     transport.m_row = &row;
     transport.m_cancelAfterParts = cancelAfterParts;
-    transport.SetTransportServer(server.ip_endpoint(), kBucket, keys.key_id, keys.secret, 0,
+    transport.SetTransportServer({.nTransferType = kTransferObjectStorage,
+                                  .strServer = server.ip_endpoint(),
+                                  .strBucket = kBucket,
+                                  .strUser = keys.key_id,
+                                  .strPassword = keys.secret},
                                  kPartUnitKiB);
     UploadItem item;
     item.m_strLocalPath = local;
@@ -195,7 +199,11 @@ TEST_F(SyncTransportOssTest, PathsPastTheBufferAreRefusedBeforeAnyRequest) {
     CRecordingRow row;
     std::string error;
     CCancellingTransport transport;
-    transport.SetTransportServer(server.ip_endpoint(), kBucket, keys.key_id, keys.secret, 0,
+    transport.SetTransportServer({.nTransferType = kTransferObjectStorage,
+                                  .strServer = server.ip_endpoint(),
+                                  .strBucket = kBucket,
+                                  .strUser = keys.key_id,
+                                  .strPassword = keys.secret},
                                  kPartUnitKiB);
     UploadItem item;
     item.m_strLocalPath = local;

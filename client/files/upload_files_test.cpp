@@ -83,9 +83,13 @@ TEST_F(UploadFilesTest, TheQueueGoesToTheBucketThroughTheSyncDialog) {
   m_user.on_dialog(IDD_SYNC, [&](const ui::DialogShown& shown) { closer.DialogShown(shown.hwnd); });
 
   CFileClient client;
-  client.SetServerFromFileInfo(kTransferObjectStorage, store.ip_endpoint(), kBucket, keys.key_id,
-                               keys.secret, 0);
-  client.m_strEngineService = platformServer.value().url("/tlweb/api/DesignEngine");
+  client.SetServerFromFileInfo(
+      {.nTransferType = kTransferObjectStorage,
+       .strServer = store.ip_endpoint(),
+       .strBucket = kBucket,
+       .strUser = keys.key_id,
+       .strPassword = keys.secret,
+       .strEngineService = platformServer.value().url("/tlweb/api/DesignEngine")});
   EXPECT_EQ(client.UploadFiles({local}, {"/项目/平面图.png"}, {7}, {1}, {0}, {""}, 0, 0), 1);
   EXPECT_TRUE(ReadFileBytes(stored) == bytes);
   EXPECT_EQ(store.unfinished_upload_count(), 0);

@@ -7,33 +7,33 @@
 namespace win = platform::win;
 
 void CFileViewClient::Attach(win::Hwnd hView, win::Hwnd hFrame, bool bResizeOnNavigate) {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   m_hView = hView;
   m_hFrame = hFrame;
   m_bResizeOnNavigate = bResizeOnNavigate;
 }
 
 void CFileViewClient::Detach() {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   m_hView = win::kNoWindow;
   m_hFrame = win::kNoWindow;
   m_popupHost.reset();
 }
 
 std::string CFileViewClient::Title() const {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   return m_strTitle;
 }
 
 void CFileViewClient::SetPopupHost(std::shared_ptr<Browser> host) {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   m_popupHost = std::move(host);
 }
 
 void CFileViewClient::on_title_change(Browser&, const std::string& title) {
   win::Hwnd view;
   {
-    std::lock_guard lock(m_mutex);
+    platform::MutexLock lock(m_mutex);
     m_strTitle = title;
     view = m_hView;
   }
@@ -46,7 +46,7 @@ std::shared_ptr<CFileViewClient::Browser> CFileViewClient::on_new_window(
     Browser&, const platform::web::PopupRequest&) {
   win::Hwnd view;
   {
-    std::lock_guard lock(m_mutex);
+    platform::MutexLock lock(m_mutex);
     m_popupHost.reset();
     view = m_hView;
   }
@@ -54,14 +54,14 @@ std::shared_ptr<CFileViewClient::Browser> CFileViewClient::on_new_window(
     return nullptr;
   // The view opens the new window on the main thread and leaves its browser here.
   win::send_message(view, WM_FILEVIEW_POPUP, 0, 0);
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   return std::exchange(m_popupHost, nullptr);
 }
 
 bool CFileViewClient::on_window_closing(Browser&) {
   win::Hwnd frame;
   {
-    std::lock_guard lock(m_mutex);
+    platform::MutexLock lock(m_mutex);
     frame = m_hFrame;
   }
   if (frame != win::kNoWindow)
@@ -75,7 +75,7 @@ bool CFileViewClient::on_before_browse(Browser&, const platform::web::FrameInfo&
                                        const std::string&, bool) {
   win::Hwnd view;
   {
-    std::lock_guard lock(m_mutex);
+    platform::MutexLock lock(m_mutex);
     view = m_bResizeOnNavigate && frame.is_main ? m_hView : win::kNoWindow;
   }
   if (view != win::kNoWindow)

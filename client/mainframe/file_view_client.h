@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/mutex.h"
 #include "platform/web/handlers.h"
 #include "platform/win/types.h"
 
@@ -46,10 +47,10 @@ class CFileViewClient : public platform::web::BrowserClient,
                         const std::string& url, bool user_gesture) override;
 
  private:
-  mutable std::mutex m_mutex;
-  platform::win::Hwnd m_hView = platform::win::kNoWindow;
-  platform::win::Hwnd m_hFrame = platform::win::kNoWindow;
-  bool m_bResizeOnNavigate = false;
-  std::string m_strTitle;
-  std::shared_ptr<Browser> m_popupHost;
+  mutable platform::Mutex m_mutex;
+  platform::win::Hwnd m_hView ATELION_GUARDED_BY(m_mutex) = platform::win::kNoWindow;
+  platform::win::Hwnd m_hFrame ATELION_GUARDED_BY(m_mutex) = platform::win::kNoWindow;
+  bool m_bResizeOnNavigate ATELION_GUARDED_BY(m_mutex) = false;
+  std::string m_strTitle ATELION_GUARDED_BY(m_mutex);
+  std::shared_ptr<Browser> m_popupHost ATELION_GUARDED_BY(m_mutex);
 };

@@ -13,6 +13,7 @@
 #include "client/mainframe/installer_signature.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
+#include "platform/mutex.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/paint/visual_manager.h"
 
@@ -22,14 +23,14 @@ using namespace mainframe;
 
 namespace {
 
-std::mutex g_classMutex;
-bool g_bClassRegistered = false;
+platform::Mutex g_classMutex;
+bool g_bClassRegistered ATELION_GUARDED_BY(g_classMutex) = false;
 CMainFrame* g_pMainFrame = nullptr;
 
 }  // namespace
 
 bool RegisterMainFrameClass() {
-  std::lock_guard lock(g_classMutex);
+  platform::MutexLock lock(g_classMutex);
   if (g_bClassRegistered)
     return true;
   RegisterMainFrameResources();
@@ -41,7 +42,7 @@ bool RegisterMainFrameClass() {
 }
 
 bool IsMainFrameClassRegistered() {
-  std::lock_guard lock(g_classMutex);
+  platform::MutexLock lock(g_classMutex);
   return g_bClassRegistered;
 }
 

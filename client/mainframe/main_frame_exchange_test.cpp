@@ -89,9 +89,9 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   entry->m_bRegisterOnServer = 0;
   entry->m_nTransferType = 1;
   entry->m_strEngineService = platformServer.value().url("/tlweb/api/DesignEngine");
-  entry->m_strServer = platform::text::base64_encode("127.0.0.1");
-  entry->m_strUserId = platform::text::base64_encode(store.m_peer->user);
-  entry->m_strPassword = platform::text::base64_encode(store.m_peer->password);
+  entry->m_strServer = platform::text::Base64Text::encode("127.0.0.1");
+  entry->m_strUserId = platform::text::Base64Text::encode(store.m_peer->user);
+  entry->m_strPassword = platform::text::Base64Text::encode(store.m_peer->password);
   entry->m_nServerPort = store.m_peer->port;
   app.AddMonitoredFile(std::move(entry));
   ASSERT_TRUE(app.GetModifiedFileCount());
@@ -103,7 +103,7 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   ASSERT_TRUE(testkit::WaitFor(
       [&] {
         Pump();
-        std::lock_guard lock(app.m_MonitorLock);
+        platform::MutexLock lock(app.m_MonitorLock);
         return app.m_MonitorFiles.front()->m_bModified == 0;
       },
       kSyncWaitMs));
@@ -133,9 +133,9 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
     entry->m_bRegisterOnServer = 0;
     entry->m_nTransferType = 1;
     entry->m_strEngineService = platformServer.value().url("/tlweb/api/DesignEngine");
-    entry->m_strServer = platform::text::base64_encode("127.0.0.1");
-    entry->m_strUserId = platform::text::base64_encode(store.m_peer->user);
-    entry->m_strPassword = platform::text::base64_encode(store.m_peer->password);
+    entry->m_strServer = platform::text::Base64Text::encode("127.0.0.1");
+    entry->m_strUserId = platform::text::Base64Text::encode(store.m_peer->user);
+    entry->m_strPassword = platform::text::Base64Text::encode(store.m_peer->password);
     entry->m_nServerPort = store.m_peer->port;
     app.AddMonitoredFile(std::move(entry));
   }
@@ -154,7 +154,7 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
   ASSERT_TRUE(win::post_message(Frame(), win::WM_COMMAND, ID_SYNC_PENDING, 0).ok());
   auto flagged = [&] {
     std::vector<std::string> names;
-    std::lock_guard lock(app.m_MonitorLock);
+    platform::MutexLock lock(app.m_MonitorLock);
     for (const auto& entry : app.m_MonitorFiles)
       if (entry->m_bModified)
         names.push_back(entry->m_strWatchPath);

@@ -38,7 +38,7 @@ void CMainFrame::OnUpdateApp() {
   const std::string& url = m_app.m_strClientPlatform == kPlatformX64 ? m_app.m_strInstallerUrlX64
                                                                      : m_app.m_strInstallerUrl;
   CProgressHFDlg progress(hwnd());
-  progress.SetServer(kTransferHttp, "", "", "", "", platform::net::kDefaultHttpPort);
+  progress.SetServer(HttpAddressServer());
   std::string local;
   // The dialog has told the user why a download failed.
   if (progress.DownloadUrl(url, local) != 1)

@@ -1,6 +1,7 @@
 #include "client/transfer/oss_file_info.h"
 
 #include "client/transfer/stored_password.h"
+#include "common/encoding/text_encoding.h"
 
 OSSFileInfo::OSSFileInfo(const OSSFileInfo& other) {
   UpdateFrom(other);
@@ -82,10 +83,10 @@ void OSSFileInfo::WriteStoredFields(Sink& sink, const std::string& strPassword) 
     sink.Int(value);
   }
   for (const std::string* text :
-       {&m_strEngineService, &m_strServer, &m_strBucket, &m_strUserId, &strPassword,
-        &m_strLocalPath, &m_strRemotePath, &m_strWatchPath, &m_strEditTime, &m_strOwnerUserId,
-        &m_strFileName, &m_strDrawingName, &m_strDrawingCode, &m_strPageNum, &m_strDrawingVer,
-        &m_strXrefInfo}) {
+       {&m_strEngineService, &m_strServer.encoded(), &m_strBucket, &m_strUserId.encoded(),
+        &strPassword, &m_strLocalPath, &m_strRemotePath, &m_strWatchPath, &m_strEditTime,
+        &m_strOwnerUserId, &m_strFileName, &m_strDrawingName, &m_strDrawingCode, &m_strPageNum,
+        &m_strDrawingVer, &m_strXrefInfo}) {
     sink.Text(*text);
   }
   sink.Int(m_nSpecialtyId);
@@ -94,12 +95,12 @@ void OSSFileInfo::WriteStoredFields(Sink& sink, const std::string& strPassword) 
 
 void OSSFileInfo::Serialize(platform::archive::Writer& archive) const {
   ArchiveSink sink{archive};
-  WriteStoredFields(sink, ProtectStoredPassword(m_strPassword));
+  WriteStoredFields(sink, ProtectStoredPassword(m_strPassword.encoded()));
 }
 
 void OSSFileInfo::AppendComparable(std::string& form) const {
   ComparableSink sink{form};
-  WriteStoredFields(sink, m_strPassword);
+  WriteStoredFields(sink, m_strPassword.encoded());
 }
 
 platform::Result<void> OSSFileInfo::Serialize(platform::archive::Reader& archive) {
@@ -113,16 +114,19 @@ platform::Result<void> OSSFileInfo::Serialize(platform::archive::Reader& archive
       return read.error();
     *value = read.value();
   }
-  for (std::string* text : {&m_strEngineService, &m_strServer, &m_strBucket, &m_strUserId,
-                            &m_strPassword, &m_strLocalPath, &m_strRemotePath, &m_strWatchPath,
-                            &m_strEditTime, &m_strOwnerUserId, &m_strFileName, &m_strDrawingName,
-                            &m_strDrawingCode, &m_strPageNum, &m_strDrawingVer, &m_strXrefInfo}) {
+  std::string server, user, password;
+  for (std::string* text :
+       {&m_strEngineService, &server, &m_strBucket, &user, &password, &m_strLocalPath,
+        &m_strRemotePath, &m_strWatchPath, &m_strEditTime, &m_strOwnerUserId, &m_strFileName,
+        &m_strDrawingName, &m_strDrawingCode, &m_strPageNum, &m_strDrawingVer, &m_strXrefInfo}) {
     auto read = archive.ReadString();
     if (!read.ok())
       return read.error();
     *text = std::move(read.value());
   }
-  m_strPassword = UnprotectStoredPassword(m_strPassword);
+  m_strServer = platform::text::Base64Text(std::move(server));
+  m_strUserId = platform::text::Base64Text(std::move(user));
+  m_strPassword = platform::text::Base64Text(UnprotectStoredPassword(password));
   auto specialty = archive.ReadInt32();
   if (!specialty.ok())
     return specialty.error();
@@ -149,4 +153,17 @@ platform::Result<OSSFileInfo> OSSFileInfo::ReadObject(platform::archive::Reader&
   if (!body.ok())
     return body.error();
   return record;
+}
+
+FileServerInfo DecodedServerOf(const OSSFileInfo& record) {
+  FileServerInfo server;
+  server.nTransferType = record.m_nTransferType;
+  server.strServer = DecodeBase64Text(record.m_strServer);
+  server.strBucket = record.m_strBucket;
+  server.strUser = DecodeBase64Text(record.m_strUserId);
+  server.strPassword = DecodeBase64Text(record.m_strPassword);
+  server.nPort = record.m_nServerPort;
+  server.nServerId = record.m_nServerId;
+  server.strEngineService = record.m_strEngineService;
+  return server;
 }

@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "client/transfer/file_server_info.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/file_info.h"
 #include "platform/result.h"
+#include "platform/text/base64_text.h"
 
 class OSSFileInfo {
  public:
@@ -60,10 +62,11 @@ class OSSFileInfo {
   int32_t m_nInsId = 0;
   int32_t m_bFirstMarkup = 0;
   std::string m_strEngineService;
-  std::string m_strServer;
+  // Server, user and password as the page sent them: DecodedServerOf gives them plain.
+  platform::text::Base64Text m_strServer;
   std::string m_strBucket;
-  std::string m_strUserId;
-  std::string m_strPassword;
+  platform::text::Base64Text m_strUserId;
+  platform::text::Base64Text m_strPassword;
   std::string m_strLocalPath;
   std::string m_strRemotePath;
   std::string m_strWatchPath;  // key of the monitored list, compared without case
@@ -87,3 +90,6 @@ class OSSFileInfo {
   template <class Sink>
   void WriteStoredFields(Sink& sink, const std::string& strPassword) const;
 };
+
+// The record's file server with its texts decoded (no display name: a record keeps none).
+FileServerInfo DecodedServerOf(const OSSFileInfo& record);

@@ -49,9 +49,9 @@ OSSFileInfo SampleRecord() {
   r.m_bFirstMarkup = 1;
   r.m_nSpecialtyId = -1;
   r.m_strEngineService = "http://h/es";
-  r.m_strServer = "ftp.h";
+  r.m_strServer = platform::text::Base64Text("ftp.h");
   r.m_strBucket = "b";
-  r.m_strUserId = "u";
+  r.m_strUserId = platform::text::Base64Text("u");
   r.m_strLocalPath = "D:\\工程\\a.dwg";
   r.m_strRemotePath = "/p/a.dwg";
   r.m_strWatchPath = "d:\\工程\\a.dwg";
@@ -108,7 +108,7 @@ TEST(OSSFileInfoTest, GoldenArchiveOfTheDefaultAndASampleRecord) {
 TEST(OSSFileInfoTest, PasswordIsStoredProtectedAndClearArchivesStillRead) {
   platform::fs::TestFolder folder;
   OSSFileInfo record;
-  record.m_strPassword = "s3cret-密码";
+  record.m_strPassword = platform::text::Base64Text("s3cret-密码");
   platform::archive::Writer writer;
   record.WriteObject(writer);
   EXPECT_EQ(writer.bytes().find("s3cret"), std::string::npos);
@@ -117,7 +117,7 @@ TEST(OSSFileInfoTest, PasswordIsStoredProtectedAndClearArchivesStillRead) {
   platform::archive::Reader reader(writer.bytes());
   auto back = OSSFileInfo::ReadObject(reader);
   ASSERT_TRUE(back.ok());
-  EXPECT_EQ(back.value().m_strPassword, "s3cret-密码");
+  EXPECT_EQ(back.value().m_strPassword.encoded(), "s3cret-密码");
 
   // An archive that holds the password in the clear reads it as it stands.
   EXPECT_EQ(UnprotectStoredPassword("plain-old"), "plain-old");

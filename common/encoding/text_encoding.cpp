@@ -82,3 +82,7 @@ bool DecodeBase64Text(std::string& text) {
   text = platform::text::ansi_to_utf8(Base64Decode(text)).text;
   return true;
 }
+
+std::string DecodeBase64Text(const platform::text::Base64Text& text) {
+  return platform::text::ansi_to_utf8(Base64Decode(text.encoded())).text;
+}

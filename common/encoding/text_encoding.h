@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/base64_text.h"
+
 // Base64 with the standard alphabet, in lines of 76 characters (19 groups) separated
 // by CR LF, with no break after the last line; a final short group is padded with
 // "=" (58 bytes give 76 characters, CR LF and one group: 82). The output is not
@@ -29,6 +31,8 @@ size_t Base64DecodedCapacity(size_t count);
 std::string Base64Decode(std::string_view text);
 // Replaces the text by the ANSI text its base64 decodes to; false only for "".
 bool DecodeBase64Text(std::string& text);
+// The ANSI text the base64 decodes to, as inside (UTF-8) text; "" for "".
+std::string DecodeBase64Text(const platform::text::Base64Text& text);
 
 // UTF-8 received from outside into inside text: invalid sequences become U+FFFD.
 void Utf8ToWideString(const char* utf8, std::string& out);

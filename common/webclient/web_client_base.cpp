@@ -8,43 +8,48 @@ namespace ui = platform::ui;
 namespace web = platform::web;
 
 CWebClientBase::Browser* CWebClientBase::GetBrowser() const {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   return m_mainBrowser;
 }
 
 int CWebClientBase::BrowserCount() const {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   return static_cast<int>(m_browsers.size());
 }
 
 bool CWebClientBase::WaitUntilAllClosed(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(m_mutex);
-  return m_allClosed.wait_for(lock, timeout, [this] { return m_browsers.empty(); });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  platform::MutexLock lock(m_mutex);
+  while (!m_browsers.empty()) {
+    if (!lock.wait_until(m_allClosed, deadline))
+      return m_browsers.empty();
+  }
+  return true;
 }
 
 bool CWebClientBase::IsClosing() const {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   return m_bClosing;
 }
 
 // -- life span ---------------------------------------------------------------------------
 
 void CWebClientBase::on_after_created(Browser& browser) {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   m_browsers.push_back(&browser);
   if (!m_mainBrowser)
     m_mainBrowser = &browser;
 }
 
 bool CWebClientBase::do_close(Browser&) {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   if (m_browsers.size() == 1)
     m_bClosing = true;
   return false;
 }
 
 void CWebClientBase::on_before_close(Browser& browser) {
-  std::lock_guard lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   m_browsers.erase(std::remove(m_browsers.begin(), m_browsers.end(), &browser), m_browsers.end());
   if (m_browsers.empty())
     m_allClosed.notify_all();

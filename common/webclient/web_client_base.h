@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/web/browser.h"
 #include "platform/web/handlers.h"
 
@@ -64,11 +65,12 @@ class CWebClientBase : public platform::web::BrowserClient,
                     bool* suppress_message) override;
 
  private:
-  mutable std::mutex m_mutex;  // guards the members below
+  mutable platform::Mutex m_mutex;
   std::condition_variable m_allClosed;
-  std::vector<Browser*> m_browsers;  // in creation order; the engine holds them
-  Browser* m_mainBrowser = nullptr;  // never cleared
-  bool m_bClosing = false;
+  // In creation order; the engine holds them.
+  std::vector<Browser*> m_browsers ATELION_GUARDED_BY(m_mutex);
+  Browser* m_mainBrowser ATELION_GUARDED_BY(m_mutex) = nullptr;  // never cleared
+  bool m_bClosing ATELION_GUARDED_BY(m_mutex) = false;
 };
 
 // The page and frame menu, and the labels of the editing commands, in Chinese (type

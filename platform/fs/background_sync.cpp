@@ -23,7 +23,7 @@ BackgroundSync::~BackgroundSync() {
 
 void BackgroundSync::request() {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     requested_ = true;
   }
   wake_.notify_one();
@@ -35,21 +35,22 @@ int BackgroundSync::finish() {
 
 int BackgroundSync::end(bool run_requested) {
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     ending_ = true;
     dropping_ = !run_requested;
   }
   wake_.notify_one();
   if (thread_.joinable())
     thread_.join();
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return first_error_;
 }
 
 void BackgroundSync::run() {
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return requested_ || ending_; });
+    while (!requested_ && !ending_)
+      lock.wait(wake_);
     if (ending_ && (dropping_ || !requested_))
       return;
     requested_ = false;

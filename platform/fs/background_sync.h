@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/mutex.h"
+
 namespace platform::fs {
 
 class BackgroundSync {
@@ -41,12 +43,12 @@ class BackgroundSync {
   int end(bool run_requested);
 
   const int fd_;
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable wake_;
-  bool requested_ = false;  // guarded by mutex_
-  bool ending_ = false;     // guarded by mutex_
-  bool dropping_ = false;   // requests not started are dropped; guarded by mutex_
-  int first_error_ = 0;     // guarded by mutex_
+  bool requested_ ATELION_GUARDED_BY(mutex_) = false;
+  bool ending_ ATELION_GUARDED_BY(mutex_) = false;
+  bool dropping_ ATELION_GUARDED_BY(mutex_) = false;  // requests not started are dropped
+  int first_error_ ATELION_GUARDED_BY(mutex_) = 0;
   std::thread thread_;
 };
 

@@ -6,21 +6,22 @@
 #include <mutex>
 #include <string>
 
+#include "platform/mutex.h"
 #include "platform/objstore/errors.h"
 
 namespace platform::objstore {
 namespace {
 
-std::mutex g_mutex;
-int g_start_count = 0;
-bool g_fail_next = false;
-std::string g_user_agent;
+platform::Mutex g_mutex;
+int g_start_count ATELION_GUARDED_BY(g_mutex) = 0;
+bool g_fail_next ATELION_GUARDED_BY(g_mutex) = false;
+std::string g_user_agent ATELION_GUARDED_BY(g_mutex);
 std::atomic<int> g_log_level{static_cast<int>(LogLevel::kWarn)};
 
 }  // namespace
 
 Result<void> http_io_initialize(std::string_view user_agent) {
-  std::lock_guard lock(g_mutex);
+  platform::MutexLock lock(g_mutex);
   if (g_fail_next) {
     g_fail_next = false;
     return Error{kStatusNotInitialized, "the HTTP layer could not start"};
@@ -37,7 +38,7 @@ Result<void> http_io_initialize(std::string_view user_agent) {
 }
 
 void http_io_deinitialize() {
-  std::lock_guard lock(g_mutex);
+  platform::MutexLock lock(g_mutex);
   if (g_start_count == 0)
     return;
   if (--g_start_count == 0) {
@@ -47,17 +48,17 @@ void http_io_deinitialize() {
 }
 
 bool http_io_initialized() {
-  std::lock_guard lock(g_mutex);
+  platform::MutexLock lock(g_mutex);
   return g_start_count > 0;
 }
 
 std::string http_io_user_agent() {
-  std::lock_guard lock(g_mutex);
+  platform::MutexLock lock(g_mutex);
   return g_user_agent;
 }
 
 void http_io_fail_next_initialize_for_testing() {
-  std::lock_guard lock(g_mutex);
+  platform::MutexLock lock(g_mutex);
   g_fail_next = true;
 }
 

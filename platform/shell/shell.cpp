@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/mutex.h"
 #include "platform/process/process.h"
 
 namespace platform::shell {
 
 namespace {
 
-std::mutex g_mutex;
-std::vector<ShellOpen>* g_recorded = nullptr;
+platform::Mutex g_mutex;
+std::vector<ShellOpen>* g_recorded ATELION_GUARDED_BY(g_mutex) = nullptr;
 
 // Extensions whose files run code when the shell opens them.
 constexpr const char* kDangerousExtensions[] = {
@@ -49,18 +50,18 @@ Result<void> StartDetached(const std::vector<std::string>& argv) {
 }  // namespace
 
 ShellRecorder::ShellRecorder() {
-  std::lock_guard lock(g_mutex);
+  platform::MutexLock lock(g_mutex);
   g_recorded = new std::vector<ShellOpen>();
 }
 
 ShellRecorder::~ShellRecorder() {
-  std::lock_guard lock(g_mutex);
+  platform::MutexLock lock(g_mutex);
   delete g_recorded;
   g_recorded = nullptr;
 }
 
 std::vector<ShellOpen> ShellRecorder::opens() const {
-  std::lock_guard lock(g_mutex);
+  platform::MutexLock lock(g_mutex);
   return g_recorded ? *g_recorded : std::vector<ShellOpen>();
 }
 
@@ -131,7 +132,7 @@ Result<void> shell_execute(const ShellOpen& open) {
   if (!address && !fs::exists(open.file, ec))
     return Error{kErrorFileNotFound, "not found: " + open.file};
   {
-    std::lock_guard lock(g_mutex);
+    platform::MutexLock lock(g_mutex);
     if (g_recorded) {
       g_recorded->push_back(open);
       return Success{};

@@ -1,9 +1,17 @@
 #include "platform/text/base64.h"
+#include "platform/text/base64_text.h"
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace platform::text {
 namespace {
+
+// Plain and encoded texts never pass for each other without a call that says so.
+static_assert(!std::is_convertible_v<std::string, Base64Text>);
+static_assert(!std::is_convertible_v<const char*, Base64Text>);
+static_assert(!std::is_convertible_v<Base64Text, std::string>);
 
 using namespace std::string_literals;
 

@@ -3,12 +3,14 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/mutex.h"
+
 namespace platform::win::detail {
 namespace {
 
 struct Registry {
-  std::mutex mutex;
-  std::unordered_map<Hwnd, LocalWindow> windows;
+  platform::Mutex mutex;
+  std::unordered_map<Hwnd, LocalWindow> windows ATELION_GUARDED_BY(mutex);
 };
 
 Registry& registry() {
@@ -20,19 +22,19 @@ Registry& registry() {
 
 void register_local_window(Hwnd hwnd, ThreadId thread, WindowProc proc) {
   auto& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
+  platform::MutexLock guard(r.mutex);
   r.windows[hwnd] = LocalWindow{thread, std::make_shared<WindowProc>(std::move(proc))};
 }
 
 void unregister_local_window(Hwnd hwnd) {
   auto& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
+  platform::MutexLock guard(r.mutex);
   r.windows.erase(hwnd);
 }
 
 std::optional<LocalWindow> find_local_window(Hwnd hwnd) {
   auto& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
+  platform::MutexLock guard(r.mutex);
   auto found = r.windows.find(hwnd);
   if (found == r.windows.end())
     return std::nullopt;
@@ -41,7 +43,7 @@ std::optional<LocalWindow> find_local_window(Hwnd hwnd) {
 
 std::vector<Hwnd> local_windows_of(ThreadId thread) {
   auto& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
+  platform::MutexLock guard(r.mutex);
   std::vector<Hwnd> out;
   for (const auto& [hwnd, window] : r.windows)
     if (window.thread == thread)
@@ -51,7 +53,7 @@ std::vector<Hwnd> local_windows_of(ThreadId thread) {
 
 bool replace_local_proc(Hwnd hwnd, WindowProc proc) {
   auto& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
+  platform::MutexLock guard(r.mutex);
   auto found = r.windows.find(hwnd);
   if (found == r.windows.end())
     return false;

@@ -4,14 +4,15 @@
 #include <mutex>
 #include <string>
 
+#include "platform/mutex.h"
 #include "platform/text/case.h"
 
 namespace platform::win {
 
 Uint register_window_message(std::string_view name) {
-  static std::mutex lock;
+  static platform::Mutex lock;
   static std::map<std::string, Uint> ids;
-  const std::lock_guard<std::mutex> held(lock);
+  const platform::MutexLock held(lock);
   const auto [entry, added] = ids.emplace(text::to_upper(name), 0);
   if (added)
     entry->second = kFirstRegisteredMessage + static_cast<Uint>(ids.size() - 1);

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "platform/fs/folders.h"
+#include "platform/mutex.h"
 #include "platform/win/clock.h"
 #include "platform/win/errors.h"
 #include "platform/win/local_windows.h"
@@ -25,8 +26,8 @@ namespace platform::win::detail {
 namespace {
 
 struct WakeList {
-  std::mutex mutex;
-  std::set<ThreadQueue*> queues;
+  platform::Mutex mutex;
+  std::set<ThreadQueue*> queues ATELION_GUARDED_BY(mutex);
 };
 
 WakeList& wake_list() {
@@ -65,7 +66,7 @@ bool desktop_variables_unchanged(const std::vector<std::string>& seen) {
 
 void wake_all_threads() {
   auto& list = wake_list();
-  std::lock_guard<std::mutex> guard(list.mutex);
+  platform::MutexLock guard(list.mutex);
   for (ThreadQueue* queue : list.queues)
     queue->wake();
 }
@@ -92,14 +93,14 @@ ThreadQueue::ThreadQueue()
     socket_path_.clear();
   }
   auto& list = wake_list();
-  std::lock_guard<std::mutex> guard(list.mutex);
+  platform::MutexLock guard(list.mutex);
   list.queues.insert(this);
 }
 
 ThreadQueue::~ThreadQueue() {
   {
     auto& list = wake_list();
-    std::lock_guard<std::mutex> guard(list.mutex);
+    platform::MutexLock guard(list.mutex);
     list.queues.erase(this);
   }
   // A thread's windows end with it, as on Windows.

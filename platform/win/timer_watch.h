@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/mutex.h"
 #include "platform/win/types.h"
 
 namespace platform::win {
@@ -37,9 +38,9 @@ class TimerWatch {
  private:
   friend void note_timer_set(const TimerSetting& setting);
 
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::condition_variable changed_;
-  std::deque<TimerSetting> settings_;
+  std::deque<TimerSetting> settings_ ATELION_GUARDED_BY(mutex_);
 };
 
 // Called by SetTimer on the setting thread; tells the watch, if there is one.

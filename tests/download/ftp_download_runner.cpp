@@ -16,7 +16,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   CFileClient client;
-  client.SetServerFromFileInfo(kTransferFtp, argv[1], "", argv[3], argv[4], std::atoi(argv[2]));
+  client.SetServerFromFileInfo({.nTransferType = kTransferFtp,
+                                .strServer = argv[1],
+                                .strUser = argv[3],
+                                .strPassword = argv[4],
+                                .nPort = std::atoi(argv[2])});
   const int result = client.DownloadFile(argv[5], argv[6], argv[7]);
   std::cout << "result " << result << std::endl;
   return 0;

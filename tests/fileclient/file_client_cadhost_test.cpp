@@ -125,7 +125,7 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     return ReadBytes(m_records / ("record-" + std::to_string(n) + ".bin"));
   }
   bool Monitored(const std::string& localPath) {
-    std::lock_guard lock(TheApp().m_MonitorLock);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
     return TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), localPath)) != nullptr;
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }

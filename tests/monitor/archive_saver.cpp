@@ -15,7 +15,7 @@ constexpr int kShortListRecords = 300;
 constexpr int kLongListRecords = 500;
 
 void Fill(CAtelionApp& app, const char* prefix, int count) {
-  std::lock_guard lock(app.m_MonitorLock);
+  platform::MutexLock lock(app.m_MonitorLock);
   app.m_MonitorFiles.clear();
   for (int i = 0; i < count; ++i) {
     auto record = std::make_unique<OSSFileInfo>();

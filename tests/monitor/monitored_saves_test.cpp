@@ -120,7 +120,7 @@ class MonitoredSavesTest : public ::testing::Test {
     m_app.AddMonitoredFile(std::move(record));
   }
   int Modified(const std::string& key) {
-    std::lock_guard lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitorLock);
     OSSFileInfo* record = m_app.FindMonitoredRecordLocked(key);
     return record ? record->m_bModified : -1;  // -1: not listed
   }

@@ -16,7 +16,7 @@ namespace monitored_archive_fuzz {
 inline std::string RewrittenWithoutPasswords(std::vector<OSSFileInfo> records) {
   std::vector<const OSSFileInfo*> pointers;
   for (OSSFileInfo& record : records) {
-    record.m_strPassword.clear();
+    record.m_strPassword = {};
     pointers.push_back(&record);
   }
   return WriteMonitoredFileArchive(pointers);

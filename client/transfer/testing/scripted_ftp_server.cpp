@@ -58,7 +58,7 @@ CScriptedFtpServer::~CScriptedFtpServer() {
 }
 
 std::vector<std::string> CScriptedFtpServer::Received() {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  platform::MutexLock lock(m_mutex);
   return m_received;
 }
 
@@ -99,7 +99,7 @@ void CScriptedFtpServer::Serve() {
     bool closed = false;
     for (size_t lf; !closed && (lf = pending.find("\r\n")) != std::string::npos;) {
       {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        platform::MutexLock lock(m_mutex);
         m_received.push_back(pending.substr(0, lf));
       }
       pending.erase(0, lf + 2);

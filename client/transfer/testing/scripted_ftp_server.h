@@ -13,6 +13,7 @@
 
 #include "client/transfer/ftp_types.h"
 #include "client/transfer/testing/loopback_listener.h"
+#include "platform/mutex.h"
 
 namespace nsFTP::testing {
 
@@ -50,8 +51,8 @@ class CScriptedFtpServer {
   std::vector<std::string> m_greeting;
   std::vector<CScriptStep> m_steps;
   int m_piecePauseMs;
-  std::mutex m_mutex;
-  std::vector<std::string> m_received;
+  platform::Mutex m_mutex;
+  std::vector<std::string> m_received ATELION_GUARDED_BY(m_mutex);
   std::atomic<bool> m_stop{false};
   std::thread m_thread;  // last: starts once everything else is set
 };

@@ -1,4 +1,5 @@
 #include "platform/ui/paint/look_colours.h"
+#include "platform/mutex.h"
 
 #include <array>
 #include <mutex>
@@ -13,32 +14,32 @@ constexpr std::array<Colour, kAccentSchemeCount> kAccentSchemes = {
     rgb(164, 38, 44), rgb(113, 53, 156), rgb(90, 70, 150), rgb(81, 81, 81),   rgb(32, 32, 32),
 };
 
-std::mutex g_look_colours_mutex;
-std::optional<Colour> g_tint;  // guarded by g_look_colours_mutex
-int g_scheme = 0;              // guarded by g_look_colours_mutex
+platform::Mutex g_look_colours_mutex;
+std::optional<Colour> g_tint ATELION_GUARDED_BY(g_look_colours_mutex);
+int g_scheme ATELION_GUARDED_BY(g_look_colours_mutex) = 0;
 
 }  // namespace
 
 void set_look_tint(std::optional<Colour> tint) {
-  std::lock_guard lock(g_look_colours_mutex);
+  platform::MutexLock lock(g_look_colours_mutex);
   g_tint = tint;
 }
 
 std::optional<Colour> look_tint() {
-  std::lock_guard lock(g_look_colours_mutex);
+  platform::MutexLock lock(g_look_colours_mutex);
   return g_tint;
 }
 
 bool set_accent_scheme(int scheme) {
   if (scheme < 0 || scheme >= kAccentSchemeCount)
     return false;
-  std::lock_guard lock(g_look_colours_mutex);
+  platform::MutexLock lock(g_look_colours_mutex);
   g_scheme = scheme;
   return true;
 }
 
 int accent_scheme() {
-  std::lock_guard lock(g_look_colours_mutex);
+  platform::MutexLock lock(g_look_colours_mutex);
   return g_scheme;
 }
 

@@ -2,15 +2,16 @@
 
 #include <mutex>
 
+#include "platform/mutex.h"
 #include "platform/ui/paint/look_colours.h"
 
 namespace platform::ui {
 namespace {
 
-std::mutex mutex;
-Skin current_skin = Skin::kWhite;
-std::optional<CustomColours> custom;
-int redraws = 0;
+platform::Mutex mutex;
+Skin current_skin ATELION_GUARDED_BY(mutex) = Skin::kWhite;
+std::optional<CustomColours> custom ATELION_GUARDED_BY(mutex);
+int redraws ATELION_GUARDED_BY(mutex) = 0;
 
 }  // namespace
 
@@ -38,30 +39,30 @@ Colour darker(Colour colour, int percent) {
 }
 
 Skin VisualManager::skin() const {
-  std::lock_guard lock(mutex);
+  platform::MutexLock lock(mutex);
   return current_skin;
 }
 
 void VisualManager::set_skin(Skin skin) {
   {
-    std::lock_guard lock(mutex);
+    platform::MutexLock lock(mutex);
     current_skin = skin;
   }
   redraw_all();
 }
 
 void VisualManager::set_custom_colours(std::optional<CustomColours> colours) {
-  std::lock_guard lock(mutex);
+  platform::MutexLock lock(mutex);
   custom = colours;
 }
 
 std::optional<CustomColours> VisualManager::custom_colours() const {
-  std::lock_guard lock(mutex);
+  platform::MutexLock lock(mutex);
   return custom;
 }
 
 Palette VisualManager::colours() const {
-  std::lock_guard lock(mutex);
+  platform::MutexLock lock(mutex);
   Palette palette = skin_palette(current_skin);
   palette.accent = accent_scheme_colour(accent_scheme());
   if (std::optional<Colour> tint = look_tint()) {
@@ -79,12 +80,12 @@ Palette VisualManager::colours() const {
 }
 
 void VisualManager::redraw_all() {
-  std::lock_guard lock(mutex);
+  platform::MutexLock lock(mutex);
   ++redraws;
 }
 
 int VisualManager::redraw_count() const {
-  std::lock_guard lock(mutex);
+  platform::MutexLock lock(mutex);
   return redraws;
 }
 

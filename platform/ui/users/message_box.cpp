@@ -1,4 +1,5 @@
 #include "platform/ui/users/message_box.h"
+#include "platform/mutex.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,8 +8,8 @@
 namespace platform::ui {
 namespace {
 
-std::mutex caption_mutex;
-std::string caption_text;
+platform::Mutex caption_mutex;
+std::string caption_text ATELION_GUARDED_BY(caption_mutex);
 
 }  // namespace
 
@@ -37,12 +38,12 @@ int message_box(Hwnd owner, std::string_view text, std::string_view caption, Uin
 }
 
 void set_app_caption(std::string caption) {
-  std::lock_guard lock(caption_mutex);
+  platform::MutexLock lock(caption_mutex);
   caption_text = std::move(caption);
 }
 
 std::string app_caption() {
-  std::lock_guard lock(caption_mutex);
+  platform::MutexLock lock(caption_mutex);
   return caption_text;
 }
 

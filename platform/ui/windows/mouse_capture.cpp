@@ -1,4 +1,5 @@
 #include "platform/ui/windows/mouse_capture.h"
+#include "platform/mutex.h"
 
 #include <map>
 #include <mutex>
@@ -7,8 +8,8 @@ namespace platform::ui {
 namespace {
 
 thread_local Hwnd capture = kNoWindow;
-std::mutex cursors_mutex;
-std::map<Hwnd, int> cursors;
+platform::Mutex cursors_mutex;
+std::map<Hwnd, int> cursors ATELION_GUARDED_BY(cursors_mutex);
 
 }  // namespace
 
@@ -27,12 +28,12 @@ Hwnd get_capture() {
 }
 
 void set_window_cursor(Hwnd hwnd, int cursor_id) {
-  std::lock_guard lock(cursors_mutex);
+  platform::MutexLock lock(cursors_mutex);
   cursors[hwnd] = cursor_id;
 }
 
 int window_cursor(Hwnd hwnd) {
-  std::lock_guard lock(cursors_mutex);
+  platform::MutexLock lock(cursors_mutex);
   auto found = cursors.find(hwnd);
   return found == cursors.end() ? IDC_ARROW : found->second;
 }

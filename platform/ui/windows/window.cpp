@@ -3,14 +3,15 @@
 #include <map>
 #include <mutex>
 
+#include "platform/mutex.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/win/messages.h"
 
 namespace platform::ui {
 namespace {
 
-std::mutex objects_mutex;
-std::map<Hwnd, Window*> objects;
+platform::Mutex objects_mutex;
+std::map<Hwnd, Window*> objects ATELION_GUARDED_BY(objects_mutex);
 thread_local Hwnd focus = kNoWindow;
 thread_local bool shift_held = false;
 thread_local bool control_held = false;
@@ -31,7 +32,7 @@ Result<void> Window::create(const win::CreateParams& params, int id) {
     return made.error();
   hwnd_ = made.value();
   {
-    std::lock_guard lock(objects_mutex);
+    platform::MutexLock lock(objects_mutex);
     objects[hwnd_] = this;
   }
   send(win::WM_CREATE);
@@ -45,14 +46,14 @@ Result<void> Window::destroy() {
   if (focus == hwnd)
     focus = kNoWindow;
   auto result = win::destroy_window(hwnd);
-  std::lock_guard lock(objects_mutex);
+  platform::MutexLock lock(objects_mutex);
   objects.erase(hwnd);
   hwnd_ = kNoWindow;
   return result;
 }
 
 Window* Window::from_handle(Hwnd hwnd) {
-  std::lock_guard lock(objects_mutex);
+  platform::MutexLock lock(objects_mutex);
   auto found = objects.find(hwnd);
   return found == objects.end() ? nullptr : found->second;
 }
@@ -66,7 +67,7 @@ LResult Window::route(Hwnd hwnd, Uint message, WParam wparam, LParam lparam) {
     set_focus(hwnd);
   LResult result = window->window_proc(message, wparam, lparam);
   if (message == win::WM_DESTROY) {
-    std::lock_guard lock(objects_mutex);
+    platform::MutexLock lock(objects_mutex);
     objects.erase(hwnd);
     window->hwnd_ = kNoWindow;
   }
