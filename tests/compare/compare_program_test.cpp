@@ -98,7 +98,8 @@ class CompareProgramTest : public cad::testing::HostFixture {};
 TEST_F(CompareProgramTest, SigtermEndsTheHostWhileTheAboutBoxIsUp) {
   add_entries({{"Kelvane", COMPARE_PLUGIN, 2, false}});
   const auto rules = work_ / "person.rules";
-  std::ofstream(rules) << "box 无关的问题 => IDNO\n";
+  // The person keeps the box up: what they wait for never shows.
+  std::ofstream(rules) << "dialog #203 => wait 1 永不出现 | click 1\n";
   for (const bool with_rules : {false, true}) {
     SCOPED_TRACE(with_rules ? "--user" : "no rules");
     const auto socket_path = work_ / "cadhost.sock";

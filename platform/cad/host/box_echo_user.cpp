@@ -12,7 +12,8 @@ int BoxEchoUser::message_box(const ui::MessageBoxRequest& request) {
 
 void BoxEchoUser::message_box_shown(ui::ShownMessageBox& box) {
   answering_.message_box_shown(box);
-  echo(box.request(), box.answer());
+  // Answered at once, the box gives its answer without running its loop.
+  echo(box.request(), box.answered() ? box.wait_for_answer() : 0);
 }
 
 void BoxEchoUser::echo(const ui::MessageBoxRequest& request, int answer) {

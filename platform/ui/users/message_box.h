@@ -30,8 +30,6 @@ class ShownMessageBox {
   // as the box has nothing to click for it. The first click counts.
   void click(int button);
   bool answered() const { return answer_.has_value(); }
-  // The clicked button; 0 while there is none.
-  int answer() const { return answer_.value_or(0); }
   // The clicked button, after running the loop while there is none; 0 when a quit
   // message closed the box first (the quit stays queued for the outer loop).
   int wait_for_answer();
