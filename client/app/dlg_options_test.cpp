@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/render.h"
 #include "platform/ui/windows/wait_cursor.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
@@ -94,6 +96,47 @@ TEST_F(DlgOptionsTest, OffersAutoCad2008AndLaterAndTakesTheChoiceBeforeTheAddres
   EXPECT_EQ(m_app.m_nCurCADIndex, 1);
   EXPECT_EQ(m_app.m_strCurCADPath, Folder("cad2014") + "/acad.exe");
   EXPECT_EQ(m_user.message_lines().size(), 1u);
+}
+
+// Painted, the closed AutoCAD list shows its field only: the hint under it and the Revit
+// row stay visible, as the dialog's layout has them.
+TEST_F(DlgOptionsTest, TheClosedAutoCadListPaintsOnlyItsField) {
+  SeedInstall(true, "R19.1", "ACAD-D001:804", Folder("cad2014"), "AutoCAD 2014");
+  m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
+    auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
+    auto* combo = dlg->item_as<ui::ComboBox>(IDC_CAD_LIST);
+    ASSERT_FALSE(combo->dropped());
+    const ui::Rect field = combo->rect();
+    const ui::Rect hint = dlg->map_dialog_rect({86, 176, 228, 10});
+    const ui::Rect revit = dlg->item(IDC_REVIT_PATH)->rect();
+    EXPECT_LE(field.bottom, hint.top);
+    // The list's room, from the template, is kept for when it drops.
+    EXPECT_GT(combo->list_height(), revit.bottom - field.bottom);
+
+    const ui::Image picture = ui::render_window(shown.hwnd);
+    if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      ASSERT_TRUE(picture.save_png(std::filesystem::path(keep) / "options_dialog.png").ok());
+    // The picture's client area starts below the caption.
+    const int top = dlg->client_top();
+    const ui::Colour fieldColour = picture.pixel(field.left + 2, top + field.top + 2);
+    const ui::Colour face = picture.pixel(hint.right - 2, top + hint.top + 1);
+    EXPECT_NE(face, fieldColour);
+    // Between the field and the Revit row, left of the hint, is the dialog's face only.
+    int covered = 0;
+    for (int y = field.bottom + 1; y < revit.top - 1; ++y)
+      for (int x = field.left; x < hint.left + 4; ++x)
+        covered += picture.pixel(x, top + y) == fieldColour ? 1 : 0;
+    EXPECT_EQ(covered, 0);
+    // The hint's words are painted: dark pixels in its row.
+    int dark = 0;
+    for (int y = hint.top; y < hint.bottom; ++y)
+      for (int x = hint.left; x < hint.right; ++x)
+        dark += ui::red_of(picture.pixel(x, top + y)) < 100 ? 1 : 0;
+    EXPECT_GT(dark, 50);
+    ui::click_item(shown.hwnd, ui::IDCANCEL);
+  });
+  bool clear = false;
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, false), ui::IDCANCEL);
 }
 
 TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {

@@ -107,7 +107,7 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
     return up ? palette : win::kNoWindow;
   }
   void StopHost() {
-    Type("QUIT\n");
+    Type(cad::testing::kQuitDiscardingChanges);
     EXPECT_EQ(host_->Wait(kHostExitTimeoutMs), 0);
     EXPECT_EQ(Transcript().find("unexpected"), std::string::npos) << Transcript();
   }

@@ -110,7 +110,7 @@ TEST_F(AcorelPalettePageTest, TheLibraryPageInThePalettesControlHandsTheHostItsD
       },
       kOpenTimeoutMs))
       << output;
-  cad::testing::send_control(socket, "QUIT\n");
+  cad::testing::send_control(socket, cad::testing::kQuitDiscardingChanges);
   while (take_output(std::chrono::milliseconds(30000))) {
   }
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0) << output;

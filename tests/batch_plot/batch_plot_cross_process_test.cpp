@@ -293,7 +293,7 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
   EXPECT_TRUE(fs::exists(later));
   EXPECT_EQ(ReadFile(pdfs[1]), framePdf);
 
-  Type("QUIT\n");
+  Type(cad::testing::kQuitDiscardingChanges);
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
 }
@@ -367,7 +367,7 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
     Type("AcorelVantorPlot\n");
     ASSERT_TRUE(PumpUntil([&] { return !notices_.empty(); }, kRunTimeoutMs))
         << ReadFile(rules.string() + ".transcript");
-    Type("QUIT\n");
+    Type(cad::testing::kQuitDiscardingChanges);
     EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
 
     const std::string code = read_["FDwg11.BCD0"];

@@ -61,7 +61,7 @@ TEST_F(PlotDriverCrossProcessTest, ANewSetIsSavedOverAnOlderUserCopy) {
   ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket); }, kDriverHostStartMs));
 
   cad::testing::send_control(socket, "AcorelPlotDriver\n");
-  cad::testing::send_control(socket, "QUIT\n");
+  cad::testing::send_control(socket, cad::testing::kQuitDiscardingChanges);
   EXPECT_EQ(host.Wait(kDriverHostExitMs), 0);
   const std::string transcript = ReadWhole(rules.string() + ".transcript");
   EXPECT_NE(transcript.find("保持打印设置成功."), std::string::npos) << transcript;

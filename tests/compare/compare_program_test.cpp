@@ -4,10 +4,13 @@
 // reads them with ezdxf, and plots them to PNG pictures.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "compare/engine/test_support.h"
 #include "platform/cad/host/host_test_support.h"
@@ -74,9 +77,54 @@ void Plot(const std::filesystem::path& drawing, const std::filesystem::path& png
   ASSERT_TRUE(cad::plot::plot_layout(db, request).ok());
 }
 
+// The top-level dialog windows of a process.
+std::vector<win::Hwnd> DialogsOf(pid_t pid) {
+  std::vector<win::Hwnd> dialogs;
+  for (win::Hwnd top : win::enum_windows()) {
+    win::ProcessId owner = 0;
+    win::get_window_thread_process_id(top, &owner);
+    if (owner == static_cast<win::ProcessId>(pid) && win::get_class_name(top) == "#32770")
+      dialogs.push_back(top);
+  }
+  return dialogs;
+}
+
 class CompareProgramTest : public cad::testing::HostFixture {};
 
 }  // namespace
+
+// The About box waits for a person; SIGTERM ends the host all the same, cleanly, whether
+// its boxes are a rules file's or nobody's.
+TEST_F(CompareProgramTest, SigtermEndsTheHostWhileTheAboutBoxIsUp) {
+  add_entries({{"Kelvane", COMPARE_PLUGIN, 2, false}});
+  const auto rules = work_ / "person.rules";
+  // The person keeps the box up: what they wait for never shows.
+  std::ofstream(rules) << "dialog #203 => wait 1 永不出现 | click 1\n";
+  for (const bool with_rules : {false, true}) {
+    SCOPED_TRACE(with_rules ? "--user" : "no rules");
+    const auto socket_path = work_ / "cadhost.sock";
+    std::vector<std::string> arguments = {"--control", socket_path.string()};
+    if (with_rules)
+      arguments.insert(arguments.end(), {"--user", rules.string()});
+    testkit::ChildOptions options;
+    options.input = testkit::ChildInput::kNull;
+    auto started = testkit::ChildProcess::Start(CADHOST, arguments, options);
+    ASSERT_TRUE(started.ok());
+    testkit::ChildProcess host = std::move(started).value();
+    ASSERT_TRUE(testkit::WaitFor([&] { return std::filesystem::exists(socket_path); },
+                                 kHostStartTimeoutMs));
+    // The request is answered only when the box goes.
+    std::string reply;
+    std::thread typist([&] { reply = cad::testing::send_control(socket_path, "TLDIFFABOUT\n"); });
+    const bool shown =
+        testkit::WaitFor([&] { return !DialogsOf(host.pid()).empty(); }, kHostStartTimeoutMs);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(::kill(host.pid(), SIGTERM), 0);
+    EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+    typist.join();
+    EXPECT_EQ(reply.find("<timed out>"), std::string::npos) << reply;
+  }
+}
 
 TEST_F(CompareProgramTest, AYesTilesThePairAndTheSavedCopiesCarryTheColours) {
   add_entries({{"Kelvane", COMPARE_PLUGIN, 2, false}});
@@ -93,8 +141,11 @@ TEST_F(CompareProgramTest, AYesTilesThePairAndTheSavedCopiesCarryTheColours) {
   cad::testing::make_drawing(other);
 
   const auto socket_path = work_ / "cadhost.sock";
-  auto started =
-      testkit::ChildProcess::Start(CADHOST, {"--control", socket_path.string(), other.string()});
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  options.error_file = work_ / "cadhost.stderr";
+  auto started = testkit::ChildProcess::Start(
+      CADHOST, {"--control", socket_path.string(), other.string()}, options);
   ASSERT_TRUE(started.ok());
   testkit::ChildProcess host = std::move(started).value();
   ASSERT_TRUE(
@@ -110,6 +161,12 @@ TEST_F(CompareProgramTest, AYesTilesThePairAndTheSavedCopiesCarryTheColours) {
   EXPECT_EQ(regenerated, 2u) << reply;
   EXPECT_EQ(reply.find("Unknown command"), std::string::npos) << reply;
   EXPECT_EQ(reply.find("*Cancel*"), std::string::npos) << reply;
+  // Nobody is at a terminal: the result's box and its answer are on standard error too.
+  const std::string errors = ReadBytes(work_ / "cadhost.stderr");
+  EXPECT_TRUE(
+      cad::testing::in_order(errors, {"[AutoCAD] \n文件1与文件2的实体有(",
+                                      ")处不同的地方，是否立即打开对比文件进行浏览？ => IDYES"}))
+      << errors;
 
   const win::Hwnd frame1 = DocumentFrame("walk1.dwg");
   const win::Hwnd frame2 = DocumentFrame("walk2.dwg");

@@ -166,7 +166,7 @@ TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
 
   // B stayed open with the user's change; A, which the check opened, was closed.
   EXPECT_NE(Type("LTSCALE\n\n").find("<7"), std::string::npos);
-  Type("QUIT\n");
+  Type(cad::testing::kQuitDiscardingChanges);
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   const std::string transcript = ReadFile(work_ / "user.rules.transcript");
   EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;

@@ -245,13 +245,10 @@ void register_builtin_commands(CadHost& host) {
     if (editor.get_keyword("Enter an option [?/Load/Unload/Commands/Options]: ", &option) !=
         kRtNorm)
       return;
-    if (option == "?") {
-      for (const std::string& name : host.modules().names())
-        host.print(name + "\n");
+    if (option != "Load" && option != "Unload") {
+      print_module_listing(host, option);
       return;
     }
-    if (option != "Load" && option != "Unload")
-      return;
     std::string path;
     if (read_file_name(editor, "Enter ARX/DBX file name: ", &path) != kRtNorm || path.empty())
       return;
@@ -263,7 +260,19 @@ void register_builtin_commands(CadHost& host) {
       host.print(path + " is not loaded.\n");
     }
   });
-  add(host, "QUIT", [&host] { host.request_quit(); });
+  // As CLOSE does for one drawing, QUIT asks about each modified one first; Cancel (or no
+  // answer) keeps the host running with every drawing open.
+  add(host, "QUIT", [&host] {
+    for (size_t i = host.documents().count(); i-- > 0;) {
+      Document* document = host.documents().at(i);
+      if (!document->is_modified())
+        continue;
+      host.documents().set_current(document);
+      if (!settle_changes(host, document))
+        return;
+    }
+    host.request_quit();
+  });
 }
 
 }  // namespace platform::cad

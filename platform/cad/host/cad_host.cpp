@@ -22,6 +22,7 @@ namespace platform::cad {
 namespace {
 
 constexpr const char* kMainFrameClass = "AfxMDIFrame110u";
+constexpr const char* kCommandPrompt = "Command: ";
 constexpr const char* kMdiClientClass = "MDIClient";
 
 // The main frame's "Tile Vertically" command.
@@ -92,6 +93,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
       *documents_, [this](std::string& buffer) { return refill(buffer); },
       [this](std::string_view text) { print(text); });
   editor_->set_transparent_runner([this](std::string_view name) { run_transparent(name); });
+  editor_->set_typed_echo([this](std::string_view text) { echo_typed(text); });
   palettes_ = std::make_unique<PaletteManager>(main_window_);
   modules_ = std::make_unique<ModuleLoader>(static_cast<Host*>(this));
   reactors_.add(&highlight_reactor_, "");
@@ -112,6 +114,7 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
   variables_ = {{"SDI", "0"}, {"TILEMODE", "1"}, {"CVPORT", "2"}, {"BACKGROUNDPLOT", "2"}};
   register_builtin_commands(*this);
   register_reference_commands(*this);
+  register_help_commands(*this);
 }
 
 CadHost::~CadHost() {
@@ -171,10 +174,37 @@ Result<void> CadHost::load_module(const std::filesystem::path& path) {
 
 void CadHost::print(std::string_view text) {
   transcript_.append(text);
-  if (options_.echo_to_stdout) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+  if (options_.echo_to_stdout)
+    write_stdout(text);
+}
+
+void CadHost::write_stdout(std::string_view text) {
+  if (prompt_on_screen_) {
+    prompt_on_screen_ = false;
+    if (text.starts_with(kCommandPrompt))
+      text.remove_prefix(std::string_view(kCommandPrompt).size());
+    else
+      std::fputc('\n', stdout);
   }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void CadHost::echo_typed(std::string_view text) {
+  if (!terminal_shows_typed_ || !editor_->last_token_typed()) {
+    print(text);
+    return;
+  }
+  transcript_.append(text);
+  // The terminal's own echo ended the line the prompt was on.
+  prompt_on_screen_ = false;
+}
+
+void CadHost::show_command_prompt() {
+  if (!options_.echo_to_stdout || prompt_on_screen_)
+    return;
+  write_stdout(kCommandPrompt);
+  prompt_on_screen_ = true;
 }
 
 void CadHost::add_reactor(EditorReactor* reactor) {
@@ -496,7 +526,7 @@ bool CadHost::run_one() {
 
 void CadHost::execute(std::string_view typed, bool echo) {
   if (echo)
-    print("Command: " + std::string(typed) + "\n");
+    echo_typed(kCommandPrompt + std::string(typed) + "\n");
   std::string_view name = typed;
   if (!name.empty() && name.front() == '\'')
     name.remove_prefix(1);

@@ -72,6 +72,15 @@ class CadHost final : public Host {
   void request_quit() { quit_ = true; }
   bool in_command() const { return in_command_; }
 
+  // Standard input is a terminal that shows each line as it is typed: the echo of typed
+  // input (the command's name, a prompt's answer) is kept in the transcript but not
+  // written to standard output again.
+  void set_terminal_shows_typed(bool shows) { terminal_shows_typed_ = shows; }
+  // Shows "Command: " on standard output while the host waits for a typed command (once;
+  // whatever is printed next starts its own line, or takes the prompt's place when it is
+  // a command's echo).
+  void show_command_prompt();
+
   // Everything printed on the command line so far.
   const std::string& transcript() const { return transcript_; }
   void clear_transcript() { transcript_.clear(); }
@@ -141,6 +150,10 @@ class CadHost final : public Host {
 
  private:
   bool refill(std::string& buffer);
+  void write_stdout(std::string_view text);
+  // The echo of a token of typed input: left out of standard output where the terminal
+  // showed it already.
+  void echo_typed(std::string_view text);
   // Runs one command from the current document's input; false when there was none.
   bool run_one();
   void execute(std::string_view name, bool echo);
@@ -209,6 +222,8 @@ class CadHost final : public Host {
   int next_hook_id_ = 1;
   int dispatch_depth_ = 0;  // messages being dispatched by dispatch_retrieved
   bool in_command_ = false;
+  bool terminal_shows_typed_ = false;
+  bool prompt_on_screen_ = false;  // "Command: " waits at the end of standard output
   bool quit_ = false;
   bool shut_down_ = false;
 
@@ -222,9 +237,13 @@ int read_file_name(Editor& editor, std::string_view prompt, std::string* out);
 void zoom_extents(DocumentManager& documents, Document& document);
 
 // The host's own commands (group "ACAD"): OPEN, NEW, QSAVE, SAVE, SAVEAS, CLOSE,
-// CLOSEALL, ZOOM, REGEN, UCS, ARX, QUIT.
+// CLOSEALL, ZOOM, REGEN, UCS, ARX, QUIT (which asks about modified drawings as CLOSE does).
 void register_builtin_commands(CadHost& host);
 // INSERT and XREF (also "-INSERT" and "-XREF"), in their command-line forms.
 void register_reference_commands(CadHost& host);
+// HELP and "?": the commands of the host and its modules, by group.
+void register_help_commands(CadHost& host);
+// What ARX prints for its options "?", "Commands" and "Options".
+void print_module_listing(CadHost& host, std::string_view option);
 
 }  // namespace platform::cad

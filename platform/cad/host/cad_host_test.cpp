@@ -143,6 +143,84 @@ TEST_F(CadHostTest, NewSaveAsAndVariables) {
   EXPECT_NE(host->transcript().find("Invalid value for SDI."), std::string::npos);
 }
 
+// What a person asks for at the command line: the commands there are, the modules loaded
+// and what they registered.
+TEST_F(CadHostTest, HelpAndArxListWhatTheHostAndItsModulesRegistered) {
+  auto host = start_host();
+  struct Case {
+    const char* typed;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"HELP\n", {"ACAD: OPEN NEW", " QUIT", "TESTGROUP (TestPlugin.arx): TestHello TestPoint"}},
+      {"?\n", {"ACAD: OPEN", "TESTGROUP (TestPlugin.arx): TestHello"}},
+      {"TESTPOINT '?\n1,2\n", {"Pick a point: '?", "TESTGROUP", "Resuming command.", "[point] 1"}},
+      {"ARX ?\n", {"Loaded ObjectARX applications:", "  TestPlugin.arx"}},
+      {"ARX C\n", {"TESTGROUP (TestPlugin.arx): TestHello"}},
+      {"ARX O G\n", {"[Group/CLasses]", "ACAD: OPEN", "TESTGROUP (TestPlugin.arx)"}},
+      {"ARX O CL\n",
+       {"[Group/CLasses]", "AcDbEntity : AcDbObject",
+        "TestReactorClass : AcEditorReactor (TestPlugin.arx)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host->clear_transcript();
+    host->type(c.typed);
+    EXPECT_TRUE(in_order(host->transcript(), c.shown)) << host->transcript();
+    EXPECT_EQ(host->transcript().find("Unknown command"), std::string::npos) << host->transcript();
+  }
+  // ARX C lists only what modules registered.
+  host->clear_transcript();
+  host->type("ARX C\n");
+  EXPECT_EQ(host->transcript().find("ACAD:"), std::string::npos) << host->transcript();
+
+  host->modules().unload(TEST_PLUGIN);
+  host->clear_transcript();
+  host->type("ARX ?\nARX C\n");
+  EXPECT_TRUE(in_order(host->transcript(), {"No ObjectARX applications are loaded.",
+                                            "No commands were registered by ObjectARX"}))
+      << host->transcript();
+}
+
+// QUIT asks about every modified drawing as CLOSE does; the answers decide what is saved and
+// whether the host ends at all.
+TEST_F(CadHostTest, QuitAsksAboutEachModifiedDrawing) {
+  struct Case {
+    const char* what;
+    std::string answers;
+    bool quits;
+    bool a_saved;
+  };
+  const Case cases[] = {
+      {"yes to both", "Y\nY\n", true, true},
+      {"no to both", "N\nN\n", true, false},
+      {"cancel at the first", "C\n", false, false},
+      {"no answer at all", "", false, false},
+      {"cancel at the second", "N\nC\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::make_drawing(a_);
+    testing::make_drawing(b_);
+    const std::string before = testing::read_text(a_);
+    auto host = start_host();
+    host->type("OPEN\n" + a_.string() + "\nLINE 0,0 5,5\n\nOPEN\n" + b_.string() +
+               "\nLINE 1,1 2,2\n\n");
+    host->clear_transcript();
+    host->type("QUIT\n" + c.answers);
+    EXPECT_TRUE(in_order(host->transcript(), {"Save changes to b.dxf? [Yes/No/Cancel] <Yes>: "}))
+        << host->transcript();
+    EXPECT_EQ(host->quit_requested(), c.quits) << host->transcript();
+    EXPECT_EQ(testing::read_text(a_) != before, c.a_saved) << host->transcript();
+    EXPECT_EQ(host->documents().count(), 2u);
+  }
+  // Nothing modified: QUIT asks nothing.
+  auto host = start_host();
+  host->type("OPEN\n" + a_.string() + "\nQUIT\n");
+  EXPECT_TRUE(host->quit_requested());
+  EXPECT_EQ(host->transcript().find("Save changes"), std::string::npos) << host->transcript();
+}
+
 TEST_F(CadHostTest, ClashingClassAbortsAndAFailedInitLeavesNothing) {
   auto host = start_host();
   std::vector<std::string> aborts;

@@ -39,6 +39,8 @@ class ClassRegistry {
   bool remove_class(std::string_view name);
   size_t remove_module(std::string_view module);
   const RxClass* find(std::string_view name) const;
+  // Every class, by name.
+  const std::map<std::string, RxClass, std::less<>>& all() const { return classes_; }
   // isKindOf along the parent chain.
   bool is_kind_of(std::string_view name, std::string_view ancestor) const;
 

@@ -40,6 +40,7 @@ Editor::Editor(DocumentManager& documents, std::function<bool(std::string&)> ref
 int Editor::next_token(bool allow_blanks, std::string* token) {
   token->clear();
   token_echoed_ = true;
+  token_typed_ = true;
   bool any = false;
   for (;;) {
     // The current document's queued input comes before what is typed.
@@ -56,6 +57,7 @@ int Editor::next_token(bool allow_blanks, std::string* token) {
     char c;
     if (queue != nullptr) {
       c = queue->take(&echo);
+      token_typed_ = false;
     } else {
       c = typed_.front();
       typed_.erase(0, 1);
@@ -137,7 +139,7 @@ int Editor::answer_token(std::string_view prompt, bool allow_blanks, const Keywo
       return kRtCancel;
     }
     if (token_echoed_)
-      print_(*token + "\n");
+      (echo_ ? echo_ : print_)(*token + "\n");
     if (!transparent || !ran_transparent(*token))
       break;
   }

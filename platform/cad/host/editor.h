@@ -55,6 +55,11 @@ class Editor {
   // False when the last token came (in part) from a string sent without echo: neither
   // it nor its command's name is shown on the command line.
   bool last_token_echoed() const { return token_echoed_; }
+  // True when the last token came wholly from the typed stream, none of it from a
+  // document's queued input.
+  bool last_token_typed() const { return token_typed_; }
+  // Where the echo of a prompt's answer goes (the host's print when unset).
+  void set_typed_echo(std::function<void(std::string_view)> echo) { echo_ = std::move(echo); }
 
   int get_string(bool allow_blanks, std::string_view prompt, std::string* out);
   int get_real(std::string_view prompt, double* out);
@@ -116,6 +121,7 @@ class Editor {
   std::function<bool(std::string&)> refill_;
   std::function<void(std::string_view)> print_;
   std::function<void(std::string_view)> transparent_;
+  std::function<void(std::string_view)> echo_;
   std::string typed_;  // typed input taken from the source and not used yet
   Keywords next_keywords_;
   std::string last_keyword_;
@@ -123,6 +129,7 @@ class Editor {
   bool picking_ = false;
   bool cancelled_ = false;
   bool token_echoed_ = true;
+  bool token_typed_ = true;
 };
 
 }  // namespace platform::cad

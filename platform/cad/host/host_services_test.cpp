@@ -215,5 +215,37 @@ TEST_F(HostServicesTest, PaletteRecordsAreTracedOnlyWhenATestAsks) {
   host_->palettes().destroy(set);
 }
 
+// A floating palette set stays on the screen, however large or far out it was asked for.
+TEST_F(HostServicesTest, FloatingPaletteSetsStayOnTheScreen) {
+  win::set_screen_size(1440, 900);
+  struct Case {
+    const char* what;
+    win::Rect wanted;
+    win::Rect placed;
+  };
+  const Case cases[] = {
+      {"as tall as the host's frame", {0, 0, 960, 960}, {0, 0, 960, 900}},
+      {"beyond the right edge", {1300, 100, 1600, 400}, {1140, 100, 1440, 400}},
+      {"above and left of it", {-50, -20, 250, 580}, {0, 0, 300, 600}},
+      {"on it already", {100, 100, 400, 700}, {100, 100, 400, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PaletteSetOptions options;
+    options.title = c.what;
+    options.floating_rect = c.wanted;
+    PaletteSet* set = host_->palettes().create(options);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(win::get_window_rect(set->window()), c.placed);
+    auto palette = set->add_palette("inside", nullptr);
+    ASSERT_TRUE(palette.ok());
+    EXPECT_EQ(win::get_window_rect(palette.value()).height(), c.placed.height());
+    // Sizing it later keeps it on the screen too.
+    EXPECT_EQ(set->set_size(300, 2000), (win::Rect{c.placed.left, 0, c.placed.left + 300, 900}));
+    host_->palettes().destroy(set);
+  }
+  win::set_screen_size(1920, 1080);
+}
+
 }  // namespace
 }  // namespace platform::cad

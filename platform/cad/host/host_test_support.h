@@ -70,6 +70,10 @@ inline std::string send_control(const std::filesystem::path& socket_path,
   }
 }
 
+// A QUIT that keeps none of the session's changes: No to the question about each modified
+// drawing (the answers left once the host has ended are never read).
+inline constexpr const char* kQuitDiscardingChanges = "QUIT\nN\nN\nN\nN\n";
+
 inline std::string python() {
   return "PATH=\"$(getconf PATH)\" python3 ";
 }

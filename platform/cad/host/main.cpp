@@ -7,8 +7,11 @@
 //           [--no-plugins] [DRAWING...]
 //       loads the registered plug-ins, opens the drawings and reads commands from the
 //       script (in the last drawing opened), then from the control socket and the terminal.
-//       Like AutoCAD it runs until QUIT, its main window is closed or it gets SIGTERM; only a
-//       script run without a control socket ends with its script.
+//       Like AutoCAD it runs until QUIT, its main window is closed or it gets SIGTERM
+//       (sigterm_watch.h: in every state, a box or dialog up too); only a script run without
+//       a control socket ends with its script. At a terminal it shows "Command:" when idle
+//       and leaves out of its output the lines the terminal showed as they were typed.
+//       Without a terminal, every box it shows is also written to standard error.
 //
 //   --user FILE answers the host's boxes and dialogs from a rules file
 //   (platform/ui/dialogs/user_rules.h) and writes what they were to its transcript.
@@ -24,7 +27,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +36,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/cad/host/box_echo_user.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/command_input.h"
+#include "platform/cad/host/display_screen.h"
 #include "platform/cad/host/registration.h"
+#include "platform/cad/host/sigterm_watch.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/dialogs/user_rules.h"
 #include "platform/ui/users/user.h"
@@ -53,18 +58,8 @@ constexpr win::Uint kInputPollMs = 20;
 // The environment variable that names the control socket when --control is not given.
 constexpr const char* kControlEnvironment = "CADHOST_CONTROL";
 
-volatile std::sig_atomic_t g_terminate_requested = 0;
-
-void on_terminate(int) {
-  g_terminate_requested = 1;
-}
-
-// SIGTERM ends the host as QUIT does: documents closed, modules unloaded.
-void end_on_sigterm() {
-  struct sigaction action {};
-  action.sa_handler = on_terminate;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, nullptr);
+bool terminate_requested() {
+  return cad::SigtermWatch::requested();
 }
 
 struct Arguments {
@@ -167,7 +162,7 @@ class ControlTypist {
         buffer.append(feeding_->text);
         return true;
       }
-      if (g_terminate_requested != 0 || host_.quit_requested())
+      if (terminate_requested() || host_.quit_requested())
         return false;
       (void)socket_.wait(static_cast<int>(kInputPollMs));
     }
@@ -208,7 +203,7 @@ int serve(cad::CadHost& host, ControlTypist* control) {
   win::Msg msg;
   while (!host.quit_requested() && win::get_message(&msg)) {
     if (msg.message == win::WM_TIMER && msg.hwnd == win::kNoWindow && msg.wparam == timer) {
-      if (g_terminate_requested != 0) {
+      if (terminate_requested()) {
         host.request_quit();
         break;
       }
@@ -221,12 +216,17 @@ int serve(cad::CadHost& host, ControlTypist* control) {
           host.type(typed);
         if (!terminal_open && end_with_terminal)
           break;
+        if (!host.in_command())
+          host.show_command_prompt();
       }
       continue;
     }
     host.dispatch_retrieved(msg);
   }
   win::kill_timer(win::kNoWindow, timer);
+  // What shutting down shows (a plug-in's box as it unloads) ends at once after SIGTERM.
+  if (terminate_requested())
+    win::post_quit_message(0);
   return 0;
 }
 
@@ -266,12 +266,23 @@ int main(int argc, char** argv) {
     }
     user = std::move(loaded.value());
   }
-  platform::ui::ScopedUser scoped_user(user.get());
+  // Boxes no terminal answers (the rules', the default buttons) also go to standard error.
+  const bool at_terminal = ::isatty(STDIN_FILENO) == 1;
+  platform::ui::DefaultUser default_user;
+  platform::ui::User* answering =
+      user ? static_cast<platform::ui::User*>(user.get()) : (at_terminal ? nullptr : &default_user);
+  std::optional<cad::BoxEchoUser> echoing;
+  if (answering != nullptr)
+    echoing.emplace(*answering);
+  platform::ui::ScopedUser scoped_user(echoing ? &*echoing : answering);
 
+  // The palettes' headed browsers show on the display: its screen is the one to keep to.
+  (void)cad::take_display_screen_size();
   cad::HostOptions options;
   options.install_folder = args.install_folder;
   options.echo_to_stdout = true;
   cad::CadHost host(options);
+  cad::SigtermWatch sigterm_watch;
 
   cad::ScriptInput script;
   if (!args.script.empty()) {
@@ -285,21 +296,26 @@ int main(int argc, char** argv) {
     if (const char* named = std::getenv(kControlEnvironment); named != nullptr && *named != '\0')
       args.control = named;
   }
-  end_on_sigterm();
   const bool interactive = args.script.empty() && args.control.empty();
+  host.set_terminal_shows_typed(interactive && at_terminal);
   // The script runs once the drawings named beside it are open, in the last of them.
   bool drawings_opened = false;
   ControlTypist* typist = nullptr;
   host.set_input_source([&](std::string& buffer) {
+    if (terminate_requested())
+      return false;
     if (!host.in_command())
       pump_messages(host);
     if (drawings_opened && script.next(buffer))
       return true;
     if (interactive && host.in_command()) {
-      // A prompt waits for the user's line.
+      // A prompt waits for the user's line (or the end of the host).
       pollfd wait{STDIN_FILENO, POLLIN, 0};
-      if (::poll(&wait, 1, -1) > 0)
-        return cad::read_terminal_lines(buffer) && !buffer.empty();
+      while (!terminate_requested()) {
+        if (::poll(&wait, 1, static_cast<int>(kInputPollMs)) > 0)
+          return cad::read_terminal_lines(buffer) && !buffer.empty();
+      }
+      return false;
     }
     if (typist != nullptr && host.in_command())
       return typist->answer_prompt(buffer);
@@ -315,6 +331,8 @@ int main(int argc, char** argv) {
   }
   drawings_opened = true;
   host.run_pending();
+  if (terminate_requested())
+    host.request_quit();
 
   if (!args.control.empty() && !host.quit_requested()) {
     cad::ControlSocket control;

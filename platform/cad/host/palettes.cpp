@@ -35,6 +35,16 @@ void trace_palette_copy_data(win::LParam lparam) {
     out.write(static_cast<const char*>(data->lpData), static_cast<std::streamsize>(data->cbData));
 }
 
+// A floating window is kept on the screen: no larger than it, moved in where it stands out.
+win::Rect on_screen(const win::Rect& wanted) {
+  const win::Rect screen = win::screen_rect();
+  const int width = std::min(wanted.width(), screen.width());
+  const int height = std::min(wanted.height(), screen.height());
+  const int left = std::clamp(wanted.left, screen.left, screen.right - width);
+  const int top = std::clamp(wanted.top, screen.top, screen.bottom - height);
+  return {left, top, left + width, top + height};
+}
+
 }  // namespace
 
 PaletteSet::~PaletteSet() {
@@ -81,6 +91,7 @@ win::Rect PaletteSet::set_size(int width, int height) {
   win::Rect rect = win::get_window_rect(window_);
   rect.right = rect.left + width;
   rect.bottom = rect.top + height;
+  rect = on_screen(rect);
   win::move_window(window_, rect);
   return rect;
 }
@@ -90,6 +101,7 @@ void PaletteSet::show(bool visible) {
 }
 
 PaletteSet* PaletteManager::create(PaletteSetOptions options) {
+  options.floating_rect = on_screen(options.floating_rect);
   win::CreateParams params;
   params.class_name = kPaletteSetClass;
   params.title = options.title;

@@ -5,7 +5,8 @@
 // windows titled with their names, so a search among the set's descendants finds them.
 // A palette's procedure is the plug-in's: messages sent to it (WM_COPYDATA from the
 // client) are handled on the host's UI thread, and its answer goes back to the sender.
-// Docking side, roll-up, opacity and size limits are kept as state; there is no screen.
+// Docking side, roll-up, opacity and size limits are kept as state. A set floats on
+// win::screen_rect(): it is made and sized no larger than the screen and moved onto it.
 // Sets remember the module that made them and are destroyed when it unloads.
 // Thread: the host's UI thread.
 #pragma once

@@ -9,6 +9,8 @@ namespace platform::ui {
 namespace {
 
 constexpr int kTabPaddingPx = 12;
+// A combo box's selection field is this much taller than one line of its font.
+constexpr int kComboFieldMarginPx = 4;
 
 }  // namespace
 
@@ -70,8 +72,21 @@ void ComboBox::show_drop_down(bool show) {
   invalidate();
 }
 
+int ComboBox::field_height() const {
+  return line_height() + kComboFieldMarginPx;
+}
+
 LResult ComboBox::window_proc(Uint message, WParam wparam, LParam lparam) {
   switch (message) {
+    case win::WM_CREATE: {
+      // The height it was made with holds its list as well (a template's combo box is as
+      // tall as when it is dropped); the window itself is only its selection field.
+      const Rect r = rect();
+      list_height_ = std::max(0, r.height() - field_height());
+      if (r.height() > field_height())
+        move(Rect{r.left, r.top, r.right, r.top + field_height()});
+      return Control::window_proc(message, wparam, lparam);
+    }
     case CB_SHOWDROPDOWN:
       show_drop_down(wparam != 0);
       return 1;

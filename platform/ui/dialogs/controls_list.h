@@ -10,9 +10,11 @@
 
 namespace platform::ui {
 
-// Drop-down list. A click opens the list below the control; a click on an item chooses
-// it and closes the list. Up and Down choose the previous or next item. A choice by the
-// person sends CBN_SELCHANGE; set_cur_sel by code sends nothing.
+// Drop-down list. Its window is its selection field (edit and button): a height given
+// at creation beyond that is the list's, as in a dialog template. A click opens the list
+// below the control; a click on an item chooses it and closes the list. Up and Down
+// choose the previous or next item. A choice by the person sends CBN_SELCHANGE;
+// set_cur_sel by code sends nothing.
 class ComboBox : public Control {
  public:
   int add_string(std::string text);
@@ -24,6 +26,8 @@ class ComboBox : public Control {
   // The index of the item with this text, or CB_ERR.
   int find_exact(std::string_view text) const;
   bool dropped() const { return dropped_; }
+  // The height of the list below the field, as it was made (0: none was given).
+  int list_height() const { return list_height_; }
   // CB_SHOWDROPDOWN: opens or closes the list as a click on the control would.
   void show_drop_down(bool show);
   void on_paint(Canvas& canvas) override;
@@ -33,8 +37,10 @@ class ComboBox : public Control {
 
  private:
   void choose(int index);
+  int field_height() const;
   std::vector<std::string> items_;
   int selected_ = CB_ERR;
+  int list_height_ = 0;
   bool dropped_ = false;
 };
 

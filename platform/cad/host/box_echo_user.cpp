@@ -1,0 +1,27 @@
+#include "platform/cad/host/box_echo_user.h"
+
+#include "platform/ui/users/message_box.h"
+
+namespace platform::cad {
+
+int BoxEchoUser::message_box(const ui::MessageBoxRequest& request) {
+  const int answer = answering_.message_box(request);
+  echo(request, answer);
+  return answer;
+}
+
+void BoxEchoUser::message_box_shown(ui::ShownMessageBox& box) {
+  answering_.message_box_shown(box);
+  // Answered at once, the box gives its answer without running its loop.
+  echo(box.request(), box.answered() ? box.wait_for_answer() : 0);
+}
+
+void BoxEchoUser::echo(const ui::MessageBoxRequest& request, int answer) {
+  std::string line = "[" + request.caption + "] " + request.text;
+  line += answer != 0 ? std::string(" => ") + ui::result_name(answer) : " (waiting)";
+  std::lock_guard lock(mutex_);
+  std::fprintf(out_, "%s\n", line.c_str());
+  std::fflush(out_);
+}
+
+}  // namespace platform::cad
