@@ -119,8 +119,9 @@ bool CDlgMakeRef::on_command(int id, int notice) {
 }
 
 void ShowMakeRef(cad::Host& host) {
+  if (!EnsureDocumentOrSay(host))
+    return;
   host.push_resource_handle(kAcorelModuleName);
-  (void)EnsureDocument(host);
   CDlgMakeRef dialog(host);
   (void)dialog.do_modal();
   host.pop_resource_handle();

@@ -115,7 +115,8 @@ void FillTitleFrameFields(cad::Database& db, cad::ObjectId frame, const CProject
 void InsertTitleFrames(CAcorelModule& module) {
   cad::Host& host = module.host;
   ResourceBracket bracket(host);
-  (void)EnsureDocument(host);
+  if (!EnsureDocumentOrSay(host))
+    return;
   (void)LoadCurPrjInfo(module);
   CDlgExtTK dialog(module.projectInfo.StandTKPath);
   if (dialog.do_modal() != ui::IDOK)
@@ -139,7 +140,8 @@ void InsertTitleFrames(CAcorelModule& module) {
 void InitLayers(CAcorelModule& module) {
   cad::Host& host = module.host;
   ResourceBracket bracket(host);
-  (void)EnsureDocument(host);
+  if (!EnsureDocumentOrSay(host))
+    return;
   (void)LoadCurPrjInfo(module);
   std::string specialty;
   (void)RequestDwgSpecialty(module, &specialty);
@@ -153,7 +155,8 @@ void InitLayers(CAcorelModule& module) {
 
 void ShowAbout(CAcorelModule& module) {
   ResourceBracket bracket(module.host);
-  (void)EnsureDocument(module.host);
+  if (!EnsureDocumentOrSay(module.host))
+    return;
   if (!ui::find_dialog(IDD_ABOUT))
     ui::register_dialog(IDD_ABOUT, AboutTemplate());
   ui::Dialog dialog(IDD_ABOUT);

@@ -6,6 +6,7 @@
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/work_operate_blocks.h"
 #include "platform/fs/folders.h"
 
 namespace {
@@ -41,6 +42,11 @@ void InsertDwgBlock(CAcorelModule& module) {
 void InsertDwgLibBlock(CAcorelModule& module) {
   if (module.lastCommand.path.empty())
     return;
+  // Without a drawing the insert cannot run: the download stays for the next one.
+  if (acorel_blocks::WorkingDatabase(module.host) == nullptr) {
+    module.host.print("\n错误：没有打开的图纸，无法插入图纸.\n");
+    return;
+  }
   const std::string path = TakeLastPath(module);
   CCADWorkOperate operate(module);
   (void)operate.InsertDwgInteractive(path, 0);

@@ -138,7 +138,8 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
     ShowAppMsgBox("更新图签完成！");
     PostClientMessage(PLUGIN_NOTIFY_TQ_UPDATED, 0, false);
   }
-  (void)EnsureDocument(host);
+  // Nothing follows: a failure is only told.
+  (void)EnsureDocumentOrSay(host);
 }
 
 void UpdateTitleBlocks(CAcorelModule& module) {

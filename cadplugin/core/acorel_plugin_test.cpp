@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/test_plugin_install.h"
 #include "cadplugin/core/xref_info.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/work_operate_data.h"
@@ -47,12 +48,8 @@ class AcorelPluginTest : public cad::testing::HostFixture {
     user_.answer(kControlBox, ui::IDOK);
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
     handoff_ = platform::fs::atelion_folder();
-    // The plug-in and Kelvane in a folder of the test's own, as the client installs them.
-    const std::filesystem::path folder = work_ / "module";
-    std::filesystem::create_directories(folder);
-    for (const char* name : {"Acorel2013-x64.arx", "Corvix2013-x64.arx"})
-      std::filesystem::copy_file(std::filesystem::path(ACOREL_MODULE_DIR) / name, folder / name);
-    module_ = folder / "Acorel2013-x64.arx";
+    // The plug-in in a folder of the test's own, as the client installs it.
+    module_ = acorel::testing::InstallPlugin(ACOREL_MODULE_DIR, work_ / "module");
   }
   void TearDown() override {
     host_.reset();

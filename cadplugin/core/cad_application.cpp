@@ -33,6 +33,23 @@ std::string ActiveDocumentText(cad::Host& host,
   return text.ok() ? text.value() : std::string();
 }
 
+// EnsureDocument with the automation error kept for the message.
+platform::Result<void> MakeSureOfDocument(cad::Host& host) {
+  platform::ui::WaitCursor wait;
+  std::shared_ptr<automation::Application> app = VisibleApplication(host);
+  if (!app)
+    return platform::Error{automation::kDispException, "the application object is not there"};
+  std::shared_ptr<automation::Documents> documents = app->documents();
+  if (documents->count() != 0)
+    return platform::Success{};
+  platform::Result<std::shared_ptr<automation::Document>> added = documents->add("acad.dwt");
+  if (!added.ok())
+    return added.error();
+  if (platform::Result<void> r = added.value()->activate(); !r.ok())
+    return r;
+  return added.value()->set_variable("INSUNITS", kInsUnitsMillimetres);
+}
+
 }  // namespace
 
 int AcadHasOpenDocument(cad::Host& host) {
@@ -43,21 +60,15 @@ int AcadHasOpenDocument(cad::Host& host) {
 }
 
 int EnsureDocument(cad::Host& host) {
-  platform::ui::WaitCursor wait;
-  std::shared_ptr<automation::Application> app = VisibleApplication(host);
-  if (!app)
-    return 0;
-  std::shared_ptr<automation::Documents> documents = app->documents();
-  if (documents->count() != 0)
-    return 1;
-  platform::Result<std::shared_ptr<automation::Document>> added = documents->add("acad.dwt");
-  if (!added.ok())
-    return 0;
-  if (!added.value()->activate().ok())
-    return 0;
-  if (!added.value()->set_variable("INSUNITS", kInsUnitsMillimetres).ok())
-    return 0;
-  return 1;
+  return MakeSureOfDocument(host).ok() ? 1 : 0;
+}
+
+bool EnsureDocumentOrSay(cad::Host& host) {
+  const platform::Result<void> made = MakeSureOfDocument(host);
+  if (made.ok())
+    return true;
+  host.print("\n错误：没有打开的图纸，也无法新建图纸：" + made.error().message + "\n");
+  return false;
 }
 
 std::string GetActiveDwgPath(cad::Host& host) {
@@ -87,9 +98,11 @@ bool IsSdiMode(cad::Host& host) {
   return !sdi.empty() && sdi != "0";
 }
 
-void SendCadCommand(cad::Host& host, std::string_view command) {
-  EnsureDocument(host);
+bool SendCadCommand(cad::Host& host, std::string_view command) {
+  if (!EnsureDocumentOrSay(host))
+    return false;
   ExecuteCadCommand(host, command);
+  return true;
 }
 
 void ExecuteCadCommand(cad::Host& host, std::string_view command) {

@@ -14,6 +14,9 @@ int AcadHasOpenDocument(platform::cad::Host& host);
 // Without an open document: a new one from "acad.dwt", activated, INSUNITS 4
 // (millimetres). 1, or 0 on an automation error.
 int EnsureDocument(platform::cad::Host& host);
+// EnsureDocument for a caller that goes on only with a document: when none can be made,
+// the command line says why, and the answer is false.
+bool EnsureDocumentOrSay(platform::cad::Host& host);
 // The active drawing's full path, file name or folder; "" when there is none.
 std::string GetActiveDwgPath(platform::cad::Host& host);
 std::string GetActiveDwgName(platform::cad::Host& host);
@@ -22,7 +25,8 @@ std::string GetActiveDwgFolder(platform::cad::Host& host);
 int GetAcadFamilyYear(platform::cad::Host& host);
 int GetAcadReleaseYear(platform::cad::Host& host);
 bool IsSdiMode(platform::cad::Host& host);
-// Makes sure a document exists, then types `command` into the current document.
-void SendCadCommand(platform::cad::Host& host, std::string_view command);
+// Makes sure a document exists, then types `command` into the current document; false,
+// with nothing typed, when no document can be made (EnsureDocumentOrSay).
+bool SendCadCommand(platform::cad::Host& host, std::string_view command);
 // Types `command` into the current document.
 void ExecuteCadCommand(platform::cad::Host& host, std::string_view command);

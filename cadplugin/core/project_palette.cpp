@@ -157,8 +157,8 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
         win::set_timer(m_hWnd, kDeferredCommandTimer, kDeferredCommandDelayMs);
       return 0;
     case WORK_CMD_BIND_XREF:
-      EnsureDocument(m_module.host);
-      m_workOperate.BindXrefsAndSave(last.path);
+      if (EnsureDocumentOrSay(m_module.host))
+        m_workOperate.BindXrefsAndSave(last.path);
       return 0;
     case WORK_CMD_REF_DWG:
       SendCadCommand(m_module.host, "CADRefDwgFile\n");
@@ -204,8 +204,8 @@ void CProjectPalette::OnDeferredCommand() {
                                 last.text);
       return;
     case WORK_CMD_COMPARE_DWG:
-      EnsureDocument(m_module.host);
-      m_workOperate.CompareDwg(last.path, last.text);
+      if (EnsureDocumentOrSay(m_module.host))
+        m_workOperate.CompareDwg(last.path, last.text);
       return;
     case WORK_CMD_DWG_CHECK:
       // The command's handler itself, not through the command line.

@@ -24,6 +24,14 @@ std::filesystem::path home_folder() {
   return "/tmp";
 }
 
+// Windows always has its special folders: here each is made the first time it is asked
+// for. A folder that cannot be made is still named; the caller's own open then fails.
+std::filesystem::path made_special_folder(std::filesystem::path folder) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder;
+}
+
 }  // namespace
 
 std::filesystem::path machine_root() {
@@ -62,11 +70,11 @@ std::filesystem::path drive_folder(char letter) {
 }
 
 std::filesystem::path user_profile_folder() {
-  return drive_folder('c') / "Users" / user_name();
+  return made_special_folder(drive_folder('c') / "Users" / user_name());
 }
 
 std::filesystem::path app_data_folder() {
-  return user_profile_folder() / "AppData" / "Roaming";
+  return made_special_folder(user_profile_folder() / "AppData" / "Roaming");
 }
 
 std::filesystem::path atelion_folder() {
@@ -74,19 +82,19 @@ std::filesystem::path atelion_folder() {
 }
 
 std::filesystem::path temp_folder() {
-  return user_profile_folder() / "AppData" / "Local" / "Temp";
+  return made_special_folder(user_profile_folder() / "AppData" / "Local" / "Temp");
 }
 
 std::filesystem::path common_app_data_folder() {
-  return drive_folder('c') / "ProgramData";
+  return made_special_folder(drive_folder('c') / "ProgramData");
 }
 
 std::filesystem::path program_files_folder() {
-  return drive_folder('c') / "Program Files";
+  return made_special_folder(drive_folder('c') / "Program Files");
 }
 
 std::filesystem::path program_files_x86_folder() {
-  return drive_folder('c') / "Program Files (x86)";
+  return made_special_folder(drive_folder('c') / "Program Files (x86)");
 }
 
 std::filesystem::path from_windows_path(const std::string& windows_path) {

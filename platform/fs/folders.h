@@ -4,7 +4,9 @@
 // holds what stands for the Windows machine (registry hives, user profiles, drive
 // letters, program folders), and the desktop (ATELION_DESKTOP), which holds the window
 // table and the sockets of the UI threads. Tests give each run its own pair.
-// Every function reads the environment at each call, so a test may change it.
+// Every function reads the environment at each call, so a test may change it. The special
+// folders below (profile, application data, temp, program folders) exist once asked for,
+// as Windows always has them; the Atelion folder and drive roots are not made.
 // Thread: any.
 #pragma once
 

@@ -83,6 +83,7 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
 
   // Starts the plug-in's host on `drawing` with the person of `rules`, its output on a pipe;
   // the palette's window once it is up.
+  // Without a drawing, the host starts empty.
   win::Hwnd StartHost(const std::string& rules, const std::filesystem::path& drawing) {
     rules_ = work_ / "user.rules";
     std::ofstream(rules_) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n" << rules;
@@ -90,8 +91,11 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
     ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
     testkit::ChildOptions options;
     options.pipe_output = true;
-    auto started = testkit::ChildProcess::Start(
-        (install_ / "acad.exe").string(), {"--user", rules_.string(), drawing.string()}, options);
+    std::vector<std::string> arguments = {"--user", rules_.string()};
+    if (!drawing.empty())
+      arguments.push_back(drawing.string());
+    auto started =
+        testkit::ChildProcess::Start((install_ / "acad.exe").string(), arguments, options);
     ::unsetenv("CADHOST_CONTROL");
     if (!started.ok())
       return win::kNoWindow;
@@ -110,6 +114,9 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
     Type(cad::testing::kQuitDiscardingChanges);
     EXPECT_EQ(host_->Wait(kHostExitTimeoutMs), 0);
     EXPECT_EQ(Transcript().find("unexpected"), std::string::npos) << Transcript();
+    host_.reset();
+    output_.clear();
+    seen_ = 0;
   }
   std::string Transcript() const {
     return cad::testing::read_text(rules_.string() + ".transcript");
@@ -393,6 +400,115 @@ TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpda
   EXPECT_NE(facts.find("layer walls|WALL 4 1\n"), std::string::npos) << facts;
   EXPECT_NE(facts.find("xref walls 1\n"), std::string::npos) << facts;
 
+  StopHost();
+}
+
+// A host the client starts for an insert, with no drawing open: each insert record, and the
+// frame command typed, makes Drawing1 from the template the installation ships and inserts
+// into it; the downloaded library drawing goes once it was inserted.
+TEST_F(AcorelCommandsTest, EachInsertIntoAHostWithoutADrawingMakesDrawing1) {
+  const cad::testing::ScriptRun made = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const auto library = work_ / "lib.dxf";
+  const auto frame = work_ / "frames" / "A3" / "A3.dwg";
+  std::filesystem::create_directories(frame.parent_path());
+  for (const auto& [script, output] : std::vector<std::pair<std::string, std::filesystem::path>>{
+           {"make_library_drawing.py", library}, {"make_title_drawings.py", frame}}) {
+    const cad::testing::ScriptRun drawn = cad::testing::run_python_script(
+        ATELION_SOURCE_DIR "/cadplugin/commands/testdata/" + script, {output.string()});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.output;
+  }
+  Json::Value project;
+  project["T0_BlockName"] = "TK";
+  project["StandTKPath"] = "frames";
+  ASSERT_TRUE(WriteCurPrjInfoIni(project).ok());
+  const auto downloaded = platform::fs::temp_folder() / "lib46.dxf";
+
+  struct Case {
+    const char* name;
+    std::function<void(win::Hwnd palette)> insert;
+    const char* fact;  // a line of drawing_facts.py the insert leaves
+  };
+  const Case cases[] = {
+      {"record 5",
+       [&](win::Hwnd palette) {
+         docservices::CWorkOperate operate(palette, frame_);
+         std::atomic<bool> sent{false};
+         std::thread sender([&] {
+           (void)operate.RefDwg((work_ / "walls.dxf").string(), 6, 7, 21, 4, 1);
+           sent = true;
+         });
+         EXPECT_TRUE(PumpUntil([&] { return sent.load(); }, kNoticeTimeoutMs));
+         sender.join();
+       },
+       "xref walls "},
+      {"record 6",
+       [&](win::Hwnd palette) {
+         docservices::CWorkOperate operate(palette, frame_);
+         SendRecordAndType([&] { (void)operate.InsertBlock(library.string()); }, kAskInsertionPoint,
+                           "100,50\n\n\nN\n");
+       },
+       "insert lib 100.00 50.00 0.00 1.00\n"},
+      {"record 46",
+       [&](win::Hwnd palette) {
+         std::filesystem::copy_file(library, downloaded);
+         control::CWorkOperate page(palette, frame_);
+         SendRecordAndType([&] { (void)page.InsertLibBlock(downloaded.string()); },
+                           kAskInsertionPoint, "300,0\n\n\n");
+         EXPECT_FALSE(std::filesystem::exists(downloaded));
+       },
+       "circle EQUIP 340.00 0.00 5.00\n"},
+      {"CADInsertTK",
+       [&](win::Hwnd) {
+         EXPECT_NE(Type("CADINSERTTK\n0,0\n\n\n\x03").find(kAskInsertionPoint), std::string::npos);
+       },
+       "attribs TK_A3 XMMC1=old XMMC2=old CODE=old JSDW1=old JSDW2=old NOTE=old\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const win::Hwnd palette = StartHost(
+        "dialog #29281 => click 41058 | click 40047\n"
+        "dialog #29280 => click 1\n",
+        {});
+    ASSERT_NE(palette, win::kNoWindow);
+    c.insert(palette);
+    const auto out = work_ / (std::string("inserted-") + std::to_string(&c - cases) + ".dwg");
+    const std::string saved = Type("SAVEAS\n\n" + out.string() + "\n");
+    EXPECT_NE(saved.find("Drawing1.dwg>"), std::string::npos) << saved;
+    const std::string facts = Facts(out);
+    EXPECT_NE(facts.find(c.fact), std::string::npos) << facts;
+    Drain();
+    EXPECT_EQ(output_.find("错误"), std::string::npos) << output_;
+    StopHost();
+  }
+}
+
+// An installation whose template is gone: no drawing can be made, so the record's insert is
+// told on the command line and never typed, and the downloaded drawing stays.
+TEST_F(AcorelCommandsTest, WithoutATemplateTheInsertIsToldAndTheDownloadStays) {
+  std::filesystem::remove(install_ / "Template" / "acad.dwt");
+  const auto downloaded = platform::fs::temp_folder() / "lib46.dxf";
+  const cad::testing::ScriptRun drawn = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/cadplugin/commands/testdata/make_library_drawing.py",
+      {downloaded.string()});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.output;
+  const win::Hwnd palette = StartHost("", {});
+  ASSERT_NE(palette, win::kNoWindow);
+  control::CWorkOperate page(palette, frame_);
+  std::atomic<bool> sent{false};
+  std::thread sender([&] {
+    (void)page.InsertLibBlock(downloaded.string());
+    sent = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return sent.load(); }, kNoticeTimeoutMs));
+  sender.join();
+  EXPECT_TRUE(WaitForOutput("错误：没有打开的图纸，也无法新建图纸"));
+  // What the person types next runs as typed, with no command left waiting before it.
+  EXPECT_EQ(Type("TILEMODE\n").find("Unknown command"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(downloaded));
+  Drain();
+  EXPECT_EQ(output_.find(kAskInsertionPoint), std::string::npos) << output_;
   StopHost();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/test_plugin_install.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/test_support.h"
@@ -51,17 +52,15 @@ void WriteAnsiLines(const std::filesystem::path& file, const std::string& utf8_l
   std::ofstream(file, std::ios::binary) << platform::text::utf8_to_ansi(crlf).text;
 }
 
-// The plug-in and Kelvane copied into a folder of the test's own with the editor's
-// configuration beside them, and the project's frame block name in the hand-off folder.
+// The plug-in installed in a folder of the test's own as the client installs it, and the
+// project's frame block name in the hand-off folder.
 class DwgEditCommandFixture : public cad::testing::HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
     module_folder_ = work_ / "module";
-    std::filesystem::create_directories(module_folder_);
-    const std::filesystem::path built = std::filesystem::path(ACOREL_PLUGIN).parent_path();
-    for (const char* name : {"Acorel2013-x64.arx", "Corvix2013-x64.arx"})
-      std::filesystem::copy_file(built / name, module_folder_ / name);
+    acorel::testing::InstallPlugin(std::filesystem::path(ACOREL_PLUGIN).parent_path(),
+                                   module_folder_);
     const std::filesystem::path handoff = platform::fs::atelion_folder();
     std::filesystem::create_directories(handoff);
     WriteAnsiLines(handoff / "CurPrjInfo.ini", "[PrjInfo]\nT0_BlockName=TK_A3\n");
@@ -70,8 +69,13 @@ class DwgEditCommandFixture : public cad::testing::HostFixture {
         cad::testing::run_python_script(TestData("make_title_frames.py"), {drawing_.string()});
     ASSERT_EQ(made.exit_code, 0) << made.output;
   }
-  void WriteConfig(const std::string& lines) {
-    WriteAnsiLines(module_folder_ / "TLVantorPlotSet.ini", "[DwgEdit]\n" + lines);
+  // The person's own columns in place of the shipped ones (the link goes, the build's
+  // file stays); null keeps what ships.
+  void WriteConfig(const char* lines) {
+    if (lines == nullptr)
+      return;
+    std::filesystem::remove(module_folder_ / "TLVantorPlotSet.ini");
+    WriteAnsiLines(module_folder_ / "TLVantorPlotSet.ini", std::string("[DwgEdit]\n") + lines);
   }
   std::string ReadBack(const std::filesystem::path& saved) {
     auto read = cad::testing::run_python_script(TestData("read_title_frames.py"), {saved.string()});
@@ -143,6 +147,11 @@ TEST_F(DwgEditInProcessTest, TheConfigurationMakesTheColumns) {
     // The two frames' cells, row by row, "|" between the columns.
     std::vector<std::string> rows;
   } cases[] = {
+      {"the shipped columns",
+       nullptr,
+       {300, 160, 240, 80, 100},
+       {false, false, false, false, false},
+       {"平面|A-01|||", "立面|A-02|||"}},
       {"width 0 gives 100, show 0 hides, the hidden column is read",
        "ArName=图号,图名\nArWidth=80,0\nArMark=TH,TM\nArShow=1,0\n",
        {80, 100},

@@ -50,8 +50,7 @@ TEST_F(CadHostProgramTest, ScriptSavesAnEzdxfDrawingUnderANewNameLosslessly) {
 }
 
 // What a start-up script finds: the drawing named beside it is open when it runs, and
-// "NEW ." starts from the built-in empty drawing where no template is installed (as after
-// --register alone).
+// "NEW ." starts from the built-in empty drawing also where the installed template is gone.
 TEST_F(CadHostProgramTest, AStartUpScriptRunsInTheGivenDrawingAndNewDotNeedsNoTemplate) {
   const auto given = work_ / "given.dwg";
   cad::testing::make_drawing(given);

@@ -77,7 +77,6 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     cad::Installation installation;
     installation.folder = install;
     ASSERT_TRUE(cad::register_host(installation, CADHOST).ok());
-    cad::testing::make_drawing(install / "Template" / "acad.dwt", true);
     auto entry = reg::create_key(reg::Hive::kCurrentUser,
                                  std::string("Software\\Autodesk\\AutoCAD\\R19.1\\") +
                                      cad::kHostProduct + "\\Applications\\Acorel");

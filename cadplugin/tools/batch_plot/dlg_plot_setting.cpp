@@ -449,7 +449,7 @@ void DlgPlotSetting::OnSave() {
     return;
   }
   const fs::path folder = UserFolder();
-  if (SavePlotSetsIni(*this, folder).ok()) {
+  if (SavePlotSetsIni(*this, folder, ModuleFolder()).ok()) {
     ShowInfoMsg("保持打印设置成功.");
     return;
   }

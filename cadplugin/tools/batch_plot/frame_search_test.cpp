@@ -76,10 +76,14 @@ TEST_F(FrameSearchTest, FramesOfTheDrawingByBlockNameAndAttributesSortedByName) 
     EXPECT_EQ(node.m_strDwgKey, "21");
     EXPECT_EQ(node.m_nFileVer, 4);
   }
-  // The drawing's style names "txt", looked up as "txt.shx", which this host has not.
+  // The drawing's style names "txt", looked up as "txt.shx", which the host ships; a
+  // style of a font no installation has is missing.
   std::string fonts;
+  EXPECT_FALSE(manager.FindMissingFonts(opened.value()->database(), &fonts));
+  EXPECT_EQ(fonts, "");
+  ASSERT_TRUE(opened.value()->database().add_text_style("BAD", "missing_font").ok());
   EXPECT_TRUE(manager.FindMissingFonts(opened.value()->database(), &fonts));
-  EXPECT_EQ(fonts, "字型[txt.shx]找不到\r");
+  EXPECT_EQ(fonts, "字型[missing_font.shx]找不到\r");
   module_->plotManager.reset();
 }
 

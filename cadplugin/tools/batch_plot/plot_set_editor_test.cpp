@@ -355,6 +355,40 @@ TEST_F(PlotSetEditorTest, AHigherModuleVersionReplacesTheUserCopy) {
   EXPECT_EQ(Value("PlotSet", "Set1").substr(0, 4), "new|");
 }
 
+// The first save of a user who has no copy yet: the module copy's stamp settings, which
+// the editor never writes, come along into the user's copy, and so do the sets' changes.
+TEST_F(PlotSetEditorTest, TheFirstSaveKeepsTheModuleCopysSettings) {
+  struct Case {
+    const char* what;
+    bool newerModule;  // the user's copy was older: the load deleted it
+  };
+  for (const Case& c : {Case{"no user copy", false}, Case{"an older user copy", true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove(user_dir_ / kPlotSetFileName);
+    if (c.newerModule) {
+      WriteModuleCopy(1, {Named("old")});
+      fs::copy_file(module_dir_ / kPlotSetFileName, user_dir_ / kPlotSetFileName);
+    }
+    WriteModuleCopy(3, {Named("one"), Named("two")});
+    const std::string barcode = "1|{条码}|001|0.5|1|2.5|-2.0|1|设计院|0.5|-2.5|2.0|1";
+    ASSERT_TRUE(
+        profile::write_string(module_dir_ / kPlotSetFileName, "Setting", "BARCODE", barcode).ok());
+    user_.answer(kSaved, ui::IDOK);
+    DlgPlotSetting editor(module_.get());
+    RunEditor(editor, [&](DlgPlotSetting& e) {
+      SelectEntry(e, 0);
+      ui::click_item(e.hwnd(), IDC_PS_DELETE);
+      ui::click_item(e.hwnd(), IDC_PS_SAVE);
+    });
+    EXPECT_EQ(Value("Setting", "BARCODE"), barcode);
+    EXPECT_EQ(Value("PlotSet", "SetCount"), "1");
+    EXPECT_EQ(Value("PlotSet", "PlotSetVer"), "3");
+    // The module copy stays as it was shipped.
+    EXPECT_EQ(profile::get_string(module_dir_ / kPlotSetFileName, "PlotSet", "SetCount", "", 64),
+              "2");
+  }
+}
+
 TEST_F(PlotSetEditorTest, SelectModeHandsTheSetBackOnSaveOnlyAndWritesNoFile) {
   PlotSet target = Named("mine");
   for (const bool save : {true, false}) {

@@ -3,14 +3,23 @@
 
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
 #include "platform/fs/attributes.h"
+#include "platform/fs/win_error.h"
 #include "platform/profile/profile.h"
 
 namespace fs = std::filesystem;
 namespace profile = platform::profile;
 
-platform::Result<void> SavePlotSetsIni(const DlgPlotSetting& store, const fs::path& userFolder) {
+platform::Result<void> SavePlotSetsIni(const DlgPlotSetting& store, const fs::path& userFolder,
+                                       const fs::path& moduleFolder) {
   const fs::path file = userFolder / kPlotSetFileName;
   std::error_code ec;
+  // The first save starts from the module copy the sets came from, so that what the editor
+  // does not write (the stamp settings of [Setting]) stays the user's too.
+  if (!fs::exists(file, ec) && fs::exists(moduleFolder / kPlotSetFileName, ec)) {
+    fs::create_directories(userFolder, ec);
+    if (!fs::copy_file(moduleFolder / kPlotSetFileName, file, ec))
+      return platform::fs::error_from_errno(ec.value(), file);
+  }
   // A read-only copy is made writable; a missing one is created by the first write.
   if (fs::exists(file, ec))
     (void)platform::fs::set_file_attributes(file, platform::fs::FILE_ATTRIBUTE_NORMAL);

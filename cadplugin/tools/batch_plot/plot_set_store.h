@@ -179,9 +179,12 @@ class DlgPlotSetting : public platform::ui::Dialog {
 void LoadPlotSetsIni(DlgPlotSetting& store, const std::filesystem::path& userFolder,
                      const std::filesystem::path& moduleFolder);
 // Writes the sets and the default names into the user copy, made writable first; Set keys
-// above the count and [Setting] stay. The profile layer's error when it refused a write.
+// above the count and [Setting] stay. A user copy that does not exist yet starts as a copy
+// of the module copy, so its [Setting] comes along. The profile layer's error when it
+// refused a write.
 platform::Result<void> SavePlotSetsIni(const DlgPlotSetting& store,
-                                       const std::filesystem::path& userFolder);
+                                       const std::filesystem::path& userFolder,
+                                       const std::filesystem::path& moduleFolder);
 // The first set whose name equals `name` ignoring case; null when none. The set stays the
 // store's.
 const PlotSet* FindPlotSet(const DlgPlotSetting& store, std::string_view name);

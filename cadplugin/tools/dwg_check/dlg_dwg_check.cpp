@@ -280,7 +280,7 @@ void CDlgDwgCheck::RunCheck() {
       (void)CloseOpenDwg(m_module, path);
   }
   m_counts.errors = m_collector->errors();
-  (void)EnsureDocument(host);
+  (void)EnsureDocumentOrSay(host);
 }
 
 void CDlgDwgCheck::AddFrameRows(ui::GridRow* drawingRow, size_t firstFrame) {
@@ -355,7 +355,8 @@ void CDlgDwgCheck::UpdateSummary() {
 }
 
 platform::Result<int> CDlgDwgCheck::WriteCheckResults() {
-  (void)EnsureDocument(m_module.host);
+  // The results are written without a drawing too: a failure is only told.
+  (void)EnsureDocumentOrSay(m_module.host);
   std::vector<CPlotNode*> rows;
   for (int d = 0; d < m_gridFrames.row_count(); ++d) {
     const ui::GridRow* drawing = m_gridFrames.row(d);

@@ -88,7 +88,7 @@ TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
   EXPECT_EQ(check.counts().frames, 4);
   EXPECT_EQ(check.counts().errors, 1);  // A's first frame, which B's first repeats
   EXPECT_EQ(check.counts().layers, 2);  // WALL of another colour, ROOF not listed
-  EXPECT_EQ(check.item_text(IDC_DWG_CHECK_SUMMARY), "文件2\r\n图框4 错误1 图层2 字体4");
+  EXPECT_EQ(check.item_text(IDC_DWG_CHECK_SUMMARY), "文件2\r\n图框4 错误1 图层2 字体1");
   // Only the drawing the check opened was closed; B keeps its change.
   EXPECT_EQ(host_->documents().find(work_ / "A.dwg"), nullptr);
   ASSERT_EQ(host_->documents().find(work_ / "B.dwg"), b);
@@ -105,12 +105,13 @@ TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
   const ui::GridRow* repeat = check.frameGrid().row(1)->sub_rows()[0].get();
   EXPECT_EQ(repeat->item(0)->background_colour(), ui::rgb(255, 0, 0));
   EXPECT_EQ(Cell(check.layerGrid().row(0)->sub_rows()[0].get(), 0), "WALL");
-  // This host ships no fonts: A's styles in table order, B's standard one.
+  // The host ships txt.shx: only A's style of a font no installation has is missing.
   const ui::GridRow* fonts = check.fontGrid().row(0);
-  ASSERT_EQ(fonts->sub_rows().size(), 3u);
-  EXPECT_EQ(Cell(fonts->sub_rows()[0].get(), 1), "txt.shx");
-  EXPECT_EQ(Cell(fonts->sub_rows()[1].get(), 1), "missing_font.shx");
-  EXPECT_EQ(fonts->sub_rows()[1].get()->item(1)->text_colour(), ui::rgb(255, 0, 0));
+  ASSERT_EQ(fonts->sub_rows().size(), 1u);
+  EXPECT_EQ(Cell(fonts->sub_rows()[0].get(), 1), "missing_font.shx");
+  EXPECT_EQ(fonts->sub_rows()[0].get()->item(1)->text_colour(), ui::rgb(255, 0, 0));
+  ASSERT_NE(check.fontGrid().row(1), nullptr);
+  EXPECT_TRUE(check.fontGrid().row(1)->sub_rows().empty());
 
   const char* tabs[] = {"frames", "layers", "fonts"};
   for (int i = 2; i >= 0; --i) {

@@ -100,7 +100,6 @@ class DwgCheckHostTest : public cad::testing::HostFixture {
         "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_check/testdata/make_check_drawings.py' '" +
         work_.string() + "'");
     ASSERT_EQ(made.exit_code, 0) << made.output;
-    cad::testing::write_text(install_ / "Fonts" / "txt.shx", "");
     cad::HostOptions options;
     options.install_folder = install_;
     options.load_registered = false;

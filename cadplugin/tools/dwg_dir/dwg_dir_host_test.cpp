@@ -12,6 +12,7 @@
 
 #include "cadplugin/core/cad_database.h"
 #include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/test_plugin_install.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "cadplugin/tools/dwg_dir/sheet_generator.h"
@@ -36,21 +37,11 @@ class DwgDirHostTest : public cad::testing::HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    plugin_ = desktop_.folder() / "plugin";
-    std::filesystem::create_directories(plugin_);
-    // The module in a folder of its own: its settings and templates lie beside it.
-    for (const char* file : {"Acorel2013-x64.arx", "Corvix2013-x64.arx"})
-      std::filesystem::copy_file(std::filesystem::path(ACOREL_MODULE_DIR) / file, plugin_ / file);
-    add_entries({{"Acorel", (plugin_ / "Acorel2013-x64.arx").string(), 2, false}});
-    const auto made = cad::testing::run_command(
-        cad::testing::python() +
-        "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/make_dir_templates.py' '" +
-        (plugin_ / "图纸目录-首页.dwg").string() + "' '" +
-        (plugin_ / "图纸目录-次页.dwg").string() + "'");
-    ASSERT_EQ(made.exit_code, 0) << made.output;
-    dwg_dir_testing::WriteAnsiFile(plugin_ / "TLVantorDwgDir.ini",
-                                   "[DwgDir]\nPrjName=工程A\nPrjCode=P1\nDRHeadPageNums=3\n"
-                                   "DRNextPageNums=4\nDRPageShowCols=2\n");
+    // The plug-in as the client installs it, with what ships beside it.
+    const std::filesystem::path module =
+        acorel::testing::InstallPlugin(ACOREL_MODULE_DIR, desktop_.folder() / "plugin");
+    plugin_ = module.parent_path();
+    add_entries({{"Acorel", module.string(), 2, false}});
     transcript_ = work_ / "user.transcript";
     socket_ = work_ / "cadhost.sock";
     csv_ = work_ / "directory.csv";
@@ -60,6 +51,23 @@ class DwgDirHostTest : public cad::testing::HostFixture {
                                    "分册1,结构,,基础,A0,G-01,2\n分册1,结构,,梁,A1,G-02,1\n"
                                    "分册1,结构,,柱,A1,G-03,1\n"
                                    "分册2,电气,,照明,A1,D-01,1\n分册2,电气,,动力,A1,D-02,1\n");
+  }
+
+  // The person's own templates and settings in place of the shipped ones: small pages on
+  // the ezdxf templates of make_dir_templates.py. The links go first, so that the build's
+  // files stay as they are.
+  void UseOwnTemplates() {
+    for (const char* file : {"图纸目录-首页.dwg", "图纸目录-次页.dwg", "TLVantorDwgDir.ini"})
+      std::filesystem::remove(plugin_ / file);
+    const auto made = cad::testing::run_command(
+        cad::testing::python() +
+        "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/make_dir_templates.py' '" +
+        (plugin_ / "图纸目录-首页.dwg").string() + "' '" +
+        (plugin_ / "图纸目录-次页.dwg").string() + "'");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    dwg_dir_testing::WriteAnsiFile(plugin_ / "TLVantorDwgDir.ini",
+                                   "[DwgDir]\nPrjName=工程A\nPrjCode=P1\nDRHeadPageNums=3\n"
+                                   "DRNextPageNums=4\nDRPageShowCols=2\n");
   }
 
   // A cadhost as acad.exe starts it, its person playing the window from rules that import
@@ -92,6 +100,7 @@ class DwgDirHostTest : public cad::testing::HostFixture {
 };
 
 TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
+  UseOwnTemplates();
   const auto out = work_ / "out" / "图纸目录.dwg";
   std::filesystem::create_directories(out.parent_path());
   std::optional<testkit::ChildProcess> host = StartHost(out);
@@ -126,7 +135,34 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
   EXPECT_EQ(dwg_dir_testing::ReadBytes(csv_).substr(0, 2), std::string("\xb7\xd6", 2));
 }
 
+// A fresh installation: the shipped settings and templates make the directory.
+TEST_F(DwgDirHostTest, TheShippedTemplatesAndSettingsMakeTheDirectory) {
+  const auto out = work_ / "图纸目录.dwg";
+  std::optional<testkit::ChildProcess> host = StartHost(out);
+  ASSERT_TRUE(host);
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");
+  std::string output;
+  for (;;) {
+    auto line = host->ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
+    ASSERT_TRUE(line.ok()) << output;
+    output += line.value() + "\n";
+    if (line.value().find("\"A|B\"") != std::string::npos)
+      break;
+  }
+  EXPECT_EQ(output.find("模板文件不正确"), std::string::npos) << output;
+  (void)cad::testing::send_control(socket_, "QUIT\n");
+  EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
+  const auto checked = cad::testing::run_command(
+      cad::testing::python() +
+      "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/check_shipped_directory.py' '" +
+      out.string() + "'");
+  EXPECT_EQ(checked.output, "ok\n") << output;
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(transcript_).find("unexpected"), std::string::npos)
+      << dwg_dir_testing::ReadBytes(transcript_);
+}
+
 TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemplate) {
+  UseOwnTemplates();
   const auto out = work_ / "图纸目录.dwg";
   cad::testing::make_drawing(out);
   ASSERT_TRUE(platform::fs::set_read_only(out, true).ok());

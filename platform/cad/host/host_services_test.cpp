@@ -9,6 +9,7 @@
 
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/cad/host/installed_files.h"
 #include "platform/cad/host/palettes.h"
 #include "platform/fs/folders.h"
 #include "platform/registry/registry.h"
@@ -112,9 +113,24 @@ TEST_F(HostServicesTest, TilingLaysTheShownDocumentWindowsSideBySide) {
   EXPECT_EQ(dc->view_client().right, half);
 }
 
+// What --register ships: the template a new drawing starts from, audited clean, and the
+// fonts, each found by the search the drawing tools make.
+TEST_F(HostServicesTest, TheRegistrationShipsTheTemplateAndTheFonts) {
+  const auto acad_dwt = install_ / "Template" / "acad.dwt";
+  const testing::ScriptRun audit =
+      testing::run_fixture_script("check_dxf.py", {"--audit", acad_dwt.string()});
+  EXPECT_EQ(audit.exit_code, 0) << audit.output;
+  for (const char* font : kShippedShapeFonts)
+    EXPECT_EQ(host_->find_file(font), install_ / "Fonts" / font);
+  // With no drawing open, NEW takes the template; so does the automation's Documents.Add.
+  ASSERT_EQ(host_->documents().count(), 0u);
+  host_->type("NEW\n\n");
+  host_->run_pending();
+  ASSERT_EQ(host_->documents().count(), 1u) << host_->transcript();
+  EXPECT_EQ(host_->documents().current()->file_name().filename(), "Drawing1.dwg");
+}
+
 TEST_F(HostServicesTest, FindFileSearchesTheSupportPathAndTheFontsFolder) {
-  std::filesystem::create_directories(install_ / "Fonts");
-  std::ofstream(install_ / "Fonts" / "txt.shx") << "font";
   const auto support = fs::from_windows_path("C:\\Support");
   std::filesystem::create_directories(support);
   std::ofstream(support / "Sheet.dwt") << "template";

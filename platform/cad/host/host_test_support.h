@@ -79,11 +79,10 @@ inline std::string python() {
 }
 
 // Makes a test drawing with ezdxf; answers its handles (see testdata/make_host_drawing.py).
-inline std::vector<std::string> make_drawing(const std::filesystem::path& out,
-                                             bool as_template = false) {
+inline std::vector<std::string> make_drawing(const std::filesystem::path& out) {
   CommandRun run = run_command(
       python() + "'" ATELION_SOURCE_DIR "/platform/cad/host/testdata/make_host_drawing.py' '" +
-      out.string() + "'" + (as_template ? " --template" : ""));
+      out.string() + "'");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   std::vector<std::string> handles;
   size_t start = 0;
@@ -98,8 +97,8 @@ inline std::vector<std::string> make_drawing(const std::filesystem::path& out,
   return handles;
 }
 
-// A machine root and desktop of its own, the host registered in it with its template,
-// and the user's Applications entries `entries` (name, loader, LOADCTRLS, MANAGED).
+// A machine root and desktop of its own, the host registered in it by `cadhost --register`
+// alone, and the user's Applications entries `entries` (name, loader, LOADCTRLS, MANAGED).
 class HostFixture : public ::testing::Test {
  protected:
   struct Entry {
@@ -112,10 +111,11 @@ class HostFixture : public ::testing::Test {
   void SetUp() override {
     ::setenv("ATELION_USER", "designer", 1);
     install_ = desktop_.folder() / "root" / "AutoCAD 2014";
-    Installation installation;
-    installation.folder = install_;
-    ASSERT_TRUE(register_host(installation, CADHOST).ok());
-    make_drawing(install_ / "Template" / "acad.dwt", true);
+    // As the README tells a user: the program registers itself, and installs nothing
+    // beyond what its registration ships.
+    const CommandRun registered =
+        run_command("'" CADHOST "' --register --install-folder '" + install_.string() + "'");
+    ASSERT_EQ(registered.exit_code, 0) << registered.output;
     work_ = desktop_.folder() / "work";
     std::filesystem::create_directories(work_);
   }

@@ -6,6 +6,7 @@
 
 #include "platform/cad/host/host_api.h"
 #include "platform/cad/host/host_errors.h"
+#include "platform/cad/host/installed_files.h"
 #include "platform/cad/plot/plot_validator.h"
 #include "platform/fs/folders.h"
 #include "platform/registry/registry.h"
@@ -98,10 +99,12 @@ Result<void> register_host(const Installation& installation, const std::filesyst
   for (const char* sub :
        {"Support", "Fonts", "Plot Styles", "Plotters", "Plotters/PMP Files", "Template"})
     std::filesystem::create_directories(installation.folder / sub, ignored);
-  // The plot style tables the host ships.
+  // The plot style tables, the new-drawing template and the fonts the host ships.
   if (Result<void> styles = plot::install_default_style_tables(installation.folder / "Plot Styles");
       !styles.ok())
     return styles;
+  if (Result<void> shipped = install_shipped_files(installation.folder); !shipped.ok())
+    return shipped;
 
   Result<reg::Key> machine = reg::create_key(
       reg::Hive::kLocalMachine, release_key() + "\\" + installation.product, kNativeView);

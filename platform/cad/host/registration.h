@@ -34,8 +34,9 @@ struct Installation {
 };
 
 // Writes the keys above (the profile's path values only where they are missing, so what
-// the client put there stays) and "<folder>/acad.exe", a script that starts `program`
-// with its arguments as given (the drawing path arrives quoted, as one argument).
+// the client put there stays), "<folder>/acad.exe", a script that starts `program` with its
+// arguments as given (the drawing path arrives quoted, as one argument), and what the
+// installation ships (plot styles, the template "acad.dwt", the fonts: installed_files.h).
 [[nodiscard]] Result<void> register_host(const Installation& installation,
                                          const std::filesystem::path& program);
 
