@@ -441,7 +441,11 @@ TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
   ASSERT_EQ(manager.m_batch.Nodes().size(), 2u);
+  // The second frame waits for its PDF from the clipboard: a deleted frame waits no more.
+  const CPlotNode* second = CDwgGridCtrl::NodeOf(manager.m_wndGrid.RowAt(2));
+  manager.m_run.m_arrPdfWaits = {{second, (folder_ / "b.pdf").string(), "a.pdf", {}}};
   manager.m_batch.DeleteRow(2);  // the second frame row
+  EXPECT_TRUE(manager.m_run.m_arrPdfWaits.empty());
   EXPECT_EQ(manager.m_batch.Nodes().size(), 1u);
   EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 2u);
   manager.m_batch.DeleteRow(9);  // beyond the rows: nothing
