@@ -4,8 +4,8 @@
 // (CFrameSearch), plots them (CPlotRun) and hands the frames' results back to the client
 // ("保存上传"). The window keeps the messages and the controls; the work is in those plain
 // classes, which it owns. While a run is busy every button, menu and closing request is
-// turned away. Closing deletes the frame records, destroys the window and
-// empties the slot; the object itself is freed by the next command or the module's end.
+// turned away. Closing deletes the frame records, destroys the window and empties the
+// slot; the object itself is freed by the next command or the module's end.
 // Thread: the host's UI thread.
 #pragma once
 
@@ -66,7 +66,7 @@ class CDlgVantorMultPlot : public platform::ui::Dialog,
   void ShowManager(bool shown) override { show(shown); }
 
   bool InitManager();
-  // The commands of the buttons and the frame menu that tests also call directly.
+  // Commands of the buttons and the frame menu.
   // The frame edit (DlgMapEdit) of a frame row.
   void EditFrame(int index);
   void OpenPdfResult(int index);
@@ -81,8 +81,11 @@ class CDlgVantorMultPlot : public platform::ui::Dialog,
   void OnBatchSettings();
 
   CDwgGridCtrl m_wndGrid;
+  // Built with the grid by InitManager.
   CFrameGridColumns m_columns;
+  // Read once by InitManager; the editor of "驱动模板" keeps a store of its own.
   CPlotSetStore m_plotSettings;
+  // The members below work on the three above.
   CFrameBatch m_batch;
   CFrameSearch m_search;
   CPlotRun m_run;
