@@ -89,24 +89,24 @@ TEST_F(AuxDialogsTest, TheManagerWithItsStatesColoured) {
   auto owned = std::make_unique<CDlgVantorMultPlot>(*module_, ui::kNoWindow);
   CDlgVantorMultPlot& manager = *owned;
   module_->plotManager = std::move(owned);
-  manager.m_arrFileNames = {"first.dwg"};
-  manager.m_arrLocalFiles = {"/batch/first.dwg"};
-  manager.m_arrFileIds = {"11"};
-  manager.m_arrFileVers = {"2"};
+  manager.m_batch.m_arrFileNames = {"first.dwg"};
+  manager.m_batch.m_arrLocalFiles = {"/batch/first.dwg"};
+  manager.m_batch.m_arrFileIds = {"11"};
+  manager.m_batch.m_arrFileVers = {"2"};
   ASSERT_TRUE(manager.create_modeless().ok());
   manager.InitManager();
   EXPECT_EQ(manager.text(), "多文件批量转换/打印管理器");
   const char* names[] = {"平面图", "立面图"};
   for (const char* name : names) {
     CFoundFrame frame{"A-01", name, "Model", 0, 0, 420, 297};
-    manager.AddFrameRow(manager.m_wndGrid.row(0), manager.CreateNode(frame));
+    manager.m_batch.AddFrameRow(manager.m_wndGrid.row(0), manager.m_batch.CreateNode(frame));
   }
-  std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
+  std::vector<ui::GridRow*> rows = manager.m_batch.TickedFrameRows();
   ASSERT_EQ(rows.size(), 2u);
-  rows[0]->item(manager.m_nColPdf)->set_text("已生成");
-  rows[0]->item(manager.m_nColPdf)->set_colours(ui::rgb(113, 227, 147), ui::kDefaultColour);
-  rows[1]->item(manager.m_nColPdf)->set_text("已取消");
-  rows[1]->item(manager.m_nColPdf)->set_colours(ui::rgb(255, 0, 0), ui::kDefaultColour);
+  rows[0]->item(manager.m_columns.pdf)->set_text("已生成");
+  rows[0]->item(manager.m_columns.pdf)->set_colours(ui::rgb(113, 227, 147), ui::kDefaultColour);
+  rows[1]->item(manager.m_columns.pdf)->set_text("已取消");
+  rows[1]->item(manager.m_columns.pdf)->set_colours(ui::rgb(255, 0, 0), ui::kDefaultColour);
   SavePicture(manager.hwnd(), "dialog_39131.png");
   module_->plotManager.reset();
 }

@@ -81,7 +81,7 @@ class BatchManagerTest : public acorel::testing::CoreHostFixture {
   }
   // Every frame's PDF made, as a run leaves it.
   void MarkPdfsMade(CDlgVantorMultPlot& manager) {
-    for (ui::GridRow* row : manager.TickedFrameRows()) {
+    for (ui::GridRow* row : manager.m_batch.TickedFrameRows()) {
       CPlotNode* node = CDwgGridCtrl::NodeOf(row);
       node->m_strPdfState = "已生成";
       node->m_strOutText2 = (folder_ / (node->m_strFileName + ".pdf")).string();
@@ -188,10 +188,10 @@ TEST_F(BatchManagerTest, ColumnsFollowTheOutputSettings) {
     EXPECT_EQ(has("图幅"), c.pageSizeColumn);
     EXPECT_EQ(has("PLT"), std::string(c.plt) == "1");
     // Present columns take consecutive indexes; the path column exists but is hidden.
-    EXPECT_EQ(manager.m_nColFileName, 0);
-    EXPECT_EQ(manager.m_nColSelect, 1);
-    EXPECT_EQ(manager.m_nColWarning, manager.m_wndGrid.column_count() - 1);
-    EXPECT_TRUE(manager.m_wndGrid.column(manager.m_nColFilePath).hidden);
+    EXPECT_EQ(manager.m_columns.fileName, 0);
+    EXPECT_EQ(manager.m_columns.select, 1);
+    EXPECT_EQ(manager.m_columns.warning, manager.m_wndGrid.column_count() - 1);
+    EXPECT_TRUE(manager.m_wndGrid.column(manager.m_columns.filePath).hidden);
     module_->plotManager.reset();
   }
 }
@@ -216,7 +216,7 @@ TEST_F(BatchManagerTest, CheckResultsGiveFrameRowsUnderTheirDrawing) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
   ASSERT_EQ(manager.m_wndGrid.row_count(), 1);
-  const std::vector<ui::GridRow*> frames = manager.TickedFrameRows();
+  const std::vector<ui::GridRow*> frames = manager.m_batch.TickedFrameRows();
   ASSERT_EQ(frames.size(), 2u);
   const CPlotNode& second = *CDwgGridCtrl::NodeOf(frames[1]);
   EXPECT_EQ(second.m_strFileName, "A-01 平面图1");
@@ -234,9 +234,9 @@ TEST_F(BatchManagerTest, OnlyFramesOfTheCheckGetTheirKeysWritten) {
   CDlgVantorMultPlot& manager = Open(true);
   // A frame the manager found itself carries index 0, as the check's first frame does.
   CFoundFrame found{"B-09", "立面图", "", 0, 0, 420, 297};
-  std::unique_ptr<CPlotNode> node = manager.CreateNode(found);
+  std::unique_ptr<CPlotNode> node = manager.m_batch.CreateNode(found);
   node->m_strDwgKey = "11";
-  manager.AddFrameRow(manager.m_wndGrid.row(0), std::move(node));
+  manager.m_batch.AddFrameRow(manager.m_wndGrid.row(0), std::move(node));
   MarkPdfsMade(manager);
   manager.OnSaveUpload();
   EXPECT_EQ(profile::get_string(results_, "FDwg11", "DWG0", "", 2048), "A-00 平面图0");
@@ -287,10 +287,10 @@ TEST_F(BatchManagerTest, ClosingAsksOnlyWhenRowsExist) {
   CDlgVantorMultPlot& manager = Open(true);
   manager.OnExit();
   EXPECT_EQ(VantorMultPlot(), &manager);
-  manager.m_bBusy = 1;  // a run: closing is turned away without a question
+  manager.m_run.m_bBusy = 1;  // a run: closing is turned away without a question
   manager.OnExit();
   EXPECT_EQ(user_.message_lines().size(), 1u);
-  manager.m_bBusy = 0;
+  manager.m_run.m_bBusy = 0;
   ui::ScriptedUser yes;
   yes.answer(kCloseQuestion, ui::IDYES);
   ui::ScopedUser answeringYes(&yes);
@@ -301,16 +301,17 @@ TEST_F(BatchManagerTest, ClosingAsksOnlyWhenRowsExist) {
 TEST_F(BatchManagerTest, DuplicatesByNameOrByFrameDrawingPath) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
-  std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
+  std::vector<ui::GridRow*> rows = manager.m_batch.TickedFrameRows();
   CPlotNode& first = *CDwgGridCtrl::NodeOf(rows[0]);
   CPlotNode& second = *CDwgGridCtrl::NodeOf(rows[1]);
   EXPECT_FALSE(
-      manager.CheckDuplicateFrame(first.m_strFileName, manager.m_wndGrid.IndexOf(rows[0])));
+      manager.m_batch.CheckDuplicateFrame(first.m_strFileName, manager.m_wndGrid.IndexOf(rows[0])));
   // An edit renamed the second frame but its drawing path is the first one's, in other case.
   second.m_strOutDwgPath = first.m_strOutDwgPath;
   for (char& c : second.m_strOutDwgPath)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(manager.CheckDuplicateFrame(first.m_strFileName, manager.m_wndGrid.IndexOf(rows[0])));
+  EXPECT_TRUE(
+      manager.m_batch.CheckDuplicateFrame(first.m_strFileName, manager.m_wndGrid.IndexOf(rows[0])));
   EXPECT_EQ(second.m_strRepeat, "图幅重复");
   EXPECT_TRUE(first.m_strRepeat.empty());
 }
@@ -320,9 +321,9 @@ TEST_F(BatchManagerTest, DuplicatesByNameOrByFrameDrawingPath) {
 TEST_F(BatchManagerTest, AClipboardPdfGoesToTheFrameThatWaitsForItOnly) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
-  CPlotNode& frame = *CDwgGridCtrl::NodeOf(manager.TickedFrameRows()[0]);
+  CPlotNode& frame = *CDwgGridCtrl::NodeOf(manager.m_batch.TickedFrameRows()[0]);
   const fs::path target = folder_ / "target.pdf";
-  manager.m_arrPdfWaits = {{&frame, target.string(), "a.pdf", PdfFactoryPlotStart()}};
+  manager.m_run.m_arrPdfWaits = {{&frame, target.string(), "a.pdf", PdfFactoryPlotStart()}};
   auto offer = [&](const fs::path& file) {
     platform::cad::testing::write_text(file, file.parent_path().filename().string());
     ASSERT_TRUE(platform::win::put_files_on_clipboard(platform::win::kNoWindow, {file}).ok());
@@ -338,13 +339,13 @@ TEST_F(BatchManagerTest, AClipboardPdfGoesToTheFrameThatWaitsForItOnly) {
   fs::last_write_time(users / "a.pdf", fs::file_time_type::clock::now() - std::chrono::hours(1));
   ASSERT_TRUE(
       platform::win::put_files_on_clipboard(platform::win::kNoWindow, {users / "a.pdf"}).ok());
-  EXPECT_EQ(manager.m_arrPdfWaits.size(), 1u);
+  EXPECT_EQ(manager.m_run.m_arrPdfWaits.size(), 1u);
   EXPECT_FALSE(fs::exists(target));
   for (const char* name : {"other.pdf", "a.pdf"})
     EXPECT_TRUE(fs::exists(users / name)) << name;
 
   offer(printer / "A.PDF");
-  EXPECT_TRUE(manager.m_arrPdfWaits.empty());
+  EXPECT_TRUE(manager.m_run.m_arrPdfWaits.empty());
   EXPECT_EQ(frame.m_strPdfState, "已生成");
   EXPECT_EQ(frame.m_strOutText2, target.string());
   EXPECT_EQ(platform::cad::testing::read_text(target), "pdfFactory");
@@ -366,12 +367,12 @@ TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAr
   manager.m_wndGrid.select(manager.m_wndGrid.row(0));  // a drawing row: no menu
   rightClick();
   EXPECT_TRUE(user_.transcript().empty());
-  manager.m_wndGrid.select(manager.TickedFrameRows()[1]);
+  manager.m_wndGrid.select(manager.m_batch.TickedFrameRows()[1]);
   rightClick();
   ASSERT_EQ(user_.transcript().size(), 1u);
   EXPECT_EQ(user_.transcript()[0].text,
             "修改图幅(&E)|删除图幅(&D)|图幅定位(&L)|定位到生成文件夹(&L)...");
-  EXPECT_EQ(manager.m_nodes.size(), 1u);  // the chosen row was deleted
+  EXPECT_EQ(manager.m_batch.Nodes().size(), 1u);  // the chosen row was deleted
 }
 
 // The grid's rows carry their pictures (a drawing's, a frame's) and the frame menu's items
@@ -387,7 +388,7 @@ TEST_F(BatchManagerTest, RowsAndMenuItemsShowTheirPictures) {
   const ui::Image shown = ui::render_window(manager.m_wndGrid.hwnd());
   int outlinedRows = 0;
   for (ui::GridRow* row : manager.m_wndGrid.AllRows()) {
-    const ui::Rect cell = manager.m_wndGrid.cell_rect(row, manager.m_nColFileName);
+    const ui::Rect cell = manager.m_wndGrid.cell_rect(row, manager.m_columns.fileName);
     int outline = 0;
     for (int y = cell.top; y < cell.bottom; ++y)
       for (int x = cell.left; x < cell.left + 40 && x < cell.right; ++x)
@@ -439,13 +440,17 @@ TEST_F(BatchManagerTest, SplitRecognitionZoomsToTheDrawingsExtents) {
 TEST_F(BatchManagerTest, DeletingRowsFreesTheirFrames) {
   WriteBatchWithCheck();
   CDlgVantorMultPlot& manager = Open(true);
-  ASSERT_EQ(manager.m_nodes.size(), 2u);
-  manager.DeleteRow(2);  // the second frame row
-  EXPECT_EQ(manager.m_nodes.size(), 1u);
+  ASSERT_EQ(manager.m_batch.Nodes().size(), 2u);
+  // The second frame waits for its PDF from the clipboard: a deleted frame waits no more.
+  const CPlotNode* second = CDwgGridCtrl::NodeOf(manager.m_wndGrid.RowAt(2));
+  manager.m_run.m_arrPdfWaits = {{second, (folder_ / "b.pdf").string(), "a.pdf", {}}};
+  manager.m_batch.DeleteRow(2);  // the second frame row
+  EXPECT_TRUE(manager.m_run.m_arrPdfWaits.empty());
+  EXPECT_EQ(manager.m_batch.Nodes().size(), 1u);
   EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 2u);
-  manager.DeleteRow(9);  // beyond the rows: nothing
-  manager.RemoveFrameRows(manager.m_wndGrid.row(0));
-  EXPECT_TRUE(manager.m_nodes.empty());
+  manager.m_batch.DeleteRow(9);  // beyond the rows: nothing
+  manager.m_batch.RemoveFrameRows(manager.m_wndGrid.row(0));
+  EXPECT_TRUE(manager.m_batch.Nodes().empty());
   EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 1u);
 }
 
@@ -460,9 +465,9 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   s.bCreateDwf = true;
   CDlgVantorMultPlot& manager = Open(true);
   // A line type scale of more digits than "%g" keeps.
-  manager.m_bSetLtScale = 1;
-  manager.m_dLtScale = 1.23456789;
-  const std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
+  manager.m_run.m_bSetLtScale = 1;
+  manager.m_run.m_dLtScale = 1.23456789;
+  const std::vector<ui::GridRow*> rows = manager.m_batch.TickedFrameRows();
   ASSERT_EQ(rows.size(), 3u);
   GivePreviewSets(rows);
 
@@ -528,9 +533,9 @@ TEST_F(BatchManagerTest, AUsersOpenDrawingStaysOpenThroughThePreviewAsTheUserLef
   cad::Document* own = opened.value();
   ASSERT_TRUE(host_->set_variable("LTSCALE", "7"));
   CDlgVantorMultPlot& manager = Open(true);
-  manager.m_bSetLtScale = 1;
-  manager.m_dLtScale = 2;
-  GivePreviewSets(manager.TickedFrameRows());
+  manager.m_run.m_bSetLtScale = 1;
+  manager.m_run.m_dLtScale = 2;
+  GivePreviewSets(manager.m_batch.TickedFrameRows());
   AnswerPreviewPrompts({"\n", "\n", "\n"});  // the PDF of each of the three frames
   manager.OnPreview();
 

@@ -1,7 +1,6 @@
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 
 #include "cadplugin/core/acorel_module.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
 #include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/data_exchange.h"
@@ -83,15 +82,6 @@ void MoveControlUp(ui::Dialog& dialog, int id, int pixels) {
 void HideControl(ui::Dialog& dialog, int id) {
   if (ui::Control* control = dialog.item(id))
     control->show(false);
-}
-
-int EditSetInSelectMode(CAcorelModule* module, PlotSet* set, ui::Hwnd parent) {
-  if (set == nullptr)
-    return 0;
-  DlgPlotSetting editor(module, parent);
-  editor.bSelectMode = 1;
-  editor.pSelectTarget = set;
-  return editor.do_modal() == ui::IDOK ? 1 : 0;
 }
 
 void FollowSetChoice(ui::Dialog& dialog, int listId, int buttonId, const std::string& given) {

@@ -66,7 +66,9 @@ std::string ChosenSetName(const platform::ui::ComboBox* list);
 // Moves the control up by `pixels`, keeping its size.
 void MoveControlUp(platform::ui::Dialog& dialog, int id, int pixels);
 void HideControl(platform::ui::Dialog& dialog, int id);
-// Runs the editor in select mode on `set`: 1 when it handed the set back with OK.
+// Runs the editor in select mode on `set`: 1 when it handed the set back with OK. Defined
+// beside the editor (dlg_plot_setting.cpp), which opens this dialog in turn: declared
+// here, it keeps the two headers from including each other.
 int EditSetInSelectMode(CAcorelModule* module, PlotSet* set, platform::ui::Hwnd parent);
 // A kind's "编辑设置" is enabled only while its list shows the name the caller gave.
 void FollowSetChoice(platform::ui::Dialog& dialog, int listId, int buttonId,

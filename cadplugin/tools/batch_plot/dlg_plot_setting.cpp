@@ -7,7 +7,8 @@
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/tool_windows.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
+#include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 #include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/plot/plot_service.h"
@@ -82,8 +83,17 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+int EditSetInSelectMode(CAcorelModule* module, PlotSet* set, ui::Hwnd parent) {
+  if (set == nullptr)
+    return 0;
+  DlgPlotSetting editor(module, parent);
+  editor.bSelectMode = 1;
+  editor.pSelectTarget = set;
+  return editor.do_modal() == ui::IDOK ? 1 : 0;
+}
+
 DlgPlotSetting::DlgPlotSetting(CAcorelModule* module, ui::Hwnd parent)
-    : Dialog(RegisterPlotSettingResources(), parent), m_defaultSets(module), m_pModule(module) {}
+    : Dialog(RegisterPlotSettingResources(), parent), m_pModule(module) {}
 
 DlgPlotSetting::~DlgPlotSetting() = default;
 
@@ -100,9 +110,9 @@ fs::path DlgPlotSetting::ModuleFolder() const {
 }
 
 PlotSet* DlgPlotSetting::ShownSet() {
-  if (nCurSet < 0 || nCurSet >= static_cast<int>(arrPlotSets.size()))
+  if (nCurSet < 0 || nCurSet >= static_cast<int>(m_store.arrPlotSets.size()))
     return nullptr;
-  return &arrPlotSets[nCurSet];
+  return &m_store.arrPlotSets[nCurSet];
 }
 
 std::vector<std::string> DlgPlotSetting::GetPlotDeviceNames() {
@@ -165,12 +175,13 @@ bool DlgPlotSetting::on_init_dialog() {
   }
   wndList = item_as<ui::ListBox>(IDC_PS_LIST);
   if (bSelectMode != 0) {
-    arrPlotSets.clear();
+    m_store.arrPlotSets.clear();
     if (pSelectTarget != nullptr)
-      arrPlotSets.push_back(*pSelectTarget);
+      m_store.arrPlotSets.push_back(*pSelectTarget);
     FillSetList();
   } else {
-    LoadPlotSetsIni(*this, UserFolder(), ModuleFolder());
+    LoadPlotSetsIni(m_store, UserFolder(), ModuleFolder());
+    FillSetList();
   }
   return true;
 }
@@ -181,8 +192,8 @@ void DlgPlotSetting::FillSetList() {
   ClearShownSet();
   wndList->reset_content();
   // Each entry carries its set's index + 1, so that two sets of one name stay apart.
-  for (size_t i = 0; i < arrPlotSets.size(); ++i) {
-    const int at = wndList->add_string(arrPlotSets[i].strName);
+  for (size_t i = 0; i < m_store.arrPlotSets.size(); ++i) {
+    const int at = wndList->add_string(m_store.arrPlotSets[i].strName);
     wndList->set_item_data(at, i + 1);
   }
   if (wndList->count() == 0)
@@ -363,8 +374,8 @@ int DlgPlotSetting::RenameShownSet(const std::string& name) {
     return 0;
   }
   // Callers find sets by name ignoring case, so such a twin would hide one of the two.
-  for (size_t i = 0; i < arrPlotSets.size(); ++i) {
-    if (static_cast<int>(i) != nCurSet && SameNameNoCase(arrPlotSets[i].strName, name)) {
+  for (size_t i = 0; i < m_store.arrPlotSets.size(); ++i) {
+    if (static_cast<int>(i) != nCurSet && SameNameNoCase(m_store.arrPlotSets[i].strName, name)) {
       ShowInfoMsg(platform::text::format(ui::load_string(kTakenNameId).c_str(), name.c_str()));
       return 0;
     }
@@ -390,10 +401,10 @@ void DlgPlotSetting::OnSelChange() {
   ClearShownSet();
   nCurListItem = selected;
   const int index = static_cast<int>(wndList->item_data(selected)) - 1;
-  if (index < 0 || index >= static_cast<int>(arrPlotSets.size()))
+  if (index < 0 || index >= static_cast<int>(m_store.arrPlotSets.size()))
     return;
   nCurSet = index;
-  ShowPlotSet(arrPlotSets[index]);
+  ShowPlotSet(m_store.arrPlotSets[index]);
 }
 
 void DlgPlotSetting::OnNew() {
@@ -405,20 +416,20 @@ void DlgPlotSetting::OnNew() {
   std::string name;
   for (int n = 1;; ++n) {
     name = platform::text::format(pattern.c_str(), n);
-    const bool taken = std::any_of(arrPlotSets.begin(), arrPlotSets.end(), [&](const PlotSet& s) {
-      return SameNameNoCase(s.strName, name);
-    });
+    const bool taken =
+        std::any_of(m_store.arrPlotSets.begin(), m_store.arrPlotSets.end(),
+                    [&](const PlotSet& s) { return SameNameNoCase(s.strName, name); });
     if (!taken)
       break;
   }
   PlotSet set;
   set.strName = name;
-  arrPlotSets.push_back(std::move(set));
-  nCurSet = static_cast<int>(arrPlotSets.size()) - 1;
+  m_store.arrPlotSets.push_back(std::move(set));
+  nCurSet = static_cast<int>(m_store.arrPlotSets.size()) - 1;
   nCurListItem = wndList->add_string(name);
-  wndList->set_item_data(nCurListItem, arrPlotSets.size());
+  wndList->set_item_data(nCurListItem, m_store.arrPlotSets.size());
   wndList->set_cur_sel(nCurListItem);
-  ShowNewPlotSet(arrPlotSets.back());
+  ShowNewPlotSet(m_store.arrPlotSets.back());
 }
 
 void DlgPlotSetting::OnDelete() {
@@ -431,7 +442,7 @@ void DlgPlotSetting::OnDelete() {
   wndGrid.invalidate();
   wndList->delete_string(nCurListItem);
   // The entry's own set goes, not the first of its name; later sets move down one.
-  arrPlotSets.erase(arrPlotSets.begin() + nCurSet);
+  m_store.arrPlotSets.erase(m_store.arrPlotSets.begin() + nCurSet);
   for (int i = 0; i < wndList->count(); ++i) {
     const std::uintptr_t data = wndList->item_data(i);
     if (static_cast<int>(data) > nCurSet + 1)
@@ -449,7 +460,7 @@ void DlgPlotSetting::OnSave() {
     return;
   }
   const fs::path folder = UserFolder();
-  if (SavePlotSetsIni(*this, folder, ModuleFolder()).ok()) {
+  if (SavePlotSetsIni(m_store, folder, ModuleFolder()).ok()) {
     ShowInfoMsg("保持打印设置成功.");
     return;
   }
@@ -457,17 +468,24 @@ void DlgPlotSetting::OnSave() {
 }
 
 void DlgPlotSetting::OnDefault() {
-  m_defaultSets.SetNames.clear();
-  for (const PlotSet& set : arrPlotSets)
-    m_defaultSets.SetNames.push_back(set.strName);
-  m_defaultSets.HideEditButtons = 1;
-  m_defaultSets.SetModule(Module());
+  CDefaultSetNames& names = m_store.m_defaultSets;
+  DlgDefaultPlotSetting defaults(Module());
+  for (const PlotSet& set : m_store.arrPlotSets)
+    defaults.SetNames.push_back(set.strName);
+  defaults.HideEditButtons = 1;
+  defaults.PltSetName = names.PltSetName;
+  defaults.PdfSetName = names.PdfSetName;
+  defaults.DwfSetName = names.DwfSetName;
   if (CAcorelModule* module = Module()) {
     CModuleResourceBracket resources(module->host);
-    (void)m_defaultSets.do_modal();
-    return;
+    (void)defaults.do_modal();
+  } else {
+    (void)defaults.do_modal();
   }
-  (void)m_defaultSets.do_modal();
+  // Only OK changes them: the dialog writes its lists back then and only then.
+  names.PltSetName = defaults.PltSetName;
+  names.PdfSetName = defaults.PdfSetName;
+  names.DwfSetName = defaults.DwfSetName;
 }
 
 void DlgPlotSetting::OnItemChanged(int itemId) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
-
 namespace ui = platform::ui;
 
 namespace {
@@ -44,8 +42,8 @@ int CDwgGridCtrl::IndexOf(const ui::GridRow* row) const {
 ui::LResult CDwgGridCtrl::window_proc(ui::Uint message, ui::WParam wparam, ui::LParam lparam) {
   if (message == ui::WM_LBUTTONDBLCLK) {
     // The kit's own double click (an edit) is not wanted here.
-    if (selected_row() && m_pManager)
-      m_pManager->OpenPdfResult(IndexOf(selected_row()));
+    if (selected_row() && m_pOwner)
+      m_pOwner->OnRowDoubleClick(IndexOf(selected_row()));
     return 0;
   }
   return Grid::window_proc(message, wparam, lparam);

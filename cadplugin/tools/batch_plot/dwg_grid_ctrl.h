@@ -1,7 +1,7 @@
 // CDwgGridCtrl: the batch manager's frame grid, a two-level tree of drawing rows (NodeType
 // "0") and, under each, the frame rows (NodeType "1") that carry their CPlotNode as row
-// data. Rows are counted in grid order, drawing and frame rows alike. A double click opens
-// the selected frame's PDF through the manager.
+// data. Rows are counted in grid order, drawing and frame rows alike. A double click goes
+// to the owner, not to the kit's in-place edit.
 // Thread: the host's UI thread.
 #pragma once
 
@@ -10,11 +10,19 @@
 #include "cadplugin/tools/plot_node.h"
 #include "platform/ui/dialogs/grid.h"
 
-class CDlgVantorMultPlot;
-
 inline constexpr int IDC_DWG_GRID = 191;
 // Extra pixels every row gets over the kit's height.
 inline constexpr int kDwgGridRowExtraPx = 5;
+
+// What the grid tells the window it sits in; the owner outlives the grid's window.
+class IFrameGridOwner {
+ public:
+  // A double click with a row selected; `index` counts in grid order.
+  virtual void OnRowDoubleClick(int index) = 0;
+
+ protected:
+  virtual ~IFrameGridOwner() = default;
+};
 
 class CDwgGridCtrl : public platform::ui::Grid {
  public:
@@ -30,7 +38,7 @@ class CDwgGridCtrl : public platform::ui::Grid {
     return reinterpret_cast<CPlotNode*>(row->data());
   }
 
-  CDlgVantorMultPlot* m_pManager = nullptr;
+  IFrameGridOwner* m_pOwner = nullptr;
 
  protected:
   platform::ui::LResult window_proc(platform::ui::Uint message, platform::ui::WParam wparam,

@@ -1,5 +1,5 @@
-// The title-frame search: the frames of the ticked drawings (or of a picked window), the
-// duplicate check before a run and the fonts a drawing misses.
+#include "cadplugin/tools/batch_plot/frame_search.h"
+
 #include <algorithm>
 #include <cmath>
 #include <list>
@@ -11,8 +11,6 @@
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/core/text_helpers.h"
-#include "cadplugin/tools/batch_plot/aux_dialogs.h"
-#include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/cad/db/objects.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
@@ -30,9 +28,7 @@ namespace cad = platform::cad;
 
 namespace {
 
-constexpr ui::Colour kMarkedRed = ui::rgb(255, 0, 0);
 constexpr const char* kNoExtentsName = "标准图框存在异常错误，无法获取范围，请修复图纸";
-constexpr const char* kNoRowSelected = "请首先选中蓝色的文件名再重试！";
 
 std::string LayoutOfReference(const cad::Database& db, const cad::BlockReference& reference) {
   auto* owner = db.object_as<cad::BlockTableRecord>(reference.owner_id());
@@ -80,7 +76,14 @@ struct FrameTexts {
 
 }  // namespace
 
-void CDlgVantorMultPlot::SearchFrames(ui::GridRow* drawingRow) {
+CFrameSearch::CFrameSearch(CAcorelModule& module, CFrameBatch& batch)
+    : m_module(module),
+      m_batch(batch),
+      m_wndGrid(batch.Grid()),
+      m_columns(batch.Columns()),
+      m_frameFinder(module.host) {}
+
+void CFrameSearch::SearchFrames(ui::GridRow* drawingRow) {
   const CPlotCheckSettings& s = Settings();
   cad::Host& host = m_module.host;
   if (s.T0_BlockName.empty())
@@ -108,8 +111,8 @@ void CDlgVantorMultPlot::SearchFrames(ui::GridRow* drawingRow) {
     host.print("\n搜索图框识别.\n");
     return;
   }
-  const std::string fileId = drawingRow->item(m_nColFileId)->text();
-  const long fileVer = LeadingInteger(drawingRow->item(m_nColFileVer)->text());
+  const std::string fileId = drawingRow->item(m_columns.fileId)->text();
+  const long fileVer = LeadingInteger(drawingRow->item(m_columns.fileVer)->text());
   std::list<std::unique_ptr<CPlotNode>> found;
   for (cad::ObjectId id : selected) {
     auto* reference = db.object_as<cad::BlockReference>(id);
@@ -174,7 +177,7 @@ void CDlgVantorMultPlot::SearchFrames(ui::GridRow* drawingRow) {
     frame.completed = t.completed;
     frame.blockName = blockName;
     frame.edition = t.edition;
-    std::unique_ptr<CPlotNode> node = CreateNode(frame);
+    std::unique_ptr<CPlotNode> node = m_batch.CreateNode(frame);
     if (!box)
       node->m_strExtents.clear();
     node->m_strDwgKey = fileId;
@@ -186,17 +189,17 @@ void CDlgVantorMultPlot::SearchFrames(ui::GridRow* drawingRow) {
     found.insert(at, std::move(node));
   }
   for (std::unique_ptr<CPlotNode>& node : found)
-    AddFrameRow(drawingRow, std::move(node));
+    m_batch.AddFrameRow(drawingRow, std::move(node));
   if (!found.empty())
     m_wndGrid.expand(drawingRow, true);
 }
 
-void CDlgVantorMultPlot::RecognizeDrawingFrames(ui::GridRow* drawingRow, int authorType) {
+void CFrameSearch::RecognizeDrawingFrames(ui::GridRow* drawingRow, int authorType) {
   if (authorType == 0)
     SearchFrames(drawingRow);
 }
 
-bool CDlgVantorMultPlot::FindMissingFonts(const cad::Database& db, std::string* text) const {
+bool CFrameSearch::FindMissingFonts(const cad::Database& db, std::string* text) const {
   text->clear();
   bool missing = false;
   cad::SymbolTable* styles = db.text_style_table();
@@ -227,177 +230,7 @@ bool CDlgVantorMultPlot::FindMissingFonts(const cad::Database& db, std::string* 
   return missing;
 }
 
-bool CDlgVantorMultPlot::CheckDuplicateFrame(const std::string& outputName, int index) {
-  bool marked = false;
-  const std::vector<ui::GridRow*> rows = m_wndGrid.AllRows();
-  const ui::GridRow* self = m_wndGrid.RowAt(index);
-  const CPlotNode* selfNode = self ? CDwgGridCtrl::NodeOf(self) : nullptr;
-  for (ui::GridRow* row : rows) {
-    CPlotNode* node = CDwgGridCtrl::NodeOf(row);
-    if (row == self || !IsFrameRow(row) || node == nullptr)
-      continue;
-    // The frame drawing path counts too: an edit renames a frame but keeps its path, and
-    // two frames would then write one file.
-    const bool samePath = selfNode && !node->m_strOutDwgPath.empty() &&
-                          EqualNoCase(node->m_strOutDwgPath, selfNode->m_strOutDwgPath);
-    if (node->m_strFileName != outputName && !samePath)
-      continue;
-    node->m_strRepeat = "图幅重复";
-    row->item(m_nColFileName)->set_colours(kMarkedRed, ui::kDefaultColour);
-    marked = true;
-  }
-  return marked;
-}
-
-void CDlgVantorMultPlot::OnAutoRecognize() {
-  if (m_bBusy)
-    return;
-  cad::Host& host = m_module.host;
-  CDlgAuthorAsk ask(hwnd());
-  ask.RecognitionMode = m_nRecognitionMode;
-  if (ask.do_modal() != ui::IDOK)
-    return;
-  m_nRecognitionMode = ask.RecognitionMode;
-  const CPlotCheckSettings& s = Settings();
-  if (m_nRecognitionMode == 1) {
-    ui::GridRow* row = m_wndGrid.selected_row();
-    if (row == nullptr) {
-      ShowInfoMsg(kNoRowSelected);
-      return;
-    }
-    ui::GridRow* drawing = row->parent() ? row->parent() : row;
-    const std::string path = drawing->item(m_nColFilePath)->text();
-    (void)ActivateOrOpenDwg(m_module, path, 1);
-    cad::Document* document = DocumentOfPath(path);
-    if (document == nullptr)
-      return;
-    host.documents().activate(document);
-    document->lock_for_write();
-    SetLayerOn(document->database(), "SYN_TK", true);
-    host.send_string_to_execute(document, "UCS W\n", false);
-    show(false);
-    RecognizeDrawingFrames(drawing, s.TKAuthorType);
-    m_wndGrid.select(row);
-    show(true);
-    document->unlock();
-    return;
-  }
-  std::vector<ui::GridRow*> drawings;
-  for (int i = 0; i < m_wndGrid.row_count(); ++i) {
-    ui::GridRow* row = m_wndGrid.row(i);
-    if (row->item(m_nColSelect)->checked()) {
-      RemoveFrameRows(row);
-      drawings.push_back(row);
-    }
-  }
-  if (drawings.empty()) {
-    ShowInfoMsg("请首先选择要识别的图纸！");
-    return;
-  }
-  const cad::Document* active = host.documents().active();
-  for (ui::GridRow* drawing : drawings) {
-    const std::string path = drawing->item(m_nColFilePath)->text();
-    // Only a drawing the recognition opened is closed again: the user's stays open.
-    const bool usersOwn = DocumentOfPath(path) != nullptr;
-    if (!ActivateOrOpenDwg(m_module, path, 1)) {
-      host.print(platform::text::format("\n打开文件[%s]失败\n", path.c_str()));
-      continue;
-    }
-    if (cad::Document* document = DocumentOfPath(path)) {
-      host.documents().activate(document);
-      document->lock_for_write();
-      host.send_string_to_execute(document, "UCS W\n", false);
-      (void)AcadZoomExtents(host);
-      std::string fonts;
-      if (FindMissingFonts(document->database(), &fonts)) {
-        drawing->item(m_nColFileName)->set_colours(kMarkedRed, ui::rgb(0, 0, 255));
-        drawing->item(m_nColWarning)->set_text(fonts);
-      }
-      if (s.TKAuthorType != -1)
-        RecognizeDrawingFrames(drawing, s.TKAuthorType);
-      document->unlock();
-    }
-    if (drawings.size() > 1 && !usersOwn)
-      (void)CloseOpenDwg(m_module, path);
-  }
-  if (drawings.size() > 1)
-    ActivateIfOpen(active);
-  (void)EnsureDocument(host);
-}
-
-void CDlgVantorMultPlot::OnAddFrameByWindow() {
-  if (m_bBusy)
-    return;
-  cad::Host& host = m_module.host;
-  ui::GridRow* selectedRow = m_wndGrid.selected_row();
-  if (selectedRow == nullptr) {
-    ShowInfoMsg(kNoRowSelected);
-    return;
-  }
-  ui::GridRow* drawing = selectedRow->parent() ? selectedRow->parent() : selectedRow;
-  const std::string path = drawing->item(m_nColFilePath)->text();
-  (void)ActivateOrOpenDwg(m_module, path, 1);
-  cad::Document* document = DocumentOfPath(path);
-  if (document) {
-    host.documents().activate(document);
-    document->lock_for_write();
-    SetLayerOn(document->database(), "SYN_TK", true);
-    document->unlock();
-  }
-  show(false);
-  host.print("\n请选择需要进行拆分的当前添加的图框图幅已经存在范围，ESC取消：\n");
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  CCADWorkOperate operate(m_module);
-  if (operate.PickWindow(&x1, &y1, &x2, &y2)) {
-    CDlgGetNameCode dialog(m_module, hwnd());
-    CFoundFrame frame;
-    const bool inWindow = FindFrameInWindow(x1, y1, x2, y2, &frame);
-    if (inWindow) {
-      dialog.DrawName = frame.name;
-      dialog.DrawCode = frame.code;
-      dialog.PageNum = frame.pageNum;
-      dialog.PageCount = frame.pageMax;
-      dialog.SheetSize = frame.sheet;
-      dialog.Orientation = std::fabs(y2 - y1) > std::fabs(x2 - x1) ? 1 : 0;
-    }
-    if (dialog.do_modal() == ui::IDOK && (!dialog.DrawCode.empty() || !dialog.DrawName.empty())) {
-      CFoundFrame added{dialog.DrawCode, dialog.DrawName, inWindow ? frame.layout : ""};
-      added.minX = x1;
-      added.minY = y1;
-      added.maxX = x2;
-      added.maxY = y2;
-      added.pageNum = dialog.PageNum;
-      added.pageMax = dialog.PageCount;
-      added.sheet = dialog.SheetSize;
-      added.completed = inWindow ? frame.completed : "";
-      added.edition = inWindow ? frame.edition : "";
-      added.blockName = platform::text::format("SYN_TK_%s_%s_0_TQ", dialog.SheetSize.c_str(),
-                                               dialog.Orientation == 1 ? "V" : "H");
-      std::unique_ptr<CPlotNode> node = CreateNode(added);
-      node->m_strDwgKey = drawing->item(m_nColFileId)->text();
-      node->m_nFileVer = LeadingInteger(drawing->item(m_nColFileVer)->text());
-      AddFrameRow(drawing, std::move(node));
-    }
-  }
-  m_wndGrid.select(selectedRow);
-  show(true);
-}
-
-void CDlgVantorMultPlot::OnSplitRecognize() {
-  if (m_bBusy)
-    return;
-  cad::Host& host = m_module.host;
-  cad::Document* document = host.documents().current();
-  if (document != nullptr)
-    document->lock_for_write();
-  if (!AcadZoomExtents(host))
-    host.print("\n全屏显示失败.\n");
-  if (document != nullptr)
-    document->unlock();
-}
-
-bool CDlgVantorMultPlot::FindFrameInWindow(double x1, double y1, double x2, double y2,
-                                           CFoundFrame* out) {
+bool CFrameSearch::FindFrameInWindow(double x1, double y1, double x2, double y2, CFoundFrame* out) {
   cad::Document* document = m_module.host.documents().current();
   if (document == nullptr)
     return false;

@@ -37,16 +37,16 @@ TEST_F(FrameSearchTest, FramesOfTheDrawingByBlockNameAndAttributesSortedByName) 
   auto owned = std::make_unique<CDlgVantorMultPlot>(*module_, ui::kNoWindow);
   CDlgVantorMultPlot& manager = *owned;
   module_->plotManager = std::move(owned);
-  manager.m_arrFileNames = {"search.dwg"};
-  manager.m_arrLocalFiles = {drawing.string()};
-  manager.m_arrFileIds = {"21"};
-  manager.m_arrFileVers = {"4"};
+  manager.m_batch.m_arrFileNames = {"search.dwg"};
+  manager.m_batch.m_arrLocalFiles = {drawing.string()};
+  manager.m_batch.m_arrFileIds = {"21"};
+  manager.m_batch.m_arrFileVers = {"4"};
   ASSERT_TRUE(manager.create_modeless().ok());
   manager.InitManager();
   auto opened = host_->documents().open(drawing);
   ASSERT_TRUE(opened.ok());
 
-  manager.SearchFrames(manager.m_wndGrid.row(0));
+  manager.m_search.SearchFrames(manager.m_wndGrid.row(0));
   struct Expected {
     const char* name;
     const char* code;
@@ -62,7 +62,7 @@ TEST_F(FrameSearchTest, FramesOfTheDrawingByBlockNameAndAttributesSortedByName) 
        "A-02 总平面图二"},
       {"剖面图", "", "Layout1", "420.0000,297.0000,0.0000,0.0000,420.0000,297.0000", "剖面图"},
   };
-  const std::vector<ui::GridRow*> rows = manager.TickedFrameRows();
+  const std::vector<ui::GridRow*> rows = manager.m_batch.TickedFrameRows();
   ASSERT_EQ(rows.size(), std::size(expected));
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
@@ -79,10 +79,10 @@ TEST_F(FrameSearchTest, FramesOfTheDrawingByBlockNameAndAttributesSortedByName) 
   // The drawing's style names "txt", looked up as "txt.shx", which the host ships; a
   // style of a font no installation has is missing.
   std::string fonts;
-  EXPECT_FALSE(manager.FindMissingFonts(opened.value()->database(), &fonts));
+  EXPECT_FALSE(manager.m_search.FindMissingFonts(opened.value()->database(), &fonts));
   EXPECT_EQ(fonts, "");
   ASSERT_TRUE(opened.value()->database().add_text_style("BAD", "missing_font").ok());
-  EXPECT_TRUE(manager.FindMissingFonts(opened.value()->database(), &fonts));
+  EXPECT_TRUE(manager.m_search.FindMissingFonts(opened.value()->database(), &fonts));
   EXPECT_EQ(fonts, "字型[missing_font.shx]找不到\r");
   module_->plotManager.reset();
 }

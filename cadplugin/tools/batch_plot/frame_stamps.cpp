@@ -125,7 +125,7 @@ void CFrameStamper::BeginRun() {
   m_sources->Seed(static_cast<unsigned>(m_sources->Now().epochSeconds));
 }
 
-void CFrameStamper::EraseSignPlaceholders(const DlgPlotSetting& store, cad::Host& host) const {
+void CFrameStamper::EraseSignPlaceholders(const CPlotSetStore& store, cad::Host& host) const {
   cad::Document* document = host.documents().current();
   if (document == nullptr)
     return;
@@ -171,7 +171,7 @@ std::string CFrameStamper::NextQrCode(long number) {
   return code;
 }
 
-std::string CFrameStamper::CreateFrameStamp(const DlgPlotSetting& store, cad::Host& host,
+std::string CFrameStamper::CreateFrameStamp(const CPlotSetStore& store, cad::Host& host,
                                             const cad::Point3d& a, const cad::Point3d& b,
                                             long number, std::string_view qrContent) {
   cad::Document* document = host.documents().current();

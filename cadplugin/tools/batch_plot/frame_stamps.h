@@ -75,13 +75,13 @@ class CFrameStamper {
 
   // Erases, in the current drawing, each text on "TLTUQIAN" longer than two characters
   // that is written between "{" and "}" or "[" and "]", but "{条码}" while stamps are on.
-  void EraseSignPlaceholders(const DlgPlotSetting& store, platform::cad::Host& host) const;
+  void EraseSignPlaceholders(const CPlotSetStore& store, platform::cad::Host& host) const;
 
   // Stamps the frame with the diagonal corners a and b (x and y used) in the current
   // drawing at its first placeholder text of height above 0, which is erased. Answers the
   // code, or empty when nothing was stamped. `number`: the file id of the frame's drawing.
   // `qrContent`: Bar2dContent.
-  std::string CreateFrameStamp(const DlgPlotSetting& store, platform::cad::Host& host,
+  std::string CreateFrameStamp(const CPlotSetStore& store, platform::cad::Host& host,
                                const platform::cad::Point3d& a, const platform::cad::Point3d& b,
                                long number, std::string_view qrContent);
 

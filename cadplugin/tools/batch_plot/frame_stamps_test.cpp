@@ -80,7 +80,7 @@ class FrameStampsTest : public acorel::testing::CoreHostFixture {
   cad::Database* db_ = nullptr;
   FixedStampSources* sources_ = nullptr;
   CFrameStamper stamper_;
-  DlgPlotSetting store_;
+  CPlotSetStore store_;
 };
 
 TEST_F(FrameStampsTest, ClearingErasesBracketedPlaceholdersOnTheirLayerOnly) {

@@ -1,6 +1,6 @@
 #include "cadplugin/tools/batch_plot/manager_buttons.h"
 
-#include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "cadplugin/tools/batch_plot/manager_ids.h"
 #include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/ui/dialogs/controls_basic.h"
 

@@ -3,7 +3,7 @@
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/tool_windows.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 
 void RunPlotDriver(CAcorelModule& module) {
   EnsureDocument(module.host);

@@ -70,7 +70,7 @@ std::unique_ptr<CPlotNode> CreatePlotNode(const CNodeContext& context, const CFo
       !(context.pathHeldByOtherFrame && context.pathHeldByOtherFrame(drawing)))
     fs::remove(drawing, ec);  // an old output; a failure is passed over
 
-  const DlgDefaultPlotSetting& defaults = context.store.m_defaultSets;
+  const CDefaultSetNames& defaults = context.store.m_defaultSets;
   node->m_strPlotSet1 = defaults.PltSetName;
   node->m_strPlotSet2 = defaults.PdfSetName;
   node->m_strPlotSet3 = defaults.DwfSetName;

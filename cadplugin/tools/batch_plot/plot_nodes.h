@@ -11,7 +11,7 @@
 
 #include "cadplugin/tools/plot_node.h"
 
-class DlgPlotSetting;
+struct CPlotSetStore;
 
 // Result states of a frame's outputs.
 inline constexpr const char* kStateNotMade = "未生成";
@@ -32,7 +32,7 @@ struct CFoundFrame {
 };
 
 struct CNodeContext {
-  const DlgPlotSetting& store;
+  const CPlotSetStore& store;
   std::filesystem::path resultFolder;
   std::string blockName;  // T0_BlockName: the frame blocks' name and the papers' prefix
   std::string templet;    // the output name's template

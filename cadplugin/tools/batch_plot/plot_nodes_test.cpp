@@ -27,7 +27,7 @@ class PlotNodesTest : public ::testing::Test {
     return {store_, folder_.path(), "TK", "{DrawCode} {DrawName}",
             [this](const fs::path& p) { return p == held_; }};
   }
-  DlgPlotSetting store_;
+  CPlotSetStore store_;
   cad_testing::TempFolder folder_;
   fs::path held_;
 };

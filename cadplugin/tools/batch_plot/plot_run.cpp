@@ -1,5 +1,5 @@
-// The plot run ("图纸打印"), the preview ("效果预览") and the PDFs a PDF printer hands over
-// through the clipboard.
+#include "cadplugin/tools/batch_plot/plot_run.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -9,7 +9,6 @@
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/core/view_text.h"
-#include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/set_validation.h"
 #include "cadplugin/tools/frame_window.h"
@@ -59,8 +58,34 @@ void PreviewWith(Job job, const PlotSet* set, cad::Point3d lowerLeft, cad::Point
 
 }  // namespace
 
-void CDlgVantorMultPlot::SetStateCell(ui::GridRow* row, int column, const char* state,
-                                      ui::Colour colour) {
+cad::Document* DocumentOfPath(cad::Host& host, const std::string& path) {
+  for (const auto& document : host.documents().documents())
+    if (EqualNoCase(document->file_name().string(), path))
+      return document.get();
+  return nullptr;
+}
+
+void ActivateIfOpen(cad::Host& host, const cad::Document* document) {
+  cad::DocumentManager& documents = host.documents();
+  for (const std::unique_ptr<cad::Document>& open : documents.documents())
+    if (open.get() == document)
+      documents.activate(open.get());
+}
+
+CPlotRun::CPlotRun(CAcorelModule& module, CPlotSetStore& store, CFrameBatch& batch,
+                   IPlotRunWindow& window)
+    : m_module(module),
+      m_plotSettings(store),
+      m_batch(batch),
+      m_wndGrid(batch.Grid()),
+      m_columns(batch.Columns()),
+      m_window(window) {}
+
+cad::Document* CPlotRun::DocumentOfPath(const std::string& path) const {
+  return ::DocumentOfPath(m_module.host, path);
+}
+
+void CPlotRun::SetStateCell(ui::GridRow* row, int column, const char* state, ui::Colour colour) {
   if (column < 0 || column >= row->item_count())
     return;
   row->item(column)->set_text(state);
@@ -68,7 +93,7 @@ void CDlgVantorMultPlot::SetStateCell(ui::GridRow* row, int column, const char* 
   m_wndGrid.invalidate();
 }
 
-bool CDlgVantorMultPlot::ValidateForRun(const std::vector<ui::GridRow*>& rows) {
+bool CPlotRun::ValidateForRun(const std::vector<ui::GridRow*>& rows) {
   cad::Host& host = m_module.host;
   cad::plot::PlotSettingsValidator& validator = host.plot_service().validator();
   const std::vector<std::string> devices = GetPlotDeviceNames(validator);
@@ -91,9 +116,9 @@ bool CDlgVantorMultPlot::ValidateForRun(const std::vector<ui::GridRow*>& rows) {
   return true;
 }
 
-cad::Document* CDlgVantorMultPlot::PrepareDrawing(ui::GridRow* drawing) {
+cad::Document* CPlotRun::PrepareDrawing(ui::GridRow* drawing) {
   cad::Host& host = m_module.host;
-  const std::string path = drawing->item(m_nColFilePath)->text();
+  const std::string path = drawing->item(m_columns.filePath)->text();
   cad::Document* usersOwn = DocumentOfPath(path);
   (void)ActivateOrOpenDwg(m_module, path, 1);
   cad::Document* document = DocumentOfPath(path);
@@ -111,22 +136,21 @@ cad::Document* CDlgVantorMultPlot::PrepareDrawing(ui::GridRow* drawing) {
   return document;
 }
 
-cad::Document* CDlgVantorMultPlot::SwitchDrawing(ui::GridRow* row, ui::GridRow** currentDrawing,
-                                                 std::string* currentPath,
-                                                 std::string* currentLayout,
-                                                 cad::Document* current) {
+cad::Document* CPlotRun::SwitchDrawing(ui::GridRow* row, ui::GridRow** currentDrawing,
+                                       std::string* currentPath, std::string* currentLayout,
+                                       cad::Document* current) {
   ui::GridRow* drawing = row->parent() ? row->parent() : row;
   if (drawing == *currentDrawing && current != nullptr)
     return current;
   if (!currentPath->empty())
     LeaveDrawing(*currentPath);
   *currentDrawing = drawing;
-  *currentPath = drawing->item(m_nColFilePath)->text();
+  *currentPath = drawing->item(m_columns.filePath)->text();
   currentLayout->clear();
   return PrepareDrawing(drawing);
 }
 
-void CDlgVantorMultPlot::LeaveDrawing(const std::string& path) {
+void CPlotRun::LeaveDrawing(const std::string& path) {
   if (m_pUserDrawing) {
     m_pUserDrawing->Restore();
     m_pUserDrawing.reset();
@@ -135,16 +159,13 @@ void CDlgVantorMultPlot::LeaveDrawing(const std::string& path) {
   (void)CloseOpenDwg(m_module, path);
 }
 
-void CDlgVantorMultPlot::ActivateIfOpen(const cad::Document* document) {
-  cad::DocumentManager& documents = m_module.host.documents();
-  for (const std::unique_ptr<cad::Document>& open : documents.documents())
-    if (open.get() == document)
-      documents.activate(open.get());
+void CPlotRun::ActivateIfOpen(const cad::Document* document) {
+  ::ActivateIfOpen(m_module.host, document);
 }
 
-bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
-                                         std::string* currentLayout, cad::Point3d* lowerLeft,
-                                         cad::Point3d* upperRight) {
+bool CPlotRun::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
+                               std::string* currentLayout, cad::Point3d* lowerLeft,
+                               cad::Point3d* upperRight) {
   cad::Host& host = m_module.host;
   if (!ParseExtents(node.m_strExtents, lowerLeft, upperRight))
     return false;
@@ -160,15 +181,14 @@ bool CDlgVantorMultPlot::PlacePlotWindow(cad::Document& document, const CPlotNod
   return true;
 }
 
-bool CDlgVantorMultPlot::StampingOn() const {
+bool CPlotRun::StampingOn() const {
   return m_plotSettings.m_stamp.nBarcodeOn == 1;
 }
 
-std::string CDlgVantorMultPlot::StampFrame(cad::Document& document, ui::GridRow* row,
-                                           const CPlotNode& node, const cad::Point3d& lowerLeft,
-                                           const cad::Point3d& upperRight) {
+std::string CPlotRun::StampFrame(cad::Document& document, ui::GridRow* row, const CPlotNode& node,
+                                 const cad::Point3d& lowerLeft, const cad::Point3d& upperRight) {
   ui::GridRow* drawing = row->parent() ? row->parent() : row;
-  const ui::GridItem* fileId = drawing->item(m_nColFileId);
+  const ui::GridItem* fileId = drawing->item(m_columns.fileId);
   const long number = fileId ? std::strtol(fileId->text().c_str(), nullptr, 10) : 0;
   document.lock_for_write();
   m_plotSettings.strFrameCode = node.m_strDrawCode;
@@ -179,17 +199,17 @@ std::string CDlgVantorMultPlot::StampFrame(cad::Document& document, ui::GridRow*
   return code;
 }
 
-bool CDlgVantorMultPlot::NeedsOutput(const CPlotNode& node) const {
+bool CPlotRun::NeedsOutput(const CPlotNode& node) const {
   return (IsOutputOn(OutputKind::kPdf) && node.m_strPdfState != kStateMade) ||
          (IsOutputOn(OutputKind::kDwf) && node.m_strDwfState != kStateMade) ||
          (IsOutputOn(OutputKind::kPlt) && node.m_strPltState != kStateMade);
 }
 
-void CDlgVantorMultPlot::DropPdfWait(const CPlotNode* node) {
+void CPlotRun::DropPdfWait(const CPlotNode* node) {
   std::erase_if(m_arrPdfWaits, [node](const CPdfWait& wait) { return wait.node == node; });
 }
 
-void CDlgVantorMultPlot::DropPdfWaitsOfRun() {
+void CPlotRun::DropPdfWaitsOfRun() {
   for (const CPdfWait& wait : m_arrPdfWaits) {
     if (FileThere(wait.target))
       continue;
@@ -199,28 +219,28 @@ void CDlgVantorMultPlot::DropPdfWaitsOfRun() {
         continue;
       node->m_strPdfState = kStateCancelled;
       node->m_strOutText2.clear();
-      SetStateCell(row, m_nColPdf, kStateCancelled, kFailedRed);
+      SetStateCell(row, m_columns.pdf, kStateCancelled, kFailedRed);
     }
   }
   m_arrPdfWaits.clear();
 }
 
-void CDlgVantorMultPlot::OnPlot() {
+void CPlotRun::Plot() {
   if (m_bBusy)
     return;
   cad::Host& host = m_module.host;
   const CPlotCheckSettings& s = Settings();
   std::vector<ui::GridRow*> plotList;
-  for (ui::GridRow* row : TickedFrameRows()) {
+  for (ui::GridRow* row : m_batch.TickedFrameRows()) {
     CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
-    if (CheckDuplicateFrame(node.m_strFileName, m_wndGrid.IndexOf(row))) {
-      row->item(m_nColFileName)->set_colours(kFailedRed, ui::kDefaultColour);
+    if (m_batch.CheckDuplicateFrame(node.m_strFileName, m_wndGrid.IndexOf(row))) {
+      row->item(m_columns.fileName)->set_colours(kFailedRed, ui::kDefaultColour);
       ShowInfoMsg(
           platform::text::format("图幅[ %s ]重复，请修改之后再重试！", node.m_strFileName.c_str()));
       return;
     }
     node.m_strRepeat.clear();
-    row->item(m_nColFileName)->set_colours(kResetWhite, ui::kDefaultColour);
+    row->item(m_columns.fileName)->set_colours(kResetWhite, ui::kDefaultColour);
     plotList.push_back(row);
   }
   if (plotList.empty()) {
@@ -252,11 +272,11 @@ void CDlgVantorMultPlot::OnPlot() {
       node.m_strDwfState.clear();
       node.m_strPltState.clear();
       if (IsOutputOn(OutputKind::kPdf))
-        SetStateCell(row, m_nColPdf, kStateNotMade, kResetWhite);
+        SetStateCell(row, m_columns.pdf, kStateNotMade, kResetWhite);
       if (IsOutputOn(OutputKind::kDwf))
-        SetStateCell(row, m_nColDwf, kStateNotMade, kResetWhite);
+        SetStateCell(row, m_columns.dwf, kStateNotMade, kResetWhite);
       if (IsOutputOn(OutputKind::kPlt))
-        SetStateCell(row, m_nColPlt, kStateNotMade, kResetWhite);
+        SetStateCell(row, m_columns.plt, kStateNotMade, kResetWhite);
     }
   }
   m_arrPdfWaits.clear();
@@ -276,8 +296,8 @@ void CDlgVantorMultPlot::OnPlot() {
   m_bBusy = 0;
 }
 
-void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
-                                   std::string* currentPath, bool* produced) {
+void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string* currentPath,
+                         bool* produced) {
   cad::Host& host = m_module.host;
   const CPlotCheckSettings& s = Settings();
   cad::Document* document = nullptr;
@@ -326,7 +346,7 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
       cad::Point3d a = lowerLeft, b = upperRight;
       if (!job.Plot(1, a, b)) {
         DropPdfWait(&node);
-        SetStateCell(row, m_nColPdf, kStateCancelled, kFailedRed);
+        SetStateCell(row, m_columns.pdf, kStateCancelled, kFailedRed);
         return;
       }
       // A PDF already at its target needs no clipboard hand-over: a later list on the
@@ -335,7 +355,7 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
         DropPdfWait(&node);
       node.m_strPdfState = kStateMade;
       node.m_strOutText2 = job.m_strOutPath;
-      SetStateCell(row, m_nColPdf, kStateMade, kDoneGreen);
+      SetStateCell(row, m_columns.pdf, kStateMade, kDoneGreen);
       *produced = true;
       takePaper(job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio);
     }
@@ -346,12 +366,12 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
       job.m_pPlotSet = node.m_pPlotSet3.get();
       cad::Point3d a = lowerLeft, b = upperRight;
       if (!job.Plot(1, a, b)) {
-        SetStateCell(row, m_nColDwf, kStateCancelled, kFailedRed);
+        SetStateCell(row, m_columns.dwf, kStateCancelled, kFailedRed);
         return;
       }
       node.m_strDwfState = kStateMade;
       node.m_strOutText3 = job.m_strOutPath;
-      SetStateCell(row, m_nColDwf, kStateMade, kDoneGreen);
+      SetStateCell(row, m_columns.dwf, kStateMade, kDoneGreen);
       *produced = true;
       takePaper(job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio);
     }
@@ -362,11 +382,11 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
       // A frame drawing that is not there was not made: the run ends at it.
       if (!FileThere(node.m_strOutDwgPath)) {
         node.m_strDwgState = kStateCancelled;
-        SetStateCell(row, m_nColDwg, kStateCancelled, kFailedRed);
+        SetStateCell(row, m_columns.dwg, kStateCancelled, kFailedRed);
         return;
       }
       node.m_strDwgState = kStateMade;
-      SetStateCell(row, m_nColDwg, kStateMade, kDoneGreen);
+      SetStateCell(row, m_columns.dwg, kStateMade, kDoneGreen);
       *produced = true;
     }
     if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
@@ -378,28 +398,28 @@ void CDlgVantorMultPlot::RunFrames(const std::vector<ui::GridRow*>& plotList,
       job.m_pPlotSet = node.m_pPlotSet1.get();
       cad::Point3d a = lowerLeft, b = upperRight;
       if (!job.Plot(1, a, b)) {
-        SetStateCell(row, m_nColPlt, kStateCancelled, kFailedRed);
+        SetStateCell(row, m_columns.plt, kStateCancelled, kFailedRed);
         return;
       }
       node.m_strPltState = node.m_pPlotSet1->bPlotToFile ? kStateMade : kStatePrinted;
       node.m_strOutText1 = job.m_strOutPath;
-      SetStateCell(row, m_nColPlt, node.m_strPltState.c_str(), kDoneGreen);
+      SetStateCell(row, m_columns.plt, node.m_strPltState.c_str(), kDoneGreen);
       *produced = true;
       takePaper(job.m_dPlotWidth, job.m_dPlotHeight, job.m_dScaleRatio);
       if (Settings().CreatePageSize != "1")
-        SetStateCell(row, m_nColFoldA1,
+        SetStateCell(row, m_columns.foldA1,
                      FormatA0Multiple(job.m_dPlotWidth, job.m_dPlotHeight).c_str(),
                      ui::kDefaultColour);
     }
   }
 }
 
-void CDlgVantorMultPlot::OnPreview() {
+void CPlotRun::Preview() {
   if (m_bBusy)
     return;
   cad::Host& host = m_module.host;
   const CPlotCheckSettings& s = Settings();
-  const std::vector<ui::GridRow*> rows = TickedFrameRows();
+  const std::vector<ui::GridRow*> rows = m_batch.TickedFrameRows();
   if (rows.empty()) {
     ShowInfoMsgRes(39030);
     return;
@@ -408,7 +428,7 @@ void CDlgVantorMultPlot::OnPreview() {
   if (!ValidateForRun(rows))
     return;
   m_stamper.BeginRun();
-  show(false);
+  m_window.ShowManager(false);
   cad::Document* document = nullptr;
   ui::GridRow* currentDrawing = nullptr;
   std::string currentPath, currentLayout;
@@ -461,15 +481,13 @@ void CDlgVantorMultPlot::OnPreview() {
     m_pUserDrawing->Restore();
     m_pUserDrawing.reset();
   }
-  show(true);
+  m_window.ShowManager(true);
 }
 
-void CDlgVantorMultPlot::OnDrawClipboard() {
-  if (m_hNextViewer != ui::kNoWindow)
-    (void)win::send_message(m_hNextViewer, win::WM_DRAWCLIPBOARD, 0, 0);
+void CPlotRun::TakeClipboardPdf(ui::Hwnd owner) {
   if (m_arrPdfWaits.empty())
     return;
-  platform::Result<win::Clipboard> clipboard = win::Clipboard::open(hwnd());
+  platform::Result<win::Clipboard> clipboard = win::Clipboard::open(owner);
   if (!clipboard.ok())
     return;
   // A file list offered before any text, as a PDF printer leaves it.
@@ -505,7 +523,7 @@ void CDlgVantorMultPlot::OnDrawClipboard() {
         continue;
       node->m_strPdfState = kStateMade;
       node->m_strOutText2 = wait.target;
-      SetStateCell(row, m_nColPdf, kStateMade, kDoneGreen);
+      SetStateCell(row, m_columns.pdf, kStateMade, kDoneGreen);
     }
     break;
   }

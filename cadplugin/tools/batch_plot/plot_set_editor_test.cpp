@@ -12,7 +12,8 @@
 #include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/project_settings.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
+#include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 #include "platform/cad/plot/plot_service.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/attributes.h"
@@ -103,7 +104,7 @@ class PlotSetEditorTest : public acorel::testing::CoreHostFixture {
   }
   // What the grid does after the person edited an item: the value, then the notice.
   static int ItemOf(DlgPlotSetting& editor, PlotSetItem item) {
-    return editor.arrPlotSets[editor.nCurSet].nItemIds[item];
+    return editor.m_store.arrPlotSets[editor.nCurSet].nItemIds[item];
   }
   static void Notify(DlgPlotSetting& editor, int id) {
     (void)platform::win::send_message(editor.hwnd(), WM_GRID_ITEM_CHANGED,
@@ -173,7 +174,7 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
     ui::click_item(e.hwnd(), IDC_PS_NEW);
     EXPECT_EQ(Entries(e), (std::vector<std::string>{"Alpha", "打印设置1", "打印设置3"}));
     EXPECT_EQ(e.wndList->cur_sel(), 1);
-    PlotSet& fresh = e.arrPlotSets[e.nCurSet];
+    PlotSet& fresh = e.m_store.arrPlotSets[e.nCurSet];
     EXPECT_EQ(fresh.strName, "打印设置1");
     EXPECT_EQ(fresh.dScaleNumerator, 1.1);
     EXPECT_EQ(fresh.dScaleDenominator, 100.2);
@@ -189,7 +190,7 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
       SCOPED_TRACE(refused);
       EditText(e, kItemName, refused);
       EXPECT_EQ(Shown(e, kItemName), "打印设置1");
-      EXPECT_EQ(e.arrPlotSets[e.nCurSet].strName, "打印设置1");
+      EXPECT_EQ(e.m_store.arrPlotSets[e.nCurSet].strName, "打印设置1");
     }
     EditText(e, kItemDescription, "two\nlines");
     EXPECT_EQ(Shown(e, kItemDescription), "");
@@ -199,7 +200,7 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
 
     // A new plotter brings its media, the first one chosen.
     Choose(e, kItemPlotter, kTovra);
-    PlotSet& beta = e.arrPlotSets[e.nCurSet];
+    PlotSet& beta = e.m_store.arrPlotSets[e.nCurSet];
     EXPECT_EQ(e.wndGrid.FindItem(ItemOf(e, kItemPaper))->options,
               (std::vector<std::string>{"TKA3", "TKA4"}));
     EXPECT_EQ(beta.strPaperName, "TKA3");
@@ -235,13 +236,13 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
 
     // Each entry keeps its own set: delete the one shown, whatever shares its name.
     SelectEntry(e, 0);
-    EXPECT_EQ(e.arrPlotSets[e.nCurSet].strName, "Alpha");
+    EXPECT_EQ(e.m_store.arrPlotSets[e.nCurSet].strName, "Alpha");
     ui::click_item(e.hwnd(), IDC_PS_DELETE);
     EXPECT_EQ(Entries(e), (std::vector<std::string>{"Beta", "打印设置3"}));
     EXPECT_EQ(e.nCurSet, -1);
     EXPECT_TRUE(e.wndGrid.sections().empty());
     SelectEntry(e, 0);
-    EXPECT_EQ(e.arrPlotSets[e.nCurSet].strName, "Beta");
+    EXPECT_EQ(e.m_store.arrPlotSets[e.nCurSet].strName, "Beta");
     ui::click_item(e.hwnd(), IDC_PS_SAVE);
   });
   ASSERT_TRUE(user_.unexpected().empty()) << user_.unexpected().front();
@@ -264,7 +265,7 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
       << read.output;
   EXPECT_NE(read.output.find("|1.000|75.123|"), std::string::npos) << read.output;
 
-  DlgPlotSetting store;
+  CPlotSetStore store;
   LoadPlotSetsIni(store, user_dir_, module_dir_);
   ASSERT_EQ(store.arrPlotSets.size(), 2u);
   EXPECT_EQ(store.nPlotSetVer, 3);

@@ -9,7 +9,7 @@
 namespace fs = std::filesystem;
 namespace profile = platform::profile;
 
-platform::Result<void> SavePlotSetsIni(const DlgPlotSetting& store, const fs::path& userFolder,
+platform::Result<void> SavePlotSetsIni(const CPlotSetStore& store, const fs::path& userFolder,
                                        const fs::path& moduleFolder) {
   const fs::path file = userFolder / kPlotSetFileName;
   std::error_code ec;
@@ -35,7 +35,7 @@ platform::Result<void> SavePlotSetsIni(const DlgPlotSetting& store, const fs::pa
     if (auto r = write("PlotSet", "Set" + std::to_string(i + 1), store.arrPlotSets[i].Format());
         !r.ok())
       return r;
-  const DlgDefaultPlotSetting& defaults = store.m_defaultSets;
+  const CDefaultSetNames& defaults = store.m_defaultSets;
   if (auto r = write("DefaultPlotSet", "PLT", defaults.PltSetName); !r.ok())
     return r;
   if (auto r = write("DefaultPlotSet", "PDF", defaults.PdfSetName); !r.ok())

@@ -53,7 +53,7 @@ void ReadStampSettings(const std::string& value, CStampSettings& s) {
   s.nBarcodeOn = static_cast<int>(LeadingInteger(f[12]));
 }
 
-void ReadPlotSetFile(DlgPlotSetting& store, const fs::path& userFolder,
+void ReadPlotSetFile(CPlotSetStore& store, const fs::path& userFolder,
                      const fs::path& moduleFolder) {
   store.arrPlotSets.clear();
   const fs::path file = ChooseSetFile(userFolder / kPlotSetFileName,
@@ -76,15 +76,13 @@ void ReadPlotSetFile(DlgPlotSetting& store, const fs::path& userFolder,
 
 }  // namespace
 
-void LoadPlotSetsIni(DlgPlotSetting& store, const fs::path& userFolder,
+void LoadPlotSetsIni(CPlotSetStore& store, const fs::path& userFolder,
                      const fs::path& moduleFolder) {
   if (!store.bSetsLoaded)
     ReadPlotSetFile(store, userFolder, moduleFolder);
-  if (store.hwnd())
-    store.FillSetList();
 }
 
-const PlotSet* FindPlotSet(const DlgPlotSetting& store, std::string_view name) {
+const PlotSet* FindPlotSet(const CPlotSetStore& store, std::string_view name) {
   const std::string wanted = platform::text::to_upper(name);
   for (const PlotSet& set : store.arrPlotSets)
     if (platform::text::to_upper(set.strName) == wanted)
@@ -111,7 +109,7 @@ CPaperLists GetPaperNames(const platform::cad::plot::PlotSettingsValidator& vali
   return lists;
 }
 
-void ResolveCanonicalMediaName(DlgPlotSetting& store,
+void ResolveCanonicalMediaName(CPlotSetStore& store,
                                const platform::cad::plot::PlotSettingsValidator& validator,
                                std::string_view blockName, PlotSet& set) {
   if (!set.strMediaName.empty())

@@ -31,7 +31,7 @@ class PlotSetStoreTest : public ::testing::Test {
     ASSERT_TRUE(platform::profile::write_string(file, "PlotSet", "Set3", set.Format()).ok());
     ASSERT_TRUE(platform::profile::write_string(file, "DefaultPlotSet", "PDF", firstName).ok());
   }
-  std::vector<std::string> LoadedNames(DlgPlotSetting& store) {
+  std::vector<std::string> LoadedNames(CPlotSetStore& store) {
     LoadPlotSetsIni(store, user_, module_);
     std::vector<std::string> names;
     for (const PlotSet& set : store.arrPlotSets)
@@ -46,7 +46,7 @@ class PlotSetStoreTest : public ::testing::Test {
 TEST_F(PlotSetStoreTest, TheNewerModuleCopyReplacesTheUsersSets) {
   WriteSets(module_, 3, "module");
   WriteSets(user_, 2, "user");
-  DlgPlotSetting store;
+  CPlotSetStore store;
   EXPECT_EQ(LoadedNames(store), (std::vector<std::string>{"module", "module-b"}));
   EXPECT_EQ(store.nPlotSetVer, 3);
   EXPECT_EQ(store.m_defaultSets.PdfSetName, "module");
@@ -56,14 +56,14 @@ TEST_F(PlotSetStoreTest, TheNewerModuleCopyReplacesTheUsersSets) {
 TEST_F(PlotSetStoreTest, AtTheSameVersionTheUserCopyWinsAndIsReadOnce) {
   WriteSets(module_, 2, "module");
   WriteSets(user_, 2, "user");
-  DlgPlotSetting store;
+  CPlotSetStore store;
   EXPECT_EQ(LoadedNames(store), (std::vector<std::string>{"user", "user-b"}));
   fs::remove(user_ / kPlotSetFileName);
   EXPECT_EQ(LoadedNames(store), (std::vector<std::string>{"user", "user-b"}));
 }
 
 TEST_F(PlotSetStoreTest, WithoutAnyCopyTheStoreIsEmptyWithDefaultStamps) {
-  DlgPlotSetting store;
+  CPlotSetStore store;
   EXPECT_TRUE(LoadedNames(store).empty());
   EXPECT_EQ(store.nPlotSetVer, 0);
   EXPECT_EQ(store.m_stamp.nBarcodeOn, 1);
@@ -75,21 +75,45 @@ TEST_F(PlotSetStoreTest, StampSettingsNeedAllThirteenFields) {
   ASSERT_TRUE(platform::profile::write_string(file, "Setting", "BARCODE",
                                               "1|{码}|002|0.8|1|3|-1|1|单位|0.1|-3|2.5|0")
                   .ok());
-  DlgPlotSetting store;
+  CPlotSetStore store;
   LoadPlotSetsIni(store, user_, module_);
   EXPECT_EQ(store.m_stamp.nBarcodeKind, 1);
   EXPECT_EQ(store.m_stamp.strStampText, "单位");
   EXPECT_EQ(store.m_stamp.nBarcodeOn, 0);
 
   ASSERT_TRUE(platform::profile::write_string(file, "Setting", "BARCODE", "1|{码}|002").ok());
-  DlgPlotSetting shortStore;
+  CPlotSetStore shortStore;
   LoadPlotSetsIni(shortStore, user_, module_);
   EXPECT_EQ(shortStore.m_stamp.nBarcodeKind, 0);
   EXPECT_EQ(shortStore.m_stamp.nBarcodeOn, 1);
 }
 
+// What a store saves into the user copy a fresh store reads back; a shorter list leaves
+// the numbered keys above its count in the file, unread.
+TEST_F(PlotSetStoreTest, SavedSetsAndDefaultsReadBackIntoAFreshStore) {
+  WriteSets(module_, 4, "module");
+  CPlotSetStore store;
+  ASSERT_EQ(LoadedNames(store).size(), 2u);
+  ASSERT_TRUE(SavePlotSetsIni(store, user_, module_).ok());
+  store.arrPlotSets[0].strDescription = "changed";
+  store.arrPlotSets.pop_back();
+  store.m_defaultSets = {"plt", "pdf", "dwf"};
+  ASSERT_TRUE(SavePlotSetsIni(store, user_, module_).ok());
+
+  CPlotSetStore fresh;
+  EXPECT_EQ(LoadedNames(fresh), (std::vector<std::string>{"module"}));
+  EXPECT_EQ(fresh.nPlotSetVer, 4);
+  EXPECT_EQ(fresh.arrPlotSets[0].strDescription, "changed");
+  EXPECT_EQ(fresh.m_defaultSets.PltSetName, "plt");
+  EXPECT_EQ(fresh.m_defaultSets.PdfSetName, "pdf");
+  EXPECT_EQ(fresh.m_defaultSets.DwfSetName, "dwf");
+  const fs::path file = user_ / kPlotSetFileName;
+  EXPECT_EQ(platform::profile::get_string(file, "PlotSet", "SetCount", "", 16), "1");
+  EXPECT_NE(platform::profile::get_string(file, "PlotSet", "Set2", "", 2048), "");
+}
+
 TEST(FindPlotSetTest, IgnoresCaseAndTakesTheFirst) {
-  DlgPlotSetting store;
+  CPlotSetStore store;
   store.arrPlotSets.resize(3);
   store.arrPlotSets[0].strName = "Other";
   store.arrPlotSets[1].strName = "pdf set";
@@ -115,7 +139,7 @@ TEST(ResolveCanonicalMediaNameTest, EachPlotterResolvesAgainstItsOwnMedia) {
   platform::cad::plot::PlotSettingsValidator validator{catalog, folder / "Styles"};
   validator.refresh_lists();
 
-  DlgPlotSetting store;
+  CPlotSetStore store;
   struct Case {
     const char* plotter;
     const char* paper;

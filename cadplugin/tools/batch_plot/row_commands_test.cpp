@@ -50,15 +50,15 @@ class RowCommandsTest : public acorel::testing::CoreHostFixture {
     auto owned = std::make_unique<CDlgVantorMultPlot>(*module_, ui::kNoWindow);
     CDlgVantorMultPlot& manager = *owned;
     module_->plotManager = std::move(owned);
-    manager.m_arrFileNames = {"first.dwg"};
-    manager.m_arrLocalFiles = {(work_ / "first.dwg").string()};
-    manager.m_arrFileIds = {"11"};
-    manager.m_arrFileVers = {"2"};
+    manager.m_batch.m_arrFileNames = {"first.dwg"};
+    manager.m_batch.m_arrLocalFiles = {(work_ / "first.dwg").string()};
+    manager.m_batch.m_arrFileIds = {"11"};
+    manager.m_batch.m_arrFileVers = {"2"};
     EXPECT_TRUE(manager.create_modeless().ok());
     manager.InitManager();
     for (const char* name : {"平面图", "立面图"}) {
       CFoundFrame frame{"A-01", name, "Model", 0, 0, 420, 297};
-      manager.AddFrameRow(manager.m_wndGrid.row(0), manager.CreateNode(frame));
+      manager.m_batch.AddFrameRow(manager.m_wndGrid.row(0), manager.m_batch.CreateNode(frame));
     }
     return manager;
   }
@@ -138,7 +138,7 @@ TEST_F(RowCommandsTest, ResultsOpenThroughTheShellOnlyWhenMade) {
   manager.OpenPdfResult(7);
   manager.OpenResultFolder();
   ASSERT_EQ(recorder.opens().size(), 1u);
-  EXPECT_EQ(recorder.opens()[0].file, manager.m_strResultFolder.string());
+  EXPECT_EQ(recorder.opens()[0].file, manager.m_batch.m_strResultFolder.string());
 }
 
 TEST_F(RowCommandsTest, ADoubleClickOrTheMenuOpensTheSelectedFramesPdf) {
@@ -163,7 +163,7 @@ TEST_F(RowCommandsTest, ADoubleClickOrTheMenuOpensTheSelectedFramesPdf) {
   ASSERT_EQ(opens.size(), 3u);
   EXPECT_EQ(opens[0].file, frame.m_strOutText2);
   EXPECT_EQ(opens[1].file, frame.m_strOutText2);
-  EXPECT_EQ(opens[2].file, manager.m_strResultFolder.string());
+  EXPECT_EQ(opens[2].file, manager.m_batch.m_strResultFolder.string());
 }
 
 TEST_F(RowCommandsTest, SelectCommandsReplaceEveryCheckCell) {
@@ -173,13 +173,13 @@ TEST_F(RowCommandsTest, SelectCommandsReplaceEveryCheckCell) {
   auto cells = [&] {
     std::vector<const ui::GridItem*> out;
     for (ui::GridRow* row : rows)
-      out.push_back(row->item(manager.m_nColSelect));
+      out.push_back(row->item(manager.m_columns.select));
     return out;
   };
   auto states = [&] {
     std::string out;
     for (ui::GridRow* row : rows)
-      out += row->item(manager.m_nColSelect)->checked() ? '1' : '0';
+      out += row->item(manager.m_columns.select)->checked() ? '1' : '0';
     return out;
   };
   const std::vector<const ui::GridItem*> before = cells();
@@ -193,7 +193,7 @@ TEST_F(RowCommandsTest, SelectCommandsReplaceEveryCheckCell) {
   // The toggle box (ticked at the start) unticked by a click: drawing rows too.
   ui::click_item(manager.hwnd(), IDC_TOGGLE_SELECT);
   EXPECT_EQ(states(), "000");
-  EXPECT_TRUE(manager.TickedFrameRows().empty());
+  EXPECT_TRUE(manager.m_batch.TickedFrameRows().empty());
   ui::click_item(manager.hwnd(), IDC_TOGGLE_SELECT);
   EXPECT_EQ(states(), "111");
   ui::click_item(manager.hwnd(), IDC_TOGGLE_EXPAND);
@@ -201,10 +201,10 @@ TEST_F(RowCommandsTest, SelectCommandsReplaceEveryCheckCell) {
   ui::click_item(manager.hwnd(), IDC_TOGGLE_EXPAND);
   EXPECT_TRUE(manager.m_wndGrid.row(0)->expanded());
   // A run turns the commands away.
-  manager.m_bBusy = 1;
+  manager.m_run.m_bBusy = 1;
   ui::click_item(manager.hwnd(), IDC_SELECT_NONE);
   EXPECT_EQ(states(), "111");
-  manager.m_bBusy = 0;
+  manager.m_run.m_bBusy = 0;
 }
 
 TEST_F(RowCommandsTest, DeletingTickedFramesAsksFirst) {
@@ -217,11 +217,11 @@ TEST_F(RowCommandsTest, DeletingTickedFramesAsksFirst) {
     ui::click_item(manager.hwnd(), IDC_DELETE_FRAMES);
     ASSERT_EQ(no.message_lines().size(), 1u);
     EXPECT_NE(no.message_lines()[0].find(question), std::string::npos);
-    EXPECT_EQ(manager.m_nodes.size(), 2u);
+    EXPECT_EQ(manager.m_batch.Nodes().size(), 2u);
   }
   user_.answer(question, ui::IDYES);
   ui::click_item(manager.hwnd(), IDC_DELETE_FRAMES);
-  EXPECT_TRUE(manager.m_nodes.empty());
+  EXPECT_TRUE(manager.m_batch.Nodes().empty());
   EXPECT_EQ(manager.m_wndGrid.AllRows().size(), 1u);  // the drawing row stays
   // Nothing ticked any more: no question.
   ui::click_item(manager.hwnd(), IDC_DELETE_FRAMES);
@@ -300,8 +300,8 @@ TEST_F(RowCommandsTest, ADisabledTickedOutputCountsAndOkTakesEverythingBack) {
   s.bCreateDwf = s.bCreatePlt = false;
   s.AfterPrnToSave = 1;
   CDlgVantorMultPlot& manager = Open();
-  manager.m_bSetLtScale = 1;
-  manager.m_dLtScale = 2.5;
+  manager.m_run.m_bSetLtScale = 1;
+  manager.m_run.m_dLtScale = 2.5;
   RunOptions(manager, [&](ui::Dialog& d) {
     EXPECT_TRUE(Ticked(d, IDC_CC_PDF));
     EXPECT_FALSE(d.item(IDC_CC_PDF)->enabled());
@@ -315,8 +315,8 @@ TEST_F(RowCommandsTest, ADisabledTickedOutputCountsAndOkTakesEverythingBack) {
   EXPECT_TRUE(user_.message_lines().empty());
   EXPECT_TRUE(s.bCreatePdf);
   EXPECT_FALSE(s.bCreateDwf);
-  EXPECT_EQ(manager.m_bSetLtScale, 0);
-  EXPECT_DOUBLE_EQ(manager.m_dLtScale, 0.75);
+  EXPECT_EQ(manager.m_run.m_bSetLtScale, 0);
+  EXPECT_DOUBLE_EQ(manager.m_run.m_dLtScale, 0.75);
   EXPECT_EQ(s.OnlyPrnNotCrDwg, 1);
   EXPECT_EQ(s.AfterPrnToSave, 1);  // the hidden box passes it through
   EXPECT_EQ(ToolKey("OnlyPrnNotCrDwg"), "1");
@@ -327,7 +327,7 @@ TEST_F(RowCommandsTest, ADisabledTickedOutputCountsAndOkTakesEverythingBack) {
 
 TEST_F(RowCommandsTest, ALtScaleThatIsNoNumberKeepsTheOptionsOpen) {
   CDlgVantorMultPlot& manager = Open();
-  manager.m_bSetLtScale = 1;
+  manager.m_run.m_bSetLtScale = 1;
   user_.answer(ui::kTextNeedNumber, ui::IDOK);
   RunOptions(manager, [&](ui::Dialog& d) {
     ui::fill_edit(d.item(IDC_CC_LTSCALE)->hwnd(), "abc");
@@ -338,7 +338,7 @@ TEST_F(RowCommandsTest, ALtScaleThatIsNoNumberKeepsTheOptionsOpen) {
   });
   ASSERT_EQ(user_.message_lines().size(), 1u);
   EXPECT_NE(user_.message_lines()[0].find(ui::kTextNeedNumber), std::string::npos);
-  EXPECT_DOUBLE_EQ(manager.m_dLtScale, 3.0);
+  EXPECT_DOUBLE_EQ(manager.m_run.m_dLtScale, 3.0);
 }
 
 }  // namespace

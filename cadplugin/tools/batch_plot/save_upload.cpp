@@ -42,14 +42,14 @@ bool CDlgVantorMultPlot::WritePlotResult(const CPlotNode& node) {
 }
 
 void CDlgVantorMultPlot::OnSaveUpload() {
-  if (m_bBusy)
+  if (m_run.m_bBusy)
     return;
   (void)EnsureDocument(m_module.host);
   m_listUpload.clear();
   auto refuse = [](int stringId, const std::string& name) {
     ShowInfoMsg(platform::text::format(ui::load_string(stringId).c_str(), name.c_str()));
   };
-  for (ui::GridRow* row : TickedFrameRows()) {
+  for (ui::GridRow* row : m_batch.TickedFrameRows()) {
     const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
     if (IsOutputOn(OutputKind::kDwg) && node.m_strDwgState == kStateNotMade)
       return refuse(39031, node.m_strFileName);
@@ -94,12 +94,12 @@ void CDlgVantorMultPlot::OnSaveUpload() {
       continue;
     // The client reads a section's frames by the check's count: a frame the manager found
     // itself has no index there and would overwrite the check's frame 0.
-    if (m_checkNodes.count(&node) != 0 && !WritePlotResult(node)) {
+    if (m_batch.IsCheckFrame(node) && !WritePlotResult(node)) {
       ShowInfoMsg(platform::text::format("[%s]的打印结果无法写入结果文件，未通知客户端。",
                                          node.m_strFileName.c_str()));
       return;
     }
-    row->item(m_nColFileName)->set_colours(kHandedBackColour, ui::kDefaultColour);
+    row->item(m_columns.fileName)->set_colours(kHandedBackColour, ui::kDefaultColour);
     ++count;
   }
   if (count > 0)

@@ -11,8 +11,8 @@
 #include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_map_edit.h"
+#include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
 #include "platform/cad/test_support.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"
@@ -176,7 +176,7 @@ TEST_F(SetDialogsTest, TheEditButtonFollowsThePresetNameAndEditsOnlyAGivenSet) {
     auto* editor = dynamic_cast<DlgPlotSetting*>(ui::Dialog::from_hwnd(shown.hwnd));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->bSelectMode, 1);
-    PlotSet& shownSet = editor->arrPlotSets[editor->nCurSet];
+    PlotSet& shownSet = editor->m_store.arrPlotSets[editor->nCurSet];
     const int id = shownSet.nItemIds[kItemDescription];
     editor->wndGrid.SetItemText(id, "after");
     (void)platform::win::send_message(shown.hwnd, WM_GRID_ITEM_CHANGED, id, 0);
@@ -267,7 +267,7 @@ TEST_F(SetDialogsTest, TheFrameEditChecksNameAndCodeAndTakesAChosenFile) {
 
 // The set rule of the frame edit and the batch settings, kind by kind.
 TEST_F(SetDialogsTest, TheSetRuleTakesTheEditedSetElseTheStoresSetOfTheChosenName) {
-  DlgPlotSetting store;
+  CPlotSetStore store;
   PlotSet stored;
   stored.strName = "Stored";
   stored.strDescription = "from the store";
@@ -321,10 +321,10 @@ class ManagerSetsTest : public SetDialogsTest {
     auto owned = std::make_unique<CDlgVantorMultPlot>(*module_, ui::kNoWindow);
     manager_ = owned.get();
     module_->plotManager = std::move(owned);
-    manager_->m_arrFileNames = {"first.dwg"};
-    manager_->m_arrLocalFiles = {(work_ / "first.dwg").string()};
-    manager_->m_arrFileIds = {"11"};
-    manager_->m_arrFileVers = {"2"};
+    manager_->m_batch.m_arrFileNames = {"first.dwg"};
+    manager_->m_batch.m_arrLocalFiles = {(work_ / "first.dwg").string()};
+    manager_->m_batch.m_arrFileIds = {"11"};
+    manager_->m_batch.m_arrFileVers = {"2"};
     ASSERT_TRUE(manager_->create_modeless().ok());
     manager_->InitManager();
     for (const char* name : {"pdf-a", "pdf-b", "plt-a"}) {
@@ -335,11 +335,11 @@ class ManagerSetsTest : public SetDialogsTest {
     }
     for (const char* name : {"平面图", "立面图"}) {
       CFoundFrame frame{"A-01", name, "Model", 0, 0, 420, 297};
-      std::unique_ptr<CPlotNode> node = manager_->CreateNode(frame);
+      std::unique_ptr<CPlotNode> node = manager_->m_batch.CreateNode(frame);
       node->m_strPlotSet2 = "pdf-a";
       node->SetSecondPlotSet(manager_->m_plotSettings.arrPlotSets[0]);
       nodes_.push_back(node.get());
-      rows_.push_back(manager_->AddFrameRow(manager_->m_wndGrid.row(0), std::move(node)));
+      rows_.push_back(manager_->m_batch.AddFrameRow(manager_->m_wndGrid.row(0), std::move(node)));
     }
   }
   void TearDown() override {
@@ -370,8 +370,8 @@ TEST_F(ManagerSetsTest, TheFrameEditRenamesTheFrameAndKeepsItsDrawingPath) {
   EXPECT_EQ(node.m_strDrawName, "总图");
   EXPECT_EQ(node.m_strDrawCode, "Z-09");
   EXPECT_EQ(node.m_strFileName, "Z-09 总图");
-  EXPECT_EQ(row->item(manager_->m_nColFileName)->text(), "Z-09 总图");
-  EXPECT_EQ(row->item(manager_->m_nColDrawName)->text(), "总图");
+  EXPECT_EQ(row->item(manager_->m_columns.fileName)->text(), "Z-09 总图");
+  EXPECT_EQ(row->item(manager_->m_columns.drawName)->text(), "总图");
   EXPECT_EQ(node.m_strOutDwgPath, drawingPath);
   EXPECT_EQ(node.m_strPlotSet2, "pdf-b");
   EXPECT_EQ(node.m_pPlotSet2->strDescription, "stored pdf-b");
@@ -384,7 +384,7 @@ TEST_F(ManagerSetsTest, TheFrameEditRenamesTheFrameAndKeepsItsDrawingPath) {
 TEST_F(ManagerSetsTest, BatchSettingsEditTheFirstFramesSetAndGiveItToEveryTickedFrame) {
   user_.on_dialog(IDD_PLOT_SETTING, [&](const ui::DialogShown& shown) {
     auto* editor = dynamic_cast<DlgPlotSetting*>(ui::Dialog::from_hwnd(shown.hwnd));
-    PlotSet& set = editor->arrPlotSets[editor->nCurSet];
+    PlotSet& set = editor->m_store.arrPlotSets[editor->nCurSet];
     editor->wndGrid.SetItemText(set.nItemIds[kItemDescription], "edited");
     (void)platform::win::send_message(shown.hwnd, WM_GRID_ITEM_CHANGED,
                                       set.nItemIds[kItemDescription], 0);

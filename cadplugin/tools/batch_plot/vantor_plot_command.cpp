@@ -33,7 +33,7 @@ void CmdAcorelVantorPlot() {
   CDlgVantorMultPlot& manager = *owned;
   module->plotManager = std::move(owned);
   const CPlotCheckSettings& s = module->plotCheck;
-  manager.m_strShowBtnSave = s.ShowBtnSave;
+  manager.m_run.m_strShowBtnSave = s.ShowBtnSave;
   manager.m_strShowBtnAuto = s.ShowBtnAuto;
   manager.m_strBarCodeShowNum = s.BarCodeShowNum;
   std::error_code ec;
@@ -41,10 +41,10 @@ void CmdAcorelVantorPlot() {
     manager.m_bWithCheckResults = 1;
   } else {
     for (CBatchEntry& entry : ReadBatchEntries(folder / kCmdDataFileName)) {
-      manager.m_arrFileNames.push_back(std::move(entry.name));
-      manager.m_arrLocalFiles.push_back(std::move(entry.localFile));
-      manager.m_arrFileIds.push_back(std::move(entry.fileId));
-      manager.m_arrFileVers.push_back(std::move(entry.fileVer));
+      manager.m_batch.m_arrFileNames.push_back(std::move(entry.name));
+      manager.m_batch.m_arrLocalFiles.push_back(std::move(entry.localFile));
+      manager.m_batch.m_arrFileIds.push_back(std::move(entry.fileId));
+      manager.m_batch.m_arrFileVers.push_back(std::move(entry.fileVer));
     }
   }
   if (!manager.create_modeless().ok()) {

@@ -1,0 +1,119 @@
+// CPlotRun: the batch manager's plot run ("图纸打印") over the ticked frames of its batch,
+// the preview of them ("效果预览"), and the PDFs that pdfFactory hands over through the
+// clipboard after a run. A run goes drawing by drawing: it opens each (or works in the
+// user's own, put back afterwards), stamps the frames, makes each output that is on and
+// shows each frame's state in its row. While it is busy the manager turns every command
+// away. It needs no window of its own: the manager's window is reached through
+// IPlotRunWindow.
+// Thread: the host's UI thread.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/tools/batch_plot/frame_batch.h"
+#include "cadplugin/tools/batch_plot/frame_stamps.h"
+#include "cadplugin/tools/batch_plot/output_kinds.h"
+#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/user_drawing.h"
+#include "platform/cad/host/documents.h"
+
+// What a run asks of the window it runs for; the window outlives the run.
+class IPlotRunWindow {
+ public:
+  // The preview hides the window while the drawing is shown, and shows it again.
+  virtual void ShowManager(bool shown) = 0;
+
+ protected:
+  virtual ~IPlotRunWindow() = default;
+};
+
+// A frame whose PDF pdfFactory puts on the clipboard: where the PDF goes, and the file
+// that plot makes (its name, and not older than the plot).
+struct CPdfWait {
+  const CPlotNode* node = nullptr;
+  std::string target;
+  std::string fileName;
+  std::filesystem::file_time_type since;
+};
+
+// The open document of a drawing path (compared ignoring case); null when it is not open.
+platform::cad::Document* DocumentOfPath(platform::cad::Host& host, const std::string& path);
+// Makes the document active again when it is still open.
+void ActivateIfOpen(platform::cad::Host& host, const platform::cad::Document* document);
+
+class CPlotRun {
+ public:
+  // The module, the store, the batch and the window outlive the run.
+  CPlotRun(CAcorelModule& module, CPlotSetStore& store, CFrameBatch& batch, IPlotRunWindow& window);
+  CPlotRun(const CPlotRun&) = delete;
+  CPlotRun& operator=(const CPlotRun&) = delete;
+
+  // "图纸打印": the ticked frames' outputs, after the set checks; a message at the end
+  // when anything was made.
+  void Plot();
+  // "效果预览": each output kind of each ticked frame in the host's preview, until Esc.
+  void Preview();
+  // A clipboard change: a PDF file list that pdfFactory left goes to the frame waiting
+  // for it. `owner` opens the clipboard.
+  void TakeClipboardPdf(platform::ui::Hwnd owner);
+  // The node's PDF is no longer waited for (its row goes).
+  void DropPdfWait(const CPlotNode* node);
+
+  int m_bBusy = 0;
+  // The frames of the run whose PDF pdfFactory is to hand over through the clipboard,
+  // while it is not at its target; dropped when the run ends.
+  std::vector<CPdfWait> m_arrPdfWaits;
+  // The output options' line type scale, set in each drawing when on.
+  double m_dLtScale = 1.0;
+  int m_bSetLtScale = 0;
+  // "1": the results are saved and uploaded after the run, as its message says.
+  std::string m_strShowBtnSave = "0";
+  // The stamps of the runs and previews; its sources may be replaced.
+  CFrameStamper m_stamper;
+
+ private:
+  void SetStateCell(platform::ui::GridRow* row, int column, const char* state,
+                    platform::ui::Colour colour);
+  // The set checks of the run and the preview, and each set's media completed.
+  bool ValidateForRun(const std::vector<platform::ui::GridRow*>& rows);
+  platform::cad::Document* PrepareDrawing(platform::ui::GridRow* drawing);
+  // The drawing of a frame row made current for a run or a preview: the drawing before is
+  // left when it is another one.
+  platform::cad::Document* SwitchDrawing(platform::ui::GridRow* row,
+                                         platform::ui::GridRow** currentDrawing,
+                                         std::string* currentPath, std::string* currentLayout,
+                                         platform::cad::Document* current);
+  // A drawing the run opened is closed unsaved; the user's own gets back what the run
+  // changed in it and stays open.
+  void LeaveDrawing(const std::string& path);
+  void ActivateIfOpen(const platform::cad::Document* document);
+  platform::cad::Document* DocumentOfPath(const std::string& path) const;
+  bool PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
+                       std::string* currentLayout, platform::cad::Point3d* lowerLeft,
+                       platform::cad::Point3d* upperRight);
+  bool NeedsOutput(const CPlotNode& node) const;
+  bool StampingOn() const;
+  // Stamps the frame of the row in its drawing (locked meanwhile); the code or empty.
+  std::string StampFrame(platform::cad::Document& document, platform::ui::GridRow* row,
+                         const CPlotNode& node, const platform::cad::Point3d& lowerLeft,
+                         const platform::cad::Point3d& upperRight);
+  // At the end of a run: a frame still waiting has no PDF, whatever its job answered.
+  void DropPdfWaitsOfRun();
+  void RunFrames(const std::vector<platform::ui::GridRow*>& plotList, std::string* currentPath,
+                 bool* produced);
+  bool IsOutputOn(OutputKind kind) const { return ::IsOutputOn(Settings(), kind); }
+  const CPlotCheckSettings& Settings() const { return m_module.plotCheck; }
+
+  CAcorelModule& m_module;
+  CPlotSetStore& m_plotSettings;
+  CFrameBatch& m_batch;
+  CDwgGridCtrl& m_wndGrid;
+  const CFrameGridColumns& m_columns;
+  IPlotRunWindow& m_window;
+  // The drawing a run or a preview is in, when the user had it open before (else null).
+  std::unique_ptr<CUserDrawingState> m_pUserDrawing;
+};
