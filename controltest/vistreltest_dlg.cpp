@@ -82,10 +82,20 @@ StartSettings ReadStartSettings(const std::filesystem::path& ini_file) {
       platform::profile::get_string(ini_file, "Platform", "Host", settings.host, kSettingChars);
   const std::string key = platform::profile::get_string(ini_file, "Platform", "SessionKey",
                                                         settings.session_key, kSettingChars);
+  const std::string where = ini_file.filename().string() + ": [Platform] ";
   if (IsHost(host))
     settings.host = host;
+  else
+    settings.ignored.push_back(where + "Host \"" + host +
+                               "\" is no host name or address (with an optional :port); " +
+                               settings.host + " is used");
   if (IsSessionKey(key))
     settings.session_key = key;
+  else
+    settings.ignored.push_back(where + "SessionKey \"" + key +
+                               "\" is no upper-case GUID (as 6F9619FF-8B86-D011-B42D-"
+                               "00C04FC964FF); " +
+                               settings.session_key + " is used");
   return settings;
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/vistrelx/vistrel_x.h"
 #include "platform/ui/dialogs/dialog.h"
@@ -30,6 +31,8 @@ void RegisterVistrelTestResources();
 struct StartSettings {
   std::string host = "127.0.0.1";
   std::string session_key = "00000000-0000-0000-0000-000000000000";
+  // A line for the person for each malformed value of the file, which kept its default.
+  std::vector<std::string> ignored;
 };
 // [Platform] Host and SessionKey of the file; a missing or malformed value keeps its
 // default (a host is a name or address with an optional port; a key is a GUID's

@@ -54,6 +54,8 @@ TEST(StartSettingsTest, OnlyTheHostAndKeyOfTheAddressChange) {
     const char* name;
     const char* content;
     const char* expected;
+    // The values the person is told were ignored.
+    std::vector<std::string> ignored = {};
   };
   const Case cases[] = {
       {"no file", nullptr,
@@ -68,14 +70,22 @@ TEST(StartSettingsTest, OnlyTheHostAndKeyOfTheAddressChange) {
       {"a host with a path and a lower-case key are refused",
        "[Platform]\r\nHost=evil/x?\r\nSessionKey=6f9619ff-8b86-d011-b42d-00c04fc964ff\r\n",
        "http://127.0.0.1/TLWeb/Application/Design/ClientUI/TKMain.html?UserId=1&SessionKey="
-       "00000000-0000-0000-0000-000000000000"},
+       "00000000-0000-0000-0000-000000000000",
+       {"VistrelTest.ini: [Platform] Host \"evil/x?\"",
+        "VistrelTest.ini: [Platform] SessionKey \"6f9619ff-8b86-d011-b42d-00c04fc964ff\" is no "
+        "upper-case GUID"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(ini);
     if (c.content)
       std::ofstream(ini, std::ios::binary) << c.content;
-    EXPECT_EQ(StartAddress(ReadStartSettings(ini)), c.expected);
+    const StartSettings settings = ReadStartSettings(ini);
+    EXPECT_EQ(StartAddress(settings), c.expected);
+    ASSERT_EQ(settings.ignored.size(), c.ignored.size())
+        << ::testing::PrintToString(settings.ignored);
+    for (size_t i = 0; i < c.ignored.size(); ++i)
+      EXPECT_EQ(settings.ignored[i].rfind(c.ignored[i], 0), 0u) << settings.ignored[i];
   }
   // A FIFO in place of the file gives the defaults, at once.
   std::filesystem::remove(ini);
@@ -232,7 +242,7 @@ TEST_F(VistrelTestProcess, ShowsItsStartPageAndLeavesNoBrowserBehind) {
     ASSERT_TRUE(com::register_server(VISTREL_OCX).ok());
   }
   testpeers::test_platform::ServerOptions options;
-  options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "controltest/testdata/pages";
+  options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "testpeers/platform/pages";
   auto server = testpeers::test_platform::PlatformServer::start(options);
   ASSERT_TRUE(server.ok()) << server.error().message;
   testpeers::test_platform::Reply shown;

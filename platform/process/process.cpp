@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -67,9 +68,29 @@ Result<void> prepare_stream(int which, Stream stream, const std::filesystem::pat
   return Success{};
 }
 
+// The starter's environment with the options' entries in place of its values of their
+// names; empty when the options change nothing (the child then takes `environ`).
+std::vector<std::string> child_environment(const ProcessOptions& options) {
+  std::vector<std::string> entries;
+  if (options.environment.empty())
+    return entries;
+  auto named_in_options = [&](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    for (const std::string& set : options.environment)
+      if (std::string_view(set).substr(0, set.find('=')) == name)
+        return true;
+    return false;
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!named_in_options(*entry))
+      entries.emplace_back(*entry);
+  entries.insert(entries.end(), options.environment.begin(), options.environment.end());
+  return entries;
+}
+
 // In the forked child: only async-signal-safe calls. Never returns.
-[[noreturn]] void run_child(char* const* argv, const ProcessOptions& options, StartFds& fds,
-                            pid_t parent, bool detach) {
+[[noreturn]] void run_child(char* const* argv, char* const* envp, const ProcessOptions& options,
+                            StartFds& fds, pid_t parent, bool detach) {
   if (detach) {
     ::setsid();
     pid_t grandchild = ::fork();
@@ -101,9 +122,9 @@ Result<void> prepare_stream(int which, Stream stream, const std::filesystem::pat
   for (int i = 0; i < count; ++i)
     ::dup2(placed[i], targets[i]);  // dup2 clears close-on-exec on the target
   if (options.search_path)
-    ::execvp(argv[0], argv);
+    ::execvpe(argv[0], argv, envp);
   else
-    ::execv(argv[0], argv);
+    ::execve(argv[0], argv, envp);
   int error = errno;
   (void)!::write(fds.report_write.get(), &error, sizeof error);
   ::_exit(kExecFailedExitCode);
@@ -118,6 +139,13 @@ Result<pid_t> launch(const std::vector<std::string>& argv, const ProcessOptions&
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  // Made before the fork: the child may not allocate.
+  std::vector<std::string> environment = child_environment(options);
+  std::vector<char*> envp;
+  for (std::string& entry : environment)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char* const* child_envp = environment.empty() ? environ : envp.data();
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0)
     return start_error(errno, "a pipe");
@@ -136,7 +164,7 @@ Result<pid_t> launch(const std::vector<std::string>& argv, const ProcessOptions&
   if (pid < 0)
     return start_error(errno, argv[0]);
   if (pid == 0)
-    run_child(args.data(), options, fds, parent, detach);
+    run_child(args.data(), child_envp, options, fds, parent, detach);
   // Both sides set the group, so that a signal to the group cannot race the child's setpgid.
   if (options.own_group && !detach)
     ::setpgid(pid, pid);

@@ -68,6 +68,8 @@ struct ProcessOptions {
   bool end_with_starter = false;
   EndBy end = EndBy::kKill;
   std::chrono::milliseconds end_grace = kEndGraceMs;
+  // "NAME=VALUE" entries the child gets in place of the starter's values of those names.
+  std::vector<std::string> environment;
 };
 
 class Process {

@@ -84,6 +84,30 @@ TEST(ProcessTest, PipesAndPassedDescriptorsReachTheirNumbers) {
   EXPECT_FALSE(child.write_input("late\n").ok());
 }
 
+// The options' entries replace the starter's values of their names; every other variable
+// comes along, with a search of PATH as without.
+TEST(ProcessTest, TheChildTakesTheGivenEnvironmentOverTheStarters) {
+  ::setenv("ATELION_PROCESS_TEST_KEPT", "kept", 1);
+  ::setenv("ATELION_PROCESS_TEST_SET", "old", 1);
+  for (bool search_path : {false, true}) {
+    ProcessOptions options;
+    options.output = Stream::kPipe;
+    options.search_path = search_path;
+    options.environment = {"ATELION_PROCESS_TEST_SET=new", "ATELION_PROCESS_TEST_ADDED=a=b"};
+    Result<Process> started = Process::start(
+        {search_path ? "sh" : "/bin/sh", "-c",
+         "echo \"$ATELION_PROCESS_TEST_KEPT $ATELION_PROCESS_TEST_SET $ATELION_PROCESS_TEST_ADDED "
+         "$(env | grep -c ^ATELION_PROCESS_TEST_SET=)\""},
+        options);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    Process child = std::move(started).value();
+    EXPECT_EQ(ReadLine(child.output_fd()), "kept new a=b 1");
+    ASSERT_TRUE(child.wait_for(kChildTimeLimitMs).has_value());
+  }
+  ::unsetenv("ATELION_PROCESS_TEST_KEPT");
+  ::unsetenv("ATELION_PROCESS_TEST_SET");
+}
+
 TEST(ProcessTest, AGroupEndsWithItsHolderHelpersIncluded) {
   pid_t leader = -1;
   pid_t helper = -1;

@@ -23,6 +23,20 @@ constexpr auto kReapPollMs = std::chrono::milliseconds(10);
 // The log is the user's alone: it can hold addresses of pages.
 constexpr mode_t kLogFileMode = 0600;
 
+// A fresh folder for the browser's temporary files (Chromium leaves folders of its own in
+// TMPDIR behind), beside the rest of the system's.
+Result<std::filesystem::path> make_temp_folder() {
+  std::error_code ec;
+  std::filesystem::path system = std::filesystem::temp_directory_path(ec);
+  if (ec)
+    system = "/tmp";
+  std::string pattern = (system / "atelion-chromium-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    return Error{kErrorEngineStart,
+                 "no temporary folder in " + system.string() + ": " + std::strerror(errno)};
+  return std::filesystem::path(pattern);
+}
+
 }  // namespace
 
 Result<ChromiumProcess> ChromiumProcess::start(const std::vector<std::string>& argv,
@@ -40,8 +54,12 @@ Result<ChromiumProcess> ChromiumProcess::start(const std::vector<std::string>& a
     return Error{kErrorEngineStart, std::string("pipe: ") + std::strerror(errno)};
   win::UniqueFd from_browser(replies[0]);
   win::UniqueFd browser_writes(replies[1]);
+  Result<std::filesystem::path> temp_folder = make_temp_folder();
+  if (!temp_folder.ok())
+    return temp_folder.error();
 
   process::ProcessOptions options;
+  options.environment = {"TMPDIR=" + temp_folder.value().string()};
   options.input = process::Stream::kNull;
   options.output = log_file.empty() ? process::Stream::kNull : process::Stream::kFile;
   options.error = options.output;
@@ -55,12 +73,16 @@ Result<ChromiumProcess> ChromiumProcess::start(const std::vector<std::string>& a
   options.end = process::EndBy::kTerminate;
   options.end_grace = kTerminateGraceMs;
   Result<process::Process> started = process::Process::start(argv, options);
-  if (!started.ok())
+  if (!started.ok()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temp_folder.value(), ec);
     return Error{kErrorEngineStart, started.error().message};
+  }
   ChromiumProcess browser;
   browser.process_ = std::move(started).value();
   browser.to_browser_ = std::move(to_browser);
   browser.from_browser_ = std::move(from_browser);
+  browser.temp_folder_ = std::move(temp_folder).value();
   return browser;
 }
 
@@ -74,6 +96,7 @@ ChromiumProcess& ChromiumProcess::operator=(ChromiumProcess&& other) noexcept {
     process_ = std::move(other.process_);
     to_browser_ = std::move(other.to_browser_);
     from_browser_ = std::move(other.from_browser_);
+    temp_folder_ = std::exchange(other.temp_folder_, {});
   }
   return *this;
 }
@@ -108,6 +131,12 @@ void ChromiumProcess::end_group() {
   }
   process_.kill();
   process_ = process::Process();
+  // Nothing of the group writes there any more.
+  if (!temp_folder_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temp_folder_, ec);
+    temp_folder_.clear();
+  }
 }
 
 std::vector<pid_t> live_group_members(pid_t group) {

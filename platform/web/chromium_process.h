@@ -6,6 +6,8 @@
 // thread in practice), and its renderers and
 // helpers die with it because they lose their parent's channel. stop() asks nothing of
 // the protocol: it ends the group by its id, SIGTERM first, SIGKILL after a grace time.
+// The browser's temporary files go to a folder of its own in the system temporary folder
+// (its TMPDIR), removed once the group has ended, however it ended.
 // Move-only. Thread: the one that started it.
 #pragma once
 
@@ -39,6 +41,8 @@ class ChromiumProcess {
   ~ChromiumProcess();
 
   pid_t pid() const { return process_.pid(); }
+  // The browser's temporary folder while it runs.
+  const std::filesystem::path& temp_folder() const { return temp_folder_; }
   // The host's ends of the pipe: commands are written to `to_browser`, replies and
   // events read from `from_browser`.
   int to_browser() const { return to_browser_.get(); }
@@ -60,6 +64,7 @@ class ChromiumProcess {
   process::Process process_;
   win::UniqueFd to_browser_;
   win::UniqueFd from_browser_;
+  std::filesystem::path temp_folder_;
 };
 
 // The processes of a group that are still alive (zombies count as gone), from /proc.

@@ -201,4 +201,40 @@ TEST_F(CadHostProgramTest, WithoutATerminalTheHostRunsUntilItsWindowClosesOrSigt
   }
 }
 
+// `cadhost --send` is the host's own client of its control socket: started before the host
+// has opened its socket, it waits for it; each argument is one line, and what the host
+// printed comes back on standard output. Without a host it fails with a reason.
+TEST_F(CadHostProgramTest, SendTypesItsLinesIntoARunningHostAndPrintsTheReply) {
+  const auto socket_path = work_ / "cadhost.sock";
+  const auto drawing = work_ / "a.dwg";
+  cad::testing::make_drawing(drawing);
+  const std::string send = "'" CADHOST "' --send '" + socket_path.string() + "' ";
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  auto started = testkit::ChildProcess::Start(
+      CADHOST, {"--no-plugins", "--control", socket_path.string(), drawing.string()}, options);
+  ASSERT_TRUE(started.ok());
+  testkit::ChildProcess host = std::move(started).value();
+
+  cad::testing::CommandRun drawn = cad::testing::run_command(send + "LINE 10,20 300,200 '' QSAVE");
+  EXPECT_EQ(drawn.exit_code, 0) << drawn.output;
+  EXPECT_TRUE(cad::testing::in_order(drawn.standard_output, {"LINE", "QSAVE"}))
+      << drawn.standard_output;
+  cad::testing::CommandRun found = cad::testing::run_python_code(
+      "import ezdxf, sys\n"
+      "lines = ezdxf.readfile(sys.argv[1]).modelspace().query('LINE')\n"
+      "print([(tuple(l.dxf.start)[:2], tuple(l.dxf.end)[:2]) for l in lines])\n",
+      {drawing.string()});
+  EXPECT_NE(found.standard_output.find("((10.0, 20.0), (300.0, 200.0))"), std::string::npos)
+      << found.output;
+
+  cad::testing::CommandRun quit = cad::testing::run_command(send + "QUIT");
+  EXPECT_EQ(quit.exit_code, 0) << quit.output;
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+
+  cad::testing::CommandRun usage = cad::testing::run_command("'" CADHOST "' --send");
+  EXPECT_EQ(usage.exit_code, 2) << usage.output;
+  EXPECT_NE(usage.output.find("cadhost --send SOCKET LINE..."), std::string::npos);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // The engine against real Chromium: start and shut-down, loads, errors and statuses.
 
 #include <gmock/gmock.h>
+#include <signal.h>
+
+#include <cstdlib>
 
 #include "platform/web/chromium_process.h"
 #include "testpeers/platform/refused_port.h"
@@ -90,6 +93,53 @@ TEST_F(EngineTest, ASecondEngineOfTheSameCachePathRunsBesideTheFirst) {
   auto profile = platform::web::EngineProfile::claim(cache_);
   ASSERT_TRUE(profile.ok()) << profile.error().message;
   EXPECT_EQ(profile.value().folder(), platform::web::EngineProfile::folder_of(cache_, 1));
+}
+
+// Chromium leaves folders of its own in TMPDIR: each engine's browser gets a temporary
+// folder of its own, gone after a shut-down and after the browser was killed.
+TEST_F(EngineTest, TheBrowsersTemporaryFolderGoesWithIt) {
+  const std::filesystem::path system_temp = desktop_->folder() / "system-temp";
+  std::filesystem::create_directories(system_temp);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  ::setenv("TMPDIR", system_temp.c_str(), 1);
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "shut down");
+    platform::web::EngineSettings settings;
+    settings.cache_path = desktop_->folder() / (killed ? "cache-killed" : "cache-ended");
+    settings.containment = true;
+    settings.platform_host = "127.0.0.1";
+    auto engine = platform::web::Engine::start(settings);
+    ASSERT_TRUE(engine.ok()) << engine.error().message;
+    RecordingClient client;
+    platform::web::BrowserSettings browser_settings;
+    browser_settings.url = server_->url("/plain.html");
+    browser_settings.client = &client;
+    auto browser = engine.value()->create_browser(browser_settings);
+    ASSERT_TRUE(browser.ok()) << browser.error().message;
+    EXPECT_TRUE(client.record.wait_for("load_end " + std::to_string(browser.value()->identifier()) +
+                                       " 200"));
+    std::vector<std::filesystem::path> made;
+    for (const auto& entry : std::filesystem::directory_iterator(system_temp))
+      made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 1u) << "the browser's files are in one folder of its own";
+    EXPECT_EQ(made.front().filename().string().rfind("atelion-chromium-", 0), 0u);
+    const pid_t group = engine.value()->process_id();
+    if (killed) {
+      ASSERT_EQ(::kill(-group, SIGKILL), 0);
+      const auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
+      while (!platform::web::live_group_members(group).empty() &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    }
+    browser.value().reset();
+    engine.value().reset();
+    EXPECT_TRUE(std::filesystem::is_empty(system_temp)) << made.front();
+  }
+  if (saved != nullptr)
+    ::setenv("TMPDIR", saved_value.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 TEST_F(EngineTest, LoadReportsStatusAndErrors) {

@@ -13,6 +13,10 @@
 //       and leaves out of its output the lines the terminal showed as they were typed.
 //       Without a terminal, every box it shows is also written to standard error.
 //
+//   cadhost --send SOCKET LINE...
+//       types the lines into the host listening on SOCKET and prints its reply (see
+//       control_send.h).
+//
 //   --user FILE answers the host's boxes and dialogs from a rules file
 //   (platform/ui/dialogs/user_rules.h) and writes what they were to its transcript.
 //
@@ -40,6 +44,7 @@
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/command_input.h"
 #include "platform/cad/host/display_screen.h"
+#include "platform/cad/host/control_send.h"
 #include "platform/cad/host/registration.h"
 #include "platform/cad/host/sigterm_watch.h"
 #include "platform/fs/folders.h"
@@ -233,12 +238,15 @@ int serve(cad::CadHost& host, ControlTypist* control) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--send") == 0)
+    return cad::run_control_send(std::vector<std::string>(argv + 2, argv + argc));
   Arguments args;
   if (!parse(argc, argv, &args)) {
     std::fprintf(stderr,
                  "usage: cadhost --register [--install-folder DIR]\n"
                  "       cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] "
-                 "[--user FILE] [--no-plugins] [DRAWING...]\n");
+                 "[--user FILE] [--no-plugins] [DRAWING...]\n"
+                 "       cadhost --send SOCKET LINE...\n");
     return 2;
   }
   if (args.register_only) {

@@ -1,0 +1,95 @@
+#include "platform/cad/host/control_send.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/cad/host/host_errors.h"
+#include "platform/win/unique_fd.h"
+
+namespace platform::cad {
+
+Result<std::string> send_control_lines(const std::filesystem::path& socket,
+                                       const std::vector<std::string>& lines) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket.string().size() >= sizeof address.sun_path)
+    return Error{kHostFileFailed, "control socket path too long: " + socket.string()};
+  std::strcpy(address.sun_path, socket.c_str());
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\n";
+
+  // A host that is still loading its plug-ins and drawings has no socket yet.
+  win::UniqueFd fd;
+  const auto connect_deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendConnectTimeoutMs);
+  for (;;) {
+    fd = win::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0)
+      return Error{kHostFileFailed, std::string("socket failed: ") + std::strerror(errno)};
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+      break;
+    const int error = errno;
+    if (std::chrono::steady_clock::now() >= connect_deadline)
+      return Error{kHostFileFailed,
+                   "no host answers at " + socket.string() + ": " + std::strerror(error)};
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSendConnectRetryMs));
+  }
+  size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = ::send(fd.get(), text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0)
+      return Error{kHostFileFailed, std::string("sending failed: ") + std::strerror(errno)};
+    sent += static_cast<size_t>(n);
+  }
+  // The end of the lines: the host runs them now.
+  ::shutdown(fd.get(), SHUT_WR);
+  std::string reply;
+  char chunk[4096];
+  const auto reply_deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendReplyTimeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          reply_deadline - std::chrono::steady_clock::now())
+                          .count();
+    pollfd wait{fd.get(), POLLIN, 0};
+    if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0)
+      return Error{kHostFileFailed,
+                   "no reply within " + std::to_string(kSendReplyTimeoutMs / 1000) + " s"};
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n == 0)
+      return reply;
+    if (n < 0)
+      return Error{kHostFileFailed, std::string("reading failed: ") + std::strerror(errno)};
+    reply.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+int run_control_send(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    std::fprintf(stderr, "usage: cadhost --send SOCKET LINE...\n");
+    return 2;
+  }
+  const std::vector<std::string> lines(arguments.begin() + 1, arguments.end());
+  Result<std::string> reply = send_control_lines(arguments.front(), lines);
+  if (!reply.ok()) {
+    std::fprintf(stderr, "cadhost: %s\n", reply.error().message.c_str());
+    return 1;
+  }
+  const std::string& printed = reply.value();
+  std::fwrite(printed.data(), 1, printed.size(), stdout);
+  // The reply may end at a prompt: the person's shell prompt starts on a line of its own.
+  if (!printed.empty() && printed.back() != '\n')
+    std::fputc('\n', stdout);
+  return 0;
+}
+
+}  // namespace platform::cad
