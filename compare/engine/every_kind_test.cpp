@@ -18,12 +18,11 @@
 namespace cad = platform::cad;
 using compare::testing::OpenDrawingsHost;
 using compare::testing::ReadLines;
-using compare::testing::RunFixtureScript;
 using compare::testing::TempFolder;
 
 namespace {
 
-// How far make_every_kind.py moves the changed copies in drawing 2.
+// How far platform/cad/testdata/make_every_kind.py moves the changed copies in drawing 2.
 constexpr double kMoveX = 7;
 constexpr double kMoveY = 3;
 // The window's corners are sent with two decimals.
@@ -74,7 +73,8 @@ Box Moved(const Box& b) {
 class EveryKindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto run = RunFixtureScript("make_every_kind.py", {folder_.path().string()});
+    const auto run = platform::cad::testing::run_python_script(
+        ATELION_SOURCE_DIR "/platform/cad/testdata/make_every_kind.py", {folder_.path().string()});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     path1_ = folder_ / "kinds1.dwg";
     path2_ = folder_ / "kinds2.dwg";
