@@ -463,7 +463,8 @@ std::optional<Extents3d> Mline::geom_extents() const {
   for (const DbObject::Span& span : subclass_spans(kMarker)) {
     for (size_t i = span.begin; i < span.end; ++i) {
       const int code = tag_code(i);
-      const bool has_yz = i + 2 < span.end;
+      const bool has_yz =
+          i + 2 < span.end && tag_code(i + 1) == code + 10 && tag_code(i + 2) == code + 20;
       if (code == 11 && has_yz) {
         all.push_back({{real_at(i), real_at(i + 1), real_at(i + 2)}, {}, {}});
       } else if (code == 13 && has_yz && !all.empty()) {
@@ -473,7 +474,10 @@ std::optional<Extents3d> Mline::geom_extents() const {
       }
     }
   }
-  std::vector<double> style = mline_style_offsets(*this);
+  // The style is looked up only for vertices that carry no parameters.
+  const bool all_carried =
+      std::all_of(all.begin(), all.end(), [](const MlineVertex& v) { return !v.offsets.empty(); });
+  std::vector<double> style = all_carried ? std::vector<double>{} : mline_style_offsets(*this);
   if (!style.empty()) {
     auto [low, high] = std::minmax_element(style.begin(), style.end());
     // Top puts the highest element on the vertices, bottom the lowest.

@@ -8,8 +8,10 @@
 
 #include "platform/cad/base/status.h"
 #include "platform/cad/db/database.h"
+#include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/dimensions.h"
 #include "platform/cad/entities/modeler_entities.h"
+#include "platform/cad/entities/other_entities.h"
 #include "platform/cad/entities/outline_entities.h"
 #include "platform/cad/test_support.h"
 
@@ -84,6 +86,31 @@ TEST(MovedKindsTest, EachKindMovedByItsTransformIsWhereTheMovedCopyIs) {
   EXPECT_GE(moved, 20);
   Database reread;
   ASSERT_TRUE(reread.read_dxf_text(db1.to_dxf_text()).ok()) << "the drawing stays sound";
+}
+
+// A multiline carries each element's offset as its first parameter; one that carries none is
+// boxed by its style's offsets, justified and scaled: the same box.
+TEST(MovedKindsTest, AMultilineWithoutParametersIsBoxedByItsStyle) {
+  testing::TempFolder folder;
+  const testing::ScriptRun made = testing::run_python_script(
+      ATELION_SOURCE_DIR "/platform/cad/testdata/make_every_kind.py", {folder.path().string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  Database db;
+  ASSERT_TRUE(db.read_dxf_file(folder.path() / "kinds1.dwg").ok());
+  Mline* mline = nullptr;
+  for (ObjectId id : db.model_space()->live_entities())
+    mline = mline ? mline : db.object_as<Mline>(id);
+  ASSERT_NE(mline, nullptr);
+  const std::optional<Extents3d> carried = mline->geom_extents();
+  ASSERT_TRUE(carried.has_value());
+  EXPECT_NEAR(carried->min_point.y, -1, 1e-9) << "the top-justified standard style";
+  std::erase_if(mline->mutable_tags(), [](const dxf::Tag& tag) {
+    return tag.code == 74 || tag.code == 41 || tag.code == 75 || tag.code == 42;
+  });
+  const std::optional<Extents3d> styled = mline->geom_extents();
+  ASSERT_TRUE(styled.has_value());
+  EXPECT_TRUE(styled->min_point.is_equal_to(carried->min_point, kWritten));
+  EXPECT_TRUE(styled->max_point.is_equal_to(carried->max_point, kWritten));
 }
 
 }  // namespace
