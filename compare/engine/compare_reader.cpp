@@ -24,11 +24,19 @@ constexpr int kReadMeterMax = 10;
 
 constexpr int kLayerCode = 8;
 
-const char* ReadFailureReason(int status) {
-  if (status == cad::kStatusNewerDrawingFormat)
+std::string ReadFailureReason(const platform::Error& error, const std::string& path) {
+  if (error.code == cad::kStatusNewerDrawingFormat)
     return "文件为高版本AutoCAD.";
-  if (status == cad::kStatusFileNotFound)
+  if (error.code == cad::kStatusFileNotFound)
     return "文件不存在.";
+  // Formats this host does not read: its own reason says which and why.
+  // The path is printed before it already.
+  if (error.code == cad::kStatusBinaryDwg || error.code == cad::kStatusOlderDrawingFormat) {
+    std::string_view reason = error.message;
+    if (reason.starts_with(path + ": "))
+      reason.remove_prefix(path.size() + 2);
+    return std::string(reason) + ".";
+  }
   return "未知错误.";
 }
 
@@ -131,8 +139,8 @@ int CCompareEngine::ReadDrawing(int nDrawing) {
     slot.reset();
     const char* format =
         first ? "\n***文件[%s]打不开，错误信息：%s\n" : "\n***文件[%s]打开错误：%s\n";
-    m_host.Print(
-        platform::text::format(format, path.c_str(), ReadFailureReason(read.error().code)));
+    m_host.Print(platform::text::format(format, path.c_str(),
+                                        ReadFailureReason(read.error(), path).c_str()));
     return 0;
   }
   cad::Database& db = *slot;

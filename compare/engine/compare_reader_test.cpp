@@ -70,6 +70,11 @@ TEST(CompareReaderTest, ReadFailuresNameTheDrawingAndTheReason) {
   std::string missing = folder / "missing.dwg";
   std::string newer = folder / "newer.dwg";
   std::string broken = folder / "broken.dwg";
+  std::string binary = folder / "binary.dwg";
+  std::string r12 = folder / "r12.dxf";
+  // The first bytes of a binary DWG of AutoCAD 2004.
+  std::ofstream(binary, std::ios::binary) << std::string("AC1018\0\0\0\0\0\x01\x03", 13);
+  ASSERT_EQ(0, compare::testing::RunFixtureScript("make_r12.py", {r12}).exit_code);
   {
     // The saver always writes AC1018, so the newer version goes in as text.
     std::ifstream in(Path("a.dwg"), std::ios::binary);
@@ -81,7 +86,10 @@ TEST(CompareReaderTest, ReadFailuresNameTheDrawingAndTheReason) {
   }
   {
     std::FILE* f = std::fopen(broken.c_str(), "w");
-    std::fputs("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nnot a number\n", f);
+    std::fputs(
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1018\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nnot a number\n",
+        f);
     std::fclose(f);
   }
   struct Case {
@@ -95,6 +103,15 @@ TEST(CompareReaderTest, ReadFailuresNameTheDrawingAndTheReason) {
       {"drawing 1 newer", newer, Path("a.dwg"),
        "\n***文件[" + newer + "]打不开，错误信息：文件为高版本AutoCAD.\n"},
       {"drawing 2 broken", Path("a.dwg"), broken, "\n***文件[" + broken + "]打开错误：未知错误.\n"},
+      // Formats the host refuses give the host's own reason.
+      {"drawing 2 binary", Path("a.dwg"), binary,
+       "\n***文件[" + binary +
+           "]打开错误：a binary DWG drawing (AC1018); this host reads drawings stored as DXF "
+           "text only.\n"},
+      {"drawing 1 R12", r12, Path("a.dwg"),
+       "\n***文件[" + r12 +
+           "]打不开，错误信息：the drawing's format AC1009 is older than this host reads "
+           "(from AC1015).\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

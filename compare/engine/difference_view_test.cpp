@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "compare/engine/compare_engine.h"
 #include "compare/engine/test_support.h"
@@ -18,29 +19,7 @@ using compare::testing::TempFolder;
 
 namespace {
 
-// Two drawings open by path; everything sent is recorded as "path|text".
-class OpenDrawingsHost : public compare::testing::RecordingHost {
- public:
-  cad::Database* FindOpenDrawingDatabase(const std::string& path) override {
-    auto found = open.find(path);
-    return found != open.end() ? found->second : nullptr;
-  }
-  cad::Database* WorkingDatabase() override { return working; }
-  bool SendToOpenDrawing(const std::string& path, const std::string& command) override {
-    if (FindOpenDrawingDatabase(path) == nullptr)
-      return false;
-    sent.push_back(path + "|" + command);
-    return true;
-  }
-  void EnableViewSync() override { ++syncEnabled; }
-  void SkipZoomEnd() override { ++zoomSkips; }
-
-  std::map<std::string, cad::Database*> open;
-  cad::Database* working = nullptr;
-  std::vector<std::string> sent;
-  int syncEnabled = 0;
-  int zoomSkips = 0;
-};
+using compare::testing::OpenDrawingsHost;
 
 std::unique_ptr<cad::Database> Read(const std::string& path) {
   auto db = std::make_unique<cad::Database>();

@@ -130,7 +130,10 @@ int CompareGripPointsProps(const cad::Entity* entity1, const cad::Entity* entity
     return 0;
   std::vector<cad::Point3d> grips1 = entity1->grip_points();
   std::vector<cad::Point3d> grips2 = entity2->grip_points();
-  return grips1.size() == grips2.size() && Compared{settings}.Points(grips1, grips2);
+  // What the host keeps only as data (ACIS bodies, meshes' faces, proxies) is compared as
+  // data; the grips, with the offset, carry all other geometry.
+  return grips1.size() == grips2.size() && Compared{settings}.Points(grips1, grips2) &&
+         entity1->has_same_data(*entity2);
 }
 
 int ComparePolylineProps(const cad::Entity* entity1, const cad::Entity* entity2,

@@ -25,7 +25,8 @@ DECLARE_ENTITY_COMPARER(CompareMlineProps);
 DECLARE_ENTITY_COMPARER(CompareTextProps);
 DECLARE_ENTITY_COMPARER(CompareMTextProps);
 DECLARE_ENTITY_COMPARER(ComparePointProps);
-// Entities of the other kind: the same number of grip points, pair by pair as points.
+// Entities of the other kind: the same number of grip points, pair by pair as points, and
+// the same data where the host keeps some (Entity::has_same_data).
 DECLARE_ENTITY_COMPARER(CompareGripPointsProps);
 DECLARE_ENTITY_COMPARER(ComparePolylineProps);
 DECLARE_ENTITY_COMPARER(CompareArcProps);

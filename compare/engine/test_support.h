@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,30 @@ class RecordingHost : public CCompareHost {
   int answer = IDNO;
   int lastPos = -1;
   int pumped = 0;
+};
+
+// Two drawings open by path; everything sent is recorded as "path|text".
+class OpenDrawingsHost : public RecordingHost {
+ public:
+  platform::cad::Database* FindOpenDrawingDatabase(const std::string& path) override {
+    auto found = open.find(path);
+    return found != open.end() ? found->second : nullptr;
+  }
+  platform::cad::Database* WorkingDatabase() override { return working; }
+  bool SendToOpenDrawing(const std::string& path, const std::string& command) override {
+    if (FindOpenDrawingDatabase(path) == nullptr)
+      return false;
+    sent.push_back(path + "|" + command);
+    return true;
+  }
+  void EnableViewSync() override { ++syncEnabled; }
+  void SkipZoomEnd() override { ++zoomSkips; }
+
+  std::map<std::string, platform::cad::Database*> open;
+  platform::cad::Database* working = nullptr;
+  std::vector<std::string> sent;
+  int syncEnabled = 0;
+  int zoomSkips = 0;
 };
 
 }  // namespace compare::testing

@@ -5,6 +5,7 @@
 #include "platform/cad/host/host_api.h"
 #include "platform/text/case.h"
 #include "platform/ui/users/message_box.h"
+#include "platform/ui/windows/wait_cursor.h"
 
 namespace cad = platform::cad;
 namespace automation = platform::cad::automation;
@@ -26,6 +27,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 bool IsDrawingOpen(cad::Host& host, const std::string& path) {
+  platform::ui::WaitCursor wait;
   const std::shared_ptr<automation::Application> app = host.application();
   app->set_visible(true);
   const std::shared_ptr<automation::Documents> documents = app->documents();
@@ -43,6 +45,7 @@ bool IsDrawingOpen(cad::Host& host, const std::string& path) {
 }
 
 bool OpenCompareDrawing(cad::Host& host, const std::string& path, bool activate) {
+  platform::ui::WaitCursor wait;
   auto show_error = [&](const platform::Error& error) {
     platform::ui::app_message_box(error.message, platform::ui::MB_OK, host.main_window());
     return false;

@@ -5,10 +5,12 @@
 #include <fstream>
 
 #include "compare/engine/test_support.h"
+#include "compare/plugin/compare_documents.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/text/case.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/wait_cursor.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
@@ -156,3 +158,14 @@ TEST_F(ComparePluginTest, CadhostRunsTheComparisonFromAScript) {
 }
 
 }  // namespace
+
+// Both go through the automation interface, which may take a while: the hourglass shows.
+TEST_F(ComparePluginTest, LookingForAndOpeningADrawingShowTheWaitCursor) {
+  const std::uint64_t before = ui::wait_cursor_show_count();
+  EXPECT_FALSE(IsDrawingOpen(*host_, a_));
+  EXPECT_EQ(ui::wait_cursor_show_count(), before + 1);
+  EXPECT_TRUE(OpenCompareDrawing(*host_, a_, false));
+  EXPECT_EQ(ui::wait_cursor_show_count(), before + 2);
+  EXPECT_TRUE(IsDrawingOpen(*host_, a_));
+  EXPECT_FALSE(ui::wait_cursor_shown());
+}

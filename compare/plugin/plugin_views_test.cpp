@@ -2,6 +2,12 @@
 // following each other, driven by window messages to the drawing views and by typed ZOOMs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+
 #include "compare/plugin/plugin_test_fixture.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/ui/dialogs/controls_basic.h"
@@ -257,4 +263,75 @@ TEST_F(PluginViewsTest, TheSyncDialogPreChecksNamesOfTheSameCase) {
   const std::vector<std::pair<std::string, bool>> expected = {
       {other_, false}, {a_, true}, {b_, true}};
   EXPECT_EQ(rows, expected);
+}
+
+// TLDIFFNEXT over a pair holding every kind the host keeps beyond the common ones, one of
+// each moved by (7, 3) in drawing 2: each step highlights one more changed entity and
+// zooms both drawings onto it, the window grown by half about its centre.
+TEST_F(PluginViewsTest, EachKindWalkedToIsZoomedToInBothDrawings) {
+  const cad::testing::ScriptRun made = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/platform/cad/testdata/make_every_kind.py", {work_.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  struct Row {
+    std::string kind;
+    bool has_box = false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  std::map<std::string, Row> changed;  // by handle
+  std::ifstream listed(work_ / "every_kind.txt");
+  for (std::string handle, expected, kind, box; listed >> handle >> expected >> kind >> box;) {
+    if (expected != "changed")
+      continue;
+    Row row{kind};
+    row.has_box = box != "-" && std::sscanf(box.c_str(), "%lf,%lf,%lf,%lf", &row.x1, &row.y1,
+                                            &row.x2, &row.y2) == 4;
+    changed[handle] = row;
+  }
+  ASSERT_GE(changed.size(), 24u);
+  Compare((work_ / "kinds1.dwg").string(), (work_ / "kinds2.dwg").string());
+  Pump();
+  auto center = [](const cad::Document& document) {
+    const Corners c = WorldWindow(document);
+    return cad::Point2d{(c.upper_left.x + c.lower_right.x) / 2,
+                        (c.upper_left.y + c.lower_right.y) / 2};
+  };
+  std::set<std::string> walked;
+  for (size_t step = 0; step < changed.size(); ++step) {
+    host_->type("TLDIFFNEXT\n");
+    Pump();
+    std::string handle;
+    for (const auto& [h, row] : changed) {
+      auto id = doc1_->database().get_object_id(h);
+      auto* entity = id.ok() ? doc1_->database().object_as<cad::Entity>(id.value()) : nullptr;
+      if (entity != nullptr && host_->is_highlighted(*entity) && !walked.count(h))
+        handle = h;
+    }
+    ASSERT_FALSE(handle.empty()) << "step " << step << " highlighted nothing new";
+    walked.insert(handle);
+    const Row& row = changed.at(handle);
+    SCOPED_TRACE(row.kind + " " + handle);
+    const cad::Point2d c1 = center(*doc1_);
+    const cad::Point2d c2 = center(*doc2_);
+    // The same place in both, the moved one moved.
+    EXPECT_NEAR(c2.x - c1.x, 7, 2 * kCornerTolerance);
+    EXPECT_NEAR(c2.y - c1.y, 3, 2 * kCornerTolerance);
+    if (!row.has_box)
+      continue;
+    // A dimension's text is boxed by an estimate.
+    const double slack = row.kind.find("DIMENSION") != std::string::npos ? 2.0 : kCornerTolerance;
+    EXPECT_NEAR(c1.x, (row.x1 + row.x2) / 2, slack);
+    EXPECT_NEAR(c1.y, (row.y1 + row.y2) / 2, slack);
+    const Corners shown = WorldWindow(*doc1_);
+    const double width = shown.lower_right.x - shown.upper_left.x;
+    const double height = shown.upper_left.y - shown.lower_right.y;
+    // The window is the box grown by half; the view holds it, filling one direction.
+    const double wanted_w = 1.5 * (row.x2 - row.x1);
+    const double wanted_h = 1.5 * (row.y2 - row.y1);
+    EXPECT_GE(width, wanted_w - 2 * slack);
+    EXPECT_GE(height, wanted_h - 2 * slack);
+    EXPECT_TRUE(std::fabs(width - wanted_w) < 2 * slack + 0.01 ||
+                std::fabs(height - wanted_h) < 2 * slack + 0.01)
+        << width << " x " << height << " for " << wanted_w << " x " << wanted_h;
+  }
+  EXPECT_EQ(walked.size(), changed.size());
 }

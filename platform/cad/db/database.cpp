@@ -9,7 +9,9 @@
 #include "platform/cad/db/objects.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
+#include "platform/cad/entities/dimensions.h"
 #include "platform/cad/entities/entity.h"
+#include "platform/cad/entities/entity_edit.h"
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
 
@@ -234,6 +236,9 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
                                              inserted + "\": the block would insert itself"};
     }
   }
+  // A dimension moved before it came here draws its picture where it now stands.
+  if (auto* dimension = dynamic_cast<Dimension*>(entity.get()))
+    ATELION_RETURN_IF_ERROR(place_dimension_picture(*this, *dimension));
   std::string name = entity->dxf_name();
   std::vector<dxf::Tag>& tags = entity->mutable_tags();
   // The head: the handle first, then the owner.

@@ -78,6 +78,13 @@ struct CircArc2d {
 struct Extents3d {
   Point3d min_point;
   Point3d max_point;
+  // Grows the box to hold `p`.
+  void add(const Point3d& p) {
+    min_point = {std::fmin(min_point.x, p.x), std::fmin(min_point.y, p.y),
+                 std::fmin(min_point.z, p.z)};
+    max_point = {std::fmax(max_point.x, p.x), std::fmax(max_point.y, p.y),
+                 std::fmax(max_point.z, p.z)};
+  }
 };
 
 }  // namespace platform::cad

@@ -11,7 +11,9 @@
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/dimensions.h"
 #include "platform/cad/entities/frame_entities.h"
+#include "platform/cad/entities/modeler_entities.h"
 #include "platform/cad/entities/other_entities.h"
+#include "platform/cad/entities/outline_entities.h"
 #include "platform/cad/entities/text_entities.h"
 
 namespace platform::cad {
@@ -79,7 +81,7 @@ DbObject* make_dimension(const TagsSeen& tags, Room room) {
     return make<RadialDimension>(room);
   if (has_marker(tags, OrdinateDimension::kOwnMarker))
     return make<OrdinateDimension>(room);
-  return make<Entity>(room);  // a dimension of no known kind keeps its tags
+  return make<Dimension>(room);  // a dimension of no known kind keeps its tags
 }
 
 const std::unordered_map<std::string_view, Maker>& entity_makers() {
@@ -111,6 +113,18 @@ const std::unordered_map<std::string_view, Maker>& entity_makers() {
       {"IMAGE", &make<RasterImage>},
       {"WIPEOUT", &make<Wipeout>},
       {"MULTILEADER", &make<MLeader>},
+      {"TOLERANCE", &make<FeatureControlFrame>},
+      {"SHAPE", &make<Shape>},
+      {"OLE2FRAME", &make<Ole2Frame>},
+      {"PDFUNDERLAY", &make<UnderlayReference>},
+      {"DWFUNDERLAY", &make<UnderlayReference>},
+      {"DGNUNDERLAY", &make<UnderlayReference>},
+      {"HELIX", &make<Helix>},
+      {"3DSOLID", &make<Solid3d>},
+      {"REGION", &make<Region>},
+      {"BODY", &make<Body>},
+      {"MESH", &make<SubDMesh>},
+      {"ACAD_PROXY_ENTITY", &make<ProxyEntity>},
       {"BLOCK", &make<BlockBegin>},
       {"ENDBLK", &make<BlockEnd>},
   };

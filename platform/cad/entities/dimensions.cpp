@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/curves.h"
 
 namespace platform::cad {
@@ -44,6 +46,52 @@ double oblique_of(const Dimension& dimension) {
 }
 
 }  // namespace
+
+std::vector<Point3d> Dimension::grip_points() const {
+  std::vector<Point3d> points;
+  std::string_view marker;
+  for (size_t i = 0; i < tag_count(); ++i) {
+    const int code = tag_code(i);
+    if (code == 1001)
+      break;
+    if (code == 100) {
+      marker = tag_value(i);
+      continue;
+    }
+    if (marker.empty() || marker == kAcDbEntity || code < 10 || code > 17)
+      continue;
+    Point3d p{dxf::parse_real(tag_value(i)).value_or(0), 0, 0};
+    if (i + 1 < tag_count() && tag_code(i + 1) == code + 10)
+      p.y = dxf::parse_real(tag_value(++i)).value_or(0);
+    if (i + 1 < tag_count() && tag_code(i + 1) == code + 20)
+      p.z = dxf::parse_real(tag_value(++i)).value_or(0);
+    points.push_back(p);
+  }
+  return points;
+}
+
+std::optional<Extents3d> Dimension::geom_extents() const {
+  const Database* db = database();
+  const SymbolTable* blocks = db != nullptr ? db->block_table() : nullptr;
+  const auto* picture =
+      blocks != nullptr ? db->object_as<BlockTableRecord>(blocks->get_at(block_name())) : nullptr;
+  if (picture == nullptr)
+    return Entity::geom_extents();
+  std::optional<Extents3d> box;
+  for (ObjectId id : picture->live_entities()) {
+    const auto* entity = db->object_as<Entity>(id);
+    std::optional<Extents3d> part = entity != nullptr ? entity->geom_extents() : std::nullopt;
+    if (!part)
+      continue;
+    if (!box) {
+      box = part;
+      continue;
+    }
+    box->add(part->min_point);
+    box->add(part->max_point);
+  }
+  return box ? box : Entity::geom_extents();
+}
 
 double AlignedDimension::oblique() const {
   return oblique_of(*this);

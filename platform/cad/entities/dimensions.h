@@ -4,13 +4,25 @@
 // group 70 & 7; ARC_DIMENSION and LARGE_RADIAL_DIMENSION are records of their own.
 #pragma once
 
+#include <vector>
+
 #include "platform/cad/entities/entity.h"
 
 namespace platform::cad {
 
+// A dimension of a kind this host does not know is a Dimension itself.
 class Dimension : public Entity {
  public:
+  // Moves the definition points and the picture with them: in a database at once (a picture
+  // block of its own, place_dimension_picture); outside one, when it is appended.
   Result<void> transform_by(const Placement& placement) override;
+  // The definition points of every data subclass (groups 10 to 17), in file order.
+  std::vector<Point3d> grip_points() const override;
+  // The box of the picture block's entities; the definition points' without a picture.
+  std::optional<Extents3d> geom_extents() const override;
+  // The moves made while the dimension was in no database, oldest first; taken by
+  // place_dimension_picture.
+  std::vector<Placement> take_picture_moves() { return std::move(picture_moves_); }
   static constexpr std::string_view kMarker = "AcDbDimension";
   std::string block_name() const { return text(kMarker, 2); }
   std::string dimension_style_name() const { return text(kMarker, 3, "Standard"); }
@@ -21,6 +33,9 @@ class Dimension : public Entity {
 
  protected:
   Point3d definition_point() const { return point(kMarker, 10); }
+
+ private:
+  std::vector<Placement> picture_moves_;
 };
 
 class AlignedDimension : public Dimension {

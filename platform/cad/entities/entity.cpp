@@ -7,6 +7,10 @@ const std::vector<ObjectId>& Entity::sub_entities() const {
   return followers_ ? followers_->sub_entities : kNone;
 }
 
+bool Entity::has_same_data(const Entity&) const {
+  return true;
+}
+
 Color Entity::color() const {
   int index = static_cast<int>(integer(kAcDbEntity, 62, kColorByLayer));
   if (size_t true_color = find_index(kAcDbEntity, 420); true_color != kNotFound) {

@@ -45,6 +45,10 @@ class Entity : public DbObject {
   // construction line or ray is endless) or this host cannot tell. Texts are boxed by an
   // estimate from height, width factor and character count, as no fonts are measured here.
   virtual std::optional<Extents3d> geom_extents() const;
+  // Whether what this host keeps of the entity only as data (an ACIS body, a mesh's faces,
+  // a proxy's or an OLE object's bytes) is the same in `other`, an entity of the same
+  // class; true for kinds whose geometry is all in their grip points.
+  virtual bool has_same_data(const Entity& other) const;
   // Moves the geometry by `placement` (block references apply theirs so), leaving every
   // other tag as it is. kStatusInvalidInput for a non-uniform scale where the kind cannot
   // take one (circles, arcs, texts: it would make another kind), kStatusWrongObjectType

@@ -46,7 +46,9 @@ std::string free_dimension_block_name(const Database& db) {
 }  // namespace
 
 Result<void> place_dimension_picture(Database& db, Dimension& dimension,
-                                     const Placement& placement) {
+                                     const std::vector<Placement>& placements) {
+  if (placements.empty())
+    return Success{};
   const ObjectId picture =
       db.block_table() ? db.block_table()->get_at(dimension.block_name()) : ObjectId();
   auto* source = db.object_as<BlockTableRecord>(picture);
@@ -58,7 +60,8 @@ Result<void> place_dimension_picture(Database& db, Dimension& dimension,
     if (entity == nullptr)
       continue;
     std::unique_ptr<Entity> copy = clone_entity(*entity);
-    ATELION_RETURN_IF_ERROR(copy->transform_by(placement));
+    for (const Placement& placement : placements)
+      ATELION_RETURN_IF_ERROR(copy->transform_by(placement));
     placed.push_back(std::move(copy));
   }
   const std::string name = free_dimension_block_name(db);
@@ -67,6 +70,10 @@ Result<void> place_dimension_picture(Database& db, Dimension& dimension,
     ATELION_RETURN_IF_ERROR(db.append_entity(std::move(entity), block));
   dimension.set_value(Dimension::kMarker, 2, name);
   return Success{};
+}
+
+Result<void> place_dimension_picture(Database& db, Dimension& dimension) {
+  return place_dimension_picture(db, dimension, dimension.take_picture_moves());
 }
 
 Result<std::vector<std::unique_ptr<Entity>>> explode(const BlockReference& reference) {
@@ -87,7 +94,7 @@ Result<std::vector<std::unique_ptr<Entity>>> explode(const BlockReference& refer
     if (!moved.ok())
       return moved.error();
     if (auto* dimension = dynamic_cast<Dimension*>(copy.get()))
-      ATELION_RETURN_IF_ERROR(place_dimension_picture(*db, *dimension, placement));
+      ATELION_RETURN_IF_ERROR(place_dimension_picture(*db, *dimension));
     // A polyline's vertices come along, placed as it is.
     if (dynamic_cast<BlockReference*>(entity) == nullptr) {
       for (ObjectId sub_id : entity->sub_entities()) {

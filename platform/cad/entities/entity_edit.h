@@ -18,11 +18,13 @@ struct Placement;
 // dictionary or reactors), ready for Database::append_entity. Sub-entities are not copied.
 std::unique_ptr<Entity> clone_entity(const Entity& entity);
 
-// Gives a dimension that `placement` moved a picture of its own: a new anonymous block
-// ("*D<n>") holding its picture block's entities placed the same way, so it draws where it
-// now stands. A dimension without a picture block in `db` is left as it is.
+// Gives a dimension that `placements` moved (in order) a picture of its own: a new
+// anonymous block ("*D<n>") holding its picture block's entities placed the same way, so it
+// draws where it now stands. A dimension without a picture block in `db` is left as it is.
 Result<void> place_dimension_picture(Database& db, Dimension& dimension,
-                                     const Placement& placement);
+                                     const std::vector<Placement>& placements);
+// The same for the moves the dimension took while it was in no database.
+Result<void> place_dimension_picture(Database& db, Dimension& dimension);
 
 // What exploding the reference gives: transformed copies of the entities of its block, in
 // block order, attribute definitions included and the reference's own attributes not;

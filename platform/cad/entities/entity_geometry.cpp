@@ -9,6 +9,7 @@
 #include "platform/cad/db/database.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/hatch_boundary.h"
 #include "platform/cad/entities/other_entities.h"
 #include "platform/cad/entities/text_entities.h"
 
@@ -304,6 +305,81 @@ std::optional<Extents3d> Face::geom_extents() const {
 
 namespace {
 
+// Points an elliptic edge of a hatch is sampled at.
+constexpr int kHatchEllipseSamples = 64;
+
+// The arc of a polyline path's bulged segment from `a` to `b`.
+void add_bulge(Box& box, const Point2d& a, const Point2d& b, double bulge, double z) {
+  double f = (1 - bulge * bulge) / (4 * bulge);
+  Point3d c{(a.x + b.x) / 2 - (b.y - a.y) * f, (a.y + b.y) / 2 + (b.x - a.x) * f, z};
+  double r = std::hypot(a.x - c.x, a.y - c.y);
+  double angle_a = std::atan2(a.y - c.y, a.x - c.x);
+  double angle_b = std::atan2(b.y - c.y, b.x - c.x);
+  if (bulge > 0)
+    add_arc(box, c, r, angle_a, angle_b);
+  else
+    add_arc(box, c, r, angle_b, angle_a);
+}
+
+void add_hatch_edge(Box& box, const HatchEdge& edge, double z) {
+  auto at = [z](const HatchPoint& p) { return Point3d{p.value.x, p.value.y, z}; };
+  // A clockwise edge keeps its angles mirrored.
+  double start = degrees_to_radians(edge.start_angle.value);
+  double end = degrees_to_radians(edge.end_angle.value);
+  if (!edge.counter_clockwise) {
+    std::swap(start, end);
+    start = -start;
+    end = -end;
+  }
+  switch (edge.kind) {
+    case HatchEdge::kLine:
+      box.add(at(edge.start));
+      box.add(at(edge.end));
+      break;
+    case HatchEdge::kCircularArc:
+      add_arc(box, at(edge.start), edge.radius.value, start, end);
+      break;
+    case HatchEdge::kEllipticArc: {
+      Point3d c = at(edge.start);
+      Vector3d major{edge.end.value.x, edge.end.value.y, 0};
+      Vector3d minor = Vector3d{-major.y, major.x, 0} * edge.radius.value;
+      double sweep = normalized(end - start);
+      if (sweep == 0)
+        sweep = 2 * kPi;
+      for (int i = 0; i <= kHatchEllipseSamples; ++i) {
+        double p = start + sweep * i / kHatchEllipseSamples;
+        box.add(c + major * std::cos(p) + minor * std::sin(p));
+      }
+      break;
+    }
+    case HatchEdge::kSpline:
+      for (const HatchPoint& control : edge.controls)
+        box.add(at(control));  // the control polygon holds the curve
+      break;
+    default:
+      break;
+  }
+}
+
+// The offsets of the style's elements (49), in order; none when the style is not found.
+std::vector<double> mline_style_offsets(const Mline& mline) {
+  std::vector<double> offsets;
+  Database* db = mline.database();
+  if (db == nullptr)
+    return offsets;
+  Result<ObjectId> id = db->get_object_id(mline.handle_at(Mline::kMarker, 340).text());
+  const DbObject* style = id.ok() ? db->object(id.value()) : nullptr;
+  if (style == nullptr)
+    return offsets;
+  for (const DbObject::Span& span : style->subclass_spans("AcDbMlineStyle")) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      if (style->tag_code(i) == 49)
+        offsets.push_back(dxf::parse_real(style->tag_value(i)).value_or(0));
+    }
+  }
+  return offsets;
+}
+
 std::optional<Extents3d> nested_extents(const BlockReference& ref, int depth,
                                         NestedExtents& nested) {
   if (auto known = nested.known.find(&ref); known != nested.known.end())
@@ -357,5 +433,65 @@ std::optional<Extents3d> block_extents(const BlockReference& ref, int depth,
 }
 
 }  // namespace
+
+std::optional<Extents3d> Hatch::geom_extents() const {
+  Box box;
+  const double z = elevation();
+  for (const HatchPath& path : decode_hatch_boundary(*this).paths) {
+    const size_t n = path.vertices.size();
+    for (size_t i = 0; i < n; ++i) {
+      const HatchPath::Vertex& v = path.vertices[i];
+      box.add(Point3d{v.point.value.x, v.point.value.y, z});
+      // A boundary is closed: the last vertex's bulge is that of the way back.
+      if (v.bulge != 0 && n > 1)
+        add_bulge(box, v.point.value, path.vertices[(i + 1) % n].point.value, v.bulge, z);
+    }
+    for (const HatchEdge& edge : path.edges)
+      add_hatch_edge(box, edge, z);
+  }
+  return box.result();
+}
+
+std::optional<Extents3d> Mline::geom_extents() const {
+  struct MlineVertex {
+    Point3d at;
+    Vector3d miter;
+    std::vector<double> offsets;  // each element's first parameter
+  };
+  std::vector<MlineVertex> all;
+  auto real_at = [this](size_t i) { return dxf::parse_real(tag_value(i)).value_or(0); };
+  for (const DbObject::Span& span : subclass_spans(kMarker)) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      const int code = tag_code(i);
+      const bool has_yz =
+          i + 2 < span.end && tag_code(i + 1) == code + 10 && tag_code(i + 2) == code + 20;
+      if (code == 11 && has_yz) {
+        all.push_back({{real_at(i), real_at(i + 1), real_at(i + 2)}, {}, {}});
+      } else if (code == 13 && has_yz && !all.empty()) {
+        all.back().miter = {real_at(i), real_at(i + 1), real_at(i + 2)};
+      } else if (code == 74 && !all.empty() && i + 1 < span.end && tag_code(i + 1) == 41) {
+        all.back().offsets.push_back(real_at(i + 1));
+      }
+    }
+  }
+  // The style is looked up only for vertices that carry no parameters.
+  const bool all_carried =
+      std::all_of(all.begin(), all.end(), [](const MlineVertex& v) { return !v.offsets.empty(); });
+  std::vector<double> style = all_carried ? std::vector<double>{} : mline_style_offsets(*this);
+  if (!style.empty()) {
+    auto [low, high] = std::minmax_element(style.begin(), style.end());
+    // Top puts the highest element on the vertices, bottom the lowest.
+    double shift = justification() == 0 ? *high : justification() == 2 ? *low : 0.0;
+    for (double& offset : style)
+      offset = (offset - shift) * scale();
+  }
+  Box box;
+  for (const MlineVertex& v : all) {
+    box.add(v.at);
+    for (double offset : v.offsets.empty() ? style : v.offsets)
+      box.add(v.at + v.miter * offset);
+  }
+  return box.result();
+}
 
 }  // namespace platform::cad

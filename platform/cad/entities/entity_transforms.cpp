@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "platform/cad/base/status.h"
+#include "platform/cad/db/database.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/dimensions.h"
+#include "platform/cad/entities/entity_edit.h"
 #include "platform/cad/entities/hatch_boundary.h"
+#include "platform/cad/entities/modeler_entities.h"
 #include "platform/cad/entities/other_entities.h"
+#include "platform/cad/entities/outline_entities.h"
 #include "platform/cad/entities/text_entities.h"
 
 namespace platform::cad {
@@ -414,7 +418,6 @@ Result<void> Vertex::transform_by(const Placement& placement) {
 }
 
 Result<void> Dimension::transform_by(const Placement& placement) {
-  // The measured points move; the dimension's picture block is left as it is.
   if (!placement.is_uniform())
     return cannot_scale(*this);
   move_points_of_data_subclasses(*this, placement);
@@ -423,6 +426,10 @@ Result<void> Dimension::transform_by(const Placement& placement) {
     turn_degrees(*this, kMarker, 53, placement.rotation);
   if (has_subclass("AcDbRotatedDimension"))
     turn_degrees(*this, "AcDbRotatedDimension", 50, placement.rotation);
+  picture_moves_.push_back(placement);
+  // A copy not yet in a drawing has no picture to hand: it is placed when appended.
+  if (Database* db = database())
+    return place_dimension_picture(*db, *this);
   return Success{};
 }
 
@@ -470,6 +477,60 @@ Result<void> Viewport::transform_by(const Placement& placement) {
   move_points(*this, kMarker, 10, placement);
   scale_real(*this, kMarker, 40, length_factor(placement));
   scale_real(*this, kMarker, 41, length_factor(placement));
+  return Success{};
+}
+
+Result<void> FeatureControlFrame::transform_by(const Placement& placement) {
+  if (!placement.is_uniform())
+    return cannot_scale(*this);
+  move_points(*this, kMarker, 10, placement);
+  move_vectors(*this, kMarker, 11, placement, true);
+  return Success{};
+}
+
+Result<void> Shape::transform_by(const Placement& placement) {
+  if (!placement.is_uniform())
+    return cannot_scale(*this);
+  move_points(*this, kMarker, 10, placement);
+  scale_real(*this, kMarker, 40, length_factor(placement));
+  turn_degrees(*this, kMarker, 50, placement.rotation);
+  return Success{};
+}
+
+Result<void> Ole2Frame::transform_by(const Placement& placement) {
+  move_points(*this, kMarker, 10, placement);
+  move_points(*this, kMarker, 11, placement);
+  return Success{};
+}
+
+// The clip boundary is in the underlay's own units: the scale and turn carry it along.
+Result<void> UnderlayReference::transform_by(const Placement& placement) {
+  if (!placement.is_uniform())
+    return cannot_scale(*this);
+  move_points(*this, kMarker, 10, placement);
+  for (int code : {41, 42, 43})
+    scale_real(*this, kMarker, code, length_factor(placement));
+  turn_degrees(*this, kMarker, 50, placement.rotation);
+  return Success{};
+}
+
+Result<void> Helix::transform_by(const Placement& placement) {
+  if (!placement.is_uniform())
+    return cannot_scale(*this);
+  move_points(*this, Spline::kMarker, 10, placement);
+  move_points(*this, Spline::kMarker, 11, placement);
+  move_vectors(*this, Spline::kMarker, 12, placement, true);
+  move_vectors(*this, Spline::kMarker, 13, placement, true);
+  move_points(*this, kMarker, 10, placement);
+  move_points(*this, kMarker, 11, placement);
+  move_vectors(*this, kMarker, 12, placement, true);
+  scale_real(*this, kMarker, 40, length_factor(placement));
+  scale_real(*this, kMarker, 42, length_factor(placement));
+  return Success{};
+}
+
+Result<void> SubDMesh::transform_by(const Placement& placement) {
+  move_points(*this, kMarker, 10, placement);
   return Success{};
 }
 

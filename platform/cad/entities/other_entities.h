@@ -12,6 +12,8 @@ namespace platform::cad {
 class Hatch : public Entity {
  public:
   Result<void> transform_by(const Placement& placement) override;
+  // The box of the decoded boundary paths, at the hatch's elevation.
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbHatch";
   std::string pattern_name() const { return text(kMarker, 2); }
   bool is_solid_fill() const { return integer(kMarker, 70, 0) != 0; }
@@ -64,6 +66,10 @@ class Face : public Entity {
 class Mline : public Entity {
  public:
   Result<void> transform_by(const Placement& placement) override;
+  // The box of every element's line: each vertex moved along its miter by the element's
+  // offset (its first parameter, 41; without parameters, the style's offset (49) scaled and
+  // justified).
+  std::optional<Extents3d> geom_extents() const override;
   static constexpr std::string_view kMarker = "AcDbMline";
   int num_vertices() const;
   std::vector<Point3d> vertices() const;

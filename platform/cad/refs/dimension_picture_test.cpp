@@ -1,4 +1,4 @@
-// A dimension that an explode moves, turns or scales takes its picture along.
+// A dimension that an explode, a copy or a move places elsewhere takes its picture along.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -88,6 +88,72 @@ TEST(DimensionPicture, ExplodedDimensionsDrawWhereTheyNowStand) {
     EXPECT_NEAR(box.max_point.x, c.max_x, slack);
     EXPECT_NEAR(box.max_point.y, c.max_y, slack);
     ASSERT_TRUE(db.append_entity(std::move(pieces.value()[0])).ok());
+    Database reread;
+    ASSERT_TRUE(reread.read_dxf_text(db.to_dxf_text()).ok()) << "the drawing stays sound";
+  }
+}
+
+// What the reference commands do: a copy taken out of a reference (exploded, or cloned and
+// placed as the reference places it) and then moved by a displacement before it is
+// appended; and a dimension in the drawing moved where it is. Each draws at its grips.
+TEST(DimensionPicture, MovedDimensionsDrawAtTheirGrips) {
+  testing::TempFolder folder;
+  const auto path = folder / "part.dxf";
+  const testing::ScriptRun made = testing::run_python_code(kMakeDrawing, {path.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const Placement reference_placement{{0, 0, 0}, {100, 50, 0}, {1, 1, 1}, 0};
+  Placement displacement;
+  displacement.position = {50, 0, 0};
+  enum How { kExploded, kCloned, kInPlace };
+  for (How how : {kExploded, kCloned, kInPlace}) {
+    SCOPED_TRACE(how);
+    Database db;
+    ASSERT_TRUE(db.read_dxf_file(path).ok());
+    const ObjectId part = db.block_table()->get_at("PART");
+    auto* original =
+        db.object_as<Dimension>(db.object_as<BlockTableRecord>(part)->live_entities().front());
+    ASSERT_NE(original, nullptr);
+    Dimension* placed = nullptr;
+    if (how == kInPlace) {
+      ASSERT_TRUE(original->transform_by(reference_placement).ok());
+      ASSERT_TRUE(original->transform_by(displacement).ok());
+      placed = original;
+    } else {
+      std::unique_ptr<Entity> copy;
+      if (how == kExploded) {
+        Result<std::unique_ptr<BlockReference>> reference =
+            make_block_reference(db, part, {100, 50, 0}, {1, 1, 1}, 0);
+        ASSERT_TRUE(reference.ok());
+        Result<ObjectId> at = db.append_entity(std::move(reference).value());
+        ASSERT_TRUE(at.ok());
+        Result<std::vector<std::unique_ptr<Entity>>> pieces =
+            explode(*db.object_as<BlockReference>(at.value()));
+        ASSERT_TRUE(pieces.ok());
+        copy = std::move(pieces.value()[0]);
+      } else {
+        copy = clone_entity(*original);
+        ASSERT_TRUE(copy->transform_by(reference_placement).ok());
+      }
+      ASSERT_TRUE(copy->transform_by(displacement).ok());
+      Result<ObjectId> appended = db.append_entity(std::move(copy));
+      ASSERT_TRUE(appended.ok());
+      placed = db.object_as<Dimension>(appended.value());
+    }
+    ASSERT_NE(placed, nullptr);
+    const auto* linear = dynamic_cast<RotatedDimension*>(placed);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_TRUE(linear->x_line1_point().is_equal_to({150, 50, 0}, Tolerance{1e-9, 1e-9}));
+    EXPECT_TRUE(linear->x_line2_point().is_equal_to({190, 50, 0}, Tolerance{1e-9, 1e-9}));
+    const Extents3d box = block_box(db, placed->block_name());
+    EXPECT_NEAR(box.min_point.x, 150, 3);
+    EXPECT_NEAR(box.max_point.x, 190, 3);
+    EXPECT_NEAR(box.min_point.y, 50, 3);
+    EXPECT_NEAR(box.max_point.y, 60, 3);
+    // Its extents are its picture's.
+    std::optional<Extents3d> extents = placed->geom_extents();
+    ASSERT_TRUE(extents.has_value());
+    EXPECT_NEAR(extents->min_point.x, box.min_point.x, 1e-9);
+    EXPECT_NEAR(extents->max_point.y, box.max_point.y, 1e-9);
     Database reread;
     ASSERT_TRUE(reread.read_dxf_text(db.to_dxf_text()).ok()) << "the drawing stays sound";
   }
