@@ -15,7 +15,9 @@
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/window_picture.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/window_icons.h"
 #include "platform/web/user_dialogs.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
@@ -51,6 +53,16 @@ bool PumpUntil(Predicate done, int timeout_ms = kEventTimeoutMs) {
     Pump();
     std::this_thread::sleep_for(5ms);
   }
+  return true;
+}
+
+bool SameIcon(const ui::Image& shown, const ui::Image& expected) {
+  if (shown.empty() || shown.width() != expected.width() || shown.height() != expected.height())
+    return false;
+  for (int y = 0; y < expected.height(); ++y)
+    for (int x = 0; x < expected.width(); ++x)
+      if (shown.pixel(x, y) != expected.pixel(x, y))
+        return false;
   return true;
 }
 
@@ -139,6 +151,12 @@ TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR")) {
     ASSERT_TRUE(picture.value().save_png(fs::path(keep) / "main_window.png").ok());
   }
+  // The frame's class and the browser window's carry the program's icon 128, which the
+  // caption shows.
+  const ui::Image icon = ui::load_icon(mainframe::IDR_MAINFRAME);
+  EXPECT_TRUE(SameIcon(ui::class_icon(Frame()), icon));
+  EXPECT_TRUE(SameIcon(ui::class_icon(View().GetBrowser()->window()), icon));
+  EXPECT_EQ(picture.value().pixel(5, 5), icon.pixel(0, 0));
 
   // Closing ends the browser engine's processes.
   const pid_t chromium = View().GetEngine()->process_id();
