@@ -13,6 +13,7 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/web_client.h"
 #include "client/mainframe/window_picture.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/resources.h"
@@ -25,6 +26,7 @@
 #include "testpeers/platform/platform_server.h"
 #include "testpeers/platform/refused_port.h"
 #include "tests/mainframe/client_platform.h"
+#include "tests/web/devtools_selection.h"
 
 namespace {
 
@@ -163,6 +165,33 @@ TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
   win::send_message(Frame(), win::WM_CLOSE, 0, 0);
   EXPECT_FALSE(win::is_window(Frame()));
   EXPECT_TRUE(testkit::WaitFor([&] { return ::kill(chromium, 0) != 0; }, kEventTimeoutMs));
+}
+
+// Command 132 of the page's menu opens the developer tools at the element under 10,10
+// (the start page's header), with the remote-debugging setting off.
+TEST_F(BrowserHostTest, Command132OpensTheDeveloperToolsAtTheElement) {
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  ASSERT_EQ(View().GetEngine()->remote_debugging_port(), 0) << "the setting is off";
+  auto browser = View().GetBrowser();
+  CWebClient* client = View().GetClient();
+  View().GetEngine()->post_ui_task([client, browser] {
+    EXPECT_TRUE(client->on_context_menu_command(*browser, browser->main_frame(), {},
+                                                web::kMenuIdViewSource));
+  });
+  ASSERT_TRUE(PumpUntil([&] { return client->BrowserCount() == 2; }));
+  std::shared_ptr<web::Browser> tools;
+  for (const auto& made : View().GetEngine()->browsers())
+    if (made != browser)
+      tools = made;
+  ASSERT_TRUE(tools);
+  std::string selected;
+  EXPECT_TRUE(PumpUntil([&] {
+    auto node = tools->evaluate(web::testing::kDevToolsSelectedNodeScript);
+    selected = node.ok() && node.value().isString() ? node.value().asString() : "";
+    return selected == "HEADER#";
+  })) << selected;
+  EXPECT_TRUE(user_.message_lines().empty());
 }
 
 TEST_F(BrowserHostTest, CommandLineAddressReplacesTheHomePage) {

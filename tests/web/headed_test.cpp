@@ -8,6 +8,7 @@
 #include "platform/web/errors.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "tests/web/devtools_selection.h"
 #include "tests/web/web_fixture.h"
 
 namespace platform::web::testing {
@@ -135,19 +136,6 @@ TEST_F(RemoteDebuggingTest, TheSettingOpensTheDebuggingPort) {
       testkit::WaitFor([&] { return engine_->remote_debugging_port() > 0; }, kEventTimeoutMs));
 }
 
-// The element the tools' elements panel shows, as "TAG#id": each run looks again and
-// answers what the run before it found ("" at first). The tools' modules load
-// asynchronously, and evaluate() takes no promise.
-constexpr char kSelectedNodeScript[] = R"js((() => {
-  (async () => {
-    const UI = await import('./ui/legacy/legacy.js');
-    const SDK = await import('./core/sdk/sdk.js');
-    const node = UI.Context.Context.instance().flavor(SDK.DOMModel.DOMNode);
-    window.selectedForTest = node ? node.nodeName() + '#' + (node.getAttribute('id') || '') : '';
-  })();
-  return window.selectedForTest || '';
-})())js";
-
 TEST_F(WebTest, DeveloperToolsOpenAtTheInspectedElementWithoutADebuggingPort) {
   auto browser = open("/inspect.html");
   ASSERT_TRUE(browser);
@@ -161,7 +149,7 @@ TEST_F(WebTest, DeveloperToolsOpenAtTheInspectedElementWithoutADebuggingPort) {
   std::string selected;
   EXPECT_TRUE(testkit::WaitFor(
       [&] {
-        auto node = tools.value()->evaluate(kSelectedNodeScript);
+        auto node = tools.value()->evaluate(kDevToolsSelectedNodeScript);
         selected = node.ok() && node.value().isString() ? node.value().asString() : "";
         return selected == "DIV#corner";
       },
