@@ -97,12 +97,10 @@ Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
     inspected_session = inspected.session_;
   }
   // Chromium's own tools page, which reaches the page inside Chromium: no debugging port.
-  std::string kept_page;
   std::shared_ptr<Browser> tools =
-      pipe_->closed() ? nullptr : targets_.add_browser(settings.client, "", true, &kept_page);
+      pipe_->closed() ? nullptr : targets_.add_tools_browser(settings.client);
   if (!tools)
     return Error{kErrorEngineGone, "the browser engine has ended"};
-  tools->offers_extensions_ = false;
   {
     auto lock = targets_.lock();
     tools->on_begun_ = [this, weak = std::weak_ptr<Browser>(tools), inspected_session, x, y] {
@@ -113,11 +111,6 @@ Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
   ui_->post([this, tools, parent = settings.parent, rect = settings.rect] {
     make_window(tools, parent, rect);
   });
-  if (!kept_page.empty()) {
-    // The page kept at the start is nobody's tools: it stays as it was.
-    auto lock = targets_.lock();
-    tools->target_id_.clear();
-  }
   targets_.mark_target_pending(tools);
   Json::Value params;
   params["targetId"] = target;
