@@ -134,17 +134,19 @@ Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
 
 namespace {
 
-// In the tools' page: once it shows the inspected page's document, its overlay of that
-// page goes into inspect mode (the DevTools protocol's Overlay.setInspectMode), so that the
-// next click in the page selects the element under it in the elements panel.
+// In the tools' page: once its elements panel shows the inspected page's document (it
+// has selected its first element), its overlay of that page goes into inspect mode (the
+// DevTools protocol's Overlay.setInspectMode), so that the next click in the page selects
+// the element under it. Earlier, the panel's own first selection would replace that one.
 constexpr char kInspectModeScript[] = R"js((async () => {
   const SDK = await import('./core/sdk/sdk.js');
+  const UI = await import('./ui/legacy/legacy.js');
   for (let tries = 0; tries < 600; ++tries) {
-    const targets = SDK.TargetManager.TargetManager.instance().targets();
-    const page = targets.find(t => t.model(SDK.OverlayModel.OverlayModel) &&
-                                   t.model(SDK.DOMModel.DOMModel)?.existingDocument());
-    if (page) {
-      await page.model(SDK.OverlayModel.OverlayModel).setInspectMode('searchForNode');
+    const shown = UI.Context.Context.instance().flavor(SDK.DOMModel.DOMNode);
+    const page = shown && shown.domModel().target();
+    const overlay = page && page.model(SDK.OverlayModel.OverlayModel);
+    if (overlay) {
+      await overlay.setInspectMode('searchForNode');
       return true;
     }
     await new Promise(done => setTimeout(done, 50));
