@@ -75,6 +75,21 @@ void CAtelionView::on_paint(platform::ui::Canvas& canvas) {
                    platform::ui::DT_NOPREFIX);
 }
 
+bool CAtelionView::paint_covered(platform::ui::Canvas& canvas) {
+  // Chromium draws the page in its own process: a picture of the view is the page's.
+  std::shared_ptr<platform::web::Browser> browser = GetBrowser();
+  if (!browser || browser->closed())
+    return false;
+  platform::Result<std::string> shot = browser->screenshot();
+  if (!shot.ok())
+    return false;
+  platform::Result<platform::ui::Image> page = platform::ui::Image::from_png(shot.value());
+  if (!page.ok())
+    return false;
+  canvas.draw_image(page.value(), client_rect());
+  return true;
+}
+
 win::LResult CAtelionView::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
   if (message == win::WM_SIZE) {
     const win::LResult result = Window::window_proc(message, wparam, lparam);

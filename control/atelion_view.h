@@ -34,6 +34,8 @@ class CAtelionView : public platform::ui::Window {
 
   bool on_erase_background(platform::ui::Canvas& canvas) override;
   void on_paint(platform::ui::Canvas& canvas) override;
+  // With its browser, the view's picture is the page's screenshot.
+  bool paint_covered(platform::ui::Canvas& canvas) override;
 
  protected:
   platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,

@@ -4,10 +4,10 @@
 
 #include "control/atelion_doc.h"
 #include "control/main_frame.h"
+#include "control/vistrel_app.h"
 #include "control/vistrel_ctrl.h"
 #include "control/vistrel_ids.h"
 #include "platform/ui/dialogs/resources.h"
-#include "platform/ui/users/message_box.h"
 #include "platform/ui/users/user.h"
 #include "platform/ui/windows/wait_cursor.h"
 
@@ -20,9 +20,12 @@ namespace win = platform::win;
 constexpr win::Uint kStaticBlackFrame = 0x50000007;  // visible child, SS_BLACKFRAME
 constexpr int kEscape = 27;
 constexpr int kMaxPathChars = 260;
-// Framework strings of the file dialog titles.
-constexpr int AFX_IDS_OPENFILE = 61440;
-constexpr int AFX_IDS_ALLFILTER = 61442;
+
+// The framework's own box: the module's name as caption, with the warning icon a box of
+// OK alone gets from it.
+void ShowFrameworkBox(const std::string& text) {
+  (void)ShowControlMsgBox(text, ui::MB_OK | ui::MB_ICONWARNING);
+}
 
 }  // namespace
 
@@ -48,7 +51,7 @@ bool CDFVFrameWnd::on_command(int id) {
   }
   if (id == ID_FILE_OPEN) {
     std::string name;
-    if (m_pTemplate->DoPromptFileName(name, AFX_IDS_OPENFILE, ui::OFN_FILEMUSTEXIST, true))
+    if (m_pTemplate->DoPromptFileName(name, ui::AFX_IDS_OPENFILE, ui::OFN_FILEMUSTEXIST, true))
       m_pTemplate->OpenDocumentFile(name, true);
     return true;
   }
@@ -78,7 +81,7 @@ CMainFrame* CDFVDocTemplate::CreateFrameInParent(CAtelionDoc*) {
   auto frame = std::make_unique<CMainFrame>();
   if (!frame->LoadFrameInParent(m_nResource, m_dwFrameStyle, m_rcFrame, m_hParent, m_dwFrameExStyle,
                                 this)) {
-    ui::message_box(win::kNoWindow, "cannot load create the frame", "", ui::MB_OK);
+    ShowFrameworkBox("cannot load create the frame");
     return nullptr;
   }
   m_pFrame = std::move(frame);
@@ -96,7 +99,7 @@ CAtelionDoc* CDFVDocTemplate::OpenDocumentFile(const std::optional<std::string>&
     m_pDocument = std::make_unique<CAtelionDoc>();
   const bool new_frame = !m_pFrame;
   if (new_frame && !CreateFrameInParent(m_pDocument.get())) {
-    ui::message_box(win::kNoWindow, ui::load_string(AFX_IDP_FAILED_TO_CREATE_DOC), "", ui::MB_OK);
+    ShowFrameworkBox(ui::load_string(ui::AFX_IDP_FAILED_TO_CREATE_DOC));
     if (new_document)
       m_pDocument.reset();
     return nullptr;
@@ -133,7 +136,7 @@ bool CDFVDocTemplate::DoPromptFileName(std::string& name, int title_id, unsigned
   request.flags = flags | ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT;
   const std::string extension = GetDocString(4);
   request.filters = {{GetDocString(3), {"*" + extension}},
-                     {ui::load_string(AFX_IDS_ALLFILTER), {"*.*"}}};
+                     {ui::load_string(ui::AFX_IDS_ALLFILTER), {"*.*"}}};
   request.default_extension = extension.empty() ? "" : extension.substr(1);
   request.initial_name = name.substr(0, kMaxPathChars);
   std::optional<std::vector<std::string>> chosen = ui::current_user().file_dialog(request);

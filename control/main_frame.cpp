@@ -28,6 +28,10 @@ ui::Skin SkinOf(int skin) {
 
 }  // namespace
 
+std::string UnsentRecordText(const std::string& what) {
+  return "【" + what + "】无法交给宿主：路径或名称过长，或含有本机编码（GBK）不能表示的字符！";
+}
+
 CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;
 
@@ -91,18 +95,24 @@ void CMainFrame::OnClientCommand(int code, win::LParam ticket) {
   if (host == win::kNoWindow)
     return;
   CWorkOperate sender(host, hwnd());
-  // The record's answer is not used; a text that cannot travel sends nothing.
+  // The record's answer is not used. A text that cannot travel sends nothing: the page
+  // learns nothing of it, so the user is told here.
+  bool sent = false;
   switch (code) {
     case VCMD_INSERT_DWG:
-      (void)sender.InsertLibBlock(texts.path);
+      sent = sender.InsertLibBlock(texts.path);
       break;
     case VCMD_STD_ATLAS:
-      (void)sender.SendStdAtlas(texts.path, texts.name);
+      sent = sender.SendStdAtlas(texts.path, texts.name);
       break;
     case VCMD_OPEN_HTTPDWG:
-      (void)sender.OpenDwgPath(texts.path);
+      sent = sender.OpenDwgPath(texts.path);
       break;
   }
+  if (sent)
+    return;
+  const bool named = code == VCMD_STD_ATLAS && !texts.name.empty();
+  (void)ShowControlError(UnsentRecordText(named ? texts.name : texts.path));
 }
 
 bool CMainFrame::on_command(int id) {

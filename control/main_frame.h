@@ -12,6 +12,9 @@
 
 namespace control {
 
+// The box text when a record cannot be built from the page's texts.
+std::string UnsentRecordText(const std::string& what);
+
 class CMainFrame : public CDFVFrameWnd {
  public:
   CMainFrame();

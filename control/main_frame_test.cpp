@@ -13,6 +13,7 @@
 #include "control/vistrel_ids.h"
 #include "platform/com/runtime.h"
 #include "platform/ui/frames/kit_managers.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
@@ -106,6 +107,30 @@ TEST_F(MainFrameTest, APostWithoutCarriedTextsUsesThePendingOnes) {
   pump();
   ASSERT_EQ(records_.size(), 1u);
   EXPECT_EQ(records_[0].path, "D:\\lib\\窗.dwg");
+}
+
+TEST_F(MainFrameTest, ARecordThatCannotBeBuiltIsToldToTheUser) {
+  platform::ui::ScriptedUser user;
+  platform::ui::ScopedUser scoped(&user);
+  CMainFrame* frame = make_control(host_);
+  ASSERT_NE(frame, nullptr);
+  // Code page 936 holds no emoji; the third record fits.
+  const std::string downloaded = "C:\\Temp\\平面😀.dwg";
+  const std::string atlas = "图集🏠";
+  ASSERT_TRUE(theApp().PostClientCommand(frame->hwnd(), VCMD_OPEN_HTTPDWG, downloaded, ""));
+  ASSERT_TRUE(theApp().PostClientCommand(frame->hwnd(), VCMD_STD_ATLAS, "05J1", atlas));
+  ASSERT_TRUE(theApp().PostClientCommand(frame->hwnd(), VCMD_INSERT_DWG, "C:\\Temp\\门.dwg", ""));
+  pump();
+  ASSERT_EQ(records_.size(), 1u);
+  EXPECT_EQ(records_[0].path, "C:\\Temp\\门.dwg");
+  const std::vector<platform::ui::BoxRecord> boxes = user.transcript();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, UnsentRecordText(downloaded));
+  EXPECT_EQ(boxes[1].text, UnsentRecordText(atlas));
+  for (const platform::ui::BoxRecord& box : boxes) {
+    EXPECT_EQ(box.caption, CVistrelApp::kAppName);
+    EXPECT_EQ(box.type, platform::ui::MB_ICONERROR);
+  }
 }
 
 TEST_F(MainFrameTest, AControlWithoutParentOrOwnerSendsNothing) {

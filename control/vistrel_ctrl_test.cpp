@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/handoff/codes.h"
 #include "common/vistrelx/vistrel_class.h"
 #include "control/vistrel_ids.h"
 #include "platform/com/hosting.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
+#include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 
 namespace control {
@@ -258,7 +260,18 @@ TEST_F(VistrelCtrlTest, ThePropertyPageSetsTheSkin) {
   EXPECT_EQ(saved->text("Skin"), "2") << "the page's skin is kept for the next save";
 }
 
-TEST_F(VistrelCtrlTest, InABrowsersPageTheWindowIsMadeAtOnceOnTheDesktop) {
+TEST_F(VistrelCtrlTest, InABrowsersPageTheWindowIsMadeAtOnceAndMovesIntoItsHostAtActivation) {
+  // The host hears the records the control sends it.
+  auto records = std::make_shared<std::vector<int>>();
+  const win::WindowProc host_proc = win::get_window_proc(host_.hwnd()).value();
+  ASSERT_TRUE(win::set_window_proc(host_.hwnd(), [records, host_proc](
+                                                     win::Hwnd hwnd, win::Uint message,
+                                                     win::WParam wparam, win::LParam lparam) {
+                if (message == win::WM_COPYDATA)
+                  records->push_back(static_cast<int>(
+                      reinterpret_cast<const win::CopyDataStruct*>(lparam)->dwData));
+                return host_proc(hwnd, message, wparam, lparam);
+              }).ok());
   com::ComPtr<BrowserServices> services = BrowserServices::create();
   com::ControlParams params;
   params.clsid = CLSID_VistrelX64;
@@ -268,10 +281,25 @@ TEST_F(VistrelCtrlTest, InABrowsersPageTheWindowIsMadeAtOnceOnTheDesktop) {
   platform::Result<std::unique_ptr<com::HostedControl>> control =
       com::HostedControl::create(params);
   ASSERT_TRUE(control.ok()) << control.error().message;
-  EXPECT_EQ(services->asked, 1);
-  std::optional<win::WindowInfo> info = win::get_window_info(control.value()->window());
+  EXPECT_EQ(services->asked, 1) << "the window was made when the site was set";
+  const win::Hwnd window = control.value()->window();
+  std::optional<win::WindowInfo> info = win::get_window_info(window);
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->parent, win::kNoWindow) << "the window lies on the desktop, not in the host";
+  EXPECT_EQ(info->parent, host_.hwnd()) << "activation moved the window into its host";
+  EXPECT_TRUE(info->style & win::WS_CHILD);
+  EXPECT_FALSE(info->style & win::WS_POPUP);
+  EXPECT_TRUE(info->visible());
+  EXPECT_EQ(info->rect, (win::Rect{7, 7, 307, 207}));
+  EXPECT_EQ(win::get_window_rect(find_below(window, "Static")), (win::Rect{0, 0, 300, 200}))
+      << "the inner window fills the control's new place";
+
+  const win::Hwnd frame = find_below(window, "AtelionCtrlFrame");
+  ASSERT_NE(frame, win::kNoWindow);
+  ASSERT_TRUE(win::post_message(frame, WM_CLIENT_COMMAND, VCMD_STD_ATLAS, 0).ok());
+  win::Msg msg;
+  while (win::peek_message(&msg, win::PM_REMOVE))
+    win::dispatch_message(msg);
+  EXPECT_EQ(*records, std::vector<int>{40}) << "the record reaches the host";
   control.value()->close();
 }
 

@@ -68,7 +68,4 @@ inline constexpr int VCMD_INSERT_DWG = 102;
 inline constexpr int VCMD_STD_ATLAS = 103;
 inline constexpr int VCMD_OPEN_HTTPDWG = 104;
 
-// Framework messages.
-inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
-
 }  // namespace control

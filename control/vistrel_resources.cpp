@@ -52,6 +52,19 @@ ui::DialogTemplate AboutTemplate() {
 
 }  // namespace
 
+const ui::Image& VistrelIcon() {
+  // A teal tile with a white page, drawn once.
+  static const ui::Image icon = [] {
+    constexpr int kIconPx = 32;
+    ui::Image tile(kIconPx, kIconPx, ui::rgb(0x1A, 0x8C, 0x8C));
+    for (int x = 9; x < 23; ++x)
+      for (int y = 6; y < 26; ++y)
+        tile.set_pixel(x, y, ui::rgb(255, 255, 255));
+    return tile;
+  }();
+  return icon;
+}
+
 void RegisterVistrelResources() {
   ui::register_string(IDS_VISTREL, "PlanoraX Control");
   ui::register_string(IDS_VISTREL_TYPE, "PlanoraX64 Control");

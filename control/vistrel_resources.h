@@ -3,8 +3,14 @@
 // apart from its hosts' (the test program's 100-199, the plug-ins' 39000 and up).
 #pragma once
 
+#include "platform/ui/paint/image.h"
+
 namespace control {
 
 void RegisterVistrelResources();
+// The module's icon 128, which its browser windows carry. Modules share their host's
+// one resource table here, where the host's own icon 128 lies, so the module keeps its
+// icon itself.
+const platform::ui::Image& VistrelIcon();
 
 }  // namespace control

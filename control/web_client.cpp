@@ -1,8 +1,14 @@
 #include "control/web_client.h"
 
+#include "control/vistrel_resources.h"
 #include "platform/web/browser.h"
 
 namespace control {
+
+CWebClient::CWebClient(std::string text, platform::web::Engine& engine)
+    : m_strText(std::move(text)), m_engine(engine) {
+  SetBrowserIcon(VistrelIcon());
+}
 
 platform::win::Hwnd CWebClient::GetBrowserWindow() const {
   Browser* browser = GetBrowser();

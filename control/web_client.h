@@ -24,8 +24,7 @@ namespace control {
 class CWebClient final : public CWebClientBase {
  public:
   // `engine` runs the browsers made with this client and outlives it.
-  CWebClient(std::string text, platform::web::Engine& engine)
-      : m_strText(std::move(text)), m_engine(engine) {}
+  CWebClient(std::string text, platform::web::Engine& engine);
 
   void SetOwnerWindow(platform::win::Hwnd owner) { m_hOwner = owner; }
   platform::win::Hwnd GetOwnerWindow() const { return m_hOwner; }

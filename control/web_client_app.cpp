@@ -16,8 +16,7 @@ void CWebClientApp::on_context_created(platform::web::Browser& browser,
 bool CWebClientApp::on_process_message_received(platform::web::Browser& browser,
                                                 platform::web::ProcessId source,
                                                 const platform::web::ProcessMessage& message) {
-  (void)m_fileModule.OnProcessMessage(browser, source, message);
-  return true;
+  return m_fileModule.OnProcessMessage(browser, source, message);
 }
 
 }  // namespace control

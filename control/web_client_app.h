@@ -1,10 +1,9 @@
 // CWebClientApp: the control's engine application object, its render-process handler.
 // It owns the file module and only forwards to it: the script engine's start registers
 // the extension, each new script context binds the functions, and every process message
-// is offered to it and reported as handled. It adds no switches, schemes or resource
-// handlers.
-// Thread: the engine's renderer thread (every hook); made and destroyed on the control's
-// UI thread, outliving the engine it is given to.
+// is offered to it, the module's answer being the handler's. It adds no switches, schemes or
+// resource handlers. Thread: the engine's renderer thread (every hook); made and destroyed on the
+// control's UI thread, outliving the engine it is given to.
 #pragma once
 
 #include "control/file_moudle.h"

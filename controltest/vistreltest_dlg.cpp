@@ -4,6 +4,7 @@
 
 #include "platform/profile/profile.h"
 #include "platform/ui/dialogs/resources.h"
+#include "platform/ui/windows/window_icons.h"
 
 namespace controltest {
 namespace {
@@ -131,6 +132,8 @@ bool CVistrelTestDlg::on_init_dialog() {
     m_systemMenu.append_separator();
     m_systemMenu.append(IDM_ABOUTBOX, about);
   }
+  set_icon(m_hIcon, true);
+  set_icon(m_hIcon, false);
   // The control takes the place of the hidden static; without a registered control the
   // window stays empty and OpenFile does nothing.
   win::Rect place;
@@ -149,7 +152,21 @@ win::LResult CVistrelTestDlg::window_proc(win::Uint message, win::WParam wparam,
     about.do_modal();
     return 0;
   }
+  // The icon shown while the window is dragged minimised; in this process only.
+  if (message == ui::WM_QUERYDRAGICON)
+    return reinterpret_cast<win::LResult>(&m_hIcon);
   return ui::Dialog::window_proc(message, wparam, lparam);
+}
+
+void CVistrelTestDlg::on_paint(ui::Canvas& canvas) {
+  ui::Dialog::on_paint(canvas);
+  if (!win::is_iconic(hwnd()) || m_hIcon.empty())
+    return;
+  // Minimised: the icon centred in the client area.
+  const ui::Rect client = client_rect();
+  const int x = (client.width() - m_hIcon.width() + 1) / 2;
+  const int y = client_top() + (client.height() - m_hIcon.height() + 1) / 2;
+  canvas.draw_image(m_hIcon, {x, y, x + m_hIcon.width(), y + m_hIcon.height()});
 }
 
 }  // namespace controltest

@@ -56,9 +56,12 @@ class CVistrelTestDlg : public platform::ui::Dialog {
   const platform::ui::Menu& system_menu() const { return m_systemMenu; }
   CVistrelX& control() { return m_vistrelX; }
   const std::string& start_address() const { return m_strStartAddress; }
+  const platform::ui::Image& icon() const { return m_hIcon; }
 
  protected:
   bool on_init_dialog() override;
+  // While minimised the window shows its icon centred in its client area.
+  void on_paint(platform::ui::Canvas& canvas) override;
   platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
                                      platform::win::LParam lparam) override;
 

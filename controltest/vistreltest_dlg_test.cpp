@@ -18,10 +18,12 @@
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
+#include "platform/ui/windows/window_icons.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
 #include "testkit/bounded_child.h"
+#include "testkit/child_process.h"
 #include "testpeers/platform/platform_server.h"
 
 extern char** environ;
@@ -154,6 +156,90 @@ TEST_F(VistrelTestDlgTest, ShowsTheControlAtThePlaceholderAndBothAboutBoxes) {
   EXPECT_EQ(dialog.do_modal(), win::IDCANCEL);
   EXPECT_EQ(about_boxes, 2);
   EXPECT_EQ(dialog.start_address().rfind("http://127.0.0.1/TLWeb/", 0), 0u);
+}
+
+TEST_F(VistrelTestDlgTest, TheWindowCarriesItsIconInTheCaptionWhileMinimisedAndWhenDragged) {
+  ui::ScriptedUser user;
+  ui::ScopedUser scoped(&user);
+  const ui::Image program_icon = ui::load_icon(IDR_MAINFRAME);
+  const ui::Colour tile = program_icon.pixel(4, 4);
+  CVistrelTestDlg* running = nullptr;
+  user.on_dialog(IDD_VISTRELTEST_DIALOG, [&](const ui::DialogShown& shown) {
+    for (int which : {ui::ICON_BIG, ui::ICON_SMALL}) {
+      const ui::Image icon = ui::window_icon(shown.hwnd, which);
+      ASSERT_FALSE(icon.empty()) << "icon " << which;
+      EXPECT_EQ(icon.pixel(4, 4), tile);
+    }
+    const auto* dragged = reinterpret_cast<const ui::Image*>(
+        win::send_message(shown.hwnd, ui::WM_QUERYDRAGICON, 0, 0));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged, &running->icon());
+    // The caption shows the small icon at its left.
+    const ui::Image picture = ui::render_window(shown.hwnd);
+    EXPECT_EQ(picture.pixel(6, 6), tile);
+    // Minimised, the window shows only its icon, centred in its client area.
+    win::show_window(shown.hwnd, win::SW_MINIMIZE);
+    const ui::Image minimised = ui::render_window(shown.hwnd);
+    save_png(shown.hwnd, "vistreltest_minimised.png");
+    const ui::Rect client = running->client_rect();
+    const int centre_y = running->client_top() + (client.height() + 1) / 2;
+    EXPECT_EQ(minimised.pixel(client.width() / 2 - 12, centre_y - 12), tile);
+    EXPECT_NE(minimised.pixel(client.width() / 2 - 40, centre_y), tile);
+    win::show_window(shown.hwnd, win::SW_RESTORE);
+    ui::click_item(shown.hwnd, win::IDCANCEL);
+  });
+  CVistrelTestDlg dialog({});
+  running = &dialog;
+  EXPECT_EQ(dialog.do_modal(), win::IDCANCEL);
+}
+
+// A picture of the window shows the page the control's browser draws.
+TEST_F(VistrelTestDlgTest, APictureOfTheWindowShowsThePage) {
+  testpeers::test_platform::ServerOptions options;
+  options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "controltest/testdata/pages";
+  auto server = testpeers::test_platform::PlatformServer::start(options);
+  ASSERT_TRUE(server.ok()) << server.error().message;
+  testpeers::test_platform::Reply page;
+  page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  page.body =
+      "<!DOCTYPE html><html><body style=\"margin:0;background:#2E7D5B\">"
+      "<script>window.addEventListener('load', function () {"
+      "  var shown = new XMLHttpRequest(); shown.open('GET', '/__page_shown', true);"
+      "  shown.send(); });</script></body></html>";
+  ASSERT_TRUE(
+      server.value().set_reply("GET", "/TLWeb/Application/Design/ClientUI/TKMain.html", page).ok());
+  testpeers::test_platform::Reply shown_reply;
+  shown_reply.body = "ok";
+  ASSERT_TRUE(server.value().set_reply("GET", "/__page_shown", shown_reply).ok());
+
+  ui::ScriptedUser user;
+  ui::ScopedUser scoped(&user);
+  user.on_unexpected([](const std::string& what) { ADD_FAILURE() << what; });
+  CVistrelTestDlg* running = nullptr;
+  user.on_dialog(IDD_VISTRELTEST_DIALOG, [&](const ui::DialogShown& shown) {
+    const bool page_shown = testkit::WaitFor(
+        [&] {
+          win::Msg msg;
+          while (win::peek_message(&msg, win::PM_REMOVE))
+            win::dispatch_message(msg);
+          return server.value().saw_request("/__page_shown");
+        },
+        120000);
+    EXPECT_TRUE(page_shown);
+    const ui::Image picture = ui::render_window(shown.hwnd);
+    save_png(shown.hwnd, "vistreltest_page.png");
+    const win::Rect control = win::get_window_rect(child_with_id(shown.hwnd, IDC_VISTRELX));
+    const int top = running->client_top();
+    EXPECT_EQ(
+        picture.pixel((control.left + control.right) / 2, top + (control.top + control.bottom) / 2),
+        ui::rgb(0x2E, 0x7D, 0x5B));
+    ui::click_item(shown.hwnd, win::IDCANCEL);
+  });
+  StartSettings settings;
+  settings.host = "127.0.0.1:" + std::to_string(server.value().port());
+  CVistrelTestDlg dialog(settings);
+  running = &dialog;
+  EXPECT_EQ(dialog.do_modal(), win::IDCANCEL);
 }
 
 // The program as a process: found by its window, driven by messages as a person would.

@@ -2,6 +2,9 @@
 
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/paint/canvas.h"
+#include "platform/ui/users/user.h"
+#include "platform/ui/windows/window_icons.h"
+#include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
 namespace ui = platform::ui;
@@ -44,6 +47,14 @@ CConfidelDlg::CConfidelDlg(win::Hwnd owner)
 bool CConfidelDlg::on_init_dialog() {
   ui::Dialog::on_init_dialog();
   m_hIcon = ui::load_icon(IDR_CONFIDEL_ICON);
+  set_icon(m_hIcon, true);
+  set_icon(m_hIcon, false);
+  // With nobody to close it (no terminal, no script), the dialog takes its default
+  // button "确定", as every box does, so that a setup program that started it goes on.
+  if (!ui::current_user().someone_answers())
+    (void)win::post_message(hwnd(), win::WM_COMMAND,
+                            ui::make_command_wparam(ui::IDOK, ui::BN_CLICKED), 0)
+        .ok();  // our own window
   return true;
 }
 
@@ -55,4 +66,11 @@ void CConfidelDlg::on_paint(ui::Canvas& canvas) {
   const int x = (client.width() - m_hIcon.width() + 1) / 2;
   const int y = client_top() + (client.height() - m_hIcon.height() + 1) / 2;
   canvas.draw_image(m_hIcon, {x, y, x + m_hIcon.width(), y + m_hIcon.height()});
+}
+
+win::LResult CConfidelDlg::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
+  // The icon shown while the window is dragged minimised; in this process only.
+  if (message == ui::WM_QUERYDRAGICON)
+    return reinterpret_cast<win::LResult>(&m_hIcon);
+  return ui::Dialog::window_proc(message, wparam, lparam);
 }

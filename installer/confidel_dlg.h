@@ -22,6 +22,8 @@ class CConfidelDlg : public platform::ui::Dialog {
   bool on_init_dialog() override;
   // While minimised the window shows its icon centred in its client area.
   void on_paint(platform::ui::Canvas& canvas) override;
+  platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
+                                     platform::win::LParam lparam) override;
 
  private:
   platform::ui::Image m_hIcon;

@@ -35,6 +35,14 @@ TEST(CConfidelDlgTest, EitherButtonClosesIt) {
   }
 }
 
+TEST(CConfidelDlgTest, WithNobodyToAnswerItTakesItsDefaultButton) {
+  win::testing::TestDesktop desktop;
+  ui::DefaultUser nobody;
+  ui::ScopedUser installed(&nobody);
+  CConfidelDlg dlg;
+  EXPECT_EQ(dlg.do_modal(), ui::IDOK);
+}
+
 TEST(CConfidelDlgTest, AMinimisedWindowShowsItsIconCentred) {
   win::testing::TestDesktop desktop;
   ui::ScriptedUser user;

@@ -16,6 +16,7 @@
 #include "platform/mutex.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/paint/visual_manager.h"
+#include "platform/ui/windows/window_icons.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;
@@ -35,8 +36,10 @@ bool RegisterMainFrameClass() {
     return true;
   RegisterMainFrameResources();
   // A copy of the frame's default class with the program's icon.
-  if (ui::load_icon(IDR_MAINFRAME).empty())
+  const ui::Image icon = ui::load_icon(IDR_MAINFRAME);
+  if (icon.empty())
     return false;
+  ui::set_class_icon(kMainFrameClassName, icon);
   g_bClassRegistered = true;
   return true;
 }

@@ -4,14 +4,20 @@
 
 #include "client/app/atelion_app.h"
 #include "client/files/document_opening.h"
+#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/mainframe_resources.h"
 #include "client/mainframe/popup_policy.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/dialogs/resources.h"
 #include "platform/web/engine.h"
 
 namespace web = platform::web;
 
-CWebClient::CWebClient(CAtelionApp& app) : m_app(app) {}
+CWebClient::CWebClient(CAtelionApp& app) : m_app(app) {
+  RegisterMainFrameResources();
+  SetBrowserIcon(platform::ui::load_icon(mainframe::IDR_MAINFRAME));
+}
 
 bool CWebClient::on_process_message_received(Browser& browser, web::ProcessId,
                                              const web::ProcessMessage& message) {
@@ -28,8 +34,8 @@ bool CWebClient::on_context_menu_command(Browser& browser, const FrameInfo&,
   settings.parent = browser.window();
   settings.rect = web::kDevToolsRect;
   settings.client = this;
-  // Without the remote-debugging setting the engine has no tools to show.
-  (void)browser.show_dev_tools(settings);
+  // At the element at 10,10 of the page; a browser that is gone shows none.
+  (void)browser.show_dev_tools(settings, web::kDevToolsInspectX, web::kDevToolsInspectY);
   return true;
 }
 

@@ -37,7 +37,7 @@ class CWebClient : public CWebClientBase, public platform::web::DownloadHandler 
 
   // -- ContextMenuHandler
   // Command 132 (the engine's view-source) opens the developer tools inside the browser's
-  // window, as far as the engine allows them (only with the remote-debugging setting on).
+  // window, at the element at 10,10 of the page.
   bool on_context_menu_command(Browser& browser, const FrameInfo& frame,
                                const platform::web::ContextMenuParams& params,
                                int command_id) override;

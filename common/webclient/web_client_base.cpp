@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/users/message_box.h"
+#include "platform/ui/windows/window_icons.h"
 
 namespace ui = platform::ui;
 namespace web = platform::web;
@@ -35,6 +36,8 @@ bool CWebClientBase::IsClosing() const {
 // -- life span ---------------------------------------------------------------------------
 
 void CWebClientBase::on_after_created(Browser& browser) {
+  if (!m_browserIcon.empty())
+    ui::set_class_icon_of(browser.window(), m_browserIcon);
   platform::MutexLock lock(m_mutex);
   m_browsers.push_back(&browser);
   if (!m_mainBrowser)

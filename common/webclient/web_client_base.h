@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/mutex.h"
+#include "platform/ui/paint/image.h"
 #include "platform/web/browser.h"
 #include "platform/web/handlers.h"
 
@@ -40,6 +41,9 @@ class CWebClientBase : public platform::web::BrowserClient,
   bool WaitUntilAllClosed(std::chrono::milliseconds timeout);
   // Set when the last browser is about to close.
   bool IsClosing() const;
+  // The icon every browser window's class gets when the browser is made (the program's
+  // icon 128); none by default. Set before the first browser.
+  void SetBrowserIcon(platform::ui::Image icon) { m_browserIcon = std::move(icon); }
 
   // -- BrowserClient
   DisplayHandler* display_handler() override { return this; }
@@ -71,6 +75,7 @@ class CWebClientBase : public platform::web::BrowserClient,
   std::vector<Browser*> m_browsers ATELION_GUARDED_BY(m_mutex);
   Browser* m_mainBrowser ATELION_GUARDED_BY(m_mutex) = nullptr;  // never cleared
   bool m_bClosing ATELION_GUARDED_BY(m_mutex) = false;
+  platform::ui::Image m_browserIcon;  // set before any browser, read on the UI thread
 };
 
 // The page and frame menu, and the labels of the editing commands, in Chinese (type

@@ -107,8 +107,10 @@ Result<void> ControlBase::set_client_site(ClientSite* site) {
 }
 
 bool ControlBase::create_window(const InPlacePlacement& placement) {
-  if (window_)
+  if (window_) {
+    place_window(placement);
     return true;
+  }
   window_ = std::make_unique<Window>(*this);
   win::CreateParams params;
   params.class_name = "AfxOleControl";
@@ -126,6 +128,20 @@ bool ControlBase::create_window(const InPlacePlacement& placement) {
   window_->send(win::WM_SIZE, 0,
                 ui::make_point_lparam(placement.rect.width(), placement.rect.height()));
   return true;
+}
+
+void ControlBase::place_window(const InPlacePlacement& placement) {
+  const Hwnd self = window_->hwnd();
+  if (placement.parent == kNoWindow || win::get_parent(self) == placement.parent)
+    return;
+  // A window made before activation (on the desktop) moves into the host that activates
+  // it, as a child at the host's place, so that it is the host's from then on.
+  (void)win::set_style(self, win::get_style(self) & ~win::WS_POPUP).ok();  // our own window
+  if (!win::set_parent(self, placement.parent).ok())
+    return;
+  window_->move(placement.rect);
+  if (placement.style & win::WS_VISIBLE)
+    win::show_window(self, win::SW_SHOW);
 }
 
 void ControlBase::destroy_window() {

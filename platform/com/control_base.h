@@ -79,7 +79,8 @@ class ControlBase : public Dispatch,
   // The stock Text property's value.
   std::string& stock_text() { return stock_text_; }
   // Makes the window now as `placement` says (also used by a control that needs its
-  // window before activation); answers whether it exists afterwards.
+  // window before activation); a window that exists already moves into the placement's
+  // parent at its place. Answers whether the window exists afterwards.
   bool create_window(const InPlacePlacement& placement);
   void destroy_window();
 
@@ -109,6 +110,7 @@ class ControlBase : public Dispatch,
 
  private:
   class Window;
+  void place_window(const InPlacePlacement& placement);
   ObjectCore core_;
   ComPtr<ClientSite> site_;
   std::unique_ptr<Window> window_;

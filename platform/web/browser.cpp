@@ -212,8 +212,9 @@ void Browser::set_bounds(const win::Rect& rect) {
   });
 }
 
-Result<std::shared_ptr<Browser>> Browser::show_dev_tools(const BrowserSettings& settings) {
-  return engine_->open_dev_tools(*this, settings);
+Result<std::shared_ptr<Browser>> Browser::show_dev_tools(const BrowserSettings& settings, int x,
+                                                         int y) {
+  return engine_->open_dev_tools(*this, settings, x, y);
 }
 
 bool Browser::send_process_message(ProcessId target, ProcessMessage message) {

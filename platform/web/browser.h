@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,9 +85,9 @@ class Browser : public std::enable_shared_from_this<Browser> {
   void set_bounds(const win::Rect& rect);
 
   // Opens the engine's developer tools for this page as a new browser made with
-  // `settings` (its address is the tools' own). Fails unless the remote-debugging
-  // setting is on: the tools reach the page through that port.
-  Result<std::shared_ptr<Browser>> show_dev_tools(const BrowserSettings& settings);
+  // `settings` (its address is the tools' own), their elements panel showing the element
+  // at x, y of the page: the tools' inspect mode takes a click there.
+  Result<std::shared_ptr<Browser>> show_dev_tools(const BrowserSettings& settings, int x, int y);
 
   // Sends a message to one side of the engine for this browser: kRenderer reaches the
   // RenderProcessHandler (renderer thread), kBrowser the client (UI thread), each with
@@ -154,6 +155,7 @@ class Browser : public std::enable_shared_from_this<Browser> {
   bool target_pending_ = false;                // its own page was asked for and is not yet claimed
   bool app_window_ = false;                    // shows in the headed engine's chromeless window
   bool navigated_ = false;                     // a real address committed in the main frame
+  std::function<void()> on_begun_;             // runs once its page has begun (tools)
   std::map<std::string, FrameRecord> frames_;  // by devtools frame id
   std::map<std::string, std::string> strings_;  // address -> html for load_string
   std::vector<PopupRequest> window_opens_;      // from Page.windowOpen, by address

@@ -60,6 +60,9 @@ inline constexpr std::chrono::milliseconds kEngineCloseGraceMs{3000};
 inline constexpr const char* kAppStartPage = "data:text/html,<title></title>";
 // Where and how large the developer tools open inside the inspected browser's window.
 inline constexpr win::Rect kDevToolsRect{10, 10, 600, 400};
+// The element of the page they open at.
+inline constexpr int kDevToolsInspectX = 10;
+inline constexpr int kDevToolsInspectY = 10;
 // Answers to native calls kept per browser, so that a repeated call id is answered
 // again without running the handler twice.
 inline constexpr size_t kAnsweredCallsKept = 64;
@@ -233,7 +236,10 @@ class Engine {
   void make_window(const std::shared_ptr<Browser>& browser, win::Hwnd parent,
                    const win::Rect& rect);
   void place_app_window(const std::shared_ptr<Browser>& browser);
-  Result<std::shared_ptr<Browser>> open_dev_tools(Browser& inspected, BrowserSettings settings);
+  Result<std::shared_ptr<Browser>> open_dev_tools(Browser& inspected,
+                                                  const BrowserSettings& settings, int x, int y);
+  void inspect_element(const std::shared_ptr<Browser>& tools, const std::string& inspected_session,
+                       int x, int y);
   bool route_process_message(Browser* browser, ProcessId target, ProcessMessage message);
   void report_context(const DevToolsEvent& event);
   EngineDialogs& dialogs() { return settings_.dialogs ? *settings_.dialogs : default_dialogs_; }

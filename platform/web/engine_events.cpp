@@ -1,6 +1,7 @@
 // The engine's events: routing on the reader thread, targets and sessions, navigation,
 // loads, pop-ups, dialogs and page notices on the UI thread.
 #include <algorithm>
+#include <utility>
 
 #include "platform/text/base64.h"
 #include "platform/thread_check.h"
@@ -253,7 +254,13 @@ void Engine::on_attached(const DevToolsEvent& event) {
       run();
     return;
   }
-  if (type != "page" || !event.session.empty())
+  // The developer tools' page is no page to Chromium; it is attached only once its
+  // browser has claimed it.
+  const bool tools_page = type == "other" && [&] {
+    auto lock = targets_.lock();
+    return targets_.browser_with_target_locked(target) != nullptr;
+  }();
+  if ((type != "page" && !tools_page) || !event.session.empty())
     return run();
 
   const EngineTargets::AttachRoute route = targets_.route_attached(target, session, opener);
@@ -339,6 +346,13 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
     params["url"] = url;
     navigate(browser, session, params);
   }
+  std::function<void()> begun;
+  {
+    auto lock = targets_.lock();
+    begun = std::exchange(browser->on_begun_, nullptr);
+  }
+  if (begun)
+    begun();
 }
 
 void Engine::report_created(const std::shared_ptr<Browser>& browser) {

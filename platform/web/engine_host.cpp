@@ -5,6 +5,7 @@
 #include "platform/thread_check.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
+#include "platform/web/json_view.h"
 #include "platform/win/windows.h"
 
 namespace platform::web {
@@ -82,22 +83,105 @@ void Engine::place_app_window(const std::shared_ptr<Browser>& browser) {
 }
 
 Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
-                                                        BrowserSettings settings) {
-  int port = remote_debugging_port();
-  if (port <= 0)
-    return Error{kErrorDevToolsOff, "the developer tools need the remote-debugging setting"};
+                                                        const BrowserSettings& settings, int x,
+                                                        int y) {
+  if (!settings.client)
+    return Error{kErrorNoBrowser, "a browser needs a client"};
   std::string target;
+  std::string inspected_session;
   {
     auto lock = targets_.lock();
     if (inspected.closed_ || inspected.target_id_.empty())
       return Error{kErrorNoBrowser, "the browser is closed or not yet created"};
     target = inspected.target_id_;
+    inspected_session = inspected.session_;
   }
-  // The tools' own page, served by Chromium on its debugging port, inspects the target.
-  const std::string origin = "127.0.0.1:" + std::to_string(port);
-  settings.url =
-      "http://" + origin + "/devtools/inspector.html?ws=" + origin + "/devtools/page/" + target;
-  return create_browser(settings);
+  // Chromium's own tools page, which reaches the page inside Chromium: no debugging port.
+  std::shared_ptr<Browser> tools =
+      pipe_->closed() ? nullptr : targets_.add_tools_browser(settings.client);
+  if (!tools)
+    return Error{kErrorEngineGone, "the browser engine has ended"};
+  {
+    auto lock = targets_.lock();
+    tools->on_begun_ = [this, weak = std::weak_ptr<Browser>(tools), inspected_session, x, y] {
+      if (std::shared_ptr<Browser> begun = weak.lock())
+        inspect_element(begun, inspected_session, x, y);
+    };
+  }
+  ui_->post([this, tools, parent = settings.parent, rect = settings.rect] {
+    make_window(tools, parent, rect);
+  });
+  targets_.mark_target_pending(tools);
+  Json::Value params;
+  params["targetId"] = target;
+  params["panelId"] = "elements";
+  pipe_->send("", "Target.openDevTools", params,
+              [this, tools](const Json::Value& result, const Error* error) {
+                if (error)
+                  return;
+                std::string page = JsonView(result)["targetId"].text();
+                ui_->post([this, tools, page] {
+                  claim_target(tools, page);
+                  // Chromium does not attach the tools' page by itself.
+                  Json::Value attach;
+                  attach["targetId"] = page;
+                  attach["flatten"] = true;
+                  pipe_->send("", "Target.attachToTarget", attach);
+                });
+              });
+  return tools;
+}
+
+namespace {
+
+// In the tools' page: once its elements panel shows the inspected page's document (it
+// has selected its first element), its overlay of that page goes into inspect mode (the
+// DevTools protocol's Overlay.setInspectMode), so that the next click in the page selects
+// the element under it. Earlier, the panel's own first selection would replace that one.
+constexpr char kInspectModeScript[] = R"js((async () => {
+  const SDK = await import('./core/sdk/sdk.js');
+  const UI = await import('./ui/legacy/legacy.js');
+  for (let tries = 0; tries < 600; ++tries) {
+    const shown = UI.Context.Context.instance().flavor(SDK.DOMModel.DOMNode);
+    const page = shown && shown.domModel().target();
+    const overlay = page && page.model(SDK.OverlayModel.OverlayModel);
+    if (overlay) {
+      await overlay.setInspectMode('searchForNode');
+      return true;
+    }
+    await new Promise(done => setTimeout(done, 50));
+  }
+  return false;
+})())js";
+
+}  // namespace
+
+void Engine::inspect_element(const std::shared_ptr<Browser>& tools,
+                             const std::string& inspected_session, int x, int y) {
+  std::string session;
+  {
+    auto lock = targets_.lock();
+    session = tools->session_;
+  }
+  Json::Value ask;
+  ask["expression"] = kInspectModeScript;
+  ask["awaitPromise"] = true;
+  ask["returnByValue"] = true;
+  // Replies run on the reader thread: send, never call, from there.
+  pipe_->send(session, "Runtime.evaluate", ask,
+              [this, inspected_session, x, y](const Json::Value& result, const Error* error) {
+                if (error || !JsonView(result)["result"]["value"].boolean())
+                  return;
+                for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
+                  Json::Value click;
+                  click["type"] = type;
+                  click["x"] = x;
+                  click["y"] = y;
+                  click["button"] = std::string(type) == "mouseMoved" ? "none" : "left";
+                  click["clickCount"] = 1;
+                  pipe_->send(inspected_session, "Input.dispatchMouseEvent", click);
+                }
+              });
 }
 
 void Engine::report_context(const DevToolsEvent& event) {

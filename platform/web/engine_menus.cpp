@@ -116,8 +116,8 @@ void Engine::run_standard_command(Browser& browser, const FrameInfo& frame, int 
       tools.parent = browser.window();
       tools.rect = kDevToolsRect;
       tools.client = browser.client();
-      // A menu item answers nothing: without the debugging setting no tools open.
-      (void)browser.show_dev_tools(tools);
+      // A menu item answers nothing: a browser that is gone shows no tools.
+      (void)browser.show_dev_tools(tools, kDevToolsInspectX, kDevToolsInspectY);
       return;
     }
     default:

@@ -46,6 +46,16 @@ std::shared_ptr<Browser> EngineTargets::add_browser(BrowserClient* client,
   return browser;
 }
 
+std::shared_ptr<Browser> EngineTargets::add_tools_browser(BrowserClient* client) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (shutting_down_)
+    return nullptr;
+  std::shared_ptr<Browser> browser(new Browser(engine_, next_browser_id_++, client, false));
+  browser->offers_extensions_ = false;
+  browsers_.push_back(browser);
+  return browser;
+}
+
 void EngineTargets::mark_target_pending(const std::shared_ptr<Browser>& browser) {
   std::lock_guard<std::mutex> lock(mutex_);
   browser->target_pending_ = true;

@@ -69,6 +69,9 @@ class EngineTargets {
   // at the start, if any is left: its target goes to *kept_page (else "").
   std::shared_ptr<Browser> add_browser(BrowserClient* client, const std::string& start_url,
                                        bool headless, std::string* kept_page);
+  // A browser for the developer tools' page; null once the engine shuts down. It never
+  // takes the page kept at the start.
+  std::shared_ptr<Browser> add_tools_browser(BrowserClient* client);
   // Its own page was asked for and is not yet claimed.
   void mark_target_pending(const std::shared_ptr<Browser>& browser);
   // The page Chromium made for a browser.

@@ -15,7 +15,7 @@ enum WebError : int {
   kErrorNoBrowser = 6,        // the browser or frame is closed or unknown
   kErrorBadScript = 7,        // an extension text that cannot be converted
   kErrorScriptException = 8,  // the script threw
-  kErrorDevToolsOff = 9,      // developer tools need the debugging setting
+  kErrorDevToolsOff = 9,      // no longer given: the developer tools need no debugging port
 };
 constexpr ErrorDomain error_domain_of(WebError) {
   return ErrorDomain::kWeb;

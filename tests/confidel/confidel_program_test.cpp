@@ -8,9 +8,7 @@
 
 #include "installer/confidel_app.h"
 #include "platform/fs/folders.h"
-#include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
-#include "platform/win/windows.h"
 #include "testkit/child_process.h"
 
 namespace {
@@ -30,36 +28,15 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-constexpr char kSettingsCaption[] = "软件设置";
-
-// Runs `program` with the arguments and waits for it; its exit code. When
-// `closeSettingsWith` is set, the settings dialog must appear, and is answered with that
-// button as a person would click it.
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               std::optional<int> closeSettingsWith = std::nullopt) {
+// Runs `program` with the arguments, without a terminal, and waits for it; its exit code
+// (-1 when it had not ended in time).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   testkit::ChildOptions options;
   options.input = testkit::ChildInput::kNull;
   auto child = testkit::ChildProcess::Start(program, arguments, options);
   if (!child.ok()) {
     ADD_FAILURE() << child.error().message;
     return -1;
-  }
-  if (closeSettingsWith) {
-    platform::win::Hwnd dialog = platform::win::kNoWindow;
-    const bool shown = testkit::WaitFor(
-        [&] {
-          dialog = platform::win::find_window(std::nullopt, kSettingsCaption);
-          return dialog != platform::win::kNoWindow;
-        },
-        kRunTimeoutMs);
-    if (!shown) {
-      ADD_FAILURE() << "the settings dialog did not appear";
-      return -1;
-    }
-    EXPECT_TRUE(platform::win::post_message(dialog, platform::win::WM_COMMAND,
-                                            static_cast<platform::win::WParam>(*closeSettingsWith),
-                                            0)
-                    .ok());
   }
   return child.value().Wait(kRunTimeoutMs);
 }
@@ -109,16 +86,12 @@ class ConfidelProgramTest : public ::testing::Test {
 
 TEST_F(ConfidelProgramTest, OnlyTheExactCommandLinesInstallOrRemove) {
   const auto before = Snapshot();
-  // Anything but the two exact texts shows the settings dialog, which either button
-  // closes, and writes nothing.
-  struct Case {
-    std::vector<std::string> arguments;
-    int button;
-  };
-  const Case cases[] = {{{"/INSTALL"}, 1}, {{"/install "}, 2}, {{}, 1}, {{"/install", "x"}, 2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
-    EXPECT_EQ(RunProgram(CONFIDEL, c.arguments, c.button), 0);
+  // Anything but the two exact texts shows the settings dialog and writes nothing; with
+  // nobody at a terminal to close it, it takes its default button and the program ends.
+  const std::vector<std::string> cases[] = {{"/INSTALL"}, {"/install "}, {}, {"/install", "x"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.empty() ? "(none)" : arguments.front());
+    EXPECT_EQ(RunProgram(CONFIDEL, arguments), 0);
     EXPECT_EQ(Snapshot(), before);
   }
 

@@ -15,9 +15,12 @@
 #include "control/main_frame.h"
 #include "control/vistrel_app.h"
 #include "control/vistrel_ctrl.h"
+#include "control/vistrel_resources.h"
+#include "control/web_client_app.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/windows/window_icons.h"
 #include "platform/web/chromium_process.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
@@ -153,6 +156,35 @@ TEST_F(ControlBrowserTest, ControlsShareOneEngineThatEndsWithTheLastAndStartsAga
   EXPECT_NE(again, group);
   Close(third);
   EXPECT_TRUE(platform::web::live_group_members(again).empty());
+}
+
+// The browser's window carries the module's icon, and the render side answers a process
+// message as the file module does.
+TEST_F(ControlBrowserTest, TheBrowserWindowHasTheModulesIconAndMessagesGetTheFileModulesAnswer) {
+  CVistrelCtrl* control = MakeControl();
+  EXPECT_EQ(control->OpenFile(Url("n=icon")), 1);
+  ASSERT_TRUE(Shows(control, Url("n=icon")));
+  auto browser = ViewOf(control)->GetBrowser();
+  const platform::ui::Image icon = platform::ui::class_icon(browser->window());
+  ASSERT_FALSE(icon.empty());
+  for (int at : {2, 16})
+    EXPECT_EQ(icon.pixel(at, at), VistrelIcon().pixel(at, at));
+
+  struct Case {
+    const char* name;
+    size_t arguments;
+    bool taken;
+  };
+  const Case cases[] = {{"UploadFile", 4, true}, {"UploadFile", 3, false}, {"Other", 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "/" + std::to_string(c.arguments));
+    const platform::web::ProcessMessage message{c.name,
+                                                std::vector<platform::web::Value>(c.arguments)};
+    EXPECT_EQ(theEngine().App().on_process_message_received(
+                  *browser, platform::web::ProcessId::kBrowser, message),
+              c.taken);
+  }
+  Close(control);
 }
 
 // The client and the control name the same cache folder; both show their pages at once,

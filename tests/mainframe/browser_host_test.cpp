@@ -13,9 +13,12 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/web_client.h"
 #include "client/mainframe/window_picture.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/windows/window_icons.h"
 #include "platform/web/user_dialogs.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
@@ -23,6 +26,7 @@
 #include "testpeers/platform/platform_server.h"
 #include "testpeers/platform/refused_port.h"
 #include "tests/mainframe/client_platform.h"
+#include "tests/web/devtools_selection.h"
 
 namespace {
 
@@ -51,6 +55,16 @@ bool PumpUntil(Predicate done, int timeout_ms = kEventTimeoutMs) {
     Pump();
     std::this_thread::sleep_for(5ms);
   }
+  return true;
+}
+
+bool SameIcon(const ui::Image& shown, const ui::Image& expected) {
+  if (shown.empty() || shown.width() != expected.width() || shown.height() != expected.height())
+    return false;
+  for (int y = 0; y < expected.height(); ++y)
+    for (int x = 0; x < expected.width(); ++x)
+      if (shown.pixel(x, y) != expected.pixel(x, y))
+        return false;
   return true;
 }
 
@@ -139,12 +153,45 @@ TEST_F(BrowserHostTest, StartPageIsShownAndTheFrameRunsPageCallbacks) {
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR")) {
     ASSERT_TRUE(picture.value().save_png(fs::path(keep) / "main_window.png").ok());
   }
+  // The frame's class and the browser window's carry the program's icon 128, which the
+  // caption shows.
+  const ui::Image icon = ui::load_icon(mainframe::IDR_MAINFRAME);
+  EXPECT_TRUE(SameIcon(ui::class_icon(Frame()), icon));
+  EXPECT_TRUE(SameIcon(ui::class_icon(View().GetBrowser()->window()), icon));
+  EXPECT_EQ(picture.value().pixel(5, 5), icon.pixel(0, 0));
 
   // Closing ends the browser engine's processes.
   const pid_t chromium = View().GetEngine()->process_id();
   win::send_message(Frame(), win::WM_CLOSE, 0, 0);
   EXPECT_FALSE(win::is_window(Frame()));
   EXPECT_TRUE(testkit::WaitFor([&] { return ::kill(chromium, 0) != 0; }, kEventTimeoutMs));
+}
+
+// Command 132 of the page's menu opens the developer tools at the element under 10,10
+// (the start page's header), with the remote-debugging setting off.
+TEST_F(BrowserHostTest, Command132OpensTheDeveloperToolsAtTheElement) {
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  ASSERT_EQ(View().GetEngine()->remote_debugging_port(), 0) << "the setting is off";
+  auto browser = View().GetBrowser();
+  CWebClient* client = View().GetClient();
+  View().GetEngine()->post_ui_task([client, browser] {
+    EXPECT_TRUE(client->on_context_menu_command(*browser, browser->main_frame(), {},
+                                                web::kMenuIdViewSource));
+  });
+  ASSERT_TRUE(PumpUntil([&] { return client->BrowserCount() == 2; }));
+  std::shared_ptr<web::Browser> tools;
+  for (const auto& made : View().GetEngine()->browsers())
+    if (made != browser)
+      tools = made;
+  ASSERT_TRUE(tools);
+  std::string selected;
+  EXPECT_TRUE(PumpUntil([&] {
+    auto node = tools->evaluate(web::testing::kDevToolsSelectedNodeScript);
+    selected = node.ok() && node.value().isString() ? node.value().asString() : "";
+    return selected == "HEADER#";
+  })) << selected;
+  EXPECT_TRUE(user_.message_lines().empty());
 }
 
 TEST_F(BrowserHostTest, CommandLineAddressReplacesTheHomePage) {

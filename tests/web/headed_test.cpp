@@ -8,6 +8,7 @@
 #include "platform/web/errors.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "tests/web/devtools_selection.h"
 #include "tests/web/web_fixture.h"
 
 namespace platform::web::testing {
@@ -120,7 +121,7 @@ TEST_F(HeadedTest, FirstBrowserShowsInAChromelessWindowOverItsHostWindow) {
   (void)win::destroy_window(frame.value());
 }
 
-class DevToolsTest : public WebTest {
+class RemoteDebuggingTest : public WebTest {
  protected:
   void configure(web::EngineSettings& settings) override {
     settings.remote_debugging = true;
@@ -128,33 +129,35 @@ class DevToolsTest : public WebTest {
   }
 };
 
-TEST_F(DevToolsTest, DeveloperToolsOpenAsABrowserOnTheInspectedPage) {
+TEST_F(RemoteDebuggingTest, TheSettingOpensTheDebuggingPort) {
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);
-  int port = 0;
-  ASSERT_TRUE(testkit::WaitFor([&] { return (port = engine_->remote_debugging_port()) > 0; },
-                               kEventTimeoutMs));
+  EXPECT_TRUE(
+      testkit::WaitFor([&] { return engine_->remote_debugging_port() > 0; }, kEventTimeoutMs));
+}
+
+TEST_F(WebTest, DeveloperToolsOpenAtTheInspectedElementWithoutADebuggingPort) {
+  auto browser = open("/inspect.html");
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(engine_->remote_debugging_port(), 0);
   web::BrowserSettings settings;
   settings.parent = browser->window();
   settings.rect = web::kDevToolsRect;
   settings.client = &client_;
-  auto tools = browser->show_dev_tools(settings);
+  auto tools = browser->show_dev_tools(settings, web::kDevToolsInspectX, web::kDevToolsInspectY);
   ASSERT_TRUE(tools.ok()) << tools.error().message;
-  const std::string prefix = "load_end " + std::to_string(tools.value()->identifier()) +
-                             " 200 http://127.0.0.1:" + std::to_string(port) +
-                             "/devtools/inspector.html?ws=";
-  EXPECT_TRUE(client_.record.wait_for(prefix)) << ::testing::PrintToString(client_.record.events());
-}
-
-TEST_F(WebTest, DeveloperToolsNeedTheDebuggingSetting) {
-  auto browser = open("/plain.html");
-  ASSERT_TRUE(browser);
-  EXPECT_EQ(engine_->remote_debugging_port(), 0);
-  web::BrowserSettings settings;
-  settings.client = &client_;
-  auto tools = browser->show_dev_tools(settings);
-  ASSERT_FALSE(tools.ok());
-  EXPECT_EQ(tools.error().code, web::kErrorDevToolsOff);
+  std::string selected;
+  EXPECT_TRUE(testkit::WaitFor(
+      [&] {
+        auto node = tools.value()->evaluate(kDevToolsSelectedNodeScript);
+        selected = node.ok() && node.value().isString() ? node.value().asString() : "";
+        return selected == "DIV#corner";
+      },
+      kEventTimeoutMs))
+      << selected;
+  EXPECT_EQ(win::get_parent(tools.value()->window()), browser->window());
+  // The click went to the tools, not to the page.
+  EXPECT_EQ(browser->url(), server_->url("/inspect.html"));
 }
 
 }  // namespace

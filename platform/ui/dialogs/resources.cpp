@@ -14,8 +14,13 @@ struct Registry {
   std::map<int, Image> icons;
 };
 
+// The framework's texts in the program's language, as its Chinese resources give them.
 Registry& registry() {
-  static Registry instance;
+  static Registry instance{.strings = {{AFX_IDS_OPENFILE, "打开"},
+                                       {AFX_IDS_SAVEFILE, "另存为"},
+                                       {AFX_IDS_ALLFILTER, "所有文件(*.*)"},
+                                       {AFX_IDS_SAVEFILECOPY, "另存为"},
+                                       {AFX_IDP_FAILED_TO_CREATE_DOC, "未能创建空文档。"}}};
   return instance;
 }
 

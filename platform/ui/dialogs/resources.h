@@ -37,6 +37,14 @@ struct DialogTemplate {
   std::vector<ControlTemplate> controls;
 };
 
+// The framework's own texts, in every program's string table from the start (a program
+// may register its own under the same id).
+inline constexpr int AFX_IDS_OPENFILE = 61440;
+inline constexpr int AFX_IDS_SAVEFILE = 61441;
+inline constexpr int AFX_IDS_ALLFILTER = 61442;
+inline constexpr int AFX_IDS_SAVEFILECOPY = 61444;
+inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
+
 void register_string(int id, std::string text);
 // LoadString: "" when the table has no such id.
 std::string load_string(int id);

@@ -26,14 +26,10 @@ Image::Image(int width, int height, Colour fill)
   cairo_destroy(cr);
 }
 
-Result<Image> Image::load_png(const std::filesystem::path& path) {
-  cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
-    std::string reason = cairo_status_to_string(cairo_surface_status(loaded));
-    cairo_surface_destroy(loaded);
-    return Error{kErrorImageIo, "cannot read " + path.string() + ": " + reason};
-  }
-  // Always ARGB32 so pixel access is uniform.
+namespace {
+
+// Always ARGB32 so pixel access is uniform; takes `loaded`.
+cairo_surface_t* ToArgb(cairo_surface_t* loaded) {
   cairo_surface_t* argb =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(loaded),
                                  cairo_image_surface_get_height(loaded));
@@ -42,7 +38,44 @@ Result<Image> Image::load_png(const std::filesystem::path& path) {
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_destroy(loaded);
-  return Image(argb);
+  return argb;
+}
+
+struct PngReader {
+  std::string_view bytes;
+  size_t at = 0;
+};
+
+cairo_status_t ReadPngBytes(void* closure, unsigned char* data, unsigned int length) {
+  auto* reader = static_cast<PngReader*>(closure);
+  if (reader->bytes.size() - reader->at < length)
+    return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, reader->bytes.data() + reader->at, length);
+  reader->at += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+Result<Image> Image::load_png(const std::filesystem::path& path) {
+  cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
+    std::string reason = cairo_status_to_string(cairo_surface_status(loaded));
+    cairo_surface_destroy(loaded);
+    return Error{kErrorImageIo, "cannot read " + path.string() + ": " + reason};
+  }
+  return Image(ToArgb(loaded));
+}
+
+Result<Image> Image::from_png(std::string_view png) {
+  PngReader reader{png};
+  cairo_surface_t* loaded = cairo_image_surface_create_from_png_stream(&ReadPngBytes, &reader);
+  if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
+    std::string reason = cairo_status_to_string(cairo_surface_status(loaded));
+    cairo_surface_destroy(loaded);
+    return Error{kErrorImageIo, "cannot read a PNG picture: " + reason};
+  }
+  return Image(ToArgb(loaded));
 }
 
 Result<void> Image::save_png(const std::filesystem::path& path) const {

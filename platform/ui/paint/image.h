@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "platform/result.h"
 #include "platform/ui/paint/ui_types.h"
@@ -26,6 +27,8 @@ class Image {
   Image(int width, int height, Colour fill = rgb(255, 255, 255));
 
   static Result<Image> load_png(const std::filesystem::path& path);
+  // A PNG file's bytes held in memory.
+  static Result<Image> from_png(std::string_view png);
   Result<void> save_png(const std::filesystem::path& path) const;
 
   bool empty() const { return !surface_; }

@@ -8,6 +8,8 @@ namespace {
 
 void paint_tree(Canvas& canvas, Hwnd hwnd) {
   Window* window = Window::from_handle(hwnd);
+  if (window && window->paint_covered(canvas))
+    return;
   Rect r = win::get_window_rect(hwnd);
   int client_top = 0;
   if (window) {
@@ -17,6 +19,9 @@ void paint_tree(Canvas& canvas, Hwnd hwnd) {
   } else {
     canvas.fill_rect(Rect{0, 0, r.width(), r.height()}, visual_manager().colours().face);
   }
+  // A minimised window shows only what it paints itself (its icon).
+  if (win::is_iconic(hwnd))
+    return;
   for (Hwnd child : win::get_children(hwnd)) {
     auto info = win::get_window_info(child);
     if (!info || !info->visible())

@@ -5,6 +5,7 @@
 
 #include "platform/mutex.h"
 #include "platform/ui/paint/visual_manager.h"
+#include "platform/ui/windows/window_icons.h"
 #include "platform/win/messages.h"
 
 namespace platform::ui {
@@ -46,6 +47,7 @@ Result<void> Window::destroy() {
   if (focus == hwnd)
     focus = kNoWindow;
   auto result = win::destroy_window(hwnd);
+  forget_window_icons(hwnd);
   platform::MutexLock lock(objects_mutex);
   objects.erase(hwnd);
   hwnd_ = kNoWindow;
@@ -118,6 +120,10 @@ bool Window::visible() const {
 void Window::show(bool visible) {
   win::show_window(hwnd_, visible ? win::SW_SHOW : win::SW_HIDE);
 }
+void Window::set_icon(const Image& icon, bool big) {
+  send(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LParam>(&icon));
+}
+
 bool Window::enabled() const {
   return win::is_window_enabled(hwnd_);
 }
@@ -140,14 +146,26 @@ void Window::on_paint(Canvas& canvas) {
   canvas.fill_rect(bar, colours.frame);
   canvas.select_font(Font{"Microsoft Sans Serif", 12, 400, false});
   canvas.set_text_colour(colours.caption_text);
-  canvas.draw_text(text(), Rect{8, 0, bar.right - 8, bar.bottom},
+  int text_left = 8;
+  // The window's icon at the caption's left, in the small size.
+  if (const Image icon = shown_icon(hwnd_); !icon.empty()) {
+    const int top = (kCaptionHeightPx - kSmallIconPx) / 2;
+    canvas.draw_image(icon, Rect{4, top, 4 + kSmallIconPx, top + kSmallIconPx});
+    text_left = 4 + kSmallIconPx + 4;
+  }
+  canvas.draw_text(text(), Rect{text_left, 0, bar.right - 8, bar.bottom},
                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
-LResult Window::window_proc(Uint message, WParam, LParam) {
+LResult Window::window_proc(Uint message, WParam wparam, LParam lparam) {
   switch (message) {
     case win::WM_ERASEBKGND:
       return 1;
+    case WM_SETICON:
+      // lparam: the icon, in this process only.
+      if (const auto* icon = reinterpret_cast<const Image*>(lparam))
+        set_window_icon(hwnd_, static_cast<int>(wparam), *icon);
+      return 0;
     default:
       return 0;
   }

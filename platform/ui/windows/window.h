@@ -29,6 +29,8 @@ inline constexpr int NM_DBLCLK = -3;
 
 // Height of the caption bar that a top-level window with WS_CAPTION paints.
 inline constexpr int kCaptionHeightPx = 24;
+// The caption shows the window's icon in this size.
+inline constexpr int kSmallIconPx = 16;
 
 class Window {
  public:
@@ -62,12 +64,21 @@ class Window {
   void show(bool visible);
   bool enabled() const;
   void enable(bool enabled);
+  // SetIcon: WM_SETICON with the big (ICON_BIG) or small icon.
+  void set_icon(const Image& icon, bool big);
 
   // The window's picture without its children; child windows paint themselves over it.
   virtual void on_paint(Canvas& canvas);
   // Paints the background; answers false when the window paints all of it itself
   // (WM_ERASEBKGND answered FALSE).
   virtual bool on_erase_background(Canvas& canvas);
+  // A picture of the window whole, children included, for what another process draws
+  // over it (a browser's page over its view). False: nothing such, and the window and its
+  // children paint themselves.
+  virtual bool paint_covered(Canvas& canvas) {
+    (void)canvas;
+    return false;
+  }
   // Repaint wanted; there is no screen, so this counts for tests and clears nothing.
   void invalidate() { ++invalidations_; }
   int invalidations() const { return invalidations_; }
