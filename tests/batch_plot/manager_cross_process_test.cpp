@@ -306,7 +306,7 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
 
   (void)win::change_clipboard_chain(viewer, next);
   (void)win::destroy_window(viewer);
-  Type("QUIT\n");
+  Type(cad::testing::kQuitDiscardingChanges);
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
 }

@@ -121,7 +121,10 @@ void zoom_extents(DocumentManager& documents, Document& document) {
   zoom_extents_of(documents, &document);
 }
 
-void register_builtin_commands(CadHost& host) {
+namespace {
+
+// The drawing files' commands: open, new, save, close.
+void register_file_commands(CadHost& host) {
   add(host, "OPEN", [&host] {
     std::string name;
     if (read_file_name(host.editor(), "Enter name of drawing to open: ", &name) != kRtNorm ||
@@ -174,6 +177,12 @@ void register_builtin_commands(CadHost& host) {
       host.documents().close(document);
     }
   });
+}
+
+}  // namespace
+
+void register_builtin_commands(CadHost& host) {
+  register_file_commands(host);
   add(
       host, "ZOOM",
       [&host] {
