@@ -2,6 +2,7 @@
 
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/tool_windows.h"
 #include "platform/cad/host/editor.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/resources.h"
@@ -121,10 +122,9 @@ bool CDlgMakeRef::on_command(int id, int notice) {
 void ShowMakeRef(cad::Host& host) {
   if (!EnsureDocumentOrSay(host))
     return;
-  host.push_resource_handle(kAcorelModuleName);
+  const CModuleResourceBracket resources(host);
   CDlgMakeRef dialog(host);
   (void)dialog.do_modal();
-  host.pop_resource_handle();
 }
 
 void CmdCADMakeEntity() {

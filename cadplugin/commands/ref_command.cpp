@@ -1,13 +1,13 @@
 #include "cadplugin/commands/ref_command.h"
 
-#include <cstdlib>
-
 #include "cadplugin/commands/dlg_ref_layer.h"
 #include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_database.h"
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/client_notices.h"
+#include "cadplugin/core/listed_counts.h"
 #include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/text_helpers.h"
 #include "common/handoff/file_names.h"
 #include "platform/profile/profile.h"
 
@@ -20,9 +20,9 @@ constexpr int kNoSpecialty = -1;
 constexpr int kFirstColorIndex = 1;
 constexpr int kLastColorIndex = 255;
 
-int ReadInt(const std::filesystem::path& file, const std::string& key, const char* fallback) {
-  return std::atoi(
-      platform::profile::get_string(file, kLayersSection, key, fallback, kRelationChars).c_str());
+long ReadInt(const std::filesystem::path& file, const std::string& key, const char* fallback) {
+  return LeadingInteger(
+      platform::profile::get_string(file, kLayersSection, key, fallback, kRelationChars));
 }
 
 }  // namespace
@@ -33,10 +33,11 @@ std::map<std::string, std::string> ReadLayerRelations(int specialty, int* type) 
   if (specialty == kNoSpecialty)
     return relations;
   const std::filesystem::path file = GetAppDataFolder() / kTmpRefRelationIni;
-  const int referenced = ReadInt(file, "SpealId", "0");
+  const platform::profile::ReadBatch batch;
+  const long referenced = ReadInt(file, "SpealId", "0");
   *type = specialty != referenced ? 1 : 0;
-  const int count = ReadInt(file, "Count", "0");
-  for (int i = 0; i < count; ++i) {
+  const long count = BoundListedCount(ReadInt(file, "Count", "0"), file, "Count");
+  for (long i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
     if (ReadInt(file, "SPID" + n, "-1") != specialty)
       continue;
@@ -55,7 +56,7 @@ void AttachReferenceDrawing(CAcorelModule& module) {
   std::string specialtyName;
   const int specialty = static_cast<int>(RequestDwgSpecialty(module, &specialtyName));
   if (specialty != kNoSpecialty) {
-    const int count = ReadInt(GetAppDataFolder() / kTmpRefRelationIni, "Count", "0");
+    const long count = ReadInt(GetAppDataFolder() / kTmpRefRelationIni, "Count", "0");
     if (count > 0)
       host.print("\n==读取图层参照配置信息[" + std::to_string(count) + "]...\n");
   }

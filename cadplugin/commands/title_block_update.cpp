@@ -8,9 +8,12 @@
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/client_notices.h"
+#include "cadplugin/core/listed_counts.h"
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/tool_windows.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
 #include "platform/cad/db/symbol_tables.h"
@@ -142,27 +145,42 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
   (void)EnsureDocumentOrSay(host);
 }
 
+namespace {
+
+// The drawings of the list, in order; an empty entry names no drawing (an untitled one
+// would match it and be closed unsaved). *count is the list's FileCount, bounded.
+std::vector<std::string> ReadTitleBlockList(cad::Host& host, const std::filesystem::path& file,
+                                            long* count) {
+  namespace profile = platform::profile;
+  const profile::ReadBatch batch;
+  *count = BoundListedCount(
+      LeadingInteger(profile::get_string(file, kCmdDataSection, "FileCount", "0", kListEntryChars)),
+      file, "FileCount", &host);
+  std::vector<std::string> paths;
+  for (long n = 1; n <= *count; ++n) {
+    std::string path =
+        profile::get_string(file, kCmdDataSection, "LF" + std::to_string(n), "", kListEntryChars);
+    if (!path.empty())
+      paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+}  // namespace
+
 void UpdateTitleBlocks(CAcorelModule& module) {
   cad::Host& host = module.host;
-  host.push_resource_handle(kAcorelModuleName);
+  const CModuleResourceBracket resources(host);
   if (!LoadCurPrjInfo(module)) {
     host.print("\n错误：获取当前项目信息错误.\n");
-    host.pop_resource_handle();
     return;
   }
-  namespace profile = platform::profile;
-  const std::filesystem::path file = GetAppDataFolder() / kTmpCmdDataIni;
-  const int count = std::atoi(
-      profile::get_string(file, kCmdDataSection, "FileCount", "0", kListEntryChars).c_str());
-  if (count <= 0) {
+  long count = 0;
+  const std::vector<std::string> paths =
+      ReadTitleBlockList(host, GetAppDataFolder() / kTmpCmdDataIni, &count);
+  if (count == 0) {
     host.print("\n错误：无图签更新文件信息.\n");
-    host.pop_resource_handle();
     return;
-  }
-  std::vector<std::string> paths;
-  for (int n = 1; n <= count; ++n) {
-    paths.push_back(
-        profile::get_string(file, kCmdDataSection, "LF" + std::to_string(n), "", kListEntryChars));
   }
   CDlgTQInfoEdit dialog;
   dialog.m_strName = module.projectInfo.PMName;
@@ -178,5 +196,4 @@ void UpdateTitleBlocks(CAcorelModule& module) {
     values.writeUnit = dialog.m_bUpdateUnit != 0;
     UpdateTitleBlocksOfFiles(module, paths, values);
   }
-  host.pop_resource_handle();
 }

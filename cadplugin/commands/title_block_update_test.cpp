@@ -172,6 +172,50 @@ TEST_F(TitleBlockTest, TheDialogStartsWithTheProjectAndCancelChangesNothing) {
   EXPECT_TRUE(user_.message_lines().empty());
 }
 
+// The list as the client writes it, and the dialog confirmed with its defaults.
+class TitleBlockListTest : public TitleBlockTest {
+ protected:
+  void WriteList(const std::map<std::string, std::string>& keys) {
+    const std::filesystem::path info = GetAppDataFolder() / "CurPrjInfo.ini";
+    ASSERT_TRUE(platform::profile::write_string(info, "PrjInfo", "T0_BlockName", "TK").ok());
+    ASSERT_TRUE(platform::profile::write_string(info, "PrjInfo", "LBPMName", "XMMC1").ok());
+    ASSERT_TRUE(platform::profile::write_string(info, "PrjInfo", "PMName", "新名").ok());
+    for (const auto& [key, value] : keys)
+      ASSERT_TRUE(platform::profile::write_string(GetAppDataFolder() / "TmpCmdData.ini", "CmdData",
+                                                  key, value)
+                      .ok());
+    user_.answer("请至少选中一个更新项！", ui::IDOK);
+    user_.on_dialog(IDD_TQ_INFO_EDIT, [](const ui::DialogShown& shown) {
+      ui::Dialog* dialog = ui::Dialog::from_hwnd(shown.hwnd);
+      if (platform::win::send_message(dialog->item(IDC_TQ_UPDATE_NAME)->hwnd(), ui::BM_GETCHECK, 0,
+                                      0) == 0)
+        ui::click_item(shown.hwnd, IDC_TQ_UPDATE_NAME);
+      ui::click_item(shown.hwnd, ui::IDOK);
+      if (!dialog->ended())
+        ui::click_item(shown.hwnd, ui::IDCANCEL);
+    });
+  }
+};
+
+TEST_F(TitleBlockListTest, AnEmptyEntryNamesNoDrawingAndTheUntitledOneStaysOpen) {
+  platform::Result<cad::Document*> untitled = host_->documents().new_document_without_template();
+  ASSERT_TRUE(untitled.ok());
+  WriteList({{"FileCount", "2"}, {"LF1", ""}, {"LF2", first_.string()}});
+  UpdateTitleBlocks(*module_);
+  bool open = false;
+  for (const auto& document : host_->documents().documents())
+    open = open || document.get() == untitled.value();
+  EXPECT_TRUE(open) << host_->transcript();
+  EXPECT_EQ(host_->transcript().find("正在准备更新[]"), std::string::npos);
+}
+
+TEST_F(TitleBlockListTest, ADamagedCountIsToldAndReadUpToTheBound) {
+  WriteList({{"FileCount", "2000000000"}, {"LF1", first_.string()}});
+  UpdateTitleBlocks(*module_);
+  EXPECT_NE(host_->transcript().find("FileCount为2000000000，超过上限4096"), std::string::npos)
+      << host_->transcript();
+}
+
 // ATELION_UI_PNG_DIR=DIR keeps the dialog's picture there.
 TEST_F(TitleBlockTest, TheDialogRefusesOkWithoutAnItemAndClearedBoxesLockTheirEdits) {
   CDlgTQInfoEdit dialog;

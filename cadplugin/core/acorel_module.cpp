@@ -82,10 +82,11 @@ void LoadClientUserIni(CAcorelModule& module) {
   module.client.DwgLib = profile::get_string(ini, "UrlInfo", "DwgLib", "", kClientValueChars);
 }
 
-void LoadCompareModule(cad::Host& host) {
+bool LoadCompareModule(cad::Host& host) {
   const std::string name = platform::text::format("Corvix%d-x64.arx", GetAcadFamilyYear(host));
-  // The host reports a failed load itself; the plug-in runs without comparison then.
-  (void)host.load_module(GetModuleFolder() / name);
+  // A failed load is on the command line already (the host's loader says which file and
+  // why); the plug-in runs without comparison then.
+  return host.load_module(GetModuleFolder() / name).ok();
 }
 
 void InitPlugin(cad::Host& host) {

@@ -103,6 +103,6 @@ void UnloadPlugin();
 // Reads [Setting] WorkPath, [UserInfo] LoginName and [UrlInfo] DwgLib of "ClientUser.ini"
 // in the application-data folder; a missing file is told on the command line.
 void LoadClientUserIni(CAcorelModule& module);
-// Loads "Corvix<family year>-x64.arx" from the plug-in's folder; its result is not looked
-// at (the host reports a failed load).
-void LoadCompareModule(platform::cad::Host& host);
+// Loads "Corvix<family year>-x64.arx" from the plug-in's folder; false when it could not
+// be loaded (the host has said so on the command line).
+bool LoadCompareModule(platform::cad::Host& host);

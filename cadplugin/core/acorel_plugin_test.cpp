@@ -176,6 +176,18 @@ TEST_F(AcorelPluginTest, StartUpRegistersEveryRowLoadsKelvaneAndUnloadLeavesNoth
   EXPECT_EQ(shell.opens()[0].file, (module_.parent_path() / "Help.chm").string());
 }
 
+TEST_F(AcorelPluginTest, AMissingKelvaneIsReportedOnTheCommandLineAndThePluginRunsOn) {
+  const std::filesystem::path kelvane = module_.parent_path() / "Corvix2013-x64.arx";
+  std::filesystem::remove(kelvane);
+  StartHost();
+  EXPECT_NE(host_->transcript().find("Unable to load " + kelvane.string() + ": file not found."),
+            std::string::npos)
+      << host_->transcript();
+  EXPECT_EQ(host_->commands().find("TLDIFFBTT"), nullptr);
+  EXPECT_NE(host_->commands().find("CADInsertTK"), nullptr);
+  EXPECT_NE(Palette(), win::kNoWindow);
+}
+
 // With the browser control registered the palette hosts it over its whole area, follows
 // the palette's size, and closes it at unload, when the apartment's end unloads its module.
 TEST_F(AcorelPluginTest, StartUpRemovesWhatKilledPlotRunsLeftInTheResultFolder) {

@@ -162,6 +162,14 @@ TEST_F(CadPicksTest, ATextIsPickedAgainAfterAnEmptySelectionAndOtherEntitiesAreR
   EXPECT_NE(host_->transcript().find("\n得到实体ID失败,退出命令"), std::string::npos);
 }
 
+TEST_F(CadPicksTest, WithoutADocumentThePickStopsAtOnce) {
+  ASSERT_EQ(host_->documents().count(), 0u);
+  Typing("\n");
+  std::string picked;
+  EXPECT_FALSE(PickTextString(*host_, &picked));
+  EXPECT_NE(host_->transcript().find("\n得到实体ID失败,退出命令"), std::string::npos);
+}
+
 TEST_F(CadPicksTest, SelectionLengthsAndPointChains) {
   long count = -1;
   EXPECT_EQ(GetSelectionLength({cad::ObjectId(), cad::ObjectId()}, &count), 0);

@@ -27,7 +27,8 @@ bool PickTextString(cad::Host& host, std::string* out) {
     picked.clear();
     const int status = host.editor().select(":$", "\n请选择需要获取的文字:", {}, filter, &picked);
     // The host answers an empty selection with kRtError; it is asked again, as an empty
-    // normal answer is. A cancel ends the loop.
+    // normal answer is. A cancel ends the loop, and so does kRtReject: without a
+    // document nobody can ever pick.
     if (status == cad::kRtError && picked.empty())
       continue;
     break;

@@ -8,11 +8,13 @@
 #include "platform/com/hosting.h"
 #include "platform/com/runtime.h"
 #include "platform/text/case.h"
+#include "platform/ui/dialogs/control.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
+#include "platform/win/process_identity.h"
 #include "platform/win/windows.h"
 
 namespace com = platform::com;
@@ -59,6 +61,10 @@ constexpr const char* kFallbackFace = "MS Sans Serif";
 constexpr int kFallbackPoints = 8;
 
 int g_nextDynItemId = 1024;
+
+// WM_HELP (what WM_HELPINFO handlers take) and the framework's help command.
+constexpr ui::Uint kWmHelp = 0x0053;
+constexpr platform::win::WParam kIdHelp = 0xE146;
 
 bool IsAutoRadio(ui::Uint style) {
   return (style & 0xF) == 9;
@@ -124,9 +130,12 @@ void ExchangeCalendar(ui::DataExchange& dx, ui::MonthCalendar& calendar, ui::Dat
 // made once its window is up.
 class CRunningDynDialog final : public ui::Dialog {
  public:
-  CRunningDynDialog(ui::DialogTemplate dialog, ui::Hwnd owner,
+  CRunningDynDialog(CDynDialogEx& owner, ui::DialogTemplate dialog,
                     const std::vector<CDynDialogItemEx>& items, bool modeless)
-      : ui::Dialog(std::move(dialog), owner), m_items(items), m_modeless(modeless) {}
+      : ui::Dialog(std::move(dialog), owner.GetParentWnd()),
+        m_owner(owner),
+        m_items(items),
+        m_modeless(modeless) {}
   ~CRunningDynDialog() override {
     CloseControls();
     ForgetWindowObjects();
@@ -143,6 +152,11 @@ class CRunningDynDialog final : public ui::Dialog {
 
  protected:
   bool on_init_dialog() override {
+    // A predefined kind the kit could not make is told, and the dialog goes on without it.
+    for (const CDynDialogItemEx& entry : m_items) {
+      if (entry.kind != kDynKindActiveX && !entry.inTemplate && item(entry.id) == nullptr)
+        ui::app_message_box("Failed to create DlgItem.");
+    }
     for (const CDynDialogItemEx& item : m_items) {
       if (item.kind == kDynKindActiveX && !item.inTemplate && !MakeActiveX(item))
         ui::app_message_box("Failed SetWindowPos for control " + item.className + ".");
@@ -185,6 +199,10 @@ class CRunningDynDialog final : public ui::Dialog {
     if (message == platform::win::WM_DESTROY) {
       CloseControls();
       ForgetWindowObjects();
+    }
+    if (message == kWmHelp) {
+      m_owner.ShowHelp();
+      return 1;
     }
     return ui::Dialog::window_proc(message, wparam, lparam);
   }
@@ -233,6 +251,7 @@ class CRunningDynDialog final : public ui::Dialog {
   }
   void DestroyModeless() { (void)platform::win::destroy_window(hwnd()); }
 
+  CDynDialogEx& m_owner;
   const std::vector<CDynDialogItemEx>& m_items;
   const bool m_modeless;
   std::vector<std::unique_ptr<com::HostedControl>> m_controls;
@@ -345,11 +364,12 @@ int CDynDialogEx::DoModal() {
   ui::DialogTemplate dialog;
   dialog.caption = m_caption;
   dialog.style = kTemplateStyle;
-  dialog.font_face = m_font != nullptr ? m_font->face : kFallbackFace;
-  // The caller's font gives its pixel height; at 96 dots per inch 4 pixels are 3 points,
-  // rounded to the nearest point so that the dialog's font is the caller's again.
-  dialog.font_points = m_font != nullptr
-                           ? std::max(1, static_cast<int>(std::lround(m_font->height_px * 0.75)))
+  const ui::Font* font = ChooseFont();
+  dialog.font_face = font != nullptr ? font->face : kFallbackFace;
+  // The font gives its pixel height; at 96 dots per inch 4 pixels are 3 points, rounded
+  // to the nearest point so that the dialog's font is that font again.
+  dialog.font_points = font != nullptr
+                           ? std::max(1, static_cast<int>(std::lround(font->height_px * 0.75)))
                            : kFallbackPoints;
   dialog.rect = {m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
   for (const CDynDialogItemEx& item : m_items) {
@@ -366,11 +386,34 @@ int CDynDialogEx::DoModal() {
   // A modeless dialog still up from an earlier call goes first.
   if (m_running && platform::win::is_window(m_running->hwnd()))
     (void)platform::win::destroy_window(m_running->hwnd());
-  m_running = std::make_unique<CRunningDynDialog>(std::move(dialog), m_parent, m_items, m_modeless);
+  m_running = std::make_unique<CRunningDynDialog>(*this, std::move(dialog), m_items, m_modeless);
   if (m_modeless)
     return m_running->create_modeless().ok() ? 1 : 0;
   const int result = m_running->do_modal();
   // The controls are gone with the dialog's window.
   m_running->ForgetWindowObjects();
   return result;
+}
+
+const ui::Font* CDynDialogEx::ChooseFont() const {
+  if (m_font != nullptr)
+    return m_font;
+  if (m_parent != ui::kNoWindow && platform::win::is_window(m_parent)) {
+    if (const ui::Font* font = ui::window_font(m_parent))
+      return font;
+  }
+  // The active window is this thread's: asking another program's window would wait on it.
+  const ui::Hwnd active = platform::win::get_foreground_window();
+  if (active != ui::kNoWindow &&
+      platform::win::get_window_thread_process_id(active) == platform::win::current_thread_id())
+    return ui::window_font(active);
+  return nullptr;
+}
+
+void CDynDialogEx::ShowHelp() {
+  // The framework's help: the application's main window is asked for its help (ID_HELP).
+  const ui::Hwnd main =
+      m_parent != ui::kNoWindow ? platform::win::get_root(m_parent) : ui::kNoWindow;
+  if (main != ui::kNoWindow)
+    platform::win::send_message(main, platform::win::WM_COMMAND, kIdHelp, 0);
 }

@@ -80,12 +80,13 @@ class CDynDialogEx {
  public:
   explicit CDynDialogEx(platform::ui::Hwnd parent);
   // A modeless dialog still up is destroyed.
-  ~CDynDialogEx();
+  virtual ~CDynDialogEx();
   CDynDialogEx(const CDynDialogEx&) = delete;
   CDynDialogEx& operator=(const CDynDialogEx&) = delete;
 
   void SetCaption(std::string caption) { m_caption = std::move(caption); }
-  // The caller's font; without one the dialog uses "MS Sans Serif" at 8 points.
+  // The caller's font. Without one the dialog takes its parent's (WM_GETFONT), else the
+  // active window's, else "MS Sans Serif" at 8 points.
   void SetDialogFont(const platform::ui::Font* font) { m_font = font; }
   void SetStandardButtons(bool on) { m_standardButtons = on; }
   // DoModal makes a modeless dialog instead of running a modal one.
@@ -115,6 +116,10 @@ class CDynDialogEx {
   // How many controls went into the template as the caller's to subclass.
   int TemplateItemCount() const;
 
+  // WM_HELPINFO (F1 in the dialog): the framework's help, which asks the application's
+  // main window (the parent's top-level window) for its help with ID_HELP.
+  virtual void ShowHelp();
+
   const std::vector<CDynDialogItemEx>& items() const { return m_items; }
   // The dialog's rectangle so far, in dialog units.
   const CDynRect& rect() const { return m_rect; }
@@ -122,6 +127,7 @@ class CDynDialogEx {
 
  private:
   int Add(CDynDialogItemEx item, std::optional<CDynRect> rect, int defaultWidth);
+  const platform::ui::Font* ChooseFont() const;
 
   platform::ui::Hwnd m_parent;
   std::string m_caption;

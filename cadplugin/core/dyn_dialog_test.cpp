@@ -8,9 +8,11 @@
 
 #include "platform/com/runtime.h"
 #include "platform/fs/test_folder.h"
+#include "platform/ui/dialogs/control.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/input.h"
+#include "platform/ui/paint/control_codes.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
 #include "platform/win/test_desktop.h"
@@ -178,6 +180,62 @@ TEST_F(DynDialogTest, WindowObjectsAreBoundWhileTheDialogIsUpAndSubclassedContro
   EXPECT_TRUE(seen);
   EXPECT_EQ(list, nullptr) << "the control went with the dialog";
   EXPECT_EQ(button, nullptr);
+}
+
+TEST_F(DynDialogTest, EveryPredefinedKindIsMade) {
+  CDynDialogEx dialog(ui::kNoWindow);
+  dialog.SetCaption("种类");
+  std::vector<std::pair<int, int>> made;  // kind, id
+  for (int kind = kDynKindButton; kind <= kDynKindLast; ++kind)
+    made.emplace_back(kind, dialog.AddControlByType(kind, "", kChild, 0));
+  user_.on_dialog("种类", [&](const ui::DialogShown& shown) {
+    ui::Dialog* up = ui::Dialog::from_hwnd(shown.hwnd);
+    for (const auto& [kind, id] : made) {
+      SCOPED_TRACE(GetClassNameByType(kind));
+      ASSERT_NE(up->item(id), nullptr);
+      EXPECT_TRUE(platform::win::is_window(up->item(id)->hwnd()));
+    }
+    ui::click_item(shown.hwnd, ui::IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_TRUE(user_.message_lines().empty()) << "no \"Failed to create DlgItem.\"";
+}
+
+// Without a font of its own the dialog takes its parent's; F1 (WM_HELP) asks the
+// application's main window for its help and is handled.
+TEST_F(DynDialogTest, TheParentsFontAndTheFrameworksHelp) {
+  ui::Font parentFont;
+  parentFont.face = "SimSun";
+  parentFont.height_px = 16;
+  std::vector<int> commands;
+  platform::win::CreateParams params;
+  params.class_name = "DynFontParent";
+  auto parent = platform::win::create_window(
+      params,
+      [&](platform::win::Hwnd, ui::Uint message, platform::win::WParam wparam,
+          platform::win::LParam) -> platform::win::LResult {
+        if (message == ui::WM_GETFONT)
+          return reinterpret_cast<platform::win::LResult>(&parentFont);
+        if (message == platform::win::WM_COMMAND)
+          commands.push_back(static_cast<int>(wparam & 0xFFFF));
+        return 0;
+      });
+  ASSERT_TRUE(parent.ok());
+  CDynDialogEx dialog(parent.value());
+  dialog.SetCaption("字体");
+  dialog.AddControlByType(kDynKindStatic, "文字", kChild, 0);
+  std::string face;
+  platform::win::LResult helped = 0;
+  user_.on_dialog("字体", [&](const ui::DialogShown& shown) {
+    face = ui::window_font(shown.hwnd)->face;
+    helped = platform::win::send_message(shown.hwnd, 0x0053, 0, 0);
+    ui::click_item(shown.hwnd, ui::IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_EQ(face, "SimSun");
+  EXPECT_EQ(helped, 1);
+  EXPECT_EQ(commands, std::vector<int>{0xE146}) << "ID_HELP";
+  (void)platform::win::destroy_window(parent.value());
 }
 
 // Commands of the dialog's own controls go on to the parent too; OK and Cancel do not, so

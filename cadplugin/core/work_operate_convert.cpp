@@ -5,6 +5,7 @@
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/drawing_versions.h"
 #include "cadplugin/core/file_conv_dlg.h"
+#include "cadplugin/core/tool_windows.h"
 #include "platform/ui/dialogs/resources.h"
 
 namespace ui = platform::ui;
@@ -75,13 +76,12 @@ int CCADWorkOperate::ConvertFiles(const std::string& path) {
   platform::cad::Host& host = module_.host;
   if (IsDwgVersionOpenable(path, GetAcadReleaseYear(host)))
     return 1;
-  host.push_resource_handle(kAcorelModuleName);
+  const CModuleResourceBracket resources(host);
   if (g_conversionAnswer == kConvertYes || g_conversionAnswer == kConvertNo) {
     CFileConvDlg dialog;
     (void)dialog.do_modal();
     g_conversionAnswer = dialog.m_nAnswer;
   }
-  host.pop_resource_handle();
   // No conversion is made here, so none is announced: the answer says what was chosen.
   return g_conversionAnswer;
 }

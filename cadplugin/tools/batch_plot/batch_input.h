@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "cadplugin/core/listed_counts.h"
+
 inline constexpr const char* kCmdDataFileName = "TmpCmdData.ini";
 inline constexpr const char* kResultDataFileName = "TmpResultData.ini";
 // Values of the hand-off files are read into buffers of this many characters.
 inline constexpr size_t kHandoffValueChars = 2048;
 // Counts above these are taken as these: a damaged count must not hold the host for hours.
-inline constexpr long kMaxBatchDrawings = 4096;
+inline constexpr long kMaxBatchDrawings = kMaxListedEntries;
 inline constexpr long kMaxCheckFramesPerDrawing = 4096;
 
 struct CBatchEntry {

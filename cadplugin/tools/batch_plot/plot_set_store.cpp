@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "cadplugin/core/listed_counts.h"
 #include "cadplugin/core/text_helpers.h"
 #include "platform/cad/plot/plot_validator.h"
 #include "platform/profile/profile.h"
@@ -58,7 +59,9 @@ void ReadPlotSetFile(CPlotSetStore& store, const fs::path& userFolder,
   store.arrPlotSets.clear();
   const fs::path file = ChooseSetFile(userFolder / kPlotSetFileName,
                                       moduleFolder / kPlotSetFileName, &store.nPlotSetVer);
-  const long count = LeadingInteger(ReadValue(file, "PlotSet", "SetCount", "0"));
+  const platform::profile::ReadBatch batch;
+  const long count = BoundListedCount(LeadingInteger(ReadValue(file, "PlotSet", "SetCount", "0")),
+                                      file, "SetCount");
   for (long n = 1; n <= count; ++n) {
     const std::string text = ReadValue(file, "PlotSet", "Set" + std::to_string(n), "");
     PlotSet set;

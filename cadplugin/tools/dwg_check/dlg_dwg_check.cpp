@@ -5,6 +5,7 @@
 
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/listed_counts.h"
 #include "cadplugin/core/message_boxes.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/row_images.h"
@@ -185,10 +186,12 @@ void CDlgDwgCheck::OnChangeActiveTab(int index) {
 void CDlgDwgCheck::LoadFileList() {
   m_counts = CheckCounts{};
   m_module.host.print("\n==读取图层配置信息...\n");
-  m_layers = LoadStandardLayers(GetAppDataFolder() / kTmpLayersInfoIni);
+  m_layers = LoadStandardLayers(GetAppDataFolder() / kTmpLayersInfoIni, &m_module.host);
   const std::filesystem::path list = GetAppDataFolder() / kTmpCmdDataIni;
   namespace profile = platform::profile;
-  const int count = profile::get_int(list, kCmdDataSection, "FileCount", 0);
+  const profile::ReadBatch batch;
+  const int count = static_cast<int>(BoundListedCount(
+      profile::get_int(list, kCmdDataSection, "FileCount", 0), list, "FileCount", &m_module.host));
   m_fileNames.clear();
   m_filePaths.clear();
   m_fileIds.clear();

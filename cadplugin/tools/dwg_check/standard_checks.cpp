@@ -1,5 +1,6 @@
 #include "cadplugin/tools/dwg_check/standard_checks.h"
 
+#include "cadplugin/core/listed_counts.h"
 #include "cadplugin/core/text_helpers.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/profile/profile.h"
@@ -33,10 +34,12 @@ bool FontMissing(cad::Host& host, std::string* file) {
 
 }  // namespace
 
-StandardLayers LoadStandardLayers(const std::filesystem::path& file) {
+StandardLayers LoadStandardLayers(const std::filesystem::path& file, cad::Host* host) {
   namespace profile = platform::profile;
   StandardLayers layers;
-  const int count = profile::get_int(file, "Layers", "Count", 0);
+  const profile::ReadBatch batch;
+  const int count = static_cast<int>(
+      BoundListedCount(profile::get_int(file, "Layers", "Count", 0), file, "Count", host));
   for (int i = 0; i < count; ++i) {
     auto key = [&](const char* pattern) {
       return profile::get_string(file, "Layers", platform::text::format(pattern, i), "",

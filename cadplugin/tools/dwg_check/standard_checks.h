@@ -16,8 +16,10 @@
 using StandardLayers = std::map<std::string, std::string>;
 
 // [Layers] Count, N%d, C%d, S%d from 0: an entry with a name and a colour or a linetype;
-// a later one of the same name replaces an earlier one.
-StandardLayers LoadStandardLayers(const std::filesystem::path& file);
+// a later one of the same name replaces an earlier one. A count past the bound of
+// listed_counts.h is told on `host`'s command line.
+StandardLayers LoadStandardLayers(const std::filesystem::path& file,
+                                  platform::cad::Host* host = nullptr);
 
 struct LayerFinding {
   std::string name, colour, linetype, standardColour, standardLinetype;

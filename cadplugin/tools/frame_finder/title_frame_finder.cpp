@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "cadplugin/core/listed_counts.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/tools/frame_window.h"
@@ -87,7 +88,9 @@ bool SplitSheetNumbers(const std::string& text, std::string* pPageNum, std::stri
 bool CTitleFrameFinder::LoadEntries() {
   m_entries.clear();
   namespace profile = platform::profile;
-  const int count = profile::get_int(m_config, kEmSection, "EMNums", 0);
+  const profile::ReadBatch batch;
+  const int count = static_cast<int>(BoundListedCount(
+      profile::get_int(m_config, kEmSection, "EMNums", 0), m_config, "EMNums", &m_host));
   for (int i = 1; i <= count; ++i) {
     CEmCls entry;
     const std::string value = profile::get_string(

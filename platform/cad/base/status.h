@@ -26,6 +26,7 @@ enum CadStatus : int {
   kStatusNotAnXref = 93,            // the block is not an external reference
   kStatusXrefNotLoaded = 94,        // the reference is unloaded or unresolved
   kStatusSelfReference = 95,        // a block reference that would nest its own block
+  kStatusLockViolation = 96,        // a document's drawing changed outside a command, unlocked
 };
 constexpr ErrorDomain error_domain_of(CadStatus) {
   return ErrorDomain::kCad;

@@ -130,10 +130,20 @@ Error Database::wrong_type(ObjectId id) const {
                    " is not of the asked kind"};
 }
 
+Result<void> Database::check_write() const {
+  if (write_guard_)
+    return write_guard_();
+  return Success{};
+}
+
 Result<DbObject*> Database::open_object(ObjectId id, OpenMode mode) const {
   DbObject* any = object(id);
   if (any == nullptr)
     return Error{kStatusHandleNotFound, "no such object in this drawing"};
+  if (mode == OpenMode::kForWrite) {
+    if (Result<void> allowed = check_write(); !allowed.ok())
+      return allowed.error();
+  }
   if (any->is_erased()) {
     return Error{kStatusWasErased, "object " + any->handle().text() + " is erased"};
   }
@@ -183,6 +193,8 @@ Result<ObjectId> Database::get_object_id(std::string_view handle_text) const {
 }
 
 Result<void> Database::erase(ObjectId id) {
+  if (Result<void> allowed = check_write(); !allowed.ok())
+    return allowed;
   DbObject* any = object(id);
   if (any == nullptr)
     return Error{kStatusHandleNotFound, "no such object in this drawing"};
@@ -215,6 +227,8 @@ Result<void> Database::erase(ObjectId id) {
 }
 
 Result<void> Database::unerase(ObjectId id) {
+  if (Result<void> allowed = check_write(); !allowed.ok())
+    return allowed;
   DbObject* any = object(id);
   if (any == nullptr)
     return Error{kStatusHandleNotFound, "no such object in this drawing"};
@@ -223,6 +237,8 @@ Result<void> Database::unerase(ObjectId id) {
 }
 
 Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectId block) {
+  if (Result<void> allowed = check_write(); !allowed.ok())
+    return allowed.error();
   if (block.is_null())
     block = model_space_id();
   auto* record = object_as<BlockTableRecord>(block);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,11 @@ class Database {
   std::string to_dxf_text() const;
   // Saves atomically; the file replaced is kept as "<name>.bak". Status: kStatusCannotWriteFile.
   Result<void> save_as(const std::filesystem::path& path) const;
+
+  // Asked before each change through the doors below (open for write, erase, unerase,
+  // append, new records and objects); a failure refuses the change with its error. The
+  // host sets one on the drawings of its documents (eLockViolation); none by default.
+  void set_write_guard(std::function<Result<void>()> guard) { write_guard_ = std::move(guard); }
 
   // --- Objects ---
   // The object of `id`, null for a null id, an id of another database or one out of range.
@@ -200,6 +206,7 @@ class Database {
   friend class DatabaseCloner;
 
   Result<DbObject*> open_object(ObjectId id, OpenMode mode) const;
+  Result<void> check_write() const;
   // Adds an object and gives it the next handle.
   ObjectId add_with_new_handle(std::unique_ptr<DbObject> object, std::string dxf_name);
   Error wrong_type(ObjectId id) const;
@@ -230,6 +237,7 @@ class Database {
   std::string line_ending_ = "\r\n";
   mutable size_t open_count_ = 0;
   std::vector<std::string> read_notes_;
+  std::function<Result<void>()> write_guard_;
 };
 
 }  // namespace platform::cad

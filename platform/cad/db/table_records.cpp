@@ -64,6 +64,8 @@ ObjectId Database::add_with_new_handle(std::unique_ptr<DbObject> object, std::st
 
 Result<ObjectId> Database::add_table_record(std::string_view table_name, std::string_view name,
                                             std::vector<dxf::Tag> own_tags) {
+  if (Result<void> allowed = check_write(); !allowed.ok())
+    return allowed.error();
   SymbolTable* table = symbol_table(table_name);
   std::string_view marker = record_marker(table_name);
   if (table == nullptr || marker.empty()) {
@@ -179,6 +181,8 @@ Result<ObjectId> Database::add_block(std::string_view name, const Point3d& origi
 
 Result<ObjectId> Database::append_object(std::string_view dxf_name, std::vector<dxf::Tag> tags,
                                          ObjectId owner) {
+  if (Result<void> allowed = check_write(); !allowed.ok())
+    return allowed.error();
   if (dxf_name.empty() || dxf_name == "SECTION" || dxf_name == "EOF") {
     return Error{kStatusInvalidInput, "\"" + std::string(dxf_name) + "\" is not an object type"};
   }

@@ -262,9 +262,7 @@ void register_builtin_commands(CadHost& host) {
     if (read_file_name(editor, "Enter ARX/DBX file name: ", &path) != kRtNorm || path.empty())
       return;
     if (option == "Load") {
-      Result<void> loaded = host.load_module(path);
-      if (!loaded.ok())
-        report(host, loaded.error());
+      (void)host.load_module(path);  // a failed load is reported by the host
     } else if (!host.modules().unload(path)) {
       host.print(path + " is not loaded.\n");
     }

@@ -88,6 +88,9 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
   documents_ = std::make_unique<DocumentManager>(reactors_, mdi_client_);
   documents_->set_template_path(install_folder_ / "Template" / "acad.dwt");
   documents_->set_notice_sink([this](const std::string& line) { print(line + "\n"); });
+  // Application context: a message the host's loop handles outside every command (a
+  // timer, a palette's or a modeless window's message).
+  documents_->set_application_context_test([this] { return !in_command_ && dispatch_depth_ > 0; });
   layouts_ = std::make_unique<LayoutManager>(*documents_);
   editor_ = std::make_unique<Editor>(
       *documents_, [this](std::string& buffer) { return refill(buffer); },
@@ -130,9 +133,8 @@ void CadHost::start() {
     }
     if (!(entry.load_ctrls & kLoadOnStartup))
       continue;
-    Result<void> loaded = load_module(entry.loader);
-    if (!loaded.ok())
-      print("Failed to load " + entry.name + ": " + loaded.error().message + "\n");
+    // A failed load is reported by load_module.
+    (void)load_module(entry.loader);
   }
   run_pending();
 }
@@ -169,7 +171,13 @@ void CadHost::remove_leftovers(const std::string& module) {
 }
 
 Result<void> CadHost::load_module(const std::filesystem::path& path) {
-  return modules_->load(path);
+  Result<void> loaded = modules_->load(path);
+  if (loaded.ok())
+    return loaded;
+  // As the host's loader does: the file and the reason on the command line.
+  const std::string line = "Unable to load " + path.string() + ": " + loaded.error().message + ".";
+  print(line + "\n");
+  return Error{loaded.error(), line};
 }
 
 void CadHost::print(std::string_view text) {
@@ -236,10 +244,16 @@ void CadHost::send_string_to_execute(Document* document, std::string_view text, 
 
 void CadHost::push_resource_handle(std::string_view module) {
   resource_log_.push_back("push " + std::string(module));
+  ++resource_depth_;
 }
 
 void CadHost::pop_resource_handle() {
   resource_log_.push_back("pop");
+  if (resource_depth_ == 0) {
+    print("** The resource handle was popped without a push. **\n");
+    return;
+  }
+  --resource_depth_;
 }
 
 std::string CadHost::get_env(std::string_view name) const {
@@ -564,6 +578,7 @@ void CadHost::run_command(const Command& command) {
   in_command_ = true;
   const std::string outer = running_module_;
   set_running_module(module);
+  const int resource_depth = resource_depth_;
   bool failed = false;
   try {
     if (run)
@@ -574,6 +589,12 @@ void CadHost::run_command(const Command& command) {
   }
   set_running_module(outer);
   in_command_ = outer_in_command;
+  if (resource_depth_ != resource_depth) {
+    // A push the command did not pop would make every later dialog look in its module.
+    print("** " + global + " left the resource handle unbalanced (" +
+          std::to_string(resource_depth_ - resource_depth) + "). **\n");
+    resource_depth_ = resource_depth;
+  }
   if (failed)
     reactors_.fire([&](EditorReactor& r) { r.command_failed(global); });
   else if (editor_->cancelled())

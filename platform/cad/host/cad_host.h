@@ -84,8 +84,10 @@ class CadHost final : public Host {
   // Everything printed on the command line so far.
   const std::string& transcript() const { return transcript_; }
   void clear_transcript() { transcript_.clear(); }
-  // The resource-handle pushes and pops in order ("push <module>", "pop").
+  // The resource-handle pushes and pops in order ("push <module>", "pop"). A command that
+  // ends with pushes not popped (or a pop without a push) is told on the command line.
   const std::vector<std::string>& resource_log() const { return resource_log_; }
+  int resource_depth() const { return resource_depth_; }
 
   // System variables by name (SDI, TILEMODE, CVPORT, INSUNITS, LTSCALE, BACKGROUNDPLOT);
   // "" for an unknown name. set_variable answers false for an unknown name or value.
@@ -220,6 +222,7 @@ class CadHost final : public Host {
   };
   HighlightReactor highlight_reactor_{*this};
   int next_hook_id_ = 1;
+  int resource_depth_ = 0;  // pushes of the resource handle not popped yet
   int dispatch_depth_ = 0;  // messages being dispatched by dispatch_retrieved
   bool in_command_ = false;
   bool terminal_shows_typed_ = false;

@@ -37,7 +37,9 @@ TEST_F(CadHostTest, RegisteredPluginLoadsAndItsCommandRuns) {
   auto host = start_host();
   const std::string& log = host->transcript();
   EXPECT_NE(log.find("Managed application AcadSolvane"), std::string::npos) << log;
-  EXPECT_NE(log.find("Failed to load Missing: cannot find"), std::string::npos) << log;
+  EXPECT_NE(log.find("Unable to load " + (work_ / "Missing.arx").string() + ": file not found.\n"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(host->modules().names(), (std::vector<std::string>{"TestPlugin.arx"}));
   EXPECT_EQ(host->install_folder(), install_);
 
@@ -232,7 +234,7 @@ TEST_F(CadHostTest, ClashingClassAbortsAndAFailedInitLeavesNothing) {
   CadHost second(HostOptions{});
   second.start();
   ::unsetenv("TEST_PLUGIN_FAIL_INIT");
-  EXPECT_NE(second.transcript().find("TestPlugin.arx failed to initialise"), std::string::npos);
+  EXPECT_NE(second.transcript().find("TestPlugin.arx: failed to initialise."), std::string::npos);
   EXPECT_EQ(second.commands().find("TestOrphan"), nullptr);
 }
 

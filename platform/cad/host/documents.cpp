@@ -211,6 +211,14 @@ Result<void> DocumentManager::make_room_for_one() {
 }
 
 Result<Document*> DocumentManager::add(std::unique_ptr<Document> document, bool activate_it) {
+  // Outside a command the drawing may change only while its document is locked.
+  Document* guarded = document.get();
+  guarded->database().set_write_guard([this, guarded]() -> Result<void> {
+    if (guarded->is_locked_for_write() || !in_application_context_ || !in_application_context_())
+      return Success{};
+    return Error{kStatusLockViolation,
+                 guarded->name() + " changed outside a command without a document lock"};
+  });
   make_windows(*document);
   documents_.push_back(std::move(document));
   Document* added = documents_.back().get();

@@ -183,6 +183,14 @@ class DocumentManager {
     return index < documents_.size() ? documents_[index].get() : nullptr;
   }
 
+  // Answers whether code runs in application context (the host handling a message outside
+  // every command): there a change to a document's drawing is refused with
+  // kStatusLockViolation (eLockViolation) unless the document is locked for write. Without
+  // one nothing is refused.
+  void set_application_context_test(std::function<bool()> test) {
+    in_application_context_ = std::move(test);
+  }
+
   // Single-document mode (SDI 1): opening a drawing closes the open one first.
   void set_single_document(bool single) { single_ = single; }
   bool single_document() const { return single_; }
@@ -220,6 +228,7 @@ class DocumentManager {
   int untitled_count_ = 0;
   std::filesystem::path template_path_;
   std::function<void(const std::string&)> notice_;
+  std::function<bool()> in_application_context_;
 };
 
 }  // namespace platform::cad

@@ -328,7 +328,7 @@ int Editor::interactive_select(std::string_view prompt, const Filter& filter, bo
                                std::vector<ObjectId>* out) {
   Document* document = documents_.current();
   if (document == nullptr)
-    return kRtError;
+    return kRtReject;
   const Database& database = document->database();
   auto add = [&](const std::vector<ObjectId>& ids) {
     for (ObjectId id : ids) {
@@ -421,7 +421,7 @@ int Editor::select(std::string_view mode, std::string_view prompt,
   }
   Document* document = documents_.current();
   if (document == nullptr)
-    return kRtError;
+    return kRtReject;
   SelectMode select_mode;
   if (upper == "X")
     select_mode = SelectMode::kAll;

@@ -34,6 +34,7 @@ inline constexpr int kRtNorm = 5100;
 inline constexpr int kRtNone = 5000;      // Enter
 inline constexpr int kRtCancel = -5002;   // Esc
 inline constexpr int kRtError = -5001;    // input that is not what was asked
+inline constexpr int kRtReject = -5003;   // refused: no current document to work in
 inline constexpr int kRtKeyword = -5005;  // a keyword of acedInitGet; acedGetInput gives it
 
 // acedInitGet flags.
@@ -83,7 +84,8 @@ class Editor {
     transparent_ = std::move(runner);
   }
   // acedSSGet. `mode` "X", "W", "C", "WP", "CP" take `points` from the caller; "" and
-  // ":$" (with `prompt`) ask. kRtError when nothing was selected.
+  // ":$" (with `prompt`) ask. kRtError when nothing was selected, kRtReject when there is
+  // no current document (asking again would never get an answer).
   int select(std::string_view mode, std::string_view prompt, const std::vector<Point3d>& points,
              const Filter& filter, std::vector<ObjectId>* out);
 

@@ -150,6 +150,17 @@ TEST_F(EditorTest, SelectionsByModeFilterAndScriptedPicks) {
   EXPECT_EQ(editor_.entity_select("Select object: ", &picked, &at), kRtError);
 }
 
+TEST_F(EditorTest, WithoutADocumentASelectionIsRefusedNotEmpty) {
+  std::vector<ObjectId> ids;
+  type("\n");  // an empty answer: nothing selected
+  EXPECT_EQ(editor_.select(":$", "Pick text: ", {}, {{0, "TEXT"}}, &ids), kRtError);
+  documents_.close_all();
+  for (const char* mode : {"", ":$", "X", "W"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(editor_.select(mode, "", {{0, 0, 0}, {1, 1, 0}}, {}, &ids), kRtReject);
+  }
+}
+
 }  // namespace
 }  // namespace platform::cad
 

@@ -62,7 +62,8 @@ class Host {
   virtual ~Host() = default;
 
   // acedArxLoad: loads a plug-in by path and sends it kInitAppMsg. A plug-in already
-  // loaded from the same path is not loaded again (success).
+  // loaded from the same path is not loaded again (success). A failed load is reported
+  // on the command line with the path and the reason, and answered with that line.
   [[nodiscard]] virtual Result<void> load_module(const std::filesystem::path& path) = 0;
   // acutPrintf: text on the command line (captured; also written to the terminal).
   virtual void print(std::string_view text) = 0;
@@ -86,7 +87,8 @@ class Host {
                                       bool activate = true, bool wrap_up = false,
                                       bool echo = true) = 0;
 
-  // The resource-handle bracket of dialogs: recorded, nothing else.
+  // The resource-handle bracket of dialogs: recorded; each push is popped before the
+  // command that made it ends, or the host says so.
   virtual void push_resource_handle(std::string_view module) = 0;
   virtual void pop_resource_handle() = 0;
 

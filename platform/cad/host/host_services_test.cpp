@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cad/base/status.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/installed_files.h"
@@ -89,6 +90,54 @@ TEST_F(HostServicesTest, ZoomWheelAndPanChangeTheViewAndTellTheReactors) {
   host_->type("VIEWSIZE\n");
   EXPECT_NE(host_->transcript().find("VIEWSIZE = 24.0 (read only)"), std::string::npos)
       << host_->transcript();
+}
+
+// Outside a command (application context) a drawing changes only while its document is
+// locked; a command that leaves the resource handle pushed is told when it ends.
+TEST_F(HostServicesTest, AnUnlockedEditIsRefusedAndABracketLeftOpenIsTold) {
+  Document* doc = host_->documents().open(a_).value();
+  Database& db = doc->database();
+  // A window of the host's thread (a palette, say) whose messages change the drawing;
+  // wparam 1 locks the document first.
+  std::vector<Result<ObjectId>> added;
+  win::CreateParams params;
+  params.class_name = "EditingPalette";
+  auto palette = win::create_window(
+      params, [&](win::Hwnd, win::Uint message, win::WParam wparam, win::LParam) -> win::LResult {
+        if (message != win::WM_USER)
+          return 0;
+        if (wparam == 1)
+          doc->lock_for_write();
+        added.push_back(db.add_layer(wparam == 1 ? "LOCKED" : "APP"));
+        if (wparam == 1)
+          doc->unlock();
+        return 0;
+      });
+  ASSERT_TRUE(palette.ok());
+  ASSERT_TRUE(win::post_message(palette.value(), win::WM_USER, 0, 0).ok());
+  ASSERT_TRUE(win::post_message(palette.value(), win::WM_USER, 1, 0).ok());
+  pump();
+  ASSERT_EQ(added.size(), 2u);
+  ASSERT_FALSE(added[0].ok());
+  EXPECT_EQ(added[0].error().code, kStatusLockViolation);
+  EXPECT_EQ(db.layer("APP"), nullptr);
+  EXPECT_TRUE(added[1].ok());
+  (void)win::destroy_window(palette.value());
+
+  ASSERT_TRUE(host_->commands()
+                  .add_command("TESTS", "TESTEDIT", "TESTEDIT", kCmdModal,
+                               [&] {
+                                 EXPECT_TRUE(db.add_layer("CMD").ok());
+                                 host_->push_resource_handle("m.arx");
+                               })
+                  .ok());
+  host_->clear_transcript();
+  host_->type("TESTEDIT\n");
+  EXPECT_NE(db.layer("CMD"), nullptr);
+  EXPECT_NE(host_->transcript().find("** TESTEDIT left the resource handle unbalanced (1). **\n"),
+            std::string::npos)
+      << host_->transcript();
+  EXPECT_EQ(host_->resource_depth(), 0);
 }
 
 TEST_F(HostServicesTest, TilingLaysTheShownDocumentWindowsSideBySide) {

@@ -52,16 +52,16 @@ Result<void> ModuleLoader::load(const std::filesystem::path& given) {
     return Success{};
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error))
-    return Error{kModuleNotFound, "cannot find " + given.string()};
+    return Error{kModuleNotFound, "file not found"};
   // Local binding: two plug-ins may define the same names without meeting each other.
   ModuleHandle handle(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (handle.get() == nullptr) {
     const char* why = ::dlerror();
-    return Error{kModuleOpenFailed, "cannot load " + given.string() + ": " + (why ? why : "")};
+    return Error{kModuleOpenFailed, why != nullptr ? why : "not a loadable module"};
   }
   void* symbol = ::dlsym(handle.get(), kEntryPointName);
   if (symbol == nullptr)
-    return Error{kModuleNoEntry, given.string() + " has no acrxEntryPoint"};
+    return Error{kModuleNoEntry, "no acrxEntryPoint"};
   auto module = std::make_unique<LoadedModule>();
   module->path = path;
   module->name = path.filename().string();
@@ -75,7 +75,7 @@ Result<void> ModuleLoader::load(const std::filesystem::path& given) {
     if (unloaded_)
       unloaded_(name);
     modules_.pop_back();
-    return Error{kModuleInitFailed, name + " failed to initialise"};
+    return Error{kModuleInitFailed, "failed to initialise"};
   }
   return Success{};
 }

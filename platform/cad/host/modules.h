@@ -17,7 +17,7 @@
 
 namespace platform::cad {
 
-// Errors of loading (the message is what the command line shows).
+// Errors of loading; the message is the reason alone (the host names the file).
 enum ModuleError : int {
   kModuleNotFound = 1,    // no such file
   kModuleOpenFailed = 2,  // dlopen refused it (the message has dlerror)

@@ -6,6 +6,7 @@
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/dialogs/controls_basic.h"
+#include "platform/ui/dialogs/controls_common.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/grid.h"
@@ -92,6 +93,20 @@ std::unique_ptr<Control> make_control(std::string_view class_name) {
     return std::make_unique<MonthCalendar>();
   if (is("GridCtrl"))
     return std::make_unique<Grid>();
+  if (is("msctls_updown32"))
+    return std::make_unique<UpDown>();
+  if (is("msctls_hotkey32"))
+    return std::make_unique<HotKey>();
+  if (is("SysTreeView32"))
+    return std::make_unique<TreeView>();
+  if (is("SysAnimate32"))
+    return std::make_unique<Animate>();
+  if (is("RICHEDIT"))
+    return std::make_unique<RichEdit>();
+  if (is("SysIPAddress32"))
+    return std::make_unique<IPAddress>();
+  if (is("ComboBoxEx32"))
+    return std::make_unique<ComboBoxEx>();
   return nullptr;
 }
 

@@ -42,8 +42,8 @@ const Font* window_font(Hwnd hwnd);
 
 // Makes the control of this window-class name ("Button", "Edit", "Static", "ComboBox",
 // "ListBox", "SysListView32", "msctls_progress32", "SysTabControl32", "ScrollBar",
-// "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32", "GridCtrl"; case does not
-// matter); nullptr for an unknown class.
+// "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32", "GridCtrl" and the common
+// controls of controls_common.h; case does not matter); nullptr for an unknown class.
 std::unique_ptr<Control> make_control(std::string_view class_name);
 
 }  // namespace platform::ui

@@ -1,6 +1,8 @@
 #include "platform/ui/dialogs/user_rules.h"
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -154,10 +156,30 @@ void click_grid_cell(ui::Window* control, const std::string& where) {
   win::send_message(grid->hwnd(), ui::WM_LBUTTONUP, 0, at);
 }
 
-// What one dialog rule has done across the dialogs it matched.
+// What one dialog rule has done across the dialogs it matched, and where it says that an
+// action cannot be done.
 struct RuleState {
   int pictures = 0;
+  std::function<void(Hwnd dialog, const std::string& why)> refused;
 };
+
+const char* verb_of(const DialogAction& action) {
+  switch (action.kind) {
+    case DialogAction::kText:
+      return "text";
+    case DialogAction::kCheck:
+      return "check";
+    case DialogAction::kClick:
+      return "click";
+    case DialogAction::kCell:
+      return "cell";
+    case DialogAction::kWait:
+      return "wait";
+    case DialogAction::kPicture:
+      return "picture";
+  }
+  return "";
+}
 
 std::string picture_path(const std::string& pattern, int number) {
   std::string path = pattern;
@@ -207,6 +229,13 @@ void run_actions(Hwnd dialog, const std::vector<DialogAction>& actions, size_t f
   for (size_t i = from; i < actions.size(); ++i) {
     const DialogAction& action = actions[i];
     Window* control = get_dlg_item(dialog, action.id);
+    if (control == nullptr && action.kind != DialogAction::kPicture) {
+      // The rule was written for another dialog: going on would answer this one wrongly.
+      state->refused(dialog, std::string(verb_of(action)) + " " + std::to_string(action.id) +
+                                 ": the dialog has no control " + std::to_string(action.id));
+      win::send_message(dialog, win::WM_COMMAND, make_command_wparam(IDCANCEL, BN_CLICKED), 0);
+      return;
+    }
     switch (action.kind) {
       case DialogAction::kText:
         if (control != nullptr)
@@ -293,8 +322,15 @@ Result<std::unique_ptr<RulesUser>> RulesUser::load(const std::filesystem::path& 
       std::optional<std::vector<DialogAction>> actions = parse_actions(answer);
       if (!actions)
         return refused();
-      auto handler = [steps = *actions, state = std::make_shared<RuleState>()](
-                         const DialogShown& dialog) { run_actions(dialog.hwnd, steps, 0, state); };
+      auto state = std::make_shared<RuleState>();
+      RulesUser* self = user.get();  // owns the handler
+      state->refused = [self, number](Hwnd dialog, const std::string& why) {
+        self->report_refused_rule(win::get_window_text(dialog),
+                                  "line " + std::to_string(number) + ": " + why);
+      };
+      auto handler = [steps = *actions, state](const DialogShown& dialog) {
+        run_actions(dialog.hwnd, steps, 0, state);
+      };
       std::optional<int> id =
           what.size() > 1 && what[0] == '#' ? answer_of(what.substr(1)) : std::nullopt;
       if (id)
@@ -305,9 +341,20 @@ Result<std::unique_ptr<RulesUser>> RulesUser::load(const std::filesystem::path& 
       return refused();
     }
   }
+  // A dialog nobody answers would hold the program for ever.
+  user->cancel_dialogs_without_rule();
   // A transcript of this run only.
   std::ofstream(user->transcript_file_, std::ios::trunc);
   return user;
+}
+
+void RulesUser::report_refused_rule(const std::string& caption, const std::string& why) {
+  write_new_records();  // the dialog's own line first
+  std::lock_guard<std::mutex> lock(write_mutex_);
+  std::ofstream out(transcript_file_, std::ios::app | std::ios::binary);
+  out << "error|" << escape(caption) << "|" << escape(why) << "|IDCANCEL\n";
+  std::fprintf(stderr, "%s: dialog %s: %s; cancelled\n", transcript_file_.string().c_str(),
+               caption.c_str(), why.c_str());
 }
 
 void RulesUser::write_new_records() {

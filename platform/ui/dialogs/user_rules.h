@@ -18,8 +18,9 @@
 // of a grid control (ROW counts the rows as shown from 0; a check cell toggles), "wait ID TEXT"
 // holds the actions after it until control ID shows TEXT (a dialog that works on by itself, as a
 // transfer does), "picture PATH" paints the dialog into a PNG ("%n" in PATH: the how-manieth
-// picture of this rule, from 1). A box no rule answers takes its
-// default button (a dialog is cancelled) and is marked unexpected in the transcript.
+// picture of this rule, from 1). A box no rule answers takes its default button (a modal
+// dialog is cancelled) and is marked unexpected in the transcript. An action on a control
+// the dialog lacks is an error (transcript and standard error) and cancels the dialog.
 // Transcript lines: "KIND|CAPTION|TEXT|ANSWER", with "|unexpected" after a box no rule
 // answered; line breaks in texts are written as \n and \r.
 // Thread: boxes from any thread; dialogs on their own thread.
@@ -54,6 +55,9 @@ class RulesUser final : public ScriptedUser {
   std::optional<std::vector<std::string>> file_dialog(const FileDialogRequest& request) override;
   std::optional<std::string> folder_dialog(const FolderDialogRequest& request) override;
   void dialog_shown(const DialogShown& dialog) override;
+  // A dialog rule that names a control the dialog lacks: a line "error|CAPTION|WHY|IDCANCEL"
+  // in the transcript and on standard error; the dialog is cancelled.
+  void report_refused_rule(const std::string& caption, const std::string& why);
 
  private:
   RulesUser() = default;

@@ -80,6 +80,42 @@ TEST(RulesUserTest, ADialogFoundByItsCaptionIsFilledAndClicked) {
       << ReadFile(rules.string() + ".transcript");
 }
 
+// A modal dialog must end whatever the rules say: one nobody answers is cancelled, and a
+// rule that names a control the dialog lacks is an error that cancels it too.
+TEST(RulesUserTest, ADialogNoRuleCanAnswerIsCancelledAndTold) {
+  platform::win::testing::TestDesktop desktop;
+  platform::fs::ScratchFolder folder("rules");
+  const auto rules = folder.path() / "user.rules";
+  std::ofstream(rules) << "dialog 开始图形比较 => text 1001 /tmp/a.dwg | check 1010 1 | click 1\n";
+  auto user = ui::RulesUser::load(rules);
+  ASSERT_TRUE(user.ok()) << user.error().message;
+  ui::ScopedUser scoped(user.value().get());
+  constexpr ui::Uint kChild = platform::win::WS_CHILD | platform::win::WS_VISIBLE;
+  struct Case {
+    const char* caption;
+    std::string transcript;
+  } cases[] = {
+      {"无人回答", "dialog|无人回答|0|IDCANCEL|unexpected\n"},
+      {"开始图形比较",
+       "dialog|开始图形比较|0|scripted\n"
+       "error|开始图形比较|line 1: text 1001: the dialog has no control 1001|IDCANCEL\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    std::ofstream(rules.string() + ".transcript", std::ios::trunc);
+    ui::DialogTemplate dialog;
+    dialog.caption = c.caption;
+    dialog.rect = {0, 0, 200, 80};
+    dialog.controls = {{"Edit", "", 200, kChild, {7, 7, 120, 14}},
+                       {"Edit", "", 201, kChild, {7, 25, 120, 14}},
+                       {"Button", "OK", ui::IDOK, kChild, {7, 50, 50, 14}},
+                       {"Button", "Cancel", ui::IDCANCEL, kChild, {60, 50, 50, 14}}};
+    ui::Dialog shown(dialog);
+    EXPECT_EQ(shown.do_modal(), ui::IDCANCEL);
+    EXPECT_EQ(ReadFile(rules.string() + ".transcript"), c.transcript);
+  }
+}
+
 // A dialog holding a grid of two rows, each with a name and a tick.
 class GridDialog final : public ui::Dialog {
  public:

@@ -252,11 +252,18 @@ void ScriptedUser::dialog_shown(const DialogShown& dialog) {
       if (!handler && caption == dialog.caption)
         handler = rule;
   }
-  // A dialog without a rule is left to its own code; it is recorded, not unexpected.
+  // A dialog without a rule is left to its own code and recorded, not unexpected, unless
+  // such dialogs are to be cancelled.
+  const bool cancel = !handler && cancel_unruled_ && dialog.modal;
   record({"dialog", dialog.caption, std::to_string(dialog.template_id), 0, dialog.hwnd,
-          handler ? "scripted" : "", false});
+          handler  ? "scripted"
+          : cancel ? "IDCANCEL"
+                   : "",
+          cancel});
   if (handler)
     handler(dialog);
+  else if (cancel)
+    win::send_message(dialog.hwnd, win::WM_COMMAND, make_command_wparam(IDCANCEL, BN_CLICKED), 0);
 }
 
 }  // namespace platform::ui

@@ -56,6 +56,9 @@ class ScriptedUser : public User {
   void on_dialog(int template_id, DialogHandler handler);
   void on_dialog(std::string caption, DialogHandler handler);
   void on_unexpected(std::function<void(const std::string& what)> callback);
+  // A modal dialog no rule answers is cancelled (as Esc does) and recorded as unexpected,
+  // instead of being left to the code that shows it.
+  void cancel_dialogs_without_rule() { cancel_unruled_ = true; }
 
   std::vector<BoxRecord> transcript() const;
   // The message boxes only, one line each: "caption|text|type hex|answer".
@@ -97,6 +100,7 @@ class ScriptedUser : public User {
   std::vector<std::pair<std::string, DialogHandler>> dialog_caption_rules_;
   std::function<void(const std::string&)> on_unexpected_;
   std::vector<BoxRecord> transcript_;
+  bool cancel_unruled_ = false;
 };
 
 }  // namespace platform::ui
