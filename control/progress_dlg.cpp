@@ -124,7 +124,9 @@ void RegisterProgressResources() {
   ui::register_dialog(IDD_PROGRESS, std::move(dialog));
 }
 
-CProgressDlg::CProgressDlg() : ui::Dialog((RegisterProgressResources(), IDD_PROGRESS)) {}
+CProgressDlg::CProgressDlg() : ui::Dialog((RegisterProgressResources(), IDD_PROGRESS)) {
+  set_ends_by_itself();
+}
 
 CProgressDlg::~CProgressDlg() {
   if (m_nTimer != 0 && hwnd() != win::kNoWindow)

@@ -36,7 +36,9 @@ void RegisterSplashResources() {
 }
 
 CSplashDlg::CSplashDlg(CAtelionApp& app, CStartupObserver* pObserver)
-    : ui::Dialog((RegisterSplashResources(), IDD_SPLASH)), m_app(app), m_pObserver(pObserver) {}
+    : ui::Dialog((RegisterSplashResources(), IDD_SPLASH)), m_app(app), m_pObserver(pObserver) {
+  set_ends_by_itself();
+}
 
 bool CSplashDlg::on_init_dialog() {
   bool focus = ui::Dialog::on_init_dialog();

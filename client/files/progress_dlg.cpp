@@ -85,7 +85,9 @@ std::optional<std::string> UrlLocalName(const std::string& url) {
 }
 
 CProgressDlg::CProgressDlg(win::Hwnd owner)
-    : ui::Dialog((RegisterProgressResources(), IDD_PROGRESS), owner) {}
+    : ui::Dialog((RegisterProgressResources(), IDD_PROGRESS), owner) {
+  set_ends_by_itself();
+}
 
 CProgressDlg::~CProgressDlg() = default;
 

@@ -34,6 +34,9 @@ CUserDrawingState::CUserDrawingState(cad::Host& host, cad::Document& document)
 }
 
 void CUserDrawingState::Restore() {
+  // The run's buttons act from the host's loop, outside a command: the drawing changes
+  // back only under its document's lock.
+  m_document.lock_for_write();
   cad::Database& db = m_document.database();
   for (size_t i = m_nObjects; i < db.object_count(); ++i) {
     const cad::ObjectId id = db.id_at(i);
@@ -55,7 +58,6 @@ void CUserDrawingState::Restore() {
     if (variable.name != kHandleSeed && (now == nullptr || now->values != variable.values))
       db.set_header_variable(variable.name, variable.values);
   }
-  m_document.lock_for_write();
   (void)m_host.layouts().set_current_layout(m_document, m_strLayout);
   (void)m_host.layouts().set_current_viewport(m_document, m_nViewport);
   m_host.documents().set_view(m_document, m_view);

@@ -211,7 +211,8 @@ void Dialog::move_focus(bool backwards) {
 LResult Dialog::window_proc(Uint message, WParam wparam, LParam lparam) {
   switch (message) {
     case kMsgDialogShown:
-      current_user().dialog_shown(DialogShown{hwnd(), template_id_, text(), modal_});
+      current_user().dialog_shown(
+          DialogShown{hwnd(), template_id_, text(), modal_, ends_by_itself_});
       return 0;
     case win::WM_COMMAND: {
       int id = command_id(wparam);

@@ -65,6 +65,9 @@ class Dialog : public Window {
   void end_dialog(int result);
   bool ended() const { return ended_; }
   int result() const { return result_; }
+  // The dialog does its work and ends itself (a splash, a transfer's progress): a person
+  // who has no answer for it lets it run rather than cancelling it.
+  void set_ends_by_itself() { ends_by_itself_ = true; }
 
   // A control made by window-class name; before the window exists it is kept and made
   // with the others.
@@ -113,6 +116,7 @@ class Dialog : public Window {
   std::map<int, std::function<void(int)>> handlers_;
   win::ModalLoop loop_;
   bool modal_ = false;
+  bool ends_by_itself_ = false;
   bool ended_ = false;
   int result_ = 0;
 };

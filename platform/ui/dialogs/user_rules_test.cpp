@@ -116,6 +116,37 @@ TEST(RulesUserTest, ADialogNoRuleCanAnswerIsCancelledAndTold) {
   }
 }
 
+// A dialog that does its work and ends itself, a moment after it is shown.
+class SelfEndingDialog final : public ui::Dialog {
+ public:
+  explicit SelfEndingDialog(ui::DialogTemplate dialog) : ui::Dialog(std::move(dialog)) {
+    set_ends_by_itself();
+  }
+
+ protected:
+  bool on_init_dialog() override {
+    platform::win::set_timer(hwnd(), 1, 200);
+    return ui::Dialog::on_init_dialog();
+  }
+  void on_timer(ui::Uint) override { end_dialog(ui::IDOK); }
+};
+
+TEST(RulesUserTest, ADialogThatEndsByItselfIsLeftToRunWithoutARule) {
+  platform::win::testing::TestDesktop desktop;
+  platform::fs::ScratchFolder folder("rules");
+  const auto rules = folder.path() / "user.rules";
+  std::ofstream(rules) << "box 别的 => IDOK\n";
+  auto user = ui::RulesUser::load(rules);
+  ASSERT_TRUE(user.ok()) << user.error().message;
+  ui::ScopedUser scoped(user.value().get());
+  ui::DialogTemplate dialog;
+  dialog.caption = "正在下载";
+  dialog.rect = {0, 0, 200, 80};
+  SelfEndingDialog shown(dialog);
+  EXPECT_EQ(shown.do_modal(), ui::IDOK);
+  EXPECT_EQ(ReadFile(rules.string() + ".transcript"), "dialog|正在下载|0|\n");
+}
+
 // A dialog holding a grid of two rows, each with a name and a tick.
 class GridDialog final : public ui::Dialog {
  public:

@@ -253,8 +253,8 @@ void ScriptedUser::dialog_shown(const DialogShown& dialog) {
         handler = rule;
   }
   // A dialog without a rule is left to its own code and recorded, not unexpected, unless
-  // such dialogs are to be cancelled.
-  const bool cancel = !handler && cancel_unruled_ && dialog.modal;
+  // such dialogs are to be cancelled; one that ends by itself is always left to run.
+  const bool cancel = !handler && cancel_unruled_ && dialog.modal && !dialog.ends_by_itself;
   record({"dialog", dialog.caption, std::to_string(dialog.template_id), 0, dialog.hwnd,
           handler  ? "scripted"
           : cancel ? "IDCANCEL"

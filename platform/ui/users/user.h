@@ -90,6 +90,7 @@ struct DialogShown {
   int template_id = 0;  // 0 for a dialog built in code
   std::string caption;
   bool modal = true;
+  bool ends_by_itself = false;  // it does its work and ends (Dialog::set_ends_by_itself)
 };
 
 // A person. Every method may block until the person answers.
