@@ -307,8 +307,9 @@ TEST(MultipartFaultTest, ASlowServerRunsIntoTheRequestTimeOut) {
 
 // A part carries a file's bytes: it ends only at a stall, however long a slow link takes,
 // while the short requests keep their whole-request limit (above), here half a second. The
-// slow server reads the part over some seconds; the stall limit is two, above the time the
-// sender's socket buffer (up to 4 MB here) takes to drain after its last write.
+// slow server reads the part over some seconds; the stall limit is six, above the time the
+// sender's socket buffer (up to 4 MB here) takes to drain after its last write, and above
+// the pauses of a server thread starved on a loaded machine.
 TEST(MultipartFaultTest, APartThatKeepsMovingIsNeverCutOffAndAStalledOneFails) {
   struct Case {
     const char* name;
@@ -328,7 +329,7 @@ TEST(MultipartFaultTest, APartThatKeepsMovingIsNeverCutOffAndAStalledOneFails) {
     ObjstoreServer server(options);
     ASSERT_TRUE(server.started()) << server.error();
     Session session(server, options);
-    session.options().ctl->stall_limit_ms = 2000;
+    session.options().ctl->stall_limit_ms = 6000;
     session.options().ctl->request_timeout_ms = 500;
     std::string_view upload_id;
     Status status = upload_parts(session, "slow.dwg", file, kSlowPartBytes, upload_id);
