@@ -240,6 +240,10 @@ class Engine {
                                                   const BrowserSettings& settings, int x, int y);
   void inspect_element(const std::shared_ptr<Browser>& tools, const std::string& inspected_session,
                        int x, int y);
+  // Inspect mode in the tools' session, then the click; `again`: how many more times, a
+  // second apart. Takes no lock: it goes on from the reader thread's replies.
+  void send_inspect_click(const std::string& tools_session, const std::string& inspected_session,
+                          int x, int y, int again);
   bool route_process_message(Browser* browser, ProcessId target, ProcessMessage message);
   void report_context(const DevToolsEvent& event);
   EngineDialogs& dialogs() { return settings_.dialogs ? *settings_.dialogs : default_dialogs_; }

@@ -138,7 +138,10 @@ namespace {
 // has selected its first element), its overlay of that page goes into inspect mode (the
 // DevTools protocol's Overlay.setInspectMode), so that the next click in the page selects
 // the element under it. Earlier, the panel's own first selection would replace that one.
+// `WAIT_MS` first: a panel slow to settle may select its own element once more after the
+// first click, and the click given again a moment later wins.
 constexpr char kInspectModeScript[] = R"js((async () => {
+  await new Promise(done => setTimeout(done, WAIT_MS));
   const SDK = await import('./core/sdk/sdk.js');
   const UI = await import('./ui/legacy/legacy.js');
   for (let tries = 0; tries < 600; ++tries) {
@@ -163,13 +166,22 @@ void Engine::inspect_element(const std::shared_ptr<Browser>& tools,
     auto lock = targets_.lock();
     session = tools->session_;
   }
+  send_inspect_click(session, inspected_session, x, y, /*again=*/1);
+}
+
+void Engine::send_inspect_click(const std::string& session, const std::string& inspected_session,
+                                int x, int y, int again) {
+  std::string script = kInspectModeScript;
+  const std::string wait_mark = "WAIT_MS";
+  script.replace(script.find(wait_mark), wait_mark.size(), again > 0 ? "0" : "1000");
   Json::Value ask;
-  ask["expression"] = kInspectModeScript;
+  ask["expression"] = script;
   ask["awaitPromise"] = true;
   ask["returnByValue"] = true;
   // Replies run on the reader thread: send, never call, from there.
   pipe_->send(session, "Runtime.evaluate", ask,
-              [this, inspected_session, x, y](const Json::Value& result, const Error* error) {
+              [this, session, inspected_session, x, y, again](const Json::Value& result,
+                                                              const Error* error) {
                 if (error || !JsonView(result)["result"]["value"].boolean())
                   return;
                 for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
@@ -181,6 +193,8 @@ void Engine::inspect_element(const std::shared_ptr<Browser>& tools,
                   click["clickCount"] = 1;
                   pipe_->send(inspected_session, "Input.dispatchMouseEvent", click);
                 }
+                if (again > 0)
+                  send_inspect_click(session, inspected_session, x, y, again - 1);
               });
 }
 
