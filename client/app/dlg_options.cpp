@@ -18,8 +18,8 @@ namespace win = platform::win;
 
 namespace {
 
-constexpr ui::Uint kChild = win::WS_CHILD | win::WS_VISIBLE | ui::WS_TABSTOP;
-constexpr ui::Uint kHidden = win::WS_CHILD | ui::WS_TABSTOP;
+constexpr ui::Uint kOptionsChild = win::WS_CHILD | win::WS_VISIBLE | ui::WS_TABSTOP;
+constexpr ui::Uint kOptionsHidden = win::WS_CHILD | ui::WS_TABSTOP;
 
 std::string SchemeOf(int bUseSSL) {
   return bUseSSL ? "https://" : "http://";
@@ -35,41 +35,45 @@ void RegisterOptionsDialog() {
   t.style = win::WS_POPUP | win::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME | ui::DS_SETFONT;
   t.rect = {0, 0, 329, 304};
   t.controls = {
-      {"Button", "登录设置", -1, kChild | ui::BS_GROUPBOX, {7, 7, 315, 58}},
-      {"Static", "http://", IDC_SCHEME_LABEL, kChild, {14, 22, 32, 10}},
-      {"Edit", "", IDC_LOGIN_ADDRESS, kChild | ui::ES_AUTOHSCROLL, {48, 20, 200, 14}},
-      {"Button", "启用SSL", IDC_USE_SSL, kChild | ui::BS_AUTOCHECKBOX, {256, 22, 60, 10}},
-      {"Static", "例如：192.168.1.10:8080", -1, kChild, {48, 40, 200, 18}},
-      {"Button", "常规设置", -1, kChild | ui::BS_GROUPBOX, {7, 70, 315, 70}},
-      {"Static", "默认工作目录：", -1, kChild, {14, 86, 60, 10}},
-      {"Edit", "", IDC_WORK_FOLDER, kChild | ui::ES_READONLY, {76, 84, 210, 14}},
-      {"Button", "...", IDC_CHOOSE_WORK_FOLDER, kChild, {290, 84, 24, 14}},
-      {"Button", "", IDC_WORK_FOLDER_RADIO, kHidden | ui::BS_AUTORADIOBUTTON, {14, 102, 10, 10}},
+      {"Button", "登录设置", -1, kOptionsChild | ui::BS_GROUPBOX, {7, 7, 315, 58}},
+      {"Static", "http://", IDC_SCHEME_LABEL, kOptionsChild, {14, 22, 32, 10}},
+      {"Edit", "", IDC_LOGIN_ADDRESS, kOptionsChild | ui::ES_AUTOHSCROLL, {48, 20, 200, 14}},
+      {"Button", "启用SSL", IDC_USE_SSL, kOptionsChild | ui::BS_AUTOCHECKBOX, {256, 22, 60, 10}},
+      {"Static", "例如：192.168.1.10:8080", -1, kOptionsChild, {48, 40, 200, 18}},
+      {"Button", "常规设置", -1, kOptionsChild | ui::BS_GROUPBOX, {7, 70, 315, 70}},
+      {"Static", "默认工作目录：", -1, kOptionsChild, {14, 86, 60, 10}},
+      {"Edit", "", IDC_WORK_FOLDER, kOptionsChild | ui::ES_READONLY, {76, 84, 210, 14}},
+      {"Button", "...", IDC_CHOOSE_WORK_FOLDER, kOptionsChild, {290, 84, 24, 14}},
+      {"Button",
+       "",
+       IDC_WORK_FOLDER_RADIO,
+       kOptionsHidden | ui::BS_AUTORADIOBUTTON,
+       {14, 102, 10, 10}},
       {"Button",
        "文件修改之后弹出气泡提醒",
        IDC_MODIFY_NOTIFY,
-       kChild | ui::BS_AUTOCHECKBOX,
+       kOptionsChild | ui::BS_AUTOCHECKBOX,
        {14, 104, 200, 10}},
       {"Button",
        "Windows启动之后自动运行本程序",
        IDC_AUTO_RUN,
-       kHidden | ui::BS_AUTOCHECKBOX,
+       kOptionsHidden | ui::BS_AUTOCHECKBOX,
        {14, 120, 200, 10}},
-      {"Button", "", IDC_IM_LOGIN, kHidden | ui::BS_AUTOCHECKBOX, {220, 120, 90, 10}},
-      {"Button", "设计软件", -1, kChild | ui::BS_GROUPBOX, {7, 145, 315, 72}},
-      {"Static", "默认启动AutoCAD：", -1, kChild, {14, 161, 70, 10}},
-      {"ComboBox", "", IDC_CAD_LIST, kChild | ui::CBS_DROPDOWNLIST, {86, 159, 228, 60}},
-      {"Static", "提醒：仅支持AutoCAD 2008或以上版本", -1, kChild, {86, 176, 228, 10}},
-      {"Static", "设置默认的Revit：", -1, kChild, {14, 194, 70, 10}},
-      {"Edit", "", IDC_REVIT_PATH, kChild | ui::ES_READONLY, {86, 192, 200, 14}},
-      {"Button", "...", IDC_CHOOSE_REVIT, kChild, {290, 192, 24, 14}},
-      {"Button", "缓存设置", -1, kChild | ui::BS_GROUPBOX, {7, 222, 315, 40}},
-      {"Static", "默认缓存目录：", -1, kChild, {14, 238, 60, 10}},
-      {"Edit", "", IDC_CACHE_FOLDER, kChild | ui::ES_READONLY, {76, 236, 200, 14}},
-      {"Button", "清除", IDC_CLEAR_CACHE, kChild, {280, 236, 34, 14}},
-      {"Static", "", IDC_VERSION_TEXT, kChild, {7, 284, 100, 10}},
-      {"Button", "确定", ui::IDOK, kChild | ui::BS_DEFPUSHBUTTON, {210, 282, 50, 14}},
-      {"Button", "取消", ui::IDCANCEL, kChild, {268, 282, 50, 14}},
+      {"Button", "", IDC_IM_LOGIN, kOptionsHidden | ui::BS_AUTOCHECKBOX, {220, 120, 90, 10}},
+      {"Button", "设计软件", -1, kOptionsChild | ui::BS_GROUPBOX, {7, 145, 315, 72}},
+      {"Static", "默认启动AutoCAD：", -1, kOptionsChild, {14, 161, 70, 10}},
+      {"ComboBox", "", IDC_CAD_LIST, kOptionsChild | ui::CBS_DROPDOWNLIST, {86, 159, 228, 60}},
+      {"Static", "提醒：仅支持AutoCAD 2008或以上版本", -1, kOptionsChild, {86, 176, 228, 10}},
+      {"Static", "设置默认的Revit：", -1, kOptionsChild, {14, 194, 70, 10}},
+      {"Edit", "", IDC_REVIT_PATH, kOptionsChild | ui::ES_READONLY, {86, 192, 200, 14}},
+      {"Button", "...", IDC_CHOOSE_REVIT, kOptionsChild, {290, 192, 24, 14}},
+      {"Button", "缓存设置", -1, kOptionsChild | ui::BS_GROUPBOX, {7, 222, 315, 40}},
+      {"Static", "默认缓存目录：", -1, kOptionsChild, {14, 238, 60, 10}},
+      {"Edit", "", IDC_CACHE_FOLDER, kOptionsChild | ui::ES_READONLY, {76, 236, 200, 14}},
+      {"Button", "清除", IDC_CLEAR_CACHE, kOptionsChild, {280, 236, 34, 14}},
+      {"Static", "", IDC_VERSION_TEXT, kOptionsChild, {7, 284, 100, 10}},
+      {"Button", "确定", ui::IDOK, kOptionsChild | ui::BS_DEFPUSHBUTTON, {210, 282, 50, 14}},
+      {"Button", "取消", ui::IDCANCEL, kOptionsChild, {268, 282, 50, 14}},
   };
   ui::register_dialog(IDD_OPTIONS, t);
 }
