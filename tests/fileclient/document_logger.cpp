@@ -3,8 +3,8 @@
 // started under, every argument it got, and, when AutoCAD's hand-off file is there, that
 // file's fields, which it then takes away as the plug-in does. Then it ends.
 //
-//   {"program":"acad.exe","arguments":["/work/plan.dwg"],
-//    "handoff":{"CurrDwgFile":"/work/plan.dwg","CurrFileId":"12",...}}
+//   {"program":"acad.exe","arguments":["/drawings/plan.dwg"],
+//    "handoff":{"CurrDwgFile":"/drawings/plan.dwg","CurrFileId":"12",...}}
 #include <fcntl.h>
 #include <unistd.h>
 
