@@ -178,6 +178,18 @@ std::vector<std::string> SetNamesOf(const CPlotSetStore& store) {
   return names;
 }
 
+// The three kinds' sets a set dialog chose (its Plt, Pdf and Dwf fields), into the node.
+template <class SetDialog>
+void ApplySetChoices(const CPlotSetStore& store, const CPlotCheckSettings& s,
+                     const SetDialog& dialog, CPlotNode& node) {
+  ApplySetChoice(store, s.CreatePlt == "1", {dialog.PltSetName, dialog.PltSetEdited, dialog.PltSet},
+                 node.m_strPlotSet1, node.m_pPlotSet1);
+  ApplySetChoice(store, s.CreatePdf == "1", {dialog.PdfSetName, dialog.PdfSetEdited, dialog.PdfSet},
+                 node.m_strPlotSet2, node.m_pPlotSet2);
+  ApplySetChoice(store, s.CreateDwf == "1", {dialog.DwfSetName, dialog.DwfSetEdited, dialog.DwfSet},
+                 node.m_strPlotSet3, node.m_pPlotSet3);
+}
+
 }  // namespace
 
 void CDlgVantorMultPlot::EditFrame(int index) {
@@ -213,16 +225,7 @@ void CDlgVantorMultPlot::EditFrame(int index) {
   node->m_strOutText1 = dialog.PltFile;
   node->m_strOutText2 = dialog.PdfFile;
   node->m_strOutText3 = dialog.DwfFile;
-  const CPlotCheckSettings& s = Settings();
-  ApplySetChoice(m_plotSettings, s.CreatePlt == "1",
-                 {dialog.PltSetName, dialog.PltSetEdited, dialog.PltSet}, node->m_strPlotSet1,
-                 node->m_pPlotSet1);
-  ApplySetChoice(m_plotSettings, s.CreatePdf == "1",
-                 {dialog.PdfSetName, dialog.PdfSetEdited, dialog.PdfSet}, node->m_strPlotSet2,
-                 node->m_pPlotSet2);
-  ApplySetChoice(m_plotSettings, s.CreateDwf == "1",
-                 {dialog.DwfSetName, dialog.DwfSetEdited, dialog.DwfSet}, node->m_strPlotSet3,
-                 node->m_pPlotSet3);
+  ApplySetChoices(m_plotSettings, Settings(), dialog, *node);
   m_wndGrid.invalidate();
 }
 
@@ -251,18 +254,8 @@ void CDlgVantorMultPlot::OnBatchSettings() {
   dialog.DwfSet = first.m_pPlotSet3.get();
   if (dialog.do_modal() != ui::IDOK)
     return;
-  const CPlotCheckSettings& s = Settings();
-  for (CPlotNode* node : nodes) {
-    ApplySetChoice(m_plotSettings, s.CreatePlt == "1",
-                   {dialog.PltSetName, dialog.PltSetEdited, dialog.PltSet}, node->m_strPlotSet1,
-                   node->m_pPlotSet1);
-    ApplySetChoice(m_plotSettings, s.CreatePdf == "1",
-                   {dialog.PdfSetName, dialog.PdfSetEdited, dialog.PdfSet}, node->m_strPlotSet2,
-                   node->m_pPlotSet2);
-    ApplySetChoice(m_plotSettings, s.CreateDwf == "1",
-                   {dialog.DwfSetName, dialog.DwfSetEdited, dialog.DwfSet}, node->m_strPlotSet3,
-                   node->m_pPlotSet3);
-  }
+  for (CPlotNode* node : nodes)
+    ApplySetChoices(m_plotSettings, Settings(), dialog, *node);
 }
 
 void CDlgVantorMultPlot::OpenKindResult(int index, OutputKind kind) {
