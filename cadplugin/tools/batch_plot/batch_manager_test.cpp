@@ -362,7 +362,7 @@ TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAr
   CDlgVantorMultPlot& manager = Open(true);
   user_.answer_menu("删除图幅(&D)");
   auto rightClick = [&] {
-    (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);
+    (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);  // the menu tells
   };
   manager.m_wndGrid.select(manager.m_wndGrid.row(0));  // a drawing row: no menu
   rightClick();
@@ -397,6 +397,7 @@ TEST_F(BatchManagerTest, RowsAndMenuItemsShowTheirPictures) {
   }
   EXPECT_EQ(outlinedRows, 3);  // the drawing and its two frames
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    // Only a copy for whoever asked for the pictures: no check reads it.
     (void)ui::save_window_png(manager.hwnd(), fs::path(keep) / "dialog_39131_rows.png");
 
   const ui::Menu menu = FrameRowMenu();

@@ -9,7 +9,7 @@ void RunPlotDriver(CAcorelModule& module) {
   EnsureDocument(module.host);
   CModuleResourceBracket resources(module.host);
   DlgPlotSetting editor(&module);
-  (void)editor.do_modal();
+  (void)editor.do_modal();  // the editor saves and tells on its own
 }
 
 void CmdAcorelPlotDriver() {

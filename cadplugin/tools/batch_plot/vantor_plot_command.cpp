@@ -24,7 +24,7 @@ void CmdAcorelVantorPlot() {
   CModuleResourceBracket resources(module->host);
   if (CDlgVantorMultPlot* open = VantorMultPlot()) {
     if (open->hwnd())
-      (void)win::set_foreground_window(open->hwnd());
+      (void)win::set_foreground_window(open->hwnd());  // behind, it works all the same
     return;
   }
   FreeClosedVantorMultPlot();
@@ -56,7 +56,7 @@ void CmdAcorelVantorPlot() {
   manager.set_text(platform::ui::load_string(39039));
   const win::Rect frame = win::get_window_rect(mainFrame);
   const win::Rect placed = PlaceToolWindow(frame, manager.rect());
-  (void)win::move_window(manager.hwnd(), placed);
+  (void)win::move_window(manager.hwnd(), placed);  // unmoved, it opens where it was made
   manager.show(true);
   manager.InitManager();
 }

@@ -121,6 +121,7 @@ TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
                           : check.fontGrid())
                     .visible());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // Only a copy for whoever asked for the pictures: no check reads it.
       (void)ui::save_window_png(check.hwnd(), std::filesystem::path(keep) /
                                                   ("dwg_check_" + std::string(tabs[i]) + ".png"));
   }

@@ -242,6 +242,7 @@ void FrameCollector::CollectFrames(const std::string& drawingKey) {
     if (m_settings.dnGetType == 1 && read.name.empty() && !AtOrigin(read.lt) &&
         !AtOrigin(read.rt) && !AtOrigin(read.lb) && !AtOrigin(read.rb)) {
       std::string text;
+      // A window without texts leaves the name empty, as it was.
       (void)finder.CollectTextsInWindow("", read.lb, read.lt, read.rt, read.rb, &text);
       std::erase(text, '\r');
       read.name = Trimmed(text);

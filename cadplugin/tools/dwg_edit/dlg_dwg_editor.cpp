@@ -124,5 +124,5 @@ bool CDlgDwgEditor::on_command(int id, int notice) {
 }
 
 void CDlgDwgEditor::on_timer(ui::Uint id) {
-  (void)win::kill_timer(hwnd(), id);
+  (void)win::kill_timer(hwnd(), id);  // a timer already gone needs no killing
 }

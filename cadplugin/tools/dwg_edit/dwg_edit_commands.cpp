@@ -62,7 +62,7 @@ int RunDwgEditor(CAcorelModule& module) {
 
 void CmdAcorelDwgEdit() {
   if (CAcorelModule* module = Acorel())
-    (void)RunDwgEditor(*module);
+    (void)RunDwgEditor(*module);  // on OK the dialog writes the frames itself
 }
 
 void CmdAcorelFlowDwgEdit() {

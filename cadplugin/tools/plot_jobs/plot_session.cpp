@@ -41,7 +41,7 @@ PlotSession::~PlotSession() {
   m_plot.reset();
   m_document.reset();
   if (m_bRestoreBackgroundPlot)
-    (void)m_host.set_variable(kBackgroundPlot, m_strBackgroundPlot);
+    (void)m_host.set_variable(kBackgroundPlot, m_strBackgroundPlot);  // the host's own value
 }
 
 platform::Result<Value> PlotSession::Call(const automation::ObjectPtr& object, std::int32_t id,
