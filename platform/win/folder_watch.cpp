@@ -181,7 +181,7 @@ void FolderWatcher::read_loop() {
     }
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
-      (void)!::read(wake_.get(), &count, sizeof count);
+      (void)!::read(wake_.get(), &count, sizeof count);  // the count means nothing
       continue;  // the list changed: take it up first
     }
     for (std::size_t i = 1; i < fds.size(); ++i) {
