@@ -181,7 +181,8 @@ void FolderWatcher::read_loop() {
     }
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
-      (void)!::read(wake_.get(), &count, sizeof count);  // the count means nothing
+      // Only empties the counter: how many wake-ups it held means nothing.
+      (void)!::read(wake_.get(), &count, sizeof count);
       continue;  // the list changed: take it up first
     }
     for (std::size_t i = 1; i < fds.size(); ++i) {
