@@ -63,7 +63,7 @@ FolderWatcher::~FolderWatcher() {
   reader_.join();
   // A thread queue that ended (or changed desktops) took the window with it.
   if (notify_window_ != kNoWindow && detail::find_local_window(notify_window_))
-    (void)destroy_window(notify_window_);
+    (void)destroy_window(notify_window_);  // found alive on this thread: it goes
 }
 
 Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler& handler) {
