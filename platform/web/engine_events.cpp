@@ -719,6 +719,7 @@ void Engine::on_target_gone(const std::string& target_id) {
     if (auto* life = gone.browser->client_->life_span_handler())
       life->on_before_close(*gone.browser);
   if (gone.window != win::kNoWindow)
+    // A window its host destroyed already needs no destroying.
     (void)win::destroy_window(gone.window);
 }
 

@@ -227,10 +227,12 @@ bool Engine::route_process_message(Browser* target_browser, ProcessId target,
     if (!render)
       return true;  // nobody listens on the renderer side
     renderer_->post([render, browser, message = std::move(message)] {
+      // A message no handler takes is dropped, as the engine drops it.
       (void)render->on_process_message_received(*browser, ProcessId::kBrowser, message);
     });
   } else {
     ui_->post([browser, message = std::move(message)] {
+      // A message no handler takes is dropped, as the engine drops it.
       (void)browser->client_->on_process_message_received(*browser, ProcessId::kRenderer, message);
     });
   }

@@ -63,7 +63,7 @@ FolderWatcher::~FolderWatcher() {
   reader_.join();
   // A thread queue that ended (or changed desktops) took the window with it.
   if (notify_window_ != kNoWindow && detail::find_local_window(notify_window_))
-    (void)destroy_window(notify_window_);
+    (void)destroy_window(notify_window_);  // found alive on this thread: it goes
 }
 
 Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler& handler) {
@@ -181,6 +181,7 @@ void FolderWatcher::read_loop() {
     }
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
+      // Only empties the counter: how many wake-ups it held means nothing.
       (void)!::read(wake_.get(), &count, sizeof count);
       continue;  // the list changed: take it up first
     }

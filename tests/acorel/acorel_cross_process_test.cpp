@@ -59,7 +59,7 @@ class AcorelCrossProcessTest : public cad::testing::HostFixture {
                  .value();
   }
   void TearDown() override {
-    (void)win::destroy_window(frame_);
+    (void)win::destroy_window(frame_);  // cleanup: the checks are done
     HostFixture::TearDown();
   }
 

@@ -216,6 +216,7 @@ void hold_until_shown(Hwnd dialog, const std::vector<DialogAction>& actions, siz
     win::kill_timer(self, 1);
     if (!gone)
       run_actions(dialog, actions, at + 1, state);
+    // The watch window is this thread's, alive in its own procedure: it goes.
     (void)win::destroy_window(self);
     return 0;
   };
