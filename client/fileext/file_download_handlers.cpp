@@ -131,8 +131,8 @@ bool FileV8Handler::HandleGetXrefFiles(const Args& arguments) {
   std::optional<StaleList> stale = CollectStale(m_app, kXrefName, arguments, a, result);
   if (!stale)
     return result;
-  // A failed download shows its own box; the page asks again.
   if (!stale->files.empty())
+    // A failed download shows its own box; the page asks again.
     (void)DownloadMarkedCopies(m_app, stale->files);
   return true;
 }
