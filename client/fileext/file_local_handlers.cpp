@@ -10,7 +10,6 @@
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
-#include "platform/fs/attributes.h"
 #include "platform/fs/file_ops.h"
 #include "platform/shell/shell.h"
 #include "platform/win/clipboard.h"

@@ -19,7 +19,6 @@
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "common/handoff/codes.h"
-#include "platform/fs/attributes.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
 #include "platform/text/format.h"
