@@ -27,7 +27,7 @@ Registry& registry() {
 
 // Under the registry's mutex.
 template <class Map>
-auto find_in(const Map& map, int id) -> std::optional<typename Map::mapped_type> {
+auto found_in(const Map& map, int id) -> std::optional<typename Map::mapped_type> {
   auto found = map.find(id);
   if (found == map.end())
     return std::nullopt;
@@ -44,7 +44,7 @@ void register_string(int id, std::string text) {
 std::string load_string(int id) {
   Registry& r = registry();
   platform::MutexLock lock(r.mutex);
-  return find_in(r.strings, id).value_or("");
+  return found_in(r.strings, id).value_or("");
 }
 bool has_string(int id) {
   Registry& r = registry();
@@ -59,7 +59,7 @@ void register_dialog(int id, DialogTemplate dialog) {
 std::optional<DialogTemplate> find_dialog(int id) {
   Registry& r = registry();
   platform::MutexLock lock(r.mutex);
-  return find_in(r.dialogs, id);
+  return found_in(r.dialogs, id);
 }
 void register_bitmap(int id, Image bitmap) {
   Registry& r = registry();
@@ -69,7 +69,7 @@ void register_bitmap(int id, Image bitmap) {
 Image load_bitmap(int id) {
   Registry& r = registry();
   platform::MutexLock lock(r.mutex);
-  return find_in(r.bitmaps, id).value_or(Image());
+  return found_in(r.bitmaps, id).value_or(Image());
 }
 void register_icon(int id, Image icon) {
   Registry& r = registry();
@@ -79,7 +79,7 @@ void register_icon(int id, Image icon) {
 Image load_icon(int id) {
   Registry& r = registry();
   platform::MutexLock lock(r.mutex);
-  return find_in(r.icons, id).value_or(Image());
+  return found_in(r.icons, id).value_or(Image());
 }
 
 }  // namespace platform::ui
