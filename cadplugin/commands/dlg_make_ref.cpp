@@ -1,7 +1,7 @@
 #include "cadplugin/commands/dlg_make_ref.h"
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/tool_windows.h"
 #include "platform/cad/host/editor.h"
 #include "platform/ui/dialogs/data_exchange.h"

@@ -3,10 +3,10 @@
 #include <cctype>
 
 #include "cadplugin/commands/frame_dialogs.h"
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/client_notices.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/project_settings.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/text_entities.h"

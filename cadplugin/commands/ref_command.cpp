@@ -1,11 +1,11 @@
 #include "cadplugin/commands/ref_command.h"
 
 #include "cadplugin/commands/dlg_ref_layer.h"
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_database.h"
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/client_notices.h"
 #include "cadplugin/core/listed_counts.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/text_helpers.h"
 #include "common/handoff/file_names.h"

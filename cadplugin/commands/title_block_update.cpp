@@ -3,13 +3,13 @@
 #include <cctype>
 
 #include "cadplugin/commands/dlg_tq_info_edit.h"
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/client_notices.h"
 #include "cadplugin/core/listed_counts.h"
 #include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/project_settings.h"
 #include "cadplugin/core/text_helpers.h"

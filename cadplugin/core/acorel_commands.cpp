@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "platform/cad/host/command_stack.h"
 #include "platform/cad/host/palettes.h"

@@ -1,17 +1,17 @@
 #include "cadplugin/core/acorel_module.h"
 
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 #include "cadplugin/core/acorel_commands.h"
 #include "cadplugin/core/acorel_resources.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/editor_reactor.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/platform_menu.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/project_palette.h"
 #include "cadplugin/core/project_settings.h"
-#include "platform/profile/profile.h"
+#include "platform/com/runtime.h"
 #include "platform/text/format.h"
 #include "platform/ui/frames/kit_managers.h"
 
@@ -20,11 +20,18 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::unique_ptr<CAcorelModule> g_module;
+// What start-up makes beside the module's state, and unload takes away: the UI kit as the
+// module found it, the apartment the palette's browser control lives in, and the reactor
+// and the palette, which work over the state.
+struct StartedParts {
+  ui::SharedFonts fontsBefore;
+  bool madeKitWorkspace = false;
+  std::unique_ptr<platform::com::ApartmentScope> apartment;
+  std::unique_ptr<ArxDbgEditorReactor2> reactor;
+  std::unique_ptr<CProjectPalette> palette;
+};
 
-constexpr const char* kClientUserIni = "ClientUser.ini";
-constexpr size_t kClientValueChars = 260;
-constexpr const char* kNoLoginInfo = "\n错误：没有找到登录信息！\n";
+StartedParts g_started;
 
 // The kit's two shared fonts: thin and bold "Arial", 14 pixels high.
 constexpr int kFontHeightPx = 14;
@@ -33,54 +40,19 @@ constexpr int kBoldWeight = 700;
 
 // The kit's fonts and workspace. Its tabbed-bar tab style and the 2013 visual manager
 // are not modelled by the kit and so are not set.
-void SetupUiKit(CAcorelModule& module) {
-  module.fontsBefore = ui::shared_fonts();
+void SetupUiKit() {
+  g_started.fontsBefore = ui::shared_fonts();
   ui::set_shared_fonts({ui::Font{"Arial", kFontHeightPx, kThinWeight, false},
                         ui::Font{"Arial", kFontHeightPx, kBoldWeight, false}});
   // A host's own workspace and managers stay.
-  module.madeKitWorkspace = ui::create_workspace({"", "Setting"});
-  if (module.madeKitWorkspace) {
+  g_started.madeKitWorkspace = ui::create_workspace({"", "Setting"});
+  if (g_started.madeKitWorkspace) {
     ui::create_context_menu_manager();
     ui::create_tooltip_manager();
   }
 }
 
 }  // namespace
-
-void CLastCommand::ResetAfterClose() {
-  nFileId = nPrjId = nDirId = nParam = -1;
-  path.clear();
-}
-
-CAcorelModule::CAcorelModule(cad::Host& h) : host(h) {}
-CAcorelModule::~CAcorelModule() = default;
-
-CAcorelModule* Acorel() {
-  return g_module.get();
-}
-
-bool IsDwgCheckOpen() {
-  return g_module && g_module->dwgCheckWindow != nullptr;
-}
-
-bool IsPlotManagerOpen() {
-  return g_module && g_module->plotManager != nullptr;
-}
-
-void LoadClientUserIni(CAcorelModule& module) {
-  module.client.WorkPath.clear();
-  const std::filesystem::path ini = GetAppDataFolder() / kClientUserIni;
-  std::error_code error;
-  if (!std::filesystem::exists(ini, error)) {
-    module.host.print(kNoLoginInfo);
-    return;
-  }
-  namespace profile = platform::profile;
-  module.client.WorkPath = profile::get_string(ini, "Setting", "WorkPath", "", kClientValueChars);
-  module.client.LoginName =
-      profile::get_string(ini, "UserInfo", "LoginName", "", kClientValueChars);
-  module.client.DwgLib = profile::get_string(ini, "UrlInfo", "DwgLib", "", kClientValueChars);
-}
 
 bool LoadCompareModule(cad::Host& host) {
   const std::string name = platform::text::format("Corvix%d-x64.arx", GetAcadFamilyYear(host));
@@ -90,40 +62,40 @@ bool LoadCompareModule(cad::Host& host) {
 }
 
 void InitPlugin(cad::Host& host) {
-  if (g_module)
+  if (Acorel() != nullptr)
     return;
   if (host.classes().register_class(kEditorReactorClass, kEditorReactorParent, kAcorelModuleName) ==
       nullptr)
     return;  // "Class mismatch": the host aborts; a host that goes on gets nothing
-  g_module = std::make_unique<CAcorelModule>(host);
-  CAcorelModule& module = *g_module;
-  module.reactor = std::make_unique<ArxDbgEditorReactor2>(module);
-  host.add_reactor(module.reactor.get());
+  CAcorelModule& module = StartAcorel(host);
+  g_started.reactor = std::make_unique<ArxDbgEditorReactor2>(module);
+  host.add_reactor(g_started.reactor.get());
   RegisterAcorelResources();
   RegisterAcorelCommands(host);
-  SetupUiKit(module);
+  SetupUiKit();
   LoadClientUserIni(module);
   LoadCurPrjInfo(module);
   LoadCompareModule(host);
   AddPlatformMenu(host);
-  module.apartment = std::make_unique<platform::com::ApartmentScope>();
-  CreatePaletteSet(module);
+  g_started.apartment = std::make_unique<platform::com::ApartmentScope>();
+  g_started.palette = CreatePaletteSet(module);
 }
 
 void UnloadPlugin() {
-  if (!g_module)
+  CAcorelModule* loaded = Acorel();
+  if (loaded == nullptr)
     return;
-  CAcorelModule& module = *g_module;
+  CAcorelModule& module = *loaded;
   module.dwgDirWindow.reset();
   module.plotManager.reset();
   module.dwgCheckWindow.reset();
   // The kit's clean-up: what the module set up goes with it.
-  ui::set_shared_fonts(module.fontsBefore);
-  if (module.madeKitWorkspace)
+  ui::set_shared_fonts(g_started.fontsBefore);
+  if (g_started.madeKitWorkspace)
     ui::destroy_workspace_and_managers();
-  if (module.reactor) {
-    module.host.remove_reactor(module.reactor.get());
-    module.reactor.reset();
+  if (g_started.reactor) {
+    module.host.remove_reactor(g_started.reactor.get());
+    g_started.reactor.reset();
   }
   // The handlers and the palette's procedure leave with the module, so their command
   // group and palette set go too; the menu holds only macros and stays.
@@ -132,9 +104,10 @@ void UnloadPlugin() {
     module.host.palettes().destroy(module.paletteSet);
     module.paletteSet = nullptr;
   }
-  module.palette.reset();
+  g_started.palette.reset();
   // The control is closed with its palette; the apartment's end unloads its module.
-  module.apartment.reset();
+  g_started.apartment.reset();
   module.host.classes().remove_class(kEditorReactorClass);
-  g_module.reset();
+  g_started = StartedParts{};
+  EndAcorel();
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/drawing_versions.h"
 #include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/view_text.h"
 #include "platform/cad/dxf/default_drawing.h"
 #include "platform/cad/host/editor.h"

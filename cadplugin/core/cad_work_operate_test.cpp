@@ -8,9 +8,9 @@
 #include <fstream>
 #include <memory>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/core_test_fixture.h"
 #include "cadplugin/core/drawing_versions.h"
+#include "cadplugin/core/module_state.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/test_folder.h"
 #include "testkit/bounded_child.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/module_state.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/folders.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/module_state.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 

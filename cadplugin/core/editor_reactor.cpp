@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/client_notices.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/xref_info.h"
 #include "common/handoff/codes.h"

@@ -1,6 +1,6 @@
 #include "cadplugin/core/listed_counts.h"
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/module_state.h"
 
 long BoundListedCount(long count, const std::filesystem::path& file, std::string_view key,
                       platform::cad::Host* host) {

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "cadplugin/core/acorel_commands.h"
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/palette_handlers.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/text_helpers.h"
@@ -240,7 +240,7 @@ void CProjectPalette::ReadDwgGetMsgIni() {
   std::filesystem::remove(file, error);
 }
 
-void CreatePaletteSet(CAcorelModule& module) {
+std::unique_ptr<CProjectPalette> CreatePaletteSet(CAcorelModule& module) {
   const win::Rect view = win::get_window_rect(module.host.main_window());
   cad::PaletteSetOptions options;
   options.title = kPaletteSetTitle;
@@ -251,14 +251,15 @@ void CreatePaletteSet(CAcorelModule& module) {
   options.max_width = options.max_height = kPaletteSetMaxPx;
   cad::PaletteSet* set = module.host.palettes().create(options);
   if (set == nullptr)
-    return;
+    return nullptr;
   module.paletteSet = set;
-  module.palette = std::make_unique<CProjectPalette>(module);
-  if (!module.palette->Create(*set))
-    return;
+  auto palette = std::make_unique<CProjectPalette>(module);
+  if (!palette->Create(*set))
+    return palette;
   set->dock(cad::kDockLeft);
   set->show(true);
   if (set->opacity() != 100)
     set->set_opacity(100);
   set->set_rolled_up(true);
+  return palette;
 }

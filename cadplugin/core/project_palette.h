@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "cadplugin/core/cad_work_operate.h"
 #include "common/vistrelx/vistrel_x.h"
@@ -78,5 +79,6 @@ class CProjectPalette {
   std::int32_t m_nPendingCmd = 0;
 };
 
-// Creates the palette set and its palette (the last step of start-up).
-void CreatePaletteSet(CAcorelModule& module);
+// Creates the palette set and its palette (the last step of start-up), which start-up keeps
+// until unload; null when the host made no palette set.
+std::unique_ptr<CProjectPalette> CreatePaletteSet(CAcorelModule& module);

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_folders.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/text_helpers.h"
 #include "common/handoff/file_names.h"
@@ -22,6 +22,10 @@ namespace {
 constexpr size_t kShortChars = 260;
 constexpr size_t kLongChars = 2048;
 constexpr int kMinCharsPerLine = 8;
+
+constexpr const char* kClientUserIni = "ClientUser.ini";
+constexpr size_t kClientValueChars = 260;
+constexpr const char* kNoLoginInfo = "\n错误：没有找到登录信息！\n";
 
 constexpr const char* kPrjInfo = "PrjInfo";
 constexpr const char* kPlotCheck = "PlotCheck";
@@ -120,6 +124,20 @@ std::string JoinUserPath(std::string_view base, std::string_view user, std::stri
     }
   }
   return joined.string();
+}
+
+void LoadClientUserIni(CAcorelModule& module) {
+  module.client.WorkPath.clear();
+  const std::filesystem::path ini = GetAppDataFolder() / kClientUserIni;
+  std::error_code error;
+  if (!std::filesystem::exists(ini, error)) {
+    module.host.print(kNoLoginInfo);
+    return;
+  }
+  module.client.WorkPath = profile::get_string(ini, "Setting", "WorkPath", "", kClientValueChars);
+  module.client.LoginName =
+      profile::get_string(ini, "UserInfo", "LoginName", "", kClientValueChars);
+  module.client.DwgLib = profile::get_string(ini, "UrlInfo", "DwgLib", "", kClientValueChars);
 }
 
 bool LoadCurPrjInfo(CAcorelModule& module) {

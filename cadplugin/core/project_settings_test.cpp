@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/folders.h"

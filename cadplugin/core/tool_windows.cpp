@@ -1,6 +1,6 @@
 #include "cadplugin/core/tool_windows.h"
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/module_state.h"
 
 namespace win = platform::win;
 

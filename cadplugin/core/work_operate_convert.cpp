@@ -1,10 +1,10 @@
 // The conversion question for a drawing of a newer release, and its dialog. The answer
 // is kept while the plug-in is loaded: after "for all" the question is not asked again.
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_work_operate.h"
 #include "cadplugin/core/drawing_versions.h"
 #include "cadplugin/core/file_conv_dlg.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/tool_windows.h"
 #include "platform/ui/dialogs/resources.h"
 

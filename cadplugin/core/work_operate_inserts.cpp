@@ -3,9 +3,9 @@
 #include <numbers>
 #include <string>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/work_operate_blocks.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/host/editor.h"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_database.h"
 #include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/work_operate_blocks.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/text_entities.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
 #include "cadplugin/core/cad_database.h"
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/cad_work_operate.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/core/work_operate_blocks.h"
 #include "cadplugin/core/xref_binding.h"

@@ -1,7 +1,7 @@
 #include "cadplugin/tools/batch_plot/aux_dialogs.h"
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_picks.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/text_helpers.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_folders.h"
 #include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/tool_windows.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"

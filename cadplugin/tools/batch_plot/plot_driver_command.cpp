@@ -1,7 +1,7 @@
 #include "cadplugin/tools/batch_plot/plot_driver_command.h"
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/tool_windows.h"
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 

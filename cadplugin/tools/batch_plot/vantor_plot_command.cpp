@@ -2,8 +2,9 @@
 
 #include <system_error>
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/project_settings.h"
 #include "cadplugin/core/tool_windows.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"

@@ -1,5 +1,5 @@
 // The command CommandDwgCheck: one check window at a time.
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/project_settings.h"
 #include "cadplugin/core/tool_windows.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"

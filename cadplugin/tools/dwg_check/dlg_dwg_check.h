@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/row_images.h"
 #include "cadplugin/tools/dwg_check/check_columns.h"
 #include "cadplugin/tools/dwg_check/check_results.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/core/view_text.h"
 #include "cadplugin/tools/frame_finder/title_frame_finder.h"

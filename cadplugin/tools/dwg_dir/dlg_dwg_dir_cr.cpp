@@ -1,7 +1,7 @@
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir_cr.h"
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/tool_windows.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/resources.h"

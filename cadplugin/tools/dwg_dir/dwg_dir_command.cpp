@@ -1,6 +1,6 @@
 #include "cadplugin/tools/dwg_dir/dwg_dir_command.h"
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/text_helpers.h"
 #include "cadplugin/core/tool_windows.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/document_lock.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/core/tool_windows.h"
 #include "cadplugin/tools/dwg_edit/database_frames.h"

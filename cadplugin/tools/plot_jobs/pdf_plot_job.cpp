@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "cadplugin/core/acorel_module.h"
 #include "cadplugin/core/cad_folders.h"
+#include "cadplugin/core/module_state.h"
 #include "cadplugin/core/plugin_folders.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
