@@ -1,7 +1,7 @@
 // The plug-in's entry point: start-up on load, clean-up on unload; every other message
 // is ignored, and the answer is always success.
 #include "cadplugin/acorel/command_handlers.h"
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/startup/acorel_module.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/pending_file.h"

@@ -1,8 +1,8 @@
 #include "cadplugin/commands/dlg_make_ref.h"
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/module_state.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/drawing/cad_application.h"
 #include "platform/cad/host/editor.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/resources.h"

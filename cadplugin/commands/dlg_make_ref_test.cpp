@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/host/documents.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"

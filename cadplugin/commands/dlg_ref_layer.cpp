@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/drawing/cad_application.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/plot/paint/aci_palette.h"

@@ -3,11 +3,11 @@
 #include <cctype>
 
 #include "cadplugin/commands/frame_dialogs.h"
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/client_notices.h"
-#include "cadplugin/core/module_state.h"
-#include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/palette/client_notices.h"
+#include "cadplugin/core/palette/project_settings.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/text_entities.h"
 #include "platform/cad/host/documents.h"

@@ -10,8 +10,8 @@
 
 #include "cadplugin/commands/frame_dialogs.h"
 #include "cadplugin/commands/template_files.h"
-#include "cadplugin/core/client_settings.h"
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/base/client_settings.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/text_entities.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <system_error>
 
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/module_state.h"
-#include "cadplugin/core/work_operate_blocks.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/drawing/cad_folders.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/work_operate_blocks.h"
 #include "platform/fs/folders.h"
 
 namespace {

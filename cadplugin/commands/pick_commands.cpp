@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_picks.h"
-#include "cadplugin/core/module_state.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_picks.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/entity_edit.h"
 #include "platform/cad/entities/placement.h"

@@ -7,11 +7,11 @@
 #include <map>
 
 #include "cadplugin/commands/dlg_ref_layer.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/client_notices.h"
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/xref_info.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/xref_info.h"
+#include "cadplugin/core/palette/client_notices.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/host/documents.h"

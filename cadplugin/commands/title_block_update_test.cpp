@@ -8,8 +8,8 @@
 #include <map>
 
 #include "cadplugin/commands/dlg_tq_info_edit.h"
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/text_entities.h"

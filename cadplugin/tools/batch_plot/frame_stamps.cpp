@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "cadplugin/core/cad_database.h"
+#include "cadplugin/core/drawing/cad_database.h"
 #include "cadplugin/tools/barcode_class.h"
 #include "cadplugin/tools/frame_window.h"
 #include "platform/cad/entities/text_entities.h"
