@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cadplugin/tools/qr_tables.h"
+#include "cadplugin/tools/barcode/qr_tables.h"
 
 namespace qr {
 

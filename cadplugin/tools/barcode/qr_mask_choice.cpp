@@ -3,7 +3,7 @@
 // column per x, each with the masked data, the function patterns and the mask's format
 // information. A line's module i is bit kLineOffset + i; the bits around it stay light,
 // which is how the rules see the edge.
-#include "cadplugin/tools/qr_mask_choice.h"
+#include "cadplugin/tools/barcode/qr_mask_choice.h"
 
 #include <array>
 #include <bit>

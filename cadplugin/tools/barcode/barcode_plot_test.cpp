@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "cadplugin/tools/barcode_class.h"
-#include "cadplugin/tools/barcode_test_support.h"
+#include "cadplugin/tools/barcode/barcode_class.h"
+#include "cadplugin/tools/barcode/barcode_test_support.h"
 #include "platform/cad/plot/plot_engine.h"
 #include "platform/cad/plot/standard_scales.h"
 #include "platform/text/encoding.h"

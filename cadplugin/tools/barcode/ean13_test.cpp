@@ -1,8 +1,8 @@
-#include "cadplugin/tools/ean13.h"
+#include "cadplugin/tools/barcode/ean13.h"
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/tools/barcode_test_support.h"
+#include "cadplugin/tools/barcode/barcode_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/barcode_class.h"
+#include "cadplugin/tools/barcode/barcode_class.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "cadplugin/tools/barcode_test_support.h"
-#include "cadplugin/tools/ean13.h"
+#include "cadplugin/tools/barcode/barcode_test_support.h"
+#include "cadplugin/tools/barcode/ean13.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/text_entities.h"

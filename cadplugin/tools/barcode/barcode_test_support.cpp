@@ -1,4 +1,4 @@
-#include "cadplugin/tools/barcode_test_support.h"
+#include "cadplugin/tools/barcode/barcode_test_support.h"
 
 #include <fstream>
 #include <vector>
@@ -7,7 +7,7 @@ namespace barcode::testing {
 
 std::string TestDataScript(const std::string& name) {
   return "PATH=\"$(getconf PATH)\" python3 '" + std::string(ATELION_SOURCE_DIR) +
-         "/cadplugin/tools/testdata/" + name + "'";
+         "/cadplugin/tools/barcode/testdata/" + name + "'";
 }
 
 void StampFixture::SetUp() {

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/qr_tables.h"
+#include "cadplugin/tools/barcode/qr_tables.h"
 
 namespace qr {
 namespace {

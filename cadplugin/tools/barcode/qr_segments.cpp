@@ -1,4 +1,4 @@
-#include "cadplugin/tools/qr_segments.h"
+#include "cadplugin/tools/barcode/qr_segments.h"
 
 #include <algorithm>
 #include <cstring>

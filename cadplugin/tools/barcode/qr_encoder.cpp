@@ -1,14 +1,14 @@
-#include "cadplugin/tools/qr_encoder.h"
+#include "cadplugin/tools/barcode/qr_encoder.h"
 
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "cadplugin/tools/qr_mask_choice.h"
-#include "cadplugin/tools/qr_matrix.h"
-#include "cadplugin/tools/qr_segments.h"
-#include "cadplugin/tools/reed_solomon.h"
+#include "cadplugin/tools/barcode/qr_mask_choice.h"
+#include "cadplugin/tools/barcode/qr_matrix.h"
+#include "cadplugin/tools/barcode/qr_segments.h"
+#include "cadplugin/tools/barcode/reed_solomon.h"
 
 namespace {
 

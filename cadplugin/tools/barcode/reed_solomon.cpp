@@ -1,4 +1,4 @@
-#include "cadplugin/tools/reed_solomon.h"
+#include "cadplugin/tools/barcode/reed_solomon.h"
 
 #include <array>
 

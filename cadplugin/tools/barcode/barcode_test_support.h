@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/tools/barcode_class.h"
+#include "cadplugin/tools/barcode/barcode_class.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/qr_encoder.h"
+#include "cadplugin/tools/barcode/qr_encoder.h"
 
 #include <gtest/gtest.h>
 #include <qrencode.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/tools/barcode_test_support.h"
-#include "cadplugin/tools/qr_segments.h"
+#include "cadplugin/tools/barcode/barcode_test_support.h"
+#include "cadplugin/tools/barcode/qr_segments.h"
 #include "platform/text/encoding.h"
 
 namespace {
@@ -123,7 +123,7 @@ std::string DescribeAutomaticEncoding(int level, const std::string& source) {
 // choice would make the same stamp print differently from one release to the next.
 TEST(QrEncoderTest, AutomaticMaskAndModulesStayAsRecorded) {
   std::ifstream file(std::string(ATELION_SOURCE_DIR) +
-                     "/cadplugin/tools/testdata/qr_automatic_masks.txt");
+                     "/cadplugin/tools/barcode/testdata/qr_automatic_masks.txt");
   ASSERT_TRUE(file.good());
   std::vector<std::string> recorded;
   for (std::string line; std::getline(file, line);)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "cadplugin/tools/qr_tables.h"
+#include "cadplugin/tools/barcode/qr_tables.h"
 
 class QrEncoder {
  public:

@@ -1,10 +1,10 @@
-#include "cadplugin/tools/barcode_class.h"
+#include "cadplugin/tools/barcode/barcode_class.h"
 
 #include <cmath>
 #include <memory>
 
-#include "cadplugin/tools/ean13.h"
-#include "cadplugin/tools/qr_encoder.h"
+#include "cadplugin/tools/barcode/ean13.h"
+#include "cadplugin/tools/barcode/qr_encoder.h"
 #include "platform/cad/db/object_factory.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/curves.h"

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/qr_matrix.h"
+#include "cadplugin/tools/barcode/qr_matrix.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The choice of the mask pattern of a QR Code symbol.
 #pragma once
 
-#include "cadplugin/tools/qr_matrix.h"
+#include "cadplugin/tools/barcode/qr_matrix.h"
 
 namespace qr {
 

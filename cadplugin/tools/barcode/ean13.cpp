@@ -1,4 +1,4 @@
-#include "cadplugin/tools/ean13.h"
+#include "cadplugin/tools/barcode/ean13.h"
 
 namespace ean13 {
 namespace {
