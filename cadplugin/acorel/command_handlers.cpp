@@ -51,6 +51,6 @@ void InstallAcorelCommandHandlers() {
   SetTitleBlockUpdateHandler(&UpdateTitleBlocks);
   for (const ExternalHandler& row : kExternalHandlers) {
     if (row.handler != nullptr)
-      (void)SetAcorelCommandHandler(row.name, row.handler);
+      (void)SetAcorelCommandHandler(row.name, row.handler);  // every name is a row of the table
   }
 }

@@ -124,7 +124,7 @@ void ShowMakeRef(cad::Host& host) {
     return;
   const CModuleResourceBracket resources(host);
   CDlgMakeRef dialog(host);
-  (void)dialog.do_modal();
+  (void)dialog.do_modal();  // the dialog does its work before it closes, whichever way
 }
 
 void CmdCADMakeEntity() {

@@ -49,6 +49,8 @@ std::string LayerOf(cad::Database& db, cad::ObjectId id) {
 std::string TargetLayer(cad::Host& host, const std::string& full) {
   const size_t bar = full.rfind('|');
   const std::string plain = bar == std::string::npos ? full : full.substr(bar + 1);
+  // The source is the picked entity's own layer, so only a drawing that refuses a new layer
+  // fails here; the copies take the name all the same.
   (void)GetOrCreateLayerLike(host, plain, full);
   return plain;
 }
@@ -196,7 +198,7 @@ void CopyPickedLayerEntities(CAcorelModule& module) {
   for (std::unique_ptr<cad::Entity>& piece : kept) {
     if (!piece->transform_by(Translation(move)).ok())
       continue;
-    (void)AppendCopy(host, std::move(piece), layer);
+    (void)AppendCopy(host, std::move(piece), layer);  // left out, as a piece that cannot move
   }
   ExecuteCadCommand(host, "REGEN ");
   host.print("\n==克隆参照层所有实体完成==\n");

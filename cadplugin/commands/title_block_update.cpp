@@ -129,7 +129,7 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
       host.print("\n==信息：更新[" + path + "]完成\n");
       ++updated;
     }
-    (void)CloseOpenDwg(module, path);
+    (void)CloseOpenDwg(module, path);  // saved already: one that will not close stays open
   }
   if (!unsaved.empty()) {
     // The drawings left open stay behind the one the person had in front.

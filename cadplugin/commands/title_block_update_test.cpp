@@ -228,6 +228,7 @@ TEST_F(TitleBlockTest, TheDialogRefusesOkWithoutAnItemAndClearedBoxesLockTheirEd
     const ui::Image picture = ui::render_window(shown.hwnd);
     EXPECT_TRUE(picture.save_png(out.path() / "tq_info_edit.png").ok());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at, made only when asked for; the test stands without it.
       (void)picture.save_png(std::filesystem::path(keep) / "tq_info_edit.png");
     auto* self = ui::Dialog::from_hwnd(shown.hwnd);
     for (int box : {IDC_TQ_UPDATE_NAME, IDC_TQ_UPDATE_CODE, IDC_TQ_UPDATE_UNIT})

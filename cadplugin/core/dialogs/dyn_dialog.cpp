@@ -249,6 +249,7 @@ class CRunningDynDialog final : public ui::Dialog {
       control->close();
     m_controls.clear();
   }
+  // A window already gone has nothing left to destroy.
   void DestroyModeless() { (void)platform::win::destroy_window(hwnd()); }
 
   CDynDialogEx& m_owner;
@@ -278,7 +279,7 @@ CDynDialogEx::CDynDialogEx(ui::Hwnd parent) : m_parent(parent) {}
 
 CDynDialogEx::~CDynDialogEx() {
   if (m_running && m_running->hwnd() != ui::kNoWindow)
-    (void)platform::win::destroy_window(m_running->hwnd());
+    (void)platform::win::destroy_window(m_running->hwnd());  // going, whatever the window says
 }
 
 ui::Hwnd CDynDialogEx::ModelessWindow() const {
@@ -385,7 +386,7 @@ int CDynDialogEx::DoModal() {
   }
   // A modeless dialog still up from an earlier call goes first.
   if (m_running && platform::win::is_window(m_running->hwnd()))
-    (void)platform::win::destroy_window(m_running->hwnd());
+    (void)platform::win::destroy_window(m_running->hwnd());  // replaced, whatever it says
   m_running = std::make_unique<CRunningDynDialog>(*this, std::move(dialog), m_items, m_modeless);
   if (m_modeless)
     return m_running->create_modeless().ok() ? 1 : 0;

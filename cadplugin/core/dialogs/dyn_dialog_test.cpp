@@ -235,7 +235,7 @@ TEST_F(DynDialogTest, TheParentsFontAndTheFrameworksHelp) {
   EXPECT_EQ(face, "SimSun");
   EXPECT_EQ(helped, 1);
   EXPECT_EQ(commands, std::vector<int>{0xE146}) << "ID_HELP";
-  (void)platform::win::destroy_window(parent.value());
+  (void)platform::win::destroy_window(parent.value());  // clean-up: the checks are done
 }
 
 // Commands of the dialog's own controls go on to the parent too; OK and Cancel do not, so
@@ -262,7 +262,7 @@ TEST_F(DynDialogTest, OnlyCommandsOtherThanOkAndCancelGoOnToTheParent) {
   });
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
   EXPECT_EQ(forwarded, std::vector<int>{button});
-  (void)platform::win::destroy_window(parent.value());
+  (void)platform::win::destroy_window(parent.value());  // clean-up: the checks are done
 }
 
 // A modeless dialog is made and stays up; OK destroys it without taking values back.
@@ -307,6 +307,7 @@ TEST_F(DynDialogTest, TheTextEditorOfThePropertyGrid) {
     EXPECT_GT(picture.width(), 0);
     EXPECT_TRUE(picture.save_png(out.path() / "text_editor.png").ok());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at; the test's own picture is checked above.
       (void)picture.save_png(std::filesystem::path(keep) / "text_editor.png");
     ui::click_item(shown.hwnd, ui::IDOK);
   });

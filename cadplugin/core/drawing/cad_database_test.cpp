@@ -61,7 +61,7 @@ TEST_F(CadDatabaseTest, ANewDocumentIsInMillimetresAndLinesGoToTheCurrentSpace) 
   cad::Document& document = *host_->documents().current();
   ASSERT_TRUE(host_->layouts().set_current_layout(document, "Layout1").ok());
   // A model-space viewport of the layout may be active: the line still goes to the layout.
-  (void)host_->layouts().set_current_viewport(document, 2);
+  ASSERT_TRUE(host_->layouts().set_current_viewport(document, 2).ok());
   EXPECT_FALSE(IsModelSpace(*host_));
   ASSERT_TRUE(AddLine(*host_, {0, 0, 0}, {10, 0, 0}));
   auto* entity = Db().object_as<cad::Entity>(Db().id_at(Db().object_count() - 1));
@@ -258,7 +258,7 @@ TEST_F(CadDatabaseTest, ZoomingToAWindowKeepsTheViewRecordsModeBitsAndClipsOutsi
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(host_->layouts().set_current_layout(document, c.layout).ok());
     if (c.viewport != 0)
-      (void)host_->layouts().set_current_viewport(document, c.viewport);
+      ASSERT_TRUE(host_->layouts().set_current_viewport(document, c.viewport).ok());
     cad::ViewState view = host_->current_view();
     view.mode = 1 | 2 | 4 | 8 | 16 | 32;
     view.front_clip = 5;

@@ -197,7 +197,8 @@ int CloseDwgDocument(CAcorelModule& module, const std::string& path) {
   if (!open)
     return 0;
   if (IsSdiMode(module.host)) {
-    // The new drawing takes the place of the only one.
+    // The new drawing takes the place of the only one. The answer is 0 either way, and a
+    // drawing that cannot be made leaves the old one open, as the person sees.
     (void)app->documents()->add(kNewDrawingTemplate);
     return 0;
   }
@@ -227,6 +228,7 @@ void AppendAcadFilesPreference(CAcorelModule& module, std::string_view text) {
   if (!app)
     return;
   std::shared_ptr<automation::PreferencesFiles> files = app->preferences()->files();
+  // Nobody waits for an answer: a path the host refuses leaves the support path as it was.
   (void)files->set_support_path(files->support_path() + std::string(text));
 }
 
@@ -344,7 +346,7 @@ void CCADWorkOperate::LoadIdNameMap(const std::string& path,
   if (path.empty())
     return;
   cad::Database side;
-  (void)side.read_dxf_file(path, cad::ShareMode::kDenyWrite);
+  (void)side.read_dxf_file(path, cad::ShareMode::kDenyWrite);  // read only to be let go
 }
 
 int CCADWorkOperate::PickWindow(double* minX, double* minY, double* maxX, double* maxY) {

@@ -64,7 +64,7 @@ std::vector<cad::ObjectId> ExplodeInPlace(cad::Database& db, cad::ObjectId refer
   if (!opened.ok())
     return {};
   platform::Result<std::vector<std::unique_ptr<cad::Entity>>> parts = cad::explode(*opened.value());
-  (void)db.close(reference);
+  (void)db.close(reference);  // the parts are made already; the erase below says if it went
   if (!parts.ok() || !db.erase(reference).ok())
     return {};
   std::vector<cad::ObjectId> appended;

@@ -79,7 +79,7 @@ int CCADWorkOperate::ConvertFiles(const std::string& path) {
   const CModuleResourceBracket resources(host);
   if (g_conversionAnswer == kConvertYes || g_conversionAnswer == kConvertNo) {
     CFileConvDlg dialog;
-    (void)dialog.do_modal();
+    (void)dialog.do_modal();  // the answer is m_nAnswer, set also by Esc and the close box
     g_conversionAnswer = dialog.m_nAnswer;
   }
   // No conversion is made here, so none is announced: the answer says what was chosen.

@@ -34,6 +34,7 @@ TEST_F(ConvertTest, TheAnswerIsGivenBackAndForAllIsNotAskedAgain) {
   user_.on_dialog(IDD_FILE_CONV, [&](const ui::DialogShown& shown) {
     ++asked;
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at, made only when asked for; the test stands without it.
       (void)ui::render_window(shown.hwnd).save_png(std::filesystem::path(keep) / "file_conv.png");
     ui::click_item(shown.hwnd, click);
   });

@@ -89,7 +89,7 @@ int CCADWorkOperate::InsertDwgAsBlock(const std::string& path, const std::string
   if (!appended.ok())
     return 0;
   if (explode != 0)
-    (void)blocks::ExplodeInPlace(*db, appended.value(), space);
+    (void)blocks::ExplodeInPlace(*db, appended.value(), space);  // a failed one leaves it, still 1
   return 1;
 }
 

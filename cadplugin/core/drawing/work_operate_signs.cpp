@@ -193,7 +193,7 @@ int CCADWorkOperate::EraseSignBlocks() {
   if (db == nullptr)
     return 0;
   for (cad::BlockReference* reference : SignReferences(*db))
-    (void)db->erase(reference->object_id());
+    (void)db->erase(reference->object_id());  // one that will not go stays in sight; always 0
   return 0;
 }
 

@@ -103,7 +103,7 @@ int AttachAndRecord(CAcorelModule& module, const std::string& path, const Attach
   }
   cad::Database& db = document->database();
   CXrefInfo nested;
-  (void)ReadDwgXrefInfo(host, path, nested);
+  (void)ReadDwgXrefInfo(host, path, nested);  // told by the reader; no table, no nested entries
   const std::string relative = GetRelativePath(GetActiveDwgPath(host), path);
   platform::Result<cad::XrefAttachment> attached =
       cad::attach_xref(db, document->file_name(), relative, attaching.name, attaching.overlay,
@@ -115,6 +115,7 @@ int AttachAndRecord(CAcorelModule& module, const std::string& path, const Attach
   }
   document->set_modified(true);
   nameOut = attaching.name;
+  // The table is rewritten whole or not at all; the reference is attached either way.
   (void)MergeXrefInfo(db, nested, attaching.name, fileId, version);
   host.print(kRefDone);
   return 1;

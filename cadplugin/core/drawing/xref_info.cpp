@@ -123,9 +123,9 @@ int WriteXrefInfo(cad::Database& db, const CXrefInfo& info) {
     if (auto* oldTable = db.object_as<cad::Dictionary>(old)) {
       const cad::ObjectId oldRecord = oldTable->get_at(kXrefTableRecord);
       if (!oldRecord.is_null())
-        (void)db.erase(oldRecord);
+        (void)db.erase(oldRecord);  // the new table is in place: nobody reaches the old one
     }
-    (void)db.erase(old);
+    (void)db.erase(old);  // as above: nobody reaches it any more
   }
   return 1;
 }

@@ -30,7 +30,7 @@ class ClientNoticesTest : public acorel::testing::CoreHostFixture {
   }
   void TearDown() override {
     if (frame_ != win::kNoWindow)
-      (void)win::destroy_window(frame_);
+      (void)win::destroy_window(frame_);  // clean-up: the test is over
     CoreHostFixture::TearDown();
   }
   // The client's frame: answers 54506 as the client does, from the file it was handed.

@@ -22,18 +22,25 @@ namespace {
 
 constexpr const char* kCloseCommand = "CLOSE";
 
-// The old file goes first, then the new one is written whole. A file that cannot be
-// written is missing for the client, which then has nothing to read.
-void ReplaceHandoffFile(const std::filesystem::path& file, const profile::ProfileDocument& ini) {
+// The old file goes first, then the new one is written whole.
+platform::Result<void> ReplaceHandoffFile(const std::filesystem::path& file,
+                                          const profile::ProfileDocument& ini) {
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
-  (void)profile::write_profile(file, ini);
+  return profile::write_profile(file, ini);
+}
+
+// A report that cannot be written is missing for the client, which has nothing to read
+// then; its notice goes all the same, and the person learns why on the command line.
+void TellUnwritten(cad::Host& host, const platform::Result<void>& written) {
+  if (!written.ok())
+    host.print("\n==错误：写入文件失败：" + written.error().message + "\n");
 }
 
 }  // namespace
 
-void WriteXrefReport(const std::filesystem::path& folder, std::string_view dwgFile,
-                     const CXrefInfo& info) {
+platform::Result<void> WriteXrefReport(const std::filesystem::path& folder,
+                                       std::string_view dwgFile, const CXrefInfo& info) {
   profile::ProfileDocument ini;
   // A key the profile functions refuse (a name with a line break) is left out, as
   // WritePrivateProfileString leaves it out.
@@ -41,17 +48,20 @@ void WriteXrefReport(const std::filesystem::path& folder, std::string_view dwgFi
   (void)ini.write_string(kCmdDataSection, "XrefCount", std::to_string(info.size()));
   for (size_t i = 0; i < info.size(); ++i) {
     const std::string n = std::to_string(i + 1);
+    // As above: a refused key is left out.
     (void)ini.write_string(kCmdDataSection, "XRI" + n, std::to_string(info.ids[i]));
     (void)ini.write_string(kCmdDataSection, "XRV" + n, std::to_string(info.versions[i]));
     (void)ini.write_string(kCmdDataSection, "XRN" + n, info.names[i]);
   }
-  ReplaceHandoffFile(folder / kTmpDwgXrefDataIni, ini);
+  return ReplaceHandoffFile(folder / kTmpDwgXrefDataIni, ini);
 }
 
-void WriteClosedReport(const std::filesystem::path& folder, std::string_view dwgFile) {
+platform::Result<void> WriteClosedReport(const std::filesystem::path& folder,
+                                         std::string_view dwgFile) {
   profile::ProfileDocument ini;
+  // A name the profile functions refuse is left out, as for the references' report.
   (void)ini.write_string(kCmdDataSection, "ClosedDwgFile", dwgFile);
-  ReplaceHandoffFile(folder / kTmpDwgBackDataIni, ini);
+  return ReplaceHandoffFile(folder / kTmpDwgBackDataIni, ini);
 }
 
 void ArxDbgEditorReactor2::begin_save(cad::Database& database, std::string_view intended_name) {
@@ -81,7 +91,7 @@ void ArxDbgEditorReactor2::ReportXrefsOnSave(cad::Database& database, std::strin
   CXrefInfo info;
   if (SyncXrefInfo(database, info) == 0)
     return;
-  WriteXrefReport(GetAppDataFolder(), fileName, info);
+  TellUnwritten(m_module.host, WriteXrefReport(GetAppDataFolder(), fileName, info));
   PostClientMessage(PLUGIN_NOTIFY_XREF_SAVED, 0, false);
 }
 
@@ -90,6 +100,6 @@ void ArxDbgEditorReactor2::ReportDwgClosed(const std::string& fileName) {
     return;
   m_module.lastCommand.ResetAfterClose();
   m_module.openedFiles.UnregisterOpenedFile(fileName);
-  WriteClosedReport(GetAppDataFolder(), fileName);
+  TellUnwritten(m_module.host, WriteClosedReport(GetAppDataFolder(), fileName));
   PostClientMessage(PLUGIN_NOTIFY_DWG_CLOSED, 0, false);
 }

@@ -5,7 +5,8 @@
 // file carries it, and "TmpDwgXrefData.ini" lists the references; notice 43 follows. A
 // save under another name reports nothing. When CLOSE (exactly that command) ends for the
 // drawing saved last, and that drawing lies under the work folder, "TmpDwgBackData.ini"
-// names it and notice 44 follows. Each hand-off file is deleted first, then written whole.
+// names it and notice 44 follows. Each hand-off file is deleted first, then written whole;
+// one that cannot be written is told on the command line, and its notice follows all the same.
 // Thread: the host's UI thread.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "platform/cad/host/reactors.h"
+#include "platform/result.h"
 
 class CAcorelModule;
 struct CXrefInfo;
@@ -39,8 +41,10 @@ class ArxDbgEditorReactor2 final : public platform::cad::EditorReactor {
   std::string m_lastSavedDwg;  // the name of the last completed save
 };
 
-// Writes "TmpDwgXrefData.ini" in `folder` from the references of a save.
-void WriteXrefReport(const std::filesystem::path& folder, std::string_view dwgFile,
-                     const CXrefInfo& info);
-// Writes "TmpDwgBackData.ini" in `folder`.
-void WriteClosedReport(const std::filesystem::path& folder, std::string_view dwgFile);
+// Writes "TmpDwgXrefData.ini" in `folder` from the references of a save; the error when
+// the file could not be written.
+platform::Result<void> WriteXrefReport(const std::filesystem::path& folder,
+                                       std::string_view dwgFile, const CXrefInfo& info);
+// Writes "TmpDwgBackData.ini" in `folder`, as the other.
+platform::Result<void> WriteClosedReport(const std::filesystem::path& folder,
+                                         std::string_view dwgFile);

@@ -119,6 +119,7 @@ bool CProjectPalette::OpenPlatformPage() {
 void CProjectPalette::OnTimer(win::Uint id) {
   if (id == kDeferredCommandTimer) {
     win::kill_timer(m_hWnd, kDeferredCommandTimer);
+    // To the palette itself, which is there while its timer runs.
     (void)win::post_message(m_hWnd, win::WM_COMMAND, kDeferredCommandId, 0);
   } else if (id == kFirstPageTimer) {
     win::kill_timer(m_hWnd, kFirstPageTimer);

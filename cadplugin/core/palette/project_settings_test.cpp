@@ -1,5 +1,5 @@
-// Reading "CurPrjInfo.ini" and "TmpCmdSet.ini", and the printer configuration copied
-// beside the host's own.
+// Reading "ClientUser.ini", "CurPrjInfo.ini" and "TmpCmdSet.ini", and the printer
+// configuration copied beside the host's own.
 #include "cadplugin/core/palette/project_settings.h"
 
 #include <gtest/gtest.h>

@@ -21,12 +21,10 @@ std::vector<uint8_t> CompleteData(const qr::BitStream& stream, int version, int 
   const int capacity_bits = qr::DataCodewords(version, level) * 8;
   qr::BitStream out = stream;
   int terminator = std::min(4, capacity_bits - out.bit_count());
-  // Both fit by construction: the terminator takes at most what is left, and the
-  // capacity is whole bytes.
   if (terminator > 0)
-    (void)out.Append(0, terminator);
+    (void)out.Append(0, terminator);  // fits: it takes at most what is left
   if (out.bit_count() % 8)
-    (void)out.Append(0, 8 - out.bit_count() % 8);
+    (void)out.Append(0, 8 - out.bit_count() % 8);  // fits: the capacity is whole bytes
   std::vector<uint8_t> data = out.bytes();
   for (uint8_t pad = 0xEC; static_cast<int>(data.size()) * 8 < capacity_bits; pad ^= 0xEC ^ 0x11)
     data.push_back(pad);
