@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "cadplugin/core/xref_info.h"
+#include "cadplugin/core/drawing/xref_info.h"
 #include "client/docservices/cad_windows.h"
 #include "client/docservices/handoff_ini.h"
 #include "client/docservices/plugin_notice_files.h"
@@ -177,7 +177,8 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
 
 TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
   const cad::testing::ScriptRun made = cad::testing::run_python_script(
-      ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+      ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+      {work_.string()});
   ASSERT_EQ(made.exit_code, 0) << made.output;
   // host.dwg references walls.dxf, which references pipe.dxf.
   const auto host_file = work_ / "host.dwg";
@@ -321,7 +322,8 @@ TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
 // cancels, in one host.
 TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpdate) {
   const cad::testing::ScriptRun made = cad::testing::run_python_script(
-      ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+      ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+      {work_.string()});
   ASSERT_EQ(made.exit_code, 0) << made.output;
   const auto title = work_ / "a.dwg";
   const cad::testing::ScriptRun titled = cad::testing::run_python_script(
@@ -408,7 +410,8 @@ TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpda
 // into it; the downloaded library drawing goes once it was inserted.
 TEST_F(AcorelCommandsTest, EachInsertIntoAHostWithoutADrawingMakesDrawing1) {
   const cad::testing::ScriptRun made = cad::testing::run_python_script(
-      ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+      ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+      {work_.string()});
   ASSERT_EQ(made.exit_code, 0) << made.output;
   const auto library = work_ / "lib.dxf";
   const auto frame = work_ / "frames" / "A3" / "A3.dwg";

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/xref_info.h"
+#include "cadplugin/core/drawing/xref_info.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "client/docservices/cad_windows.h"
 #include "client/docservices/handoff_ini.h"
 #include "client/docservices/work_operate.h"

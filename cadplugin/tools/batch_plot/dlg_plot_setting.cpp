@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/drawing/cad_folders.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 #include "cadplugin/tools/batch_plot/tool_pictures.h"

@@ -2,11 +2,11 @@
 
 #include <system_error>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/row_images.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/row_images.h"
+#include "cadplugin/core/drawing/cad_application.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/manager_buttons.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/tools/barcode_class.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/tools/barcode/barcode_class.h"
 #include "cadplugin/tools/frame_window.h"
 #include "platform/cad/entities/text_entities.h"
 #include "platform/cad/host/documents.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/db/object_factory.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/text_entities.h"

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/view_text.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/view_text.h"
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/set_validation.h"
 #include "cadplugin/tools/frame_window.h"

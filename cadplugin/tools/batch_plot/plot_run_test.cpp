@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/frame_batch.h"
 #include "cadplugin/tools/batch_plot/frame_grid_columns.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/palette/project_settings.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 #include "platform/cad/plot/plot_service.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/dlg_confidel_cmd.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/cad/test_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_map_edit.h"
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"

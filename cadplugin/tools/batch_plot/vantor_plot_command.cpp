@@ -2,9 +2,10 @@
 
 #include <system_error>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/palette/project_settings.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/ui/dialogs/resources.h"

@@ -1,7 +1,7 @@
 // The command CommandDwgCheck: one check window at a time.
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/project_settings.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/palette/project_settings.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
 #include "platform/win/windows.h"
 

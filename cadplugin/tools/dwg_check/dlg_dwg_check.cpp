@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/listed_counts.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/row_images.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/view_text.h"
+#include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/row_images.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/view_text.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/layouts.h"

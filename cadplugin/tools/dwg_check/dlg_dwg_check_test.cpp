@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/host/documents.h"
 #include "platform/fs/attributes.h"
 #include "platform/profile/profile.h"

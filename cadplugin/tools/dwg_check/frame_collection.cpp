@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/view_text.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/drawing/view_text.h"
 #include "cadplugin/tools/frame_finder/title_frame_finder.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/db/objects.h"

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/row_images.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/row_images.h"
 #include "cadplugin/tools/dwg_dir/book_settings.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_books.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_csv.h"

@@ -1,8 +1,8 @@
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir_cr.h"
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/resources.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/core/row_images.h"
+#include "cadplugin/core/dialogs/row_images.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "cadplugin/tools/dwg_dir/product_data.h"
 #include "platform/cad/test_support.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/test_plugin_install.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
+#include "cadplugin/core/testing/test_plugin_install.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "cadplugin/tools/dwg_dir/sheet_generator.h"

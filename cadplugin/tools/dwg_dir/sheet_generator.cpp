@@ -6,12 +6,12 @@
 #include <optional>
 #include <utility>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/document_lock.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/document_lock.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/entity_edit.h"

@@ -1,6 +1,6 @@
 #include "cadplugin/tools/dwg_edit/dlg_dwg_editor.h"
 
-#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "platform/ui/dialogs/resources.h"
 
 namespace ui = platform::ui;

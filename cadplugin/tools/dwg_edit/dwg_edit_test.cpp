@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/core/acorel_resources.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/acorel_resources.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/dwg_edit/dlg_dwg_editor.h"
 #include "cadplugin/tools/dwg_edit/dwg_edit_config.h"
 #include "platform/text/encoding.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "cadplugin/core/listed_counts.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/frame_window.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/entity_edit.h"

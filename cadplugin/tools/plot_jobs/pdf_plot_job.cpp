@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/drawing/cad_folders.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
 #include "cadplugin/tools/plot_jobs/plot_session.h"

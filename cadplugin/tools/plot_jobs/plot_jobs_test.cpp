@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "cadplugin/core/cad_folders.h"
+#include "cadplugin/core/drawing/cad_folders.h"
 
 #include "cadplugin/tools/plot_jobs/plot_session.h"
 #include "platform/cad/host/automation.h"
