@@ -10,6 +10,7 @@
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/attributes.h"
+#include "platform/fs/lock_file.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/controls_basic.h"
@@ -37,6 +38,12 @@ class RowCommandsTest : public acorel::testing::CoreHostFixture {
     s.CreateDwg = "0";
     s.FileNameTemplet = "{DrawCode} {DrawName}";
     toolIni_ = GetModuleFolder() / "TLVantorPlotSet.ini";
+    // The settings file lies beside the program, shared by every test of it that CTest runs
+    // at the same time: each test of this fixture has it to itself.
+    auto held = platform::fs::LockFile::acquire(GetModuleFolder() / "TLVantorPlotSet.ini.tests",
+                                                platform::fs::kWaitForever);
+    ASSERT_TRUE(held.ok());
+    toolIniHeld_ = std::move(held.value());
     fs::remove(toolIni_);
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
   }
@@ -88,6 +95,7 @@ class RowCommandsTest : public acorel::testing::CoreHostFixture {
   ui::ScriptedUser user_;
   ui::ScopedUser scoped_{&user_};
   fs::path toolIni_;
+  platform::fs::LockFile toolIniHeld_;
 };
 
 TEST_F(RowCommandsTest, ResultsOpenThroughTheShellOnlyWhenMade) {
