@@ -287,6 +287,7 @@ void CProgressDlg::TransferFile() {
     local = m_arrLocal[i];
     std::error_code ec;
     if (stdfs::exists(local, ec) && platform::fs::is_read_only(local)) {
+      // A copy that stays read-only refuses the replacement, and the download tells that.
       (void)platform::fs::set_read_only(local, false);
       protect = ReprotectsReadOnly();
     }
@@ -326,6 +327,8 @@ void CProgressDlg::TransferFile() {
   if (protect) {
     std::error_code ec;
     if (stdfs::exists(local, ec))
+      // After a download the copy is this process's own file, whose attribute takes; after
+      // a failed one the failure was told and the old copy is what it was.
       (void)platform::fs::set_read_only(local, true);
   }
 }

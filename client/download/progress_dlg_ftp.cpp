@@ -50,6 +50,7 @@ int CProgressDlg::RunFtpDownload(const std::string& remote, std::string& local) 
     local = TempFileWithExtension(RemoteExtension(remote));
   std::error_code ec;
   if (stdfs::exists(local, ec))
+    // A copy that stays read-only refuses the replacement, and the download tells that.
     (void)platform::fs::set_read_only(local, false);
   std::string folder = stdfs::path(local).parent_path().string();
   if (!FolderExists(folder)) {

@@ -63,8 +63,16 @@ std::string Quoted(const std::string& path) {
 }
 
 void ShellOpen(const std::string& file, const std::string& parameters = "") {
-  // Failures of the shell are not looked at: the program or the document shows its own.
+  // The shell tells the user itself when nothing can open the document or the program.
   (void)platform::shell::shell_execute({"open", file, parameters, "", win::SW_SHOW});
+}
+
+// A hand-off file that cannot be written leaves the old one for the plug-in, which would
+// take another document's or another run's values: the user is told (the message names
+// the file), and the command goes as before.
+void ShowWriteFailure(const platform::Result<void>& written) {
+  if (!written.ok())
+    ui::app_message_box(written.error().message, ui::MB_OK, App().m_hMainWnd);
 }
 
 // Yes sends the options command at once, so the user sets the program now.
@@ -104,9 +112,11 @@ void SendCurrentFile(win::Hwnd target, int nMode, const std::string& strView) {
     return;
   CWorkOperate op = ToWindow(target);
   if (nMode == 0)
+    // False only for a text the check refused.
     (void)op.OpenDwg(app.m_strRequestUrl.get(), app.m_nCurFileId, app.m_nCurPrjId,
                      app.m_nCurSpecialId, strView);
   else
+    // The palette's answer to a view asks nothing of the client.
     (void)op.ViewDwg(app.m_nCurPrjId, app.m_nCurSpecialId, app.m_strRequestUrl.get());
 }
 
@@ -154,22 +164,22 @@ void AskForPdfReader() {
 bool RunDocumentRequest(int nCode) {
   switch (nCode) {
     case kClientOpenPdf:
-      (void)OpenWithPdfReader();
+      (void)OpenWithPdfReader();  // false only after the reader's prompt
       return true;
     case kClientOpenCurrentFile:
-      (void)OpenCurrentFile(0);
+      (void)OpenCurrentFile(0);  // false only after the question for the program's setting
       return true;
     case kClientInsertCurrentFile:
-      (void)InsertCurrentFile();
+      (void)InsertCurrentFile();  // always 1
       return true;
     case kClientRefCurrentFile:
-      (void)RefCurrentFile();
+      (void)RefCurrentFile();  // always 1
       return true;
     case kClientViewCurrentFile:
-      (void)OpenCurrentFile(1);
+      (void)OpenCurrentFile(1);  // false only after the question for the program's setting
       return true;
     case kClientOpenFileViewer:
-      (void)OpenInFileViewer();
+      (void)OpenInFileViewer();  // always 0
       return true;
     default:
       return false;
@@ -219,6 +229,7 @@ bool OpenApplication(const std::string& strText) {
       app.AskToSetWorkFolder();
       return false;
     }
+    // Fails only once the main window, which would open the design window, is gone.
     (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenDesign, PageRequest());
   } else {
     // As written: on a file system that tells letter cases apart, the lower-cased text
@@ -242,6 +253,7 @@ bool DownloadAndOpenUrl(const std::string& strUrl) {
   // travels with its request.
   PageRequest request;
   SetDocument(request, local, local, 0, 0, 0);
+  // Fails only once the main window, which would open the copy, is gone.
   (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenCurrentFile, std::move(request));
   return true;
 }
@@ -255,7 +267,7 @@ int CompareDwgInCad(const std::string& strFirst, const std::string& strSecond) {
   if (palette == win::kNoWindow)
     return 0;
   if (RecordCarries(strFirst, strSecond))
-    (void)ToWindow(palette).CompareDwg(strFirst, strSecond);
+    (void)ToWindow(palette).CompareDwg(strFirst, strSecond);  // false only for refused texts
   return 1;
 }
 
@@ -282,6 +294,7 @@ int RefCurrentFile() {
   else if (type == kFileTypeRevit)
     target = FindRevitMainWindow();
   if (target != win::kNoWindow && RecordCarries(app.m_strRequestUrl.get()))
+    // False only for a text the check refused.
     (void)ToWindow(target).RefDwg(app.m_strRequestUrl.get(), app.m_nCurPrjId, app.m_nCurDirId,
                                   app.m_nCurFileId, app.m_nCurFileVer, app.m_nCurRefParam);
   return 1;
@@ -291,7 +304,7 @@ int BindXrefsInCad(const std::string& strPath) {
   if (TypeOf(strPath) == kFileTypeDrawing) {
     if (const win::Hwnd palette = ActivateCadCommandWindow();
         palette != win::kNoWindow && RecordCarries(strPath))
-      (void)ToWindow(palette).BindXrefs(strPath);
+      (void)ToWindow(palette).BindXrefs(strPath);  // false only for a refused text
   }
   return 1;
 }
@@ -301,7 +314,7 @@ int InsertCurrentFile() {
   if (TypeOf(path) == kFileTypeDrawing) {
     if (const win::Hwnd palette = ActivateCadCommandWindow();
         palette != win::kNoWindow && RecordCarries(path))
-      (void)ToWindow(palette).InsertBlock(path);
+      (void)ToWindow(palette).InsertBlock(path);  // false only for a refused text
   }
   return 1;
 }
@@ -315,8 +328,8 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
   const bool newResults = nCode == WORK_CMD_DWG_CHECK || nCode == WORK_CMD_BATCH_PLOT;
   if (type == kFileTypeRevit) {
     if (const win::Hwnd revit = FindRevitMainWindow(); revit != win::kNoWindow) {
-      (void)WriteCmdDataIni(nCode, files);
-      (void)ToWindow(revit).CheckDrawings();
+      ShowWriteFailure(WriteCmdDataIni(nCode, files));
+      (void)ToWindow(revit).CheckDrawings();  // false only without a window, and Revit's is there
     }
     return true;
   }
@@ -330,7 +343,7 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
   if (palette == win::kNoWindow) {
     if (newResults)
       DeleteResultDataIni();
-    (void)WriteCmdDataIni(nCode, files);
+    ShowWriteFailure(WriteCmdDataIni(nCode, files));
     ShellOpen(App().m_strCurCADPath);
     return true;
   }
@@ -338,15 +351,14 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
   if (op.QueryState(nCode) != 0) {
     if (newResults)
       DeleteResultDataIni();
-    // The plug-in reads what it can; a file that cannot be written leaves the old one.
-    (void)WriteCmdDataIni(nCode, files);
+    ShowWriteFailure(WriteCmdDataIni(nCode, files));
   }
   if (nCode == WORK_CMD_DWG_CHECK)
-    (void)op.CheckDrawings();
+    (void)op.CheckDrawings();  // false only without a window, and the palette is there
   else if (nCode == WORK_CMD_BATCH_PLOT)
-    (void)op.BatchPlot();
+    (void)op.BatchPlot();  // false only without a window, and the palette is there
   else if (nCode == WORK_CMD_EDIT_TQ)
-    (void)op.EditTitleBlocks();
+    (void)op.EditTitleBlocks();  // false only without a window, and the palette is there
   return true;
 }
 
@@ -356,6 +368,7 @@ bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDir
   if (type == kFileTypeDrawing) {
     if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
       if (RecordCarries(strPath))
+        // False only for a text the check refused.
         (void)ToWindow(palette).OpenDwg(strPath, nFileId, nPrjId, nDirId);
       return true;
     }
@@ -363,13 +376,14 @@ bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDir
       AskForSetting(kAutoCadPromptText);
       return false;
     }
-    (void)WriteDwgGetMsgIni(strPath, nFileId, nPrjId, nDirId);
+    ShowWriteFailure(WriteDwgGetMsgIni(strPath, nFileId, nPrjId, nDirId));
     ShellOpen(app.m_strCurCADPath, Quoted(strPath));
     return true;
   }
   if (type == kFileTypeRevit)
     return ToRevit(strPath, [&](win::Hwnd revit) {
       if (RecordCarries(strPath))
+        // False only for a text the check refused.
         (void)ToWindow(revit).OpenDwg(strPath, nFileId, nPrjId, nDirId);
     });
   ShellOpen(strPath);
@@ -390,7 +404,8 @@ bool OpenCurrentFile(int nMode) {
       AskForSetting(kAutoCadPromptText);
       return false;
     }
-    (void)WriteDwgGetMsgIni(path, app.m_nCurFileId, app.m_nCurPrjId, app.m_nCurSpecialId);
+    ShowWriteFailure(
+        WriteDwgGetMsgIni(path, app.m_nCurFileId, app.m_nCurPrjId, app.m_nCurSpecialId));
     ShellOpen(app.m_strCurCADPath, Quoted(path));
     return true;
   }
@@ -435,7 +450,7 @@ int OpenInFileViewer() {
     }
   }
   if (!target.empty())
-    (void)OpenProjectCenterFile(target);
+    (void)OpenProjectCenterFile(target);  // false only after the question for the program's setting
   return 0;
 }
 
@@ -449,7 +464,7 @@ bool OpenProjectCenterFile(const std::string& strPath) {
     }
     if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
       if (RecordCarries(strPath))
-        (void)ToWindow(palette).OpenDwg(strPath, -1, -1, -1);
+        (void)ToWindow(palette).OpenDwg(strPath, -1, -1, -1);  // false only for a refused text
     } else {
       ShellOpen(app.m_strCurCADPath, Quoted(strPath));
     }
@@ -458,6 +473,7 @@ bool OpenProjectCenterFile(const std::string& strPath) {
   if (type == kFileTypeRevit)
     return ToRevit(strPath, [&](win::Hwnd revit) {
       if (RecordCarries(strPath))
+        // False only for a text the check refused.
         (void)ToWindow(revit).OpenDwg(strPath, app.m_nCurFileId, app.m_nCurPrjId,
                                       app.m_nCurSpecialId);
     });

@@ -10,7 +10,9 @@
 // options command (32880) to the main window at once. Shell opens use "open" and
 // SW_SHOW, a document given to a program as its one argument: its path, quoted so that
 // no character splits it. A command record that cannot carry its document is not sent;
-// the user is told which file it was.
+// the user is told which file it was. A hand-off file ("TmpCmdData.ini",
+// "TmpDwgGetMsgData.ini") that cannot be written is told by its name, and the command or
+// the start goes on as before.
 // Thread: the main thread for the main frame's commands, the browser's renderer thread
 // for the page's direct calls; records are sent synchronously and dialogs are modal on
 // the calling thread.

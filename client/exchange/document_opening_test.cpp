@@ -1,6 +1,7 @@
 // Opening documents where no CAD program is running: the prompts word for word (Yes
-// sends the options command at once), the shell's opens as recorded, and the downloads of
-// the viewer and of a page's file link from the test platform.
+// sends the options command at once), the shell's opens as recorded, a hand-off file that
+// cannot be written told, and the downloads of the viewer and of a page's file link from
+// the test platform.
 #include "client/exchange/document_opening.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,12 @@
 #include "client/download/testing/progress_fixture.h"
 #include "client/handoff/cad_windows.h"
 #include "client/handoff/handoff_ini.h"
+#include "client/sysutil/system_utils.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
+#include "platform/fs/attributes.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
@@ -53,6 +57,7 @@ class DocumentOpeningTest : public download::testing::CProgressTest {
                                         win::LParam lparam) -> win::LResult {
                                    // The main frame's door.
                                    if (CarriesPageRequest(message))
+                                     // The tests read the request's fields, not the lParam.
                                      (void)TakePageRequest(TheApp(), lparam);
                                    if (message == win::WM_COMMAND)
                                      m_commands.push_back(static_cast<int>(wparam));
@@ -264,21 +269,35 @@ TEST_F(DocumentOpeningTest, ADocumentNoRecordCanCarryIsNamedInABox) {
       {"a name code page 936 cannot hold",
        [&] {
          app.m_strRequestUrl = emoji;
-         (void)OpenCurrentFile(0);
+         (void)OpenCurrentFile(0);  // the box below is the outcome
        },
        emoji},
       {"a view text over 2,047 bytes",
        [&] {
          app.m_strRequestUrl = plan;
          app.m_strCurLayout = std::string(2048, 'L');
-         (void)OpenCurrentFile(0);
+         (void)OpenCurrentFile(0);  // the box below is the outcome
          app.m_strCurLayout->clear();
        },
        plan},
-      {"an insert", [&] { app.m_strRequestUrl = emoji, (void)InsertCurrentFile(); }, emoji},
-      {"a reference", [&] { app.m_strRequestUrl = emoji, (void)RefCurrentFile(); }, emoji},
-      {"a link's download", [&] { (void)OpenFileInCad(emoji, -1, -1, -1); }, emoji},
-      {"a project-centre file", [&] { (void)OpenProjectCenterFile(emoji); }, emoji},
+      {"an insert",
+       [&] {
+         app.m_strRequestUrl = emoji;
+         (void)InsertCurrentFile();  // always 1: the box below is the outcome
+       },
+       emoji},
+      {"a reference",
+       [&] {
+         app.m_strRequestUrl = emoji;
+         (void)RefCurrentFile();  // always 1: the box below is the outcome
+       },
+       emoji},
+      {"a link's download",
+       [&] { (void)OpenFileInCad(emoji, -1, -1, -1); },  // the box below is the outcome
+       emoji},
+      {"a project-centre file",
+       [&] { (void)OpenProjectCenterFile(emoji); },  // the box below is the outcome
+       emoji},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,7 +314,7 @@ TEST_F(DocumentOpeningTest, ADocumentNoRecordCanCarryIsNamedInABox) {
   app.m_strRequestUrl = plan;
   EXPECT_TRUE(OpenCurrentFile(0));
   EXPECT_EQ(records, std::vector<int>{WORK_CMD_OPEN_DWG});
-  (void)win::destroy_window(frame.value());
+  (void)win::destroy_window(frame.value());  // clean-up: the fixture's desktop goes anyway
 }
 
 // With no palette the tool's drawings wait in "TmpCmdData.ini" for AutoCAD to start; a
@@ -328,6 +347,109 @@ TEST_F(DocumentOpeningTest, AToolWithoutAPaletteStartsAutoCADAndDropsOldResults)
   EXPECT_TRUE(SendToolCommand(WORK_CMD_DWG_CHECK, {drawing}));
   EXPECT_EQ(m_shell.opens().size(), std::size(cases));
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A hand-off file that cannot be written keeps the values of an earlier document or run,
+// which the plug-in would take: the user is told which file it was, and AutoCAD starts or
+// the command goes to the palette or to Revit as before.
+TEST_F(DocumentOpeningTest, AHandOffFileThatCannotBeWrittenIsToldAndTheCommandGoesOn) {
+  CAtelionApp& app = TheApp();
+  app.m_strCurCADPath = File("acad.exe");
+  const std::string drawing = File("总图.dwg");
+  OSSFileInfo checked;
+  checked.m_strFileName = "总图.dwg";
+  checked.m_strLocalPath = drawing;
+  OSSFileInfo model;
+  model.m_strFileName = "模型.rvt";
+  model.m_strLocalPath = File("模型.rvt");
+  const std::string old = "[CmdData]\r\nCurrDwgFile=earlier.dwg\r\n";
+  // Each case's file made read-only with an earlier content; the box must name it.
+  const auto Held = [&](const char* name) {
+    const stdfs::path held = GetHandoffFolder() / name;
+    platform::fs::write_test_file(held, old);
+    EXPECT_TRUE(platform::fs::set_read_only(held, true).ok());
+    m_user.answer_containing(held.string(), ui::IDOK);
+    return held;
+  };
+  const auto ExpectTold = [&](const stdfs::path& held, size_t boxes) {
+    ASSERT_EQ(BoxTexts().size(), boxes + 1);
+    EXPECT_NE(BoxTexts().back().find(held.string()), std::string::npos) << BoxTexts().back();
+    EXPECT_EQ(platform::fs::read_test_file(held), old);
+    EXPECT_TRUE(platform::fs::set_read_only(held, false).ok());
+  };
+
+  // Without a palette AutoCAD starts all the same.
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<bool()> call;
+    std::string parameters;
+  } cases[] = {
+      {"a tool's drawings", kTmpCmdDataIni,
+       [&] { return SendToolCommand(WORK_CMD_DWG_CHECK, {checked}); }, ""},
+      {"a link's drawing", kTmpDwgGetMsgDataIni, [&] { return OpenFileInCad(drawing, 1, 2, 3); },
+       "\"" + drawing + "\""},
+      {"the current drawing", kTmpDwgGetMsgDataIni,
+       [&] {
+         app.m_strRequestUrl = drawing;
+         return OpenCurrentFile(0);
+       },
+       "\"" + drawing + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const stdfs::path held = Held(c.file);
+    const size_t boxes = BoxTexts().size();
+    EXPECT_TRUE(c.call());
+    ExpectTold(held, boxes);
+    EXPECT_EQ(m_shell.opens().back(),
+              (ShellOpen{"open", app.m_strCurCADPath, c.parameters, "", win::SW_SHOW}));
+  }
+
+  // A free palette and Revit's add-in get their commands after the box.
+  std::vector<int> records;
+  const auto Recording = [&](win::CreateParams params) {
+    auto made = win::create_window(
+        params, [&](win::Hwnd, win::Uint message, win::WParam, win::LParam lparam) {
+          if (message == win::WM_COPYDATA && lparam != 0)
+            records.push_back(
+                static_cast<int>(reinterpret_cast<const win::CopyDataStruct*>(lparam)->dwData));
+          return win::LResult{1};
+        });
+    EXPECT_TRUE(made.ok());
+    return made.ok() ? made.value() : win::kNoWindow;
+  };
+  win::CreateParams top;
+  top.title = "ATELION-STANDARD 2013";
+  const win::Hwnd cad = Recording(top);
+  win::CreateParams child;
+  child.style = win::WS_CHILD;
+  child.parent = cad;
+  child.title = kCadCommandWindowTitle;
+  Recording(child);
+  top.title = "Autodesk Revit 2020";
+  const win::Hwnd revit = Recording(top);
+  child.parent = revit;
+  child.title = kRevitAddinWindowTitle;
+  Recording(child);
+  const size_t opens = m_shell.opens().size();
+  const struct {
+    OSSFileInfo file;
+    std::vector<int> records;
+  } receivers[] = {{checked, {WORK_CMD_QUERY, WORK_CMD_DWG_CHECK}}, {model, {WORK_CMD_DWG_CHECK}}};
+  for (const auto& r : receivers) {
+    SCOPED_TRACE(r.file.m_strFileName);
+    records.clear();
+    const stdfs::path held = Held(kTmpCmdDataIni);
+    const size_t boxes = BoxTexts().size();
+    EXPECT_TRUE(SendToolCommand(WORK_CMD_DWG_CHECK, {r.file}));
+    ExpectTold(held, boxes);
+    EXPECT_EQ(records, r.records);
+  }
+  EXPECT_EQ(m_shell.opens().size(), opens);
+  // Clean-up: the windows go with the fixture's desktop all the same.
+  (void)win::destroy_window(cad);
+  (void)win::destroy_window(revit);
 }
 
 TEST_F(DocumentOpeningTest, DownloadsOpenOnlyWhatIsSafeAndStayInTheirFolder) {

@@ -135,7 +135,7 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
       }
     }
   }
-  (void)app.KeepMonitoredFileArchive();
+  (void)app.KeepMonitoredFileArchive();  // false only while no archive follows
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ int CollectReferencedFiles(int nFileId, int nFileVer, const std::string& strEngi
   http.AddParam("FuncType", std::to_string(nFuncType));
   http.AddParam("DisplayPath", EncodeUrlText(strDisplayPath));
   std::string reply;
-  (void)http.GetForm(url, reply);
+  (void)http.GetForm(url, reply);  // a failure leaves the reply empty
   Json::Value object;
   if (reply.empty() || !ParseObject(reply, object) || GetJsonInt(object, "Result") == 0)
     return 0;

@@ -82,7 +82,7 @@ int CFileClient::PasteFiles(const std::string& folder, const std::string& allowe
         if (allowed.find(PastePatternOf(file)) != std::string::npos)
           taken.push_back(file);
   }
-  (void)clipboard.value().close();
+  (void)clipboard.value().close();  // nothing was written: a failed close loses nothing
   if (taken.empty())
     return 3;
   const std::string target = WithSeparator(folder);

@@ -151,6 +151,7 @@ bool UnregisterAcadApps() {
     if (!applications.ok())
       continue;
     for (const char* entry : {kAcorelKey, kSolvaneKey})
+      // Often absent (no add-in for the year); failures of the registry are not told.
       (void)applications.value().delete_key(entry);
   }
   return true;

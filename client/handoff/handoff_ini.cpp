@@ -54,7 +54,7 @@ class IniWriter {
   // A key that the profile functions refuse (a name from the page with '=' or a line
   // break) is left out, as WritePrivateProfileString leaves it out.
   void Write(const char* section, const std::string& key, const std::string& value) {
-    (void)document_.write_string(section, key, value);
+    (void)document_.write_string(section, key, value);  // a refused key is left out
   }
   void WriteIfNotEmpty(const char* section, const std::string& key, const std::string& value) {
     if (!value.empty())

@@ -300,6 +300,7 @@ void CDlgSync::OnClearQueue() {
   }
   if (held) {
     app.ClearMonitoredFiles();
+    // Fails only once the main window is gone, and with it the pane it would refresh.
     (void)win::post_message(app.m_hMainWnd, kMonitorFileChangedMessage, 0, 0);
   }
   m_grid.RemoveAllItems();

@@ -58,8 +58,10 @@ class CScriptedSync : public CDlgSync {
   std::vector<ui::Colour> m_statusColours;
 
   void Click(int id) {
-    (void)win::post_message(hwnd(), win::WM_COMMAND, ui::make_command_wparam(id, ui::BN_CLICKED),
-                            0);
+    // A click that cannot reach the dialog leaves it running: the test would mean nothing.
+    EXPECT_TRUE(
+        win::post_message(hwnd(), win::WM_COMMAND, ui::make_command_wparam(id, ui::BN_CLICKED), 0)
+            .ok());
   }
   std::vector<std::string> Column(int column) {
     std::vector<std::string> texts;

@@ -84,10 +84,11 @@ class CStopper {
     auto deadline = std::chrono::steady_clock::now() + kStopWaitMs;
     while (!m_quit && std::chrono::steady_clock::now() < deadline) {
       if (m_hwnd != platform::win::kNoWindow && m_ready()) {
-        (void)platform::win::post_message(
-            m_hwnd, platform::win::WM_COMMAND,
-            platform::ui::make_command_wparam(m_control, platform::ui::BN_CLICKED), 0);
-        m_clicked = true;
+        // Clicked() tells whether the click reached the dialog: the tests expect it did.
+        m_clicked = platform::win::post_message(
+                        m_hwnd, platform::win::WM_COMMAND,
+                        platform::ui::make_command_wparam(m_control, platform::ui::BN_CLICKED), 0)
+                        .ok();
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -135,6 +136,7 @@ class CHesitatingUser {
   }
   ~CHesitatingUser() {
     if (m_timerWindow != platform::win::kNoWindow)
+      // Clean-up: the window goes with the test's desktop all the same.
       (void)platform::win::destroy_window(m_timerWindow);
   }
   CHesitatingUser(const CHesitatingUser&) = delete;
