@@ -24,7 +24,7 @@ constexpr int kMaxPathChars = 260;
 // The framework's own box: the module's name as caption, with the warning icon a box of
 // OK alone gets from it.
 void ShowFrameworkBox(const std::string& text) {
-  (void)ShowControlMsgBox(text, ui::MB_OK | ui::MB_ICONWARNING);
+  (void)ShowControlMsgBox(text, ui::MB_OK | ui::MB_ICONWARNING);  // OK is its only answer
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(DfvTemplateTest, TheOpenCommandAsksWithTheFrameworksTitleAndAllFilesFilte
     EXPECT_EQ(user.seen->filters[1].patterns, std::vector<std::string>{"*.*"});
     EXPECT_EQ(user.seen->default_extension, "Dwg");
   }
-  (void)win::destroy_window(parent).ok();
+  (void)win::destroy_window(parent).ok();  // cleanup: the checks are done
 }
 
 }  // namespace

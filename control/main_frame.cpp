@@ -112,6 +112,7 @@ void CMainFrame::OnClientCommand(int code, win::LParam ticket) {
   if (sent)
     return;
   const bool named = code == VCMD_STD_ATLAS && !texts.name.empty();
+  // The box only tells: OK is its only answer.
   (void)ShowControlError(UnsentRecordText(named ? texts.name : texts.path));
 }
 

@@ -53,10 +53,10 @@ class MainFrameTest : public ::testing::Test {
   }
   void TearDown() override {
     if (control_) {
-      (void)control_->close(com::SaveOption::kNoSave).ok();
+      (void)control_->close(com::SaveOption::kNoSave).ok();  // cleanup: released all the same
       control_->release();
     }
-    (void)win::destroy_window(host_).ok();
+    (void)win::destroy_window(host_).ok();  // cleanup: the checks are done
   }
   // A control whose window is a child of `parent` (none: a top-level window).
   CMainFrame* make_control(win::Hwnd parent) {

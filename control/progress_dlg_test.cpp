@@ -385,9 +385,10 @@ TEST_F(ControlProgressDlgTest, AStopInTheMiddleKeepsTheOlderFileAndLeavesNoPart)
             entry.file_size(ec) >= 64 * 1024)
           under_way = true;
       if (shown != platform::win::kNoWindow && under_way) {
-        (void)platform::win::post_message(
-            shown, platform::win::WM_COMMAND,
-            ui::make_command_wparam(IDC_PROGRESS_STOP, ui::BN_CLICKED), 0);
+        EXPECT_TRUE(platform::win::post_message(
+                        shown, platform::win::WM_COMMAND,
+                        ui::make_command_wparam(IDC_PROGRESS_STOP, ui::BN_CLICKED), 0)
+                        .ok());
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -87,7 +87,7 @@ class VistrelCtrlTest : public ::testing::Test {
   }
   void TearDown() override {
     if (host_.hwnd() != win::kNoWindow)
-      (void)host_.destroy().ok();
+      (void)host_.destroy().ok();  // cleanup: the module check below counts
     com::free_unused_libraries();
     EXPECT_TRUE(com::loaded_servers().empty()) << "the module stays loaded after its control";
     win::set_screen_size(1920, 1080);

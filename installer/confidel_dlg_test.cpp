@@ -25,6 +25,7 @@ TEST(CConfidelDlgTest, EitherButtonClosesIt) {
     user.on_dialog(IDD_CONFIDEL_DIALOG, [&](const ui::DialogShown& shown) {
       caption = win::get_window_text(shown.hwnd);
       if (const char* folder = std::getenv("ATELION_UI_PNG_DIR"))
+        // A copy for people to look at; the test checks the caption and the answer.
         (void)ui::render_window(shown.hwnd).save_png(std::string(folder) + "/confidel_dialog.png");
       ui::click_item(shown.hwnd, button);
     });

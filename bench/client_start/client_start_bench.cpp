@@ -155,9 +155,13 @@ int main() {
   CAtelionApp app;
   std::string folder;
   app.GetAppDataFolder(folder);
-  // A setting that cannot be written shows as a start that never reaches the page.
-  (void)platform::profile::write_string(folder + kClientUserIniName, "Setting", "HomeUrl",
-                                        server.value().url("/"));
+  // Without its home page the client would be timed on a start that never reaches it.
+  platform::Result<void> home = platform::profile::write_string(
+      folder + kClientUserIniName, "Setting", "HomeUrl", server.value().url("/"));
+  if (!home.ok()) {
+    std::fprintf(stderr, "home page setting: %s\n", home.error().message.c_str());
+    return 1;
+  }
 
   std::vector<double> bare;
   std::vector<double> client;

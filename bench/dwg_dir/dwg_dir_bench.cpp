@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/measure.h"
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/base/module_state.h"
 #include "cadplugin/tools/dwg_dir/book_settings.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "cadplugin/tools/dwg_dir/product_data.h"

@@ -42,7 +42,7 @@ Round Measure(int records, const std::string& strLocalPath) {
     CAtelionApp app;
     app.m_strLoginName = "bench" + std::to_string(records);
     // The list follows its (empty) archive, as after a login.
-    (void)app.LoadMonitoredFiles();
+    (void)app.LoadMonitoredFiles();  // a failure shows in the count main checks
     auto start = bench::Clock::now();
     for (int n = 0; n < records; ++n)
       app.AddMonitoredFile(DownloadedCopy(n, strLocalPath));
@@ -60,7 +60,7 @@ Round Measure(int records, const std::string& strLocalPath) {
   CAtelionApp app;
   app.m_strLoginName = "bench" + std::to_string(records);
   auto start = bench::Clock::now();
-  (void)app.LoadMonitoredFiles();
+  (void)app.LoadMonitoredFiles();  // a failed load shows in the count main checks
   round.load = bench::Seconds(start);
   {
     platform::MutexLock lock(app.m_MonitorLock);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "cadplugin/tools/qr_encoder.h"
+#include "cadplugin/tools/barcode/qr_encoder.h"
 
 namespace {
 

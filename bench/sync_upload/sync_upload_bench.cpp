@@ -42,6 +42,7 @@ class CTimedSync : public CDlgSync {
     const auto start = Clock::now();
     CDlgSync::RunSync();
     m_dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The dialog's own window, alive while it runs this sync.
     (void)platform::win::post_message(hwnd(), platform::win::WM_COMMAND,
                                       ui::make_command_wparam(ui::IDCANCEL, ui::BN_CLICKED), 0);
   }

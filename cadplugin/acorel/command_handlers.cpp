@@ -6,8 +6,8 @@
 #include "cadplugin/commands/pick_commands.h"
 #include "cadplugin/commands/ref_command.h"
 #include "cadplugin/commands/title_block_update.h"
-#include "cadplugin/core/acorel_commands.h"
-#include "cadplugin/core/palette_handlers.h"
+#include "cadplugin/core/command_table/acorel_commands.h"
+#include "cadplugin/core/palette/palette_handlers.h"
 #include "cadplugin/tools/batch_plot/plot_driver_command.h"
 #include "cadplugin/tools/batch_plot/vantor_plot_command.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
@@ -51,6 +51,6 @@ void InstallAcorelCommandHandlers() {
   SetTitleBlockUpdateHandler(&UpdateTitleBlocks);
   for (const ExternalHandler& row : kExternalHandlers) {
     if (row.handler != nullptr)
-      (void)SetAcorelCommandHandler(row.name, row.handler);
+      (void)SetAcorelCommandHandler(row.name, row.handler);  // every name is a row of the table
   }
 }

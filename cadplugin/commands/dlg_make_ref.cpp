@@ -1,8 +1,8 @@
 #include "cadplugin/commands/dlg_make_ref.h"
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/drawing/cad_application.h"
 #include "platform/cad/host/editor.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/resources.h"
@@ -124,7 +124,7 @@ void ShowMakeRef(cad::Host& host) {
     return;
   const CModuleResourceBracket resources(host);
   CDlgMakeRef dialog(host);
-  (void)dialog.do_modal();
+  (void)dialog.do_modal();  // the dialog does its work before it closes, whichever way
 }
 
 void CmdCADMakeEntity() {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/host/documents.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
@@ -43,10 +43,11 @@ TEST_F(MakeRefTest, TheSelectionIsCountedAndACancelledOneChangesNothing) {
     typed = "\x03";
     ui::click_item(up.hwnd, IDC_MAKE_SELECT);  // cancelled: the two stay
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at, made only when asked for; the test stands without it.
       (void)ui::render_window(up.hwnd).save_png(std::filesystem::path(keep) / "make_ref.png");
     ui::click_item(up.hwnd, ui::IDCANCEL);
   });
-  (void)dialog.do_modal();
+  EXPECT_EQ(dialog.do_modal(), ui::IDCANCEL);
   EXPECT_EQ(shown, "2");
   EXPECT_TRUE(visibleAfterPicking) << "hidden for the selection, shown again";
   EXPECT_EQ(dialog.m_ids.size(), 2u);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "cadplugin/core/cad_application.h"
+#include "cadplugin/core/drawing/cad_application.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/plot/paint/aci_palette.h"
@@ -117,7 +117,7 @@ void CDlgRefLayer::EnablePointEdits() {
 }
 
 void CDlgRefLayer::on_timer(ui::Uint id) {
-  (void)win::kill_timer(hwnd(), id);
+  (void)win::kill_timer(hwnd(), id);  // each timer fires once; one already gone needs no kill
   if (id == kRefGridTimer)
     FillGrid();
 }
@@ -174,7 +174,7 @@ bool CDlgRefLayer::on_command(int id, int notice) {
     if (!update_data(true))
       return true;
     // Applied before the list came up (Enter at once): the layers are listed first, so
-    // that their prescribed states are not lost.
+    // that their prescribed states are not lost. A timer that already fired needs no kill.
     (void)win::kill_timer(hwnd(), kRefGridTimer);
     FillGrid();
     m_mapChosen.clear();

@@ -1,6 +1,6 @@
 #include "cadplugin/commands/dlg_tq_info_edit.h"
 
-#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/resources.h"

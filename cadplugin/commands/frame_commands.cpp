@@ -3,11 +3,11 @@
 #include <cctype>
 
 #include "cadplugin/commands/frame_dialogs.h"
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/client_notices.h"
-#include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/palette/client_notices.h"
+#include "cadplugin/core/palette/project_settings.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/text_entities.h"
 #include "platform/cad/host/documents.h"
@@ -117,7 +117,7 @@ void InsertTitleFrames(CAcorelModule& module) {
   ResourceBracket bracket(host);
   if (!EnsureDocumentOrSay(host))
     return;
-  (void)LoadCurPrjInfo(module);
+  (void)LoadCurPrjInfo(module);  // without the client's file the fields read last stay
   CDlgExtTK dialog(module.projectInfo.StandTKPath);
   if (dialog.do_modal() != ui::IDOK)
     return;
@@ -142,14 +142,16 @@ void InitLayers(CAcorelModule& module) {
   ResourceBracket bracket(host);
   if (!EnsureDocumentOrSay(host))
     return;
-  (void)LoadCurPrjInfo(module);
+  (void)LoadCurPrjInfo(module);  // without the client's file the fields read last stay
   std::string specialty;
+  // Only the name counts: it stays empty when the client gives none.
   (void)RequestDwgSpecialty(module, &specialty);
   CDlgInitLay dialog(module.projectInfo.StandTempPath, specialty);
   if (dialog.do_modal() != ui::IDOK)
     return;
   module.lastCommand.path = dialog.m_strPath;
   CCADWorkOperate operate(module);
+  // The insert tells its own failures on the command line; nothing follows it.
   (void)operate.InsertDwgAsBlock(dialog.m_strPath, kInitLayerBlock, {}, 0, 1.0, 1);
 }
 
@@ -160,7 +162,7 @@ void ShowAbout(CAcorelModule& module) {
   if (!ui::find_dialog(IDD_ABOUT))
     ui::register_dialog(IDD_ABOUT, AboutTemplate());
   ui::Dialog dialog(IDD_ABOUT);
-  (void)dialog.do_modal();
+  (void)dialog.do_modal();  // the box only shows: how it closes changes nothing
 }
 
 void CmdCADInsertTK() {

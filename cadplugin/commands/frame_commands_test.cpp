@@ -10,8 +10,8 @@
 
 #include "cadplugin/commands/frame_dialogs.h"
 #include "cadplugin/commands/template_files.h"
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/base/client_settings.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/text_entities.h"
@@ -112,6 +112,7 @@ TEST_F(FrameCommandTest, ThreeFramesThenEscGiveThreeFilledFrames) {
       templates.push_back(list->item_text(i));
     const ui::Image picture = ui::render_window(shown.hwnd);
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at, made only when asked for; the test stands without it.
       (void)picture.save_png(std::filesystem::path(keep) / "ext_tk.png");
     ui::click_item(shown.hwnd, ui::IDOK);
   });
@@ -163,6 +164,7 @@ TEST_F(FrameCommandTest, TheLayerTemplateBringsItsLayers) {
   user_.on_dialog(IDD_INIT_LAY, [&](const ui::DialogShown& shown) {
     listed = ui::Dialog::from_hwnd(shown.hwnd)->item_as<ui::ComboBox>(IDC_LAY_TEMPLATE)->count();
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at, made only when asked for; the test stands without it.
       (void)ui::render_window(shown.hwnd).save_png(std::filesystem::path(keep) / "init_lay.png");
     ui::click_item(shown.hwnd, answer);
   });
@@ -186,6 +188,7 @@ TEST_F(FrameCommandTest, TheAboutBoxNamesThePlugInAndItsVersion) {
     for (win::Hwnd child : win::enum_child_windows(shown.hwnd))
       texts.push_back(win::get_window_text(child));
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at, made only when asked for; the test stands without it.
       (void)ui::render_window(shown.hwnd).save_png(std::filesystem::path(keep) / "about.png");
     ui::click_item(shown.hwnd, ui::IDOK);
   });

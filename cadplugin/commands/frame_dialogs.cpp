@@ -1,7 +1,7 @@
 #include "cadplugin/commands/frame_dialogs.h"
 
 #include "cadplugin/commands/template_files.h"
-#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/resources.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <system_error>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/work_operate_blocks.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/drawing/cad_folders.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/work_operate_blocks.h"
 #include "platform/fs/folders.h"
 
 namespace {
@@ -35,6 +35,8 @@ void InsertDwgBlock(CAcorelModule& module) {
     return;
   const std::string path = TakeLastPath(module);
   CCADWorkOperate operate(module);
+  // The insert tells its own failures and a cancel needs no word; the zoom shows what the
+  // drawing holds either way, and one that fails leaves the view as it was.
   (void)operate.InsertDwgInteractive(path, 1);
   (void)AcadZoomExtents(module.host);
 }
@@ -49,7 +51,7 @@ void InsertDwgLibBlock(CAcorelModule& module) {
   }
   const std::string path = TakeLastPath(module);
   CCADWorkOperate operate(module);
-  (void)operate.InsertDwgInteractive(path, 0);
+  (void)operate.InsertDwgInteractive(path, 0);  // tells its own failures; a cancel needs no word
   // The download is deleted also after a cancel; a file the user keeps elsewhere stays.
   if (IsDownloadedCopy(path)) {
     std::error_code ignored;

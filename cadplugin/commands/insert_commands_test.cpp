@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/curves.h"

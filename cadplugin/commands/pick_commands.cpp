@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_picks.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_picks.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/entity_edit.h"
 #include "platform/cad/entities/placement.h"
@@ -49,6 +49,8 @@ std::string LayerOf(cad::Database& db, cad::ObjectId id) {
 std::string TargetLayer(cad::Host& host, const std::string& full) {
   const size_t bar = full.rfind('|');
   const std::string plain = bar == std::string::npos ? full : full.substr(bar + 1);
+  // The source is the picked entity's own layer, so only a drawing that refuses a new layer
+  // fails here; the copies take the name all the same.
   (void)GetOrCreateLayerLike(host, plain, full);
   return plain;
 }
@@ -196,7 +198,7 @@ void CopyPickedLayerEntities(CAcorelModule& module) {
   for (std::unique_ptr<cad::Entity>& piece : kept) {
     if (!piece->transform_by(Translation(move)).ok())
       continue;
-    (void)AppendCopy(host, std::move(piece), layer);
+    (void)AppendCopy(host, std::move(piece), layer);  // left out, as a piece that cannot move
   }
   ExecuteCadCommand(host, "REGEN ");
   host.print("\n==克隆参照层所有实体完成==\n");

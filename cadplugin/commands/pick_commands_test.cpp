@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/host/documents.h"
@@ -25,7 +25,8 @@ class PickCommandTest : public acorel::testing::CoreHostFixture {
   void SetUp() override {
     CoreHostFixture::SetUp();
     const cad::testing::ScriptRun made = cad::testing::run_python_script(
-        ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+        ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+        {work_.string()});
     ASSERT_EQ(made.exit_code, 0) << made.output;
     ASSERT_EQ(OpenOrActivateDwgFile(*module_, (work_ / "host.dxf").string(), 1), 1);
     db_ = &host_->documents().current()->database();

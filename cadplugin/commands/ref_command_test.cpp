@@ -7,11 +7,11 @@
 #include <map>
 
 #include "cadplugin/commands/dlg_ref_layer.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/client_notices.h"
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/xref_info.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/xref_info.h"
+#include "cadplugin/core/palette/client_notices.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/host/documents.h"
@@ -82,6 +82,7 @@ TEST_F(RefCommandTest, WithoutASpecialtyEveryLayerIsShownAndTheReferenceAttaches
     rows = GridRows(shown.hwnd);
     type = dynamic_cast<CDlgRefLayer*>(ui::Dialog::from_hwnd(shown.hwnd))->m_nRefType;
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at, made only when asked for; the test stands without it.
       (void)ui::render_window(shown.hwnd).save_png(std::filesystem::path(keep) / "ref_layer.png");
     ui::click_item(shown.hwnd, IDC_REF_ON_SCREEN);  // the point comes from the edits
     ui::click_item(shown.hwnd, IDC_REF_APPLY);
@@ -160,7 +161,7 @@ TEST_F(RefCommandTest, ARelationColoursTheLayerOnlyWithAnIndexFrom1To255) {
     EXPECT_FALSE(hide->is_off());
     EXPECT_TRUE(plan->is_off()) << "a layer no relation names starts hidden";
   }
-  (void)win::destroy_window(client);
+  (void)win::destroy_window(client);  // clean-up: the checks are done
 }
 
 TEST_F(RefCommandTest, RelationsOfTheDrawingsSpecialtyAndTheStartingType) {

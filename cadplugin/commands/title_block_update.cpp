@@ -3,17 +3,17 @@
 #include <cctype>
 
 #include "cadplugin/commands/dlg_tq_info_edit.h"
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/client_notices.h"
-#include "cadplugin/core/listed_counts.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/project_settings.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_folders.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/palette/client_notices.h"
+#include "cadplugin/core/palette/project_settings.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
 #include "platform/cad/db/symbol_tables.h"
@@ -129,7 +129,7 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
       host.print("\n==信息：更新[" + path + "]完成\n");
       ++updated;
     }
-    (void)CloseOpenDwg(module, path);
+    (void)CloseOpenDwg(module, path);  // saved already: one that will not close stays open
   }
   if (!unsaved.empty()) {
     // The drawings left open stay behind the one the person had in front.

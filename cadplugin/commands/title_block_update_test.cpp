@@ -8,8 +8,8 @@
 #include <map>
 
 #include "cadplugin/commands/dlg_tq_info_edit.h"
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/text_entities.h"
@@ -228,6 +228,7 @@ TEST_F(TitleBlockTest, TheDialogRefusesOkWithoutAnItemAndClearedBoxesLockTheirEd
     const ui::Image picture = ui::render_window(shown.hwnd);
     EXPECT_TRUE(picture.save_png(out.path() / "tq_info_edit.png").ok());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at, made only when asked for; the test stands without it.
       (void)picture.save_png(std::filesystem::path(keep) / "tq_info_edit.png");
     auto* self = ui::Dialog::from_hwnd(shown.hwnd);
     for (int box : {IDC_TQ_UPDATE_NAME, IDC_TQ_UPDATE_CODE, IDC_TQ_UPDATE_UNIT})

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cadplugin/core/cad_picks.h"
+#include "cadplugin/core/drawing/cad_picks.h"
 
 #include "platform/cad/db/geometry.h"
 #include "platform/cad/host/host_api.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/text/format.h"
 
 namespace {

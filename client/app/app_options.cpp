@@ -58,7 +58,10 @@ int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestar
     std::string homeUrl = (m_bUrlUseSSL ? "https://" : "http://") + dlg.m_strLoginUrl;
     bool changed = homeUrl != m_strHomeUrl;
     m_strHomeUrl = homeUrl;
-    SaveOptions();
+    // The options hold for this run all the same; the user learns they are not kept.
+    platform::Result<void> saved = SaveOptions();
+    if (!saved.ok())
+      ui::app_message_box(saved.error().message, ui::MB_OK | ui::MB_ICONWARNING, hParent);
     // AutoCAD finds the work folder's files (fonts, references) on its support path.
     if (!m_strWorkFolder.empty() && m_bLoggedIn != 0)
       AddAcadProfilePath(m_strWorkFolder, kAcadSupportPathValue);

@@ -36,11 +36,23 @@ std::string Read(const std::filesystem::path& file, const char* section, const c
   return prof::get_string(file, section, key, fallback, chars);
 }
 
-// Writes fail silently, as the profile functions' callers always let them.
-void Write(const std::filesystem::path& file, const char* section, const char* key,
-           const std::string& value) {
-  (void)prof::write_string(file, section, key, value);
-}
+// The keys of one save, each written as the profile functions write it; a key that
+// fails leaves the others to be tried, and the first failure is the save's.
+class SavedKeys {
+ public:
+  explicit SavedKeys(std::filesystem::path file) : m_file(std::move(file)) {}
+  const std::filesystem::path& File() const { return m_file; }
+  void Write(const char* section, const char* key, const std::string& value) {
+    platform::Result<void> written = prof::write_string(m_file, section, key, value);
+    if (m_saved.ok() && !written.ok())
+      m_saved = std::move(written);
+  }
+  const platform::Result<void>& Saved() const { return m_saved; }
+
+ private:
+  std::filesystem::path m_file;
+  platform::Result<void> m_saved = platform::Success{};
+};
 
 // The password of a LoginPWD value: the protected form; else the base64 of the password
 // itself (files written before passwords were protected); else the value as it stands.
@@ -157,15 +169,17 @@ void CAtelionApp::LoadSettings() {
   m_strFlashPath = exeFolder + kFlashPluginPath;
 }
 
-void CAtelionApp::SaveWebAppVersion() {
-  Write(UserIniPath(), kSetting, "NowWebAppVer", std::to_string(m_nWebAppVersion));
+platform::Result<void> CAtelionApp::SaveWebAppVersion() {
+  SavedKeys user(UserIniPath());
+  user.Write(kSetting, "NowWebAppVer", std::to_string(m_nWebAppVersion));
+  return user.Saved();
 }
 
-int CAtelionApp::SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion) {
-  const auto user = UserIniPath();
-  Write(user, kUserInfo, "SessionKey", m_strSessionKey);
-  Write(user, kUserInfo, "LoginSaved", std::to_string(m_bSavePass));
-  Write(user, kUserInfo, "LoginName", m_strLoginName);
+platform::Result<void> CAtelionApp::SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion) {
+  SavedKeys user(UserIniPath());
+  user.Write(kUserInfo, "SessionKey", m_strSessionKey);
+  user.Write(kUserInfo, "LoginSaved", std::to_string(m_bSavePass));
+  user.Write(kUserInfo, "LoginName", m_strLoginName);
   // Only the protected form is ever written; a failure, or a form too long for the
   // 260-character read, writes the empty text.
   std::string stored;
@@ -174,36 +188,38 @@ int CAtelionApp::SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion) {
     if (stored.size() >= kLoginReadChars)
       stored.clear();
   }
-  Write(user, kUserInfo, "LoginPWD", stored);
-  Write(user, kUserInfo, "UserName", m_strUserName);
-  Write(user, kUserInfo, "UserId", m_strUserId);
+  user.Write(kUserInfo, "LoginPWD", stored);
+  user.Write(kUserInfo, "UserName", m_strUserName);
+  user.Write(kUserInfo, "UserId", m_strUserId);
   if (bStdDocsSynced) {
     m_nStdDocVersion = nStdDocVersion;
-    Write(user, kUserInfo, "SSDVer", std::to_string(nStdDocVersion));
+    user.Write(kUserInfo, "SSDVer", std::to_string(nStdDocVersion));
   }
-  Write(user, kUrlInfo, "DwgLib",
-        m_strAcorelUrl + platform::text::format("&UserId=%s&SessionKey=%s", m_strUserId.c_str(),
-                                                m_strSessionKey.c_str()));
-  return 1;
+  user.Write(kUrlInfo, "DwgLib",
+             m_strAcorelUrl + platform::text::format("&UserId=%s&SessionKey=%s",
+                                                     m_strUserId.c_str(), m_strSessionKey.c_str()));
+  return user.Saved();
 }
 
-void CAtelionApp::SaveOptions() {
-  const auto user = UserIniPath();
-  ClearAttributes(user);
-  Write(user, kSetting, "CurCADIndex", std::to_string(m_nCurCADIndex));
-  Write(user, kSetting, "CurCADPath", m_strCurCADPath);
-  Write(user, kSetting, "CurRevitPath", m_strCurRevitPath);
-  Write(user, kSetting, "WorkPath", m_strWorkPath);
-  Write(user, kSetting, "ModifyNotifyPopupMsg", std::to_string(m_bModifyNotifyPopup));
-  Write(user, kSetting, "HomeUrl", m_strHomeUrl);
-  Write(user, kSetting, "UrlUseSSL", std::to_string(m_bUrlUseSSL));
+platform::Result<void> CAtelionApp::SaveOptions() {
+  SavedKeys user(UserIniPath());
+  ClearAttributes(user.File());
+  user.Write(kSetting, "CurCADIndex", std::to_string(m_nCurCADIndex));
+  user.Write(kSetting, "CurCADPath", m_strCurCADPath);
+  user.Write(kSetting, "CurRevitPath", m_strCurRevitPath);
+  user.Write(kSetting, "WorkPath", m_strWorkPath);
+  user.Write(kSetting, "ModifyNotifyPopupMsg", std::to_string(m_bModifyNotifyPopup));
+  user.Write(kSetting, "HomeUrl", m_strHomeUrl);
+  user.Write(kSetting, "UrlUseSSL", std::to_string(m_bUrlUseSSL));
+  return user.Saved();
 }
 
-void CAtelionApp::SaveThemeColors() {
-  const auto user = UserIniPath();
-  ClearAttributes(user);
-  Write(user, kSetting, "TitleColor", platform::text::format("%ld", static_cast<long>(m_clrTitle)));
-  Write(user, kSetting, "StatusColor",
-        platform::text::format("%ld", static_cast<long>(m_clrStatus)));
-  Write(user, kSetting, "TextColor", platform::text::format("%ld", static_cast<long>(m_clrText)));
+platform::Result<void> CAtelionApp::SaveThemeColors() {
+  SavedKeys user(UserIniPath());
+  ClearAttributes(user.File());
+  user.Write(kSetting, "TitleColor", platform::text::format("%ld", static_cast<long>(m_clrTitle)));
+  user.Write(kSetting, "StatusColor",
+             platform::text::format("%ld", static_cast<long>(m_clrStatus)));
+  user.Write(kSetting, "TextColor", platform::text::format("%ld", static_cast<long>(m_clrText)));
+  return user.Saved();
 }

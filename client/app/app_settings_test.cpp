@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
+#include "testkit/file_size_limit.h"
 
 namespace {
 
@@ -183,7 +185,7 @@ TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
   m_app.m_strUserName = "Li Si";
   m_app.m_strUserId = "42";
   m_app.m_strAcorelUrl = "http://h/lib?x=1";
-  m_app.SaveLoginInfo(true, 8);
+  ASSERT_TRUE(m_app.SaveLoginInfo(true, 8).ok());
   m_app.m_nCurCADIndex = 1;
   m_app.m_strCurCADPath = "/c/acad.exe";
   m_app.m_strCurRevitPath = "";
@@ -191,13 +193,13 @@ TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
   m_app.m_bModifyNotifyPopup = 0;
   m_app.m_strHomeUrl = "https://h/";
   m_app.m_bUrlUseSSL = 1;
-  m_app.SaveOptions();
+  ASSERT_TRUE(m_app.SaveOptions().ok());
   m_app.m_clrTitle = 0x00FF8000;
   m_app.m_clrStatus = 1;
   m_app.m_clrText = 0;
-  m_app.SaveThemeColors();
+  ASSERT_TRUE(m_app.SaveThemeColors().ok());
   m_app.m_nWebAppVersion = 3;
-  m_app.SaveWebAppVersion();
+  ASSERT_TRUE(m_app.SaveWebAppVersion().ok());
 
   std::string bytes = ReadBytes(UserIni());
   // The protected password differs at every save: check it by opening it, then put a
@@ -222,7 +224,7 @@ TEST_F(AppSettingsTest, PasswordIsWrittenOnlyWhenSavedIsOne) {
     SCOPED_TRACE(saved);
     m_app.m_bSavePass = saved;
     m_app.m_strLoginPass = "secret";
-    m_app.SaveLoginInfo(false, 0);
+    ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
     EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
     EXPECT_EQ(ReadBytes(UserIni()).find("SSDVer"), std::string::npos);
   }
@@ -231,7 +233,7 @@ TEST_F(AppSettingsTest, PasswordIsWrittenOnlyWhenSavedIsOne) {
 TEST_F(AppSettingsTest, PasswordTooLongForTheReadIsNotKept) {
   m_app.m_bSavePass = 1;
   m_app.m_strLoginPass = std::string(300, 'x');
-  m_app.SaveLoginInfo(false, 0);
+  ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
   EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
   EXPECT_EQ(ReadBytes(UserIni()).find("xxxx"), std::string::npos);
 }
@@ -240,13 +242,41 @@ TEST_F(AppSettingsTest, OptionsAndColoursWriteAReadOnlyUserCopy) {
   WriteBytes(UserIni(), Ini({"[Setting]", "HomeUrl=http://old/"}));
   ASSERT_TRUE(platform::fs::set_read_only(UserIni(), true).ok());
   m_app.m_strHomeUrl = "http://new/";
-  m_app.SaveOptions();
+  ASSERT_TRUE(m_app.SaveOptions().ok());
   EXPECT_EQ(prof::get_string(UserIni(), "Setting", "HomeUrl", "", kSettingReadChars),
             "http://new/");
   ASSERT_TRUE(platform::fs::set_read_only(UserIni(), true).ok());
   m_app.m_clrText = 99;
-  m_app.SaveThemeColors();
+  ASSERT_TRUE(m_app.SaveThemeColors().ok());
   EXPECT_EQ(prof::get_string(UserIni(), "Setting", "TextColor", "", kSettingReadChars), "99");
+}
+
+TEST_F(AppSettingsTest, ASaveOnAFullDiskFailsNamingTheUserCopyAndLeavesIt) {
+  WriteBytes(UserIni(), Ini({"[Setting]", "HomeUrl=http://old/"}));
+  const std::string before = ReadBytes(UserIni());
+  // Every key makes the copy larger, the address too.
+  m_app.m_strHomeUrl = "http://newer/";
+  const struct {
+    const char* name;
+    std::function<platform::Result<void>()> save;
+  } saves[] = {
+      {"options", [&] { return m_app.SaveOptions(); }},
+      {"colours", [&] { return m_app.SaveThemeColors(); }},
+      {"login", [&] { return m_app.SaveLoginInfo(true, 8); }},
+      {"web app version", [&] { return m_app.SaveWebAppVersion(); }},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.name);
+    platform::Result<void> saved = platform::Success{};
+    {
+      testkit::FileSizeLimit full(before.size());
+      saved = save.save();
+    }
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().message.find(UserIni().string()), std::string::npos)
+        << saved.error().message;
+    EXPECT_EQ(ReadBytes(UserIni()), before);
+  }
 }
 
 TEST_F(AppSettingsTest, WorkFolderAndLocalPaths) {

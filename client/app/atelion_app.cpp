@@ -61,6 +61,7 @@ int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& str
   int answer = 0;
   PageRequest call;
   call.Run([&](CAtelionApp& app) { answer = app.GetDwgThumbnail(strDwgPath, strBytes); });
+  // The call answers in `answer`, which stays 0 when no main window takes it.
   (void)SendPageRequest(*this, kMainThreadCallMessage, 0, std::move(call));
   return answer;
 }

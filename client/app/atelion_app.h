@@ -74,14 +74,16 @@ class CAtelionApp {
   // --- Settings and folders (app_settings.cpp, app_folders.cpp) ---
   // Reads the program copy and the user copy of "ClientUser.ini" into the members.
   void LoadSettings();
+  // The saves of the user copy try every key of theirs; a key that cannot be written
+  // fails the save with the first such failure (its message names the file).
   // [Setting] NowWebAppVer of the user copy.
-  void SaveWebAppVersion();
-  // The login into [UserInfo] and [UrlInfo] of the user copy; always 1.
-  int SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion);
+  platform::Result<void> SaveWebAppVersion();
+  // The login into [UserInfo] and [UrlInfo] of the user copy.
+  platform::Result<void> SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion);
   // Clears the user copy's read-only attribute, then writes the options keys.
-  void SaveOptions();
+  platform::Result<void> SaveOptions();
   // Clears the user copy's read-only attribute, then writes the theme colours.
-  void SaveThemeColors();
+  platform::Result<void> SaveThemeColors();
 
   // The user's "Atelion" folder with a trailing separator, created when missing; the
   // program folder when it cannot be made.

@@ -89,7 +89,7 @@ void CDirectoryChangeHandlerMonitor::OnMonitoredFileChanged(const std::string& s
     strLocalPath = record->m_strLocalPath;
   }
   if (bFlagged)
-    (void)m_app.KeepMonitoredFileArchive();
+    (void)m_app.KeepMonitoredFileArchive();  // false only while no archive follows
   // Sent, not posted: the main frame's reminder runs before the filter returns. The lock
   // is not held, since the frame counts the list.
   if (bTellMainFrame && m_app.m_hMainWnd != platform::win::kNoWindow)

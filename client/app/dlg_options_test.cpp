@@ -170,6 +170,22 @@ TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {
   EXPECT_EQ(recorder.opens()[0].parameters, "-clear");
 }
 
+TEST_F(DlgOptionsTest, OptionsThatCannotBeSavedAreToldAndHoldForThisRun) {
+  // A folder in the user copy's place takes no key.
+  const fs::path user = m_app.UserIniPath();
+  fs::create_directories(user);
+  m_user.answer_containing(user.string(), ui::IDOK);
+  m_user.on_dialog(IDD_OPTIONS,
+                   [&](const ui::DialogShown& shown) { Fill(shown, m_address, m_work); });
+  bool clear = false;
+  EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, false), ui::IDOK);
+  ASSERT_EQ(m_user.message_lines().size(), 1u);
+  EXPECT_NE(m_user.message_lines()[0].find(user.string()), std::string::npos)
+      << m_user.message_lines()[0];
+  EXPECT_EQ(m_app.m_strHomeUrl, "http://" + m_address);
+  EXPECT_EQ(m_app.m_strWorkPath, m_work);
+}
+
 // The restart goes the one way a client is started again: the new one is told which
 // window it replaces, so that it waits for this one (and its browser engine) to go.
 TEST_F(DlgOptionsTest, AnAddressChangeRestartsThroughTheOneRestart) {
@@ -206,7 +222,7 @@ TEST_F(DlgOptionsTest, AnAddressChangeRestartsThroughTheOneRestart) {
   while (platform::win::peek_message(&msg, platform::win::PM_REMOVE))
     platform::win::dispatch_message(msg);
   EXPECT_EQ(closes.size(), 1u);
-  (void)platform::win::destroy_window(m_app.m_hMainWnd);
+  (void)platform::win::destroy_window(m_app.m_hMainWnd);  // clean-up only: the checks are above
   m_app.m_hMainWnd = platform::win::kNoWindow;
 }
 

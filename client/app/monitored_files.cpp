@@ -47,7 +47,7 @@ void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
     storedChanged = pRecord->m_bModified != 0;
     m_MonitorFiles.push_back(std::move(pRecord));
   }
-  (void)KeepMonitoredFileArchive(storedChanged);
+  (void)KeepMonitoredFileArchive(storedChanged);  // false only while no archive follows
 }
 
 void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
@@ -59,7 +59,7 @@ void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
       return;
     storedChanged = removed->m_bModified != 0;
   }
-  (void)KeepMonitoredFileArchive(storedChanged);
+  (void)KeepMonitoredFileArchive(storedChanged);  // false only while no archive follows
 }
 
 void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
@@ -71,7 +71,7 @@ void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
     m_MonitorFiles.Remove(found);
   }
   // An unmodified record is not in the archive.
-  (void)KeepMonitoredFileArchive(/*storedChanged=*/false);
+  (void)KeepMonitoredFileArchive(/*storedChanged=*/false);  // false only while no archive follows
 }
 
 int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
@@ -107,7 +107,7 @@ void CAtelionApp::FindMonitoredFile(const std::string& strPath, const std::strin
     record->m_strXrefInfo = strXrefInfo;
     storedChanged = record->m_bModified != 0;
   }
-  (void)KeepMonitoredFileArchive(storedChanged);
+  (void)KeepMonitoredFileArchive(storedChanged);  // false only while no archive follows
 }
 
 OSSFileInfo* CAtelionApp::FindMonitoredRecordLocked(const std::string& strKey) {
@@ -182,7 +182,7 @@ platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
   m_MonitorKeeper.Follow(*path, read.records);
   if (!read.status.ok())
     return read.status;
-  (void)KeepMonitoredFileArchive();
+  (void)KeepMonitoredFileArchive();  // false only while no archive follows
   return platform::Success{};
 }
 
@@ -214,7 +214,7 @@ void CAtelionApp::ClearMonitoredFiles() {
     m_MonitorFiles.clear();
     m_nModifiedFileCount = 0;
   }
-  (void)KeepMonitoredFileArchive();
+  (void)KeepMonitoredFileArchive();  // false only while no archive follows
 }
 
 void CAtelionApp::StartFolderWatch() {
@@ -226,7 +226,7 @@ void CAtelionApp::StartFolderWatch() {
   }
   // A user's first login finds no folder of theirs yet: it is made, so that the copies
   // downloaded into it later are watched too (a missing folder cannot be watched).
-  (void)platform::fs::ensure_folder(m_strWorkFolder);
+  (void)platform::fs::ensure_folder(m_strWorkFolder);  // the downloads into it tell its failure
   const platform::win::Uint result =
       m_DirectoryWatcher.watch_folder(m_strWorkFolder, m_DirectoryChangeHandler);
   if (result == 0)

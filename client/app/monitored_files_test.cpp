@@ -396,7 +396,7 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
   EXPECT_EQ(mainFrameCalls, 2);
   m_app.EndSyncDialog(sync.hwnd());
-  (void)win::destroy_window(m_app.m_hMainWnd);
+  (void)win::destroy_window(m_app.m_hMainWnd);  // clean-up only: the checks are above
 }
 
 TEST_F(MonitoredFilesTest, WatchStartsFromASecondThreadAndStopsForTheNamedFolder) {

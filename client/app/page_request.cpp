@@ -65,7 +65,7 @@ platform::Result<void> PostPageRequest(const CAtelionApp& app, win::Uint message
   const win::LParam ticket = Carry(std::move(request));
   platform::Result<void> posted = win::post_message(app.m_hMainWnd, message, wparam, ticket);
   if (!posted.ok())
-    (void)Claim(ticket);
+    (void)Claim(ticket);  // taken only to forget it: no window will ask for it
   return posted;
 }
 

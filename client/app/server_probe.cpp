@@ -55,6 +55,7 @@ bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply,
       pObserver->OnBrowserCacheRemoving();
     DeleteFolderRecursive(app.m_strCacheDir);
   }
-  app.SaveWebAppVersion();
+  // A number not kept empties the cache once more at the next start, and nothing else.
+  (void)app.SaveWebAppVersion();
   return true;
 }

@@ -45,7 +45,7 @@ int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list)
   }
   // The counters follow the list (the lock is not held across).
   if (followed)
-    (void)app.GetModifiedFileCount();
+    (void)app.GetModifiedFileCount();  // called for its recount: the number is not needed
   return result;
 }
 

@@ -143,11 +143,12 @@ bool FileV8Handler::HandleDrawVerification(const Args& arguments) {
     return true;
   if (anyMarked && DownloadMarkedCopies(m_app, list) != 1)
     return true;
-  // The plug-in reads what it finds: a file that cannot be written leaves the old one.
-  (void)WriteCmdSetIni(printParameter, prjInfo);
-  (void)WriteDwgCheckSetIni(standardCheck, signPara);
-  (void)WriteLayersInfoIni(layersInfo);
-  (void)SendToolCommand(WORK_CMD_DWG_CHECK, list);
+  // The plug-in reads what it finds: a file that cannot be written leaves the old one,
+  // and the user is told.
+  ShowWriteFailure(m_app, WriteCmdSetIni(printParameter, prjInfo));
+  ShowWriteFailure(m_app, WriteDwgCheckSetIni(standardCheck, signPara));
+  ShowWriteFailure(m_app, WriteLayersInfoIni(layersInfo));
+  (void)SendToolCommand(WORK_CMD_DWG_CHECK, list);  // false only after AutoCAD's question
   return true;
 }
 
@@ -205,6 +206,8 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
       .Set(&CAtelionApp::m_strRequestTitle, fileName);
   if (const web::CallContext* context = web::current_call_context())
     request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
+  // The main frame answers every document request 0; the reader's start tells its own
+  // failures. The pump always gives 0.
   (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenPdfRequest, std::move(request));
   (void)PumpMessages();
   if (!bKeepLocal)

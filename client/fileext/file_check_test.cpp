@@ -1,11 +1,12 @@
 // The drawing check and the mark-up against pyftpdlib and the in-process palette: only
 // stale drawings fetched (an up-to-date copy open elsewhere is neither touched nor
 // refused), the three hand-off files byte for byte and as configparser reads them, the
-// query and the check record; the program of the last drawing asked for; a copy in use
-// or with changes not synchronised; the mark-up PDF fetched, opened in the reader with
-// the user as author and monitored, its first mark-up's remote path, where the annotated
-// copy then goes through the pending upload run; a modified copy opened as it stands, no
-// reader, and names that are none.
+// query and the check record; a hand-off file that cannot be written told, the check run
+// on the others; the program of the last drawing asked for; a copy in use or with changes
+// not synchronised; the mark-up PDF fetched, opened in the reader with the user as author
+// and monitored, its first mark-up's remote path, where the annotated copy then goes
+// through the pending upload run; a modified copy opened as it stands, no reader, and
+// names that are none.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -165,6 +166,24 @@ TEST_F(FileCheckTest, OnlyStaleDrawingsAreFetchedAndTheCheckGetsItsThreeFiles) {
   const stdfs::path data = GetHandoffFolder() / "TmpCmdData.ini";
   EXPECT_EQ(platform::profile::get_string(data, "CmdData", "FileCount", "", 64), "3");
   EXPECT_EQ(platform::profile::get_string(data, "CmdData", "LF3", "", 1024), LocalCopy("c.dwg"));
+}
+
+TEST_F(FileCheckTest, AHandoffFileThatCannotBeWrittenIsToldAndTheCheckRunsOnTheRest) {
+  StartPalette();
+  MakeCopy(LocalCopy("a.dwg"), "local a", kServerTimeText);
+  const stdfs::path layers = GetHandoffFolder() / "TmpLayersInfo.ini";
+  nsFTP::testing::WriteFileBytes(layers.string(), "[Layers]\r\nCount=7\r\n");
+  ASSERT_TRUE(platform::fs::set_read_only(layers, true).ok());
+  m_user.answer_containing("TmpLayersInfo.ini", ui::IDOK);
+  EXPECT_TRUE(Call("DrawVerification", CheckArguments(List({"a.dwg"}))));
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find(layers.string()), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(ReadBytes(layers), "[Layers]\r\nCount=7\r\n");
+  for (const char* name : {"TmpCmdSet.ini", "DwgCheckSet.ini"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadBytes(GetHandoffFolder() / name), ReadBytes(Golden(name)));
+  }
+  EXPECT_EQ(PaletteCodes(), (std::vector<int>{WORK_CMD_QUERY, WORK_CMD_DWG_CHECK}));
 }
 
 TEST_F(FileCheckTest, TheLastFilesProgramIsAskedForAndNothingIsDone) {

@@ -51,6 +51,7 @@ bool FileV8Handler::HandleFileCompare(const Args& arguments) {
   const std::vector<OSSFileInfo> list = {first, second};
   CFileClient client(m_app.m_hMainWnd);
   if (client.DownloadFiles(list) == 1)
+    // 0 only without AutoCAD's palette, which the question at the start was about.
     (void)CompareDwgInCad(first.m_strLocalPath, second.m_strLocalPath);
   return true;
 }
@@ -90,7 +91,7 @@ bool FileV8Handler::HandleEditDwgTQ(const Args& arguments) {
   }
   if (anyMarked && DownloadMarkedCopies(m_app, list) != 1)
     return true;
-  (void)SendToolCommand(WORK_CMD_EDIT_TQ, list);
+  (void)SendToolCommand(WORK_CMD_EDIT_TQ, list);  // false only after AutoCAD's question
   return true;
 }
 

@@ -131,8 +131,8 @@ bool FileV8Handler::HandleGetXrefFiles(const Args& arguments) {
   std::optional<StaleList> stale = CollectStale(m_app, kXrefName, arguments, a, result);
   if (!stale)
     return result;
-  // A failed download shows its own box; the page asks again.
   if (!stale->files.empty())
+    // A failed download shows its own box; the page asks again.
     (void)DownloadMarkedCopies(m_app, stale->files);
   return true;
 }
@@ -159,7 +159,7 @@ bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
     std::string target;
     bool bDownload = true;
     if (mode == kDownloadInFlow) {
-      (void)FillDownloadFileInfo(a.clientParam, a.serverInfo, element, record);
+      (void)FillDownloadFileInfo(a.clientParam, a.serverInfo, element, record);  // always true
       // Both come from the page and make the target's path below the chosen folder.
       if (!LocalName::IsValidFolderPath(record.m_strWatchPath) ||
           !LocalName::IsValid(record.m_strFileName))
@@ -192,6 +192,7 @@ bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
       record.m_bNeedDownload = 1;
       list.push_back(record);
     }
+    // What it found is in the list; its failures have had their boxes.
     (void)CollectReferencedFiles(record.m_nFileId, record.m_nFileVer, engine,
                                  GetJsonString(element, "DisplayPath"), kCollectFuncType, list,
                                  *chosen, a.serverInfo);
@@ -202,7 +203,7 @@ bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
       return true;
   }
   if (mode == kDownloadAndBind && !lastTarget.empty())
-    (void)BindXrefsInCad(lastTarget);
+    (void)BindXrefsInCad(lastTarget);  // always 1
   ShellOpenFolder(*chosen);
   return true;
 }
@@ -217,6 +218,7 @@ bool FileV8Handler::HandleDownloadHttpFileAndOpen(const Args& arguments) {
   // A program or script from an address is kept where it arrived, never started, as the
   // page's own downloads are.
   if (dialog.DownloadUrl(url, local) == 1 && !platform::shell::is_dangerous_type(local))
+    // False only after the question for the program's path.
     (void)OpenFileInCad(local, kNoId, kNoId, kNoId);
   return true;
 }

@@ -149,8 +149,9 @@ TEST_F(FileDownloadTest, FontsWaitForAutoCadToCloseAndThenSetTheSupportPath) {
   m_user.answer(kCloseAutoCadText, ui::IDOK);
   EXPECT_TRUE(Call("GetFileNewVerForDownLoadFont", {S(ClientParam()), S(ServerInfo()), S(list)}));
   EXPECT_FALSE(FileExists(LocalCopy("a.dwg")));
+  // The rest runs without AutoCAD.
   for (win::Hwnd window : m_paletteWindows)
-    (void)win::destroy_window(window);
+    ASSERT_TRUE(win::destroy_window(window).ok());
   m_paletteWindows.clear();
 
   // Up to date: nothing to fetch, and the support path takes the folder all the same.

@@ -10,7 +10,6 @@
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
-#include "platform/fs/attributes.h"
 #include "platform/fs/file_ops.h"
 #include "platform/shell/shell.h"
 #include "platform/win/clipboard.h"
@@ -43,7 +42,7 @@ std::string FolderOf(CAtelionApp& app, const Json::Value& serverInfo, const Json
 bool PathsOfNames(const std::string& folder, const std::string& names,
                   std::vector<std::string>& paths) {
   std::vector<std::string> parts;
-  (void)SplitText(names, "|", parts);
+  (void)SplitText(names, "|", parts);  // the parts carry their count
   for (const std::string& name : parts) {
     if (!LocalName::IsValid(name))
       return false;
@@ -93,9 +92,9 @@ bool FileV8Handler::HandleCopyFile(const Args& arguments) {
   std::vector<std::string> paths;
   if (folder.empty() || !PathsOfNames(folder, arguments[2].as_string(), paths))
     return false;
-  // A clipboard held by another program keeps what it has; the page's paste tells.
-  if (!paths.empty())
-    (void)SetClipboardFiles(paths);
+  // A clipboard held by another program keeps what it has: a paste would take that.
+  if (!paths.empty() && !SetClipboardFiles(paths))
+    ShowFileBox(m_app, kCopyFailedText);
   return true;
 }
 
@@ -151,7 +150,7 @@ bool FileV8Handler::HandleSetFileReadOrWrite(const Args& arguments) {
   if (FileExists(path)) {
     m_app.RemoveMonitoredFile(RelativePathOf(m_app, path));
     // The page's flag reads inverted: nonzero makes the copy writable.
-    (void)platform::fs::set_read_only(path, nReadOnly == 0);
+    SetReadOnlyOrBox(m_app, path, nReadOnly == 0);
   }
   return true;
 }

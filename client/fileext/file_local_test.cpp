@@ -1,7 +1,8 @@
 // The local copies' functions on real folders: renames (the old extension kept, never
-// over another file), the inverted read-only flag, copy and cut onto the desktop's
-// clipboard and the paste that moves only when asked, the delete into the recycle folder
-// after the shell's question, the folder shown, and names that would leave the folder.
+// over another file), the inverted read-only flag (told when it cannot be set), copy and
+// cut onto the desktop's clipboard (told when it is held elsewhere) and the paste that
+// moves only when asked, the delete into the recycle folder after the shell's question,
+// the folder shown, and names that would leave the folder.
 #include <gtest/gtest.h>
 
 #include "client/app/atelion_app.h"
@@ -13,6 +14,7 @@
 #include "platform/fs/attributes.h"
 #include "platform/fs/recycle.h"
 #include "platform/shell/shell.h"
+#include "platform/text/format.h"
 #include "platform/win/clipboard.h"
 
 namespace fileext {
@@ -78,7 +80,7 @@ class FileLocalTest : public download::testing::CProgressTest {
     std::vector<std::string> files;
     if (auto drop = clipboard.value().get_data(win::CF_HDROP))
       files = win::drag_query_files(*drop).value_or({});
-    (void)clipboard.value().close();
+    (void)clipboard.value().close();  // nothing was written: a failed close loses nothing
     return files;
   }
 
@@ -138,6 +140,16 @@ TEST_F(FileLocalTest, TheReadOnlyFlagIsInvertedAndTakesTheCopyOffTheList) {
                    {S(kServerInfo), S(File("图纸", "gone.dwg")), web::Value::integer(0)}));
   EXPECT_FALSE(Call("SetFileReadOrWrite",
                     {S(kServerInfo), S(File("图纸", "../plan.dwg")), web::Value::integer(0)}));
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // A folder in the copy's place takes no read-only attribute: the user is told.
+  const std::string folder = JoinPath(Folder("图纸"), "folder.dwg");
+  stdfs::create_directories(folder);
+  const std::string box = platform::text::format(kSetAttributeFailedFormat, folder.c_str());
+  m_user.answer(box, ui::IDOK);
+  EXPECT_TRUE(Call("SetFileReadOrWrite",
+                   {S(kServerInfo), S(File("图纸", "folder.dwg")), web::Value::integer(0)}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{box});
 }
 
 TEST_F(FileLocalTest, CutAndCopyAreAlikeAndOnlyIsCutMoves) {
@@ -194,6 +206,19 @@ TEST_F(FileLocalTest, TheClipboardHoldsFilesOnlyAfterACopy) {
   EXPECT_TRUE(Call("CopyFile", {S(kServerInfo), S(Dir("图纸")), S("a.dwg")}));
   EXPECT_TRUE(Call("CheckHasCopyFile", {}));
   EXPECT_EQ(m_retval.as_string(), "true");
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // A clipboard held elsewhere keeps what it has, and the user is told.
+  Make("图纸", "b.dwg");
+  {
+    auto held = win::Clipboard::open(win::kNoWindow);
+    ASSERT_TRUE(held.ok());
+    m_user.answer(kCopyFailedText, ui::IDOK);
+    EXPECT_TRUE(Call("CopyFile", {S(kServerInfo), S(Dir("图纸")), S("b.dwg")}));
+    ASSERT_TRUE(held.value().close().ok());
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCopyFailedText});
+  EXPECT_EQ(ClipboardFiles(), std::vector<std::string>{JoinPath(Folder("图纸"), "a.dwg")});
 }
 
 TEST_F(FileLocalTest, DeleteGoesToTheRecycleFolderAfterTheQuestion) {

@@ -19,7 +19,6 @@
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "common/handoff/codes.h"
-#include "platform/fs/attributes.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
 #include "platform/text/format.h"
@@ -182,28 +181,34 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
     MakeWritable(localPath);
   }
 
+  // The collection's own failures and the download's have had their boxes; a drawing
+  // opens without the references that did not come.
   (void)DownloadReferencedFiles(a.file.nId, a.file.nNewVer,
                                 GetJsonString(a.clientParam, "EngineService"),
                                 a.file.strDisplayPath, nFuncType, a.serverInfo);
 
   SetDocument(request, localPath, a.file.strFileName, a.file.nId, a.file.nDirId, a.file.nPMId);
   if (mode == kModeInsert) {
+    // A post fails only once the main window is gone, and the page with it.
     (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kInsertCurrentFile, std::move(request));
   } else if (mode == kModeReference) {
     if (nWrite == 0)
-      (void)platform::fs::set_read_only(localPath, true);
+      SetReadOnlyOrBox(m_app, localPath, true);
     // The plug-in reads the layers from this file: one it cannot write leaves the last
-    // reference's, which the palette then applies as it stands.
-    (void)WriteRefRelationIni(refRelation, a.file.nSpecialId);
+    // reference's, which the palette then applies as it stands; the user is told.
+    ShowWriteFailure(m_app, WriteRefRelationIni(refRelation, a.file.nSpecialId));
     request.Set(&CAtelionApp::m_nCurFileVer, a.file.nNewVer).Set(&CAtelionApp::m_nCurRefParam, 0);
+    // As the insert's: the post fails only with the main window.
     (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kRefCurrentFile, std::move(request));
   } else {
     request.Set(&CAtelionApp::m_nCurSpecialId, a.file.nSpecialId);
     const bool bEditable = bOwner && nWrite != 0;
-    (void)platform::fs::set_read_only(localPath, !bEditable);
+    SetReadOnlyOrBox(m_app, localPath, !bEditable);
     // The page's callbacks about an editable copy go to the frame that asked for it.
     if (const web::CallContext* context = web::current_call_context(); context && bEditable)
       request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
+    // The main frame answers every document request 0; the opening tells its own
+    // failures. The pump always gives 0.
     (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
     (void)PumpMessages();
     if (bEditable)
@@ -232,6 +237,7 @@ bool FileV8Handler::HandleOpenLocalFile(const Args& arguments) {
     return false;
   PageRequest request;
   SetDocument(request, JoinPath(folder, fileName), fileName, 0, 0, 0);
+  // A post fails only once the main window is gone, and the page with it.
   (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
   return true;
 }
@@ -257,6 +263,7 @@ bool FileV8Handler::HandleOpenForViewInTmpFolder(const Args& arguments, int mode
   CFileClient client = ClientFor(m_app, a.server);
   if (client.DownloadFile(a.file.strFTPPath, tempPath, "") == 1) {
     SetDocument(request, tempPath, a.file.strFileName, 0, 0, 0);
+    // A post fails only once the main window is gone, and the page with it.
     (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
   }
   return true;

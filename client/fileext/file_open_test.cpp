@@ -1,8 +1,9 @@
 // Opening and hand-off against real stores: a drawing downloaded from pyftpdlib with its
 // time and its references' query, handed to the main window with the fields of its own
 // call, the copy read-only or editable and monitored, the palette's record byte for byte;
-// the table of owners, write requests and local copies; names refused; a copy in use and
-// a failed download leave everything as it was.
+// the table of owners, write requests and local copies; an attribute or layer file that
+// cannot be set told; names refused; a copy in use and a failed download leave everything
+// as it was.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -208,7 +209,8 @@ TEST_F(FileOpenTest, OwnersWriteRequestsAndLocalCopiesDecideTheCopyAndItsRequest
     const bool withView = std::string(c.function) == "OpenDWG";
     EXPECT_EQ(m_taken[0].fields.strCurLayout, withView ? "模型" : "");
     EXPECT_EQ(m_taken[0].fields.strCurExtent, withView ? "1,2,3,4" : "");
-    (void)platform::fs::set_read_only(local, false);
+    // The next case downloads over the copy.
+    ASSERT_TRUE(platform::fs::set_read_only(local, false).ok());
   }
   EXPECT_TRUE(BoxTexts().empty());
 }
@@ -235,7 +237,30 @@ TEST_F(FileOpenTest, AReferenceWithThreeArgumentsTakesNoLayersAndStaysWritable) 
                     S(R"([{"RefSpecialtyID":2,"LayerName":"墙","Color":1,"IsOpen":1}])"), N(0)}));
   EXPECT_TRUE(platform::fs::is_read_only(local));
   EXPECT_EQ(platform::profile::get_string(ini, "Layers", "Count", "?", 16), "1");
-  (void)platform::fs::set_read_only(local, false);
+  (void)platform::fs::set_read_only(local, false);  // clean-up: the fixture's folder goes
+}
+
+TEST_F(FileOpenTest, AnAttributeOrLayerFileThatCannotBeSetIsToldAndTheReferenceGoesOn) {
+  StartPalette();
+  // A folder in the copy's place takes no read-only attribute.
+  const std::string local = LocalCopy(kDrawing);
+  stdfs::create_directories(local);
+  const auto ini = GetHandoffFolder() / kRefRelationIniName;
+  nsFTP::testing::WriteFileBytes(ini.string(), "[Layers]\r\nCount=5\r\n");
+  ASSERT_TRUE(platform::fs::set_read_only(ini, true).ok());
+  const std::string attributeBox = platform::text::format(kSetAttributeFailedFormat, local.c_str());
+  m_user.answer(attributeBox, ui::IDOK);
+  m_user.answer_containing(kRefRelationIniName, ui::IDOK);
+  EXPECT_TRUE(Call("ReferenceDWG",
+                   {S(ClientParam()), S(ServerInfo()), S(FileInfo(kDrawing, kOwner, kServerTime)),
+                    S(R"([{"RefSpecialtyID":2,"LayerName":"墙","Color":1,"IsOpen":1}])"), N(0)}));
+  ASSERT_EQ(BoxTexts().size(), 2u);
+  EXPECT_EQ(BoxTexts()[0], attributeBox);
+  EXPECT_NE(BoxTexts()[1].find(ini.string()), std::string::npos) << BoxTexts()[1];
+  EXPECT_EQ(platform::profile::get_string(ini, "Layers", "Count", "?", 16), "5");
+  ASSERT_EQ(m_taken.size(), 1u);
+  EXPECT_EQ(m_taken[0].code, 103);
+  EXPECT_EQ(m_taken[0].fields.strRequestUrl, local);
 }
 
 TEST_F(FileOpenTest, InsertingADrawingWithoutAutoCadAsksAndFetchesNothing) {
@@ -340,7 +365,7 @@ TEST_F(FileOpenTest, RequestsPostedBackToBackEachOpenTheirOwnFile) {
       "OpenFileForViewInTmpFolder",
       {S(ClientParam()), S(ServerInfo()), S(FileInfo(kDrawing, kOwner, kServerTime))}, &m_retval,
       &exception, {}));
-  (void)PumpMessages();
+  (void)PumpMessages();  // always 0
   ASSERT_EQ(m_taken.size(), 3u);
   const std::string folder =
       (stdfs::path(TheApp().m_strWorkFolder) / testing::kBucketName / "建筑").string();

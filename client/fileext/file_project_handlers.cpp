@@ -5,6 +5,7 @@
 #include "client/app/atelion_app.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
+#include "client/fileext/handler_support.h"
 #include "client/handoff/handoff_ini.h"
 #include "client/webapi/json_text.h"
 
@@ -72,8 +73,8 @@ bool FileV8Handler::HandleSetCurPrjInfo(const Args& passed) {
           ? GetJsonString(ParseArgumentObject(passed[5].as_string()), "DisplayPath")
           : std::string(kDefaultStandTempPath);
   record["StandTempPath"] = bucket + tempFolder;
-  // The plug-in keeps the last file it read; a failed write is not reported.
-  (void)WriteCurPrjInfoIni(record);
+  // The plug-in would go on with the last project's file: the user is told.
+  ShowWriteFailure(m_app, WriteCurPrjInfoIni(record));
   return true;
 }
 

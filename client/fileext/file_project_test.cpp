@@ -1,7 +1,8 @@
 // SetCurPrjInfo against golden "CurPrjInfo.ini" files: labels by exact code with the
 // last one winning, print keys, the standard folders joined to the bucket, the default
 // template folder only for a call without a sixth argument, the missing project path
-// without a work folder, and the calls that leave the old file as it was.
+// without a work folder, and the calls that leave the old file as it was (a file that
+// cannot be written is told).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "client/download/testing/progress_fixture.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/handoff/handoff_ini.h"
+#include "platform/fs/attributes.h"
 
 namespace fileext {
 namespace {
@@ -120,6 +122,17 @@ TEST_F(FileProjectTest, AMissingProjectOrDocumentStoreLeavesTheOldFile) {
     EXPECT_EQ(ReadBytes(Written()), before);
   }
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(FileProjectTest, AFileThatCannotBeWrittenIsToldAndStaysAsItWas) {
+  ASSERT_TRUE(Call(Texts({kPrjInfo, kStandSet, kPrnSet, kDocFtp, kTkDir, kTmpDir})));
+  const std::string before = ReadBytes(Written());
+  ASSERT_TRUE(platform::fs::set_read_only(Written(), true).ok());
+  m_user.answer_containing("CurPrjInfo.ini", ui::IDOK);
+  EXPECT_TRUE(Call(Texts({kPrjInfo, "[]", "[]", kDocFtp, kTkDir, kTmpDir})));
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find(Written().string()), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(ReadBytes(Written()), before);
 }
 
 }  // namespace

@@ -171,6 +171,8 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
               GetJsonInt(a.dirInfo, "PMId"));
   if (const web::CallContext* context = web::current_call_context())
     request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
+  // The main frame answers every document request 0; the opening tells its own failures.
+  // The pump always gives 0.
   (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kViewCurrentFile, std::move(request));
   (void)PumpMessages();
   m_app.AddMonitoredFile(NewFileRecord(m_app, a, newPath));

@@ -121,7 +121,7 @@ bool FileV8Handler::HandleUploadFileNewVer(const Args& arguments) {
   if (folder.empty())
     return false;
   std::vector<std::string> names;
-  (void)SplitText(arguments[3].as_string(), "|", names);
+  (void)SplitText(arguments[3].as_string(), "|", names);  // the names carry their count
   // Every name is joined to the folder: one that is no plain name would reach outside it.
   for (const std::string& name : names)
     if (!LocalName::IsValid(name))
@@ -137,6 +137,7 @@ bool FileV8Handler::HandleUploadFileNewVer(const Args& arguments) {
     lists.Add(path, remoteFolder + "/" + name, dirId, 1);
     // Changes of a modified copy with references go up with the pending sync only.
     std::string xref;
+    // The text tells: it stays empty for a copy that is not queued or not modified.
     (void)m_app.IsFileQueued(RelativePathOf(m_app, path), xref);
     lists.xrefTexts.back() = xref;
     if (!xref.empty()) {

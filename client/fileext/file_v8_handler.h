@@ -46,6 +46,8 @@ inline constexpr const char* kEngineAddressErrorText = "访问服务地址错误
 inline constexpr const char* kUploadDoneText = "上传完成！";
 inline constexpr const char* kFileExistsFormat = "【%s】文件已经存在，不能新建！";
 inline constexpr const char* kCreateFileFailedFormat = "创建文件[%s]失败！";
+inline constexpr const char* kSetAttributeFailedFormat = "设置文件[%s]属性失败！";
+inline constexpr const char* kCopyFailedText = "复制失败，请稍后重试！";
 inline constexpr const char* kDefaultStandTempPath = "/标准文档/标准模板";
 
 // The argument box: the function's name in kArgumentErrorFormat, then "\r\r【", each

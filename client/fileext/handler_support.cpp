@@ -97,6 +97,16 @@ void MakeWritable(const std::string& path) {
     (void)platform::fs::set_read_only(path, false);
 }
 
+void SetReadOnlyOrBox(const CAtelionApp& app, const std::string& path, bool readOnly) {
+  if (!platform::fs::set_read_only(path, readOnly).ok())
+    ShowFileBox(app, platform::text::format(kSetAttributeFailedFormat, path.c_str()));
+}
+
+void ShowWriteFailure(const CAtelionApp& app, const platform::Result<void>& written) {
+  if (!written.ok())
+    ShowFileBox(app, written.error().message);
+}
+
 bool IsInUseWithBox(const CAtelionApp& app, const std::string& path, const std::string& name) {
   if (!IsFileLocked(path))
     return false;

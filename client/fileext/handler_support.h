@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/web/value.h"
 
 class CAtelionApp;
@@ -49,6 +50,12 @@ bool NeedsDownload(const CAtelionApp& app, const std::string& localPath,
 bool FileExists(const std::string& path);
 // Clears the read-only attribute when it is set (a copy about to be replaced or edited).
 void MakeWritable(const std::string& path);
+// Sets or clears the copy's read-only attribute; kSetAttributeFailedFormat with the path
+// in a box when the attribute stays as it was.
+void SetReadOnlyOrBox(const CAtelionApp& app, const std::string& path, bool readOnly);
+// A hand-off file's failed write in a box (its message names the file); nothing after a
+// write that worked.
+void ShowWriteFailure(const CAtelionApp& app, const platform::Result<void>& written);
 // Whether the copy is in use; shows kFileInUseFormat with the name then.
 bool IsInUseWithBox(const CAtelionApp& app, const std::string& path, const std::string& name);
 

@@ -76,6 +76,7 @@ void CCADView::OpenDrawing() {
       result = Answer(m_wndViewer.Call(bMarkup ? kOpenMarkup : kOpenView, {TextArg(local)}));
     } else {
       if (nType == 2)
+        // A server the viewer refuses fails the fetch below, which is told.
         (void)m_wndViewer.Call(kFtpInfo, {TextArg(m_app.m_strFtpInfo)});
       if (local.empty()) {
         result = Answer(m_wndViewer.Call(nType == 1 ? kFetchType1 : kFetchType2,

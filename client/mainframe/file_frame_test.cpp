@@ -189,7 +189,7 @@ TEST_F(FileFrameTest, EnablingAFrameEnablesTheKitFramesBelowIt) {
   EXPECT_TRUE(win::is_window_enabled(a));
   EXPECT_TRUE(win::is_window_enabled(Main()));
   EXPECT_TRUE(win::is_window_enabled(other.value()));
-  (void)win::destroy_window(other.value());
+  (void)win::destroy_window(other.value());  // clean-up only: the checks are above
 }
 
 TEST_F(FileFrameTest, FramesCloseByThemselvesAndWithTheMainWindow) {

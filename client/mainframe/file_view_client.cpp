@@ -79,7 +79,8 @@ bool CFileViewClient::on_before_browse(Browser&, const platform::web::FrameInfo&
     view = m_bResizeOnNavigate && frame.is_main ? m_hView : win::kNoWindow;
   }
   if (view != win::kNoWindow)
-    // The view sizes its browser to the frame before the page arrives.
+    // The view sizes its browser to the frame before the page arrives; a view gone
+    // meanwhile has nothing to size.
     (void)win::post_message(view, win::WM_SIZE, kSizeMaxShow, 0);
   return false;
 }

@@ -62,7 +62,8 @@ win::LResult CMainFrame::OnClientCommand(win::WParam code, win::LParam lparam) {
   switch (code) {
     case CLCMD_SET_THEME:
       ApplyThemeColors(m_app.m_clrTitle, m_app.m_clrStatus, m_app.m_clrText);
-      m_app.SaveThemeColors();
+      if (platform::Result<void> saved = m_app.SaveThemeColors(); !saved.ok())
+        ui::app_message_box(saved.error().message, ui::MB_OK | ui::MB_ICONWARNING, hwnd());
       break;
     case CLCMD_IE_CLOSED:
       RunPageCallback(kPageWindowClosedCallback);

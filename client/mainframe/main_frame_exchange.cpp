@@ -27,7 +27,7 @@ bool CMainFrame::RunPluginNotice(win::WParam code, win::LResult& result) {
         RunPageCallback(kImportFileCallback);
       return true;
     case PLUGIN_NOTIFY_XREF_SAVED:
-      (void)OnPluginXrefSaved();
+      (void)OnPluginXrefSaved();  // always 1
       return true;
     case PLUGIN_NOTIFY_DWG_CLOSED:
       OnPluginDwgClosed();
@@ -52,7 +52,7 @@ void CMainFrame::OnSyncPending() {
     // A copy saved while the run uploaded others (or itself) keeps its flag: the reminder
     // comes again.
     if (m_app.GetModifiedFileCount())
-      (void)OnMonitorFileChanged();
+      (void)OnMonitorFileChanged();  // a message's answer, always 0
   }
   m_bSyncRunning = false;
 }

@@ -291,6 +291,7 @@ TEST_F(MainFrameExchangeTest, EveryDocumentRequestRunsOnTheFieldsOfItsOwnCall) {
       EXPECT_EQ(shell.opens().size(), opens);
     }
   }
+  // Clean-up only: the checks are above.
   (void)win::destroy_window(paletteWindow.value());
   (void)win::destroy_window(acad.value());
 }

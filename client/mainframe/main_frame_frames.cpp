@@ -52,7 +52,7 @@ win::LResult CMainFrame::OnOpenPopupFrame() {
 
 void CMainFrame::OnAppAbout() {
   CAboutDlg dlg(m_app, hwnd());
-  (void)dlg.do_modal();
+  (void)dlg.do_modal();  // the box only shows: its answer changes nothing
 }
 
 int CMainFrame::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
@@ -84,7 +84,7 @@ void CAtelionApp::OnBeforeThemeChange(win::Hwnd hWindow) {
   if (!frame || frame->hwnd() != hWindow || hWindow == win::kNoWindow)
     return;
   platform::ui::set_look_tint(std::nullopt);
-  (void)platform::ui::set_accent_scheme(kMainFrameAccentScheme);
+  (void)platform::ui::set_accent_scheme(kMainFrameAccentScheme);  // in range: never false
   if (m_bThemeColorsSet)
     frame->ApplyThemeColors(m_clrTitle, m_clrStatus, m_clrText);
 }

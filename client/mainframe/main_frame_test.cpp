@@ -200,6 +200,17 @@ TEST_F(MainFrameTest, ClientCommandsOfTheTableAndOthersAnswerZero) {
   EXPECT_EQ(ui::visual_manager().redraw_count(), redraws + 1);
   EXPECT_EQ(platform::profile::get_string(app_.UserIniPath(), "Setting", "StatusColor", "", 64),
             std::to_string(ui::rgb(40, 50, 60)));
+  // One that cannot be kept (a folder in the settings' place) holds for this run, told.
+  const std::filesystem::path settings = app_.UserIniPath();
+  std::filesystem::remove(settings);
+  std::filesystem::create_directories(settings);
+  user_.answer_containing(settings.string(), ui::IDOK);
+  app_.m_clrText = ui::rgb(0, 0, 0);
+  EXPECT_EQ(win::send_message(Hwnd(), WM_CLIENT_COMMAND, CLCMD_SET_THEME, 0), 0);
+  EXPECT_EQ(ui::visual_manager().custom_colours()->text, ui::rgb(0, 0, 0));
+  ASSERT_EQ(user_.message_lines().size(), 2u);
+  EXPECT_NE(user_.message_lines()[1].find(settings.string()), std::string::npos)
+      << user_.message_lines()[1];
 
   // Plug-in notices: nothing built here answers anything but 0.
   for (win::WParam code : {41, 42, 45, 99})

@@ -49,6 +49,7 @@ int CProjectView::OnCreate() {
     return -1;
   }
   PushSettings();
+  // As a setting of PushSettings: the start call just below tells.
   (void)m_wndPrjCenter.Call(78, {TextArg("ISSHOWDLGBUTTONS"), TextArg("0")});
   platform::Result<int> started = m_wndPrjCenter.Call(1, {IntArg(0), IntArg(0)});
   const int result = started.ok() ? started.value() : -1;
@@ -72,6 +73,7 @@ void CProjectView::OnControlRecord(const win::CopyDataStruct& data) {
     return;
   platform::Result<std::string> path = GetRecordText(record.value().szPath);
   if (path.ok())
+    // False only after the question for the program's path.
     (void)OpenProjectCenterFile(path.value());
 }
 
@@ -86,56 +88,57 @@ void CProjectView::PushSettings() {
   auto Text = [&](const char* section, const char* key, const char* fallback = "") {
     return profile::get_string(ini, section, key, fallback, kSettingChars);
   };
-  CControlProxy& prj = m_wndPrjCenter;
   CControlProxy& util = m_wndPrjCenterUtil;
-  // The results of these calls mean nothing to the view.
-  auto Both = [&](com::DispId prjId, com::DispId utilId, const com::Variant& value) {
-    (void)prj.Call(prjId, {value});
-    (void)util.Call(utilId, {value});
+  auto Prj = [&](com::DispId id, std::vector<com::Variant> args) {
+    // A setting the control refuses keeps its default; the start call after the settings
+    // tells whether the project centre works at all.
+    (void)m_wndPrjCenter.Call(id, std::move(args));
   };
-  (void)prj.Call(44, {TextArg(folder + "/" + kClientUserIniName)});
-  (void)prj.Call(29, {IntArg(2)});
-  (void)prj.Call(78, {TextArg("PRJFILTER"), TextArg("0")});
+  auto Both = [&](com::DispId prjId, com::DispId utilId, const com::Variant& value) {
+    Prj(prjId, {value});
+    (void)util.Call(utilId, {value});  // a refused setting keeps its default here too
+  };
+  Prj(44, {TextArg(folder + "/" + kClientUserIniName)});
+  Prj(29, {IntArg(2)});
+  Prj(78, {TextArg("PRJFILTER"), TextArg("0")});
   Both(23, 1, IntArg(Int("LoginState", "SysID", 10)));
   Both(36, 11, TextArg(Text("LoginState", "SessionKey")));
   Both(24, 3, TextArg(Text("LoginState", "UserName")));
   Both(25, 4, TextArg(Text("LoginState", "UserPass")));
-  (void)prj.Call(37, {TextArg(Text("LoginState", "TrueName"))});
+  Prj(37, {TextArg(Text("LoginState", "TrueName"))});
   Both(38, 10, TextArg(Text("LoginState", "UserCode")));
-  (void)prj.Call(26, {TextArg(Text("LoginState", "AuthServices"))});
+  Prj(26, {TextArg(Text("LoginState", "AuthServices"))});
   Both(39, 6, TextArg(Text("LoginState", "FileServices")));
-  (void)prj.Call(40, {TextArg(Text("LoginState", "DataServices"))});
-  (void)prj.Call(41, {TextArg(Text("LoginState", "MISAppServices"))});
-  (void)prj.Call(30, {IntArg(Int("Setting", "WorkPathType", 0))});
-  (void)prj.Call(42, {TextArg(m_app.m_strWorkFolder)});
-  (void)prj.Call(43, {IntArg(Int("Setting", "ShowDownLocationDlg", 0))});
+  Prj(40, {TextArg(Text("LoginState", "DataServices"))});
+  Prj(41, {TextArg(Text("LoginState", "MISAppServices"))});
+  Prj(30, {IntArg(Int("Setting", "WorkPathType", 0))});
+  Prj(42, {TextArg(m_app.m_strWorkFolder)});
+  Prj(43, {IntArg(Int("Setting", "ShowDownLocationDlg", 0))});
   Both(27, 12, IntArg(Int("Setting", "FilePort", 21)));
-  (void)prj.Call(78, {TextArg("UPLOADCRNEWVER"), TextArg(Text("Setting", "UploadNewVer", "0"))});
-  (void)prj.Call(32, {IntArg(Int("Setting", "UpLoad_CreateRemotePath", 0))});
-  (void)prj.Call(33, {IntArg(Int("Setting", "Open_DownFromFTP", 0))});
-  (void)prj.Call(20, {IntArg(Int("LastPrj", "PrjID", -1))});
-  (void)prj.Call(28, {IntArg(Int("Setting", "AppLook", 32840))});
+  Prj(78, {TextArg("UPLOADCRNEWVER"), TextArg(Text("Setting", "UploadNewVer", "0"))});
+  Prj(32, {IntArg(Int("Setting", "UpLoad_CreateRemotePath", 0))});
+  Prj(33, {IntArg(Int("Setting", "Open_DownFromFTP", 0))});
+  Prj(20, {IntArg(Int("LastPrj", "PrjID", -1))});
+  Prj(28, {IntArg(Int("Setting", "AppLook", 32840))});
   const int showProg = Int("PrjCenter", "ShowColumnProg", 0);
   const int showHour = Int("PrjCenter", "ShowColumnHour", 0);
-  (void)prj.Call(66, {IntArg(1), IntArg(showProg)});
-  (void)prj.Call(66, {IntArg(2), IntArg(showHour)});
-  (void)prj.Call(55, {TextArg(Text("LastArcCate", "CateID"))});
-  (void)prj.Call(66, {IntArg(1), IntArg(showProg)});
-  (void)prj.Call(66, {IntArg(2), IntArg(showHour)});
-  (void)prj.Call(66, {IntArg(4), IntArg(Int("PrjCenter", "ShowColumnChecker", 1))});
-  (void)prj.Call(66, {IntArg(10), IntArg(Int("PrjCenter", "ShowColumnCheckTime", 1))});
-  (void)prj.Call(53, {TextArg(Text("ArcCenter", "ArcTreeColTitles"))});
-  (void)prj.Call(72, {IntArg(Int("PrjCenter", "ShowPrjMemeber", 1))});
-  (void)prj.Call(78, {TextArg("ShowArcColumnDTIME"),
-                      TextArg(Int("ArcCenter", "ShowColumnDesignTime", 1) != 0 ? "1" : "0")});
-  (void)prj.Call(78, {TextArg("DBCLICK"), TextArg(Text("PrjCenter", "DClickMode", "1"))});
-  (void)prj.Call(78, {TextArg("UPLOADOPTIONTITLE"),
-                      TextArg(Text("PrjCenter", "UpLoadOptionTitle", "产生新版本"))});
-  (void)prj.Call(
-      78, {TextArg("ISCHECKCREATEDWG"), TextArg(Text("PrjCenter", "IsCheckCreateDWG", "1"))});
-  (void)prj.Call(78,
-                 {TextArg("PRJMEMBER"),
-                  TextArg(profile::get_string(vellox, "Setting", "PrjMember", "", kSettingChars))});
+  Prj(66, {IntArg(1), IntArg(showProg)});
+  Prj(66, {IntArg(2), IntArg(showHour)});
+  Prj(55, {TextArg(Text("LastArcCate", "CateID"))});
+  Prj(66, {IntArg(1), IntArg(showProg)});
+  Prj(66, {IntArg(2), IntArg(showHour)});
+  Prj(66, {IntArg(4), IntArg(Int("PrjCenter", "ShowColumnChecker", 1))});
+  Prj(66, {IntArg(10), IntArg(Int("PrjCenter", "ShowColumnCheckTime", 1))});
+  Prj(53, {TextArg(Text("ArcCenter", "ArcTreeColTitles"))});
+  Prj(72, {IntArg(Int("PrjCenter", "ShowPrjMemeber", 1))});
+  Prj(78, {TextArg("ShowArcColumnDTIME"),
+           TextArg(Int("ArcCenter", "ShowColumnDesignTime", 1) != 0 ? "1" : "0")});
+  Prj(78, {TextArg("DBCLICK"), TextArg(Text("PrjCenter", "DClickMode", "1"))});
+  Prj(78, {TextArg("UPLOADOPTIONTITLE"),
+           TextArg(Text("PrjCenter", "UpLoadOptionTitle", "产生新版本"))});
+  Prj(78, {TextArg("ISCHECKCREATEDWG"), TextArg(Text("PrjCenter", "IsCheckCreateDWG", "1"))});
+  Prj(78, {TextArg("PRJMEMBER"),
+           TextArg(profile::get_string(vellox, "Setting", "PrjMember", "", kSettingChars))});
 }
 
 void CProjectView::PlaceControl() {

@@ -47,6 +47,7 @@ bool CWebClient::on_before_popup(Browser&, const FrameInfo& frame,
   // foreign page gets nothing downloaded in the client's name.
   if (request.target_url.find(kFilePopupMark) != std::string::npos) {
     if (IsPlatformTarget(ServerKeyOf(m_app.m_strHomeUrl), frame.url))
+      // The download's dialog tells its own failures.
       (void)DownloadAndOpenUrl(request.target_url);
     return true;
   }

@@ -52,7 +52,7 @@ class SysHandlerTest : public ::testing::Test {
   }
   void TearDown() override {
     app_.StopFolderWatch();
-    (void)platform::win::destroy_window(app_.m_hMainWnd);
+    (void)platform::win::destroy_window(app_.m_hMainWnd);  // a test may have closed it
   }
 
   // The call as a page of `frame_url` makes it; the main window has handled what was

@@ -4,6 +4,7 @@
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
 #include "client/webapi/json_text.h"
+#include "platform/ui/users/message_box.h"
 
 namespace pageext {
 namespace {
@@ -54,7 +55,7 @@ std::string ReplaceJsonNulls(const std::string& text) {
 bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
   const std::string login = ReplaceJsonNulls(arguments[0].as_string());
   if (IsMissingLoginText(login)) {
-    (void)ShowArgumentInfo("LoginSys", arguments);
+    (void)ShowArgumentInfo("LoginSys", arguments);  // always false; the page hears true
     return true;
   }
   const Json::Value user = ParsedLoginText(login);
@@ -68,7 +69,7 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
 
   const std::string app_text = ReplaceJsonNulls(arguments[1].as_string());
   if (IsMissingLoginText(app_text)) {
-    (void)ShowArgumentInfo("LoginSys", arguments);
+    (void)ShowArgumentInfo("LoginSys", arguments);  // always false; the page hears true
     return true;
   }
   const Json::Value app = ParsedLoginText(app_text);
@@ -89,7 +90,12 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
   // copy whose edits wait in the archive.
   if (!m_app.m_strLoginName.empty() && !m_app.m_strSessionKey.empty())
     m_app.PreloadMonitoredFiles();
-  (void)m_app.SaveLoginInfo(std_docs_synced, server_std_version);
+  // The login holds for this run all the same; the user learns it is not kept.
+  if (platform::Result<void> saved = m_app.SaveLoginInfo(std_docs_synced, server_std_version);
+      !saved.ok())
+    platform::ui::app_message_box(saved.error().message,
+                                  platform::ui::MB_OK | platform::ui::MB_ICONWARNING,
+                                  m_app.m_hMainWnd);
   // An offered update posts its own command; the login is completed after it.
   if (m_app.CheckClientUpdate()) {
     *retval = Value::string("update");

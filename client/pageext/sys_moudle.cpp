@@ -186,11 +186,13 @@ void SYSV8Handler::PostCommand(int id, PageRequest request) {
 }
 
 void SYSV8Handler::PostClientCode(int code, PageRequest request) {
+  // A main window gone meanwhile has no use for the code.
   (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, static_cast<win::WParam>(code),
                         std::move(request));
 }
 
 void SYSV8Handler::SendClientCode(int code, PageRequest request) {
+  // The main frame answers every client code 0; what the code runs tells its own failures.
   (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, static_cast<win::WParam>(code),
                         std::move(request));
 }

@@ -219,6 +219,21 @@ TEST_F(SysLoginTest, ALoginStoresTheSessionWatchesTheFolderAndCompletesInTheMain
   EXPECT_EQ(received_.back(), (Received{true, kCommandLogout, 0}));
 }
 
+TEST_F(SysLoginTest, ALoginThatCannotBeKeptIsToldAndCompletesAllTheSame) {
+  // A folder in the settings' place takes no key.
+  const fs::path settings = app_.UserIniPath();
+  fs::create_directories(settings);
+  user_.answer_containing(settings.string(), ui::IDOK);
+  Value retval;
+  ASSERT_TRUE(Call("loginSys", {S(kLoginInfo), S(kAppInfo)}, &retval));
+  EXPECT_EQ(retval.as_string(), "ok");
+  ASSERT_EQ(user_.message_lines().size(), 1u);
+  EXPECT_NE(user_.message_lines()[0].find(settings.string()), std::string::npos)
+      << user_.message_lines()[0];
+  EXPECT_EQ(app_.m_strSessionKey, "S-1");
+  EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
+}
+
 // The copies that wait in the user's archive are listed before the page hears of the login,
 // so that an open it makes at once keeps them; the main window's login then only reports.
 TEST_F(SysLoginTest, TheLoginListsTheArchivedCopiesBeforeItAnswers) {

@@ -33,9 +33,9 @@ bool IsWebAddress(const std::string& text) {
 // The leading decimal digits of a text as a number; 0 without any (or beyond the range).
 int LeadingNumber(const std::string& text) {
   int number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  (void)end;
-  return error == std::errc() && number >= 0 ? number : 0;
+  const std::from_chars_result read =
+      std::from_chars(text.data(), text.data() + text.size(), number);
+  return read.ec == std::errc() && number >= 0 ? number : 0;
 }
 
 }  // namespace
@@ -56,6 +56,7 @@ std::string NormaliseModifyTime(std::string text) {
 bool SYSV8Handler::OpenApp(const Args& arguments) {
   const std::string& name = arguments[0].as_string();
   if (!name.empty())
+    // False only after the question for the program's setting.
     (void)OpenApplication(name);
   return true;
 }
@@ -96,7 +97,8 @@ bool SYSV8Handler::ViewDwgViewer(const Args& arguments, int code) {
       .Set(&CAtelionApp::m_strRequestUrl, url);
   if (url.empty()) {
     platform::ui::app_message_box(kEmptyFileUrlText, platform::ui::MB_OK);
-    // Nothing is opened, but what was read so far stays stored.
+    // Nothing is opened, but what was read so far stays stored. The message only stores:
+    // its answer is always 0.
     (void)SendPageRequest(m_app, kMainThreadCallMessage, 0, std::move(request));
     return false;
   }
@@ -159,11 +161,11 @@ bool SYSV8Handler::SelFTPInfo(const Args& arguments) {
   std::string text = arguments[0].as_string();
   // An empty text stays empty; anything else is decoded leniently, whatever it yields.
   if (!text.empty())
-    (void)DecodeBase64Text(text);
+    (void)DecodeBase64Text(text);  // false only for "", which is not decoded
   // Sent, so that it is there before any request of a later call.
   PageRequest request;
   request.Set(&CAtelionApp::m_strFtpInfo, text);
-  (void)SendPageRequest(m_app, kMainThreadCallMessage, 0, std::move(request));
+  (void)SendPageRequest(m_app, kMainThreadCallMessage, 0, std::move(request));  // always 0
   return true;
 }
 

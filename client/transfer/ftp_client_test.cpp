@@ -274,11 +274,9 @@ TEST(CFTPClientCommandTest, NamesWithLineBreaksOrNulNeverReachTheServer) {
   EXPECT_EQ(f.client.ChangeWorkingDirectory("a\r\nDELE important.dwg"), -1);
   EXPECT_EQ(f.client.Delete(std::string("a\0b", 3)), -1);
   EXPECT_EQ(f.client.Rename("a\nb", "c"), -1);
-  std::int64_t size = 0;
   EXPECT_FALSE(f.client.DownloadFile("x\r\nDELE y", "/nonexistent/never",
                                      CRepresentation(CRepresentation::tImage), true));
   EXPECT_EQ(f.client.ChangeWorkingDirectory("fine"), 0);  // still in step with the server
-  (void)size;
   std::vector<std::string> received = server.Received();
   EXPECT_THAT(std::vector<std::string>(received.begin() + 3, received.end()),
               ElementsAre("CWD fine"));
@@ -438,7 +436,7 @@ TEST(CFTPClientThreadTest, UseFromAnotherThreadAborts) {
   CFTPClient client;
   EXPECT_DEATH(
       {
-        std::thread worker([&] { (void)client.Abort(); });
+        std::thread worker([&] { (void)client.Abort(); });  // the death is what is tested
         worker.join();
       },
       "wrong thread: m_OwningThread");

@@ -117,10 +117,10 @@ bool CFTPClient::RunDataCommand(DataCommand command, std::string_view path,
   CReply reply;
   if (end == ETransferEnd::kComplete)
     return ReadReply(reply) && reply.Code().IsPositiveCompletion();
-  // The server answers a broken transfer too; reading that answer keeps the next
-  // command's reply its own. Its outcome changes nothing: the transfer has failed, and a
-  // reply that does not come has closed the control connection and been reported.
   if (end == ETransferEnd::kBroken)
+    // The server answers a broken transfer too; reading that answer keeps the next
+    // command's reply its own. Its outcome changes nothing: the transfer has failed, and
+    // a reply that does not come has closed the control connection and been reported.
     (void)ReadReply(reply);
   return false;
 }

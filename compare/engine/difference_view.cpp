@@ -86,6 +86,7 @@ void CCompareEngine::ApplyColors() {
           continue;  // erased, or held elsewhere
         if (layer.value() != nullptr)
           layer.value()->set_color(m_colors.m_sameColor);
+        // Closing fails only for an object that is not open; this one was.
         (void)working->close(id);
       }
     }

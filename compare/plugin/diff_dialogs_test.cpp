@@ -44,6 +44,7 @@ class DiffDialogsTest : public compare::testing::PluginFixture {
   void Picture(win::Hwnd dialog, const std::string& name) {
     ASSERT_TRUE(ui::save_window_png(dialog, work_ / name).ok());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at; the test's own picture is saved above.
       (void)ui::save_window_png(dialog, std::filesystem::path(keep) / name);
   }
   // The texts of the message boxes shown so far, and forgets them.

@@ -127,7 +127,7 @@ TEST_F(PluginLoadTest, AClassOfTheReactorsNameAbortsTheLoad) {
         options.load_registered = false;
         cad::CadHost host(options);
         host.classes().register_class("ArxDbgEditorReactor1", "AcDbObject", "other.arx");
-        (void)host.load_module(module_);
+        (void)host.load_module(module_);  // the load itself must abort
       },
       "Class mismatch");
 }

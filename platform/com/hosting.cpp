@@ -134,7 +134,7 @@ void HostedControl::close() {
     Result<void> closed = ole_->close(SaveOption::kNoSave);
     (void)closed.ok();  // a control that fails to close is released all the same
     Result<void> unsited = ole_->set_client_site(nullptr);
-    (void)unsited.ok();
+    (void)unsited.ok();  // one that keeps its site is released all the same
   }
   dispatch_.reset();
   control_.reset();

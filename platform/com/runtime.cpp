@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include "platform/com/module_exports.h"
+#include "platform/mutex.h"
 #include "platform/registry/registry.h"
 
 namespace platform::com {
@@ -24,12 +24,13 @@ struct LoadedServer {
   DllCanUnloadNowFunction can_unload_now = nullptr;
   DllRegisterServerFunction register_server = nullptr;
   DllUnregisterServerFunction unregister_server = nullptr;
-  int calls_running = 0;  // calls into the module now: it is not closed under them
+  // Calls into the module now: it is not closed under them. Under the table's mutex.
+  int calls_running = 0;
 };
 
 struct ServerTable {
-  std::mutex mutex;
-  std::vector<std::unique_ptr<LoadedServer>> servers;
+  platform::Mutex mutex;
+  std::vector<std::unique_ptr<LoadedServer>> servers ATELION_GUARDED_BY(mutex);
 };
 
 ServerTable& servers() {
@@ -49,7 +50,7 @@ Result<LoadedServer*> enter_server(const std::filesystem::path& path) {
     return com_error(kCoDllNotFound, "no module " + path.string());
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
   ServerTable& table = servers();
-  std::lock_guard lock(table.mutex);
+  platform::MutexLock lock(table.mutex);
   for (const std::unique_ptr<LoadedServer>& server : table.servers) {
     if (server->path == canonical) {
       ++server->calls_running;
@@ -86,7 +87,7 @@ void close_unused(const LoadedServer* only) {
   ServerTable& table = servers();
   std::vector<void*> to_close;
   {
-    std::lock_guard lock(table.mutex);
+    platform::MutexLock lock(table.mutex);
     auto unused = [&](const std::unique_ptr<LoadedServer>& server) {
       if (only && server.get() != only)
         return false;
@@ -102,7 +103,7 @@ void close_unused(const LoadedServer* only) {
 }
 
 void leave_server(LoadedServer* server) {
-  std::lock_guard lock(servers().mutex);
+  platform::MutexLock lock(servers().mutex);
   --server->calls_running;
 }
 
@@ -199,9 +200,10 @@ void free_unused_libraries() {
 }
 
 std::vector<std::filesystem::path> loaded_servers() {
-  std::lock_guard lock(servers().mutex);
+  ServerTable& table = servers();
+  platform::MutexLock lock(table.mutex);
   std::vector<std::filesystem::path> paths;
-  for (const std::unique_ptr<LoadedServer>& server : servers().servers)
+  for (const std::unique_ptr<LoadedServer>& server : table.servers)
     paths.push_back(server->path);
   return paths;
 }

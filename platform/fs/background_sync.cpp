@@ -18,7 +18,7 @@ std::unique_ptr<BackgroundSync> BackgroundSync::start(int fd) {
 }
 
 BackgroundSync::~BackgroundSync() {
-  (void)end(/*run_requested=*/false);
+  (void)end(/*run_requested=*/false);  // only finish() reports: this writer gave up
 }
 
 void BackgroundSync::request() {

@@ -50,7 +50,7 @@ TEST(LockFileTest, AHolderThatDiesLeavesNoStaleLock) {
   if (child == 0) {
     Result<LockFile> held = LockFile::acquire(folder / "windows.lock", kWaitForever);
     char byte = held.ok() ? '1' : '0';
-    (void)!::write(ready[1], &byte, 1);
+    (void)!::write(ready[1], &byte, 1);  // a lost byte fails the read below
     ::pause();
     ::_exit(0);
   }

@@ -219,8 +219,8 @@ Result<void> PendingFile::commit(bool replace) {
   if (options_.keep_target_mode && ::stat(target_.c_str(), &old_info) == 0) {
     if (::fchmod(fd_, old_info.st_mode & 07777) != 0)
       return error_from_errno(errno, target_);
-    // Only root can give a file away; anyone else keeps the new file as their own.
     if (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid())
+      // Only root can give a file away; anyone else keeps the new file as their own.
       (void)!::fchown(fd_, old_info.st_uid, old_info.st_gid);
   }
   if (syncer_) {

@@ -46,7 +46,7 @@ int open_index(const std::filesystem::path& folder) {
 void append_index_line(int fd, const std::string& line) {
   // One write: O_APPEND keeps concurrent lines whole.
   ssize_t written = ::write(fd, line.data(), line.size());
-  (void)written;
+  (void)written;  // the item moved in already: a lost line only loses its origin
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ namespace platform::fs {
     return -1;
   }
   if (!(flags & O_NONBLOCK))
+    // No read or write of a regular file blocks: a flag that stays set changes nothing.
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }

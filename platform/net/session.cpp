@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/mutex.h"
 #include "platform/net/curl_setup.h"
 #include "platform/net/url.h"
 #include "platform/text/case.h"
@@ -23,14 +24,14 @@ constexpr size_t kCompactThresholdBytes = 64 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
-std::mutex& defaults_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+struct Defaults {
+  platform::Mutex mutex;
+  SessionOptions options ATELION_GUARDED_BY(mutex);
+};
 
-SessionOptions& defaults() {
-  static SessionOptions options;
-  return options;
+Defaults& defaults() {
+  static Defaults instance;
+  return instance;
 }
 
 void global_init() {
@@ -88,13 +89,15 @@ bool has_header(const HeaderList& headers, std::string_view name) {
 }  // namespace
 
 SessionOptions default_session_options() {
-  std::lock_guard lock(defaults_mutex());
-  return defaults();
+  Defaults& d = defaults();
+  platform::MutexLock lock(d.mutex);
+  return d.options;
 }
 
 void set_default_session_options(const SessionOptions& options) {
-  std::lock_guard lock(defaults_mutex());
-  defaults() = options;
+  Defaults& d = defaults();
+  platform::MutexLock lock(d.mutex);
+  d.options = options;
 }
 
 SessionOptions streamed_session_options() {

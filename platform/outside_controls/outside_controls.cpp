@@ -49,8 +49,8 @@ void Journal(const std::string& control, const std::string& call,
   std::filesystem::create_directories(oc::journal_path().parent_path(), ec);
   platform::fs::UniqueFd fd(
       ::open(oc::journal_path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-  // A journal that cannot be written shows in the test that reads it.
   if (fd.valid())
+    // A journal that cannot be written shows in the test that reads it.
     (void)platform::fs::write_all(fd.get(), line);
 }
 

@@ -126,6 +126,7 @@ std::vector<std::string> child_environment(const ProcessOptions& options) {
   else
     ::execve(argv[0], argv, envp);
   int error = errno;
+  // Four bytes into an empty pipe of our own: the write is not cut short.
   (void)!::write(fds.report_write.get(), &error, sizeof error);
   ::_exit(kExecFailedExitCode);
 }

@@ -23,12 +23,12 @@ Browser::FrameRecord* Browser::main_frame_locked() {
 }
 
 win::Hwnd Browser::window() const {
-  auto lock = engine_->targets_.lock();
+  platform::MutexLock lock(engine_->targets_.mutex());
   return window_;
 }
 
 bool Browser::has_document() const {
-  auto lock = engine_->targets_.lock();
+  platform::MutexLock lock(engine_->targets_.mutex());
   return has_document_;
 }
 
@@ -37,12 +37,12 @@ bool Browser::offers_extensions_to(std::string_view url, std::string_view platfo
 }
 
 bool Browser::closed() const {
-  auto lock = engine_->targets_.lock();
+  platform::MutexLock lock(engine_->targets_.mutex());
   return closed_;
 }
 
 FrameInfo Browser::main_frame() const {
-  auto lock = engine_->targets_.lock();
+  platform::MutexLock lock(engine_->targets_.mutex());
   auto* record = const_cast<Browser*>(this)->main_frame_locked();
   if (!record) {
     FrameInfo info;
@@ -53,7 +53,7 @@ FrameInfo Browser::main_frame() const {
 }
 
 std::optional<FrameInfo> Browser::frame(std::int64_t id) const {
-  auto lock = engine_->targets_.lock();
+  platform::MutexLock lock(engine_->targets_.mutex());
   auto* record = const_cast<Browser*>(this)->find_frame_locked(id);
   if (!record)
     return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<FrameInfo> Browser::frame(std::int64_t id) const {
 }
 
 std::vector<FrameInfo> Browser::frames() const {
-  auto lock = engine_->targets_.lock();
+  platform::MutexLock lock(engine_->targets_.mutex());
   std::vector<FrameInfo> out;
   for (const auto& [key, record] : frames_)
     out.push_back(engine_->targets_.info_locked(record));
@@ -75,7 +75,7 @@ std::string Browser::url() const {
 void Browser::load_url(const std::string& url) {
   std::string session;
   {
-    auto lock = engine_->targets_.lock();
+    platform::MutexLock lock(engine_->targets_.mutex());
     if (session_.empty()) {
       start_url_ = url;  // navigated once the page is set up
       return;
@@ -92,7 +92,7 @@ void Browser::reload(bool ignore_cache) {
   params["ignoreCache"] = ignore_cache;
   std::string session;
   {
-    auto lock = engine_->targets_.lock();
+    platform::MutexLock lock(engine_->targets_.mutex());
     session = session_;
   }
   engine_->pipe_->send(session, "Page.reload", params);
@@ -101,7 +101,7 @@ void Browser::reload(bool ignore_cache) {
 void Browser::stop_load() {
   std::string session;
   {
-    auto lock = engine_->targets_.lock();
+    platform::MutexLock lock(engine_->targets_.mutex());
     session = session_;
   }
   engine_->pipe_->send(session, "Page.stopLoading");
@@ -128,7 +128,7 @@ void Browser::close(bool force) {
           return;
     Json::Value params;
     {
-      auto lock = engine->targets_.lock();
+      platform::MutexLock lock(engine->targets_.mutex());
       params["targetId"] = self->target_id_;
     }
     engine->pipe_->send("", "Target.closeTarget", params);
@@ -144,7 +144,7 @@ void Browser::load_string(const std::string& html, const std::string& url, std::
   params["url"] = url;
   std::string session;
   {
-    auto lock = engine_->targets_.lock();
+    platform::MutexLock lock(engine_->targets_.mutex());
     strings_[url] = html;
     session = session_;
     if (auto* frame = find_frame_locked(frame_id)) {
@@ -162,7 +162,7 @@ Result<Json::Value> Browser::evaluate(const std::string& code, std::int64_t fram
   params["returnByValue"] = true;
   std::string session;
   {
-    auto lock = engine_->targets_.lock();
+    platform::MutexLock lock(engine_->targets_.mutex());
     if (closed_)
       return Error{kErrorNoBrowser, "the browser is closed"};
     session = session_;
@@ -188,7 +188,7 @@ Result<std::string> Browser::screenshot(std::chrono::milliseconds timeout) {
   params["format"] = "png";
   std::string session;
   {
-    auto lock = engine_->targets_.lock();
+    platform::MutexLock lock(engine_->targets_.mutex());
     session = session_;
   }
   auto reply = engine_->pipe_->call(session, "Page.captureScreenshot", params, timeout);

@@ -140,6 +140,9 @@ class Browser : public std::enable_shared_from_this<Browser> {
   BrowserClient* const client_;
   std::atomic<bool> popup_;
   std::atomic<bool> offers_extensions_{true};
+  // The locks of what follows are the engine's (the bridge's for calls_, the targets' for the
+  // page state), so no ATELION_GUARDED_BY names them: the analysis cannot tie a browser to its
+  // engine.
   NativeCalls calls_;
   // Everything below is the page state, guarded by the targets' lock.
   win::Hwnd window_ = win::kNoWindow;

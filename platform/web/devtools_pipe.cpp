@@ -84,7 +84,7 @@ void DevToolsPipe::send(const std::string& session, const std::string& method, J
     message["params"] = std::move(params);
   if (!session.empty())
     message["sessionId"] = session;
-  std::lock_guard<std::mutex> write_lock(write_mutex_);
+  platform::MutexLock write_lock(write_mutex_);
   if (closed_) {
     if (reply) {
       Error gone{kErrorEngineGone, "the browser engine has ended"};
@@ -94,7 +94,7 @@ void DevToolsPipe::send(const std::string& session, const std::string& method, J
   }
   int id;
   {
-    std::lock_guard<std::mutex> lock(pending_mutex_);
+    platform::MutexLock lock(pending_mutex_);
     id = next_id_++;
     if (reply)
       pending_[id] = std::move(reply);
@@ -144,7 +144,7 @@ void DevToolsPipe::read_loop() {
     buffer.erase(0, start);
   }
   {
-    std::lock_guard<std::mutex> write_lock(write_mutex_);
+    platform::MutexLock write_lock(write_mutex_);
     closed_ = true;
   }
   fail_pending();
@@ -160,7 +160,7 @@ void DevToolsPipe::dispatch(std::string_view text) {
     if (message.kind == PipeMessage::Kind::kReply) {
       ReplyFn reply;
       {
-        std::lock_guard<std::mutex> lock(pending_mutex_);
+        platform::MutexLock lock(pending_mutex_);
         auto it = pending_.find(message.id);
         if (it == pending_.end())
           return;
@@ -183,7 +183,7 @@ void DevToolsPipe::dispatch(std::string_view text) {
 void DevToolsPipe::fail_pending() {
   std::map<int, ReplyFn> pending;
   {
-    std::lock_guard<std::mutex> lock(pending_mutex_);
+    platform::MutexLock lock(pending_mutex_);
     pending.swap(pending_);
   }
   Error gone{kErrorEngineGone, "the browser engine has ended"};

@@ -14,10 +14,10 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/result.h"
 #include "platform/web/json_view.h"
 
@@ -85,10 +85,13 @@ class DevToolsPipe {
   EventFn on_event_;
   std::function<void()> on_closed_;
   std::thread reader_;
-  std::mutex write_mutex_;
-  std::mutex pending_mutex_;
-  std::map<int, ReplyFn> pending_;
-  int next_id_ = 1;
+  // Guards the pipe itself, not a member: one message is written at a time. closed_ is set
+  // under it, so a command's reply is either pending when the reader fails what is pending
+  // or failed at once.
+  platform::Mutex write_mutex_;
+  platform::Mutex pending_mutex_;  // taken under write_mutex_, never the other way round
+  std::map<int, ReplyFn> pending_ ATELION_GUARDED_BY(pending_mutex_);
+  int next_id_ ATELION_GUARDED_BY(pending_mutex_) = 1;
   std::atomic<bool> closed_{false};
   std::atomic<std::uint64_t> bytes_written_{0};
 };

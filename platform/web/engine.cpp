@@ -313,12 +313,12 @@ std::vector<std::shared_ptr<Browser>> Engine::browsers() const {
 }
 
 void Engine::set_platform_host(std::string host) {
-  std::lock_guard<std::mutex> lock(host_mutex_);
+  platform::MutexLock lock(host_mutex_);
   platform_host_ = std::move(host);
 }
 
 std::string Engine::platform_host() const {
-  std::lock_guard<std::mutex> lock(host_mutex_);
+  platform::MutexLock lock(host_mutex_);
   return platform_host_;
 }
 

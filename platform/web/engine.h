@@ -26,10 +26,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/result.h"
 #include "platform/web/browser.h"
 #include "platform/web/chromium_process.h"
@@ -265,8 +265,8 @@ class Engine {
   std::unique_ptr<EngineBridge> bridge_;
   std::unique_ptr<EngineDownloads> downloads_;
 
-  mutable std::mutex host_mutex_;  // guards platform_host_; taken under no other lock
-  std::string platform_host_;
+  mutable platform::Mutex host_mutex_;  // taken under no other lock
+  std::string platform_host_ ATELION_GUARDED_BY(host_mutex_);
 };
 
 }  // namespace platform::web

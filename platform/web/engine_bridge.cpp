@@ -95,7 +95,7 @@ void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
   CallContext context;
   bool allowed = false;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     browser = targets_.browser_of_session_locked(event.session);
     if (browser) {
       auto it = browser->frames_.find(p["frameId"].text());
@@ -142,7 +142,7 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
   bool allowed = false;
   const std::string platform_host = engine_.platform_host();
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     browser = targets_.browser_of_session_locked(event.session);
     if (!browser)
       return;
@@ -167,7 +167,7 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
   std::string worker;
   {
     // Only the worker of a frame in the same renderer answers it.
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto it = call_workers_.find(call->token());
     if (it != call_workers_.end()) {
       auto parent = worker_parents_.find(it->second);
@@ -210,7 +210,7 @@ std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browse
                                           const CallContext& context, const NativeCall& call) {
   const std::string& id = call.id;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto it = browser->calls_.answered.find(id);
     if (it != browser->calls_.answered.end())
       return it->second;
@@ -229,7 +229,7 @@ std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browse
   } else {
     const std::vector<Value>& arguments = call.arguments;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      platform::MutexLock lock(mutex_);
       ++browser->calls_.waiting;
     }
     Value result;
@@ -240,7 +240,7 @@ std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browse
       handled = target->handler->execute(name, arguments, &result, &exception, context);
     }
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      platform::MutexLock lock(mutex_);
       --browser->calls_.waiting;
     }
     if (!exception.empty())
@@ -254,7 +254,7 @@ std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browse
 }
 
 void EngineBridge::keep_answer(Browser& browser, const std::string& id, const std::string& body) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   Browser::NativeCalls& calls = browser.calls_;
   calls.answered[id] = body;
   calls.answered_order.push_back(id);
@@ -278,7 +278,7 @@ void EngineBridge::on_worker_attached(const DevToolsEvent& event) {
   {
     // The parent may not be known as a browser's yet (a pop-up's page is set up on the
     // UI thread); a call checks the pair when it comes.
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     worker_parents_[session] = event.session;
   }
   // Every dedicated worker may announce itself; only the bridge's own know a token.
@@ -291,7 +291,7 @@ void EngineBridge::on_worker_attached(const DevToolsEvent& event) {
 void EngineBridge::on_worker_announced(const DevToolsEvent& event) {
   const std::string token = JsonView(event.params)["payload"].text();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     // The first worker to name a token keeps it.
     if (token.empty() || !worker_parents_.count(event.session) || call_workers_.count(token))
       return;
@@ -304,7 +304,7 @@ void EngineBridge::on_worker_announced(const DevToolsEvent& event) {
 }
 
 bool EngineBridge::forget_worker(const std::string& session) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (!worker_parents_.count(session))
     return false;
   forget_worker_locked(session);
@@ -312,7 +312,7 @@ bool EngineBridge::forget_worker(const std::string& session) {
 }
 
 void EngineBridge::forget_workers_of(const std::set<std::string>& page_sessions) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::vector<std::string> workers;
   for (const auto& [worker, parent] : worker_parents_)
     if (page_sessions.count(parent))
@@ -347,7 +347,7 @@ void EngineBridge::answer_bridge(const std::string& session, const std::string& 
 void EngineBridge::execute_javascript(Browser& browser, std::int64_t frame_id,
                                       const std::string& code) {
   // Under the lock, so that the script cannot overtake scripts queued before it.
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (browser.calls_.waiting > 0) {
     browser.calls_.queued_scripts.emplace_back(frame_id, code);
     return;
@@ -356,7 +356,7 @@ void EngineBridge::execute_javascript(Browser& browser, std::int64_t frame_id,
 }
 
 void EngineBridge::flush_queued_scripts(const std::shared_ptr<Browser>& browser) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   Browser::NativeCalls& calls = browser->calls_;
   if (calls.waiting > 0)
     return;
@@ -368,7 +368,7 @@ void EngineBridge::flush_queued_scripts(const std::shared_ptr<Browser>& browser)
 }
 
 void EngineBridge::send_script(Browser& browser, std::int64_t frame_id, const std::string& code) {
-  auto lock = targets_.lock();
+  platform::MutexLock lock(targets_.mutex());
   Browser::FrameRecord* frame = browser.find_frame_locked(frame_id);
   if (!frame)
     frame = browser.main_frame_locked();

@@ -18,13 +18,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/web/browser.h"
 #include "platform/web/devtools_pipe.h"
 #include "platform/web/extension.h"
@@ -92,7 +92,7 @@ class EngineBridge {
   std::string run_native_call(const std::shared_ptr<Browser>& browser, const CallContext& context,
                               const NativeCall& call);
   // Whether the call may run: false for one not newer than its document's latest. Locked.
-  bool note_call_locked(Browser& browser, const NativeCall& call);
+  bool note_call_locked(Browser& browser, const NativeCall& call) ATELION_REQUIRES(mutex_);
   void keep_answer(Browser& browser, const std::string& id, const std::string& body);
   void answer_worker(const std::string& worker_session, int q, const std::string& body);
   void answer_bridge(const std::string& session, const std::string& request_id,
@@ -100,7 +100,7 @@ class EngineBridge {
   void flush_queued_scripts(const std::shared_ptr<Browser>& browser);
   // Sends script to the frame (the main frame when it is not known). Takes the targets' lock.
   void send_script(Browser& browser, std::int64_t frame_id, const std::string& code);
-  void forget_worker_locked(const std::string& session);
+  void forget_worker_locked(const std::string& session) ATELION_REQUIRES(mutex_);
 
   const Engine& engine_;
   DevToolsPipe& pipe_;
@@ -108,9 +108,13 @@ class EngineBridge {
   const std::vector<Extension>& extensions_;
   std::map<std::string, std::set<std::string>> native_names_;  // extension -> functions
 
-  std::mutex mutex_;  // guards what follows and the browsers' NativeCalls
-  std::map<std::string, std::string> worker_parents_;  // worker session -> its frame's session
-  std::map<std::string, std::string> call_workers_;    // document token -> worker session
+  // Guards what follows and the browsers' NativeCalls, which browser.h cannot mark: the
+  // analysis cannot tell that a browser's bridge is this one.
+  platform::Mutex mutex_;
+  // worker session -> its frame's session
+  std::map<std::string, std::string> worker_parents_ ATELION_GUARDED_BY(mutex_);
+  // document token -> worker session
+  std::map<std::string, std::string> call_workers_ ATELION_GUARDED_BY(mutex_);
   std::atomic<std::uint64_t> calls_by_request_{0};
   std::atomic<std::uint64_t> calls_in_shared_memory_{0};
 };

@@ -122,7 +122,7 @@ void Engine::on_event(DevToolsEvent event) {
   // commit is checked against the frame's new address even while the UI thread is busy.
   if (method == "Page.frameNavigated" || method == "Page.frameAttached" ||
       method == "Runtime.executionContextCreated") {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     auto browser = targets_.browser_of_session_locked(event.session);
     if (browser) {
       if (method == "Page.frameNavigated") {
@@ -219,7 +219,7 @@ void Engine::handle_event(const DevToolsEvent& event) {
     return;
   }
   if (m == "Page.frameDetached") {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     if (p["reason"].text() != "swap")
       browser->frames_.erase(p["frameId"].text());
     return;
@@ -229,7 +229,7 @@ void Engine::handle_event(const DevToolsEvent& event) {
     request.target_url = p["url"].text();
     request.target_name = p["windowName"].text();
     request.user_gesture = p["userGesture"].boolean();
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     browser->window_opens_.push_back(request);
     return;
   }
@@ -257,7 +257,7 @@ void Engine::on_attached(const DevToolsEvent& event) {
   // The developer tools' page is no page to Chromium; it is attached only once its
   // browser has claimed it.
   const bool tools_page = type == "other" && [&] {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     return targets_.browser_with_target_locked(target) != nullptr;
   }();
   if ((type != "page" && !tools_page) || !event.session.empty())
@@ -334,7 +334,7 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
   std::string session;
   std::string url;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     session = browser->session_;
     url = browser->start_url_;
   }
@@ -348,7 +348,7 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
   }
   std::function<void()> begun;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     begun = std::exchange(browser->on_begun_, nullptr);
   }
   if (begun)
@@ -357,7 +357,7 @@ void Engine::begin_browser(const std::shared_ptr<Browser>& browser) {
 
 void Engine::report_created(const std::shared_ptr<Browser>& browser) {
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     if (browser->created_ || browser->closed_)
       return;
     browser->created_ = true;
@@ -373,7 +373,7 @@ void Engine::on_document_request(const std::shared_ptr<Browser>& browser,
     return on_document_response(browser, event);
   bool undecided;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     undecided = browser->popup_ && !browser->popup_decided_;
   }
   std::shared_ptr<Browser> owner = browser;
@@ -393,7 +393,7 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
   answer["requestId"] = p["requestId"].value();
   std::string html;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     auto it = browser->strings_.find(url);
     if (it != browser->strings_.end()) {
       html = it->second;
@@ -416,7 +416,7 @@ void Engine::on_document_request_of(const std::shared_ptr<Browser>& browser,
                      *browser, targets_.frame_info(browser, p["frameId"].text()), url, false);
   {
     // A new load of the frame: its failure is yet to be reported (a vetoed one has none).
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     auto& record = targets_.frame_record_locked(*browser, p["frameId"].text(), event.session);
     record.error_reported = veto;
     record.loading_url = url;
@@ -437,7 +437,7 @@ std::shared_ptr<Browser> Engine::decide_popup(const std::shared_ptr<Browser>& po
   PopupRequest request;
   request.target_url = url;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     popup->popup_decided_ = true;
     opener = targets_.browser_with_target_locked(popup->opener_target_);
     if (opener) {
@@ -498,7 +498,7 @@ void Engine::on_frame_navigated(const std::shared_ptr<Browser>& browser,
   FrameInfo info;
   bool report = false;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     auto& record = targets_.frame_record_locked(*browser, frame["id"].text(), event.session);
     record.error_page = !unreachable.empty();
     info = targets_.info_locked(record);
@@ -535,7 +535,7 @@ void Engine::on_lifecycle(const std::shared_ptr<Browser>& browser, const DevTool
   FrameInfo info;
   int status = 0;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     auto& record = targets_.frame_record_locked(*browser, JsonView(event.params)["frameId"].text(),
                                                 event.session);
     if (record.error_page || !browser->navigated_ || !browser->created_)
@@ -554,7 +554,7 @@ void Engine::on_document_response(const std::shared_ptr<Browser>& browser,
   const std::string reason = p["responseErrorReason"].text();
   bool report = !reason.empty();
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     auto& record = targets_.frame_record_locked(*browser, frame_id, event.session);
     if (reason.empty())
       record.http_status = p["responseStatusCode"].integer();
@@ -614,7 +614,7 @@ void Engine::isolate_document(const std::shared_ptr<Browser>& browser, const std
 void Engine::report_load_error(const std::shared_ptr<Browser>& browser, const std::string& frame_id,
                                const std::string& error_text, std::string url) {
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     auto it = browser->frames_.find(frame_id);
     if (it == browser->frames_.end() || it->second.error_reported || browser->closed_ ||
         !browser->created_)
@@ -633,7 +633,7 @@ void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string
   const std::string url = params["url"].asString();  // the host's own
   std::uint64_t navigation = 0;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     auto it = browser->frames_.find(params.isMember("frameId") ? params["frameId"].asString()
                                                                : browser->target_id_);
     if (it != browser->frames_.end()) {
@@ -656,7 +656,7 @@ void Engine::navigate(const std::shared_ptr<Browser>& browser, const std::string
                     return;
                   {
                     // A later navigation of the frame has the say.
-                    auto lock = targets_.lock();
+                    platform::MutexLock lock(targets_.mutex());
                     auto it = live->frames_.find(frame_id);
                     if (it == live->frames_.end() || it->second.navigation != navigation)
                       return;
@@ -674,7 +674,7 @@ void Engine::on_notice(const std::shared_ptr<Browser>& browser, const DevToolsEv
     return;
   std::string frame_id;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     const int context_id = p["executionContextId"].integer(-1);
     for (const auto& [id, record] : browser->frames_)
       if (record.context_id == context_id && record.session == event.session)
@@ -719,6 +719,7 @@ void Engine::on_target_gone(const std::string& target_id) {
     if (auto* life = gone.browser->client_->life_span_handler())
       life->on_before_close(*gone.browser);
   if (gone.window != win::kNoWindow)
+    // A window its host destroyed already needs no destroying.
     (void)win::destroy_window(gone.window);
 }
 

@@ -46,7 +46,7 @@ void Engine::make_window(const std::shared_ptr<Browser>& browser, win::Hwnd pare
       params, [](win::Hwnd, win::Uint, win::WParam, win::LParam) { return win::LResult{0}; });
   if (!made.ok())
     return;  // no desktop: the browser works without a window of its own
-  auto lock = targets_.lock();
+  platform::MutexLock lock(targets_.mutex());
   browser->window_ = made.value();
 }
 
@@ -54,7 +54,7 @@ void Engine::place_app_window(const std::shared_ptr<Browser>& browser) {
   std::string target;
   win::Hwnd window;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     if (!browser->app_window_ || browser->closed_)
       return;
     target = browser->target_id_;
@@ -90,7 +90,7 @@ Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
   std::string target;
   std::string inspected_session;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     if (inspected.closed_ || inspected.target_id_.empty())
       return Error{kErrorNoBrowser, "the browser is closed or not yet created"};
     target = inspected.target_id_;
@@ -102,7 +102,7 @@ Result<std::shared_ptr<Browser>> Engine::open_dev_tools(Browser& inspected,
   if (!tools)
     return Error{kErrorEngineGone, "the browser engine has ended"};
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     tools->on_begun_ = [this, weak = std::weak_ptr<Browser>(tools), inspected_session, x, y] {
       if (std::shared_ptr<Browser> begun = weak.lock())
         inspect_element(begun, inspected_session, x, y);
@@ -163,7 +163,7 @@ void Engine::inspect_element(const std::shared_ptr<Browser>& tools,
                              const std::string& inspected_session, int x, int y) {
   std::string session;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     session = tools->session_;
   }
   send_inspect_click(session, inspected_session, x, y, /*again=*/1);
@@ -204,7 +204,7 @@ void Engine::report_context(const DevToolsEvent& event) {
   std::shared_ptr<Browser> browser;
   FrameInfo info;
   {
-    auto lock = targets_.lock();
+    platform::MutexLock lock(targets_.mutex());
     browser = targets_.browser_of_session_locked(event.session);
     if (!browser || browser->closed_)
       return;
@@ -227,10 +227,12 @@ bool Engine::route_process_message(Browser* target_browser, ProcessId target,
     if (!render)
       return true;  // nobody listens on the renderer side
     renderer_->post([render, browser, message = std::move(message)] {
+      // A message no handler takes is dropped, as the engine drops it.
       (void)render->on_process_message_received(*browser, ProcessId::kBrowser, message);
     });
   } else {
     ui_->post([browser, message = std::move(message)] {
+      // A message no handler takes is dropped, as the engine drops it.
       (void)browser->client_->on_process_message_received(*browser, ProcessId::kRenderer, message);
     });
   }

@@ -6,7 +6,7 @@ namespace platform::web {
 
 bool EngineTargets::note_start_targets(
     const std::vector<std::pair<std::string, std::string>>& targets, bool keep_a_page) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   ignored_targets_.clear();
   for (const auto& [id, type] : targets) {
     if (keep_a_page && app_target_.empty() && type == "page")
@@ -18,19 +18,19 @@ bool EngineTargets::note_start_targets(
 }
 
 void EngineTargets::shut_down() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   shutting_down_ = true;
 }
 
 bool EngineTargets::shutting_down() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return shutting_down_;
 }
 
 std::shared_ptr<Browser> EngineTargets::add_browser(BrowserClient* client,
                                                     const std::string& start_url, bool headless,
                                                     std::string* kept_page) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   kept_page->clear();
   if (shutting_down_)
     return nullptr;
@@ -47,7 +47,7 @@ std::shared_ptr<Browser> EngineTargets::add_browser(BrowserClient* client,
 }
 
 std::shared_ptr<Browser> EngineTargets::add_tools_browser(BrowserClient* client) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (shutting_down_)
     return nullptr;
   std::shared_ptr<Browser> browser(new Browser(engine_, next_browser_id_++, client, false));
@@ -57,13 +57,13 @@ std::shared_ptr<Browser> EngineTargets::add_tools_browser(BrowserClient* client)
 }
 
 void EngineTargets::mark_target_pending(const std::shared_ptr<Browser>& browser) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   browser->target_pending_ = true;
 }
 
 EngineTargets::Claim EngineTargets::claim(const std::shared_ptr<Browser>& browser,
                                           const std::string& target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   Claim claim;
   browser->target_pending_ = false;
   if (browser->adopted_) {
@@ -87,7 +87,7 @@ EngineTargets::AttachRoute EngineTargets::route_attached(const std::string& targ
                                                          const std::string& session,
                                                          const std::string& opener) {
   using Kind = AttachRoute::Kind;
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (target == app_target_) {
     // The page kept at the start waits for the first browser.
     attached_unmatched_[target] = session;
@@ -128,7 +128,7 @@ EngineTargets::AttachRoute EngineTargets::route_attached(const std::string& targ
 std::shared_ptr<Browser> EngineTargets::add_frame_session(const std::string& parent_session,
                                                           const std::string& session,
                                                           const std::string& target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   auto owner = browser_of_session_locked(parent_session);
   if (owner) {
     sessions_[session] = owner;
@@ -139,7 +139,7 @@ std::shared_ptr<Browser> EngineTargets::add_frame_session(const std::string& par
 
 std::optional<std::string> EngineTargets::adopt(const std::shared_ptr<Browser>& popup,
                                                 const std::shared_ptr<Browser>& host) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   // Only a browser of this engine that has shown nothing yet can take the page over.
   if (host->engine_ != engine_ || host.get() == popup.get() || host->closed_ || host->popup_ ||
       host->adopted_ || host->navigated_ ||
@@ -167,14 +167,14 @@ std::optional<std::string> EngineTargets::adopt(const std::shared_ptr<Browser>& 
 }
 
 std::string EngineTargets::drop(const std::shared_ptr<Browser>& popup) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   popup->closed_ = true;
   browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), popup), browsers_.end());
   return popup->target_id_;
 }
 
 EngineTargets::Gone EngineTargets::remove_target(const std::string& target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   Gone gone;
   gone.browser = browser_with_target_locked(target);
   if (!gone.browser)
@@ -196,18 +196,18 @@ EngineTargets::Gone EngineTargets::remove_target(const std::string& target) {
 }
 
 std::vector<std::shared_ptr<Browser>> EngineTargets::browsers() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return browsers_;
 }
 
 std::shared_ptr<Browser> EngineTargets::browser_of_session(const std::string& session) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return browser_of_session_locked(session);
 }
 
 std::shared_ptr<Browser> EngineTargets::browser_of_frame_or_first(
     const std::string& frame_id) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   for (const auto& b : browsers_)
     if (b->frames_.count(frame_id) || b->target_id_ == frame_id)
       return b;
@@ -215,13 +215,13 @@ std::shared_ptr<Browser> EngineTargets::browser_of_frame_or_first(
 }
 
 std::string EngineTargets::target_of_session(const std::string& session) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   auto it = session_targets_.find(session);
   return it == session_targets_.end() ? std::string() : it->second;
 }
 
 std::shared_ptr<Browser> EngineTargets::live_browser(const Browser* browser) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   for (const auto& b : browsers_)
     if (b.get() == browser && !b->closed_)
       return b;
@@ -230,7 +230,7 @@ std::shared_ptr<Browser> EngineTargets::live_browser(const Browser* browser) con
 
 FrameInfo EngineTargets::frame_info(const std::shared_ptr<Browser>& browser,
                                     const std::string& frame_id) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   auto it = browser->frames_.find(frame_id);
   if (it == browser->frames_.end()) {
     FrameInfo info;

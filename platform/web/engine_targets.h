@@ -5,7 +5,7 @@
 //
 // Its lock also guards the page state of every browser (the fields browser.h marks as the
 // targets' own: frames, session, flags), which the engine's event handlers take through
-// lock(). Lock order: the bridge's lock (engine_bridge.h) may be held when this one is taken,
+// mutex(). Lock order: the bridge's lock (engine_bridge.h) may be held when this one is taken,
 // never the other way round; nothing else is locked under it.
 //
 // Thread: any.
@@ -13,13 +13,13 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/web/browser.h"
 
 namespace platform::web {
@@ -53,8 +53,8 @@ class EngineTargets {
   EngineTargets(const EngineTargets&) = delete;
   EngineTargets& operator=(const EngineTargets&) = delete;
 
-  // Holds the lock over the browsers' page state.
-  std::unique_lock<std::mutex> lock() const { return std::unique_lock<std::mutex>(mutex_); }
+  // The lock over the browsers' page state, for a platform::MutexLock.
+  platform::Mutex& mutex() const ATELION_RETURN_CAPABILITY(mutex_) { return mutex_; }
 
   // The targets Chromium has at the start (id and type): with keep_a_page, its first page is
   // kept for the first browser (the headed engine's window, or the headless start tab); the
@@ -99,27 +99,36 @@ class EngineTargets {
   std::shared_ptr<Browser> live_browser(const Browser* browser) const;
   FrameInfo frame_info(const std::shared_ptr<Browser>& browser, const std::string& frame_id) const;
 
-  // Under lock().
-  std::shared_ptr<Browser> browser_of_session_locked(const std::string& session) const;
-  std::shared_ptr<Browser> browser_with_target_locked(const std::string& target) const;
-  FrameInfo info_locked(const Browser::FrameRecord& record) const;
+  // Under mutex().
+  std::shared_ptr<Browser> browser_of_session_locked(const std::string& session) const
+      ATELION_REQUIRES(mutex_);
+  std::shared_ptr<Browser> browser_with_target_locked(const std::string& target) const
+      ATELION_REQUIRES(mutex_);
+  FrameInfo info_locked(const Browser::FrameRecord& record) const ATELION_REQUIRES(mutex_);
   // The frame's record, made when new; it belongs to the session whose page or OOPIF it is.
   Browser::FrameRecord& frame_record_locked(Browser& browser, const std::string& frame_id,
-                                            const std::string& session);
+                                            const std::string& session) ATELION_REQUIRES(mutex_);
 
  private:
   Engine* const engine_;
-  mutable std::mutex mutex_;  // guards everything below and the browsers' page state
-  std::vector<std::shared_ptr<Browser>> browsers_;
-  std::map<std::string, std::shared_ptr<Browser>> sessions_;  // session id -> browser
-  std::map<std::string, std::string> session_targets_;        // session id -> target id
-  std::set<std::string> ignored_targets_;                     // the start tab
-  std::set<std::string> discarded_targets_;  // own pages of browsers that adopted a pop-up
-  std::string app_target_;                   // the page a first browser takes over, until then
-  std::map<std::string, std::string> attached_unmatched_;  // target id -> session
-  int next_browser_id_ = 1;
-  std::int64_t next_frame_id_ = 1;
-  bool shutting_down_ = false;
+  // Guards everything below and the browsers' page state, which browser.h cannot mark: the
+  // analysis cannot tell that a browser's engine is this one.
+  mutable platform::Mutex mutex_;
+  std::vector<std::shared_ptr<Browser>> browsers_ ATELION_GUARDED_BY(mutex_);
+  // session id -> browser
+  std::map<std::string, std::shared_ptr<Browser>> sessions_ ATELION_GUARDED_BY(mutex_);
+  // session id -> target id
+  std::map<std::string, std::string> session_targets_ ATELION_GUARDED_BY(mutex_);
+  std::set<std::string> ignored_targets_ ATELION_GUARDED_BY(mutex_);  // the start tab
+  // Own pages of browsers that adopted a pop-up.
+  std::set<std::string> discarded_targets_ ATELION_GUARDED_BY(mutex_);
+  // The page a first browser takes over, until then.
+  std::string app_target_ ATELION_GUARDED_BY(mutex_);
+  // target id -> session
+  std::map<std::string, std::string> attached_unmatched_ ATELION_GUARDED_BY(mutex_);
+  int next_browser_id_ ATELION_GUARDED_BY(mutex_) = 1;
+  std::int64_t next_frame_id_ ATELION_GUARDED_BY(mutex_) = 1;
+  bool shutting_down_ ATELION_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace platform::web

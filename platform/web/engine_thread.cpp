@@ -33,7 +33,7 @@ void EngineThread::stop() {
   if (!thread_.joinable())
     return;
   post([this] {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     stopping_ = true;
   });
   thread_.join();
@@ -42,7 +42,7 @@ void EngineThread::stop() {
 void EngineThread::post(std::function<void()> task) {
   bool wake = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     tasks_.push_back(std::move(task));
     wake = !wake_pending_;
     wake_pending_ = true;
@@ -56,7 +56,7 @@ void EngineThread::run() {
   win::Msg msg;
   while (true) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      platform::MutexLock lock(mutex_);
       if (stopping_ && tasks_.empty())
         return;
     }
@@ -73,7 +73,7 @@ void EngineThread::drain() {
   while (true) {
     std::function<void()> task;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      platform::MutexLock lock(mutex_);
       wake_pending_ = false;
       if (tasks_.empty())
         return;

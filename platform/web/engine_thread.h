@@ -6,10 +6,10 @@
 
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/win/types.h"
 
 namespace platform::web {
@@ -34,10 +34,10 @@ class EngineThread {
   void run();
   void drain();
 
-  std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
-  bool wake_pending_ = false;
-  bool stopping_ = false;
+  platform::Mutex mutex_;
+  std::deque<std::function<void()>> tasks_ ATELION_GUARDED_BY(mutex_);
+  bool wake_pending_ ATELION_GUARDED_BY(mutex_) = false;
+  bool stopping_ ATELION_GUARDED_BY(mutex_) = false;
   win::ThreadId thread_id_ = 0;
   std::thread thread_;
 };

@@ -51,7 +51,7 @@ Hwnd FolderWatcher::make_notify_window() {
 FolderWatcher::~FolderWatcher() {
   ATELION_CHECK_THREAD(maker_);
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     stopping_ = true;
     for (auto& watch : watches_)
       watch->cancelled = true;
@@ -63,7 +63,7 @@ FolderWatcher::~FolderWatcher() {
   reader_.join();
   // A thread queue that ended (or changed desktops) took the window with it.
   if (notify_window_ != kNoWindow && detail::find_local_window(notify_window_))
-    (void)destroy_window(notify_window_);
+    (void)destroy_window(notify_window_);  // found alive on this thread: it goes
 }
 
 Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler& handler) {
@@ -71,7 +71,7 @@ Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler&
     // The window went with the thread's desktop (a desktop that ended and a new one, as
     // between tests): without a new one every notice would be lost.
     const Hwnd made = make_notify_window();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     notify_window_ = made;
     wake_posted_ = false;
   }
@@ -87,7 +87,7 @@ Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler&
   watch->tree = std::move(tree).value();
   {
     std::lock_guard delivering(delivering_);
-    std::unique_lock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::vector<std::shared_ptr<Watch>> replaced;
     std::erase_if(watches_, [&](const std::shared_ptr<Watch>& old) {
       if (old->folder != watch->folder)
@@ -109,13 +109,13 @@ Uint FolderWatcher::watch_folder(const std::string& folder, FolderChangeHandler&
 }
 
 Hwnd FolderWatcher::current_notify_window() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return notify_window_;
 }
 
 bool FolderWatcher::is_watched(const std::string& folder) const {
   const std::string normal = detail::normal_folder(folder);
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   for (const auto& watch : watches_) {
     if (watch->folder == normal)
       return true;
@@ -126,7 +126,7 @@ bool FolderWatcher::is_watched(const std::string& folder) const {
 bool FolderWatcher::unwatch_folder(const std::string& folder) {
   const std::string normal = detail::normal_folder(folder);
   std::lock_guard delivering(delivering_);
-  std::unique_lock lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::vector<std::shared_ptr<Watch>> stopped;
   std::erase_if(watches_, [&](const std::shared_ptr<Watch>& watch) {
     if (watch->folder != normal)
@@ -140,17 +140,16 @@ bool FolderWatcher::unwatch_folder(const std::string& folder) {
   return true;
 }
 
-void FolderWatcher::stop_watches(std::unique_lock<std::mutex>& lock,
+void FolderWatcher::stop_watches(platform::MutexLock& lock,
                                  std::vector<std::shared_ptr<Watch>> stopped) {
   for (auto& watch : stopped)
     watch->cancelled = true;
   std::erase_if(queued_, [](const Notice& notice) { return notice.first->cancelled; });
   const std::uint64_t target = ++generation_;
-  lock.unlock();
-  wake_reader();
-  lock.lock();
+  wake_reader();  // never blocks (a non-blocking eventfd), so the lock may stay held
   // The reader takes up the new list at the top of its loop, after its last read of them.
-  reader_caught_up_.wait(lock, [&] { return reader_generation_ >= target || stopping_; });
+  while (reader_generation_ < target && !stopping_)
+    lock.wait(reader_caught_up_);
 }
 
 void FolderWatcher::wake_reader() {
@@ -164,7 +163,7 @@ void FolderWatcher::read_loop() {
   std::vector<pollfd> fds;
   for (;;) {
     {
-      std::lock_guard lock(mutex_);
+      platform::MutexLock lock(mutex_);
       polled = watches_;
       reader_generation_ = generation_;
       reader_caught_up_.notify_all();
@@ -181,6 +180,7 @@ void FolderWatcher::read_loop() {
     }
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
+      // Only empties the counter: how many wake-ups it held means nothing.
       (void)!::read(wake_.get(), &count, sizeof count);
       continue;  // the list changed: take it up first
     }
@@ -192,7 +192,7 @@ void FolderWatcher::read_loop() {
       const bool alive = watch->tree->read_changes(notices);
       queue_notices(watch, notices);
       if (!alive) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (std::erase(watches_, watch) > 0)
           ++generation_;
       }
@@ -207,7 +207,7 @@ void FolderWatcher::queue_notices(const std::shared_ptr<Watch>& watch,
   bool post = false;
   Hwnd window = kNoWindow;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (watch->cancelled)
       return;
     for (FolderNotice& notice : notices)
@@ -217,7 +217,7 @@ void FolderWatcher::queue_notices(const std::shared_ptr<Watch>& watch,
     window = notify_window_;
   }
   if (post && !post_message(window, kWmDeliverNotices, 0, 0).ok()) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     wake_posted_ = false;  // the window is gone with its thread: nobody takes them
   }
 }
@@ -226,14 +226,14 @@ void FolderWatcher::deliver_queued() {
   ATELION_CHECK_THREAD(maker_);
   std::deque<Notice> batch;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     batch.swap(queued_);
     wake_posted_ = false;
   }
   for (const auto& [watch, notice] : batch) {
     std::lock_guard delivering(delivering_);
     {
-      std::lock_guard lock(mutex_);
+      platform::MutexLock lock(mutex_);
       if (watch->cancelled)
         continue;
     }

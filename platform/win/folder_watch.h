@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/thread_check.h"
 #include "platform/win/types.h"
 #include "platform/win/unique_fd.h"
@@ -119,25 +120,29 @@ class FolderWatcher {
                      std::vector<detail::FolderNotice>& notices);
   void deliver_queued();
   void deliver(Watch& watch, const detail::FolderNotice& notice);
-  // Takes the watches out of the list (the caller holds mutex_) and waits, without the
-  // lock, until the reader has let go of them.
-  void stop_watches(std::unique_lock<std::mutex>& lock,
-                    std::vector<std::shared_ptr<Watch>> stopped);
+  // Cancels watches the caller took out of the list and waits, letting go of `lock` (on
+  // mutex_) meanwhile, until the reader has let go of them.
+  void stop_watches(platform::MutexLock& lock, std::vector<std::shared_ptr<Watch>> stopped)
+      ATELION_REQUIRES(mutex_);
   void wake_reader();
 
   ThreadChecker maker_;  // the making thread: construction, destruction, delivery
   UniqueFd wake_;        // eventfd that wakes the reader thread
-  // Held while a handler runs, so that a stop from another thread waits for it.
+  // Held while a handler runs, so that a stop from another thread waits for it. It guards
+  // no member, and is recursive because a handler may stop or start a watch itself.
   std::recursive_mutex delivering_;
-  mutable std::mutex mutex_;        // the kit's lock: everything below
-  Hwnd notify_window_ = kNoWindow;  // made again on the making thread when its desktop ended
+  mutable platform::Mutex mutex_;  // the kit's lock: everything below
+  // Made again on the making thread when its desktop ended.
+  Hwnd notify_window_ ATELION_GUARDED_BY(mutex_) = kNoWindow;
   std::condition_variable reader_caught_up_;
-  std::vector<std::shared_ptr<Watch>> watches_;
-  std::deque<Notice> queued_;
-  bool wake_posted_ = false;             // a delivery message is on its way to the hidden window
-  std::uint64_t generation_ = 0;         // counts changes of watches_
-  std::uint64_t reader_generation_ = 0;  // the last generation the reader took up
-  bool stopping_ = false;
+  std::vector<std::shared_ptr<Watch>> watches_ ATELION_GUARDED_BY(mutex_);
+  std::deque<Notice> queued_ ATELION_GUARDED_BY(mutex_);
+  // A delivery message is on its way to the hidden window.
+  bool wake_posted_ ATELION_GUARDED_BY(mutex_) = false;
+  std::uint64_t generation_ ATELION_GUARDED_BY(mutex_) = 0;  // counts changes of watches_
+  // The last generation the reader took up.
+  std::uint64_t reader_generation_ ATELION_GUARDED_BY(mutex_) = 0;
+  bool stopping_ ATELION_GUARDED_BY(mutex_) = false;
   std::thread reader_;  // last: it uses everything above
 };
 

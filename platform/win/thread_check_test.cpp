@@ -65,6 +65,7 @@ TEST_F(ThreadCheckDeathTest, AValueOfOneThreadIsNeitherReadNorWrittenFromAnother
   EXPECT_EQ(title, "section");
   EXPECT_FALSE(title->empty());
   EXPECT_DEATH(on_other_thread([&] { title = "elevation"; }), "wrong thread: owner_");
+  // The read itself is the misuse under test.
   EXPECT_DEATH(on_other_thread([&] { (void)title->size(); }), "wrong thread: owner_");
 }
 

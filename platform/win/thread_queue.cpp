@@ -135,8 +135,7 @@ Result<void> ThreadQueue::reachable() const {
 
 void ThreadQueue::wake() {
   std::uint64_t one = 1;
-  ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
-  (void)ignored;
+  (void)!::write(wake_.get(), &one, sizeof one);  // a full counter already wakes the queue
   note_local_activity();
 }
 
@@ -308,8 +307,7 @@ void ThreadQueue::serve(int timeout_ms) {
   if (ready > 0) {
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
-      ssize_t ignored = ::read(wake_.get(), &count, sizeof count);
-      (void)ignored;
+      (void)!::read(wake_.get(), &count, sizeof count);  // how many wake-ups means nothing
     }
     if (listener_.valid() && (fds[1].revents & POLLIN))
       accept_peers();

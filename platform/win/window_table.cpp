@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <sstream>
 
 #include "platform/fs/fd_io.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/lock_file.h"
 #include "platform/fs/pending_file.h"
+#include "platform/mutex.h"
 #include "platform/win/errors.h"
 #include "platform/win/unique_fd.h"
 
@@ -137,8 +137,9 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 
 // Threads of this process also exclude each other by this mutex: flock is per open file
 // description, which already separates them, but this keeps the order simple to reason about.
-std::mutex& process_writer_mutex() {
-  static std::mutex mutex;
+// It guards the table file, no memory.
+platform::Mutex& process_writer_mutex() {
+  static platform::Mutex mutex;
   return mutex;
 }
 
@@ -258,7 +259,7 @@ Result<WindowTable> read_window_table() {
 }
 
 Result<void> update_window_table(const std::function<bool(WindowTable&)>& change) {
-  std::lock_guard<std::mutex> guard(process_writer_mutex());
+  platform::MutexLock guard(process_writer_mutex());
   auto folder = fs::desktop_folder();
   if (!fs::ensure_folder(folder))
     return table_error("cannot create " + folder.string());

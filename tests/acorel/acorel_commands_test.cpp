@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "cadplugin/core/xref_info.h"
+#include "cadplugin/core/drawing/xref_info.h"
 #include "client/handoff/cad_windows.h"
 #include "client/handoff/handoff_ini.h"
 #include "client/handoff/plugin_notice_files.h"
@@ -72,7 +72,7 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
                  .value();
   }
   void TearDown() override {
-    (void)win::destroy_window(frame_);
+    (void)win::destroy_window(frame_);  // cleanup: the checks are done
     HostFixture::TearDown();
   }
   std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
@@ -177,7 +177,8 @@ class AcorelCommandsTest : public cad::testing::HostFixture {
 
 TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
   const cad::testing::ScriptRun made = cad::testing::run_python_script(
-      ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+      ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+      {work_.string()});
   ASSERT_EQ(made.exit_code, 0) << made.output;
   // host.dwg references walls.dxf, which references pipe.dxf.
   const auto host_file = work_ / "host.dwg";
@@ -283,9 +284,9 @@ TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
 
   // Code 6: point, 90 and 2.0, then N leave one reference; Enter explodes the next, turned
   // 90 degrees, with its layers and the dimension's picture where it now stands.
-  SendRecordAndType([&] { (void)operate.InsertBlock(library.string()); }, kAskInsertionPoint,
+  SendRecordAndType([&] { EXPECT_TRUE(operate.InsertBlock(library.string())); }, kAskInsertionPoint,
                     "100,50\n90\n2.0\nN\n");
-  SendRecordAndType([&] { (void)operate.InsertBlock(library.string()); }, kAskInsertionPoint,
+  SendRecordAndType([&] { EXPECT_TRUE(operate.InsertBlock(library.string())); }, kAskInsertionPoint,
                     "200,0\n90\n\n\n");
   // Code 46: a downloaded copy goes also after a cancel; a drawing elsewhere stays.
   control::CWorkOperate page(palette, frame_);
@@ -293,10 +294,10 @@ TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
   std::filesystem::create_directories(downloaded.parent_path());
   std::filesystem::copy_file(library, downloaded,
                              std::filesystem::copy_options::overwrite_existing);
-  SendRecordAndType([&] { (void)page.InsertLibBlock(downloaded.string()); }, kAskInsertionPoint,
-                    "\x03");
+  SendRecordAndType([&] { EXPECT_TRUE(page.InsertLibBlock(downloaded.string())); },
+                    kAskInsertionPoint, "\x03");
   EXPECT_FALSE(std::filesystem::exists(downloaded));
-  SendRecordAndType([&] { (void)page.InsertLibBlock(library.string()); }, kAskInsertionPoint,
+  SendRecordAndType([&] { EXPECT_TRUE(page.InsertLibBlock(library.string())); }, kAskInsertionPoint,
                     "300,0\n\n\n");
   EXPECT_TRUE(std::filesystem::exists(library));
 
@@ -321,7 +322,8 @@ TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
 // cancels, in one host.
 TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpdate) {
   const cad::testing::ScriptRun made = cad::testing::run_python_script(
-      ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+      ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+      {work_.string()});
   ASSERT_EQ(made.exit_code, 0) << made.output;
   const auto title = work_ / "a.dwg";
   const cad::testing::ScriptRun titled = cad::testing::run_python_script(
@@ -381,7 +383,7 @@ TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpda
   // Code 5: an overlay (specialty 3 references one of 4), its WALL layer hidden in colour 4.
   std::atomic<bool> sent{false};
   std::thread sender([&] {
-    (void)operate.RefDwg(walls.string(), 6, 7, 21, 4, 1);
+    EXPECT_TRUE(operate.RefDwg(walls.string(), 6, 7, 21, 4, 1));
     sent = true;
   });
   EXPECT_TRUE(PumpUntil([&] { return sent.load(); }, kNoticeTimeoutMs));
@@ -408,7 +410,8 @@ TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpda
 // into it; the downloaded library drawing goes once it was inserted.
 TEST_F(AcorelCommandsTest, EachInsertIntoAHostWithoutADrawingMakesDrawing1) {
   const cad::testing::ScriptRun made = cad::testing::run_python_script(
-      ATELION_SOURCE_DIR "/cadplugin/core/testdata/make_reference_set.py", {work_.string()});
+      ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+      {work_.string()});
   ASSERT_EQ(made.exit_code, 0) << made.output;
   const auto library = work_ / "lib.dxf";
   const auto frame = work_ / "frames" / "A3" / "A3.dwg";
@@ -436,7 +439,7 @@ TEST_F(AcorelCommandsTest, EachInsertIntoAHostWithoutADrawingMakesDrawing1) {
          handoff::CWorkOperate operate(palette, frame_);
          std::atomic<bool> sent{false};
          std::thread sender([&] {
-           (void)operate.RefDwg((work_ / "walls.dxf").string(), 6, 7, 21, 4, 1);
+           EXPECT_TRUE(operate.RefDwg((work_ / "walls.dxf").string(), 6, 7, 21, 4, 1));
            sent = true;
          });
          EXPECT_TRUE(PumpUntil([&] { return sent.load(); }, kNoticeTimeoutMs));
@@ -446,15 +449,15 @@ TEST_F(AcorelCommandsTest, EachInsertIntoAHostWithoutADrawingMakesDrawing1) {
       {"record 6",
        [&](win::Hwnd palette) {
          handoff::CWorkOperate operate(palette, frame_);
-         SendRecordAndType([&] { (void)operate.InsertBlock(library.string()); }, kAskInsertionPoint,
-                           "100,50\n\n\nN\n");
+         SendRecordAndType([&] { EXPECT_TRUE(operate.InsertBlock(library.string())); },
+                           kAskInsertionPoint, "100,50\n\n\nN\n");
        },
        "insert lib 100.00 50.00 0.00 1.00\n"},
       {"record 46",
        [&](win::Hwnd palette) {
          std::filesystem::copy_file(library, downloaded);
          control::CWorkOperate page(palette, frame_);
-         SendRecordAndType([&] { (void)page.InsertLibBlock(downloaded.string()); },
+         SendRecordAndType([&] { EXPECT_TRUE(page.InsertLibBlock(downloaded.string())); },
                            kAskInsertionPoint, "300,0\n\n\n");
          EXPECT_FALSE(std::filesystem::exists(downloaded));
        },
@@ -498,7 +501,7 @@ TEST_F(AcorelCommandsTest, WithoutATemplateTheInsertIsToldAndTheDownloadStays) {
   control::CWorkOperate page(palette, frame_);
   std::atomic<bool> sent{false};
   std::thread sender([&] {
-    (void)page.InsertLibBlock(downloaded.string());
+    EXPECT_TRUE(page.InsertLibBlock(downloaded.string()));
     sent = true;
   });
   EXPECT_TRUE(PumpUntil([&] { return sent.load(); }, kNoticeTimeoutMs));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/xref_info.h"
+#include "cadplugin/core/drawing/xref_info.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "client/handoff/cad_windows.h"
 #include "client/handoff/handoff_ini.h"
 #include "client/handoff/work_operate.h"
@@ -59,7 +59,7 @@ class AcorelCrossProcessTest : public cad::testing::HostFixture {
                  .value();
   }
   void TearDown() override {
-    (void)win::destroy_window(frame_);
+    (void)win::destroy_window(frame_);  // cleanup: the checks are done
     HostFixture::TearDown();
   }
 

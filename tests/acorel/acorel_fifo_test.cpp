@@ -55,7 +55,7 @@ class AcorelFifoTest : public cad::testing::HostFixture {
              }).value();
   }
   void TearDown() override {
-    (void)win::destroy_window(frame_);
+    (void)win::destroy_window(frame_);  // cleanup: the checks are done
     HostFixture::TearDown();
   }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/test_plugin_install.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
+#include "cadplugin/core/testing/test_plugin_install.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/test_support.h"

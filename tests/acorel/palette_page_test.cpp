@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"

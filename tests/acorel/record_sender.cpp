@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       sent = client.InsertBlock(path);
       break;
     case WORK_CMD_VIEW_DWG:
-      (void)client.ViewDwg(12, 13, path);
+      (void)client.ViewDwg(12, 13, path);  // the test reads what the host shows
       sent = true;
       break;
     case WORK_CMD_INSERT_LIBBLOCK:

@@ -68,7 +68,7 @@ class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
                  .value();
   }
   void TearDown() override {
-    (void)platform::win::destroy_window(frame_);
+    (void)platform::win::destroy_window(frame_);  // cleanup: the checks are done
     HostFixture::TearDown();
   }
   // As the client reads the file on notice 41: each section's frames by the check's count.

@@ -242,7 +242,7 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
                   drop ? win::drag_query_files(*drop)
                        : platform::Result<std::vector<std::string>>(std::vector<std::string>{});
               if (clipboard.ok())
-                (void)clipboard.value().close();
+                (void)clipboard.value().close();  // only read: it has nothing to store
               if (listed.ok() && !listed.value().empty() &&
                   listed.value().front().find("pdfFactory") != std::string::npos) {
                 copied = true;
@@ -304,6 +304,7 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
   EXPECT_TRUE(fs::exists(later));
   EXPECT_FALSE(fs::exists(folder / "A-01 平面图.pdf"));
 
+  // Cleanup: the viewer's checks are done.
   (void)win::change_clipboard_chain(viewer, next);
   (void)win::destroy_window(viewer);
   Type(cad::testing::kQuitDiscardingChanges);

@@ -121,9 +121,9 @@ TEST_F(CadHostPersonTest, AtATerminalThePromptShowsAndTypedLinesAppearOnce) {
   shown = host.ReadUntil("Specify next point or [Undo]: ");
   EXPECT_EQ(Count(shown, "0,0"), 1u) << shown;
   host.Type("5,5\n");
-  (void)host.ReadUntil("Specify next point or [Undo]: ");
+  (void)host.ReadUntil("Specify next point or [Undo]: ");  // keeps pace: echoes are counted above
   host.Type("\n");
-  (void)host.ReadUntil("Command: ");
+  (void)host.ReadUntil("Command: ");  // keeps pace: echoes are counted above
 
   // The line made the drawing modified: QUIT asks first.
   host.Type("QUIT\n");

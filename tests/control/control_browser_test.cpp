@@ -63,7 +63,7 @@ class ControlBrowserTest : public ::testing::Test {
   }
   void TearDown() override {
     theEngine().ShutDown();
-    (void)win::destroy_window(host_).ok();
+    (void)win::destroy_window(host_).ok();  // cleanup: the checks are done
     ::unsetenv("ATELION_BROWSER_CONTAINMENT");
   }
   CVistrelCtrl* MakeControl() {
@@ -76,7 +76,7 @@ class ControlBrowserTest : public ::testing::Test {
     return control;
   }
   static void Close(CVistrelCtrl* control) {
-    (void)control->close(com::SaveOption::kNoSave).ok();
+    (void)control->close(com::SaveOption::kNoSave).ok();  // released all the same
     control->release();
   }
   static CAtelionView* ViewOf(CVistrelCtrl* control) {

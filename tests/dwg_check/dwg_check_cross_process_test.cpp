@@ -71,7 +71,7 @@ class DwgCheckCrossProcessTest : public cad::testing::HostFixture {
              }).value();
   }
   void TearDown() override {
-    (void)win::destroy_window(frame_);
+    (void)win::destroy_window(frame_);  // cleanup: the checks are done
     HostFixture::TearDown();
   }
   void Write(const char* file, const char* section,

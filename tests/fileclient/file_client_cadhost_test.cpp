@@ -103,7 +103,7 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     m_host.emplace(std::move(started).value());
     ASSERT_TRUE(testkit::WaitFor(
         [&] {
-          (void)PumpMessages();
+          (void)PumpMessages();  // the count is no matter: the wait is for the line below
           return GetCadCommandWindow() != win::kNoWindow && stdfs::exists(socket);
         },
         kHostStartTimeoutMs))
@@ -237,7 +237,7 @@ TEST_F(FileClientCadhostTest, DrawingsFromBothStoresReachTheRunningAutoCadAndAHe
             "undefined|undefined");
   ASSERT_TRUE(testkit::WaitFor(
       [&] {
-        (void)PumpMessages();
+        (void)PumpMessages();  // the count is no matter: the wait is for the line below
         return Records().size() >= 4;
       },
       testing::kPageTimeoutMs));
@@ -280,7 +280,7 @@ TEST_F(FileClientCadhostTest, DrawingsFromBothStoresReachTheRunningAutoCadAndAHe
   EXPECT_EQ(m_shell.opens()[0].file, chosen);
   ASSERT_TRUE(testkit::WaitFor(
       [&] {
-        (void)PumpMessages();
+        (void)PumpMessages();  // the count is no matter: the wait is for the line below
         return Records().size() >= 6;
       },
       testing::kPageTimeoutMs));

@@ -175,6 +175,7 @@ class FileClientRequestsTest : public ::testing::Test {
   void EndEverything() {
     client_.reset();
     palette_.reset();
+    // What is still running then is killed just below.
     (void)testkit::WaitFor([&] { return RunProcesses().empty(); }, kEndTimeoutMs);
     for (pid_t pid : RunProcesses())
       ::kill(pid, SIGKILL);

@@ -93,7 +93,7 @@ void LogDocument(const WorkOperateData& data) {
   const int fd = ::open(g_options.documents.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0)
     return;
-  (void)!::write(fd, bytes.data(), bytes.size());
+  (void)!::write(fd, bytes.data(), bytes.size());  // a lost record fails the test that reads it
   ::close(fd);
 }
 

@@ -147,7 +147,7 @@ TEST_F(PageWindowTest, AddressesPopUpsAndClosingOfPageWindows) {
   }
 
   // The pop-up's own window.close(): its frame closes and the main page hears of it.
-  (void)Evaluate(popup_browser, "window.close(); 1");
+  (void)Evaluate(popup_browser, "window.close(); 1");  // the frames below tell
   ASSERT_TRUE(PumpUntil([&] { return FileFrames(Main()).size() == 1; }));
   EXPECT_EQ(FileFrames(Main())[0], page);
   EXPECT_TRUE(PumpUntil([&] {

@@ -92,7 +92,7 @@ TEST_F(KilledClientTest, KeepsTheFlaggedCopyAcrossARestart) {
 
   // The crash: nothing of the client may write anything more.
   ASSERT_EQ(::kill(client_->pid(), SIGKILL), 0);
-  (void)client_->Wait(kEndTimeoutMs);
+  (void)client_->Wait(kEndTimeoutMs);  // killed: its exit code is the signal's
   client_.reset();
   EndOrphanedEngine();
   Say("client killed");

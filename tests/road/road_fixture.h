@@ -276,6 +276,7 @@ class RoadFixture : public cad::testing::HostFixture {
     ftp_.reset();
     objects_.reset();
     server_.reset();
+    // What is still running then is killed just below.
     (void)testkit::WaitFor([&] { return RunProcesses().empty(); }, kEndTimeoutMs);
     for (pid_t pid : RunProcesses())
       ::kill(pid, SIGKILL);
@@ -338,6 +339,7 @@ class RoadFixture : public cad::testing::HostFixture {
     fs::copy_file(made_plan, served_plan_);
     for (const fs::path& p : {served_plan_, served_plan_.parent_path(),
                               served_plan_.parent_path().parent_path(), ftp_root_})
+      // Only root gives files away, and only root runs pure-ftpd; pyftpdlib serves ours.
       (void)::chown(p.c_str(), kServedUid, kServedUid);
     served_section_ = objects_->object_path(kObjectBucket, "建筑/二层/剖面图.dwg");
     fs::create_directories(served_section_.parent_path());

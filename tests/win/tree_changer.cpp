@@ -58,7 +58,7 @@ int main() {
       for (;;) {
         int fd = ::open(a.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) {
-          (void)!::write(fd, "x", 1);
+          (void)!::write(fd, "x", 1);  // only churns: what lands is no matter
           ::close(fd);
         }
       }

@@ -1,8 +1,8 @@
 #include "cadplugin/tools/batch_plot/aux_dialogs.h"
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_picks.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/drawing/cad_picks.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/data_exchange.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/profile/profile.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/listed_counts.h"
+#include "cadplugin/core/base/listed_counts.h"
 
 inline constexpr const char* kCmdDataFileName = "TmpCmdData.ini";
 inline constexpr const char* kResultDataFileName = "TmpResultData.ini";

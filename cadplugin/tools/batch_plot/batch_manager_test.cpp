@@ -5,8 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
@@ -362,7 +362,7 @@ TEST_F(BatchManagerTest, OnlyASelectedFrameRowGetsTheMenuWithoutTheOutputsThatAr
   CDlgVantorMultPlot& manager = Open(true);
   user_.answer_menu("删除图幅(&D)");
   auto rightClick = [&] {
-    (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);
+    (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);  // the menu tells
   };
   manager.m_wndGrid.select(manager.m_wndGrid.row(0));  // a drawing row: no menu
   rightClick();
@@ -397,6 +397,7 @@ TEST_F(BatchManagerTest, RowsAndMenuItemsShowTheirPictures) {
   }
   EXPECT_EQ(outlinedRows, 3);  // the drawing and its two frames
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    // Only a copy for whoever asked for the pictures: no check reads it.
     (void)ui::save_window_png(manager.hwnd(), fs::path(keep) / "dialog_39131_rows.png");
 
   const ui::Menu menu = FrameRowMenu();

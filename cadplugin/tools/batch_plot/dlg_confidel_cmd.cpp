@@ -1,6 +1,6 @@
 #include "cadplugin/tools/batch_plot/dlg_confidel_cmd.h"
 
-#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/resources.h"
@@ -81,7 +81,7 @@ void CConfidelCmd::do_data_exchange(ui::DataExchange& dx) {
 }
 
 void CConfidelCmd::OnLtScaleClicked() {
-  (void)update_data(true);
+  (void)update_data(true);  // a LTSCALE that is no number is told by the exchange itself
   auto* box = item_as<ui::Button>(IDC_CC_SET_LTSCALE);
   EnableItem(IDC_CC_LTSCALE, box && box->check() == ui::BST_CHECKED);
 }
@@ -94,7 +94,7 @@ void CConfidelCmd::on_ok() {
     end_dialog(ui::IDOK);
     return;
   }
-  (void)ShowAppMsgBox(ui::load_string(IDS_CC_NOTHING_CHOSEN), ui::MB_OK);
+  (void)ShowAppMsgBox(ui::load_string(IDS_CC_NOTHING_CHOSEN), ui::MB_OK);  // OK is its answer
 }
 
 bool CConfidelCmd::on_command(int id, int notice) {

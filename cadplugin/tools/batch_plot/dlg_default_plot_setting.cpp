@@ -1,6 +1,6 @@
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/base/module_state.h"
 #include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/data_exchange.h"

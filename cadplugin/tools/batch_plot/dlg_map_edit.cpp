@@ -1,7 +1,7 @@
 #include "cadplugin/tools/batch_plot/dlg_map_edit.h"
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/ui/dialogs/controls_list.h"

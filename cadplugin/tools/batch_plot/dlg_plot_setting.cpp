@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/drawing/cad_folders.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 #include "cadplugin/tools/batch_plot/tool_pictures.h"
@@ -75,6 +75,18 @@ bool HasBarOrBreak(const std::string& text) {
 int IndexIn(const std::vector<std::string>& list, const std::string& text) {
   const auto at = std::find(list.begin(), list.end(), text);
   return at == list.end() ? 0 : static_cast<int>(at - list.begin());
+}
+
+// The value of one of the shown set's items into `into`. Each is read as the kind it was
+// added as, so the grid refuses only a list without entries, and `into` keeps its value.
+void ReadItem(const CPropertyGrid& grid, int id, std::string& into) {
+  (void)grid.GetItemText(id, into);  // a list without entries: `into` keeps its value
+}
+void ReadItem(const CPropertyGrid& grid, int id, bool& into) {
+  (void)grid.GetItemBool(id, into);  // a yes/no item of the set's own: always read
+}
+void ReadItem(const CPropertyGrid& grid, int id, double& into) {
+  (void)grid.GetItemDouble(id, into);  // a number item of the set's own: always read
 }
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
@@ -221,15 +233,15 @@ void DlgPlotSetting::BuildSections(PlotSet& set, bool fresh) {
   CAcorelModule* module = Module();
   auto text = [&](int item, std::string& into) {
     if (fresh)
-      (void)g.GetItemText(ids[item], into);
+      ReadItem(g, ids[item], into);
   };
   auto flag = [&](int item, bool& into) {
     if (fresh)
-      (void)g.GetItemBool(ids[item], into);
+      ReadItem(g, ids[item], into);
   };
   auto number = [&](int item, double& into) {
     if (fresh)
-      (void)g.GetItemDouble(ids[item], into);
+      ReadItem(g, ids[item], into);
   };
   if (fresh) {
     set.bSwapOrientation = set.bFitToPaper = set.bScaleLineweights = false;
@@ -351,7 +363,7 @@ void DlgPlotSetting::ClearShownSet() {
   if (PlotSet* set = ShownSet()) {
     for (int& id : set->nSectionIds) {
       if (id != -1)
-        (void)wndGrid.RemoveSection(id);
+        (void)wndGrid.RemoveSection(id);  // the shown set's section: it is there
       id = -1;
     }
     set->nItemIds.fill(-1);
@@ -438,7 +450,7 @@ void DlgPlotSetting::OnDelete() {
     return;
   for (int id : set->nSectionIds)
     if (id != -1)
-      (void)wndGrid.RemoveSection(id);
+      (void)wndGrid.RemoveSection(id);  // the shown set's section: it is there
   wndGrid.invalidate();
   wndList->delete_string(nCurListItem);
   // The entry's own set goes, not the first of its name; later sets move down one.
@@ -478,9 +490,9 @@ void DlgPlotSetting::OnDefault() {
   defaults.DwfSetName = names.DwfSetName;
   if (CAcorelModule* module = Module()) {
     CModuleResourceBracket resources(module->host);
-    (void)defaults.do_modal();
+    (void)defaults.do_modal();  // OK shows in the names the dialog writes back
   } else {
-    (void)defaults.do_modal();
+    (void)defaults.do_modal();  // OK shows in the names the dialog writes back
   }
   // Only OK changes them: the dialog writes its lists back then and only then.
   names.PltSetName = defaults.PltSetName;
@@ -502,12 +514,12 @@ void DlgPlotSetting::OnItemChanged(int itemId) {
   double number = 0;
   switch (which) {
     case kItemName:
-      (void)wndGrid.GetItemText(itemId, text);
+      ReadItem(wndGrid, itemId, text);
       if (!RenameShownSet(text))
         wndGrid.SetItemText(itemId, set->strName);
       break;
     case kItemDescription:
-      (void)wndGrid.GetItemText(itemId, text);
+      ReadItem(wndGrid, itemId, text);
       if (HasBarOrBreak(text)) {
         ShowInfoMsg(kNoBarOrBreak);
         wndGrid.SetItemText(itemId, set->strDescription);
@@ -516,16 +528,16 @@ void DlgPlotSetting::OnItemChanged(int itemId) {
       set->strDescription = text;
       break;
     case kItemOrientation:
-      (void)wndGrid.GetItemText(itemId, set->strOrientation);
+      ReadItem(wndGrid, itemId, set->strOrientation);
       break;
     case kItemStyleSheet:
-      (void)wndGrid.GetItemText(itemId, set->strStyleSheet);
+      ReadItem(wndGrid, itemId, set->strStyleSheet);
       break;
     case kItemUnits:
-      (void)wndGrid.GetItemText(itemId, set->strUnits);
+      ReadItem(wndGrid, itemId, set->strUnits);
       break;
     case kItemPlotter: {
-      (void)wndGrid.GetItemText(itemId, text);
+      ReadItem(wndGrid, itemId, text);
       if (text == set->strPlotter)
         break;
       set->strPlotter = text;
@@ -544,7 +556,7 @@ void DlgPlotSetting::OnItemChanged(int itemId) {
       break;
     }
     case kItemPaper: {
-      (void)wndGrid.GetItemText(itemId, set->strPaperName);
+      ReadItem(wndGrid, itemId, set->strPaperName);
       const auto& shown = m_shownPaper.arrPaperNames;
       const auto at = std::find(shown.begin(), shown.end(), set->strPaperName);
       if (at != shown.end() &&
@@ -553,43 +565,43 @@ void DlgPlotSetting::OnItemChanged(int itemId) {
       break;
     }
     case kItemSwap:
-      (void)wndGrid.GetItemBool(itemId, set->bSwapOrientation);
+      ReadItem(wndGrid, itemId, set->bSwapOrientation);
       break;
     case kItemScaleLineweights:
-      (void)wndGrid.GetItemBool(itemId, set->bScaleLineweights);
+      ReadItem(wndGrid, itemId, set->bScaleLineweights);
       break;
     case kItemPlotLineweights:
-      (void)wndGrid.GetItemBool(itemId, set->bPlotLineweights);
+      ReadItem(wndGrid, itemId, set->bPlotLineweights);
       break;
     case kItemPlotStyles:
-      (void)wndGrid.GetItemBool(itemId, set->bPlotStyles);
+      ReadItem(wndGrid, itemId, set->bPlotStyles);
       break;
     case kItemPaperSpaceLast:
-      (void)wndGrid.GetItemBool(itemId, set->bPaperSpaceLast);
+      ReadItem(wndGrid, itemId, set->bPaperSpaceLast);
       break;
     case kItemHidePaperSpace:
-      (void)wndGrid.GetItemBool(itemId, set->bHidePaperSpace);
+      ReadItem(wndGrid, itemId, set->bHidePaperSpace);
       break;
     case kItemPlotStamp:
-      (void)wndGrid.GetItemBool(itemId, set->bPlotStamp);
+      ReadItem(wndGrid, itemId, set->bPlotStamp);
       break;
     case kItemPlotToFile:
-      (void)wndGrid.GetItemBool(itemId, set->bPlotToFile);
+      ReadItem(wndGrid, itemId, set->bPlotToFile);
       break;
     case kItemFit:
-      (void)wndGrid.GetItemBool(itemId, on);
+      ReadItem(wndGrid, itemId, on);
       set->bFitToPaper = on;
       for (int item : {kItemScale, kItemLandX, kItemLandY, kItemPortX, kItemPortY})
         wndGrid.EnableItem(ids[item], !on);
       break;
     case kItemCenter:
-      (void)wndGrid.GetItemBool(itemId, on);
+      ReadItem(wndGrid, itemId, on);
       set->bCenterPlot = on;
       for (int item : {kItemLandX, kItemLandY, kItemPortX, kItemPortY})
         wndGrid.EnableItem(ids[item], !on);
       break;
     case kItemScale: {
-      (void)wndGrid.GetItemText(itemId, text);
+      ReadItem(wndGrid, itemId, text);
       set->strScaleName = text;
       if (const size_t colon = text.find(':'); colon != std::string::npos) {
         set->dScaleNumerator = static_cast<double>(std::strtol(text.c_str(), nullptr, 10));
@@ -637,7 +649,7 @@ void DlgPlotSetting::OnItemButton(int itemId) {
   PlotSet* set = ShownSet();
   if (set == nullptr || itemId < 0 || itemId != set->nItemIds[kItemStyleSheet])
     return;
-  (void)wndGrid.GetItemText(itemId, set->strStyleSheet);
+  ReadItem(wndGrid, itemId, set->strStyleSheet);
   CAcorelModule* module = Module();
   if (module == nullptr)
     return;

@@ -2,11 +2,11 @@
 
 #include <system_error>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/row_images.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/row_images.h"
+#include "cadplugin/core/drawing/cad_application.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/manager_buttons.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
@@ -176,7 +176,7 @@ void CDlgVantorMultPlot::LeaveClipboardChain() {
   if (!m_bInViewerChain)
     return;
   m_bInViewerChain = false;
-  (void)win::change_clipboard_chain(hwnd(), m_hNextViewer);
+  (void)win::change_clipboard_chain(hwnd(), m_hNextViewer);  // the manager goes either way
 }
 
 void CDlgVantorMultPlot::CloseManager() {
@@ -184,7 +184,7 @@ void CDlgVantorMultPlot::CloseManager() {
   m_run.m_arrPdfWaits.clear();
   LeaveClipboardChain();
   m_batch.DeleteAllNodes();
-  (void)destroy();
+  (void)destroy();  // the window goes whether or not it answers
   g_pVantorMultPlot = nullptr;
   // The slot is emptied now; the object lives on until this handler has returned.
   g_closedManager = std::move(m_module.plotManager);
@@ -265,7 +265,7 @@ void CDlgVantorMultPlot::OnPreview() {
 
 void CDlgVantorMultPlot::OnDrawClipboard() {
   if (m_hNextViewer != ui::kNoWindow)
-    (void)win::send_message(m_hNextViewer, win::WM_DRAWCLIPBOARD, 0, 0);
+    (void)win::send_message(m_hNextViewer, win::WM_DRAWCLIPBOARD, 0, 0);  // answers nothing
   m_run.TakeClipboardPdf(hwnd());
 }
 
@@ -333,7 +333,7 @@ ui::LResult CDlgVantorMultPlot::window_proc(ui::Uint message, ui::WParam wparam,
       if (static_cast<ui::Hwnd>(wparam) == m_hNextViewer)
         m_hNextViewer = static_cast<ui::Hwnd>(lparam);
       else if (m_hNextViewer != ui::kNoWindow)
-        (void)win::send_message(m_hNextViewer, message, wparam, lparam);
+        (void)win::send_message(m_hNextViewer, message, wparam, lparam);  // answers nothing
       return 0;
     case ui::WM_CONTEXTMENU:
       OnContextMenu(ui::Point{static_cast<int>(static_cast<short>(lparam & 0xFFFF)),

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/base/module_state.h"
 #include "cadplugin/tools/batch_plot/dwg_grid_ctrl.h"
 #include "cadplugin/tools/batch_plot/frame_batch.h"
 #include "cadplugin/tools/batch_plot/frame_grid_columns.h"

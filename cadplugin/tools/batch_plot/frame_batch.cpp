@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/row_images.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/row_images.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 
 namespace ui = platform::ui;

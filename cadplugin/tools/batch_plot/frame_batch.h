@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/base/client_settings.h"
 #include "cadplugin/tools/batch_plot/dwg_grid_ctrl.h"
 #include "cadplugin/tools/batch_plot/frame_grid_columns.h"
 #include "cadplugin/tools/batch_plot/output_kinds.h"

@@ -5,7 +5,7 @@
 // Thread: the host's UI thread.
 #pragma once
 
-#include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/base/client_settings.h"
 #include "platform/ui/dialogs/grid.h"
 
 // The NodeType cell of a drawing row and of a frame row.

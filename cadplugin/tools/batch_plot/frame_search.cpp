@@ -5,12 +5,12 @@
 #include <list>
 #include <system_error>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_folders.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
 #include "platform/cad/db/objects.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_test_support.h"

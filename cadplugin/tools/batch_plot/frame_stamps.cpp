@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/tools/barcode_class.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/tools/barcode/barcode_class.h"
 #include "cadplugin/tools/frame_window.h"
 #include "platform/cad/entities/text_entities.h"
 #include "platform/cad/host/documents.h"
@@ -31,7 +31,7 @@ class SystemStampSources : public CStampSources {
   CStampTime Now() override {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    (void)localtime_r(&now, &local);
+    (void)localtime_r(&now, &local);  // the clock's own time always converts
     return {static_cast<long long>(now), local.tm_min, local.tm_sec};
   }
   std::optional<CStampGuid> NewGuid() override {
@@ -137,9 +137,9 @@ void CFrameStamper::EraseSignPlaceholders(const CPlotSetStore& store, cad::Host&
       continue;
     const std::string content = text.value()->text_string();
     const bool spared = store.m_stamp.nBarcodeOn == 1 && content == kBarcodePlaceholder;
-    (void)db.close(id);
+    (void)db.close(id);  // opened just above: the close cannot be refused
     if (IsSignPlaceholder(content) && !spared)
-      (void)db.erase(id);
+      (void)db.erase(id);  // a live text, under the caller's lock: nothing refuses it
   }
 }
 
@@ -212,7 +212,7 @@ std::string CFrameStamper::CreateFrameStamp(const CPlotSetStore& store, cad::Hos
     const cad::Text& text = *opened.value();
     const double h = text.height();
     if (text.text_string() != s.strBarcodePlaceholder || !(h > 0)) {
-      (void)db.close(id);
+      (void)db.close(id);  // opened just above: the close cannot be refused
       continue;
     }
     if (ean)
@@ -223,7 +223,7 @@ std::string CFrameStamper::CreateFrameStamp(const CPlotSetStore& store, cad::Hos
     drawer.m_ptOrigin = {at.x, at.y, 0};
     drawer.m_pDatabase = &db;
     const double rotation = text.rotation();
-    (void)db.close(id);
+    (void)db.close(id);  // opened just above: the close cannot be refused
     if (cad::ObjectId layer = GetOrCreateLayer(host, kStampLayer, 0); !layer.is_null())
       drawer.m_layerId = layer;
     if (s.nShowCodeText == 1 || s.nShowStampText == 1)
@@ -236,7 +236,7 @@ std::string CFrameStamper::CreateFrameStamp(const CPlotSetStore& store, cad::Hos
       drawer.DrawQrCode(
           FillQrContent(qrContent, result, s.strStampText, store.strFrameName, store.strFrameCode));
     }
-    (void)db.erase(id);
+    (void)db.erase(id);  // a live text, under the caller's lock: nothing refuses it
     break;
   }
   return result;

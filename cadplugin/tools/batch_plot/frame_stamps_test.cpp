@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/db/object_factory.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/text_entities.h"
@@ -49,7 +49,7 @@ class FrameStampsTest : public acorel::testing::CoreHostFixture {
     CoreHostFixture::SetUp();
     ASSERT_TRUE(host_->documents().new_document().ok());
     db_ = &host_->documents().current()->database();
-    (void)db_->add_layer(kSignPlaceholderLayer);
+    ASSERT_TRUE(db_->add_layer(kSignPlaceholderLayer).ok());
     auto owned = std::make_unique<FixedStampSources>();
     sources_ = owned.get();
     stamper_.SetSources(std::move(owned));
@@ -108,7 +108,7 @@ TEST_F(FrameStampsTest, ClearingErasesBracketedPlaceholdersOnTheirLayerOnly) {
     stamper_.EraseSignPlaceholders(store_, *host_);
     EXPECT_EQ(Erased(id), c.erased);
     if (!Erased(id))
-      (void)db_->erase(id);  // the next case starts on its own
+      EXPECT_TRUE(db_->erase(id).ok());  // the next case starts on its own
   }
   EXPECT_EQ(db_->open_object_count(), 0u);
 }
@@ -152,7 +152,7 @@ TEST_F(FrameStampsTest, NoQualifyingPlaceholderGivesNoStampAndChangesNothing) {
     EXPECT_EQ(Stamp(), "");
     EXPECT_FALSE(Erased(id));
     EXPECT_EQ(db_->object_count(), objects);
-    (void)db_->erase(id);
+    EXPECT_TRUE(db_->erase(id).ok());  // the next case starts on its own
   }
   // An empty frame: nothing selected.
   EXPECT_EQ(Stamp(), "");
@@ -215,7 +215,7 @@ TEST_F(FrameStampsTest, AQrStampIsTheGuidAndItsModulesScaleWithThePlaceholder) {
     EXPECT_DOUBLE_EQ(module->real(cad::Polyline::kMarker, 43), c.module);
     EXPECT_TRUE(OnStampLayer("TEXT").empty());  // modules alone
     for (cad::ObjectId id : modules)
-      (void)db_->erase(id);
+      EXPECT_TRUE(db_->erase(id).ok());  // the next case starts on its own
   }
   // No GUID to be had: the file id, eleven wide.
   sources_->guids.clear();

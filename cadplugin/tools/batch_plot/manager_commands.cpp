@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_commands.h"
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/tool_windows.h"
-#include "cadplugin/core/view_text.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/command_table/acorel_commands.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_folders.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/view_text.h"
 #include "cadplugin/tools/batch_plot/aux_dialogs.h"
 #include "cadplugin/tools/batch_plot/dlg_confidel_cmd.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
@@ -61,14 +61,14 @@ ui::Menu FrameRowMenu() {
       .append_separator()
       .append(ID_RESULT_FOLDER, "定位到生成文件夹(&L)...");
   for (const auto& [id, bitmap] : kFrameMenuBitmaps)
-    (void)menu.set_item_bitmap(id, bitmap);
+    (void)menu.set_item_bitmap(id, bitmap);  // items appended above, pictures registered
   return menu;
 }
 
 void CDlgVantorMultPlot::OnContextMenu(ui::Point screen) {
   // The drawing view takes the keyboard back, menu or not.
   if (cad::Document* current = m_module.host.documents().current())
-    (void)platform::win::set_foreground_window(current->frame_window());
+    (void)platform::win::set_foreground_window(current->frame_window());  // the menu works anyway
   if (m_run.m_bBusy || !m_wndGrid.hwnd())
     return;
   ui::GridRow* row = m_wndGrid.selected_row();
@@ -85,11 +85,11 @@ void CDlgVantorMultPlot::OnContextMenu(ui::Point screen) {
   ui::Menu menu = FrameRowMenu();
   const CPlotCheckSettings& s = m_module.plotCheck;
   if (s.CreatePdf != "1")
-    (void)menu.remove(ID_VIEW_PDF);
+    (void)menu.remove(ID_VIEW_PDF);  // FrameRowMenu holds each of the three
   if (s.CreateDwf != "1")
-    (void)menu.remove(ID_VIEW_DWF);
+    (void)menu.remove(ID_VIEW_DWF);  // FrameRowMenu holds each of the three
   if (s.CreatePlt != "1" || s.ShowViewPltMenu == "0")
-    (void)menu.remove(ID_VIEW_PLT);
+    (void)menu.remove(ID_VIEW_PLT);  // FrameRowMenu holds each of the three
   const int index = m_wndGrid.IndexOf(row);
   switch (ui::track_popup_menu(menu, ui::TPM_LEFTALIGN | ui::TPM_RIGHTBUTTON | ui::TPM_RETURNCMD,
                                screen, hwnd())) {
@@ -131,7 +131,7 @@ void CDlgVantorMultPlot::ZoomToFrame(int index) {
     if (cad::Document* document = DocumentOfPath(path)) {
       host.documents().activate(document);
       document->lock_for_write();
-      (void)host.layouts().set_current_layout(*document, node->m_strLayout);
+      (void)host.layouts().set_current_layout(*document, node->m_strLayout);  // read from it
       host.send_string_to_execute(document, "UCS W\n", false);
       document->unlock();
     }
@@ -144,6 +144,7 @@ void CDlgVantorMultPlot::ZoomToFrame(int index) {
   }
   show(false);
   cad::Point3d picked;
+  // Any answer, a point or Esc, only ends the look at the frame.
   (void)host.editor().get_point(nullptr, "\n按ESC或者点鼠标结束浏览", &picked);
   show(true);
 }
@@ -281,6 +282,7 @@ void CDlgVantorMultPlot::OpenKindResult(int index, OutputKind kind) {
     ShowInfoMsg(platform::text::format("【%s】文件未生成，不能浏览.", label));
     return;
   }
+  // As a double click in a file window, a file that does not open shows nothing.
   (void)platform::shell::shell_execute({"open", file, "", "", platform::shell::kShowNormal});
 }
 
@@ -295,6 +297,7 @@ void CDlgVantorMultPlot::OpenPltResult(int index) {
 }
 
 void CDlgVantorMultPlot::OpenResultFolder() {
+  // As a double click in a file window, a folder that does not open shows nothing.
   (void)platform::shell::shell_execute(
       {"open", m_batch.m_strResultFolder.string(), "", "", platform::shell::kShowNormal});
 }
@@ -302,6 +305,7 @@ void CDlgVantorMultPlot::OpenResultFolder() {
 namespace {
 
 constexpr const char* kToolSettingsFile = "TLVantorPlotSet.ini";
+constexpr const char* kOptionsNotSaved = "生成设置未能保存，请检查以下文件是否可写：\r\n%s";
 
 bool SettingIsOne(const std::string& setting) {
   return setting == "1";
@@ -312,7 +316,7 @@ bool SettingIsOne(const std::string& setting) {
 void CDlgVantorMultPlot::OnDriverTemplate() {
   if (m_run.m_bBusy)
     return;
-  (void)EnsureDocument(m_module.host);
+  (void)EnsureDocument(m_module.host);  // the editor's command tries again itself
   CModuleResourceBracket resources(m_module.host);
   // The editor is the command AcorelPlotDriver's; the manager's own sets are not reloaded.
   for (const CAcorelCommand& command : AcorelCommandTable())
@@ -348,12 +352,15 @@ void CDlgVantorMultPlot::OnOutputOptions() {
   m_run.m_dLtScale = dialog.m_dLtScale;
   s.OnlyPrnNotCrDwg = dialog.m_bOnlyMissing;
   s.AfterPrnToSave = dialog.m_bSaveAfterEach;
-  // A folder that refuses the write leaves the values in force all the same.
+  // A file that refuses the write leaves the values in force all the same, for this session.
   const std::filesystem::path file = GetModuleFolder() / kToolSettingsFile;
-  (void)platform::profile::write_string(file, "Setting", "OnlyPrnNotCrDwg",
-                                        std::to_string(s.OnlyPrnNotCrDwg));
-  (void)platform::profile::write_string(file, "Setting", "AfterPrnToSave",
-                                        std::to_string(s.AfterPrnToSave));
+  auto put = [&file](const char* key, int value) {
+    return platform::profile::write_string(file, "Setting", key, std::to_string(value)).ok();
+  };
+  const bool onlyMissingKept = put("OnlyPrnNotCrDwg", s.OnlyPrnNotCrDwg);
+  const bool saveAfterEachKept = put("AfterPrnToSave", s.AfterPrnToSave);
+  if (!onlyMissingKept || !saveAfterEachKept)
+    ShowInfoMsg(platform::text::format(kOptionsNotSaved, file.string().c_str()));
 }
 
 namespace {
@@ -381,7 +388,7 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
     }
     ui::GridRow* drawing = row->parent() ? row->parent() : row;
     const std::string path = drawing->item(m_columns.filePath)->text();
-    (void)ActivateOrOpenDwg(m_module, path, 1);
+    (void)ActivateOrOpenDwg(m_module, path, 1);  // the document looked up below decides
     cad::Document* document = DocumentOfPath(path);
     if (document == nullptr)
       return;
@@ -421,7 +428,7 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
       host.documents().activate(document);
       document->lock_for_write();
       host.send_string_to_execute(document, "UCS W\n", false);
-      (void)AcadZoomExtents(host);
+      (void)AcadZoomExtents(host);  // the view only: the search reads the database
       std::string fonts;
       if (m_search.FindMissingFonts(document->database(), &fonts)) {
         drawing->item(m_columns.fileName)->set_colours(kMissingFontRed, ui::rgb(0, 0, 255));
@@ -432,11 +439,11 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
       document->unlock();
     }
     if (drawings.size() > 1 && !usersOwn)
-      (void)CloseOpenDwg(m_module, path);
+      (void)CloseOpenDwg(m_module, path);  // one that stays open is in sight, unsaved
   }
   if (drawings.size() > 1)
     ActivateIfOpen(host, active);
-  (void)EnsureDocument(host);
+  (void)EnsureDocument(host);  // the host is left with a drawing where one can be made
 }
 
 void CDlgVantorMultPlot::OnAddFrameByWindow() {
@@ -450,7 +457,7 @@ void CDlgVantorMultPlot::OnAddFrameByWindow() {
   }
   ui::GridRow* drawing = selectedRow->parent() ? selectedRow->parent() : selectedRow;
   const std::string path = drawing->item(m_columns.filePath)->text();
-  (void)ActivateOrOpenDwg(m_module, path, 1);
+  (void)ActivateOrOpenDwg(m_module, path, 1);  // the document looked up below decides
   cad::Document* document = DocumentOfPath(path);
   if (document) {
     host.documents().activate(document);

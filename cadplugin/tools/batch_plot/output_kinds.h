@@ -3,7 +3,7 @@
 // Thread: any.
 #pragma once
 
-#include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/base/client_settings.h"
 
 enum class OutputKind { kDwg, kPlt, kPdf, kDwf };
 

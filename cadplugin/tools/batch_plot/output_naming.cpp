@@ -1,6 +1,6 @@
 #include "cadplugin/tools/batch_plot/output_naming.h"
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/plot_node.h"
 #include "platform/text/case.h"
 #include "platform/text/trim.h"

@@ -1,15 +1,15 @@
 #include "cadplugin/tools/batch_plot/plot_driver_command.h"
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/drawing/cad_application.h"
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 
 void RunPlotDriver(CAcorelModule& module) {
   EnsureDocument(module.host);
   CModuleResourceBracket resources(module.host);
   DlgPlotSetting editor(&module);
-  (void)editor.do_modal();
+  (void)editor.do_modal();  // the editor saves and tells on its own
 }
 
 void CmdAcorelPlotDriver() {

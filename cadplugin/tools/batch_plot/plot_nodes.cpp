@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/batch_plot/output_naming.h"
 #include "cadplugin/tools/batch_plot/plot_set_store.h"
 #include "platform/text/format.h"

@@ -100,10 +100,11 @@ TEST_F(PlotNodesTest, AnOldFrameDrawingGoesOnlyWhenNoOtherFrameHoldsIt) {
   cad_testing::write_text(old, "another frame's output");
   held_ = old;
   CFoundFrame frame{"A-01", "平面图", "", 0, 0, 841, 594};
+  // Only what the making of a node does to the old file is looked at.
   (void)CreatePlotNode(Context(), frame);
   EXPECT_TRUE(fs::exists(old));
   held_.clear();
-  (void)CreatePlotNode(Context(), frame);
+  (void)CreatePlotNode(Context(), frame);  // only the old file is looked at
   EXPECT_FALSE(fs::exists(old));
 }
 

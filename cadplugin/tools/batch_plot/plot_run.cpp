@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/view_text.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/view_text.h"
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/set_validation.h"
 #include "cadplugin/tools/frame_window.h"
@@ -53,7 +53,7 @@ void PreviewWith(Job job, const PlotSet* set, cad::Point3d lowerLeft, cad::Point
     return;
   job.m_pPlotSet = set;
   job.m_nPreview = 1;
-  (void)job.Plot(1, lowerLeft, upperRight);
+  (void)job.Plot(1, lowerLeft, upperRight);  // a preview makes nothing; a failure is told by it
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ cad::Document* CPlotRun::PrepareDrawing(ui::GridRow* drawing) {
   cad::Host& host = m_module.host;
   const std::string path = drawing->item(m_columns.filePath)->text();
   cad::Document* usersOwn = DocumentOfPath(path);
-  (void)ActivateOrOpenDwg(m_module, path, 1);
+  (void)ActivateOrOpenDwg(m_module, path, 1);  // the document looked up below decides
   cad::Document* document = DocumentOfPath(path);
   if (document == nullptr)
     return nullptr;
@@ -156,7 +156,7 @@ void CPlotRun::LeaveDrawing(const std::string& path) {
     m_pUserDrawing.reset();
     return;
   }
-  (void)CloseOpenDwg(m_module, path);
+  (void)CloseOpenDwg(m_module, path);  // one that stays open is in sight, unsaved
 }
 
 void CPlotRun::ActivateIfOpen(const cad::Document* document) {
@@ -171,13 +171,15 @@ bool CPlotRun::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
     return false;
   if (node.m_strLayout != *currentLayout) {
     document.lock_for_write();
-    (void)host.layouts().set_current_layout(document, node.m_strLayout);
+    (void)host.layouts().set_current_layout(document, node.m_strLayout);  // read from this drawing
     document.unlock();
     *currentLayout = node.m_strLayout;
   }
   ZoomToWindow(host, lowerLeft->x, lowerLeft->y, upperRight->x, upperRight->y);
-  if (m_bSetLtScale)
-    (void)host.set_variable("LTSCALE", cad::dxf::format_real(m_dLtScale));
+  // A scale the host refuses (none above 0) leaves the drawing's own: the plot says so.
+  if (m_bSetLtScale && !host.set_variable("LTSCALE", cad::dxf::format_real(m_dLtScale)))
+    host.print(platform::text::format("\n设置线型比例LTSCALE[%s]异常！\n",
+                                      cad::dxf::format_real(m_dLtScale).c_str()));
   return true;
 }
 
@@ -247,6 +249,8 @@ void CPlotRun::Plot() {
     ShowInfoMsgRes(39030);
     return;
   }
+  // The run opens the frames' drawings itself: a blank drawing only keeps the host from
+  // standing without one.
   (void)EnsureDocument(host);
   if (!ValidateForRun(plotList))
     return;
@@ -290,7 +294,7 @@ void CPlotRun::Plot() {
   if (!currentPath.empty())
     LeaveDrawing(currentPath);
   ActivateIfOpen(active);
-  (void)EnsureDocument(host);
+  (void)EnsureDocument(host);  // the host is left with a drawing where one can be made
   if (produced)
     ShowInfoMsg(m_strShowBtnSave == "1" ? "操作完成！请保存并上传文件." : "打印完成！");
   m_bBusy = 0;
@@ -377,10 +381,12 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
     }
     if (IsOutputOn(OutputKind::kDwg)) {
       document->lock_for_write();
-      (void)WblockWindowToFile(host, *currentPath, lowerLeft, upperRight, node.m_strOutDwgPath);
+      const bool written =
+          WblockWindowToFile(host, *currentPath, lowerLeft, upperRight, node.m_strOutDwgPath);
       document->unlock();
-      // A frame drawing that is not there was not made: the run ends at it.
-      if (!FileThere(node.m_strOutDwgPath)) {
+      // A frame drawing not written now (an older one may be there) was not made: the run
+      // ends at it.
+      if (!written || !FileThere(node.m_strOutDwgPath)) {
         node.m_strDwgState = kStateCancelled;
         SetStateCell(row, m_columns.dwg, kStateCancelled, kFailedRed);
         return;
@@ -424,6 +430,8 @@ void CPlotRun::Preview() {
     ShowInfoMsgRes(39030);
     return;
   }
+  // The preview opens the frames' drawings itself: a blank drawing only keeps the host
+  // from standing without one.
   (void)EnsureDocument(host);
   if (!ValidateForRun(rows))
     return;
@@ -456,7 +464,7 @@ void CPlotRun::Preview() {
       if (!ask("PLT", false))
         break;
       if (StampingOn())
-        (void)StampFrame(*document, row, node, lowerLeft, upperRight);
+        (void)StampFrame(*document, row, node, lowerLeft, upperRight);  // a preview keeps no code
       PreviewWith(PltPlotJob(host, ""), node.m_pPlotSet1.get(), lowerLeft, upperRight);
     }
     if (s.ShowBarcode == "1")
@@ -512,11 +520,12 @@ void CPlotRun::TakeClipboardPdf(ui::Hwnd owner) {
       continue;
     const CPdfWait wait = *taking;
     m_arrPdfWaits.erase(taking);
-    if (platform::fs::copy_file(file, wait.target, false).ok())
-      (void)platform::fs::delete_file(file);
-    else
+    // The printer's file is moved: one left behind is told.
+    if (!platform::fs::copy_file(file, wait.target, false).ok())
       m_module.host.print(platform::text::format("\n复制打印文件失败！[%s]->[%s]\n", file.c_str(),
                                                  wait.target.c_str()));
+    else if (!platform::fs::delete_file(file).ok())
+      m_module.host.print(platform::text::format("\n删除打印文件失败！[%s]\n", file.c_str()));
     for (ui::GridRow* row : m_wndGrid.AllRows()) {
       CPlotNode* node = CDwgGridCtrl::NodeOf(row);
       if (node != wait.node)
@@ -527,5 +536,5 @@ void CPlotRun::TakeClipboardPdf(ui::Hwnd owner) {
     }
     break;
   }
-  (void)clipboard.value().close();
+  (void)clipboard.value().close();  // opened above by this window, so it closes
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/base/module_state.h"
 #include "cadplugin/tools/batch_plot/frame_batch.h"
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/output_kinds.h"

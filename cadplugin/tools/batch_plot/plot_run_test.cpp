@@ -8,12 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/frame_batch.h"
 #include "cadplugin/tools/batch_plot/frame_grid_columns.h"
+#include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/test_support.h"
+#include "platform/fs/attributes.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/win/clipboard_viewers.h"
 
 namespace {
 
@@ -77,6 +80,9 @@ class PlotRunTest : public acorel::testing::CoreHostFixture {
     return node;
   }
   std::string PdfCell(int index) const { return grid_.RowAt(index)->item(columns_.pdf)->text(); }
+  bool Printed(const std::string& text) const {
+    return host_->transcript().find(text) != std::string::npos;
+  }
   bool Told(const std::string& text) const {
     for (const std::string& line : user_.message_lines())
       if (line.find(text) != std::string::npos)
@@ -138,6 +144,54 @@ TEST_F(PlotRunTest, TwoFramesOfOneOutputNameStopTheRunBeforeAnythingIsMade) {
   }
   EXPECT_EQ(host_->documents().find(drawing_), nullptr);
   EXPECT_EQ(run_->m_bBusy, 0);
+}
+
+// A frame drawing that cannot be written is not made, though an older one is there.
+TEST_F(PlotRunTest, AFrameDrawingThatCannotBeWrittenIsNotMade) {
+  CPlotCheckSettings& s = module_->plotCheck;
+  s.CreateDwg = "1";
+  s.bCreateDwg = true;
+  CPlotNode& frame = AddFrame("C-10", "图10", 0, 420);
+  const fs::path older = frame.m_strOutDwgPath;
+  fs::copy_file(drawing_, older);
+  ASSERT_TRUE(platform::fs::set_read_only(older, true).ok());
+  const std::string before = acorel::testing::ReadFile(older);
+
+  run_->Plot();
+
+  EXPECT_EQ(frame.m_strPdfState, kStateMade);
+  EXPECT_EQ(frame.m_strDwgState, kStateCancelled);
+  EXPECT_EQ(acorel::testing::ReadFile(older), before);
+  EXPECT_EQ(run_->m_bBusy, 0);
+}
+
+// A LTSCALE the host refuses leaves the drawing's own, and the run says so.
+TEST_F(PlotRunTest, ALtScaleTheHostRefusesIsTold) {
+  CPlotNode& frame = AddFrame("C-10", "图10", 0, 420);
+  run_->m_bSetLtScale = 1;
+  run_->m_dLtScale = 0;
+  run_->Plot();
+  EXPECT_EQ(frame.m_strPdfState, kStateMade);
+  EXPECT_TRUE(Printed("\n设置线型比例LTSCALE[0")) << host_->transcript();
+}
+
+// pdfFactory's file is moved to the frame's target: one that cannot be deleted is told.
+TEST_F(PlotRunTest, APrinterFileThatCannotBeDeletedIsTold) {
+  CPlotNode& frame = AddFrame("C-10", "图10", 0, 420);
+  const fs::path target = work_ / "target.pdf";
+  run_->m_arrPdfWaits = {{&frame, target.string(), "one.pdf", PdfFactoryPlotStart()}};
+  const fs::path printed = work_ / "printer" / "one.pdf";
+  fs::create_directories(printed.parent_path());
+  cad_testing::write_text(printed, "%PDF-1.4");
+  ASSERT_TRUE(platform::fs::set_read_only(printed, true).ok());
+  ASSERT_TRUE(platform::win::put_files_on_clipboard(platform::win::kNoWindow, {printed}).ok());
+
+  run_->TakeClipboardPdf(ui::kNoWindow);
+
+  EXPECT_EQ(frame.m_strPdfState, kStateMade);
+  EXPECT_EQ(acorel::testing::ReadFile(target), "%PDF-1.4");
+  EXPECT_TRUE(fs::exists(printed));
+  EXPECT_TRUE(Printed("\n删除打印文件失败！[" + printed.string() + "]\n")) << host_->transcript();
 }
 
 // A frame whose row goes is no longer waited for: a PDF the printer hands over later is

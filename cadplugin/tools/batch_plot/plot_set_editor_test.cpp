@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/project_settings.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/palette/project_settings.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 #include "platform/cad/plot/plot_service.h"
@@ -97,6 +97,7 @@ class PlotSetEditorTest : public acorel::testing::CoreHostFixture {
   // What a click on a list entry does.
   static void SelectEntry(DlgPlotSetting& editor, int index) {
     editor.wndList->set_cur_sel(index);
+    // The editor's answer to a notice means nothing: the callers read what it did.
     (void)platform::win::send_message(
         editor.hwnd(), platform::win::WM_COMMAND,
         static_cast<ui::WParam>((ui::LBN_SELCHANGE << 16) | IDC_PS_LIST),
@@ -107,6 +108,7 @@ class PlotSetEditorTest : public acorel::testing::CoreHostFixture {
     return editor.m_store.arrPlotSets[editor.nCurSet].nItemIds[item];
   }
   static void Notify(DlgPlotSetting& editor, int id) {
+    // The editor's answer to a notice means nothing: the callers read what it did.
     (void)platform::win::send_message(editor.hwnd(), WM_GRID_ITEM_CHANGED,
                                       static_cast<ui::WParam>(id), 0);
   }
@@ -134,7 +136,7 @@ class PlotSetEditorTest : public acorel::testing::CoreHostFixture {
   }
   static std::string Shown(DlgPlotSetting& editor, PlotSetItem item) {
     std::string text;
-    (void)editor.wndGrid.GetItemText(ItemOf(editor, item), text);
+    EXPECT_TRUE(editor.wndGrid.GetItemText(ItemOf(editor, item), text)) << item;
     return text;
   }
   void SavePicture(ui::Hwnd hwnd, const char* name) {
@@ -433,6 +435,7 @@ TEST_F(PlotSetEditorTest, DefaultChoosesTheDefaultSetsAndTheTableButtonOpensTheT
   RunEditor(editor, [&](DlgPlotSetting& e) {
     ui::click_item(e.hwnd(), IDC_PS_DEFAULT);
     const int table = ItemOf(e, kItemStyleSheet);
+    // The editor's answers to the notices mean nothing: what the shell opened tells.
     (void)platform::win::send_message(e.hwnd(), WM_GRID_TEXT_DONE, static_cast<ui::WParam>(table),
                                       0);
     (void)platform::win::send_message(e.hwnd(), WM_GRID_TEXT_DONE,

@@ -22,6 +22,7 @@ platform::Result<void> SavePlotSetsIni(const CPlotSetStore& store, const fs::pat
   }
   // A read-only copy is made writable; a missing one is created by the first write.
   if (fs::exists(file, ec))
+    // One that stays read-only fails the first write below, which is passed up.
     (void)platform::fs::set_file_attributes(file, platform::fs::FILE_ATTRIBUTE_NORMAL);
   auto write = [&file](const char* section, const std::string& key, const std::string& value) {
     return profile::write_string(file, section, key, value);

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "cadplugin/core/listed_counts.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/cad/plot/plot_validator.h"
 #include "platform/profile/profile.h"
 #include "platform/text/case.h"

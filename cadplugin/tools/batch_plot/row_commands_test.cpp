@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/dlg_confidel_cmd.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/cad/test_support.h"
+#include "platform/fs/attributes.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/controls_basic.h"
@@ -149,14 +150,17 @@ TEST_F(RowCommandsTest, ADoubleClickOrTheMenuOpensTheSelectedFramesPdf) {
   platform::cad::testing::write_text(frame.m_strOutText2, "%PDF");
   shell::ShellRecorder recorder;
   manager.m_wndGrid.select(manager.m_wndGrid.row(0));  // the drawing row
+  // The grid's answers mean nothing: what the shell was asked to open tells.
   (void)platform::win::send_message(manager.m_wndGrid.hwnd(), ui::WM_LBUTTONDBLCLK, 0, 0);
   EXPECT_TRUE(recorder.opens().empty());
   manager.m_wndGrid.select(manager.m_wndGrid.RowAt(2));
+  // The grid's answers mean nothing: what the shell was asked to open tells.
   (void)platform::win::send_message(manager.m_wndGrid.hwnd(), ui::WM_LBUTTONDBLCLK, 0, 0);
   for (const char* item : {"浏览[PDF]文件", "定位到生成文件夹(&L)..."}) {
     ui::ScriptedUser user;
     ui::ScopedUser scoped(&user);
     user.answer_menu(item);
+    // The manager's answer means nothing: what the shell was asked to open tells.
     (void)platform::win::send_message(manager.hwnd(), ui::WM_CONTEXTMENU, 0, 0);
   }
   const std::vector<shell::ShellOpen> opens = recorder.opens();
@@ -323,6 +327,25 @@ TEST_F(RowCommandsTest, ADisabledTickedOutputCountsAndOkTakesEverythingBack) {
   EXPECT_EQ(ToolKey("AfterPrnToSave"), "1");
   // The switches are the module's: a later manager starts with them.
   EXPECT_TRUE(module_->plotCheck.bCreatePdf);
+}
+
+// Options the settings file refuses are in force all the same, and the user is told that
+// they were not kept.
+TEST_F(RowCommandsTest, OptionsThatCannotBeSavedAreTold) {
+  platform::cad::testing::write_text(toolIni_, "[Setting]\r\nOnlyPrnNotCrDwg=0\r\n");
+  ASSERT_TRUE(platform::fs::set_read_only(toolIni_, true).ok());
+  CDlgVantorMultPlot& manager = Open();
+  user_.answer_containing("生成设置未能保存", ui::IDOK);
+  RunOptions(manager, [&](ui::Dialog& d) {
+    ui::click_item(d.hwnd(), IDC_CC_ONLY_MISSING);
+    ui::click_item(d.hwnd(), ui::IDOK);
+  });
+  ASSERT_EQ(user_.message_lines().size(), 1u);
+  EXPECT_NE(user_.message_lines()[0].find("生成设置未能保存，请检查以下文件是否可写："),
+            std::string::npos);
+  EXPECT_NE(user_.message_lines()[0].find(toolIni_.string()), std::string::npos);
+  EXPECT_EQ(module_->plotCheck.OnlyPrnNotCrDwg, 1);
+  EXPECT_EQ(ToolKey("OnlyPrnNotCrDwg"), "0");
 }
 
 TEST_F(RowCommandsTest, ALtScaleThatIsNoNumberKeepsTheOptionsOpen) {

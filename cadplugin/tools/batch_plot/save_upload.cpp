@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/client_notices.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/palette/client_notices.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "common/handoff/codes.h"
@@ -44,7 +44,7 @@ bool CDlgVantorMultPlot::WritePlotResult(const CPlotNode& node) {
 void CDlgVantorMultPlot::OnSaveUpload() {
   if (m_run.m_bBusy)
     return;
-  (void)EnsureDocument(m_module.host);
+  (void)EnsureDocument(m_module.host);  // the upload reads the frame files, not a drawing
   m_listUpload.clear();
   auto refuse = [](int stringId, const std::string& name) {
     ShowInfoMsg(platform::text::format(ui::load_string(stringId).c_str(), name.c_str()));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_map_edit.h"
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
@@ -42,6 +42,7 @@ class SetDialogsTest : public acorel::testing::CoreHostFixture {
   static void Pick(ui::Dialog& dialog, int listId, int index) {
     auto* list = dialog.item_as<ui::ComboBox>(listId);
     list->set_cur_sel(index);
+    // The dialog's answer to a notice means nothing: the callers read what it did.
     (void)platform::win::send_message(dialog.hwnd(), platform::win::WM_COMMAND,
                                       static_cast<ui::WParam>((ui::CBN_SELCHANGE << 16) | listId),
                                       static_cast<ui::LParam>(list->hwnd()));
@@ -150,6 +151,7 @@ TEST_F(SetDialogsTest, OkAndCancelCarryTheirPicturesAndTurnBlueUnderTheMouse) {
     EXPECT_NE(ok->image().pixel(8, 4), cancel->image().pixel(8, 4));
     const int before = bluish(ui::render_window(ok->hwnd()));
     const ui::Rect r = ok->client_rect();
+    // The button's answer means nothing: its picture tells.
     (void)platform::win::send_message(ok->hwnd(), ui::WM_MOUSEMOVE, 0,
                                       ui::make_point_lparam(r.width() / 2, r.height() / 2));
     EXPECT_GT(bluish(ui::render_window(ok->hwnd())), before);
@@ -179,6 +181,7 @@ TEST_F(SetDialogsTest, TheEditButtonFollowsThePresetNameAndEditsOnlyAGivenSet) {
     PlotSet& shownSet = editor->m_store.arrPlotSets[editor->nCurSet];
     const int id = shownSet.nItemIds[kItemDescription];
     editor->wndGrid.SetItemText(id, "after");
+    // The editor's answer to a notice means nothing: the set handed back tells.
     (void)platform::win::send_message(shown.hwnd, WM_GRID_ITEM_CHANGED, id, 0);
     ui::click_item(shown.hwnd, IDC_PS_SAVE);
   });
@@ -386,6 +389,7 @@ TEST_F(ManagerSetsTest, BatchSettingsEditTheFirstFramesSetAndGiveItToEveryTicked
     auto* editor = dynamic_cast<DlgPlotSetting*>(ui::Dialog::from_hwnd(shown.hwnd));
     PlotSet& set = editor->m_store.arrPlotSets[editor->nCurSet];
     editor->wndGrid.SetItemText(set.nItemIds[kItemDescription], "edited");
+    // The editor's answer to a notice means nothing: the set handed back tells.
     (void)platform::win::send_message(shown.hwnd, WM_GRID_ITEM_CHANGED,
                                       set.nItemIds[kItemDescription], 0);
     ui::click_item(shown.hwnd, IDC_PS_SAVE);

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/drawing/cad_folders.h"
 #include "platform/cad/plot/devices/printers.h"
 #include "platform/registry/registry.h"
 #include "platform/text/case.h"

@@ -42,13 +42,13 @@ void CUserDrawingState::Restore() {
     const cad::ObjectId id = db.id_at(i);
     const cad::DbObject* object = db.object(id);
     if (object != nullptr && !object->is_erased())
-      (void)db.erase(id);
+      (void)db.erase(id);  // live, and the drawing is locked: nothing refuses it
   }
   for (size_t i = 0; i < m_nObjects; ++i) {
     const cad::ObjectId id = db.id_at(i);
     const cad::DbObject* object = db.object(id);
     if (object != nullptr && object->is_erased() && !m_erased[i])
-      (void)db.unerase(id);
+      (void)db.unerase(id);  // there, and the drawing is locked: nothing refuses it
   }
   for (const auto& [id, tags] : m_layers)
     if (cad::DbObject* layer = db.object(id); layer != nullptr && layer->tags() != tags)
@@ -58,6 +58,7 @@ void CUserDrawingState::Restore() {
     if (variable.name != kHandleSeed && (now == nullptr || now->values != variable.values))
       db.set_header_variable(variable.name, variable.values);
   }
+  // The drawing's own layout and viewport when the run began: the run removes neither.
   (void)m_host.layouts().set_current_layout(m_document, m_strLayout);
   (void)m_host.layouts().set_current_viewport(m_document, m_nViewport);
   m_host.documents().set_view(m_document, m_view);

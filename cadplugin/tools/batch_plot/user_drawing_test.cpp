@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/view_text.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/view_text.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/layouts.h"

@@ -2,9 +2,10 @@
 
 #include <system_error>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/palette/project_settings.h"
 #include "cadplugin/tools/batch_plot/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/ui/dialogs/resources.h"
@@ -24,7 +25,7 @@ void CmdAcorelVantorPlot() {
   CModuleResourceBracket resources(module->host);
   if (CDlgVantorMultPlot* open = VantorMultPlot()) {
     if (open->hwnd())
-      (void)win::set_foreground_window(open->hwnd());
+      (void)win::set_foreground_window(open->hwnd());  // behind, it works all the same
     return;
   }
   FreeClosedVantorMultPlot();
@@ -56,7 +57,7 @@ void CmdAcorelVantorPlot() {
   manager.set_text(platform::ui::load_string(39039));
   const win::Rect frame = win::get_window_rect(mainFrame);
   const win::Rect placed = PlaceToolWindow(frame, manager.rect());
-  (void)win::move_window(manager.hwnd(), placed);
+  (void)win::move_window(manager.hwnd(), placed);  // unmoved, it opens where it was made
   manager.show(true);
   manager.InitManager();
 }

@@ -1,6 +1,6 @@
 #include "cadplugin/tools/dwg_check/check_columns.h"
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/profile/profile.h"
 #include "platform/text/format.h"
 

@@ -84,6 +84,8 @@ platform::Result<int> WriteCheckResults(const std::filesystem::path& file,
     if (excluded.count(node->m_strDwgKey) != 0)
       continue;
     if (lastKey == nullptr || *lastKey != node->m_strDwgKey) {
+      // A file id the profile functions refuse (a line break in it) refuses its frames'
+      // keys too: the plot manager finds no frames of that drawing.
       (void)results.write_string("FDwg" + node->m_strDwgKey, "FCount",
                                  std::to_string(node->m_nFrameCount));
       number = 0;
@@ -95,7 +97,7 @@ platform::Result<int> WriteCheckResults(const std::filesystem::path& file,
   // The old results go read-only or not: these replace them.
   std::error_code error;
   if (std::filesystem::exists(file, error))
-    (void)platform::fs::set_read_only(file, false);
+    (void)platform::fs::set_read_only(file, false);  // if it stays, the writes below fail
   if (lastKey == nullptr) {
     platform::Result<void> deleted = platform::fs::delete_file(file);
     if (!deleted.ok() && std::filesystem::exists(file, error))

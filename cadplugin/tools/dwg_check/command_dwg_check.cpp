@@ -1,7 +1,7 @@
 // The command CommandDwgCheck: one check window at a time.
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/project_settings.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/palette/project_settings.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
 #include "platform/win/windows.h"
 
@@ -25,6 +25,7 @@ void CmdCommandDwgCheck() {
     }
     const win::Rect place = PlaceToolWindow(win::get_window_rect(module->host.main_window()),
                                             win::get_window_rect(window->hwnd()));
+    // A window that does not move opens where it was made.
     (void)win::set_window_pos(window->hwnd(), win::HWND_TOP, place, win::SWP_NOZORDER);
     window->show(true);
     window->LoadFileList();
@@ -32,5 +33,5 @@ void CmdCommandDwgCheck() {
   }
   if (CDlgDwgCheck* window = DwgCheckWindow();
       window != nullptr && window->hwnd() != win::kNoWindow)
-    (void)platform::ui::set_focus(window->hwnd());
+    (void)platform::ui::set_focus(window->hwnd());  // the open window works without the keys
 }

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/listed_counts.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/row_images.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/view_text.h"
+#include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/row_images.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/view_text.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/layouts.h"
@@ -119,6 +119,7 @@ bool CDlgDwgCheck::on_init_dialog() {
   m_tabs.set_font(font());
   const char* labels[] = {"图纸列表", "非标准图层", "非标准字体"};
   for (int i = 0; i < 3; ++i) {
+    // A page is an empty place the tabs show and hide; the grids over it are the dialog's.
     (void)m_pages[i].create_control("Static", "", win::WS_CHILD, ui::Rect{}, m_tabs.hwnd(), 0);
     m_tabs.AddTab(&m_pages[i], labels[i]);
   }
@@ -280,10 +281,10 @@ void CDlgDwgCheck::RunCheck() {
       document->unlock();
     }
     if (m_filePaths.size() > 1 && !wasOpen)
-      (void)CloseOpenDwg(m_module, path);
+      (void)CloseOpenDwg(m_module, path);  // one that stays open is in sight, unsaved
   }
   m_counts.errors = m_collector->errors();
-  (void)EnsureDocumentOrSay(host);
+  (void)EnsureDocumentOrSay(host);  // the check is done: without a drawing it is only told
 }
 
 void CDlgDwgCheck::AddFrameRows(ui::GridRow* drawingRow, size_t firstFrame) {
@@ -394,6 +395,7 @@ void CDlgDwgCheck::OnApply() {
   cad::Host& host = m_module.host;
   const cad::Document* current = host.documents().current();
   const ui::Hwnd view = current != nullptr ? current->view_window() : ui::kNoWindow;
+  // The command below is typed whether or not the keys follow.
   (void)ui::set_focus(view != ui::kNoWindow ? view : host.main_window());
   host.send_string_to_execute(nullptr, "AcorelVantorPlot\n", true, false, true);
   CloseCheck();
@@ -437,7 +439,7 @@ void CDlgDwgCheck::CloseCheck() {
   m_collector.reset();
   if (m_module.dwgCheckWindow.get() == this)
     RetiredCheckWindow() = std::move(m_module.dwgCheckWindow);
-  (void)destroy();
+  (void)destroy();  // the window goes whether or not it answers
 }
 
 void CDlgDwgCheck::ShowFrame(const ui::GridRow* row) {
@@ -457,7 +459,7 @@ void CDlgDwgCheck::ShowFrame(const ui::GridRow* row) {
     if (cad::Document* document = host.documents().find(path)) {
       host.documents().activate(document);
       document->lock_for_write();
-      (void)host.layouts().set_current_layout(*document, node->m_strLayout);
+      (void)host.layouts().set_current_layout(*document, node->m_strLayout);  // read from it
       host.send_string_to_execute(document, "UCS W\n", false, true, false);
       document->unlock();
     }
@@ -469,6 +471,7 @@ void CDlgDwgCheck::ShowFrame(const ui::GridRow* row) {
                LeadingNumber(fields[3]));
   show(false);
   cad::Point3d picked;
+  // Any answer, a point or Esc, only ends the look at the frame.
   (void)host.editor().get_point(nullptr, "\n按ESC或者点鼠标结束浏览", &picked);
   show(true);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/row_images.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/row_images.h"
 #include "cadplugin/tools/dwg_check/check_columns.h"
 #include "cadplugin/tools/dwg_check/check_results.h"
 #include "cadplugin/tools/dwg_check/frame_collection.h"

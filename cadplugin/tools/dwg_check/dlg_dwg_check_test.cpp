@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/host/documents.h"
 #include "platform/fs/attributes.h"
 #include "platform/profile/profile.h"
@@ -121,6 +121,7 @@ TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
                           : check.fontGrid())
                     .visible());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // Only a copy for whoever asked for the pictures: no check reads it.
       (void)ui::save_window_png(check.hwnd(), std::filesystem::path(keep) /
                                                   ("dwg_check_" + std::string(tabs[i]) + ".png"));
   }

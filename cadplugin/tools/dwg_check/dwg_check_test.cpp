@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "cadplugin/core/core_test_fixture.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/tools/dwg_check/check_columns.h"
 #include "cadplugin/tools/dwg_check/check_results.h"
 #include "cadplugin/tools/dwg_check/frame_collection.h"

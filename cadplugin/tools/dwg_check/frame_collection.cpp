@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/view_text.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/drawing/view_text.h"
 #include "cadplugin/tools/frame_finder/title_frame_finder.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/db/objects.h"
@@ -242,6 +242,7 @@ void FrameCollector::CollectFrames(const std::string& drawingKey) {
     if (m_settings.dnGetType == 1 && read.name.empty() && !AtOrigin(read.lt) &&
         !AtOrigin(read.rt) && !AtOrigin(read.lb) && !AtOrigin(read.rb)) {
       std::string text;
+      // A window without texts leaves the name empty, as it was.
       (void)finder.CollectTextsInWindow("", read.lb, read.lt, read.rt, read.rb, &text);
       std::erase(text, '\r');
       read.name = Trimmed(text);

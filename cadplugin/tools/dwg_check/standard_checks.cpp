@@ -1,7 +1,7 @@
 #include "cadplugin/tools/dwg_check/standard_checks.h"
 
-#include "cadplugin/core/listed_counts.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/profile/profile.h"
 #include "platform/text/case.h"

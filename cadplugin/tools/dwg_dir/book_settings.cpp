@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/profile/profile.h"
 
 namespace {

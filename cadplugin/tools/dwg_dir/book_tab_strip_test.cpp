@@ -78,6 +78,7 @@ TEST(BookTabStripTest, MoreBooksThanTheStripHoldsScrollInByTheButtonsAndTheKeys)
   ui::click_at(strip.hwnd(), ui::Point{strip.tab_rect(first).left + 3, 10});
   EXPECT_EQ(strip.active_tab(), first);
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    // Only a copy for whoever asked for the pictures: no check reads it.
     (void)ui::save_window_png(strip.hwnd(), std::filesystem::path(keep) / "book_tabs_scrolled.png");
 }
 

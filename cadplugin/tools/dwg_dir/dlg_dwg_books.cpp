@@ -1,6 +1,6 @@
 #include "cadplugin/tools/dwg_dir/dlg_dwg_books.h"
 
-#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/tools/dwg_dir/dlg_book_sort.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/resources.h"

@@ -71,6 +71,7 @@ TEST_F(DlgDwgBooksTest, ASharedSpecialtyNeedsItsRangeBeforeSaving) {
     EXPECT_EQ(Stored("NameCounts"), "<none>");
     grid.row(1)->item(2)->set_text("J6~J9");
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // Only a copy for whoever asked for the pictures: no check reads it.
       (void)ui::save_window_png(d.hwnd(), std::filesystem::path(keep) / "dwg_books.png");
     ui::click_item(d.hwnd(), ui::IDOK);
   });

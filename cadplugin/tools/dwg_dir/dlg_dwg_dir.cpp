@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/row_images.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/row_images.h"
 #include "cadplugin/tools/dwg_dir/book_settings.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_books.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_csv.h"
@@ -238,6 +238,7 @@ void CDlgDwgDir::OnEditInExcel() {
     ShowInfoMsg("图纸目录数据无法写入文件：" + csv_path_.string());
     return;
   }
+  // The file is written: a program that does not open it leaves it where it was chosen.
   (void)platform::shell::shell_execute(
       platform::shell::ShellOpen{"open", csv_path_.string(), "", "", platform::shell::kShowNormal});
 }
@@ -254,7 +255,7 @@ void CDlgDwgDir::OnCloseDialog() {
   // The directory lives on only in this file: a failed write must not go unnoticed.
   if (!table_.rows.empty() && !csv_path_.empty() && !ExportCsv(csv_path_))
     ShowInfoMsg("图纸目录数据无法写入文件：" + csv_path_.string());
-  (void)destroy();
+  (void)destroy();  // the window goes whether or not it answers
 }
 
 void CDlgDwgDir::on_ok() {
@@ -289,7 +290,7 @@ bool CDlgDwgDir::on_command(int id, int notice) {
     case IDC_DWG_DIR_BOOKS: {
       CDlgDwgBooks books(context_.pluginFolder / kDwgDirIniName, context_.settings.prjCode,
                          context_.settings, hwnd());
-      (void)books.do_modal();
+      (void)books.do_modal();  // the books dialog saves and tells on its own
       return true;
     }
     default:

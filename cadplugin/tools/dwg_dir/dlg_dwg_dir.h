@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
+#include "cadplugin/core/base/module_state.h"
 #include "cadplugin/tools/dwg_dir/book_tab_strip.h"
 #include "cadplugin/tools/dwg_dir/directory_table.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_settings.h"

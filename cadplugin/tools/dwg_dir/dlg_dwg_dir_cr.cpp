@@ -1,8 +1,8 @@
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir_cr.h"
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/resources.h"
 
@@ -73,6 +73,7 @@ void CDlgDwgDirCr::FillRows(const std::vector<std::vector<std::string>>& rows) {
   grid_ = std::make_unique<CEasyInputGridCtrl>();
   ui::Control* placeholder = item(IDC_DWG_DIR_CR_PLACEHOLDER);
   const ui::Rect at = placeholder ? placeholder->rect() : client_rect();
+  // A grid without its window still holds the rows: OK hands the lists back as they were.
   (void)grid_->Create(win::WS_CHILD | win::WS_VISIBLE | ui::WS_BORDER, at, hwnd(),
                       IDC_DWG_DIR_CR_GRID);
   grid_->set_font(font());
@@ -139,5 +140,5 @@ void CmdAcorelGetDwgDir() {
   CModuleResourceBracket resources(module->host);
   DwgFrameList lists;
   CDlgDwgDirCr dialog(lists, module->host.main_window());
-  (void)dialog.do_modal();
+  (void)dialog.do_modal();  // the command only shows the frames: nothing reads the lists
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/core/row_images.h"
+#include "cadplugin/core/dialogs/row_images.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "cadplugin/tools/dwg_dir/product_data.h"
 #include "platform/cad/test_support.h"
@@ -50,6 +50,7 @@ class DlgDwgDirTest : public ::testing::Test {
   }
   void KeepPng(CDlgDwgDir& d, const char* name) {
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // Only a copy for whoever asked for the pictures: no check reads it.
       (void)ui::save_window_png(d.hwnd(), std::filesystem::path(keep) / name);
   }
 

@@ -1,9 +1,9 @@
 #include "cadplugin/tools/dwg_dir/dwg_dir_command.h"
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/text_helpers.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "cadplugin/tools/dwg_dir/sheet_generator.h"
 #include "platform/cad/host/editor.h"

@@ -1,6 +1,6 @@
 #include "cadplugin/tools/dwg_dir/dwg_dir_csv.h"
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/text/encoding.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/core_test_fixture.h"
-#include "cadplugin/core/test_plugin_install.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/testing/core_test_fixture.h"
+#include "cadplugin/core/testing/test_plugin_install.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "cadplugin/tools/dwg_dir/sheet_generator.h"
@@ -109,7 +109,7 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
   // Three parts are refused; two open the window, whose person imports and generates.
   EXPECT_NE(cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b|c\n").find("\n参数错误！\n"),
             std::string::npos);
-  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");  // the host's lines tell
   std::string output;
   int handed_on = 0;
   for (;;) {
@@ -123,7 +123,7 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
   }
   EXPECT_EQ(handed_on, 1) << output;
   EXPECT_NE(output.find("状态：保存图纸目录文件"), std::string::npos) << output;
-  (void)cad::testing::send_control(socket_, "QUIT\n");
+  (void)cad::testing::send_control(socket_, "QUIT\n");  // the exit code below tells
   EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
 
   const auto checked = cad::testing::run_command(
@@ -140,7 +140,7 @@ TEST_F(DwgDirHostTest, TheShippedTemplatesAndSettingsMakeTheDirectory) {
   const auto out = work_ / "图纸目录.dwg";
   std::optional<testkit::ChildProcess> host = StartHost(out);
   ASSERT_TRUE(host);
-  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");  // the host's lines tell
   std::string output;
   for (;;) {
     auto line = host->ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
@@ -150,7 +150,7 @@ TEST_F(DwgDirHostTest, TheShippedTemplatesAndSettingsMakeTheDirectory) {
       break;
   }
   EXPECT_EQ(output.find("模板文件不正确"), std::string::npos) << output;
-  (void)cad::testing::send_control(socket_, "QUIT\n");
+  (void)cad::testing::send_control(socket_, "QUIT\n");  // the exit code below tells
   EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
   const auto checked = cad::testing::run_command(
       cad::testing::python() +
@@ -172,7 +172,7 @@ TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemp
   std::optional<testkit::ChildProcess> host =
       StartHost(out, "box-containing 图纸目录保存失败 => IDOK\n");
   ASSERT_TRUE(host);
-  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");  // the transcript tells
   EXPECT_TRUE(testkit::WaitFor(
       [&] {
         return dwg_dir_testing::ReadBytes(transcript_).find("图纸目录保存失败：" + out.string()) !=
@@ -180,7 +180,7 @@ TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemp
       },
       kGenerationTimeoutMs))
       << dwg_dir_testing::ReadBytes(transcript_);
-  // What a person types next saves nothing over a template.
+  // What a person types next saves nothing over a template: the files below tell.
   (void)cad::testing::send_control(socket_, "QSAVE\n");
   (void)cad::testing::send_control(socket_, "QUIT\n");
   std::string output;

@@ -1,6 +1,6 @@
 #include "cadplugin/tools/dwg_dir/dwg_dir_settings.h"
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/profile/profile.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/profile/profile.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <optional>
 #include <utility>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_database.h"
-#include "cadplugin/core/cad_work_operate.h"
-#include "cadplugin/core/document_lock.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/drawing/cad_database.h"
+#include "cadplugin/core/drawing/cad_work_operate.h"
+#include "cadplugin/core/drawing/document_lock.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/entity_edit.h"
@@ -45,7 +45,7 @@ class HeldOpen {
   HeldOpen(const cad::Database& db, cad::ObjectId id) : db_(db), id_(id) {}
   HeldOpen(const HeldOpen&) = delete;
   HeldOpen& operator=(const HeldOpen&) = delete;
-  ~HeldOpen() { (void)db_.close(id_); }
+  ~HeldOpen() { (void)db_.close(id_); }  // it ends an open that was made: never refused
 
  private:
   const cad::Database& db_;
@@ -242,7 +242,7 @@ bool FindRowCell(cad::Database& db, const PageMarks& marks, cad::Point3d* cell, 
     *cell = outline ? outline->min_point : position;
     *width = outline ? outline->max_point.x - outline->min_point.x : 0;
     *row_height = outline ? outline->max_point.y - outline->min_point.y : 0;
-    (void)db.erase(id);
+    (void)db.erase(id);  // just read, so live, and the layout holds the lock: never refused
     return true;
   }
   return false;
@@ -277,7 +277,7 @@ std::vector<ColumnAnchor> FindColumnAnchors(cad::Database& db, const PageMarks& 
       }
     }
     if (used)
-      (void)db.erase(id);
+      (void)db.erase(id);  // just read, so live, and the layout holds the lock: never refused
   }
   return anchors;
 }
@@ -297,16 +297,18 @@ void DrawPageRows(cad::Host& host, const DirectoryTable& table, const PageMarks&
   PageDrawing drawing = PlanPageRows(table, first, end, anchors, cell, cell_width, row_height);
   for (const RowText& text : drawing.texts) {
     if (text.kind == RowText::kText) {
+      // An add fails only without a current drawing, and there is one (looked up above).
       (void)AddText(host, text.text, text.at, format.rotation, format.height, format.widthFactor,
                     style);
       continue;
     }
     std::string vertical = text.text;
     MakeVerticalText(vertical);
+    // An add fails only without a current drawing, and there is one (looked up above).
     (void)AddMText(host, vertical, text.at, format.rotation, format.height, style);
   }
   for (const RowLine& line : drawing.lines)
-    (void)AddLine(host, line.from, line.to);
+    (void)AddLine(host, line.from, line.to);  // fails only without a current drawing
 }
 
 namespace {
@@ -399,7 +401,7 @@ void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
     return;
   }
   host.documents().activate(document);
-  (void)application->zoom_extents();
+  (void)application->zoom_extents();  // the view only: the layout reads the database
   host.print("\n状态：保存图纸目录文件\n");
   // Ends before the directory is saved: it goes, and its rows stay in the window.
   auto discard = [&]() {
@@ -418,7 +420,7 @@ void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
     ShowInfoMsg("图纸目录保存失败：" + target.string() + "\n" + saved.error().message);
     return;
   }
-  (void)application->zoom_extents();
+  (void)application->zoom_extents();  // the view only: the directory is saved already
   const std::string line =
       "SaveFileToRemoteEx " + dialog.context().argument1 + "|" + dialog.context().argument2 + "\n";
   dialog.OnCloseDialog();

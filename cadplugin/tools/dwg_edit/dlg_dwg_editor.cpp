@@ -1,6 +1,6 @@
 #include "cadplugin/tools/dwg_edit/dlg_dwg_editor.h"
 
-#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "platform/ui/dialogs/resources.h"
 
 namespace ui = platform::ui;
@@ -124,5 +124,5 @@ bool CDlgDwgEditor::on_command(int id, int notice) {
 }
 
 void CDlgDwgEditor::on_timer(ui::Uint id) {
-  (void)win::kill_timer(hwnd(), id);
+  (void)win::kill_timer(hwnd(), id);  // a timer already gone needs no killing
 }

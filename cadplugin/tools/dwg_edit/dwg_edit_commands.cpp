@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/document_lock.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/tool_windows.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
+#include "cadplugin/core/drawing/document_lock.h"
 #include "cadplugin/tools/dwg_edit/database_frames.h"
 #include "cadplugin/tools/dwg_edit/dlg_dwg_editor.h"
 #include "platform/cad/host/cad_host.h"
@@ -62,7 +62,7 @@ int RunDwgEditor(CAcorelModule& module) {
 
 void CmdAcorelDwgEdit() {
   if (CAcorelModule* module = Acorel())
-    (void)RunDwgEditor(*module);
+    (void)RunDwgEditor(*module);  // on OK the dialog writes the frames itself
 }
 
 void CmdAcorelFlowDwgEdit() {

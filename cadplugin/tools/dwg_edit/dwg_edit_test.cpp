@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/core/acorel_resources.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/acorel_resources.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/dwg_edit/dlg_dwg_editor.h"
 #include "cadplugin/tools/dwg_edit/dwg_edit_config.h"
 #include "platform/text/encoding.h"
@@ -143,6 +143,7 @@ TEST_F(DlgDwgEditorTest, ColumnsRowsCopyDownAndYesWritesEveryMappedAttribute) {
     ui::press_key(d.grid().hwnd(), ui::VK_RETURN);
     ASSERT_TRUE(ui::save_window_png(d.hwnd(), desktop_.folder() / "dwg_editor.png").ok());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // Only a copy for whoever asked for the pictures: no check reads it.
       (void)ui::save_window_png(d.hwnd(), std::filesystem::path(keep) / "dwg_editor.png");
     ui::click_item(d.hwnd(), ui::IDOK);
   });

@@ -80,7 +80,7 @@ std::pair<int, int> CEasyInputGridCtrl::edit_start_selection(ui::Uint reason, in
 void CEasyInputGridCtrl::notify_edit_ended(const ui::GridEditEnd& end) {
   // The record is the kit's own and lives until the next edit ends.
   (void)win::post_message(hwnd(), ui::kMsgGridEndInPlaceEdit, static_cast<ui::WParam>(id()),
-                          reinterpret_cast<ui::LParam>(&end));
+                          reinterpret_cast<ui::LParam>(&end));  // to this live grid: taken
 }
 
 void CEasyInputGridCtrl::OnEndInplaceEdit(const ui::GridEditEnd& end) {

@@ -392,6 +392,7 @@ TEST_F(EasyInputGridCtrlTest, TheOwnerSeesChangesButNoEndOfEditNotice) {
   ui::Image image = ui::render_window(owner_->hwnd());
   ASSERT_TRUE(image.save_png(desktop_.folder() / "easy_input_grid.png").ok());
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    // Only a copy for whoever asked for the pictures: no check reads it.
     (void)image.save_png(std::filesystem::path(keep) / "easy_input_grid.png");
   // The row header's face at the left of the first row.
   ui::Rect first = grid_.cell_rect(grid_.row(0), 0);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "cadplugin/core/listed_counts.h"
-#include "cadplugin/core/plugin_folders.h"
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/frame_window.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/entity_edit.h"
@@ -106,7 +106,7 @@ bool CTitleFrameFinder::RecognizeFrame(const cad::BlockReference& reference, std
                                        std::string* pDrawName, std::string* pPageNum,
                                        std::string* pPageMax) {
   if (!m_bLoaded)
-    (void)LoadEntries();
+    (void)LoadEntries();  // without entries nothing matches: no frame recognised
   m_matches.clear();
   {
     // Temporary copies: the drawing stays as it is.
@@ -141,6 +141,7 @@ bool CTitleFrameFinder::RecognizeFrame(const cad::BlockReference& reference, std
     codeLabels += match.field == kFieldDrawCode ? 1 : 0;
   std::string name, number, pageNum, pageMax, code;
   for (const Match& match : m_matches) {
+    // A window without texts leaves its field empty, which the checks below read as such.
     (void)ReadFieldInWindow(match.field, match.label, match.corners[0], match.corners[1],
                             match.corners[2], match.corners[3], &name, &number, &pageNum, &pageMax);
     // With two number labels (a designer's box beside the number), the text with a
@@ -169,7 +170,7 @@ int CTitleFrameFinder::ReadFieldInWindow(const std::string& strField, const std:
   else if (strField == kFieldDrawName)
     *pDrawName = WithoutLineBreaks(text);
   else if (strField == kFieldPageNum)
-    (void)SplitSheetNumbers(text, pPageNum, pPageMax);
+    (void)SplitSheetNumbers(text, pPageNum, pPageMax);  // unsplit: both "", as wanted
   return found;
 }
 

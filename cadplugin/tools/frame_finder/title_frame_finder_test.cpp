@@ -43,7 +43,7 @@ TEST(TitleFrameEntryTest, SheetNumbersSmallerFirst) {
                {"3\r", "", ""},      {"312", "", ""},      {"3\r1 2", "", ""}};
   for (const auto& c : cases) {
     std::string num = "old", max = "old";
-    (void)SplitSheetNumbers(c.text, &num, &max);
+    EXPECT_EQ(SplitSheetNumbers(c.text, &num, &max), *c.num != '\0') << c.text;
     EXPECT_EQ(num, c.num) << c.text;
     EXPECT_EQ(max, c.max) << c.text;
   }

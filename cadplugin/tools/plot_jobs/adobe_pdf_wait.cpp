@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "cadplugin/core/cad_application.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/message_boxes.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_folders.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/layouts.h"
 #include "platform/cad/plot/devices/printers.h"

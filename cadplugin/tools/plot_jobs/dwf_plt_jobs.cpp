@@ -1,7 +1,7 @@
 // The DWF and PLT jobs: a file through the plotter of the set, or, for PLT, the device.
 #include <cmath>
 
-#include "cadplugin/core/message_boxes.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
 #include "cadplugin/tools/plot_jobs/plot_session.h"
 

@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "cadplugin/core/acorel_module.h"
-#include "cadplugin/core/cad_folders.h"
-#include "cadplugin/core/plugin_folders.h"
+#include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/drawing/cad_folders.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
 #include "cadplugin/tools/plot_jobs/plot_session.h"
@@ -48,7 +48,8 @@ std::string StemOf(const std::string& path) {
   return std::filesystem::path(path).stem().string();
 }
 
-// Copies the printer's file over the target and deletes it after a good copy.
+// Copies the printer's file over the target and deletes it after a good copy. A file that
+// cannot be deleted is told: a later wait for a file of its name may take it.
 bool TakePrinterFile(cad::Host& host, const std::string& source, const std::string& target) {
   host.print(
       platform::text::format("\n复制打印文件：[%s]->[%s]\n", source.c_str(), target.c_str()));
@@ -57,7 +58,8 @@ bool TakePrinterFile(cad::Host& host, const std::string& source, const std::stri
         platform::text::format("\n复制打印文件失败！[%s]->[%s]\n", source.c_str(), target.c_str()));
     return false;
   }
-  (void)platform::fs::delete_file(source);
+  if (!platform::fs::delete_file(source).ok())
+    host.print(platform::text::format("\n删除打印文件失败！[%s]\n", source.c_str()));
   return true;
 }
 
@@ -96,13 +98,14 @@ void ResetPdfCreatorAutosave() {
   if (!key.ok())
     return;
   for (const char* name : {"UseAutosave", "RunProgramAfterSaving"})
-    (void)key.value().set_string(name, "0");
+    (void)key.value().set_string(name, "0");  // best effort: the next plot sets it anew
   for (const char* name :
        {"AutosaveDirectory", "AutosaveFilename", "RunProgramAfterSavingProgramname"})
-    (void)key.value().set_string(name, "");
+    (void)key.value().set_string(name, "");  // best effort: the next plot sets it anew
 }
 
-void WriteDoroSettings(const std::string& outPath) {
+// A value not written would leave DORO writing where the last plot told it to.
+platform::Result<void> WriteDoroSettings(const std::string& outPath) {
   const std::filesystem::path ini = cad::plot::printer_value_path(cad::plot::kDoroIniWindowsPath);
   std::error_code error;
   std::filesystem::create_directories(ini.parent_path(), error);
@@ -121,7 +124,8 @@ void WriteDoroSettings(const std::string& outPath) {
       {"ColorConversionStrategy", "UseDeviceIndependentColor"},
   };
   for (const auto& [key, value] : values)
-    (void)platform::profile::write_string(ini, "Values", key, value);
+    ATELION_RETURN_IF_ERROR(platform::profile::write_string(ini, "Values", key, value));
+  return platform::Success{};
 }
 
 }  // namespace
@@ -161,6 +165,7 @@ int PdfPlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
         if (!printed) {
           m_host.print(kPlotFileFailed);
         } else {
+          // Mostly there is none; one that stays makes the copy below fail, which says so.
           (void)platform::fs::delete_file(m_strOutPath);
           const std::string source = WaitForAdobePdfOutput(m_host, m_waitSleep);
           if (!source.empty())
@@ -221,7 +226,7 @@ int PdfPlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
           if (platform::win::get_clipboard_sequence_number() != before)
             source = GetClipboardFile();
           if (!source.empty() && IsPdfFactoryFile(source, ownName, began))
-            (void)TakePrinterFile(m_host, source, m_strOutPath);
+            (void)TakePrinterFile(m_host, source, m_strOutPath);  // it tells its own failure
           else if (!WrittenSince(m_strOutPath, began))  // else the manager took it already
             m_host.print("\n获取打印文件异常，请检查pdfFactory Pro配置是否正确.\n");
         }
@@ -232,7 +237,7 @@ int PdfPlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
       } else {
         std::error_code error;
         std::filesystem::create_directories(FolderOf(m_strOutPath), error);
-        WriteDoroSettings(m_strOutPath);
+        ATELION_RETURN_IF_ERROR(WriteDoroSettings(m_strOutPath));
         ATELION_ASSIGN_OR_RETURN(bool printed, session.PlotToDevice());
         result = printed ? 1 : 0;
         if (!printed)

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "cadplugin/core/cad_folders.h"
+#include "cadplugin/core/drawing/cad_folders.h"
 
 #include "cadplugin/tools/plot_jobs/plot_session.h"
 #include "platform/cad/host/automation.h"
@@ -14,6 +14,7 @@
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/plot/devices/plot_devices.h"
 #include "platform/cad/plot/devices/printers.h"
+#include "platform/fs/attributes.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/win/clipboard_viewers.h"
@@ -213,6 +214,7 @@ TEST_F(PlotJobsTest, OnlyTheFilePdfFactoryMadeForThePlotIsTaken) {
 
   const std::filesystem::path target = out_ / "f.pdf";
   EXPECT_EQ(PlotPdf(PdfSet("pdfFactory Pro", "A3"), target), 1);
+  // The user's part ended with the plot: the viewer only leaves the chain and goes.
   (void)win::change_clipboard_chain(viewer, next);
   (void)win::destroy_window(viewer);
   EXPECT_TRUE(copied);
@@ -225,6 +227,67 @@ TEST_F(PlotJobsTest, OnlyTheFilePdfFactoryMadeForThePlotIsTaken) {
   // Without the user, the file pdfFactory made is taken.
   EXPECT_EQ(PlotPdf(PdfSet("pdfFactory Pro", "A3"), target), 1);
   EXPECT_NE(PdfInfo(target).find("Pages:           1\n"), std::string::npos);
+}
+
+// pdfFactory's file is moved to the target: one that cannot be deleted (made read-only as
+// its list arrives) is told, the target made all the same.
+TEST_F(PlotJobsTest, APrinterFileThatCannotBeDeletedIsTold) {
+  plot::PrinterInstall install;
+  install.name = "pdfFactory Pro";
+  install.driver = plot::PrinterDriver::kPdfFactory;
+  ASSERT_TRUE(plot::install_printer(install).ok());
+  namespace win = platform::win;
+  win::Hwnd next = win::kNoWindow;
+  std::string held;
+  win::CreateParams params;
+  params.class_name = "ReadOnlyMaker";
+  const win::Hwnd viewer =
+      win::create_window(params,
+                         [&](win::Hwnd, win::Uint message, win::WParam wparam,
+                             win::LParam lparam) -> win::LResult {
+                           if (message == win::WM_DRAWCLIPBOARD && held.empty() &&
+                               GetClipboardFile().find("pdfFactory") != std::string::npos) {
+                             held = GetClipboardFile();
+                             EXPECT_TRUE(platform::fs::set_read_only(held, true).ok());
+                           }
+                           if (message == win::WM_DRAWCLIPBOARD && next != win::kNoWindow)
+                             win::send_message(next, message, wparam, lparam);
+                           return 0;
+                         })
+          .value();
+  next = win::set_clipboard_viewer(viewer);
+
+  const std::filesystem::path target = out_ / "f.pdf";
+  EXPECT_EQ(PlotPdf(PdfSet("pdfFactory Pro", "A3"), target), 1) << host_->transcript();
+  EXPECT_TRUE(win::change_clipboard_chain(viewer, next));
+  EXPECT_TRUE(win::destroy_window(viewer).ok());
+  ASSERT_FALSE(held.empty());
+  EXPECT_TRUE(std::filesystem::exists(held));
+  EXPECT_NE(PdfInfo(target).find("Pages:           1\n"), std::string::npos);
+  EXPECT_NE(host_->transcript().find("\n删除打印文件失败！[" + held + "]\n"), std::string::npos)
+      << host_->transcript();
+}
+
+// DORO writes where its settings say: settings it cannot be given fail the plot before it
+// is sent, rather than let it write where the last plot told DORO to.
+TEST_F(PlotJobsTest, DorosSettingsThatCannotBeWrittenFailThePlot) {
+  plot::PrinterInstall install;
+  install.name = "DORO PDF Writer";
+  install.driver = plot::PrinterDriver::kDoroPdfWriter;
+  install.driver_program = PDF_PRINTER_DRIVER;
+  ASSERT_TRUE(plot::install_printer(install).ok());
+  const std::filesystem::path first = out_ / "first.pdf";
+  ASSERT_EQ(PlotPdf(PdfSet("DORO PDF Writer", "A3"), first), 1) << host_->transcript();
+  const std::filesystem::path doro = plot::printer_value_path(plot::kDoroIniWindowsPath);
+  ASSERT_TRUE(platform::fs::set_read_only(doro, true).ok());
+  host_->clear_transcript();
+
+  const std::filesystem::path second = out_ / "second.pdf";
+  EXPECT_EQ(PlotPdf(PdfSet("DORO PDF Writer", "A3"), second), 0);
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_EQ(platform::profile::get_string(doro, "Values", "File", "", 260), "first");
+  EXPECT_NE(host_->transcript().find("\n生成打印文件失败[PDF]！\n"), std::string::npos)
+      << host_->transcript();
 }
 
 TEST_F(PlotJobsTest, TheFilePlottersThePreviewAndAnUnknownPlotter) {

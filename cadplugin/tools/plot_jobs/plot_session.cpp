@@ -1,6 +1,6 @@
 #include "cadplugin/tools/plot_jobs/plot_session.h"
 
-#include "cadplugin/core/text_helpers.h"
+#include "cadplugin/core/base/text_helpers.h"
 #include "platform/cad/host/views.h"
 #include "platform/text/case.h"
 #include "platform/text/format.h"
@@ -41,7 +41,7 @@ PlotSession::~PlotSession() {
   m_plot.reset();
   m_document.reset();
   if (m_bRestoreBackgroundPlot)
-    (void)m_host.set_variable(kBackgroundPlot, m_strBackgroundPlot);
+    (void)m_host.set_variable(kBackgroundPlot, m_strBackgroundPlot);  // the host's own value
 }
 
 platform::Result<Value> PlotSession::Call(const automation::ObjectPtr& object, std::int32_t id,

@@ -83,7 +83,7 @@ void CPropertyGrid::InitControl() {
     hasFont_ = true;
   }
   rowHeight_ = ui::measure_text(font_, "Gg").cy + kRowPaddingPx;
-  (void)win::set_style(hwnd(), style() | ui::WS_CLIPCHILDREN);
+  (void)win::set_style(hwnd(), style() | ui::WS_CLIPCHILDREN);  // its own window: it is there
   auto caption_of = [&](int id, std::string& text, const char* fallback) {
     if (!text.empty())
       return;
@@ -532,5 +532,7 @@ void CPropertyGrid::FillPaperSizeLists(const std::vector<int>& ids, const std::s
     localised.push_back(shown);
     canonical.push_back(name);
   }
+  // The layout's own device again; a layout that came without a known one had none to get
+  // back, and keeps the one just listed.
   (void)validator.set_plot_cfg_name(activeLayout, kept_device);
 }

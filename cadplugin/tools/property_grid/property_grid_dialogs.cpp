@@ -3,7 +3,7 @@
 // all through the user.
 #include <functional>
 
-#include "cadplugin/core/dyn_dialog.h"
+#include "cadplugin/core/dialogs/dyn_dialog.h"
 #include "cadplugin/tools/property_grid/property_grid.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_range.h"

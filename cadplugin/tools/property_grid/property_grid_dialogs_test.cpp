@@ -48,6 +48,7 @@ class PropertyGridDialogsTest : public ::testing::Test {
   void KeepPicture(ui::Hwnd hwnd, const std::string& name) {
     ASSERT_TRUE(ui::save_window_png(hwnd, desktop_.folder() / name).ok());
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // Only a copy for whoever asked for the pictures: no check reads it.
       (void)ui::save_window_png(hwnd, std::filesystem::path(keep) / name);
   }
   std::vector<Notice> Changed(int id) { return {Notice{WM_GRID_ITEM_CHANGED, id}}; }

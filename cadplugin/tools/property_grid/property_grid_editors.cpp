@@ -116,7 +116,7 @@ ui::LResult CPropertyGridInPlaceEdit::window_proc(ui::Uint message, ui::WParam w
       if (ui::get_focus() == hwnd())
         LeaveToParent();
       else
-        (void)destroy();
+        (void)destroy();  // the window goes whether or not it answers
       return 0;
     default:
       return Edit::window_proc(message, wparam, lparam);
@@ -131,7 +131,7 @@ void CPropertyGridMonthCalCtrl::Picked() {
 
 void CPropertyGridMonthCalCtrl::Close() {
   // Only the window goes; the grid deletes this object at its next close of the editor.
-  (void)destroy();
+  (void)destroy();  // the window goes whether or not it answers
 }
 
 ui::LResult CPropertyGridMonthCalCtrl::window_proc(ui::Uint message, ui::WParam wparam,
@@ -178,7 +178,7 @@ void CPropertyGrid::DestroyEditor() {
   if (!editor_)
     return;
   if (editor_->hwnd() != ui::kNoWindow && win::is_window(editor_->hwnd()))
-    (void)editor_->destroy();
+    (void)editor_->destroy();  // the window goes whether or not it answers
   retiredEditor_ = std::move(editor_);
 }
 

@@ -485,7 +485,7 @@ TEST_F(PropertyGridInputTest, TheCalendarIsAPopUpOwnedByTheGridInScreenPlaces) {
   EXPECT_EQ(info->rect.right, win::client_to_screen(grid_->hwnd(), grid_->button_rect()).right);
   EXPECT_EQ(ui::get_focus(), calendar);
   // Destroying the grid takes the calendar's window along.
-  (void)grid_->destroy();
+  ASSERT_TRUE(grid_->destroy().ok());
   EXPECT_FALSE(win::is_window(calendar));
 }
 

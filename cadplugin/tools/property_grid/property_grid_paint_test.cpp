@@ -87,6 +87,7 @@ TEST(PropertyGridPaintTest, EveryKindAsDrawn) {
   ui::Image image = ui::render_window(grid.hwnd());
   ASSERT_TRUE(image.save_png(desktop.folder() / "property_grid.png").ok());
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    // Only a copy for whoever asked for the pictures: no check reads it.
     (void)image.save_png(std::filesystem::path(keep) / "property_grid.png");
 
   const int H = grid.row_height();
@@ -134,7 +135,7 @@ TEST(PropertyGridPaintTest, EveryKindAsDrawn) {
   std::string shown = ui::compact_path(grid.font(), grid.FindItem(file)->text,
                                        grid.FindItem(file)->valueRect.width() - 4);
   EXPECT_NE(shown.find("...\\plan.dwg"), std::string::npos);
-  (void)paper;
+  (void)paper;  // the paper row is drawn for the picture, not looked at
 }
 
 TEST(PropertyGridPaintTest, ADisabledSelectedItemShowsNoButton) {

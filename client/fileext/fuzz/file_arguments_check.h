@@ -67,6 +67,7 @@ inline std::string check_file_arguments(std::string_view bytes) {
   Json::Value list;
   if (ParseNonEmptyArray(text, list) && (!list.isArray() || list.empty()))
     return "an empty list was taken";
+  // Any record will do: the readers only must not crash or trip the sanitizers.
   (void)ReadPageFile(ParseArgumentObject(text));
   (void)ReadFileServer(ParseArgumentObject(text));
   if (LocalName::IsValid(text) && leaves_folder(text))

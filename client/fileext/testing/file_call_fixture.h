@@ -118,6 +118,7 @@ class CFileCallTest : public download::testing::CProgressTest {
             taken.fields = CurrentDocument::Of(TheApp());
             m_taken.push_back(taken);
             if (m_bCarryOut)
+              // The tests look at what the request did, not at whether its code was one.
               (void)RunDocumentRequest(taken.code);
           }
           return win::LResult{0};
@@ -128,9 +129,9 @@ class CFileCallTest : public download::testing::CProgressTest {
   void TearDown() override {
     CAtelionApp& app = TheApp();
     if (app.m_hMainWnd != win::kNoWindow)
-      (void)win::destroy_window(app.m_hMainWnd);
+      (void)win::destroy_window(app.m_hMainWnd);  // a test may have closed it
     for (win::Hwnd window : m_paletteWindows)
-      (void)win::destroy_window(window);
+      (void)win::destroy_window(window);  // a test may have closed it
     app.m_hMainWnd = win::kNoWindow;
     app.ClearMonitoredFiles();
     app.m_strSessionKey.clear();
@@ -225,7 +226,7 @@ class CFileCallTest : public download::testing::CProgressTest {
     std::string exception;
     m_retval = web::Value();
     const bool handled = m_handler.execute(name, arguments, &m_retval, &exception, {});
-    (void)PumpMessages();
+    (void)PumpMessages();  // always 0
     return handled;
   }
   static std::vector<web::Value> Texts(std::initializer_list<std::string> texts) {

@@ -77,7 +77,7 @@ class CFilePageTest : public CFileCallTest {
         done = true;
       });
       while (!done)
-        (void)PumpMessages();
+        (void)PumpMessages();  // always 0
       evaluating.join();
       if (!poll || !value.isNull())
         return value;

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/ui/users/user.h"
 
 namespace platform::cad {
@@ -47,7 +47,7 @@ class BoxEchoUser final : public ui::User {
 
   ui::User& answering_;
   std::FILE* out_;
-  std::mutex mutex_;
+  platform::Mutex mutex_;  // guards the lines written to out_, no member
 };
 
 }  // namespace platform::cad

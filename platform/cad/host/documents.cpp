@@ -248,7 +248,8 @@ Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool
   Result<void> locked = take_file_lock(*document);
   if (!locked.ok())
     return locked.error();
-  // What a save of this drawing that was killed before its rename left beside it.
+  // What a save of this drawing that was killed before its rename left beside it; what
+  // cannot go now is swept again at the next open.
   (void)fs::remove_abandoned_temp_files(path.parent_path(), fs::kAbandonedTempFileAge,
                                         path.filename().string());
   Result<void> room = make_room_for_one();

@@ -264,6 +264,7 @@ TEST_F(DocumentManagerTest, UseFromAnotherThreadAborts) {
   // A command run from a worker thread would race the UI thread over the open drawings.
   EXPECT_DEATH(
       {
+        // The open itself is the misuse under test.
         std::thread worker([&] { (void)documents_.open(a_); });
         worker.join();
       },

@@ -77,6 +77,7 @@ void register_help_commands(CadHost& host) {
   };
   // Both answer at a prompt too, as a person asks for help in the middle of a command.
   for (const char* name : {"HELP", "?"})
+    // The host's own names, fixed and distinct: only a programming error is refused.
     (void)host.commands().add_command("ACAD", name, name, kCmdTransparent, help);
 }
 

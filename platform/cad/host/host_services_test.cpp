@@ -122,7 +122,7 @@ TEST_F(HostServicesTest, AnUnlockedEditIsRefusedAndABracketLeftOpenIsTold) {
   EXPECT_EQ(added[0].error().code, kStatusLockViolation);
   EXPECT_EQ(db.layer("APP"), nullptr);
   EXPECT_TRUE(added[1].ok());
-  (void)win::destroy_window(palette.value());
+  (void)win::destroy_window(palette.value());  // cleanup: the palette's checks are done
 
   ASSERT_TRUE(host_->commands()
                   .add_command("TESTS", "TESTEDIT", "TESTEDIT", kCmdModal,

@@ -107,6 +107,7 @@ Result<void> LayoutManager::set_current_layout(Document& document, std::string_v
     // The layout's block becomes "*Paper_Space", as the CAD program renames them.
     const ObjectId block = block_of_layout(db, target);
     if (!block.is_null())
+      // Refused only by a drawing without an active paper space: its blocks then stay as read.
       (void)document.database().make_active_paper_space(block);
   }
   write_tile_mode(document, to_model ? 1 : 0);

@@ -169,6 +169,7 @@ class ControlTypist {
       }
       if (terminate_requested() || host_.quit_requested())
         return false;
+      // Input or a time-out alike: the loop looks again, the quit checks first.
       (void)socket_.wait(static_cast<int>(kInputPollMs));
     }
   }
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
   platform::ui::ScopedUser scoped_user(echoing ? &*echoing : answering);
 
   // The palettes' headed browsers show on the display: its screen is the one to keep to.
-  (void)cad::take_display_screen_size();
+  (void)cad::take_display_screen_size();  // no display: the default screen stays
   cad::HostOptions options;
   options.install_folder = args.install_folder;
   options.echo_to_stdout = true;

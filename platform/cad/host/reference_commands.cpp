@@ -183,12 +183,13 @@ void xref_command(CadHost& host) {
 }  // namespace
 
 void register_reference_commands(CadHost& host) {
-  // The host's own names are fixed and distinct, added once: only a programming error is
-  // refused, and the host's tests run these commands.
   for (const char* name : {"INSERT", "-INSERT"})
+    // The host's own names are fixed and distinct, added once: only a programming error is
+    // refused, and the host's tests run these commands.
     (void)host.commands().add_command(kGroup, name, name, kCmdModal,
                                       [&host] { insert_command(host); });
   for (const char* name : {"XREF", "-XREF"})
+    // Fixed and distinct names as well.
     (void)host.commands().add_command(kGroup, name, name, kCmdModal,
                                       [&host] { xref_command(host); });
 }

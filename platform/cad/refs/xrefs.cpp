@@ -95,7 +95,7 @@ void settle_nested(Database& source, const std::filesystem::path& file, int dept
     // One that cannot be loaded shows nothing: it goes, as its references would otherwise
     // name a block the copy does not bring.
     if (!loaded || !bind_xref(source, id, BindMode::kBind).ok())
-      (void)detach_xref(source, id);
+      (void)detach_xref(source, id);  // refused only for a block that is no xref
   }
 }
 

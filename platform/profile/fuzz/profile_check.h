@@ -76,6 +76,7 @@ inline std::string check_reads(const std::filesystem::path& file, const ProfileI
   std::u16string cut_units = text::utf8_to_utf16(cut.text);
   if (cut_units.size() > buffer - 1 || units.compare(0, cut_units.size(), cut_units) != 0)
     return "a read into " + std::to_string(buffer) + " characters is no start of the value";
+  // Any text may stand where a number is read: only that the read returns is checked.
   (void)get_int(file, in.section, in.key, -1);
   {
     ReadBatch batch;
@@ -92,6 +93,7 @@ inline std::string check_write(const std::filesystem::path& file, const ProfileI
                                bool key_was_there) {
   const bool allowed = ProfileDocument::check_arguments(in.section, in.key, in.value).ok();
   ReadBatch batch;  // opened before the write: the write must still be seen
+  // Only fills the batch's copy: the reads after the write are what is checked.
   (void)get_string(file, in.section, in.key, kDefault, kWholeReadChars);
   Result<void> written = write_string(file, in.section, in.key, in.value);
   if (!written.ok()) {

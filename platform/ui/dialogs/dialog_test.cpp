@@ -299,6 +299,7 @@ TEST_F(DialogTest, DialogUnitsFollowTheTemplatesFont) {
     EXPECT_NEAR(label.width(), text.cx, static_cast<int>(letters.size()) / 2);
     EXPECT_EQ(label.height(), text.cy);
     if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+      // A copy for people to look at; the sizes above are what the test checks.
       (void)save_window_png(dialog.hwnd(), std::filesystem::path(keep) /
                                                ("dialog_" + std::to_string(points) + "pt.png"));
   }

@@ -1,17 +1,18 @@
 #include "platform/ui/dialogs/resources.h"
 
 #include <map>
-#include <mutex>
+
+#include "platform/mutex.h"
 
 namespace platform::ui {
 namespace {
 
 struct Registry {
-  std::mutex mutex;
-  std::map<int, std::string> strings;
-  std::map<int, DialogTemplate> dialogs;
-  std::map<int, Image> bitmaps;
-  std::map<int, Image> icons;
+  platform::Mutex mutex;
+  std::map<int, std::string> strings ATELION_GUARDED_BY(mutex);
+  std::map<int, DialogTemplate> dialogs ATELION_GUARDED_BY(mutex);
+  std::map<int, Image> bitmaps ATELION_GUARDED_BY(mutex);
+  std::map<int, Image> icons ATELION_GUARDED_BY(mutex);
 };
 
 // The framework's texts in the program's language, as its Chinese resources give them.
@@ -24,15 +25,9 @@ Registry& registry() {
   return instance;
 }
 
-template <class Map, class Value>
-void put(Map& map, int id, Value value) {
-  std::lock_guard lock(registry().mutex);
-  map[id] = std::move(value);
-}
-
+// Under the registry's mutex.
 template <class Map>
-auto get(Map& map, int id) -> std::optional<typename Map::mapped_type> {
-  std::lock_guard lock(registry().mutex);
+auto found_in(const Map& map, int id) -> std::optional<typename Map::mapped_type> {
   auto found = map.find(id);
   if (found == map.end())
     return std::nullopt;
@@ -42,31 +37,49 @@ auto get(Map& map, int id) -> std::optional<typename Map::mapped_type> {
 }  // namespace
 
 void register_string(int id, std::string text) {
-  put(registry().strings, id, std::move(text));
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  r.strings[id] = std::move(text);
 }
 std::string load_string(int id) {
-  return get(registry().strings, id).value_or("");
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  return found_in(r.strings, id).value_or("");
 }
 bool has_string(int id) {
-  return get(registry().strings, id).has_value();
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  return r.strings.count(id) > 0;
 }
 void register_dialog(int id, DialogTemplate dialog) {
-  put(registry().dialogs, id, std::move(dialog));
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  r.dialogs[id] = std::move(dialog);
 }
 std::optional<DialogTemplate> find_dialog(int id) {
-  return get(registry().dialogs, id);
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  return found_in(r.dialogs, id);
 }
 void register_bitmap(int id, Image bitmap) {
-  put(registry().bitmaps, id, std::move(bitmap));
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  r.bitmaps[id] = std::move(bitmap);
 }
 Image load_bitmap(int id) {
-  return get(registry().bitmaps, id).value_or(Image());
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  return found_in(r.bitmaps, id).value_or(Image());
 }
 void register_icon(int id, Image icon) {
-  put(registry().icons, id, std::move(icon));
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  r.icons[id] = std::move(icon);
 }
 Image load_icon(int id) {
-  return get(registry().icons, id).value_or(Image());
+  Registry& r = registry();
+  platform::MutexLock lock(r.mutex);
+  return found_in(r.icons, id).value_or(Image());
 }
 
 }  // namespace platform::ui

@@ -146,6 +146,7 @@ TEST(TabWindowTest, TabsWiderThanTheWindowScrollWithTheArrowButtons) {
   EXPECT_GT(inked(left, get_sys_color(COLOR_BTNTEXT)), 3);
   EXPECT_GT(inked(right, get_sys_color(COLOR_GRAYTEXT)), 3);
   if (const char* keep = std::getenv("ATELION_UI_PNG_DIR"))
+    // A copy for people to look at; the ink counted above is what the test checks.
     (void)picture.save_png(std::string(keep) + "/tab_window_scrolled.png");
 }
 

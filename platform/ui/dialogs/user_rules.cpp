@@ -216,6 +216,7 @@ void hold_until_shown(Hwnd dialog, const std::vector<DialogAction>& actions, siz
     win::kill_timer(self, 1);
     if (!gone)
       run_actions(dialog, actions, at + 1, state);
+    // The watch window is this thread's, alive in its own procedure: it goes.
     (void)win::destroy_window(self);
     return 0;
   };
@@ -350,7 +351,7 @@ Result<std::unique_ptr<RulesUser>> RulesUser::load(const std::filesystem::path& 
 
 void RulesUser::report_refused_rule(const std::string& caption, const std::string& why) {
   write_new_records();  // the dialog's own line first
-  std::lock_guard<std::mutex> lock(write_mutex_);
+  platform::MutexLock lock(write_mutex_);
   std::ofstream out(transcript_file_, std::ios::app | std::ios::binary);
   out << "error|" << escape(caption) << "|" << escape(why) << "|IDCANCEL\n";
   std::fprintf(stderr, "%s: dialog %s: %s; cancelled\n", transcript_file_.string().c_str(),
@@ -358,7 +359,7 @@ void RulesUser::report_refused_rule(const std::string& caption, const std::strin
 }
 
 void RulesUser::write_new_records() {
-  std::lock_guard<std::mutex> lock(write_mutex_);
+  platform::MutexLock lock(write_mutex_);
   const std::vector<BoxRecord> records = transcript();
   std::ofstream out(transcript_file_, std::ios::app | std::ios::binary);
   for (; written_ < records.size(); ++written_) {

@@ -28,9 +28,9 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/mutex.h"
 #include "platform/result.h"
 #include "platform/ui/users/scripted_user.h"
 
@@ -65,8 +65,9 @@ class RulesUser final : public ScriptedUser {
   void write_new_records();
 
   std::filesystem::path transcript_file_;
-  std::mutex write_mutex_;  // boxes may come from the browser's threads too
-  size_t written_ = 0;
+  // Also orders the appends to the transcript file: boxes may come from the browser's threads.
+  platform::Mutex write_mutex_;
+  size_t written_ ATELION_GUARDED_BY(write_mutex_) = 0;
 };
 
 }  // namespace platform::ui

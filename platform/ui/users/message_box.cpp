@@ -24,7 +24,7 @@ void ShownMessageBox::click(int button) {
 
 int ShownMessageBox::wait_for_answer() {
   if (!answer_) {
-    (void)loop_.run();
+    (void)loop_.run();  // the clicked button is in answer_
     if (loop_.ended_by_quit())
       return 0;
   }

@@ -25,72 +25,77 @@ std::string colour_text(Colour colour) {
 }  // namespace
 
 void ScriptedUser::answer(std::string text, int result) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   text_rules_.push_back({std::move(text), true, result});
 }
 
 void ScriptedUser::answer_containing(std::string fragment, int result) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   text_rules_.push_back({std::move(fragment), false, result});
 }
 
 void ScriptedUser::answer_later(std::string text, std::function<void(ShownMessageBox&)> on_shown) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   later_rules_.emplace_back(std::move(text), std::move(on_shown));
 }
 
 void ScriptedUser::answer_file(std::string title, std::optional<std::vector<std::string>> paths) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   file_rules_.push_back({std::move(title), std::move(paths)});
 }
 
 void ScriptedUser::accept_offered_file(std::string title) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   accept_offered_rules_.push_back(std::move(title));
 }
 
 void ScriptedUser::answer_folder(std::string title, std::optional<std::string> folder) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   folder_rules_.push_back({std::move(title), std::move(folder)});
 }
 
 void ScriptedUser::answer_colour(std::optional<Colour> colour) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   colour_rules_.push_back(colour);
 }
 
 void ScriptedUser::answer_font(std::optional<FontChoice> font) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   font_rules_.push_back(std::move(font));
 }
 
 void ScriptedUser::answer_menu(std::string item_text) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   menu_rules_.push_back(std::move(item_text));
 }
 
 void ScriptedUser::on_dialog(int template_id, DialogHandler handler) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   dialog_id_rules_.emplace_back(template_id, std::move(handler));
 }
 
 void ScriptedUser::on_dialog(std::string caption, DialogHandler handler) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   dialog_caption_rules_.emplace_back(std::move(caption), std::move(handler));
 }
 
 void ScriptedUser::on_unexpected(std::function<void(const std::string&)> callback) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   on_unexpected_ = std::move(callback);
 }
 
+void ScriptedUser::cancel_dialogs_without_rule() {
+  platform::MutexLock lock(mutex_);
+  cancel_unruled_ = true;
+}
+
 std::vector<BoxRecord> ScriptedUser::transcript() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return transcript_;
 }
 
 std::vector<std::string> ScriptedUser::message_lines() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::vector<std::string> lines;
   for (const auto& box : transcript_)
     if (box.kind == "message")
@@ -99,7 +104,7 @@ std::vector<std::string> ScriptedUser::message_lines() const {
 }
 
 std::vector<std::string> ScriptedUser::unexpected() const {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::vector<std::string> out;
   for (const auto& box : transcript_)
     if (box.unexpected)
@@ -111,7 +116,7 @@ void ScriptedUser::record(BoxRecord box) {
   std::function<void(const std::string&)> callback;
   std::string what = box.kind + " box not in the script: [" + box.caption + "] " + box.text;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (box.unexpected)
       callback = on_unexpected_;
     transcript_.push_back(std::move(box));
@@ -123,7 +128,7 @@ void ScriptedUser::record(BoxRecord box) {
 int ScriptedUser::message_box(const MessageBoxRequest& request) {
   std::optional<int> result;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (bool exact : {true, false})
       for (const auto& rule : text_rules_)
         if (!result && rule.exact == exact &&
@@ -144,7 +149,7 @@ int ScriptedUser::message_box(const MessageBoxRequest& request) {
 void ScriptedUser::message_box_shown(ShownMessageBox& box) {
   std::function<void(ShownMessageBox&)> on_shown;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const auto& [text, rule] : later_rules_)
       if (!on_shown && text == box.request().text)
         on_shown = rule;
@@ -163,7 +168,7 @@ std::optional<std::vector<std::string>> ScriptedUser::file_dialog(
     const FileDialogRequest& request) {
   std::optional<std::optional<std::vector<std::string>>> found;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const auto& rule : file_rules_)
       if (!found && rule.title == request.title)
         found = rule.answer;
@@ -185,7 +190,7 @@ std::optional<std::vector<std::string>> ScriptedUser::file_dialog(
 std::optional<std::string> ScriptedUser::folder_dialog(const FolderDialogRequest& request) {
   std::optional<std::optional<std::string>> found;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const auto& rule : folder_rules_)
       if (!found && rule.title == request.title)
         found = rule.answer;
@@ -199,7 +204,7 @@ std::optional<std::string> ScriptedUser::folder_dialog(const FolderDialogRequest
 std::optional<Colour> ScriptedUser::colour_dialog(const ColourDialogRequest& request) {
   std::optional<std::optional<Colour>> found;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!colour_rules_.empty()) {
       found = colour_rules_.front();
       colour_rules_.erase(colour_rules_.begin());
@@ -214,7 +219,7 @@ std::optional<Colour> ScriptedUser::colour_dialog(const ColourDialogRequest& req
 std::optional<FontChoice> ScriptedUser::font_dialog(const FontDialogRequest& request) {
   std::optional<std::optional<FontChoice>> found;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!font_rules_.empty()) {
       found = font_rules_.front();
       font_rules_.erase(font_rules_.begin());
@@ -231,7 +236,7 @@ int ScriptedUser::choose_menu_item(const MenuChoiceRequest& request) {
     joined += (joined.empty() ? "" : "|") + text;
   std::optional<int> chosen;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const auto& wanted : menu_rules_)
       for (const auto& [id, text] : request.items)
         if (!chosen && text == wanted)
@@ -243,18 +248,20 @@ int ScriptedUser::choose_menu_item(const MenuChoiceRequest& request) {
 
 void ScriptedUser::dialog_shown(const DialogShown& dialog) {
   DialogHandler handler;
+  bool cancel_unruled = false;
   {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const auto& [id, rule] : dialog_id_rules_)
       if (!handler && dialog.template_id != 0 && id == dialog.template_id)
         handler = rule;
     for (const auto& [caption, rule] : dialog_caption_rules_)
       if (!handler && caption == dialog.caption)
         handler = rule;
+    cancel_unruled = cancel_unruled_;
   }
   // A dialog without a rule is left to its own code and recorded, not unexpected, unless
   // such dialogs are to be cancelled; one that ends by itself is always left to run.
-  const bool cancel = !handler && cancel_unruled_ && dialog.modal && !dialog.ends_by_itself;
+  const bool cancel = !handler && cancel_unruled && dialog.modal && !dialog.ends_by_itself;
   record({"dialog", dialog.caption, std::to_string(dialog.template_id), 0, dialog.hwnd,
           handler  ? "scripted"
           : cancel ? "IDCANCEL"

@@ -7,11 +7,11 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/ui/users/user.h"
 
 namespace platform::ui {
@@ -58,7 +58,7 @@ class ScriptedUser : public User {
   void on_unexpected(std::function<void(const std::string& what)> callback);
   // A modal dialog no rule answers is cancelled (as Esc does) and recorded as unexpected,
   // instead of being left to the code that shows it.
-  void cancel_dialogs_without_rule() { cancel_unruled_ = true; }
+  void cancel_dialogs_without_rule();
 
   std::vector<BoxRecord> transcript() const;
   // The message boxes only, one line each: "caption|text|type hex|answer".
@@ -87,20 +87,23 @@ class ScriptedUser : public User {
   };
   void record(BoxRecord box);
 
-  mutable std::mutex mutex_;
-  std::vector<TextRule> text_rules_;
-  std::vector<std::pair<std::string, std::function<void(ShownMessageBox&)>>> later_rules_;
-  std::vector<TitledRule<std::optional<std::vector<std::string>>>> file_rules_;
-  std::vector<std::string> accept_offered_rules_;
-  std::vector<TitledRule<std::optional<std::string>>> folder_rules_;
-  std::vector<std::optional<Colour>> colour_rules_;
-  std::vector<std::optional<FontChoice>> font_rules_;
-  std::vector<std::string> menu_rules_;
-  std::vector<std::pair<int, DialogHandler>> dialog_id_rules_;
-  std::vector<std::pair<std::string, DialogHandler>> dialog_caption_rules_;
-  std::function<void(const std::string&)> on_unexpected_;
-  std::vector<BoxRecord> transcript_;
-  bool cancel_unruled_ = false;
+  mutable platform::Mutex mutex_;
+  std::vector<TextRule> text_rules_ ATELION_GUARDED_BY(mutex_);
+  std::vector<std::pair<std::string, std::function<void(ShownMessageBox&)>>> later_rules_
+      ATELION_GUARDED_BY(mutex_);
+  std::vector<TitledRule<std::optional<std::vector<std::string>>>> file_rules_
+      ATELION_GUARDED_BY(mutex_);
+  std::vector<std::string> accept_offered_rules_ ATELION_GUARDED_BY(mutex_);
+  std::vector<TitledRule<std::optional<std::string>>> folder_rules_ ATELION_GUARDED_BY(mutex_);
+  std::vector<std::optional<Colour>> colour_rules_ ATELION_GUARDED_BY(mutex_);
+  std::vector<std::optional<FontChoice>> font_rules_ ATELION_GUARDED_BY(mutex_);
+  std::vector<std::string> menu_rules_ ATELION_GUARDED_BY(mutex_);
+  std::vector<std::pair<int, DialogHandler>> dialog_id_rules_ ATELION_GUARDED_BY(mutex_);
+  std::vector<std::pair<std::string, DialogHandler>> dialog_caption_rules_
+      ATELION_GUARDED_BY(mutex_);
+  std::function<void(const std::string&)> on_unexpected_ ATELION_GUARDED_BY(mutex_);
+  std::vector<BoxRecord> transcript_ ATELION_GUARDED_BY(mutex_);
+  bool cancel_unruled_ ATELION_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace platform::ui

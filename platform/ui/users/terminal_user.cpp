@@ -40,7 +40,7 @@ std::optional<std::string> TerminalUser::ask(const std::string& prompt) {
 }
 
 int TerminalUser::message_box(const MessageBoxRequest& request) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   auto buttons = buttons_of(request.type);
   std::string prompt = "[" + request.caption + "] " + request.text + "\n";
   for (std::size_t i = 0; i < buttons.size(); ++i)
@@ -59,7 +59,7 @@ int TerminalUser::message_box(const MessageBoxRequest& request) {
 
 std::optional<std::vector<std::string>> TerminalUser::file_dialog(
     const FileDialogRequest& request) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   std::string prompt = std::string(request.open ? "Open" : "Save") + " [" + request.title + "] ";
   for (const auto& filter : request.filters)
     prompt += filter.name + " ";
@@ -70,7 +70,7 @@ std::optional<std::vector<std::string>> TerminalUser::file_dialog(
 }
 
 std::optional<std::string> TerminalUser::folder_dialog(const FolderDialogRequest& request) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   auto line = ask("[" + request.title + "] folder (empty: cancel) > ");
   if (!line || line->empty())
     return std::nullopt;
@@ -78,7 +78,7 @@ std::optional<std::string> TerminalUser::folder_dialog(const FolderDialogRequest
 }
 
 std::optional<Colour> TerminalUser::colour_dialog(const ColourDialogRequest& request) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   char initial[8];
   std::snprintf(initial, sizeof initial, "%02X%02X%02X", red_of(request.initial),
                 green_of(request.initial), blue_of(request.initial));
@@ -92,7 +92,7 @@ std::optional<Colour> TerminalUser::colour_dialog(const ColourDialogRequest& req
 }
 
 std::optional<FontChoice> TerminalUser::font_dialog(const FontDialogRequest& request) {
-  std::lock_guard lock(mutex_);
+  platform::MutexLock lock(mutex_);
   auto line = ask("font face (now " + request.initial.face + ", empty: cancel) > ");
   if (!line || line->empty())
     return std::nullopt;

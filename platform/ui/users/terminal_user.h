@@ -3,8 +3,7 @@
 // (menus answer 0, dialogs are left to their own code). Thread: any; one question at a time.
 #pragma once
 
-#include <mutex>
-
+#include "platform/mutex.h"
 #include "platform/ui/users/user.h"
 
 namespace platform::ui {
@@ -19,8 +18,10 @@ class TerminalUser : public User {
 
  private:
   // One line from standard input without its end; nothing at end of input.
-  std::optional<std::string> ask(const std::string& prompt);
-  std::mutex mutex_;
+  std::optional<std::string> ask(const std::string& prompt) ATELION_REQUIRES(mutex_);
+  // Guards the terminal, no member: a question and its answer are not interleaved with
+  // another's.
+  platform::Mutex mutex_;
 };
 
 }  // namespace platform::ui

@@ -1,18 +1,18 @@
 #include "platform/ui/windows/window_icons.h"
 
 #include <map>
-#include <mutex>
 #include <string>
 
+#include "platform/mutex.h"
 #include "platform/win/windows.h"
 
 namespace platform::ui {
 namespace {
 
 struct IconTables {
-  std::mutex mutex;
-  std::map<std::string, Image, std::less<>> classes;
-  std::map<std::pair<Hwnd, int>, Image> windows;
+  platform::Mutex mutex;
+  std::map<std::string, Image, std::less<>> classes ATELION_GUARDED_BY(mutex);
+  std::map<std::pair<Hwnd, int>, Image> windows ATELION_GUARDED_BY(mutex);
 };
 
 IconTables& icon_tables() {
@@ -23,15 +23,17 @@ IconTables& icon_tables() {
 }  // namespace
 
 void set_class_icon(std::string_view class_name, Image icon) {
-  std::lock_guard lock(icon_tables().mutex);
-  icon_tables().classes[std::string(class_name)] = std::move(icon);
+  IconTables& tables = icon_tables();
+  platform::MutexLock lock(tables.mutex);
+  tables.classes[std::string(class_name)] = std::move(icon);
 }
 
 Image class_icon(Hwnd hwnd) {
   const std::string name = win::get_class_name(hwnd);
-  std::lock_guard lock(icon_tables().mutex);
-  auto found = icon_tables().classes.find(name);
-  return found == icon_tables().classes.end() ? Image() : found->second;
+  IconTables& tables = icon_tables();
+  platform::MutexLock lock(tables.mutex);
+  auto found = tables.classes.find(name);
+  return found == tables.classes.end() ? Image() : found->second;
 }
 
 void set_class_icon_of(Hwnd hwnd, Image icon) {
@@ -41,20 +43,23 @@ void set_class_icon_of(Hwnd hwnd, Image icon) {
 }
 
 void set_window_icon(Hwnd hwnd, int which, Image icon) {
-  std::lock_guard lock(icon_tables().mutex);
-  icon_tables().windows[{hwnd, which == ICON_BIG ? ICON_BIG : ICON_SMALL}] = std::move(icon);
+  IconTables& tables = icon_tables();
+  platform::MutexLock lock(tables.mutex);
+  tables.windows[{hwnd, which == ICON_BIG ? ICON_BIG : ICON_SMALL}] = std::move(icon);
 }
 
 Image window_icon(Hwnd hwnd, int which) {
-  std::lock_guard lock(icon_tables().mutex);
-  auto found = icon_tables().windows.find({hwnd, which == ICON_BIG ? ICON_BIG : ICON_SMALL});
-  return found == icon_tables().windows.end() ? Image() : found->second;
+  IconTables& tables = icon_tables();
+  platform::MutexLock lock(tables.mutex);
+  auto found = tables.windows.find({hwnd, which == ICON_BIG ? ICON_BIG : ICON_SMALL});
+  return found == tables.windows.end() ? Image() : found->second;
 }
 
 void forget_window_icons(Hwnd hwnd) {
-  std::lock_guard lock(icon_tables().mutex);
-  icon_tables().windows.erase({hwnd, ICON_SMALL});
-  icon_tables().windows.erase({hwnd, ICON_BIG});
+  IconTables& tables = icon_tables();
+  platform::MutexLock lock(tables.mutex);
+  tables.windows.erase({hwnd, ICON_SMALL});
+  tables.windows.erase({hwnd, ICON_BIG});
 }
 
 Image shown_icon(Hwnd hwnd) {

@@ -100,6 +100,7 @@ inline std::string check_message(std::string_view text) {
         check_native_call(bridge_request_body(view["request"].value()))})
     if (!problem.empty())
       return problem;
+  // Any request: only that reading its origin returns is checked.
   (void)bridge_request_origin(view["request"].value());
   if (auto headers = isolated_response_headers(params, kWholePageLimitBytes))
     if (!headers->isArray())

@@ -58,37 +58,45 @@ inline void replace_commands(CadHost& host) {
   for (const Command& command : commands.all())
     groups.insert(command.group);
   for (const std::string& group : groups)
+    // Each group was just listed: none is missing.
     (void)commands.remove_group(group);
   for (const Command& command : kept)
+    // Distinct names into a group of their own: none is refused.
     (void)commands.add_command("FUZZ", command.global_name, command.local_name, command.flags,
                                command.run);
   Editor& editor = host.editor();
   auto add = [&](const char* name, int flags, std::function<void()> run) {
+    // The harness's own names, distinct: none is refused.
     (void)commands.add_command("FUZZ", name, name, flags, std::move(run));
   };
   add("FZSTRING", kCmdModal, [&editor] {
     std::string text;
+    // Any answer is right: only a fault or input left unread is a finding.
     (void)editor.get_string(false, "Word: ", &text);
     (void)editor.get_string(true, "Line: ", &text);
   });
   add("FZNUMBER", kCmdTransparent, [&editor] {
     double real = 0;
     int whole = 0;
+    // Any answer is right: only a fault or input left unread is a finding.
     (void)editor.get_real("Real: ", &real);
     (void)editor.get_int("Integer: ", &whole);
   });
   add("FZKWORD", kCmdModal, [&editor] {
     std::string word;
     editor.init_get(kInitNoNull, "Alpha Beta Gamma");
+    // Any answer is right: only a fault or input left unread is a finding.
     (void)editor.get_keyword("Choose [Alpha/Beta/Gamma]: ", &word);
     editor.init_get(0, "Yes No");
     Point3d point;
+    // Any answer is right: only a fault or input left unread is a finding.
     (void)editor.get_point(nullptr, "Point or [Yes/No]: ", &point);
   });
   add("FZPOINT", kCmdTransparent, [&editor] {
     Point3d first;
     Point3d second;
     if (editor.get_point(nullptr, "First point: ", &first) == kRtNorm) {
+      // Any answer is right: only a fault or input left unread is a finding.
       (void)editor.get_point(&first, "Next point: ", &second);
       (void)editor.get_corner(first, "Other corner: ", &second);
     }
@@ -96,12 +104,15 @@ inline void replace_commands(CadHost& host) {
   add("FZPICK", kCmdModal, [&editor] {
     ObjectId id;
     Point3d picked;
+    // Any answer is right: only a fault or input left unread is a finding.
     (void)editor.entity_select("Select object: ", &id, &picked);
     NestedPick nested;
+    // Any answer is right: only a fault or input left unread is a finding.
     (void)editor.nested_entity_select("Select nested object: ", &nested, &picked);
   });
   add("FZSELECT", kCmdModal, [&editor] {
     std::vector<ObjectId> ids;
+    // Any answer is right: only a fault or input left unread is a finding.
     (void)editor.select("", "Select objects: ", {}, {}, &ids);
   });
 }

@@ -70,7 +70,7 @@ void log_sheet(std::string_view device, const std::string& line) {
   if (!fd.valid())
     return;
   // One write with O_APPEND: lines of the driver processes do not interleave.
-  (void)!::write(fd.get(), text.data(), text.size());
+  (void)!::write(fd.get(), text.data(), text.size());  // no sheet fails over its log line
 }
 
 Result<void> place_file(const std::filesystem::path& from, const std::filesystem::path& to) {

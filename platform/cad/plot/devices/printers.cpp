@@ -118,21 +118,23 @@ Result<void> install_driver_state(const PrinterInstall& install) {
   return Success{};
 }
 
-void remove_driver_state(PrinterDriver driver) {
+// A driver's state that is not there needs no removing; any other failure leaves it behind.
+Result<void> delete_user_tree(const reg::Key& user, std::string_view subkey) {
+  Result<void> removed = user.delete_tree(subkey);
+  if (removed.ok() || removed.error().code == reg::kErrorFileNotFound)
+    return Success{};
+  return state_error(removed.error());
+}
+
+Result<void> remove_driver_state(PrinterDriver driver) {
   reg::Key user = reg::Key::root(reg::Hive::kCurrentUser);
   switch (driver) {
     case PrinterDriver::kAdobePdf:
-      // A driver's state that is not there needs no removing.
-      (void)user.delete_tree(kAdobeOutputFolderKey);
-      break;
+      return delete_user_tree(user, kAdobeOutputFolderKey);
     case PrinterDriver::kPdfCreator:
-      // A driver's state that is not there needs no removing.
-      (void)user.delete_tree("Software\\PDFCreator");
-      break;
+      return delete_user_tree(user, "Software\\PDFCreator");
     case PrinterDriver::kPdfFactory:
-      // A driver's state that is not there needs no removing.
-      (void)user.delete_tree("Software\\FinePrint Software");
-      break;
+      return delete_user_tree(user, "Software\\FinePrint Software");
     case PrinterDriver::kDoroPdfWriter: {
       std::error_code ignored;
       std::filesystem::remove_all(fs::from_windows_path(kDoroIniWindowsPath).parent_path(),
@@ -142,6 +144,7 @@ void remove_driver_state(PrinterDriver driver) {
     case PrinterDriver::kGeneric:
       break;
   }
+  return Success{};
 }
 
 // A printer's name as one file name (a name may hold "\" on Windows: "\\server\printer").
@@ -176,13 +179,16 @@ Result<void> remove_printer(std::string_view name) {
   std::optional<InstalledPrinter> printer = find_installed_printer(name);
   if (!printer)
     return Error{kPlotErrorPrinterNotInstalled, "no printer " + std::string(name)};
-  remove_driver_state(printer->driver);
+  // The printer goes even when its driver's state stays; that failure is told after.
+  Result<void> driver_state = remove_driver_state(printer->driver);
   Result<reg::Key> printers =
       reg::open_key(reg::Hive::kLocalMachine, kPrintersKey, reg::kKeyAllAccess);
   if (!printers.ok())
     return state_error(printers.error());
   Result<void> removed = printers.value().delete_tree(printer->name);
-  return removed.ok() ? removed : state_error(removed.error());
+  if (!removed.ok())
+    return state_error(removed.error());
+  return driver_state;
 }
 
 std::vector<InstalledPrinter> installed_printers() {

@@ -89,7 +89,8 @@ struct PrinterInstall {
 // auto-save off; DORO its Doro.ini with AutoStart 0 (a fresh installation asks where to
 // save, which a plot cannot answer).
 [[nodiscard]] Result<void> install_printer(const PrinterInstall& install);
-// Removes the printer's entry and its driver's state (keys, Doro.ini's folder).
+// Removes the printer's entry and its driver's state (keys, Doro.ini's folder). A driver's
+// key that cannot be removed fails it with kPlotErrorPrinterStateUnwritable, the entry gone.
 [[nodiscard]] Result<void> remove_printer(std::string_view name);
 
 // The installed printers, in name order (ignoring case).

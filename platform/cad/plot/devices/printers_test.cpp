@@ -4,7 +4,9 @@
 
 #include "platform/cad/plot/plot_test_support.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
+#include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
 #include "platform/win/test_desktop.h"
 
@@ -62,6 +64,20 @@ TEST(PrintersTest, InstallAndRemoveKeepEachDriversState) {
   EXPECT_FALSE(UserKeyExists(kPdfFactoryKeys[0]));
   EXPECT_FALSE(std::filesystem::exists(doro));
   EXPECT_EQ(remove_printer("Adobe PDF").error().code, kPlotErrorPrinterNotInstalled);
+}
+
+TEST(PrintersTest, ARemovalThatLeavesTheDriversStateFailsAfterThePrinterWent) {
+  win::testing::TestDesktop desktop;
+  PrinterInstall adobe = Printer("Adobe PDF", PrinterDriver::kAdobePdf);
+  adobe.adobe_output_folder = "C:\\PDF Output";
+  ASSERT_TRUE(install_printer(adobe).ok());
+  // The user's hive cut off: its keys cannot be changed any more.
+  fs::write_test_file(reg::hive_file(reg::Hive::kCurrentUser), "atelion-registry 1\n");
+
+  Result<void> removed = remove_printer("Adobe PDF");
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error().code, kPlotErrorPrinterStateUnwritable);
+  EXPECT_TRUE(installed_printer_names().empty());
 }
 
 TEST(PrintersTest, ValuePathsAreWindowsPathsUnderTheRootOrNativePaths) {
