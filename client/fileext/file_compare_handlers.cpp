@@ -5,13 +5,13 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
+#include "client/exchange/document_opening.h"
 #include "client/fileext/copy_refresh.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/program_check.h"
-#include "client/files/document_opening.h"
-#include "client/files/file_client.h"
+#include "client/fileops/file_client.h"
 #include "common/handoff/codes.h"
 
 namespace fileext {
