@@ -69,10 +69,17 @@ void ShellOpen(const std::string& file, const std::string& parameters = "") {
 
 // A hand-off file that cannot be written leaves the old one for the plug-in, which would
 // take another document's or another run's values: the user is told (the message names
-// the file), and the command goes as before.
+// the file). The drawing a user opens still opens.
 void ShowWriteFailure(const platform::Result<void>& written) {
   if (!written.ok())
     ui::app_message_box(written.error().message, ui::MB_OK, App().m_hMainWnd);
+}
+
+// A tool's list that did not reach its file would leave the tool an earlier run's drawings
+// to check or plot: after the box, neither the command goes nor AutoCAD starts.
+bool HandedOver(const platform::Result<void>& written) {
+  ShowWriteFailure(written);
+  return written.ok();
 }
 
 // Yes sends the options command at once, so the user sets the program now.
@@ -328,7 +335,8 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
   const bool newResults = nCode == WORK_CMD_DWG_CHECK || nCode == WORK_CMD_BATCH_PLOT;
   if (type == kFileTypeRevit) {
     if (const win::Hwnd revit = FindRevitMainWindow(); revit != win::kNoWindow) {
-      ShowWriteFailure(WriteCmdDataIni(nCode, files));
+      if (!HandedOver(WriteCmdDataIni(nCode, files)))
+        return false;
       (void)ToWindow(revit).CheckDrawings();  // false only without a window, and Revit's is there
     }
     return true;
@@ -343,7 +351,8 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
   if (palette == win::kNoWindow) {
     if (newResults)
       DeleteResultDataIni();
-    ShowWriteFailure(WriteCmdDataIni(nCode, files));
+    if (!HandedOver(WriteCmdDataIni(nCode, files)))
+      return false;
     ShellOpen(App().m_strCurCADPath);
     return true;
   }
@@ -351,7 +360,8 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
   if (op.QueryState(nCode) != 0) {
     if (newResults)
       DeleteResultDataIni();
-    ShowWriteFailure(WriteCmdDataIni(nCode, files));
+    if (!HandedOver(WriteCmdDataIni(nCode, files)))
+      return false;
   }
   if (nCode == WORK_CMD_DWG_CHECK)
     (void)op.CheckDrawings();  // false only without a window, and the palette is there

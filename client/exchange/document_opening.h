@@ -67,7 +67,9 @@ int InsertCurrentFile();
 // A tool (41 drawing check, 42 batch plot, 45 title-block update) over the drawings of
 // `files`, typed by the first one's name: the drawings go into "TmpCmdData.ini" when the
 // palette says the tool is free (or when AutoCAD is started for it), and the command is
-// sent whatever the answer. False only when AutoCAD is not configured.
+// sent whatever the answer. False when AutoCAD is not configured, and when the drawings
+// could not be written (a box tells it; nothing is sent or started, so the tool never takes
+// an earlier run's list).
 bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files);
 bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDirId);
 // The current document; mode 0 opens, any other mode views.

@@ -352,7 +352,7 @@ TEST_F(DocumentOpeningTest, AToolWithoutAPaletteStartsAutoCADAndDropsOldResults)
 // A hand-off file that cannot be written keeps the values of an earlier document or run,
 // which the plug-in would take: the user is told which file it was, and AutoCAD starts or
 // the command goes to the palette or to Revit as before.
-TEST_F(DocumentOpeningTest, AHandOffFileThatCannotBeWrittenIsToldAndTheCommandGoesOn) {
+TEST_F(DocumentOpeningTest, AHandOffFileThatCannotBeWrittenIsToldAndNoToolTakesAnEarlierList) {
   CAtelionApp& app = TheApp();
   app.m_strCurCADPath = File("acad.exe");
   const std::string drawing = File("总图.dwg");
@@ -378,15 +378,23 @@ TEST_F(DocumentOpeningTest, AHandOffFileThatCannotBeWrittenIsToldAndTheCommandGo
     EXPECT_TRUE(platform::fs::set_read_only(held, false).ok());
   };
 
-  // Without a palette AutoCAD starts all the same.
+  // Without a palette a tool's AutoCAD does not start, for its plug-in would take the list
+  // of the run before.
+  {
+    const stdfs::path held = Held(kTmpCmdDataIni);
+    const size_t boxes = BoxTexts().size();
+    const size_t opens = m_shell.opens().size();
+    EXPECT_FALSE(SendToolCommand(WORK_CMD_DWG_CHECK, {checked}));
+    ExpectTold(held, boxes);
+    EXPECT_EQ(m_shell.opens().size(), opens);
+  }
+  // A drawing the user opens starts AutoCAD all the same.
   struct Case {
     const char* what;
     const char* file;
     std::function<bool()> call;
     std::string parameters;
   } cases[] = {
-      {"a tool's drawings", kTmpCmdDataIni,
-       [&] { return SendToolCommand(WORK_CMD_DWG_CHECK, {checked}); }, ""},
       {"a link's drawing", kTmpDwgGetMsgDataIni, [&] { return OpenFileInCad(drawing, 1, 2, 3); },
        "\"" + drawing + "\""},
       {"the current drawing", kTmpDwgGetMsgDataIni,
@@ -406,7 +414,7 @@ TEST_F(DocumentOpeningTest, AHandOffFileThatCannotBeWrittenIsToldAndTheCommandGo
               (ShellOpen{"open", app.m_strCurCADPath, c.parameters, "", win::SW_SHOW}));
   }
 
-  // A free palette and Revit's add-in get their commands after the box.
+  // A free palette and Revit's add-in get no tool command after the box.
   std::vector<int> records;
   const auto Recording = [&](win::CreateParams params) {
     auto made = win::create_window(
@@ -436,13 +444,13 @@ TEST_F(DocumentOpeningTest, AHandOffFileThatCannotBeWrittenIsToldAndTheCommandGo
   const struct {
     OSSFileInfo file;
     std::vector<int> records;
-  } receivers[] = {{checked, {WORK_CMD_QUERY, WORK_CMD_DWG_CHECK}}, {model, {WORK_CMD_DWG_CHECK}}};
+  } receivers[] = {{checked, {WORK_CMD_QUERY}}, {model, {}}};
   for (const auto& r : receivers) {
     SCOPED_TRACE(r.file.m_strFileName);
     records.clear();
     const stdfs::path held = Held(kTmpCmdDataIni);
     const size_t boxes = BoxTexts().size();
-    EXPECT_TRUE(SendToolCommand(WORK_CMD_DWG_CHECK, {r.file}));
+    EXPECT_FALSE(SendToolCommand(WORK_CMD_DWG_CHECK, {r.file}));
     ExpectTold(held, boxes);
     EXPECT_EQ(records, r.records);
   }

@@ -148,7 +148,7 @@ bool FileV8Handler::HandleDrawVerification(const Args& arguments) {
   ShowWriteFailure(m_app, WriteCmdSetIni(printParameter, prjInfo));
   ShowWriteFailure(m_app, WriteDwgCheckSetIni(standardCheck, signPara));
   ShowWriteFailure(m_app, WriteLayersInfoIni(layersInfo));
-  (void)SendToolCommand(WORK_CMD_DWG_CHECK, list);  // false only after AutoCAD's question
+  (void)SendToolCommand(WORK_CMD_DWG_CHECK, list);  // false only after a box that told why
   return true;
 }
 

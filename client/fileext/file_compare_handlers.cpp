@@ -91,7 +91,7 @@ bool FileV8Handler::HandleEditDwgTQ(const Args& arguments) {
   }
   if (anyMarked && DownloadMarkedCopies(m_app, list) != 1)
     return true;
-  (void)SendToolCommand(WORK_CMD_EDIT_TQ, list);  // false only after AutoCAD's question
+  (void)SendToolCommand(WORK_CMD_EDIT_TQ, list);  // false only after a box that told why
   return true;
 }
 
