@@ -43,12 +43,13 @@ MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes) {
   }
   // A negative count reads nothing, as the framework's loop does.
   for (int32_t i = 0; i < count.value(); ++i) {
-    auto record = OSSFileInfo::ReadObject(archive);
-    if (!record.ok()) {
-      read.status = record.error();
+    auto record = std::make_unique<OSSFileInfo>();
+    auto body = record->ReadObjectInto(archive);
+    if (!body.ok()) {
+      read.status = body.error();
       break;
     }
-    read.records.push_back(std::move(record).value());
+    read.records.push_back(std::move(record));
   }
   return read;
 }
