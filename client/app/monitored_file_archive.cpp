@@ -1,5 +1,7 @@
 #include "client/app/monitored_file_archive.h"
 
+#include <utility>
+
 #include "client/transfer/stored_password.h"
 #include "platform/archive/archive.h"
 
@@ -29,7 +31,7 @@ std::string WriteMonitoredFileArchive(const std::vector<const OSSFileInfo*>& rec
   archive.WriteInt32(static_cast<int32_t>(records.size()));
   for (const OSSFileInfo* record : records)
     record->WriteObject(archive);
-  return archive.bytes();
+  return std::move(archive).TakeBytes();
 }
 
 MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "client/app/monitored_file_keeper.h"
 
+#include <string_view>
+
 #include "client/app/monitored_file_archive.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/whole_file.h"
@@ -45,13 +47,23 @@ bool CMonitoredFileKeeper::Keep(const ForEachStored& forEachStored, bool storedC
     return false;
   if (!storedChanged && !m_bBehind)
     return true;
-  std::string form;
+  // Compared record by record, up to the first that differs: a list the size of the
+  // file's makes no second form of it on the way.
+  const std::string_view held = m_strHeld;
   size_t count = 0;
+  size_t compared = 0;
+  bool same = true;
+  std::string form;
   forEachStored([&](const OSSFileInfo& record) {
-    record.AppendComparable(form);
     ++count;
+    if (!same)
+      return;
+    form.clear();
+    record.AppendComparable(form);
+    same = held.compare(compared, form.size(), form) == 0;
+    compared += form.size();
   });
-  if (form == m_strHeld) {
+  if (same && compared == held.size()) {
     m_bBehind = false;
     return true;
   }

@@ -217,9 +217,10 @@ TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
   login.m_strLoginName = "zhang";
   ASSERT_TRUE(login.LoadMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()), saved);
-  // The first change is written, with the passwords sealed again.
-  login.RemoveMonitoredFile("b.dwg");
-  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"a.dwg*", "c.dwg*"}));
+  // The first change is written, with the passwords sealed again; a list that is what the
+  // file holds but shorter is a change too.
+  login.RemoveMonitoredFile("c.dwg");
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"a.dwg*", "b.dwg*"}));
   const MonitoredFileArchiveRead read =
       ReadMonitoredFileArchive(platform::fs::read_test_file(Archive()));
   ASSERT_EQ(read.records.size(), 2u);

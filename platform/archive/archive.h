@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/result.h"
@@ -45,6 +46,9 @@ class Writer {
   void WriteClassTag(std::string_view class_name, uint16_t schema);
 
   const std::string& bytes() const { return bytes_; }
+  // The bytes written, moved out: an archive of a long list is large. The writer is
+  // done with then.
+  std::string TakeBytes() && { return std::move(bytes_); }
 
  private:
   std::string bytes_;
