@@ -1,5 +1,7 @@
 #include "client/app/monitored_file_archive.h"
 
+#include <utility>
+
 #include "client/transfer/stored_password.h"
 #include "platform/archive/archive.h"
 
@@ -29,7 +31,7 @@ std::string WriteMonitoredFileArchive(const std::vector<const OSSFileInfo*>& rec
   archive.WriteInt32(static_cast<int32_t>(records.size()));
   for (const OSSFileInfo* record : records)
     record->WriteObject(archive);
-  return archive.bytes();
+  return std::move(archive).TakeBytes();
 }
 
 MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes) {
@@ -43,12 +45,13 @@ MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes) {
   }
   // A negative count reads nothing, as the framework's loop does.
   for (int32_t i = 0; i < count.value(); ++i) {
-    auto record = OSSFileInfo::ReadObject(archive);
-    if (!record.ok()) {
-      read.status = record.error();
+    auto record = std::make_unique<OSSFileInfo>();
+    auto body = record->ReadObjectInto(archive);
+    if (!body.ok()) {
+      read.status = body.error();
       break;
     }
-    read.records.push_back(std::move(record).value());
+    read.records.push_back(std::move(record));
   }
   return read;
 }

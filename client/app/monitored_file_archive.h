@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,10 @@ std::optional<std::filesystem::path> MonitoredFileArchivePath(const std::string&
 std::string WriteMonitoredFileArchive(const std::vector<const OSSFileInfo*>& records);
 
 // What an archive holds. A damaged one gives the records read before the damage,
-// together with the archive error.
+// together with the archive error. The records are owned one by one, as the list owns
+// them: a login moves them in.
 struct MonitoredFileArchiveRead {
-  std::vector<OSSFileInfo> records;
+  std::vector<std::unique_ptr<OSSFileInfo>> records;
   platform::Result<void> status = platform::Success{};
 };
 MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes);

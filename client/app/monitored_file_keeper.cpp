@@ -1,18 +1,12 @@
 #include "client/app/monitored_file_keeper.h"
 
+#include <string_view>
+
 #include "client/app/monitored_file_archive.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/whole_file.h"
 
 namespace {
-
-// The stored fields of `records` with the passwords as they are: equal texts, equal files.
-std::string KeeperComparableForm(const std::vector<OSSFileInfo>& records) {
-  std::string form;
-  for (const OSSFileInfo& record : records)
-    record.AppendComparable(form);
-  return form;
-}
 
 std::vector<const OSSFileInfo*> KeeperPointers(const std::vector<OSSFileInfo>& records) {
   std::vector<const OSSFileInfo*> pointers;
@@ -23,11 +17,15 @@ std::vector<const OSSFileInfo*> KeeperPointers(const std::vector<OSSFileInfo>& r
 
 }  // namespace
 
-void CMonitoredFileKeeper::Follow(const std::filesystem::path& path,
-                                  const std::vector<OSSFileInfo>& held) {
+CMonitoredFileKeeper::Held::Held(const std::vector<std::unique_ptr<OSSFileInfo>>& records) {
+  for (const auto& record : records)
+    record->AppendComparable(m_strForm);
+}
+
+void CMonitoredFileKeeper::Follow(const std::filesystem::path& path, Held held) {
   platform::MutexLock lock(m_lock);
   m_path = path;
-  m_strHeld = KeeperComparableForm(held);
+  m_strHeld = std::move(held.m_strForm);
   m_bBehind = false;
 }
 
@@ -43,18 +41,40 @@ bool CMonitoredFileKeeper::Following() const {
   return m_path.has_value();
 }
 
-bool CMonitoredFileKeeper::Keep(const Collect& collect, bool storedChanged) {
+bool CMonitoredFileKeeper::Keep(const ForEachStored& forEachStored, bool storedChanged) {
   platform::MutexLock lock(m_lock);
   if (!m_path)
     return false;
   if (!storedChanged && !m_bBehind)
     return true;
-  const std::vector<OSSFileInfo> records = collect();
-  std::string form = KeeperComparableForm(records);
-  if (form == m_strHeld) {
+  // Compared record by record, up to the first that differs: a list the size of the
+  // file's makes no second form of it on the way.
+  const std::string_view held = m_strHeld;
+  size_t count = 0;
+  size_t compared = 0;
+  bool same = true;
+  std::string form;
+  forEachStored([&](const OSSFileInfo& record) {
+    ++count;
+    if (!same)
+      return;
+    form.clear();
+    record.AppendComparable(form);
+    same = held.compare(compared, form.size(), form) == 0;
+    compared += form.size();
+  });
+  if (same && compared == held.size()) {
     m_bBehind = false;
     return true;
   }
+  // The list may have changed since: what is written, and then held, is what is copied.
+  std::vector<OSSFileInfo> records;
+  records.reserve(count);  // a record copies, never moves: growing would copy each again
+  form.clear();
+  forEachStored([&](const OSSFileInfo& record) {
+    records.push_back(record);
+    record.AppendComparable(form);
+  });
   const std::string bytes = WriteMonitoredFileArchive(KeeperPointers(records));
   m_bBehind = !platform::fs::write_whole_file_atomically(*m_path, bytes).ok();
   if (!m_bBehind)

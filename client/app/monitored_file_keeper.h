@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,30 +23,42 @@
 
 class CMonitoredFileKeeper {
  public:
-  // The records the archive stores, taken from the list (under the list's lock).
-  using Collect = std::function<std::vector<OSSFileInfo>()>;
+  // Gives `visit` each record the archive stores, in the list's order, under the list's
+  // lock.
+  using ForEachStored = std::function<void(const std::function<void(const OSSFileInfo&)>& visit)>;
+
+  // What a file holds, in a form that compares (the stored form differs each time a
+  // password is protected): taken from the records read before they move into the list.
+  class Held {
+   public:
+    explicit Held(const std::vector<std::unique_ptr<OSSFileInfo>>& records);
+
+   private:
+    friend class CMonitoredFileKeeper;
+    std::string m_strForm;
+  };
 
   // From now on `path`, which holds `held`, follows the list.
-  void Follow(const std::filesystem::path& path, const std::vector<OSSFileInfo>& held);
+  void Follow(const std::filesystem::path& path, Held held);
   // The file keeps what it holds and follows no more.
   void Release();
   // Whether a file follows the list.
   bool Following() const;
 
-  // Writes what `collect` gives to the followed file when it differs from what the file
-  // holds. A failed write is tried again at the next change. `storedChanged` false
-  // says the caller changed nothing the file stores: then only a failed write is tried
-  // again, and the list is not collected. False when nothing follows (`collect` is then
-  // not called).
-  bool Keep(const Collect& collect, bool storedChanged = true);
+  // Writes the records `forEachStored` gives to the followed file when they differ from
+  // what the file holds; they are only copied (to be written outside the list's lock)
+  // when they do. A failed write is tried again at the next change. `storedChanged`
+  // false says the caller changed nothing the file stores: then only a failed write is
+  // tried again, and the list is not looked at. False when nothing follows
+  // (`forEachStored` is then not called).
+  bool Keep(const ForEachStored& forEachStored, bool storedChanged = true);
   // Writes `records` to `path` now (a list that follows no file, saved on request).
   static void WriteTo(const std::filesystem::path& path, const std::vector<OSSFileInfo>& records);
 
  private:
   mutable platform::Mutex m_lock;
   std::optional<std::filesystem::path> m_path ATELION_GUARDED_BY(m_lock);
-  // What the followed file holds, in a form that compares (the stored form differs each
-  // time a password is protected).
+  // What the followed file holds, as Held has it.
   std::string m_strHeld ATELION_GUARDED_BY(m_lock);
   // The last write failed: the file is behind the list.
   bool m_bBehind ATELION_GUARDED_BY(m_lock) = false;

@@ -7,11 +7,36 @@
 void CMonitoredFileList::push_back(std::unique_ptr<OSSFileInfo> record) {
   if (!record)
     return;
+  auto key = m_byFoldedKey.try_emplace(platform::text::to_lower(record->m_strWatchPath)).first;
+  Append(key->first.size(), key->second, std::move(record));
+}
+
+bool CMonitoredFileList::AddUnlessKeyHeld(std::unique_ptr<OSSFileInfo> record) {
+  if (!record)
+    return false;
+  // One folding and one look-up: a login adds every record of its archive.
+  auto key = m_byFoldedKey.try_emplace(platform::text::to_lower(record->m_strWatchPath)).first;
+  Entries& entries = key->second;
+  if (std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+        return entry.record->m_strWatchPath == record->m_strWatchPath;
+      })) {
+    return false;
+  }
+  Append(key->first.size(), entries, std::move(record));
+  return true;
+}
+
+void CMonitoredFileList::Append(size_t nFoldedLength, Entries& entries,
+                                std::unique_ptr<OSSFileInfo> record) {
   const uint64_t order = m_nextOrder++;
-  std::string folded = platform::text::to_lower(record->m_strWatchPath);
-  ++m_foldedKeyLengths[folded.size()];
-  m_byFoldedKey[std::move(folded)].push_back(Entry{order, record.get()});
-  m_records.emplace(order, std::move(record));
+  ++m_foldedKeyLengths[nFoldedLength];
+  entries.push_back(Entry{order, record.get()});
+  // Orders only grow: the new record goes last.
+  m_records.emplace_hint(m_records.end(), order, std::move(record));
+}
+
+void CMonitoredFileList::reserve(size_t count) {
+  m_byFoldedKey.reserve(count);
 }
 
 void CMonitoredFileList::clear() {
@@ -26,14 +51,6 @@ const CMonitoredFileList::Entry* CMonitoredFileList::FirstOf(
   if (found == m_byFoldedKey.end() || found->second.empty())
     return nullptr;
   return &found->second.front();
-}
-
-bool CMonitoredFileList::HasExactKey(const std::string& strKey) const {
-  auto found = m_byFoldedKey.find(platform::text::to_lower(strKey));
-  if (found == m_byFoldedKey.end())
-    return false;
-  return std::any_of(found->second.begin(), found->second.end(),
-                     [&](const Entry& entry) { return entry.record->m_strWatchPath == strKey; });
 }
 
 OSSFileInfo* CMonitoredFileList::Find(const std::string& strKey) const {

@@ -51,10 +51,12 @@ class CMonitoredFileList {
 
   // Adds `record` at the end.
   void push_back(std::unique_ptr<OSSFileInfo> record);
+  // Adds `record` at the end unless a record has exactly its key (case counts): false then,
+  // and the record is dropped.
+  bool AddUnlessKeyHeld(std::unique_ptr<OSSFileInfo> record);
+  // Room for `count` keys, so that adding that many rebuilds no index.
+  void reserve(size_t count);
   void clear();
-
-  // Whether a record has exactly `strKey` as its key (case counts).
-  bool HasExactKey(const std::string& strKey) const;
   // The first record whose key equals `strKey` ignoring case; null when none does.
   OSSFileInfo* Find(const std::string& strKey) const;
   // The first record whose key, ignoring case, begins `strPath`; null when none does.
@@ -71,6 +73,7 @@ class CMonitoredFileList {
   using Entries = std::vector<Entry>;
 
   const Entry* FirstOf(const std::string& strFoldedKey) const;
+  void Append(size_t nFoldedLength, Entries& entries, std::unique_ptr<OSSFileInfo> record);
 
   Ordered m_records;
   std::unordered_map<std::string, Entries> m_byFoldedKey;

@@ -19,19 +19,23 @@ int IdOf(const OSSFileInfo* record) {
   return record ? record->m_nFileId : -1;
 }
 
-TEST(MonitoredFileListTest, LookupsFindTheFirstRecordInOrderIgnoringCase) {
+CMonitoredFileList SampleList() {
   CMonitoredFileList list;
   list.push_back(Keyed("图纸/A.dwg", 1));
   list.push_back(Keyed("图纸", 2));
   list.push_back(Keyed("图纸/a.DWG", 3));
   list.push_back(Keyed("", 4));
   list.push_back(Keyed("图纸/Ä.dwg", 5));
+  return list;
+}
 
+TEST(MonitoredFileListTest, LookupsFindTheFirstRecordInOrderIgnoringCase) {
+  const CMonitoredFileList list = SampleList();
   struct Case {
     const char* key;
     int found;      // Find
     int beginning;  // FindKeyBeginning
-    bool exact;     // HasExactKey
+    bool exact;     // a record has exactly this key: AddUnlessKeyHeld refuses another
   } cases[] = {
       {"图纸/a.dwg", 1, 1, false},  {"图纸/A.dwg", 1, 1, true},
       {"图纸/a.DWG", 1, 1, true},   {"图纸", 2, 2, true},
@@ -42,7 +46,13 @@ TEST(MonitoredFileListTest, LookupsFindTheFirstRecordInOrderIgnoringCase) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(IdOf(list.Find(c.key)), c.found);
     EXPECT_EQ(IdOf(list.FindKeyBeginning(c.key)), c.beginning);
-    EXPECT_EQ(list.HasExactKey(c.key), c.exact);
+    CMonitoredFileList grown = SampleList();
+    EXPECT_EQ(grown.AddUnlessKeyHeld(Keyed(c.key, 9)), !c.exact);
+    std::vector<int> order;
+    for (const auto& record : grown)
+      order.push_back(record->m_nFileId);
+    EXPECT_EQ(order,
+              c.exact ? (std::vector<int>{1, 2, 3, 4, 5}) : (std::vector<int>{1, 2, 3, 4, 5, 9}));
   }
 }
 

@@ -29,23 +29,24 @@ constexpr const char* kFolderWatchLimitFormat =
 }  // namespace
 
 void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
-  std::error_code ignored;
-  if (!pRecord || !std::filesystem::exists(pRecord->m_strLocalPath, ignored))
+  if (!pRecord)
     return;
   // The copy as it is now is no edit: the notices of its download (its time set, the
-  // read-only attribute cleared, its name given) may still be on their way.
+  // read-only attribute cleared, its name given) may still be on their way. A copy that
+  // cannot be looked at is not there.
   if (!pRecord->m_knownStamp) {
     auto stamp = platform::fs::get_file_stamp(pRecord->m_strLocalPath);
-    if (stamp.ok())
-      pRecord->m_knownStamp = stamp.value();
+    if (!stamp.ok())
+      return;
+    pRecord->m_knownStamp = stamp.value();
+  } else if (std::error_code ignored; !std::filesystem::exists(pRecord->m_strLocalPath, ignored)) {
+    return;
   }
-  bool storedChanged = false;
+  const bool storedChanged = pRecord->m_bModified != 0;
   {
     platform::MutexLock lock(m_MonitorLock);
-    if (m_MonitorFiles.HasExactKey(pRecord->m_strWatchPath))
+    if (!m_MonitorFiles.AddUnlessKeyHeld(std::move(pRecord)))
       return;
-    storedChanged = pRecord->m_bModified != 0;
-    m_MonitorFiles.push_back(std::move(pRecord));
   }
   (void)KeepMonitoredFileArchive(storedChanged);  // false only while no archive follows
 }
@@ -145,7 +146,15 @@ std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
 }
 
 bool CAtelionApp::KeepMonitoredFileArchive(bool storedChanged) {
-  return m_MonitorKeeper.Keep([this] { return CollectModifiedMonitoredFiles(); }, storedChanged);
+  return m_MonitorKeeper.Keep(
+      [this](const std::function<void(const OSSFileInfo&)>& visit) {
+        platform::MutexLock lock(m_MonitorLock);
+        for (const auto& record : m_MonitorFiles) {
+          if (record->m_bModified)
+            visit(*record);
+        }
+      },
+      storedChanged);
 }
 
 void CAtelionApp::SaveMonitoredFiles() {
@@ -174,12 +183,17 @@ platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
   MonitoredFileArchiveRead read;
   if (auto bytes = platform::fs::read_whole_file(*path); bytes.ok())
     read = ReadMonitoredFileArchive(bytes.value());  // no file is no failure
-  for (OSSFileInfo& record : read.records)
-    AddMonitoredFile(std::make_unique<OSSFileInfo>(record));
+  CMonitoredFileKeeper::Held held(read.records);
+  {
+    platform::MutexLock lock(m_MonitorLock);
+    m_MonitorFiles.reserve(m_MonitorFiles.size() + read.records.size());
+  }
+  for (std::unique_ptr<OSSFileInfo>& record : read.records)
+    AddMonitoredFile(std::move(record));
   // The file is never deleted: the list follows it from now on, and it is rewritten once
   // it differs (at once when records whose copies are gone were dropped). A damaged one
   // stays for a look until the list changes.
-  m_MonitorKeeper.Follow(*path, read.records);
+  m_MonitorKeeper.Follow(*path, std::move(held));
   if (!read.status.ok())
     return read.status;
   (void)KeepMonitoredFileArchive();  // false only while no archive follows

@@ -9,6 +9,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/monitored_file_archive.h"
+#include "client/transfer/stored_password.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/test_folder.h"
 #include "platform/ui/windows/window.h"
@@ -71,8 +72,8 @@ class MonitoredFilesTest : public ::testing::Test {
         ReadMonitoredFileArchive(platform::fs::read_test_file(Archive()));
     EXPECT_TRUE(read.status.ok());
     std::vector<std::string> keys;
-    for (const OSSFileInfo& record : read.records)
-      keys.push_back(record.m_strWatchPath + (record.m_bModified ? "*" : ""));
+    for (const auto& record : read.records)
+      keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
     return keys;
   }
 
@@ -171,6 +172,61 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
                            "client/app/testdata/monitor_files_one_modified.hex"));
 }
 
+TEST_F(MonitoredFilesTest, ArchiveOfAnEarlierSessionReadsWithItsPassword) {
+  // The key the golden archive's password was sealed under, in the file the stored
+  // passwords' protection reads.
+  std::string key_file("ATPK\x01", 5);
+  for (char c = 0x40; c < 0x60; ++c)
+    key_file += c;
+  fs::create_directories(platform::protect::key_file().parent_path());
+  platform::fs::write_test_file(platform::protect::key_file(), key_file);
+
+  MonitoredFileArchiveRead read = ReadMonitoredFileArchive(BytesOfHexFile(
+      fs::path(ATELION_SOURCE_DIR) / "client/app/testdata/monitor_files_protected_password.hex"));
+  ASSERT_TRUE(read.status.ok()) << read.status.error().message;
+  ASSERT_EQ(read.records.size(), 1u);
+  const OSSFileInfo& record = *read.records.front();
+  EXPECT_EQ(record.m_strPassword.encoded(), "ZnRwLeWvhueggQ==");
+  const FileServerInfo server = DecodedServerOf(record);
+  EXPECT_EQ(server.strServer, "ftp.example.test");
+  EXPECT_EQ(server.strUser, "zhang");
+  EXPECT_EQ(server.nPort, 21);
+  EXPECT_EQ(record.m_nFileId, 77);
+  EXPECT_EQ(record.m_strLocalPath, "W/图纸/plan.dwg");
+  EXPECT_EQ(record.m_strRemotePath, "/项目/图纸/plan.dwg");
+  EXPECT_EQ(record.m_strWatchPath, "图纸/plan.dwg");
+  EXPECT_EQ(record.m_strFileName, "plan.dwg");
+  EXPECT_EQ(record.m_nSpecialtyId, 5);
+  EXPECT_EQ(record.m_strSpecialtyName, "建筑");
+}
+
+// A login whose list is its archive's leaves the file as it is: a rewrite would seal each
+// password anew, so equal bytes show that nothing was written.
+TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
+  {
+    platform::MutexLock lock(m_app.m_MonitorLock);
+    for (const char* name : {"a.dwg", "b.dwg", "c.dwg"}) {
+      auto record = Record(name, Copy(name), 1);
+      record->m_strPassword = platform::text::Base64Text::encode("secret");
+      m_app.m_MonitorFiles.push_back(std::move(record));
+    }
+  }
+  m_app.SaveMonitoredFiles();
+  const std::string saved = platform::fs::read_test_file(Archive());
+  CAtelionApp login;
+  login.m_strLoginName = "zhang";
+  ASSERT_TRUE(login.LoadMonitoredFiles().ok());
+  EXPECT_EQ(platform::fs::read_test_file(Archive()), saved);
+  // The first change is written, with the passwords sealed again; a list that is what the
+  // file holds but shorter is a change too.
+  login.RemoveMonitoredFile("c.dwg");
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"a.dwg*", "b.dwg*"}));
+  const MonitoredFileArchiveRead read =
+      ReadMonitoredFileArchive(platform::fs::read_test_file(Archive()));
+  ASSERT_EQ(read.records.size(), 2u);
+  EXPECT_EQ(DecodedServerOf(*read.records.back()).strPassword, "secret");
+}
+
 TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndTheArchiveFollowsTheList) {
   const std::string kept = Copy("kept.dwg");
   {
@@ -205,9 +261,10 @@ TEST_F(MonitoredFilesTest, ArchiveFollowsEveryChangeFromTheLoginOn) {
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("plan.dwg");
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"plan.dwg*"}));
   m_app.FindMonitoredFile("plan.dwg", "[refs]");
-  EXPECT_EQ(
-      ReadMonitoredFileArchive(platform::fs::read_test_file(Archive())).records.at(0).m_strXrefInfo,
-      "[refs]");
+  EXPECT_EQ(ReadMonitoredFileArchive(platform::fs::read_test_file(Archive()))
+                .records.at(0)
+                ->m_strXrefInfo,
+            "[refs]");
   std::ofstream(section, std::ios::app) << " saved";
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("section.dwg");
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"plan.dwg*", "section.dwg*"}));

@@ -1,5 +1,7 @@
 #include "client/transfer/oss_file_info.h"
 
+#include <cstring>
+
 #include "client/transfer/stored_password.h"
 #include "common/encoding/text_encoding.h"
 
@@ -62,14 +64,25 @@ struct ArchiveSink {
   void Text(const std::string& text) { archive.WriteString(text); }
 };
 
-// Lengths and bytes as they are in memory: only compared, within one process.
+// Lengths and bytes as they are in memory: only compared, within one process. A record
+// is measured first and then copied in at once, a list's form being many records long.
+struct ComparableSizer {
+  size_t bytes = 0;
+  void Int(int32_t value) { bytes += sizeof value; }
+  void Text(const std::string& text) { bytes += sizeof(size_t) + text.size(); }
+};
+
 struct ComparableSink {
-  std::string& form;
-  void Int(int32_t value) { form.append(reinterpret_cast<const char*>(&value), sizeof value); }
+  char* out;
+  void Put(const void* bytes, size_t count) {
+    std::memcpy(out, bytes, count);
+    out += count;
+  }
+  void Int(int32_t value) { Put(&value, sizeof value); }
   void Text(const std::string& text) {
     const size_t length = text.size();
-    form.append(reinterpret_cast<const char*>(&length), sizeof length);
-    form.append(text);
+    Put(&length, sizeof length);
+    Put(text.data(), length);
   }
 };
 
@@ -99,7 +112,11 @@ void OSSFileInfo::Serialize(platform::archive::Writer& archive) const {
 }
 
 void OSSFileInfo::AppendComparable(std::string& form) const {
-  ComparableSink sink{form};
+  ComparableSizer sizer;
+  WriteStoredFields(sizer, m_strPassword.encoded());
+  const size_t at = form.size();
+  form.resize(at + sizer.bytes);
+  ComparableSink sink{form.data() + at};
   WriteStoredFields(sink, m_strPassword.encoded());
 }
 
@@ -145,14 +162,16 @@ void OSSFileInfo::WriteObject(platform::archive::Writer& archive) const {
 }
 
 platform::Result<OSSFileInfo> OSSFileInfo::ReadObject(platform::archive::Reader& archive) {
-  auto tag = archive.ReadClassTag(kClassName, kSchema);
-  if (!tag.ok())
-    return tag.error();
   OSSFileInfo record;
-  auto body = record.Serialize(archive);
-  if (!body.ok())
-    return body.error();
+  auto read = record.ReadObjectInto(archive);
+  if (!read.ok())
+    return read.error();
   return record;
+}
+
+platform::Result<void> OSSFileInfo::ReadObjectInto(platform::archive::Reader& archive) {
+  ATELION_RETURN_IF_ERROR(archive.ReadClassTag(kClassName, kSchema));
+  return Serialize(archive);
 }
 
 FileServerInfo DecodedServerOf(const OSSFileInfo& record) {

@@ -45,6 +45,9 @@ class OSSFileInfo {
   // A record as an archive object: its class tag, then its body.
   void WriteObject(platform::archive::Writer& archive) const;
   static platform::Result<OSSFileInfo> ReadObject(platform::archive::Reader& archive);
+  // Reads an archive object into this record, which a list of them reads in place (a
+  // record copies, never moves); a damaged one leaves it part read.
+  platform::Result<void> ReadObjectInto(platform::archive::Reader& archive);
 
   int32_t m_nFileKind = 0;          // 0 platform file, 2 mark-up PDF of a drawing
   int32_t m_bRegisterOnServer = 1;  // upload asks the status, goes versioned, is registered

@@ -4,12 +4,68 @@
 #include <cstring>
 
 #include "platform/text/encoding.h"
+#include "platform/text/utf8.h"
 
 namespace platform::archive {
 namespace {
 
 Error EndOfFile() {
   return Error{kArchiveEndOfFile, "archive ends before the record does"};
+}
+
+bool IsAscii(std::string_view utf8) {
+  return std::all_of(utf8.begin(), utf8.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The UTF-16 units of `utf8` as text::utf8_to_utf16 gives them (U+FFFD for what does not
+// decode), written straight into the archive: no text of its own for each string.
+size_t Utf16Length(std::string_view utf8) {
+  size_t units = 0;
+  for (size_t pos = 0; pos < utf8.size();)
+    units += text::decode_utf8(utf8, pos, nullptr) < 0x10000 ? 1 : 2;
+  return units;
+}
+
+char* PutUtf16Le(char* out, char16_t unit) {
+  out[0] = static_cast<char>(unit & 0xFF);
+  out[1] = static_cast<char>(unit >> 8);
+  return out + 2;
+}
+
+void PutUtf16LeOf(std::string_view utf8, char* out) {
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t cp = text::decode_utf8(utf8, pos, nullptr);
+    if (cp < 0x10000) {
+      out = PutUtf16Le(out, static_cast<char16_t>(cp));
+    } else {
+      cp -= 0x10000;
+      out = PutUtf16Le(out, static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out = PutUtf16Le(out, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+  }
+}
+
+// The UTF-8 form of UTF-16LE bytes, as text::utf16_to_utf8 gives it (append_utf8 gives
+// U+FFFD for a lone surrogate), without a UTF-16 text of its own.
+std::string Utf8OfUtf16Le(std::string_view bytes) {
+  const auto unit_at = [&](size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                 (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  };
+  const size_t units = bytes.size() / 2;
+  std::string utf8;
+  utf8.reserve(3 * units);  // a unit gives at most three bytes, a pair of them four
+  for (size_t i = 0; i < units; ++i) {
+    char32_t cp = unit_at(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unit_at(i + 1) >= 0xDC00 &&
+        unit_at(i + 1) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit_at(i + 1) - 0xDC00);
+      ++i;
+    }
+    text::append_utf8(utf8, cp);
+  }
+  return utf8;
 }
 
 }  // namespace
@@ -35,32 +91,35 @@ void Writer::WriteInt32(int32_t value) {
 
 void Writer::WriteString(std::string_view utf8) {
   // Plain ASCII, most of what records hold, widens byte by byte.
-  const bool ascii = std::all_of(utf8.begin(), utf8.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  std::u16string wide;
-  if (!ascii)
-    wide = text::utf8_to_utf16(utf8);
-  WriteByte(0xFF);
-  WriteUInt16(0xFFFE);  // the wide-text mark
-  const size_t length = ascii ? utf8.size() : wide.size();
+  const bool ascii = IsAscii(utf8);
+  const size_t length = ascii ? utf8.size() : Utf16Length(utf8);
+  // The wide-text mark, then the shortest length form that holds `length`.
+  char header[10] = {'\xFF', '\xFE', '\xFF'};
+  size_t header_bytes = 3;
+  const auto put = [&](uint32_t value, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i)
+      header[header_bytes++] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
   if (length < 0xFF) {
-    WriteByte(static_cast<uint8_t>(length));
+    put(static_cast<uint32_t>(length), 1);
   } else if (length < 0xFFFE) {
-    WriteByte(0xFF);
-    WriteUInt16(static_cast<uint16_t>(length));
+    put(0xFF, 1);
+    put(static_cast<uint32_t>(length), 2);
   } else {
-    WriteByte(0xFF);
-    WriteUInt16(0xFFFF);
-    WriteUInt32(static_cast<uint32_t>(length));
+    put(0xFF, 1);
+    put(0xFFFF, 2);
+    put(static_cast<uint32_t>(length), 4);
   }
+  bytes_.append(header, header_bytes);
   const size_t at = bytes_.size();
   bytes_.resize(at + 2 * length);
   char* out = bytes_.data() + at;
-  for (size_t i = 0; i < length; ++i) {
-    const char16_t unit = ascii ? static_cast<char16_t>(utf8[i]) : wide[i];
-    out[2 * i] = static_cast<char>(unit & 0xFF);
-    out[2 * i + 1] = static_cast<char>(unit >> 8);
+  if (!ascii) {
+    PutUtf16LeOf(utf8, out);
+    return;
   }
+  for (char c : utf8)
+    out = PutUtf16Le(out, static_cast<char16_t>(c));
 }
 
 void Writer::WriteClassTag(std::string_view class_name, uint16_t schema) {
@@ -86,45 +145,56 @@ Result<std::string_view> Reader::Take(size_t count) {
 }
 
 Result<uint8_t> Reader::ReadByte() {
-  ATELION_ASSIGN_OR_RETURN(auto part, Take(1));
-  return static_cast<uint8_t>(part[0]);
+  uint32_t value = 0;
+  if (!TakeLittleEndian(1, value))
+    return EndOfFile();
+  return static_cast<uint8_t>(value);
 }
 
 Result<uint16_t> Reader::ReadUInt16() {
-  ATELION_ASSIGN_OR_RETURN(auto part, Take(2));
-  const auto* p = reinterpret_cast<const unsigned char*>(part.data());
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+  uint32_t value = 0;
+  if (!TakeLittleEndian(2, value))
+    return EndOfFile();
+  return static_cast<uint16_t>(value);
 }
 
 Result<uint32_t> Reader::ReadUInt32() {
-  ATELION_ASSIGN_OR_RETURN(auto part, Take(4));
-  const auto* p = reinterpret_cast<const unsigned char*>(part.data());
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  uint32_t value = 0;
+  if (!TakeLittleEndian(4, value))
+    return EndOfFile();
+  return value;
 }
 
 Result<int32_t> Reader::ReadInt32() {
-  ATELION_ASSIGN_OR_RETURN(auto value, ReadUInt32());
+  uint32_t value = 0;
+  if (!TakeLittleEndian(4, value))
+    return EndOfFile();
   return static_cast<int32_t>(value);
 }
 
 Result<uint32_t> Reader::ReadStringLength(bool& wide) {
-  ATELION_ASSIGN_OR_RETURN(auto b, ReadByte());
-  if (b < 0xFF)
-    return static_cast<uint32_t>(b);
-  ATELION_ASSIGN_OR_RETURN(auto w, ReadUInt16());
-  if (w == 0xFFFE) {
+  for (;;) {
+    uint32_t length = 0;
+    if (!TakeLittleEndian(1, length))
+      return EndOfFile();
+    if (length < 0xFF)
+      return length;
+    if (!TakeLittleEndian(2, length))
+      return EndOfFile();
+    if (length != 0xFFFE) {
+      if (length < 0xFFFF)
+        return length;
+      if (!TakeLittleEndian(4, length))
+        return EndOfFile();
+      if (length == 0xFFFFFFFF)
+        return Error{kArchiveGeneric, "text with a 64-bit length"};
+      return length;
+    }
+    // The wide-text mark; the length follows it.
     if (wide)
       return Error{kArchiveGeneric, "text with two wide-text marks"};
     wide = true;
-    return ReadStringLength(wide);
   }
-  if (w < 0xFFFF)
-    return static_cast<uint32_t>(w);
-  ATELION_ASSIGN_OR_RETURN(auto d, ReadUInt32());
-  if (d == 0xFFFFFFFF)
-    return Error{kArchiveGeneric, "text with a 64-bit length"};
-  return d;
 }
 
 Result<std::string> Reader::ReadString() {
@@ -137,19 +207,20 @@ Result<std::string> Reader::ReadString() {
   if (size > bytes_.size() - pos_)
     return EndOfFile();
   ATELION_ASSIGN_OR_RETURN(auto part, Take(static_cast<size_t>(size)));
-  if (wide) {
-    // Plain ASCII, most of what records hold, narrows byte by byte.
-    bool ascii = true;
-    for (size_t i = 0; ascii && i < part.size(); i += 2)
-      ascii = static_cast<unsigned char>(part[i]) < 0x80 && part[i + 1] == 0;
-    if (!ascii)
-      return text::utf16_to_utf8(text::utf16_from_le_bytes(part));
-    std::string narrow(part.size() / 2, '\0');
-    for (size_t i = 0; i < narrow.size(); ++i)
-      narrow[i] = part[2 * i];
-    return narrow;
+  if (!wide)
+    return text::ansi_to_utf8(part).text;
+  // Plain ASCII, most of what records hold, narrows byte by byte.
+  std::string narrow(part.size() / 2, '\0');
+  unsigned beyond_ascii = 0;
+  for (size_t i = 0; i < narrow.size(); ++i) {
+    const auto low = static_cast<unsigned char>(part[2 * i]);
+    const auto high = static_cast<unsigned char>(part[2 * i + 1]);
+    narrow[i] = static_cast<char>(low);
+    beyond_ascii |= (low & 0x80u) | high;
   }
-  return text::ansi_to_utf8(part).text;
+  if (beyond_ascii != 0)
+    return Utf8OfUtf16Le(part);
+  return narrow;
 }
 
 Result<void> Reader::ReadClassTag(std::string_view class_name, uint16_t schema) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/result.h"
@@ -45,6 +46,9 @@ class Writer {
   void WriteClassTag(std::string_view class_name, uint16_t schema);
 
   const std::string& bytes() const { return bytes_; }
+  // The bytes written, moved out: an archive of a long list is large. The writer is
+  // done with then.
+  std::string TakeBytes() && { return std::move(bytes_); }
 
  private:
   std::string bytes_;
@@ -72,6 +76,17 @@ class Reader {
 
  private:
   Result<std::string_view> Take(size_t count);
+  // Reads `count` (at most 4) bytes as a little-endian number; false, taking nothing, when
+  // fewer are left. Here, to be inlined: a record's texts read many of them.
+  bool TakeLittleEndian(size_t count, uint32_t& value) {
+    if (bytes_.size() - pos_ < count)
+      return false;
+    value = 0;
+    for (size_t i = 0; i < count; ++i)
+      value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
+    pos_ += count;
+    return true;
+  }
   Result<uint32_t> ReadStringLength(bool& wide);
 
   std::string_view bytes_;

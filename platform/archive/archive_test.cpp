@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/text/encoding.h"
+
 namespace platform::archive {
 namespace {
 
@@ -45,6 +49,59 @@ TEST(ArchiveTest, WideAndEightBitTexts) {
   auto text = reader.ReadString();
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(text.value(), "a中b文");
+}
+
+// The archive converts texts itself; it must give what the text layer's conversions give,
+// for text that does not decode too.
+TEST(ArchiveTest, TextsConvertAsTheTextLayerDoes) {
+  const std::string written[] = {
+      "plain ascii",
+      "图纸/平面图-1.dwg",
+      "\xF0\x9F\x98\x80 and \xC3\xA4",  // four- and two-byte sequences
+      "\x80 lone continuation",
+      "cut \xE5\x9B",  // a sequence that ends too soon
+      "\xC0\xAF overlong",
+      "\xED\xA0\x80 surrogate",
+      "\xF4\x90\x80\x80 above U+10FFFF",
+      "\xFF\xFE bytes that never lead",
+      std::string("nul \0 inside", 13),
+  };
+  for (const std::string& utf8 : written) {
+    SCOPED_TRACE(utf8);
+    const std::u16string wide = text::utf8_to_utf16(utf8);
+    std::string expected("\xFF\xFE\xFF", 3);
+    expected += static_cast<char>(wide.size());
+    for (char16_t unit : wide) {
+      expected += static_cast<char>(unit & 0xFF);
+      expected += static_cast<char>(unit >> 8);
+    }
+    Writer writer;
+    writer.WriteString(utf8);
+    EXPECT_EQ(writer.bytes(), expected);
+    Reader reader(writer.bytes());
+    EXPECT_EQ(reader.ReadString().value(), text::utf16_to_utf8(wide));
+  }
+
+  const std::u16string read[] = {
+      u"图纸",
+      std::u16string{0xD83D, 0xDE00},        // a pair
+      std::u16string{u'a', 0xD83D},          // a high surrogate at the end
+      std::u16string{0xDE00, 0xD83D, u'b'},  // the pair reversed
+      std::u16string{0xD83D, u'c', 0xDE00},  // each half alone
+      std::u16string{u'x', 0x00FF, 0x0100},  // the first units past ASCII
+      std::u16string{u'y', 0x0080},
+  };
+  for (const std::u16string& wide : read) {
+    std::string bytes("\xFF\xFE\xFF", 3);
+    bytes += static_cast<char>(wide.size());
+    for (char16_t unit : wide) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    Reader reader(bytes);
+    EXPECT_EQ(reader.ReadString().value(), text::utf16_to_utf8(wide));
+    EXPECT_TRUE(reader.at_end());
+  }
 }
 
 TEST(ArchiveTest, ClassTagsNameTheClassOnceThenReferToIt) {

@@ -4,9 +4,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <pthread.h>
+
+#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +28,9 @@ constexpr size_t kTagBytes = 16;
 constexpr size_t kOverheadBytes = kHeaderBytes + kNonceBytes + kTagBytes;
 // OpenSSL takes int lengths.
 constexpr size_t kMaxPlainBytes = INT_MAX - kOverheadBytes;
+// Nonces a key scope draws from the random generator at once: a draw costs far more than
+// the sealing of a short password.
+constexpr size_t kNoncesPerDraw = 128;
 
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -41,8 +48,35 @@ struct KeyOfScope {
   // Contexts that hold the key's schedule, made on first use.
   CipherContext encrypt;
   CipherContext decrypt;
+  // Random nonces drawn ahead, each given out once; the last `nonces_left` are unused.
+  std::array<uint8_t, kNoncesPerDraw * kNonceBytes> nonces{};
+  size_t nonces_left = 0;
 };
 thread_local KeyOfScope scope_key;
+
+// A child of fork() goes on with the forking thread's scope: it must not give out the
+// nonces its parent will.
+void forget_drawn_nonces() {
+  scope_key.nonces_left = 0;
+}
+
+// A fresh random nonce: drawn on its own, or taken from the scope's draw while one lives.
+bool draw_nonce(uint8_t* nonce) {
+  if (scope_key.depth == 0)
+    return RAND_bytes(nonce, static_cast<int>(kNonceBytes)) == 1;
+  static std::once_flag fork_handler;
+  std::call_once(fork_handler, [] { ::pthread_atfork(nullptr, nullptr, forget_drawn_nonces); });
+  if (scope_key.nonces_left == 0) {
+    if (RAND_bytes(scope_key.nonces.data(), static_cast<int>(scope_key.nonces.size())) != 1)
+      return false;
+    scope_key.nonces_left = kNoncesPerDraw;
+  }
+  const uint8_t* next =
+      scope_key.nonces.data() + (kNoncesPerDraw - scope_key.nonces_left) * kNonceBytes;
+  std::memcpy(nonce, next, kNonceBytes);
+  --scope_key.nonces_left;
+  return true;
+}
 
 // The user's key: the scope's when one lives and has read it, else from its file (made
 // when `make` and there is none).
@@ -100,7 +134,7 @@ Result<std::vector<uint8_t>> protect_data(std::span<const uint8_t> plain) {
   uint8_t* nonce = blob.data() + kHeaderBytes;
   uint8_t* cipher_text = nonce + kNonceBytes;
   uint8_t* tag = cipher_text + plain.size();
-  if (RAND_bytes(nonce, static_cast<int>(kNonceBytes)) != 1)
+  if (!draw_nonce(nonce))
     return cipher_failure("nonce");
 
   CipherContext own;
@@ -175,6 +209,7 @@ KeyReadOnce::~KeyReadOnce() {
     return;
   scope_key.encrypt.reset();
   scope_key.decrypt.reset();
+  forget_drawn_nonces();
   if (scope_key.key)
     OPENSSL_cleanse(scope_key.key->data(), scope_key.key->size());
   scope_key.key.reset();

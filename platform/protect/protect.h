@@ -44,8 +44,9 @@ Result<std::vector<uint8_t>> protect_data(std::span<const uint8_t> plain);
 Result<std::vector<uint8_t>> unprotect_data(std::span<const uint8_t> blob);
 
 // While one lives, the calls above on its thread read the user's key file only once
-// (a file of many protected records would read it per record). The key is wiped when
-// it ends. Scopes nest; the outermost one holds the key.
+// (a file of many protected records would read it per record) and draw their random
+// nonces many at a time, each still used once. The key is wiped when it ends. Scopes
+// nest; the outermost one holds the key.
 class KeyReadOnce {
  public:
   KeyReadOnce();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -162,6 +165,66 @@ TEST_F(ProtectTest, AKeyScopeReadsTheKeyFileOnceAndForgetsItAtItsEnd) {
   EXPECT_EQ(unprotect_data(inside).error().code, kErrorInvalidData);
   std::ofstream(file, std::ios::binary) << key;
   EXPECT_TRUE(unprotect_data(inside).ok());
+}
+
+TEST_F(ProtectTest, ABlobSealedApartUnderTheUsersKeyOpens) {
+  // A key file and a blob made without this code, as its header describes them.
+  std::string key("ATPK\x01", 5);
+  for (int byte = 0x40; byte < 0x60; ++byte)
+    key += static_cast<char>(byte);
+  std::filesystem::create_directories(key_file().parent_path());
+  std::ofstream(key_file(), std::ios::binary) << key;
+  const std::string hex =
+      "4154504401a0a1a2a3a4a5a6a7a8a9aaabb1fb761f07441acad9eed9a399ad49b6dcba354e60264f868c5f";
+  std::vector<uint8_t> blob;
+  for (size_t i = 0; i < hex.size(); i += 2)
+    blob.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  Result<std::vector<uint8_t>> plain = unprotect_data(blob);
+  ASSERT_TRUE(plain.ok()) << plain.error().message;
+  EXPECT_EQ(plain.value(), bytes_of("ftp 密码"));
+}
+
+std::vector<uint8_t> nonce_of(const std::vector<uint8_t>& blob) {
+  return {blob.begin() + 5, blob.begin() + 17};
+}
+
+TEST_F(ProtectTest, AKeyScopeGivesEverySealANonceOfItsOwn) {
+  std::set<std::vector<uint8_t>> nonces;
+  {
+    KeyReadOnce scope;
+    // Enough seals to use up several of the scope's draws of nonces.
+    for (int i = 0; i < 1000; ++i) {
+      const std::vector<uint8_t> blob = sealed("password");
+      nonces.insert(nonce_of(blob));
+      ASSERT_EQ(unprotect_data(blob).value(), bytes_of("password")) << i;
+    }
+  }
+  nonces.insert(nonce_of(sealed("password")));
+  EXPECT_EQ(nonces.size(), 1001u);
+}
+
+TEST_F(ProtectTest, AChildForkedInAKeyScopeDrawsNoNonceOfItsParent) {
+  KeyReadOnce scope;
+  sealed("first");  // the scope has drawn nonces ahead
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Result<std::vector<uint8_t>> blob = protect_data(bytes_of("child"));
+    const bool sent = blob.ok() && ::write(pipe_ends[1], blob.value().data() + 5, 12) == 12;
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  const std::vector<uint8_t> parents = nonce_of(sealed("parent"));
+  std::vector<uint8_t> childs(12);
+  const ssize_t got = ::read(pipe_ends[0], childs.data(), childs.size());
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(got, 12);
+  EXPECT_NE(childs, parents);
 }
 
 }  // namespace

@@ -47,11 +47,11 @@ TEST(MonitoredArchiveKillTest, KilledSaverLeavesTheOldListOrTheNew) {
     MonitoredFileArchiveRead read = ReadMonitoredFileArchive(bytes);
     ASSERT_TRUE(read.status.ok()) << read.status.error().message;
     ASSERT_FALSE(read.records.empty());
-    const std::string list = read.records.front().m_strWatchPath.substr(0, 1);
+    const std::string list = read.records.front()->m_strWatchPath.substr(0, 1);
     const size_t length = list == "a" ? kShortListRecords : kLongListRecords;
     ASSERT_EQ(read.records.size(), length);
     for (size_t i = 0; i < read.records.size(); ++i)
-      ASSERT_EQ(read.records[i].m_strWatchPath, list + "-" + std::to_string(i));
+      ASSERT_EQ(read.records[i]->m_strWatchPath, list + "-" + std::to_string(i));
   }
 }
 

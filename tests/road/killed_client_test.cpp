@@ -34,8 +34,8 @@ class KilledClientTest : public RoadFixture {
   std::vector<std::string> Archived() {
     std::vector<std::string> keys;
     const fs::path archive = platform::fs::atelion_folder() / "MonitorFiles_zhang.ini";
-    for (const OSSFileInfo& record : ReadMonitoredFileArchive(ReadBytes(archive)).records)
-      keys.push_back(record.m_strWatchPath + (record.m_bModified ? "*" : ""));
+    for (const auto& record : ReadMonitoredFileArchive(ReadBytes(archive)).records)
+      keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
     return keys;
   }
   bool NewAlertSince(const std::vector<win::Hwnd>& before) {

@@ -13,11 +13,15 @@
 
 namespace monitored_archive_fuzz {
 
-inline std::string RewrittenWithoutPasswords(std::vector<OSSFileInfo> records) {
+inline std::string RewrittenWithoutPasswords(
+    const std::vector<std::unique_ptr<OSSFileInfo>>& records) {
+  std::vector<OSSFileInfo> copies;
+  copies.reserve(records.size());
   std::vector<const OSSFileInfo*> pointers;
-  for (OSSFileInfo& record : records) {
-    record.m_strPassword = {};
-    pointers.push_back(&record);
+  for (const auto& record : records) {
+    copies.push_back(*record);
+    copies.back().m_strPassword = {};
+    pointers.push_back(&copies.back());
   }
   return WriteMonitoredFileArchive(pointers);
 }
