@@ -17,7 +17,7 @@
 
 struct WorkOperateData;
 
-// In a namespace of its own: the client has a sender of the same name (docservices::CWorkOperate),
+// In a namespace of its own: the client has a sender of the same name (handoff::CWorkOperate),
 // and one program may link both.
 namespace control {
 

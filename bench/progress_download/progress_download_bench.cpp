@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "bench/measure.h"
-#include "client/files/progress_dlg.h"
+#include "client/download/progress_dlg.h"
 #include "platform/fs/test_folder.h"
 #include "platform/ui/users/user.h"
 #include "platform/win/test_desktop.h"

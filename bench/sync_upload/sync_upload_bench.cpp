@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/measure.h"
-#include "client/files/progress_dlg.h"
-#include "client/files/sync_dlg.h"
+#include "client/download/progress_dlg.h"
 #include "client/transfer/testing/ftp_test_peers.h"
+#include "client/upload/sync_dlg.h"
 #include "platform/ui/users/user.h"
 #include "platform/win/test_desktop.h"
 #include "testpeers/objstore/objstore_server.h"

@@ -2,7 +2,7 @@
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
 #include "client/app/dlg_options.h"
-#include "client/docservices/cad_plugins.h"
+#include "client/handoff/cad_plugins.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 

@@ -5,7 +5,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/server_probe.h"
-#include "client/docservices/acad_install_list.h"
+#include "client/handoff/acad_install_list.h"
 #include "platform/text/format.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"

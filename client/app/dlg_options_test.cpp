@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
-#include "client/docservices/acad_test_support.h"
+#include "client/handoff/acad_test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
@@ -32,10 +32,10 @@ namespace ui = platform::ui;
 
 constexpr const char* kVersionPath = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
 
-class DlgOptionsTest : public docservices::testing::AcadRegistryTest {
+class DlgOptionsTest : public handoff::testing::AcadRegistryTest {
  protected:
   void SetUp() override {
-    docservices::testing::AcadRegistryTest::SetUp();
+    handoff::testing::AcadRegistryTest::SetUp();
     m_user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
     m_app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
     fs::create_directories(m_app.m_exeFilePath.parent_path());

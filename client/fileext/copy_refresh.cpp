@@ -4,7 +4,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/fileext/handler_support.h"
-#include "client/files/file_client.h"
+#include "client/fileops/file_client.h"
 #include "client/transfer/oss_file_info.h"
 
 namespace fileext {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/files/testing/progress_fixture.h"
+#include "client/download/testing/progress_fixture.h"
 
 namespace fileext {
 namespace {
@@ -86,9 +86,9 @@ TEST(FileArgumentsTest, TheServerTextsAreDecodedAndKeptAsGiven) {
   platform::win::testing::TestDesktop desktop;
   Json::Value serverInfo;
   serverInfo["FTPType"] = 1;
-  serverInfo["FileServer"] = files::testing::Base64("127.0.0.1");
-  serverInfo["FileUserId"] = files::testing::Base64("设计");
-  serverInfo["FileUserPWD"] = files::testing::Base64("p@ss");
+  serverInfo["FileServer"] = download::testing::Base64("127.0.0.1");
+  serverInfo["FileUserId"] = download::testing::Base64("设计");
+  serverInfo["FileUserPWD"] = download::testing::Base64("p@ss");
   serverInfo["FileServerPort"] = "2121";
   serverInfo["FileBucketCHName"] = "项目库";
   const FileServer server = ReadFileServer(serverInfo);

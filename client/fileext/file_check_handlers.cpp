@@ -8,15 +8,15 @@
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
 #include "client/app/page_request.h"
-#include "client/docservices/handoff_ini.h"
-#include "client/docservices/pump_messages.h"
+#include "client/exchange/document_opening.h"
 #include "client/fileext/copy_refresh.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/program_check.h"
-#include "client/files/document_opening.h"
-#include "client/files/file_client.h"
+#include "client/fileops/file_client.h"
+#include "client/handoff/handoff_ini.h"
+#include "client/handoff/pump_messages.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "common/handoff/codes.h"
@@ -148,7 +148,7 @@ bool FileV8Handler::HandleDrawVerification(const Args& arguments) {
   ShowWriteFailure(m_app, WriteCmdSetIni(printParameter, prjInfo));
   ShowWriteFailure(m_app, WriteDwgCheckSetIni(standardCheck, signPara));
   ShowWriteFailure(m_app, WriteLayersInfoIni(layersInfo));
-  (void)SendToolCommand(WORK_CMD_DWG_CHECK, list);  // false only after AutoCAD's question
+  (void)SendToolCommand(WORK_CMD_DWG_CHECK, list);  // false only after a box that told why
   return true;
 }
 

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/docservices/handoff_ini.h"
+#include "client/exchange/drawing_exchange.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
-#include "client/files/drawing_exchange.h"
-#include "client/files/testing/sync_closer.h"
+#include "client/handoff/handoff_ini.h"
+#include "client/upload/testing/sync_closer.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file.h"
 #include "platform/profile/profile.h"
@@ -50,7 +50,7 @@ std::string ReadBytes(const stdfs::path& file) {
 }
 
 stdfs::path Golden(const std::string& name) {
-  return stdfs::path(ATELION_SOURCE_DIR) / "client/docservices/testdata" / name;
+  return stdfs::path(ATELION_SOURCE_DIR) / "client/handoff/testdata" / name;
 }
 
 class FileCheckTest : public CFileCallTest {
@@ -352,8 +352,8 @@ TEST_F(FileMarkupTest, ThePdfIsFetchedOpenedInTheReaderAndMonitoredWithItsRemote
     EXPECT_EQ(entry.m_strEngineService, m_platform->url(testing::kEngine));
     EXPECT_EQ(entry.m_strLocalPath, LocalPdf());
     // The server's texts as the page gave them, which the pending upload run decodes.
-    EXPECT_EQ(entry.m_strServer.encoded(), files::testing::Base64("127.0.0.1"));
-    EXPECT_EQ(entry.m_strPassword.encoded(), files::testing::Base64(m_store.m_peer->password));
+    EXPECT_EQ(entry.m_strServer.encoded(), download::testing::Base64("127.0.0.1"));
+    EXPECT_EQ(entry.m_strPassword.encoded(), download::testing::Base64(m_store.m_peer->password));
     EXPECT_EQ(entry.m_nServerPort, m_store.m_peer->port);
     EXPECT_EQ(entry.m_nServerId, 5);
   }
@@ -378,7 +378,7 @@ TEST_F(FileMarkupTest, TheMarkedUpCopyGoesBackToItsFirstMarkupPathAndIsRegistere
     TheApp().FindMonitoredRecordLocked(PdfKey())->m_bModified = 1;
   }
   ASSERT_TRUE(TheApp().GetModifiedFileCount());
-  files::testing::CSyncDialogCloser closer(
+  upload::testing::CSyncDialogCloser closer(
       m_user, [&](int) { return m_store.RemoteExists("store/markup/7/x.pdf"); });
   EXPECT_TRUE(RunPendingSync());
   EXPECT_EQ(m_store.Remote("store/markup/7/x.pdf"), "annotated pdf");

@@ -5,13 +5,13 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
+#include "client/exchange/document_opening.h"
 #include "client/fileext/copy_refresh.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/program_check.h"
-#include "client/files/document_opening.h"
-#include "client/files/file_client.h"
+#include "client/fileops/file_client.h"
 #include "common/handoff/codes.h"
 
 namespace fileext {
@@ -91,7 +91,7 @@ bool FileV8Handler::HandleEditDwgTQ(const Args& arguments) {
   }
   if (anyMarked && DownloadMarkedCopies(m_app, list) != 1)
     return true;
-  (void)SendToolCommand(WORK_CMD_EDIT_TQ, list);  // false only after AutoCAD's question
+  (void)SendToolCommand(WORK_CMD_EDIT_TQ, list);  // false only after a box that told why
   return true;
 }
 

@@ -5,9 +5,9 @@
 // before anything is read; the boxes of both.
 #include <gtest/gtest.h>
 
-#include "client/docservices/handoff_ini.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
+#include "client/handoff/handoff_ini.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"

@@ -4,9 +4,9 @@
 // it does not, a copy in use stopping the whole list, and the argument boxes.
 #include <gtest/gtest.h>
 
+#include "client/download/progress_dlg.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
-#include "client/files/progress_dlg.h"
 #include "platform/fs/file.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "client/app/atelion_app.h"
+#include "client/download/testing/progress_fixture.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
-#include "client/files/testing/progress_fixture.h"
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/webapi/json_text.h"
@@ -42,7 +42,7 @@ std::string Filter(const std::string& allowFiles) {
   return text;
 }
 
-class FileListingTest : public files::testing::CProgressTest {
+class FileListingTest : public download::testing::CProgressTest {
  public:
   void SetUp() override {
     CProgressTest::SetUp();

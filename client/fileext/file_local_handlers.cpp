@@ -6,7 +6,7 @@
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
-#include "client/files/file_client.h"
+#include "client/fileops/file_client.h"
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"

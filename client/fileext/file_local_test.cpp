@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "client/app/atelion_app.h"
+#include "client/download/testing/progress_fixture.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
-#include "client/files/testing/progress_fixture.h"
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "platform/fs/attributes.h"
@@ -31,7 +31,7 @@ web::Value S(const std::string& text) {
   return web::Value::string(text);
 }
 
-class FileLocalTest : public files::testing::CProgressTest {
+class FileLocalTest : public download::testing::CProgressTest {
  public:
   void SetUp() override {
     CProgressTest::SetUp();
@@ -232,7 +232,7 @@ TEST_F(FileLocalTest, DeleteGoesToTheRecycleFolderAfterTheQuestion) {
   EXPECT_TRUE(Call("DeleteFile", {S(kServerInfo), S(Dir("图纸")), S("a.dwg|b.dwg")}));
   EXPECT_FALSE(FileExists(a));
   EXPECT_FALSE(FileExists(b));
-  EXPECT_EQ(files::testing::FolderNames(platform::fs::recycle_folder()).size(), 3u)
+  EXPECT_EQ(download::testing::FolderNames(platform::fs::recycle_folder()).size(), 3u)
       << "two files and the list";
   EXPECT_TRUE(Monitored(a)) << "the list is not changed";
 }

@@ -4,18 +4,18 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/document_types.h"
-#include "client/docservices/handoff_ini.h"
-#include "client/docservices/pump_messages.h"
-#include "client/docservices/work_operate.h"
+#include "client/exchange/document_opening.h"
+#include "client/exchange/drawing_exchange.h"
 #include "client/fileext/copy_refresh.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
-#include "client/files/document_opening.h"
-#include "client/files/drawing_exchange.h"
-#include "client/files/file_client.h"
+#include "client/fileops/file_client.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/document_types.h"
+#include "client/handoff/handoff_ini.h"
+#include "client/handoff/pump_messages.h"
+#include "client/handoff/work_operate.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "common/handoff/codes.h"
@@ -274,7 +274,7 @@ bool FileV8Handler::HandleGetCurrFileSpeal(web::Value* retval) {
   const platform::win::Hwnd palette = ActivateCadCommandWindow();
   if (palette == platform::win::kNoWindow)
     return true;
-  docservices::CWorkOperate op(palette, m_app.m_hMainWnd);
+  handoff::CWorkOperate op(palette, m_app.m_hMainWnd);
   const auto answer = op.GetDwgFileId();
   if (answer >= 0)
     *retval = web::Value::string(platform::text::format("%ld", static_cast<long>(answer)));

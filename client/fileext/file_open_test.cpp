@@ -8,9 +8,9 @@
 
 #include <fstream>
 
-#include "client/docservices/handoff_ini.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
+#include "client/handoff/handoff_ini.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file.h"
 #include "platform/fs/folders.h"
@@ -112,7 +112,7 @@ TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
   EXPECT_EQ(entry->m_nServerId, 5);
   EXPECT_EQ(entry->m_bRegisterOnServer, 1);
   EXPECT_EQ(entry->m_strEngineService, m_platform->url(testing::kEngine));
-  EXPECT_EQ(entry->m_strUserId.encoded(), files::testing::Base64(m_store.m_peer->user));
+  EXPECT_EQ(entry->m_strUserId.encoded(), download::testing::Base64(m_store.m_peer->user));
 }
 
 // The rules of one opening: who owns the file, what the page asks for, what copy there
@@ -408,15 +408,15 @@ TEST_F(FileOpenTest, AFileFromTheObjectStoreAndAStoppedDownload) {
     nsFTP::testing::WriteFileBytes(path, bytes);
   };
   put("项目/剖面图.dwg", "from the store");
-  const std::string big = files::testing::Pattern(1024 * 1024);
+  const std::string big = download::testing::Pattern(1024 * 1024);
   put("项目/大图.dwg", big);
   Json::Value info;
   info["FTPType"] = 2;
-  info["FileServer"] = files::testing::Base64(store.ip_endpoint());
+  info["FileServer"] = download::testing::Base64(store.ip_endpoint());
   info["FileBucket"] = "design-files";
   info["FileBucketCHName"] = testing::kBucketName;
-  info["FileUserId"] = files::testing::Base64(keys.key_id);
-  info["FileUserPWD"] = files::testing::Base64(keys.secret);
+  info["FileUserId"] = download::testing::Base64(keys.key_id);
+  info["FileUserPWD"] = download::testing::Base64(keys.secret);
   info["Id"] = 6;
   std::string serverInfo;
   WriteJsonText(info, serverInfo);
@@ -434,8 +434,8 @@ TEST_F(FileOpenTest, AFileFromTheObjectStoreAndAStoppedDownload) {
   const std::string local = LocalCopy("大图.dwg");
   MakeCopy(local, "the user's copy", "2024-04-01 08:00:00");
   {
-    files::testing::CStoppingUser person(
-        ui::IDYES, [local] { return files::testing::PendingFileHasData(local); });
+    download::testing::CStoppingUser person(
+        ui::IDYES, [local] { return download::testing::PendingFileHasData(local); });
     EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(serverInfo), S(fileInfo("大图.dwg")), N(1)}));
     EXPECT_TRUE(person.m_stopper.Clicked());
   }

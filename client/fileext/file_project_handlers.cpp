@@ -3,10 +3,10 @@
 #include <string>
 
 #include "client/app/atelion_app.h"
-#include "client/docservices/handoff_ini.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
+#include "client/handoff/handoff_ini.h"
 #include "client/webapi/json_text.h"
 
 namespace fileext {

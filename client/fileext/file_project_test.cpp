@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "client/app/atelion_app.h"
-#include "client/docservices/handoff_ini.h"
+#include "client/download/testing/progress_fixture.h"
 #include "client/fileext/file_v8_handler.h"
-#include "client/files/testing/progress_fixture.h"
+#include "client/handoff/handoff_ini.h"
 #include "platform/fs/attributes.h"
 
 namespace fileext {
@@ -43,7 +43,7 @@ std::string ReadBytes(const stdfs::path& file) {
   return bytes.str();
 }
 
-class FileProjectTest : public files::testing::CProgressTest {
+class FileProjectTest : public download::testing::CProgressTest {
  public:
   void SetUp() override {
     CProgressTest::SetUp();

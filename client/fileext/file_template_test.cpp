@@ -4,12 +4,12 @@
 // platform does not know yet, and the arguments that end a call.
 #include <gtest/gtest.h>
 
+#include "client/exchange/drawing_exchange.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
-#include "client/files/drawing_exchange.h"
-#include "client/files/sync_resources.h"
-#include "client/files/testing/sync_closer.h"
 #include "client/sysutil/system_utils.h"
+#include "client/upload/sync_resources.h"
+#include "client/upload/testing/sync_closer.h"
 #include "platform/fs/folders.h"
 
 namespace fileext {
@@ -112,7 +112,7 @@ TEST_F(FileTemplateTest, TheNewFileTakesTheTemplatesExtensionUnlessItsPathNamesA
     EXPECT_EQ(watched->m_bRegisterOnServer, 1);
     EXPECT_EQ(watched->m_nServerPort, m_store.m_peer->port);
     // The texts as the page gave them: the pending run decodes them.
-    EXPECT_EQ(watched->m_strServer.encoded(), files::testing::Base64("127.0.0.1"));
+    EXPECT_EQ(watched->m_strServer.encoded(), download::testing::Base64("127.0.0.1"));
   }
   EXPECT_TRUE(BoxTexts().empty());
 }
@@ -153,7 +153,7 @@ TEST_F(FileTemplateTest, TheSavedNewFileGoesUpWithThePendingRun) {
     TheApp().m_MonitorFiles.front()->m_bModified = 1;
   }
   ASSERT_TRUE(TheApp().GetModifiedFileCount());
-  files::testing::CSyncDialogCloser closer(m_user, [&](int) {
+  upload::testing::CSyncDialogCloser closer(m_user, [&](int) {
     std::error_code ec;
     for (const auto& entry : stdfs::recursive_directory_iterator(m_store.Root() / "prj", ec))
       if (entry.path().filename() == "A-$1$.dwg")

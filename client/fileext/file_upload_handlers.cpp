@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
-#include "client/docservices/exchange_rules.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/upload_lists.h"
-#include "client/files/file_client.h"
-#include "client/files/upload_text.h"
+#include "client/fileops/file_client.h"
+#include "client/handoff/exchange_rules.h"
 #include "client/sysutil/local_name.h"
+#include "client/sysutil/path_parts.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_http_client.h"
 #include "client/webapi/json_text.h"

@@ -5,11 +5,11 @@
 // goes into its drawing version's mark-up folder and is announced. One browser for all.
 #include <gtest/gtest.h>
 
+#include "client/download/progress_dlg.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_page_fixture.h"
-#include "client/files/progress_dlg.h"
-#include "client/files/sync_resources.h"
-#include "client/files/testing/sync_closer.h"
+#include "client/upload/sync_resources.h"
+#include "client/upload/testing/sync_closer.h"
 #include "testpeers/objstore/objstore_server.h"
 
 namespace fileext {
@@ -17,9 +17,9 @@ namespace {
 
 namespace stdfs = std::filesystem;
 namespace ui = platform::ui;
-using files::testing::CSyncDialogCloser;
 using nsFTP::testing::ReadFileBytes;
 using testpeers::test_platform::RecordedRequest;
+using upload::testing::CSyncDialogCloser;
 
 constexpr const char* kDir = R"({"Id":7,"PMId":4,"DisplayPath":"建筑/平面","FTPPath":"/prj/dir"})";
 // Another local folder of the same cloud folder: the second upload copies anew.
@@ -103,10 +103,10 @@ TEST_F(FileUploadPageTest, ThePageUploadsChosenFilesNewVersionsAndAMarkupFile) {
   Json::Value store;
   ASSERT_TRUE(ParseJsonText(ServerInfo(), store));
   store["FTPType"] = kTransferObjectStorage;
-  store["FileServer"] = files::testing::Base64(objects.ip_endpoint());
+  store["FileServer"] = download::testing::Base64(objects.ip_endpoint());
   store["FileBucket"] = "design-files";
-  store["FileUserId"] = files::testing::Base64(keys.key_id);
-  store["FileUserPWD"] = files::testing::Base64(keys.secret);
+  store["FileUserId"] = download::testing::Base64(keys.key_id);
+  store["FileUserPWD"] = download::testing::Base64(keys.secret);
   store["FileServerPort"] = 0;
   std::string storeText;
   WriteJsonText(store, storeText);

@@ -6,12 +6,12 @@
 
 #include <map>
 
+#include "client/download/progress_dlg.h"
 #include "client/fileext/file_functions.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
-#include "client/files/progress_dlg.h"
-#include "client/files/sync_resources.h"
-#include "client/files/testing/sync_closer.h"
+#include "client/upload/sync_resources.h"
+#include "client/upload/testing/sync_closer.h"
 #include "client/webapi/json_http_client.h"
 #include "platform/fs/attributes.h"
 #include "testpeers/objstore/objstore_server.h"
@@ -22,11 +22,11 @@ namespace {
 namespace stdfs = std::filesystem;
 namespace ui = platform::ui;
 namespace web = platform::web;
-using files::testing::CSyncDialogCloser;
 using nsFTP::testing::ReadFileBytes;
 using nsFTP::testing::WriteFileBytes;
 using testing::CFileCallTest;
 using testpeers::test_platform::RecordedRequest;
+using upload::testing::CSyncDialogCloser;
 
 constexpr const char* kDir = R"({"Id":7,"PMId":4,"DisplayPath":"建筑/平面","FTPPath":"/prj/dir"})";
 constexpr const char* kDrawings = R"({"AllowFiles":"图纸(*.dwg)|*.dwg||"})";
@@ -84,11 +84,11 @@ class FileUploadTest : public CFileCallTest {
                                      const testpeers::objstore::ServerOptions& keys) {
     Json::Value info;
     info["FTPType"] = kTransferObjectStorage;
-    info["FileServer"] = files::testing::Base64(store.ip_endpoint());
+    info["FileServer"] = download::testing::Base64(store.ip_endpoint());
     info["FileBucket"] = "design-files";
     info["FileBucketCHName"] = testing::kBucketName;
-    info["FileUserId"] = files::testing::Base64(keys.key_id);
-    info["FileUserPWD"] = files::testing::Base64(keys.secret);
+    info["FileUserId"] = download::testing::Base64(keys.key_id);
+    info["FileUserPWD"] = download::testing::Base64(keys.secret);
     info["FileServerPort"] = 0;
     info["Id"] = 6;
     std::string text;

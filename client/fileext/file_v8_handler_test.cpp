@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "client/app/atelion_app.h"
+#include "client/exchange/document_opening.h"
 #include "client/fileext/file_functions.h"
 #include "client/fileext/file_moudle.h"
-#include "client/files/document_opening.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/test_desktop.h"

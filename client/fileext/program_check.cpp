@@ -1,10 +1,10 @@
 #include "client/fileext/program_check.h"
 
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/document_types.h"
+#include "client/exchange/document_opening.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
-#include "client/files/document_opening.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/document_types.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/ui/users/message_box.h"
 

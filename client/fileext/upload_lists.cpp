@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "client/files/file_client.h"
-#include "client/files/upload_text.h"
+#include "client/fileops/file_client.h"
+#include "client/sysutil/path_parts.h"
 
 namespace fileext {
 

@@ -6,7 +6,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
-#include "client/docservices/cad_plugins.h"
+#include "client/handoff/cad_plugins.h"
 #include "client/mainframe/about_dlg.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/file_frame.h"

@@ -2,7 +2,7 @@
 // addresses from other programs and the session check.
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
-#include "client/docservices/cad_plugins.h"
+#include "client/handoff/cad_plugins.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/webapi/json_http_client.h"

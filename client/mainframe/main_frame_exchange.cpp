@@ -1,8 +1,8 @@
 // CMainFrame: the documents' WM_CLIENT_COMMAND codes, the plug-in's notices and the
 // pending-sync command.
-#include "client/files/document_opening.h"
-#include "client/files/drawing_exchange.h"
-#include "client/files/plugin_notices.h"
+#include "client/exchange/document_opening.h"
+#include "client/exchange/drawing_exchange.h"
+#include "client/exchange/plugin_notices.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 

@@ -12,12 +12,12 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
-#include "client/docservices/cad_windows.h"
-#include "client/files/sync_resources.h"
-#include "client/files/testing/sync_closer.h"
+#include "client/handoff/cad_windows.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/transfer/testing/transfer_fixture.h"
+#include "client/upload/sync_resources.h"
+#include "client/upload/testing/sync_closer.h"
 #include "common/handoff/work_operate_data.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
@@ -96,8 +96,8 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   app.AddMonitoredFile(std::move(entry));
   ASSERT_TRUE(app.GetModifiedFileCount());
 
-  files::testing::CSyncDialogCloser closer(user_,
-                                           [&](int) { return store.RemoteExists("项目/a.dwg"); });
+  upload::testing::CSyncDialogCloser closer(user_,
+                                            [&](int) { return store.RemoteExists("项目/a.dwg"); });
   ASSERT_TRUE(win::post_message(Frame(), win::WM_COMMAND, ID_SYNC_PENDING, 0).ok());
   ASSERT_TRUE(win::post_message(Frame(), win::WM_COMMAND, ID_SYNC_PENDING, 0).ok());
   ASSERT_TRUE(testkit::WaitFor(
@@ -144,7 +144,7 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
 
   // Saved again once its first bytes are on the server; the dialog closes only after.
   bool saved = false;
-  files::testing::CSyncDialogCloser closer(user_, [&](int) {
+  upload::testing::CSyncDialogCloser closer(user_, [&](int) {
     if (!saved && store.RemoteExists("项目/a.dwg")) {
       std::ofstream(a, std::ios::app) << ", saved again";
       saved = true;

@@ -6,7 +6,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/dlg_update.h"
-#include "client/files/progress_hf_dlg.h"
+#include "client/download/progress_hf_dlg.h"
 #include "client/mainframe/installer_signature.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"

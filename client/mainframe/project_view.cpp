@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
-#include "client/files/document_opening.h"
+#include "client/exchange/document_opening.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/work_operate_data.h"
 #include "platform/profile/profile.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
-#include "client/files/document_opening.h"
+#include "client/exchange/document_opening.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "client/mainframe/popup_policy.h"

@@ -1,6 +1,6 @@
 // SYSV8Handler: the page's login and logout.
 #include "client/app/atelion_app.h"
-#include "client/files/drawing_exchange.h"
+#include "client/exchange/drawing_exchange.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
 #include "client/webapi/json_text.h"

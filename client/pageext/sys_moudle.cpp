@@ -2,7 +2,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
-#include "client/docservices/acad_install_list.h"
+#include "client/handoff/acad_install_list.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/page_module.h"
 #include "client/sysutil/system_utils.h"

@@ -4,7 +4,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
-#include "client/files/document_opening.h"
+#include "client/exchange/document_opening.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
 #include "client/sysutil/local_name.h"

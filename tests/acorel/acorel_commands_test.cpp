@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "cadplugin/core/drawing/xref_info.h"
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/handoff_ini.h"
-#include "client/docservices/plugin_notice_files.h"
-#include "client/docservices/work_operate.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/handoff_ini.h"
+#include "client/handoff/plugin_notice_files.h"
+#include "client/handoff/work_operate.h"
 #include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "control/work_operate.h"
@@ -206,7 +206,7 @@ TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
         return palette != win::kNoWindow && std::filesystem::exists(socket_);
       },
       kHostStartTimeoutMs));
-  docservices::CWorkOperate operate(palette, frame_);
+  handoff::CWorkOperate operate(palette, frame_);
 
   // Code 47: no reference left, all the content kept, the downloaded copies gone.
   ASSERT_TRUE(operate.BindXrefs(host_file.string()));
@@ -269,7 +269,7 @@ TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
       "box 更新图签完成！ => IDOK\n",
       first);
   ASSERT_NE(palette, win::kNoWindow);
-  docservices::CWorkOperate operate(palette, frame_);
+  handoff::CWorkOperate operate(palette, frame_);
 
   // Code 45: the first drawing rewritten by the rules, the read-only one told not saved
   // and left open with its changes.
@@ -370,7 +370,7 @@ TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpda
       "dialog #29281 => click 41058 | click 40047\n",
       drawing);
   ASSERT_NE(palette, win::kNoWindow);
-  docservices::CWorkOperate operate(palette, frame_);
+  handoff::CWorkOperate operate(palette, frame_);
 
   // Code 45 cancelled: nothing changes and no notice comes.
   ASSERT_TRUE(operate.EditTitleBlocks());
@@ -436,7 +436,7 @@ TEST_F(AcorelCommandsTest, EachInsertIntoAHostWithoutADrawingMakesDrawing1) {
   const Case cases[] = {
       {"record 5",
        [&](win::Hwnd palette) {
-         docservices::CWorkOperate operate(palette, frame_);
+         handoff::CWorkOperate operate(palette, frame_);
          std::atomic<bool> sent{false};
          std::thread sender([&] {
            EXPECT_TRUE(operate.RefDwg((work_ / "walls.dxf").string(), 6, 7, 21, 4, 1));
@@ -448,7 +448,7 @@ TEST_F(AcorelCommandsTest, EachInsertIntoAHostWithoutADrawingMakesDrawing1) {
        "xref walls "},
       {"record 6",
        [&](win::Hwnd palette) {
-         docservices::CWorkOperate operate(palette, frame_);
+         handoff::CWorkOperate operate(palette, frame_);
          SendRecordAndType([&] { EXPECT_TRUE(operate.InsertBlock(library.string())); },
                            kAskInsertionPoint, "100,50\n\n\nN\n");
        },

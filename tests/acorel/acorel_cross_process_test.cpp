@@ -10,9 +10,9 @@
 
 #include "cadplugin/core/drawing/xref_info.h"
 #include "cadplugin/core/testing/core_test_fixture.h"
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/handoff_ini.h"
-#include "client/docservices/work_operate.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/handoff_ini.h"
+#include "client/handoff/work_operate.h"
 #include "common/handoff/codes.h"
 #include "compare/engine/test_support.h"
 #include "platform/cad/host/host_test_support.h"
@@ -96,7 +96,7 @@ TEST_F(AcorelCrossProcessTest, TheClientsDrawingRecordsAndNoticesTravelBothWays)
         return palette != win::kNoWindow && std::filesystem::exists(socket_);
       },
       kHostStartTimeoutMs));
-  docservices::CWorkOperate operate(palette, frame_);
+  handoff::CWorkOperate operate(palette, frame_);
 
   // The started drawing is taken over with its ids, and the file is gone.
   ASSERT_TRUE(PumpUntil([&] { return !std::filesystem::exists(handoff_ / "TmpDwgGetMsgData.ini"); },

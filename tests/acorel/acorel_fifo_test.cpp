@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "client/docservices/cad_windows.h"
+#include "client/handoff/cad_windows.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
 #include "platform/cad/host/host_test_support.h"

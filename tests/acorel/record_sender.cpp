@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/work_operate.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/work_operate.h"
 #include "common/handoff/codes.h"
 #include "control/work_operate.h"
 #include "platform/win/windows.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "record_sender: no palette or no window\n");
     return 3;
   }
-  docservices::CWorkOperate client(palette, sender.value());
+  handoff::CWorkOperate client(palette, sender.value());
   bool sent = false;
   switch (code) {
     case WORK_CMD_OPEN_DWG:

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/docservices/handoff_ini.h"
+#include "client/handoff/handoff_ini.h"
 #include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/plot/devices/printers.h"

@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "client/app/atelion_app.h"
-#include "client/docservices/acad_apps.h"
-#include "client/docservices/acad_install_list.h"
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/handoff_ini.h"
-#include "client/files/document_opening.h"
+#include "client/exchange/document_opening.h"
+#include "client/handoff/acad_apps.h"
+#include "client/handoff/acad_install_list.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/handoff_ini.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
 #include "common/handoff/work_operate_data.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/docservices/acad_apps.h"
-#include "client/docservices/acad_install_list.h"
+#include "client/handoff/acad_apps.h"
+#include "client/handoff/acad_install_list.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/registry/registry.h"
 

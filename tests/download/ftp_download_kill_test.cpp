@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/docservices/exchange_rules.h"
+#include "client/handoff/exchange_rules.h"
 #include "client/transfer/testing/ftp_test_peers.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "platform/fs/file_info.h"

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "client/files/file_client.h"
-#include "client/files/progress_dlg.h"
+#include "client/download/progress_dlg.h"
+#include "client/fileops/file_client.h"
 
 int main(int argc, char** argv) {
   if (argc != 8) {

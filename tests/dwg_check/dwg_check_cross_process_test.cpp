@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/work_operate.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/work_operate.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/folders.h"
@@ -140,7 +140,7 @@ TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
   // The user's own change to the open drawing.
   ASSERT_NE(Type("LTSCALE\n7\n").find("LTSCALE"), std::string::npos);
 
-  docservices::CWorkOperate operate(palette, frame_);
+  handoff::CWorkOperate operate(palette, frame_);
   ASSERT_TRUE(operate.CheckDrawings());
   ASSERT_TRUE(operate.CheckDrawings());  // within the deferral: one check only
   ASSERT_TRUE(OutputHas(host, "AcorelVantorPlot"));
@@ -187,7 +187,7 @@ TEST_F(DwgCheckCrossProcessTest, CloseDeletesTheDrawingList) {
         return palette != win::kNoWindow && std::filesystem::exists(socket_);
       },
       kHostStartTimeoutMs));
-  docservices::CWorkOperate operate(palette, frame_);
+  handoff::CWorkOperate operate(palette, frame_);
   ASSERT_TRUE(operate.CheckDrawings());
   ASSERT_TRUE(PumpUntil([&] { return !std::filesystem::exists(handoff_ / "TmpCmdData.ini"); },
                         kCheckTimeoutMs));

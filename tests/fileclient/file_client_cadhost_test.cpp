@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/handoff_ini.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_page_fixture.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/handoff_ini.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/work_operate_data.h"
 #include "platform/cad/host/host_test_support.h"
@@ -197,11 +197,11 @@ TEST_F(FileClientCadhostTest, DrawingsFromBothStoresReachTheRunningAutoCadAndAHe
   nsFTP::testing::WriteFileBytes(object, "from the store");
   Json::Value info;
   info["FTPType"] = 2;
-  info["FileServer"] = files::testing::Base64(objects.ip_endpoint());
+  info["FileServer"] = download::testing::Base64(objects.ip_endpoint());
   info["FileBucket"] = "design-files";
   info["FileBucketCHName"] = testing::kBucketName;
-  info["FileUserId"] = files::testing::Base64(keys.key_id);
-  info["FileUserPWD"] = files::testing::Base64(keys.secret);
+  info["FileUserId"] = download::testing::Base64(keys.key_id);
+  info["FileUserPWD"] = download::testing::Base64(keys.secret);
   info["Id"] = 6;
   std::string objectServer;
   WriteJsonText(info, objectServer);

@@ -326,7 +326,7 @@ TEST_F(FileClientRequestsTest, EachCallsProgramOrPaletteGetsThatCallsOwnDocument
   check[2] = "[" + JsonText(FileInfo("检查.dwg", 109, 19)) + "]";
   Json::Value checkPages;
   ASSERT_TRUE(ParseJsonText(
-      ReadBytes(ATELION_SOURCE_DIR "/client/docservices/testdata/handoff_pages.json"), checkPages));
+      ReadBytes(ATELION_SOURCE_DIR "/client/handoff/testdata/handoff_pages.json"), checkPages));
   for (const char* key : {"PrintParameter", "StandardCheck", "PrjInfo", "SignPara", "LayersInfo"})
     check.append(JsonText(checkPages[key]));
   Json::Value compare = opening(FileInfo("比较一.dwg", 110, 20, 6));

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/handoff_ini.h"
-#include "client/files/sync_resources.h"
-#include "client/files/testing/sync_closer.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/handoff_ini.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/main_frame.h"
 #include "client/transfer/testing/transfer_fixture.h"
+#include "client/upload/sync_resources.h"
+#include "client/upload/testing/sync_closer.h"
 #include "client/webapi/json_text.h"
 #include "common/handoff/file_names.h"
 #include "platform/profile/profile.h"
@@ -204,7 +204,7 @@ TEST_F(ClientNoticesTest, ACheckDoneUploadsThePdfsReportsTheDrawingsAndRefreshes
             {"DN1", "详图"},
             {"PAS1", "420,297"}});
 
-  files::testing::CSyncDialogCloser closer(
+  upload::testing::CSyncDialogCloser closer(
       user_, [&](int) { return store.RemoteExists("项目/Markup/101_3/一层平面.pdf"); });
   Notify(hPalette, PLUGIN_NOTIFY_CHECK_DONE);
   ASSERT_TRUE(PumpUntil([&] { return Requests("UpdateFileCheckStatus").size() == 2; }));

@@ -11,9 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/pump_messages.h"
-#include "client/docservices/work_operate.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/pump_messages.h"
+#include "client/handoff/work_operate.h"
 #include "common/handoff/work_operate_data.h"
 #include "tests/handoff/expected_records.h"
 #include "tests/handoff/palette_fixture.h"
@@ -23,7 +23,7 @@ namespace win = platform::win;
 namespace handoff::testing {
 namespace {
 
-using docservices::CWorkOperate;
+using handoff::CWorkOperate;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

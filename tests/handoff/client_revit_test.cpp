@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "client/app/atelion_app.h"
-#include "client/docservices/handoff_ini.h"
-#include "client/files/document_opening.h"
+#include "client/exchange/document_opening.h"
+#include "client/handoff/handoff_ini.h"
 #include "client/sysutil/system_utils.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"

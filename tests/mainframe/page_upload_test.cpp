@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "client/app/atelion_app.h"
-#include "client/files/sync_resources.h"
-#include "client/files/testing/sync_closer.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/testing/outside_controls.h"
 #include "client/transfer/testing/transfer_fixture.h"
+#include "client/upload/sync_resources.h"
+#include "client/upload/testing/sync_closer.h"
 #include "client/webapi/json_text.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
@@ -152,7 +152,7 @@ TEST_F(PageUploadTest, ADrawingGoesUpWithItsThumbnailWhileAMonitoredDrawingIsSav
   fs::create_directories(drawing.parent_path());
   MakeDrawing(drawing);
   user_.answer_file("", std::vector<std::string>{drawing.string()});
-  files::testing::CSyncDialogCloser closer(
+  upload::testing::CSyncDialogCloser closer(
       user_, [&](int) { return store_.RemoteExists("prj/dir/平面图-$1$.dwg"); });
   // Saves from before the dialog comes until after it has gone, its close included.
   std::atomic<bool> uploading{true};

@@ -17,11 +17,11 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
-#include "client/docservices/cad_windows.h"
-#include "client/docservices/pump_messages.h"
+#include "client/download/testing/progress_fixture.h"
+#include "client/exchange/document_opening.h"
 #include "client/fileext/file_v8_handler.h"
-#include "client/files/document_opening.h"
-#include "client/files/testing/progress_fixture.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/pump_messages.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/webapi/json_text.h"
 #include "common/handoff/codes.h"
@@ -77,7 +77,7 @@ struct PaletteRecord {
   int fileId = 0;
 };
 
-class CFileCallTest : public files::testing::CProgressTest {
+class CFileCallTest : public download::testing::CProgressTest {
  public:
   void SetUp() override {
     CProgressTest::SetUp();
@@ -182,11 +182,11 @@ class CFileCallTest : public files::testing::CProgressTest {
   std::string ServerInfo() const {
     Json::Value info;
     info["FTPType"] = 1;
-    info["FileServer"] = files::testing::Base64("127.0.0.1");
+    info["FileServer"] = download::testing::Base64("127.0.0.1");
     info["FileBucket"] = "";
     info["FileBucketCHName"] = kBucketName;
-    info["FileUserId"] = files::testing::Base64(m_store.m_peer->user);
-    info["FileUserPWD"] = files::testing::Base64(m_store.m_peer->password);
+    info["FileUserId"] = download::testing::Base64(m_store.m_peer->user);
+    info["FileUserPWD"] = download::testing::Base64(m_store.m_peer->password);
     info["FileServerPort"] = m_store.m_peer->port;
     info["Id"] = 5;
     std::string text;

@@ -1,0 +1,180 @@
+// CProgressDlg: the modal dialog (resource 3218) in which the client downloads one file
+// or a list of files from the platform's file store, over FTP (the client's own engine,
+// active mode), plain HTTP (platform::net) or object storage (a signed address fetched
+// over HTTP), and shows the progress.
+//
+// The work runs in the dialog's own modal loop: timer 111 starts the first file 500 ms
+// after the dialog is up, timer 1 each later one, one file per step; between blocks the
+// thread's messages are pumped, so Stop is seen during a transfer. Every failure is shown
+// once and ends the dialog with 2; a finished list ends it with 1.
+//
+// The user's copy is never lost: HTTP data (CDownloadTransport, the loop the control's
+// dialog shares) and FTP data (the client's engine) go to a hidden file beside the target
+// that takes the target's name only when complete. A download ends at a stall or a stop,
+// never for its total time.
+//
+// Thread: the thread that calls the entry operation (the UI thread or the browser's
+// renderer thread); everything runs there, in the dialog's modal loop.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/download/progress_resources.h"
+#include "client/transfer/file_server_info.h"
+#include "client/transfer/ftp_client.h"
+#include "client/transfer/oss_file_info.h"
+#include "common/download/download_transport.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/paint/image.h"
+
+// The timers of the steps: the first file, then each later one.
+inline constexpr platform::win::Uint kFirstStepTimer = 111;
+inline constexpr platform::win::Uint kNextStepTimer = 1;
+inline constexpr platform::win::Uint kStepDelayMs = 500;
+// HTTP bodies are read in blocks of this size, with a pump after each.
+inline constexpr std::size_t kHttpBlockBytes = kDownloadBlockBytes;
+// Bar positions count this many bytes each.
+inline constexpr std::int64_t kBarUnitBytes = 100;
+// A signed object address stays valid this long.
+inline constexpr std::int64_t kSignedUrlLifetimeSeconds = 3600;
+// The header shows at most this many characters of the file name (its end).
+inline constexpr std::size_t kHeaderNameChars = 40;
+// The prefix of the temporary files made for downloads without a local path.
+inline constexpr const char* kTempFilePrefix = "FILECLIENT";
+
+// The FTP worker's results.
+enum EFtpDownloadResult : int {
+  kFtpDownloadDone = 1,
+  kFtpNoLogon = -1,        // no server or user, or the logon failed (617)
+  kFtpNoSockets = -2,      // the socket layer did not start (616)
+  kFtpRemoteMissing = -3,  // SIZE refused (679)
+  kFtpNoDrive = -4,        // the local folder's drive is missing (678)
+  kFtpAborted = -9,        // the transfer was aborted (680)
+  kFtpFailed = -10,        // the download failed (623)
+  kFtpDiskFull = -11,      // the local file system lacks the room
+};
+
+class CProgressDlg : public platform::ui::Dialog,
+                     public nsFTP::CFTPClient::CNotification,
+                     public CDownloadView {
+ public:
+  explicit CProgressDlg(platform::win::Hwnd owner = platform::win::kNoWindow);
+  ~CProgressDlg() override;
+
+  // Must precede DownloadUrl and DownloadFile.
+  void SetServer(const FileServerInfo& server);
+  // Every record with m_bNeedDownload, all over the first record's server (its server,
+  // user and password base64-decoded). 1 when all arrived, else 2 (also for an empty list).
+  int DownloadFiles(const std::vector<OSSFileInfo>& files);
+  // One address into the temporary product folder; `local` gets the path first.
+  int DownloadUrl(const std::string& url, std::string& local);
+  // One remote file; an empty `local` makes a temporary file. A non-empty time is set on
+  // the downloaded file.
+  int DownloadFile(const std::string& remote, const std::string& local,
+                   const std::string& modifyTime);
+
+  // What the dialog showed, for tests and the log: every status text in order, and the
+  // upper end of each bar range set.
+  const std::vector<std::string>& StatusTexts() const { return m_statusTexts; }
+  const std::vector<int>& BarRanges() const { return m_barRanges; }
+
+ protected:
+  bool on_init_dialog() override;
+  void on_timer(platform::win::Uint id) override;
+  bool on_command(int id, int notice) override;
+  void on_cancel() override;
+  void on_paint(platform::ui::Canvas& canvas) override;
+
+  // One step: the current file by transfer type.
+  virtual void TransferFile();
+  virtual void DownloadHttpFile(const std::string& url);
+  virtual void DownloadFtpFile(const std::string& remote, const std::string& local);
+  virtual void DrawHeader(platform::ui::Canvas& canvas, const platform::win::Rect& rect);
+
+  // The differences of the second dialog (progress_hf_dlg.h).
+  virtual bool UsesPassiveFtp() const { return false; }
+  virtual bool ReprotectsReadOnly() const { return true; }
+  virtual bool AllowsObjectStorage() const { return true; }
+  // The text of an HTTP address that gave no length (668 with the address).
+  virtual std::string NoLengthText(const std::string& url) const;
+
+  // FTP observer.
+  void OnBytesReceived(const std::vector<char>& buffer, long receivedBytes) override;
+  void OnBytesSent(const std::vector<char>& buffer, long sentBytes) override;
+  void OnPreReceiveFile(const std::string& remote, const std::string& local,
+                        std::int64_t size) override;
+  void OnPreSendFile(const std::string& local, const std::string& remote,
+                     std::int64_t size) override;
+
+  // HTTP transport's view: the bar after every block, the status text every step blocks,
+  // the pump; a stop ends the download.
+  void OnBlockWritten(std::int64_t done) override;
+  bool IsStopped() const override { return m_bStopped; }
+
+  // Shared by both dialogs.
+  int RunModal();
+  void ResetTransfer(const std::string& source);
+  void SetStatus(const std::string& text);
+  void SetBarRange(std::int64_t bytes);
+  void SetBarPos(std::int64_t pos);
+  std::string ProgressText(std::int64_t done, std::int64_t total) const;
+  // Shows `text` in a box with the application's title and ends the dialog with 2.
+  void Fail(const std::string& text);
+  // After a file: the next step, or the end of the dialog.
+  void FileDone();
+  int RunFtpDownload(const std::string& remote, std::string& local);
+  std::string TempFileWithExtension(const std::string& extension) const;
+  std::string LoadFormat(int id, const std::string& value) const;
+
+  platform::ui::Image m_imgHeader;
+  std::string m_strCaption = kCaptionDownload;
+  std::int64_t m_nFtpBytesDone = 0;
+  std::int64_t m_nFtpFileSize = 0;
+  int m_nFtpTick = -1;
+  std::int64_t m_nFtpStep = 10;
+  std::int64_t m_nHttpLength = 0;
+  std::int64_t m_nHttpStep = 10;
+  std::int64_t m_nHttpBlocks = 0;
+  std::string m_bstrHeaderName;
+  std::vector<std::string> m_arrRemote;
+  std::vector<std::string> m_arrLocal;
+  std::vector<std::string> m_arrModifyTime;
+  std::vector<std::string> m_arrReadOnly;
+  std::string m_bstrRemoteFile;
+  int m_nCurrent = 0;
+  std::string m_strModifyTime;
+  int m_nDirection = 0;
+  FileServerInfo m_server;
+  platform::win::Uint m_nTimer = 0;
+  bool m_bStopped = false;
+  // The user answered Stop with Yes: the ending needs no second box.
+  bool m_bStoppedByUser = false;
+  std::string m_strSource;
+  std::string m_strLocalFile;
+  std::string m_strTarget;
+  bool m_bShowStatus = true;
+  std::string m_strError;
+  bool m_bPassive = false;
+  nsFTP::CFTPClient m_ftp;
+
+ private:
+  std::vector<std::string> m_statusTexts;
+  std::vector<int> m_barRanges;
+};
+
+// The local path DownloadUrl gives an address: the name after the last "/" (or after
+// the last "=" when the name holds one, with "%u" escapes decoded) in `folder`; nullopt
+// when a "FILECLIENT" temporary file is to be made instead (the name holds "?" or "&"
+// without "=", or is ".", "..", or still holds "/" or "\"). Any other name Windows could
+// not hold (a quote, a colon) stays and fails the download as a file that cannot be made.
+std::optional<std::string> UrlLocalName(const std::string& url);
+
+// The extension a temporary file for `remote` gets: the text from its last "."; none
+// when there is no "." or the text holds a separator (an address's host, "a.b/c").
+std::string RemoteExtension(const std::string& remote);
+
+// The temporary product folder: the system temporary folder + "Atelion/" (made).
+std::string TempProductFolder();

@@ -1,0 +1,492 @@
+#include "client/exchange/document_opening.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
+#include "client/download/progress_dlg.h"
+#include "client/download/progress_hf_dlg.h"
+#include "client/handoff/cad_windows.h"
+#include "client/handoff/document_types.h"
+#include "client/handoff/handoff_ini.h"
+#include "client/handoff/plugin_notice_files.h"
+#include "client/handoff/work_operate.h"
+#include "client/sysutil/local_name.h"
+#include "client/sysutil/system_utils.h"
+#include "common/handoff/codes.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "platform/shell/shell.h"
+#include "platform/text/case.h"
+#include "platform/text/format.h"
+#include "platform/ui/users/message_box.h"
+#include "platform/win/messages.h"
+
+namespace ui = platform::ui;
+namespace win = platform::win;
+using handoff::CWorkOperate;
+
+namespace {
+
+// WM_CLIENT_COMMAND codes (CLCMD_*).
+constexpr int kClientOpenPdf = 100;
+constexpr int kClientOpenCurrentFile = 101;
+constexpr int kClientInsertCurrentFile = 102;
+constexpr int kClientRefCurrentFile = 103;
+constexpr int kClientViewCurrentFile = 104;
+constexpr int kClientOpenDesign = 900;
+constexpr int kClientOpenFileViewer = 907;
+constexpr int kViewerLocalFile = 0;
+constexpr int kViewerFtpFile = 2;
+constexpr size_t kFtpInfoParts = 4;
+constexpr size_t kSettingChars = 1024;
+
+CAtelionApp& App() {
+  return TheApp();
+}
+
+// A configured program exists as a file; an empty path is never present.
+bool IsPresent(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+int TypeOf(const std::string& path) {
+  return GetFileTypeCode(GetFileExtension(path));
+}
+
+// The document as its program's one argument: quoted so that no character of its path
+// can split it (a path Windows could hold comes out as "path").
+std::string Quoted(const std::string& path) {
+  return platform::shell::quote_parameter(path);
+}
+
+void ShellOpen(const std::string& file, const std::string& parameters = "") {
+  // The shell tells the user itself when nothing can open the document or the program.
+  (void)platform::shell::shell_execute({"open", file, parameters, "", win::SW_SHOW});
+}
+
+// A hand-off file that cannot be written leaves the old one for the plug-in, which would
+// take another document's or another run's values: the user is told (the message names
+// the file). The drawing a user opens still opens.
+void ShowWriteFailure(const platform::Result<void>& written) {
+  if (!written.ok())
+    ui::app_message_box(written.error().message, ui::MB_OK, App().m_hMainWnd);
+}
+
+// A tool's list that did not reach its file would leave the tool an earlier run's drawings
+// to check or plot: after the box, neither the command goes nor AutoCAD starts.
+bool HandedOver(const platform::Result<void>& written) {
+  ShowWriteFailure(written);
+  return written.ok();
+}
+
+// Yes sends the options command at once, so the user sets the program now.
+void AskForSetting(const char* prompt) {
+  if (ui::app_message_box(prompt, ui::MB_YESNO | ui::MB_ICONQUESTION, App().m_hMainWnd) ==
+      ui::IDYES)
+    win::send_message(App().m_hMainWnd, win::WM_COMMAND, kCommandOptions, 0);
+}
+
+CWorkOperate ToWindow(win::Hwnd target) {
+  return CWorkOperate(target, App().m_hMainWnd);
+}
+
+// A record that cannot carry the document's path or view text (a name code page 936
+// cannot hold, a view text too long for its field) is not sent; the user is told which
+// file it was, since the program shows nothing. False then.
+bool RecordCarries(const std::string& path, const std::string& text = "") {
+  if (handoff::RecordCanCarry(path, text))
+    return true;
+  ui::app_message_box(platform::text::format(kRecordRefusedFormat, path.c_str()), ui::MB_OK,
+                      App().m_hMainWnd);
+  return false;
+}
+
+// The second text of an open: "layout,extent", or the layout alone.
+std::string ViewText(bool bWithExtent) {
+  const CAtelionApp& app = App();
+  return bWithExtent ? app.m_strCurLayout.get() + "," + app.m_strCurExtent.get()
+                     : app.m_strCurLayout.get();
+}
+
+// Sends the current document's open (mode 0) or view record to a palette or add-in
+// window.
+void SendCurrentFile(win::Hwnd target, int nMode, const std::string& strView) {
+  const CAtelionApp& app = App();
+  if (!RecordCarries(app.m_strRequestUrl, nMode == 0 ? strView : std::string()))
+    return;
+  CWorkOperate op = ToWindow(target);
+  if (nMode == 0)
+    // False only for a text the check refused.
+    (void)op.OpenDwg(app.m_strRequestUrl.get(), app.m_nCurFileId, app.m_nCurPrjId,
+                     app.m_nCurSpecialId, strView);
+  else
+    // The palette's answer to a view asks nothing of the client.
+    (void)op.ViewDwg(app.m_nCurPrjId, app.m_nCurSpecialId, app.m_strRequestUrl.get());
+}
+
+// "server|port|user|password" into the dialog's FTP server; false for any other count.
+bool SetFtpServer(CProgressHFDlg& dialog, const std::string& ftpInfo) {
+  std::vector<std::string> parts;
+  if (SplitText(ftpInfo, "|", parts) != static_cast<int>(kFtpInfoParts))
+    return false;
+  FileServerInfo server;
+  server.nTransferType = kTransferFtp;
+  server.strServer = parts[0];
+  server.nPort = std::atoi(parts[1].c_str());
+  server.strUser = parts[2];
+  server.strPassword = parts[3];
+  dialog.SetServer(server);
+  return true;
+}
+
+// A model to Revit: `send` hands it to the add-in window while Revit runs; else the
+// configured Revit is started with it, or asked for.
+template <class Send>
+bool ToRevit(const std::string& path, Send send) {
+  if (const win::Hwnd revit = FindRevitMainWindow(); revit != win::kNoWindow) {
+    send(revit);
+    return true;
+  }
+  if (!IsPresent(App().m_strCurRevitPath)) {
+    AskForSetting(kRevitPromptText);
+    return false;
+  }
+  ShellOpen(App().m_strCurRevitPath, Quoted(path));
+  return true;
+}
+
+}  // namespace
+
+void AskForPdfReader() {
+  if (ui::app_message_box(kPdfReaderPromptText, ui::MB_YESNO | ui::MB_ICONQUESTION,
+                          App().m_hMainWnd) != ui::IDYES)
+    return;
+  ShellOpen(platform::profile::get_string(App().ProgramIniPath(), "Setting", "PdfReaderUrl",
+                                          kPdfReaderDownloadUrl, kSettingChars));
+}
+
+bool RunDocumentRequest(int nCode) {
+  switch (nCode) {
+    case kClientOpenPdf:
+      (void)OpenWithPdfReader();  // false only after the reader's prompt
+      return true;
+    case kClientOpenCurrentFile:
+      (void)OpenCurrentFile(0);  // false only after the question for the program's setting
+      return true;
+    case kClientInsertCurrentFile:
+      (void)InsertCurrentFile();  // always 1
+      return true;
+    case kClientRefCurrentFile:
+      (void)RefCurrentFile();  // always 1
+      return true;
+    case kClientViewCurrentFile:
+      (void)OpenCurrentFile(1);  // false only after the question for the program's setting
+      return true;
+    case kClientOpenFileViewer:
+      (void)OpenInFileViewer();  // always 0
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool OpenWithPdfReader() {
+  const std::string reader = GetAcrobatReaderPath();
+  if (reader.empty()) {
+    AskForPdfReader();
+    return false;
+  }
+  ShellOpen(reader, Quoted(App().m_strRequestUrl));
+  return true;
+}
+
+bool OpenApplication(const std::string& strText) {
+  CAtelionApp& app = App();
+  const std::string keyword = platform::text::to_lower(strText);
+  if (keyword == "autocad") {
+    if (!IsPresent(app.m_strCurCADPath)) {
+      AskForSetting(kAutoCadPromptText);
+      return false;
+    }
+    ShellOpen(app.m_strCurCADPath);
+  } else if (keyword == "word") {
+    ShellOpen("WINWORD.EXE");
+  } else if (keyword == "excel") {
+    ShellOpen("EXCEL.EXE");
+  } else if (keyword == "powerpoint") {
+    ShellOpen("POWERPNT.EXE");
+  } else if (keyword == "revit") {
+    if (!IsPresent(app.m_strCurRevitPath)) {
+      AskForSetting(kRevitPromptText);
+      return false;
+    }
+    ShellOpen(app.m_strCurRevitPath);
+  } else if (keyword == "pdfreader") {
+    const std::string reader = GetAcrobatReaderPath();
+    if (reader.empty()) {
+      AskForPdfReader();
+      return false;
+    }
+    ShellOpen(reader);
+  } else if (keyword == "syndesign") {
+    if (app.m_strWorkFolder.empty()) {
+      app.AskToSetWorkFolder();
+      return false;
+    }
+    // Fails only once the main window, which would open the design window, is gone.
+    (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenDesign, PageRequest());
+  } else {
+    // As written: on a file system that tells letter cases apart, the lower-cased text
+    // would name another file.
+    ShellOpen(strText);
+  }
+  return true;
+}
+
+bool DownloadAndOpenUrl(const std::string& strUrl) {
+  CAtelionApp& app = App();
+  CProgressDlg dialog(app.m_hMainWnd);
+  dialog.SetServer(HttpAddressServer());
+  std::string local;
+  if (dialog.DownloadUrl(strUrl, local) != 1)
+    return false;
+  // A program or script from a page is kept where it arrived, never started.
+  if (platform::shell::is_dangerous_type(local))
+    return true;
+  // The page's thread and the pop-up's (the main thread) both come here: the document
+  // travels with its request.
+  PageRequest request;
+  SetDocument(request, local, local, 0, 0, 0);
+  // Fails only once the main window, which would open the copy, is gone.
+  (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenCurrentFile, std::move(request));
+  return true;
+}
+
+int CompareDwgInCad(const std::string& strFirst, const std::string& strSecond) {
+  if (!IsPresent(App().m_strCurCADPath)) {
+    AskForSetting(kAutoCadPromptText);
+    return 0;
+  }
+  const win::Hwnd palette = ActivateCadCommandWindow();
+  if (palette == win::kNoWindow)
+    return 0;
+  if (RecordCarries(strFirst, strSecond))
+    (void)ToWindow(palette).CompareDwg(strFirst, strSecond);  // false only for refused texts
+  return 1;
+}
+
+void StartAutoCAD() {
+  if (IsPresent(App().m_strCurCADPath))
+    ShellOpen(App().m_strCurCADPath);
+  else
+    AskForSetting(kAutoCadPromptText);
+}
+
+void StartRevit() {
+  if (IsPresent(App().m_strCurRevitPath))
+    ShellOpen(App().m_strCurRevitPath);
+  else
+    AskForSetting(kRevitPromptText);
+}
+
+int RefCurrentFile() {
+  const CAtelionApp& app = App();
+  const int type = TypeOf(app.m_strRequestUrl);
+  win::Hwnd target = win::kNoWindow;
+  if (type == kFileTypeDrawing)
+    target = ActivateCadCommandWindow();
+  else if (type == kFileTypeRevit)
+    target = FindRevitMainWindow();
+  if (target != win::kNoWindow && RecordCarries(app.m_strRequestUrl.get()))
+    // False only for a text the check refused.
+    (void)ToWindow(target).RefDwg(app.m_strRequestUrl.get(), app.m_nCurPrjId, app.m_nCurDirId,
+                                  app.m_nCurFileId, app.m_nCurFileVer, app.m_nCurRefParam);
+  return 1;
+}
+
+int BindXrefsInCad(const std::string& strPath) {
+  if (TypeOf(strPath) == kFileTypeDrawing) {
+    if (const win::Hwnd palette = ActivateCadCommandWindow();
+        palette != win::kNoWindow && RecordCarries(strPath))
+      (void)ToWindow(palette).BindXrefs(strPath);  // false only for a refused text
+  }
+  return 1;
+}
+
+int InsertCurrentFile() {
+  const std::string& path = App().m_strRequestUrl;
+  if (TypeOf(path) == kFileTypeDrawing) {
+    if (const win::Hwnd palette = ActivateCadCommandWindow();
+        palette != win::kNoWindow && RecordCarries(path))
+      (void)ToWindow(palette).InsertBlock(path);  // false only for a refused text
+  }
+  return 1;
+}
+
+bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
+  if (files.empty())
+    return true;
+  const int type = TypeOf(files.front().m_strFileName);
+  // A new check or plot round: the results of an earlier one (whose plot manager may
+  // have been left without handing them back) must not be taken for its own.
+  const bool newResults = nCode == WORK_CMD_DWG_CHECK || nCode == WORK_CMD_BATCH_PLOT;
+  if (type == kFileTypeRevit) {
+    if (const win::Hwnd revit = FindRevitMainWindow(); revit != win::kNoWindow) {
+      if (!HandedOver(WriteCmdDataIni(nCode, files)))
+        return false;
+      (void)ToWindow(revit).CheckDrawings();  // false only without a window, and Revit's is there
+    }
+    return true;
+  }
+  if (type != kFileTypeDrawing)
+    return true;
+  if (!IsPresent(App().m_strCurCADPath)) {
+    AskForSetting(kAutoCadPromptText);
+    return false;
+  }
+  const win::Hwnd palette = ActivateCadCommandWindow();
+  if (palette == win::kNoWindow) {
+    if (newResults)
+      DeleteResultDataIni();
+    if (!HandedOver(WriteCmdDataIni(nCode, files)))
+      return false;
+    ShellOpen(App().m_strCurCADPath);
+    return true;
+  }
+  CWorkOperate op = ToWindow(palette);
+  if (op.QueryState(nCode) != 0) {
+    if (newResults)
+      DeleteResultDataIni();
+    if (!HandedOver(WriteCmdDataIni(nCode, files)))
+      return false;
+  }
+  if (nCode == WORK_CMD_DWG_CHECK)
+    (void)op.CheckDrawings();  // false only without a window, and the palette is there
+  else if (nCode == WORK_CMD_BATCH_PLOT)
+    (void)op.BatchPlot();  // false only without a window, and the palette is there
+  else if (nCode == WORK_CMD_EDIT_TQ)
+    (void)op.EditTitleBlocks();  // false only without a window, and the palette is there
+  return true;
+}
+
+bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDirId) {
+  const CAtelionApp& app = App();
+  const int type = TypeOf(strPath);
+  if (type == kFileTypeDrawing) {
+    if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
+      if (RecordCarries(strPath))
+        // False only for a text the check refused.
+        (void)ToWindow(palette).OpenDwg(strPath, nFileId, nPrjId, nDirId);
+      return true;
+    }
+    if (!IsPresent(app.m_strCurCADPath)) {
+      AskForSetting(kAutoCadPromptText);
+      return false;
+    }
+    ShowWriteFailure(WriteDwgGetMsgIni(strPath, nFileId, nPrjId, nDirId));
+    ShellOpen(app.m_strCurCADPath, Quoted(strPath));
+    return true;
+  }
+  if (type == kFileTypeRevit)
+    return ToRevit(strPath, [&](win::Hwnd revit) {
+      if (RecordCarries(strPath))
+        // False only for a text the check refused.
+        (void)ToWindow(revit).OpenDwg(strPath, nFileId, nPrjId, nDirId);
+    });
+  ShellOpen(strPath);
+  return true;
+}
+
+bool OpenCurrentFile(int nMode) {
+  const CAtelionApp& app = App();
+  const std::string& path = app.m_strRequestUrl;
+  const int type = TypeOf(path);
+  if (type == kFileTypeDrawing) {
+    if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
+      SendCurrentFile(palette, nMode,
+                      ViewText(!app.m_strCurLayout->empty() || !app.m_strCurExtent->empty()));
+      return true;
+    }
+    if (!IsPresent(app.m_strCurCADPath)) {
+      AskForSetting(kAutoCadPromptText);
+      return false;
+    }
+    ShowWriteFailure(
+        WriteDwgGetMsgIni(path, app.m_nCurFileId, app.m_nCurPrjId, app.m_nCurSpecialId));
+    ShellOpen(app.m_strCurCADPath, Quoted(path));
+    return true;
+  }
+  if (type == kFileTypeRevit)
+    return ToRevit(path, [&](win::Hwnd revit) {
+      SendCurrentFile(revit, nMode, ViewText(!app.m_strCurLayout->empty()));
+    });
+  ShellOpen(path);
+  return true;
+}
+
+bool FtpDownloadFile() {
+  const CAtelionApp& app = App();
+  CProgressHFDlg dialog(app.m_hMainWnd);
+  if (!SetFtpServer(dialog, app.m_strFtpInfo))
+    return false;
+  return dialog.DownloadFile(app.m_strFtpRemoteFile, app.m_strViewerLocalFile, "") == 1;
+}
+
+int OpenInFileViewer() {
+  CAtelionApp& app = App();
+  std::string target;
+  if (app.m_nViewFileType == kViewerLocalFile) {
+    target = app.m_strRequestUrl;
+  } else {
+    const std::filesystem::path folder = platform::fs::temp_folder() / kViewerTempFolder;
+    // A folder that cannot be made fails the download, which tells the user.
+    (void)platform::fs::ensure_folder(folder);
+    CProgressHFDlg dialog(app.m_hMainWnd);
+    if (app.m_nViewFileType == kViewerFtpFile) {
+      DecodeBase64Text(*app.m_strFtpInfo);
+      const std::string local = (folder / app.m_strRequestTitle.get()).string();
+      if (LocalName::IsValid(app.m_strRequestTitle.get()) &&
+          SetFtpServer(dialog, app.m_strFtpInfo) &&
+          dialog.DownloadFile(app.m_strRequestUrl, local, "") == 1)
+        target = local;
+    } else {
+      dialog.SetServer(HttpAddressServer());
+      std::string local;
+      if (dialog.DownloadUrl(app.m_strRequestUrl, local) == 1)
+        target = local;
+    }
+  }
+  if (!target.empty())
+    (void)OpenProjectCenterFile(target);  // false only after the question for the program's setting
+  return 0;
+}
+
+bool OpenProjectCenterFile(const std::string& strPath) {
+  const CAtelionApp& app = App();
+  const int type = TypeOf(strPath);
+  if (type == kFileTypeDrawing) {
+    if (!IsPresent(app.m_strCurCADPath)) {
+      AskForSetting(kAutoCadPromptText);
+      return false;
+    }
+    if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
+      if (RecordCarries(strPath))
+        (void)ToWindow(palette).OpenDwg(strPath, -1, -1, -1);  // false only for a refused text
+    } else {
+      ShellOpen(app.m_strCurCADPath, Quoted(strPath));
+    }
+    return true;
+  }
+  if (type == kFileTypeRevit)
+    return ToRevit(strPath, [&](win::Hwnd revit) {
+      if (RecordCarries(strPath))
+        // False only for a text the check refused.
+        (void)ToWindow(revit).OpenDwg(strPath, app.m_nCurFileId, app.m_nCurPrjId,
+                                      app.m_nCurSpecialId);
+    });
+  ShellOpen(strPath);
+  return true;
+}

@@ -1,0 +1,130 @@
+#include "client/exchange/plugin_notices.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "client/app/atelion_app.h"
+#include "client/exchange/drawing_exchange.h"
+#include "client/handoff/exchange_rules.h"
+#include "client/handoff/plugin_notice_files.h"
+#include "client/upload/sync_dlg.h"
+#include "client/webapi/json_http_client.h"
+#include "client/webapi/server_urls.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/users/message_box.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The engine's address of an operation; "" also for an empty engine address, which
+// would otherwise give a relative one.
+std::string EngineUrl(const char* operation, const std::string& engineService) {
+  return engineService.empty() ? "" : BuildEngineUrl(operation, engineService);
+}
+
+// The upload queue of the frames' PDFs, in the sync dialog's parallel lists.
+struct UploadRows {
+  std::vector<std::string> local, remote, xref;
+  std::vector<std::uint32_t> dirIds, versions, modes;
+
+  void Add(const ResultFrame& frame, int dirId) {
+    local.push_back(frame.strPdfLocalPath);
+    remote.push_back(frame.strPdfRemotePath);
+    dirIds.push_back(static_cast<std::uint32_t>(dirId));
+    versions.push_back(0);
+    modes.push_back(0);
+    xref.emplace_back();
+  }
+};
+
+bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json::Value& record) {
+  CJsonHttpClient http;
+  http.AddJsonString("SessionKey", app.m_strSessionKey);
+  http.AddJsonString("CurUserId", app.m_strUserId);
+  http.AddJsonInt("FileId", record["FileId"].asInt());
+  http.AddJsonBool("CheckStatus", true);
+  std::string message;
+  return http.PostJson(url, message) == kHttpStatusOk;
+}
+
+// The monitored key of a path the plug-in names, or none outside the work folder.
+std::optional<std::string> KeyOf(const std::string& path) {
+  return MonitorKeyFromPath(TheApp().m_strWorkFolder, path);
+}
+
+}  // namespace
+
+int OnPluginCheckDone() {
+  CAtelionApp& app = TheApp();
+  const CheckDoneCmdData data = ReadCheckDoneCmdData();
+  if (data.server.nTransferType == 0)
+    return 0;
+  if (EngineUrl("SynDwgInfo", data.server.strEngineService).empty()) {
+    ui::app_message_box(kEngineAddressErrorText, ui::MB_OK, app.m_hMainWnd);
+    return 0;
+  }
+  std::vector<Json::Value> records;
+  UploadRows rows;
+  {
+    // The result file is parsed once for all the drawings.
+    const platform::profile::ReadBatch batch;
+    for (const OSSFileInfo& drawing : data.drawings) {
+      Json::Value record;
+      record["SessionKey"] = app.m_strSessionKey;
+      record["CurUserId"] = std::atoi(app.m_strUserId.c_str());
+      record["CurUserName"] = app.m_strUserName;
+      record["PMId"] = data.nPrjId;
+      record["FileId"] = drawing.m_nFileId;
+      record["FileVer"] = drawing.m_nFileVer;
+      Json::Value frames;  // null for a drawing without frames
+      for (const ResultFrame& frame : ReadResultFrames(drawing)) {
+        frames.append(frame.dwgCol);
+        rows.Add(frame, data.nDirId);
+      }
+      record["DwgCol"] = frames;
+      records.push_back(std::move(record));
+    }
+  }
+  // Read once: a later batch plot without a check must not take these frames.
+  DeleteResultDataIni();
+
+  CDlgSync dialog(app.m_hMainWnd);
+  dialog.SetServer(data.server, data.nPrjId, 0);
+  dialog.m_pDwgInfoList = &records;
+  if (dialog.Run(rows.local, rows.remote, rows.dirIds, rows.versions, rows.modes, rows.xref, 0) !=
+      1)
+    return 1;
+  const std::string url = EngineUrl("UpdateFileCheckStatus", data.server.strEngineService);
+  for (const Json::Value& record : records) {
+    if (!PostCheckStatus(url, app, record))
+      return 0;
+  }
+  return 1;
+}
+
+int OnPluginXrefSaved() {
+  const XrefSavedData data = ReadXrefSavedData();
+  if (std::optional<std::string> key = KeyOf(data.strDwgFile))
+    TheApp().FindMonitoredFile(*key, data.strXrefText);
+  return 1;
+}
+
+void OnPluginDwgClosed() {
+  const std::string closed = TakeClosedDwgFile();
+  if (std::optional<std::string> key = KeyOf(closed))
+    TheApp().DropUnmodifiedMonitoredFile(*key);
+}
+
+int OnPluginGetSpecialty() {
+  std::string name;
+  int id = -1;
+  if (std::optional<std::string> key = KeyOf(ReadCurrDwgFile()))
+    id = TheApp().GetMonitoredFileSpecialty(*key, name);
+  WriteCurrSpecialtyName(name);
+  return id;
+}

@@ -1,0 +1,128 @@
+// CDlgSync: the modal dialog "文件上传同步" (resource 174) through which every upload of
+// the client goes. It shows the queue in the upload grid, asks the platform's engine
+// service for each file's status ("GetFileStatus"), lets the user choose overwrite or a
+// new version where the server allows it, uploads each file over FTP or object storage
+// (sync_transport.h), registers it ("SynFileInfo") and reports per row; after a complete
+// run it can post drawing records ("SynDwgInfo").
+//
+// The work advances on three one-shot timers (101 fill, 102 ask, 103 run) and pumps the
+// thread's messages between requests, rows and blocks, so the buttons, the folder
+// watcher's 2217 and the rest of the program are served meanwhile; running and cancel
+// are the only coordination. Every failure ends only its row, in red.
+//
+// Thread: the thread that calls Run (the UI thread or the browser's renderer thread).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "client/upload/sync_resources.h"
+#include "client/upload/sync_transport.h"
+#include "client/upload/upload_grid.h"
+#include "platform/fs/file_info.h"
+#include "platform/ui/dialogs/dialog.h"
+
+// The one-shot steps and their delay.
+inline constexpr platform::win::Uint kFillQueueTimer = 101;
+inline constexpr platform::win::Uint kQueryStatusTimer = 102;
+inline constexpr platform::win::Uint kRunSyncTimer = 103;
+inline constexpr platform::win::Uint kSyncStepDelayMs = 500;
+
+// Button 1's texts.
+inline constexpr const char* kStartText = "开始同步";
+inline constexpr const char* kCancelText = "取消同步";
+inline constexpr const char* kPostingText = "正在同步";
+inline constexpr const char* kDoneText = "同步完成";
+
+// The file's size in bytes, 64-bit; 0 when it has no status.
+std::int64_t LocalFileSize64(const std::string& path);
+
+class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
+ public:
+  explicit CDlgSync(platform::win::Hwnd owner = platform::win::kNoWindow);
+  ~CDlgSync() override;
+
+  // The run's file server (transfer type 2 object storage, else FTP; its engine-service
+  // address and server id go to the platform), the project id, and a further value that
+  // nothing reads.
+  void SetServer(const FileServerInfo& server, int projectId, int further);
+  // The parallel lists of the queue and the file-attribute id; 1 when the dialog was
+  // closed after every file was synchronised, else 2. For object storage the HTTP layer
+  // is started around the dialog ("初始化网络失败！" and 2 when it cannot start).
+  int Run(const std::vector<std::string>& localPaths, const std::vector<std::string>& remotePaths,
+          const std::vector<std::uint32_t>& dirIds, const std::vector<std::uint32_t>& versions,
+          const std::vector<std::uint32_t>& registerFlags,
+          const std::vector<std::string>& xrefTexts, int fileAttrId);
+
+  // Drawing records to post to "SynDwgInfo" after a complete run; not owned, must
+  // outlive Run.
+  const std::vector<Json::Value>* m_pDwgInfoList = nullptr;
+
+  // What each file synchronised in this dialog was when its upload began (size,
+  // last-write time, file id), by local path: a copy found otherwise afterwards changed
+  // after the bytes that went up.
+  const std::map<std::string, platform::fs::FileStamp>& UploadedStamps() const {
+    return m_uploadedStamps;
+  }
+
+  // For tests and the log.
+  CUpLoadTreeCtrl& Grid() { return m_grid; }
+  bool IsRunning() const { return m_bRunning; }
+  bool IsAllDone() const { return m_bAllDone; }
+
+ protected:
+  bool on_init_dialog() override;
+  void on_timer(platform::win::Uint id) override;
+  void on_ok() override;
+  void on_cancel() override;
+  bool on_command(int id, int notice) override;
+  platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
+                                     platform::win::LParam lparam) override;
+
+  void FillQueue();
+  // The steps; tests add what a person does after them.
+  virtual void QueryFileStatus();
+  virtual void RunSync();
+  bool RegisterFile(UploadItem& item, std::string& error);
+  bool PostDwgInfo();
+  void OnStartOrCancel();
+  void OnClose();
+  void OnClearQueue();
+  void OnAllOverwrite();
+  void OnAllNewVersion();
+  void OnSyncFileChanged();
+  void OnDestroy();
+
+ private:
+  std::vector<CUpLoadGridRow*> Rows() const;
+  void EnableQueueButtons(bool enable);
+  void SetBarPos(int pos);
+  // One row's status reply; false when asking must stop.
+  bool ShowFileStatus(CUpLoadGridRow& row, const std::string& reply, bool& waiting);
+  // The operation, its colours and whether it may change, for a ServerFileStatus value.
+  void ShowServerStatus(CUpLoadGridRow& row, int status, const std::string& errorMsg,
+                        bool& waiting);
+  void SetAllOperations(const char* operation, bool overwrite);
+
+  int m_nProjectId = 0;
+  int m_nFurther = 0;
+
+  std::vector<std::string> m_arrLocal;
+  std::vector<std::string> m_arrRemote;
+  std::vector<std::uint32_t> m_arrDirId;
+  std::vector<std::uint32_t> m_arrVersion;
+  std::vector<std::uint32_t> m_arrRegister;
+  std::vector<std::string> m_arrXref;
+  int m_nFileAttrId = 0;
+
+  bool m_bAllDone = false;
+  bool m_bRunning = false;
+  std::string m_strUploadingPath;  // the file being uploaded, for 2217
+  std::map<std::string, platform::fs::FileStamp> m_uploadedStamps;
+  CUpLoadTreeCtrl m_grid;
+};

@@ -1,0 +1,230 @@
+// CDlgSync's run: the check pass, the upload pass with versioned remote names and the
+// registration of each file, and the drawing records after a complete run.
+#include <string>
+
+#include "client/app/atelion_app.h"
+#include "client/download/progress_dlg.h"
+#include "client/handoff/pump_messages.h"
+#include "client/sysutil/system_utils.h"
+#include "client/upload/sync_dlg.h"
+#include "client/upload/upload_text.h"
+#include "client/webapi/json_http_client.h"
+#include "client/webapi/server_urls.h"
+#include "common/encoding/text_encoding.h"
+#include "platform/fs/file_info.h"
+#include "platform/text/format.h"
+#include "platform/ui/dialogs/controls_range.h"
+#include "platform/ui/users/message_box.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kFileOpenFormat = "[%s]文件可能被打开，请在同步之前关闭打开的文件！";
+constexpr const char* kConnectingService = "连接服务...";
+constexpr const char* kSubmitting = "提交数据";
+constexpr const char* kSyncDone = "同步完成";
+constexpr const char* kAddressError = "地址错误";
+
+// Types whose shell thumbnail goes with the registration.
+bool HasShellThumbnail(const std::string& ext) {
+  for (const char* type : {"PDF", "JPG", "PNG", "BMP", "TIFF", "DWF", "DWFX", "GIF"})
+    if (ext == type)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void CDlgSync::RunSync() {
+  const int records = m_pDwgInfoList ? static_cast<int>(m_pDwgInfoList->size()) : 0;
+  if (auto* bar = item_as<ui::ProgressBar>(IDC_SYNC_PROGRESS))
+    bar->set_range32(0, 100 + records);
+  SetBarPos(0);
+  m_bAllDone = false;
+  m_bRunning = true;
+  m_bCancel = false;
+  const std::vector<CUpLoadGridRow*> rows = Rows();
+
+  // The check pass: every file measured again; one that cannot be read stops the run.
+  for (CUpLoadGridRow* row : rows) {
+    UploadItem* item = row->Item();
+    if (!item || item->m_strName.empty())
+      continue;
+    row->SetProgress(0);
+    item->m_nSize = LocalFileSize64(item->m_strLocalPath);
+    row->item(kColumnSize)->set_text(FormatFileSizeText(static_cast<std::uint64_t>(item->m_nSize)));
+    row->item(kColumnSize)->set_allow_edit(false);
+    item->m_strEditTime = GetFileModifyTime(item->m_strLocalPath);
+    PumpMessages();
+    if (m_bCancel) {
+      row->SetStatus(kSyncCancelledText, kTextRed);
+      break;
+    }
+    const std::string operation = row->OperationItem() ? row->OperationItem()->text() : "";
+    if (UploadOperationFromText(operation) > kUploadNone && item->m_nSize == 0) {
+      ui::app_message_box(platform::text::format(kFileOpenFormat, item->m_strName.c_str()),
+                          ui::MB_OK, hwnd());
+      m_bRunning = false;
+      m_bCancel = false;
+      if (ui::Control* start = item_as<ui::Control>(ui::IDOK))
+        start->enable(true);
+      EnableQueueButtons(true);
+      return;
+    }
+  }
+
+  set_item_text(ui::IDOK, kCancelText);
+  if (ui::Control* start = item_as<ui::Control>(ui::IDOK))
+    start->enable(true);
+  EnableQueueButtons(false);
+
+  // The upload pass.
+  int handled = 0;
+  int synchronised = 0;
+  const int total = static_cast<int>(rows.size());
+  for (CUpLoadGridRow* row : rows) {
+    ++handled;
+    UploadItem* item = row->Item();
+    if (!item || !row->ProgressItem() || !row->OperationItem() || item->m_strName.empty())
+      continue;
+    item->m_nOperation = UploadOperationFromText(row->OperationItem()->text());
+    if (item->m_nOperation == kUploadNone)
+      continue;
+    row->SetStatus(kConnectingService, ui::kDefaultColour);
+    PumpMessages();
+    if (m_bCancel) {
+      row->SetStatus(kSyncCancelledText, kTextRed);
+      break;
+    }
+    if (item->m_bRegisterOnServer) {
+      // One object per version: the remote name carries the version it registers.
+      const int version = item->m_nFileVer + (item->m_nOperation == kUploadNewVersion ? 1 : 0);
+      const std::size_t slash = item->m_strRemotePath.rfind('/');
+      const std::string folder =
+          slash == std::string::npos ? std::string() : item->m_strRemotePath.substr(0, slash + 1);
+      item->m_strRemotePath = folder + GetVersionedFileName(item->m_strName, version);
+    }
+    m_grid.ensure_visible(row);
+    m_strUploadingPath = item->m_strLocalPath;
+    // Taken before the first byte is read: a save after it is not in this upload.
+    auto stamp = platform::fs::get_file_stamp(item->m_strLocalPath);
+    std::string error;
+    const bool uploaded = m_server.nTransferType == kTransferObjectStorage
+                              ? UploadObjectStorage(*row, *item, error)
+                              : UploadFtp(*row, *item, error);
+    m_strUploadingPath.clear();
+    if (uploaded) {
+      bool registered = true;
+      if (item->m_bRegisterOnServer) {
+        row->SetStatus(kSubmitting, ui::kDefaultColour);
+        std::string message;
+        registered = RegisterFile(*item, message);
+        if (!registered)
+          row->SetStatus(message, kTextRed);
+      }
+      if (registered) {
+        row->SetStatus(kSyncDone, kTextGreen);
+        ++synchronised;
+        if (stamp.ok())
+          m_uploadedStamps[item->m_strLocalPath] = stamp.value();
+        else
+          m_uploadedStamps.erase(item->m_strLocalPath);
+      }
+    } else {
+      row->SetStatus(error, kTextRed);
+      m_bAllDone = false;
+    }
+    SetBarPos(total > 0 ? handled * 100 / total : 100);
+    PumpMessages();
+    if (m_bCancel) {
+      row->SetStatus(kSyncCancelledText, kTextRed);
+      break;
+    }
+  }
+  if (synchronised == total)
+    m_bAllDone = true;
+
+  if (m_bAllDone) {
+    if (m_pDwgInfoList) {
+      set_item_text(ui::IDOK, kPostingText);
+      if (PostDwgInfo()) {
+        SetBarPos(100 + records);
+        m_grid.invalidate();
+      } else {
+        m_bAllDone = false;
+      }
+    }
+    set_item_text(ui::IDOK, kDoneText);
+    if (ui::Control* start = item_as<ui::Control>(ui::IDOK))
+      start->enable(false);
+  } else {
+    set_item_text(ui::IDOK, kStartText);
+    if (ui::Control* start = item_as<ui::Control>(ui::IDOK))
+      start->enable(true);
+  }
+  EnableQueueButtons(true);
+  m_bRunning = false;
+  m_bCancel = false;
+}
+
+bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
+  const std::string url = BuildEngineUrl("SynFileInfo", m_server.strEngineService);
+  if (url.empty()) {
+    error = kAddressError;
+    return false;
+  }
+  CAtelionApp& app = TheApp();
+  const int userId = std::atoi(app.m_strUserId.c_str());
+  CJsonHttpClient http;
+  http.AddParam("SessionKey", app.m_strSessionKey);
+  http.AddJsonInt("CurUserId", userId);
+  http.AddJsonInt("AddUserId", userId);
+  http.AddParam("AddUserName", app.m_strUserName);
+  http.AddJsonInt("OperType", item.m_nOperation);
+  http.AddJsonInt("DirId", item.m_nDirId);
+  http.AddJsonInt("PMId", m_nProjectId);
+  http.AddJsonInt("FTPId", m_server.nServerId);
+  http.AddParam("FileName", item.m_strName);
+  http.AddJsonInt64("FileSize", item.m_nSize);
+  http.AddParam("FileEditTime", item.m_strEditTime);
+  if (item.m_nOperation == kUploadNewVersion)
+    item.m_nFileVer += 1;
+  http.AddJsonInt("NewVer", item.m_nFileVer);
+  http.AddParam("FTPPath", item.m_strRemotePath);
+  http.AddParam("FileVerDes", "");
+  http.AddParam("DwgXrefInfo", item.m_strXrefInfo);
+  http.AddJsonInt("FileAttrId", m_nFileAttrId);
+  std::string thumbnail;
+  if (item.m_strExt == "DWG") {
+    // The main frame's drawing-tools control draws it; without a picture the drawing
+    // sends its version alone.
+    if (app.GetDwgThumbnail(item.m_strLocalPath, thumbnail) != 1)
+      thumbnail.clear();
+    http.AddJsonInt("CADVer", GetDwgVersionYear(item.m_strLocalPath));
+  } else if (HasShellThumbnail(item.m_strExt)) {
+    if (!GetShellThumbnailData(item.m_strLocalPath, thumbnail))
+      thumbnail.clear();
+  }
+  if (!thumbnail.empty())
+    http.AddJsonString("ThumbData", Base64Encode(thumbnail));
+  return http.PostJson(url, error) == kHttpStatusOk;
+}
+
+bool CDlgSync::PostDwgInfo() {
+  if (!m_pDwgInfoList)
+    return false;
+  const std::string url = BuildEngineUrl("SynDwgInfo", m_server.strEngineService);
+  // Every record must reach the server: a refused one is not hidden by a later success.
+  bool allPosted = true;
+  for (std::size_t i = 0; i < m_pDwgInfoList->size(); ++i) {
+    CJsonHttpClient http;
+    http.SetJsonBody((*m_pDwgInfoList)[i]);
+    std::string message;
+    if (http.PostJson(url, message) != kHttpStatusOk)
+      allPosted = false;
+    SetBarPos(101 + static_cast<int>(i));
+    m_grid.invalidate();
+  }
+  return allPosted;
+}

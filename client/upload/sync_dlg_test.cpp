@@ -1,0 +1,622 @@
+// The sync dialog as a person uses it: the queue against the test platform's engine
+// service and a pyftpdlib store, with the clicks a person gives after the status query
+// and the close once the run has ended.
+#include "client/upload/sync_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/app/atelion_app.h"
+#include "client/download/progress_dlg.h"
+#include "client/download/testing/progress_fixture.h"
+#include "client/handoff/pump_messages.h"
+#include "client/transfer/testing/transfer_fixture.h"
+#include "client/webapi/json_text.h"
+#include "platform/objstore/http_io.h"
+#include "platform/text/base64.h"
+#include "platform/text/case.h"
+#include "platform/ui/frames/frame.h"
+#include "platform/ui/paint/image.h"
+#include "platform/ui/windows/render.h"
+#include "platform/win/messages.h"
+#include "testkit/child_process.h"
+#include "testpeers/objstore/objstore_server.h"
+#include "testpeers/platform/platform_server.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace ui = platform::ui;
+namespace win = platform::win;
+using download::testing::CProgressTest;
+using nsFTP::testing::CTransferFixture;
+using nsFTP::testing::EServer;
+using nsFTP::testing::PatternBytes;
+using nsFTP::testing::WriteFileBytes;
+using testpeers::test_platform::PlatformServer;
+using testpeers::test_platform::RecordedRequest;
+using testpeers::test_platform::Reply;
+
+constexpr const char* kEngine = "/tlweb/api/DesignEngine";
+
+// The dialog with a person's clicks: `afterQuery` once the status query is done, a close
+// after every run, and optionally a close during the first transfer.
+class CScriptedSync : public CDlgSync {
+ public:
+  std::function<void(CScriptedSync&)> m_afterQuery;
+  bool m_bCloseDuringTransfer = false;
+  bool m_bClosedDuringTransfer = false;
+  // The status cells (text and colour) when the last run ended; the rows go with the
+  // dialog.
+  std::vector<std::string> m_statusTexts;
+  std::vector<ui::Colour> m_statusColours;
+
+  void Click(int id) {
+    // A click that cannot reach the dialog leaves it running: the test would mean nothing.
+    EXPECT_TRUE(
+        win::post_message(hwnd(), win::WM_COMMAND, ui::make_command_wparam(id, ui::BN_CLICKED), 0)
+            .ok());
+  }
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Grid().row_count(); ++i)
+      texts.push_back(Grid().row(i)->item(column)->text());
+    return texts;
+  }
+
+ protected:
+  void QueryFileStatus() override {
+    CDlgSync::QueryFileStatus();
+    if (m_afterQuery)
+      m_afterQuery(*this);
+  }
+  void RunSync() override {
+    CDlgSync::RunSync();
+    m_statusTexts = Column(kColumnStatus);
+    m_statusColours.clear();
+    for (int i = 0; i < Grid().row_count(); ++i)
+      m_statusColours.push_back(Grid().row(i)->item(kColumnStatus)->text_colour());
+    Click(ui::IDCANCEL);
+  }
+  void Pump() override {
+    if (m_bCloseDuringTransfer && !m_bClosedDuringTransfer) {
+      m_bClosedDuringTransfer = true;
+      Click(ui::IDCANCEL);
+    }
+    if (m_duringTransfer) {
+      auto once = std::move(m_duringTransfer);
+      m_duringTransfer = nullptr;
+      once();
+    }
+    if (!m_pictureOf.empty() && m_picture.empty())
+      TakePictureWhenHalfSent();
+    CSyncTransport::Pump();
+  }
+
+  // The dialog's picture once the row of `m_pictureOf` is halfway.
+  void TakePictureWhenHalfSent() {
+    for (int i = 0; i < Grid().row_count(); ++i) {
+      auto* row = static_cast<CUpLoadGridRow*>(Grid().row(i));
+      if (row->Item() && row->Item()->m_strName == m_pictureOf &&
+          row->ProgressItem()->int_value() >= 40)
+        m_picture = ui::render_window(hwnd());
+    }
+  }
+
+ public:
+  // Runs once, from the first pump of a transfer.
+  std::function<void()> m_duringTransfer;
+  std::string m_pictureOf;
+  ui::Image m_picture;
+};
+
+class SyncDlgTest : public CProgressTest {
+ public:
+  void SetUp() override {
+    CProgressTest::SetUp();
+    auto server = PlatformServer::start();
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    m_platform.emplace(std::move(server.value()));
+    std::string why;
+    ASSERT_TRUE(m_ftp.Start(EServer::kPyftpdlib, why)) << why;
+    m_ftp.Seed("项目/old.txt", "old");
+    CAtelionApp& app = TheApp();
+    app.m_strSessionKey = "key-1";
+    app.m_strUserId = "42";
+    app.m_strUserName = "设计师";
+  }
+  void SetUpDialog(CScriptedSync& dlg) {
+    dlg.SetServer({.nTransferType = kTransferFtp,
+                   .strServer = "127.0.0.1",
+                   .strUser = m_ftp.m_peer->user,
+                   .strPassword = m_ftp.m_peer->password,
+                   .nPort = m_ftp.m_peer->port,
+                   .nServerId = 9,
+                   .strEngineService = m_platform->url(kEngine)},
+                  5, 0);
+  }
+  // Local files of these names with a little content each; a ".png" is a real picture.
+  std::vector<std::string> MakeFiles(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+      const std::string path = L(name);
+      if (name.ends_with(".png"))
+        EXPECT_TRUE(ui::Image(20, 10, ui::rgb(10, 200, 30)).save_png(path).ok());
+      else if (name.starts_with("empty"))
+        WriteFileBytes(path, "");
+      else
+        WriteFileBytes(path, PatternBytes(3000, static_cast<unsigned>(name.size())));
+      paths.push_back(path);
+    }
+    return paths;
+  }
+  int Run(CScriptedSync& dlg, const std::vector<std::string>& paths,
+          const std::vector<std::uint32_t>& registerFlags,
+          const std::vector<std::uint32_t>& versions = {}) {
+    std::vector<std::string> remotes;
+    for (const std::string& path : paths)
+      remotes.push_back("/项目/" + stdfs::path(path).filename().string());
+    const std::size_t n = paths.size();
+    return dlg.Run(paths, remotes, std::vector<std::uint32_t>(n, 7),
+                   versions.empty() ? std::vector<std::uint32_t>(n, 1) : versions, registerFlags,
+                   std::vector<std::string>(n, ""), 11);
+  }
+  void ScriptStatus(const std::string& name, int status, int version) {
+    Reply reply;
+    reply.body = "{\"FileStatus\":" + std::to_string(status) +
+                 ",\"FileVer\":" + std::to_string(version) +
+                 ",\"ErrorMsg\":\"\",\"DwgXrefInfo\":\"\"}";
+    reply.match = {{"FileName", name}};
+    ASSERT_TRUE(m_platform->set_reply("GET", std::string(kEngine) + "/GetFileStatus", reply).ok());
+  }
+  std::vector<RecordedRequest> Requests(const std::string& operation) {
+    std::vector<RecordedRequest> out;
+    auto recorded = m_platform->requests();
+    EXPECT_TRUE(recorded.ok());
+    for (const RecordedRequest& r : recorded.value())
+      if (platform::text::equals_ignore_case(r.path, std::string(kEngine) + "/" + operation))
+        out.push_back(r);
+    return out;
+  }
+  static Json::Value Body(const RecordedRequest& request) {
+    std::string text = request.body;
+    if (!text.empty() && text.back() == '\0')
+      text.pop_back();
+    Json::Value value;
+    EXPECT_TRUE(ParseJsonText(text, value)) << text;
+    return value;
+  }
+
+  std::optional<PlatformServer> m_platform;
+  CTransferFixture m_ftp;
+};
+
+TEST_F(SyncDlgTest, NewFilesStartByThemselvesAndAreRegistered) {
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"a.png", "plan.dwg", "note.txt"});
+  EXPECT_EQ(Run(dlg, paths, {1, 1, 0}), 1);
+
+  // Only registered files are asked for, with the pairs in their order.
+  const auto status = Requests("GetFileStatus");
+  ASSERT_EQ(status.size(), 2u);
+  EXPECT_EQ(
+      status[1].query,
+      "SessionKey=key-1&CurUserId=42&FileName=plan%2Edwg&DirId=7&OwnerUserId=42&GetFileXref=1");
+  EXPECT_EQ(m_ftp.Remote("项目/a-$1$.png").size(), stdfs::file_size(paths[0]));
+  EXPECT_TRUE(m_ftp.RemoteExists("项目/plan-$1$.dwg"));
+  EXPECT_TRUE(m_ftp.RemoteExists("项目/note.txt"));
+
+  const auto registered = Requests("SynFileInfo");
+  ASSERT_EQ(registered.size(), 2u);
+  const Json::Value png = Body(registered[0]);
+  const Json::Value dwg = Body(registered[1]);
+  const std::map<std::string, Json::ValueType> types = {
+      {"SessionKey", Json::stringValue},
+      {"CurUserId", Json::intValue},
+      {"AddUserId", Json::intValue},
+      {"AddUserName", Json::stringValue},
+      {"OperType", Json::intValue},
+      {"DirId", Json::intValue},
+      {"PMId", Json::intValue},
+      {"FTPId", Json::intValue},
+      {"FileName", Json::stringValue},
+      {"FileSize", Json::intValue},
+      {"FileEditTime", Json::stringValue},
+      {"NewVer", Json::intValue},
+      {"FTPPath", Json::stringValue},
+      {"FileVerDes", Json::stringValue},
+      {"DwgXrefInfo", Json::stringValue},
+      {"FileAttrId", Json::intValue},
+  };
+  for (const auto& [key, type] : types) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(dwg[key].type(), type);
+  }
+  EXPECT_EQ(dwg["CurUserId"].asInt(), 42);
+  EXPECT_EQ(dwg["FileName"].asString(), "plan.dwg");
+  EXPECT_EQ(dwg["FTPPath"].asString(), "/项目/plan-$1$.dwg");
+  EXPECT_EQ(dwg["OperType"].asInt(), kUploadNewFile);
+  EXPECT_EQ(dwg["PMId"].asInt(), 5);
+  EXPECT_EQ(dwg["FTPId"].asInt(), 9);
+  EXPECT_EQ(dwg["FileAttrId"].asInt(), 11);
+  EXPECT_EQ(dwg["CADVer"].asInt(), 2000);
+  EXPECT_FALSE(dwg.isMember("ThumbData"));
+  EXPECT_TRUE(png.isMember("ThumbData"));
+  EXPECT_FALSE(png.isMember("CADVer"));
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步完成", "同步完成", "同步完成"}));
+  EXPECT_EQ(dlg.m_statusColours, (std::vector<ui::Colour>(3, kTextGreen)));
+}
+
+// With a main window, a drawing's record carries the picture its drawing-tools control
+// drew, beside the version; a drawing it cannot draw (answer 0) sends the version alone.
+TEST_F(SyncDlgTest, ADrawingSendsTheMainWindowsThumbnail) {
+  const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + "picture bytes";
+  std::vector<std::string> asked;
+  TheApp().m_dwgThumbnailSource = [&](const std::string& strDwgPath, std::string& strBytes) {
+    asked.push_back(stdfs::path(strDwgPath).filename().string());
+    if (stdfs::path(strDwgPath).filename() != "plan.dwg")
+      return 0;
+    strBytes = picture;
+    return 1;
+  };
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"plan.dwg", "broken.dwg"});
+  const int result = Run(dlg, paths, {1, 1});
+  TheApp().m_dwgThumbnailSource = nullptr;
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{"plan.dwg", "broken.dwg"}));
+  const auto registered = Requests("SynFileInfo");
+  ASSERT_EQ(registered.size(), 2u);
+  const Json::Value drawn = Body(registered[0]);
+  const Json::Value broken = Body(registered[1]);
+  EXPECT_EQ(platform::text::base64_decode(drawn["ThumbData"].asString()), picture);
+  EXPECT_EQ(drawn["CADVer"].asInt(), 2000);
+  EXPECT_FALSE(broken.isMember("ThumbData"));
+  EXPECT_TRUE(broken.isMember("CADVer"));
+}
+
+TEST_F(SyncDlgTest, AnOverwritableRowWaitsForTheUsersChoice) {
+  const struct {
+    const char* name;
+    int button;
+    const char* remote;
+    int newVer;
+    int operType;
+  } cases[] = {
+      {"all overwrite", IDC_SYNC_ALL_OVERWRITE, "项目/plan-$3$.dwg", 3, kUploadOverwrite},
+      {"all new version", IDC_SYNC_ALL_NEW_VERSION, "项目/plan-$4$.dwg", 4, kUploadNewVersion},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_platform->clear_requests().ok());
+    ScriptStatus("plan.dwg", 2, 3);
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    bool waited = false;
+    dlg.m_afterQuery = [&](CScriptedSync& d) {
+      waited = d.item(ui::IDOK)->enabled() && d.item_text(ui::IDOK) == kStartText;
+      d.Click(c.button);
+      d.Click(ui::IDOK);
+    };
+    const auto paths = MakeFiles({"plan.dwg"});
+    EXPECT_EQ(Run(dlg, paths, {1}), 1);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(m_ftp.RemoteExists(c.remote));
+    const auto registered = Requests("SynFileInfo");
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(Body(registered[0])["NewVer"].asInt(), c.newVer);
+    EXPECT_EQ(Body(registered[0])["OperType"].asInt(), c.operType);
+  }
+}
+
+TEST_F(SyncDlgTest, RowsThatAreNotAllUploadedMakeTheCloseAnswerTwo) {
+  {
+    SCOPED_TRACE("a row set to not upload");
+    ScriptStatus("skip.dwg", 2, 1);
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    dlg.m_afterQuery = [](CScriptedSync& d) {
+      d.Grid().row(1)->item(kColumnOperation)->set_text(kOperationSkip);
+      d.Click(ui::IDOK);
+    };
+    const auto paths = MakeFiles({"up.txt", "skip.dwg"});
+    EXPECT_EQ(Run(dlg, paths, {0, 1}), 2);
+    EXPECT_TRUE(m_ftp.RemoteExists("项目/up.txt"));
+    EXPECT_FALSE(m_ftp.RemoteExists("项目/skip-$1$.dwg"));
+  }
+  {
+    SCOPED_TRACE("an empty file ends the run before any transfer");
+    m_user.answer("[empty.txt]文件可能被打开，请在同步之前关闭打开的文件！", ui::IDOK);
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    const auto paths = MakeFiles({"first.txt", "empty.txt"});
+    EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
+    EXPECT_FALSE(m_ftp.RemoteExists("项目/first.txt"));
+    EXPECT_EQ(BoxTexts().size(), 1u);
+  }
+  {
+    SCOPED_TRACE("a failing row ends only itself");
+    CScriptedSync dlg;
+    dlg.SetServer({.nTransferType = kTransferFtp,
+                   .strServer = "127.0.0.1",
+                   .strUser = m_ftp.m_peer->user,
+                   .strPassword = m_ftp.m_peer->password,
+                   .nPort = m_ftp.m_peer->port,
+                   .nServerId = 9,
+                   .strEngineService = m_platform->url(kEngine)},
+                  5, 0);
+    const auto paths = MakeFiles({"one.txt", "two.txt"});
+    std::vector<std::string> remotes = {"/无/此/one.txt", "/项目/two.txt"};
+    EXPECT_EQ(dlg.Run(paths, remotes, {7, 7}, {1, 1}, {0, 0}, {"", ""}, 0), 2);
+    EXPECT_EQ(dlg.m_statusTexts,
+              (std::vector<std::string>{"服务器文件目录/无/此/不存在！", "同步完成"}));
+    EXPECT_EQ(dlg.m_statusColours, (std::vector<ui::Colour>{kTextRed, kTextGreen}));
+    EXPECT_TRUE(m_ftp.RemoteExists("项目/two.txt"));
+  }
+}
+
+TEST_F(SyncDlgTest, BadStatusRepliesEndTheirRowOrStopTheAsking) {
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::string> operations;  // after the query
+    std::vector<std::string> statuses;    // after the query
+    std::size_t asked;
+    int result;
+    const char* stored;  // the first file's remote name, "" when not uploaded
+  } cases[] = {
+      {"an empty reply", "", {"", ""}, {"", "待同步"}, 1, 2, ""},
+      {"not JSON", "<html>", {"", ""}, {"获取状态错误", "待同步"}, 1, 2, ""},
+      {"a status out of range",
+       R"({"FileStatus":7,"FileVer":2})",
+       {"无修改权", "上传新文件"},
+       {"待同步", "待同步"},
+       2,
+       2,
+       ""},
+      {"no right",
+       R"({"FileStatus":0,"FileVer":2,"ErrorMsg":"无权限"})",
+       {"无法上传", "上传新文件"},
+       {"无权限", "待同步"},
+       2,
+       2,
+       ""},
+      {"version 0",
+       R"({"FileStatus":1,"FileVer":0})",
+       {"上传新文件", "上传新文件"},
+       {"待同步", "待同步"},
+       2,
+       1,
+       "项目/x-$1$.dwg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_platform->reset_replies().ok());
+    ASSERT_TRUE(m_platform->clear_requests().ok());
+    Reply reply;
+    reply.body = c.body;
+    reply.match = {{"FileName", "x.dwg"}};
+    ASSERT_TRUE(m_platform->set_reply("GET", std::string(kEngine) + "/GetFileStatus", reply).ok());
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    std::vector<std::string> operations, statuses;
+    dlg.m_afterQuery = [&](CScriptedSync& d) {
+      operations = d.Column(kColumnOperation);
+      statuses = d.Column(kColumnStatus);
+    };
+    const auto paths = MakeFiles({"x.dwg", "y.dwg"});
+    EXPECT_EQ(Run(dlg, paths, {1, 1}), c.result);
+    EXPECT_EQ(operations, c.operations);
+    EXPECT_EQ(statuses, c.statuses);
+    EXPECT_EQ(Requests("GetFileStatus").size(), c.asked);
+    if (*c.stored) {
+      EXPECT_TRUE(m_ftp.RemoteExists(c.stored));
+    }
+    // Nothing goes up for a row whose operation is still empty.
+    EXPECT_EQ(m_ftp.RemoteExists("项目/y-$1$.dwg"), c.asked == 2);
+  }
+}
+
+// The main window: counts the monitored-file notices it is sent.
+class CNoticeWindow : public ui::Frame {
+ public:
+  int m_nNotices = 0;
+
+ protected:
+  win::LResult window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) override {
+    if (message == kMonitorFileChangedMessage)
+      ++m_nNotices;
+    return ui::Frame::window_proc(message, wparam, lparam);
+  }
+};
+
+TEST_F(SyncDlgTest, ClearingTheQueueClearsTheMonitoredFilesAndTellsTheMainWindow) {
+  CNoticeWindow main;
+  ASSERT_TRUE(main.create_frame(ui::FrameParams{"MainFrame", "主窗口", win::WS_POPUP,
+                                                win::Rect{0, 0, 100, 100}})
+                  .ok());
+  CAtelionApp& app = TheApp();
+  app.m_hMainWnd = main.hwnd();
+  {
+    platform::MutexLock lock(app.m_MonitorLock);
+    app.m_MonitorFiles.push_back(std::make_unique<OSSFileInfo>());
+  }
+  m_user.answer("确定要清除同步队列吗，如果选择【是】将清除队列？", ui::IDYES);
+  ScriptStatus("plan.dwg", 2, 1);
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"plan.dwg"});
+  // The clear runs before the close: the clicks arrive in order.
+  dlg.m_afterQuery = [](CScriptedSync& d) {
+    d.Click(IDC_SYNC_CLEAR);
+    d.Click(ui::IDCANCEL);
+  };
+  EXPECT_EQ(Run(dlg, paths, {1}), 2);
+  {
+    platform::MutexLock lock(app.m_MonitorLock);
+    EXPECT_TRUE(app.m_MonitorFiles.empty());
+  }
+  PumpMessages();
+  EXPECT_EQ(main.m_nNotices, 1);
+  EXPECT_FALSE(m_ftp.RemoteExists("项目/plan-$1$.dwg"));
+  app.m_hMainWnd = win::kNoWindow;
+}
+
+TEST_F(SyncDlgTest, AChangeToTheFileBeingUploadedCancelsTheRun) {
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"a.txt", "b.txt"});
+  // What the folder watcher does when another program writes the file.
+  dlg.m_duringTransfer = [&] { TheApp().NotifySyncDialogFileChanged(paths[0]); };
+  EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
+  // The FTP file under way runs to its end; the next one is not started.
+  EXPECT_TRUE(m_ftp.RemoteExists("项目/a.txt"));
+  EXPECT_FALSE(m_ftp.RemoteExists("项目/b.txt"));
+}
+
+TEST_F(SyncDlgTest, PictureMidRunShowsTheRowsInTheirColours) {
+  ScriptStatus("总平面图.dwg", 2, 3);
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  dlg.m_afterQuery = [](CScriptedSync& d) { d.Click(ui::IDOK); };
+  dlg.m_pictureOf = "大样图.dwg";
+  auto paths = MakeFiles({"说明.txt", "效果图.png", "总平面图.dwg", "大样图.dwg", "目录.xlsx"});
+  WriteFileBytes(paths[3], PatternBytes(4 << 20, 3));
+  std::vector<std::string> remotes = {"/无/此/说明.txt", "/项目/效果图.png", "/项目/总平面图.dwg",
+                                      "/项目/大样图.dwg", "/项目/目录.xlsx"};
+  EXPECT_EQ(dlg.Run(paths, remotes, {7, 7, 7, 7, 7}, {1, 1, 1, 1, 1}, {0, 0, 1, 0, 0},
+                    {"", "", "A01.dwg;A02.dwg", "", ""}, 0),
+            2);
+  ASSERT_FALSE(dlg.m_picture.empty());
+  const char* dir = std::getenv("ATELION_UI_PNG_DIR");
+  const stdfs::path png = dir ? stdfs::path(dir) / "sync_dialog.png" : Local() / "sync.png";
+  EXPECT_TRUE(dlg.m_picture.save_png(png).ok());
+  // Red, blue and green texts are in the picture.
+  bool red = false, blue = false, green = false;
+  for (int y = 0; y < dlg.m_picture.height(); ++y)
+    for (int x = 0; x < dlg.m_picture.width(); ++x) {
+      const ui::Colour c = dlg.m_picture.pixel(x, y);
+      red = red || (ui::red_of(c) > 200 && ui::green_of(c) < 60 && ui::blue_of(c) < 60);
+      blue = blue || (ui::blue_of(c) > 200 && ui::red_of(c) < 60 && ui::green_of(c) < 60);
+      green = green || (ui::green_of(c) > 100 && ui::red_of(c) < 40 && ui::blue_of(c) < 40);
+    }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+  EXPECT_TRUE(green);
+}
+
+TEST_F(SyncDlgTest, DrawingRecordsCountAsPostedOnlyWhenEveryPostAnswered200) {
+  const struct {
+    const char* name;
+    int firstStatus;
+    int result;
+  } cases[] = {
+      {"every post answered 200", 200, 1},
+      {"the first post refused, the last answered 200", 500, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_platform->reset_replies().ok());
+    ASSERT_TRUE(m_platform->clear_requests().ok());
+    Reply reply;
+    reply.status = c.firstStatus;
+    reply.match = {{"DwgId", "1"}};
+    ASSERT_TRUE(m_platform->set_reply("POST", std::string(kEngine) + "/SynDwgInfo", reply).ok());
+    std::vector<Json::Value> records(2);
+    records[0]["DwgId"] = 1;
+    records[1]["DwgId"] = 2;
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    dlg.m_pDwgInfoList = &records;
+    const auto paths = MakeFiles({"result.txt"});
+    EXPECT_EQ(Run(dlg, paths, {0}), c.result);
+    const auto posted = Requests("SynDwgInfo");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(Body(posted[0]), records[0]);
+    EXPECT_EQ(Body(posted[1]), records[1]);
+  }
+}
+
+TEST_F(SyncDlgTest, CancelBetweenObjectStoragePartsLeavesNoObject) {
+  testpeers::objstore::ServerOptions keys;
+  testpeers::objstore::ObjstoreServer store(keys);
+  ASSERT_TRUE(store.started()) << store.error();
+  CScriptedSync dlg;
+  dlg.SetServer({.nTransferType = kTransferObjectStorage,
+                 .strServer = store.ip_endpoint(),
+                 .strBucket = "design-files",
+                 .strUser = keys.key_id,
+                 .strPassword = keys.secret,
+                 .nServerId = 9,
+                 .strEngineService = m_platform->url(kEngine)},
+                5, 0);
+  // Button 1 ("取消同步") clicked once the upload has started.
+  dlg.m_duringTransfer = [&] { dlg.Click(ui::IDOK); };
+  const auto paths = MakeFiles({"a.txt", "b.txt"});
+  WriteFileBytes(paths[0], PatternBytes(1 << 20, 4));
+  EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
+  EXPECT_FALSE(stdfs::exists(store.object_path("design-files", "项目/a.txt")));
+  EXPECT_FALSE(stdfs::exists(store.object_path("design-files", "项目/b.txt")));
+  EXPECT_EQ(store.unfinished_upload_count(), 1);
+  EXPECT_FALSE(platform::objstore::http_io_initialized());
+}
+
+TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
+  CAtelionApp& app = TheApp();
+  const auto paths = MakeFiles({"a.txt", "b.txt"});
+  WriteFileBytes(paths[0], PatternBytes(1 << 20, 6));
+  auto record = std::make_unique<OSSFileInfo>();
+  record->m_strWatchPath = "a.txt";
+  record->m_strLocalPath = paths[0];
+  app.AddMonitoredFile(std::move(record));
+  app.m_strWorkFolder = Local().native();
+  app.StartFolderWatch();
+  ASSERT_EQ(app.m_bWatchingWorkFolder, 1);
+  const std::string changedBefore = app.GetChangedFile();
+
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  dlg.m_duringTransfer = [&] {
+    auto shell = testkit::FindSystemProgram("sh");
+    ASSERT_TRUE(shell.ok());
+    auto writer =
+        testkit::ChildProcess::Start(shell.value(), {"-c", "echo more >> \"$0\"", paths[0]});
+    ASSERT_TRUE(writer.ok());
+    EXPECT_EQ(writer.value().Wait(10000), 0);
+    // The watch's notices arrive through this thread's queue; it stores the path before
+    // it posts 2217 to the dialog.
+    EXPECT_TRUE(testkit::WaitFor(
+        [&] {
+          PumpMessages();
+          return app.GetChangedFile() != changedBefore;
+        },
+        10000));
+  };
+  EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
+  app.StopFolderWatch();
+  app.ClearMonitoredFiles();
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
+  EXPECT_FALSE(m_ftp.RemoteExists("项目/b.txt"));
+}
+
+TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  dlg.m_bCloseDuringTransfer = true;
+  const auto paths = MakeFiles({"a.txt", "b.txt"});
+  EXPECT_EQ(Run(dlg, paths, {0, 0}), 1);
+  EXPECT_TRUE(dlg.m_bClosedDuringTransfer);
+  EXPECT_TRUE(m_ftp.RemoteExists("项目/b.txt"));
+}
+
+}  // namespace
