@@ -25,6 +25,22 @@ function(atelion_library name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# The headers nearly every test file parses (GoogleTest's, GoogleMock's and the standard
+# library's), compiled once into a precompiled header that every test program reuses: parsing
+# them was most of a test object's compile time. Only system headers go in, so an edit of the
+# project never rebuilds it. Called once, before the modules are added.
+function(atelion_add_test_pch)
+  add_library(atelion_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp)
+  target_link_libraries(atelion_test_pch PRIVATE atelion_base GTest::gtest GTest::gmock)
+  target_compile_options(atelion_test_pch PRIVATE ${ATELION_TEST_COMPILE_OPTIONS})
+  target_compile_definitions(atelion_test_pch PRIVATE ATELION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                      ATELION_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_precompile_headers(atelion_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <future> <map> <memory> <optional> <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
 # atelion_test(NAME SOURCES... [DEPS targets...] [LABELS labels...])
 # A GoogleTest program registered with CTest, one CTest test per TEST.
 function(atelion_test name)
@@ -34,6 +50,7 @@ function(atelion_test name)
   target_compile_options(${name} PRIVATE ${ATELION_TEST_COMPILE_OPTIONS})
   # Test files declare their fixtures and helpers at namespace scope, under the same names.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_precompile_headers(${name} REUSE_FROM atelion_test_pch)
   target_compile_definitions(${name} PRIVATE ATELION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ATELION_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # A ThreadSanitizer build runs only the programs whose tests cross threads; the others are
