@@ -1,1 +1,2 @@
-// The object that carries the test programs' shared precompiled header (cmake/ProjectTargets.cmake).
+// The object that carries the test programs' shared precompiled header
+// (cmake/ProjectTargets.cmake).

@@ -53,7 +53,7 @@ Round Measure(int records, const std::string& strLocalPath) {
         record->m_bModified = 1;
     }
     start = bench::Clock::now();
-    app.SaveMonitoredFiles();
+    (void)app.SaveMonitoredFiles();  // a failed save shows in the count main checks
     round.save = bench::Seconds(start);
     app.ExitInstance(0);
   }

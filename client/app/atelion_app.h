@@ -160,8 +160,11 @@ class CAtelionApp {
   // its archive (monitored_file_keeper.h) every change of them is written at once and
   // this only makes sure; a list that follows none is written to the login's archive,
   // except an empty one, which leaves an older archive. A login name that names no
-  // archive, or a file that cannot be written, writes nothing, without a message.
-  void SaveMonitoredFiles();
+  // archive writes nothing. A file that cannot be written keeps what it held; the error
+  // names it (the records stay in memory, so an upload now still takes them).
+  platform::Result<void> SaveMonitoredFiles();
+  // SaveMonitoredFiles, and a box over `owner` when the archive could not be written.
+  void SaveMonitoredFilesOrTell(platform::win::Hwnd owner);
   // Lets the list of the session before go (its archive keeps it), replaces the list by
   // the login's archive's records (each through AddMonitoredFile) and has the list follow
   // that archive from now on; the file is never deleted, only rewritten. A damaged archive

@@ -76,15 +76,25 @@ bool CMonitoredFileKeeper::Keep(const ForEachStored& forEachStored, bool storedC
     record.AppendComparable(form);
   });
   const std::string bytes = WriteMonitoredFileArchive(KeeperPointers(records));
-  m_bBehind = !platform::fs::write_whole_file_atomically(*m_path, bytes).ok();
-  if (!m_bBehind)
+  platform::Result<void> written = platform::fs::write_whole_file_atomically(*m_path, bytes);
+  m_bBehind = !written.ok();
+  if (m_bBehind)
+    m_behindBy = written.error();
+  else
     m_strHeld = std::move(form);
   return true;
 }
 
-void CMonitoredFileKeeper::WriteTo(const std::filesystem::path& path,
-                                   const std::vector<OSSFileInfo>& records) {
-  // A file that cannot be written keeps what it held; the user is not told, as before.
-  (void)platform::fs::write_whole_file_atomically(
+platform::Result<void> CMonitoredFileKeeper::LastWrite() const {
+  platform::MutexLock lock(m_lock);
+  if (m_bBehind)
+    return m_behindBy;
+  return platform::Success{};
+}
+
+platform::Result<void> CMonitoredFileKeeper::WriteTo(const std::filesystem::path& path,
+                                                     const std::vector<OSSFileInfo>& records) {
+  // A file that cannot be written keeps what it held.
+  return platform::fs::write_whole_file_atomically(
       path, WriteMonitoredFileArchive(KeeperPointers(records)));
 }

@@ -20,6 +20,7 @@
 
 #include "client/transfer/oss_file_info.h"
 #include "platform/mutex.h"
+#include "platform/result.h"
 
 class CMonitoredFileKeeper {
  public:
@@ -52,14 +53,18 @@ class CMonitoredFileKeeper {
   // tried again, and the list is not looked at. False when nothing follows
   // (`forEachStored` is then not called).
   bool Keep(const ForEachStored& forEachStored, bool storedChanged = true);
+  // Success, or the failure of the last write while the followed file is behind the list.
+  platform::Result<void> LastWrite() const;
   // Writes `records` to `path` now (a list that follows no file, saved on request).
-  static void WriteTo(const std::filesystem::path& path, const std::vector<OSSFileInfo>& records);
+  static platform::Result<void> WriteTo(const std::filesystem::path& path,
+                                        const std::vector<OSSFileInfo>& records);
 
  private:
   mutable platform::Mutex m_lock;
   std::optional<std::filesystem::path> m_path ATELION_GUARDED_BY(m_lock);
   // What the followed file holds, as Held has it.
   std::string m_strHeld ATELION_GUARDED_BY(m_lock);
-  // The last write failed: the file is behind the list.
+  // The last write failed: the file is behind the list, for m_behindBy.
   bool m_bBehind ATELION_GUARDED_BY(m_lock) = false;
+  platform::Error m_behindBy ATELION_GUARDED_BY(m_lock);
 };

@@ -25,6 +25,8 @@ constexpr const char* kPdfMark = ".pdf";
 constexpr const char* kFolderWatchLimitFormat =
     "工作文件夹[%s]中的文件夹超出了系统可监视的数量（fs.inotify.max_user_watches = %llu），"
     "超出部分的文件夹中的修改将不会被发现。";
+// The archive that keeps the flagged records for the next login could not be written.
+constexpr const char* kUnsavedListFormat = "修改过的文件列表无法保存到[%s]：%s";
 
 }  // namespace
 
@@ -157,20 +159,39 @@ bool CAtelionApp::KeepMonitoredFileArchive(bool storedChanged) {
       storedChanged);
 }
 
-void CAtelionApp::SaveMonitoredFiles() {
-  if (KeepMonitoredFileArchive())
-    return;
+platform::Result<void> CAtelionApp::SaveMonitoredFiles() {
+  std::optional<std::filesystem::path> path = MonitoredFilesArchivePath();
+  const auto named = [&](const platform::Error& failed) {
+    return platform::Error(failed,
+                           platform::text::format(kUnsavedListFormat, path ? path->c_str() : "",
+                                                  failed.message.c_str()));
+  };
+  if (KeepMonitoredFileArchive()) {
+    platform::Result<void> kept = m_MonitorKeeper.LastWrite();
+    if (!kept.ok())
+      return named(kept.error());
+    return platform::Success{};
+  }
   // A list that follows no archive (no login loaded one) is saved on request only, and
   // an empty one leaves an older archive as it is.
-  std::optional<std::filesystem::path> path = MonitoredFilesArchivePath();
   if (!path)
-    return;
+    return platform::Success{};
   {
     platform::MutexLock lock(m_MonitorLock);
     if (m_MonitorFiles.empty())
-      return;
+      return platform::Success{};
   }
-  CMonitoredFileKeeper::WriteTo(*path, CollectModifiedMonitoredFiles());
+  platform::Result<void> written =
+      CMonitoredFileKeeper::WriteTo(*path, CollectModifiedMonitoredFiles());
+  if (!written.ok())
+    return named(written.error());
+  return platform::Success{};
+}
+
+void CAtelionApp::SaveMonitoredFilesOrTell(platform::win::Hwnd owner) {
+  if (platform::Result<void> saved = SaveMonitoredFiles(); !saved.ok())
+    platform::ui::app_message_box(saved.error().message,
+                                  platform::ui::MB_OK | platform::ui::MB_ICONWARNING, owner);
 }
 
 platform::Result<void> CAtelionApp::LoadMonitoredFiles() {

@@ -166,7 +166,7 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
     m_app.m_MonitorFiles.push_back(std::move(modified));
     m_app.m_MonitorFiles.push_back(Record("b.dwg", "W/b.dwg"));
   }
-  m_app.SaveMonitoredFiles();
+  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()),
             BytesOfHexFile(fs::path(ATELION_SOURCE_DIR) /
                            "client/app/testdata/monitor_files_one_modified.hex"));
@@ -211,7 +211,7 @@ TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
       m_app.m_MonitorFiles.push_back(std::move(record));
     }
   }
-  m_app.SaveMonitoredFiles();
+  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
   const std::string saved = platform::fs::read_test_file(Archive());
   CAtelionApp login;
   login.m_strLoginName = "zhang";
@@ -235,7 +235,7 @@ TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndTheArchiveFollowsTheList
     m_app.m_MonitorFiles.push_back(Record("gone.dwg", (m_work / "gone.dwg").native(), 1));
     m_app.m_MonitorFiles.push_back(Record("plain.dwg", kept, 0));
   }
-  m_app.SaveMonitoredFiles();
+  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
   ASSERT_EQ(ArchivedKeys(), (std::vector<std::string>{"kept.dwg*", "gone.dwg*"}));
   EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
   EXPECT_EQ(Keys(), (std::vector<std::string>{"kept.dwg*"}));
@@ -306,10 +306,10 @@ TEST_F(MonitoredFilesTest, EmptyListLeavesAnOlderArchiveAndDamageKeepsIt) {
     m_app.m_MonitorFiles.push_back(Record("first.dwg", first, 1));
     m_app.m_MonitorFiles.push_back(Record("second.dwg", second, 1));
   }
-  m_app.SaveMonitoredFiles();
+  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
   const std::string whole = platform::fs::read_test_file(Archive());
   m_app.ClearMonitoredFiles();
-  m_app.SaveMonitoredFiles();
+  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()), whole);
 
   // Cut inside the second record: the first one comes back, the file stays.
@@ -333,7 +333,7 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
       platform::MutexLock lock(m_app.m_MonitorLock);
       m_app.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
     }
-    m_app.SaveMonitoredFiles();
+    ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
     EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
     EXPECT_TRUE(Keys().empty());
   }
@@ -346,17 +346,40 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
   EXPECT_TRUE(MonitoredFileArchivePath("/a/", "zhang.li"));
 }
 
-TEST_F(MonitoredFilesTest, ArchiveThatCannotBeOpenedIsNeitherReadNorWritten) {
+TEST_F(MonitoredFilesTest, ArchiveThatCannotBeOpenedIsNeitherReadNorWrittenAndTheSaveSaysSo) {
   fs::create_directories(Archive());  // a folder in the file's place
   {
     platform::MutexLock lock(m_app.m_MonitorLock);
     m_app.m_MonitorFiles.push_back(Record("a.dwg", Copy("a.dwg"), 1));
   }
-  m_app.SaveMonitoredFiles();
+  platform::Result<void> saved = m_app.SaveMonitoredFiles();
+  ASSERT_FALSE(saved.ok());
+  EXPECT_NE(saved.error().message.find(Archive().string()), std::string::npos)
+      << saved.error().message;
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"a.dwg*"}));  // still there to be uploaded
   EXPECT_TRUE(fs::is_directory(Archive()));
   EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
   EXPECT_TRUE(Keys().empty());
   EXPECT_TRUE(fs::is_directory(Archive()));
+}
+
+// A list that follows its archive: a write that failed at a change is the save's answer
+// until one succeeds.
+TEST_F(MonitoredFilesTest, AFollowedArchiveThatFellBehindIsTheSavesAnswerUntilItCatchesUp) {
+  const std::string copy = Copy("a.dwg");
+  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  fs::create_directories(Archive());
+  {
+    platform::MutexLock lock(m_app.m_MonitorLock);
+    m_app.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
+  }
+  EXPECT_TRUE(m_app.KeepMonitoredFileArchive());
+  platform::Result<void> saved = m_app.SaveMonitoredFiles();
+  ASSERT_FALSE(saved.ok());
+  EXPECT_NE(saved.error().message.find("修改过的文件列表无法保存"), std::string::npos);
+  fs::remove(Archive());
+  EXPECT_TRUE(m_app.SaveMonitoredFiles().ok());
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"a.dwg*"}));
 }
 
 TEST_F(MonitoredFilesTest, DiffTempPathsAreNewFilesInTheTemporaryFolder) {

@@ -31,7 +31,7 @@ bool CAtelionDoc::CanCloseFrame(win::Hwnd hFrame) {
     }
     if (answer != ui::IDNO)
       return false;
-    m_app.SaveMonitoredFiles();
+    m_app.SaveMonitoredFilesOrTell(hFrame);
   }
   // The user's archive keeps the flagged records for the next login.
   m_app.ReleaseMonitoredFileArchive();

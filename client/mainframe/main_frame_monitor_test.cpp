@@ -83,7 +83,7 @@ class MainFrameMonitorTest : public ::testing::Test {
 TEST_F(MainFrameMonitorTest, LoginWithAWaitingArchiveAnimatesThePaneAndReminds) {
   List("plan.dwg", 1);
   List("other.dwg", 0);
-  m_app.SaveMonitoredFiles();
+  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
   m_app.ClearMonitoredFiles();
   m_app.m_strSessionKey = "S-1";
   Open();
@@ -160,6 +160,20 @@ TEST_F(MainFrameMonitorTest, CloseQuestionsNoWritesTheArchiveAndEveryCloseEndsTh
   EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
   EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
   EXPECT_TRUE(m_app.GetModifiedFileCount());
+}
+
+// The changed files' list that cannot be kept for the next login is told before the frame
+// closes (a folder in the archive's place).
+TEST_F(MainFrameMonitorTest, AnArchiveThatCannotBeWrittenAtTheCloseIsTold) {
+  Open();
+  List("plan.dwg", 1);
+  fs::create_directories(Archive());
+  m_app.GetModifiedFileCount();
+  m_user.answer(kCloseWithChangesText, ui::IDNO);
+  m_user.answer_containing("修改过的文件列表无法保存", ui::IDOK);
+  win::send_message(Frame().hwnd(), win::WM_CLOSE, 0, 0);
+  EXPECT_FALSE(win::is_window(Frame().hwnd()));
+  EXPECT_TRUE(fs::is_directory(Archive()));
 }
 
 TEST_F(MainFrameMonitorTest, ReminderRendersToPng) {

@@ -107,7 +107,7 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
 }
 
 bool SYSV8Handler::LogoutSys() {
-  m_app.SaveMonitoredFiles();
+  m_app.SaveMonitoredFilesOrTell(m_app.m_hMainWnd);
   m_app.StopFolderWatch();
   PostCommand(kCommandLogout);
   return true;

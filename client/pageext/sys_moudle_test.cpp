@@ -247,7 +247,7 @@ TEST_F(SysLoginTest, TheLoginListsTheArchivedCopiesBeforeItAnswers) {
     record->m_strLocalPath = copy.string();
     record->m_bModified = 1;
     before.AddMonitoredFile(std::move(record));
-    before.SaveMonitoredFiles();
+    ASSERT_TRUE(before.SaveMonitoredFiles().ok());
   }
   Value retval;
   ASSERT_TRUE(Call("loginSys", {S(kLoginInfo), S(kAppInfo)}, &retval));

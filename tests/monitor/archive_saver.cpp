@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   for (long round = 0;; ++round) {
     const bool first_list = round % 2 == 0;
     Fill(app, first_list ? "a" : "b", first_list ? kShortListRecords : kLongListRecords);
-    app.SaveMonitoredFiles();
+    if (!app.SaveMonitoredFiles().ok())
+      return 1;  // the test that kills this writer reads its archive, which must be whole
     if (round == 0)
       std::cout << "saved" << std::endl;
   }
