@@ -30,7 +30,9 @@ endfunction()
 # them was most of a test object's compile time. Only system headers go in, so an edit of the
 # project never rebuilds it. Called once, before the modules are added.
 function(atelion_add_test_pch)
-  add_library(atelion_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp)
+  # The object library needs a source of its own; the header is all it carries.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/atelion_test_pch.cpp CONTENT "")
+  add_library(atelion_test_pch OBJECT ${CMAKE_BINARY_DIR}/atelion_test_pch.cpp)
   target_link_libraries(atelion_test_pch PRIVATE atelion_base GTest::gtest GTest::gmock)
   target_compile_options(atelion_test_pch PRIVATE ${ATELION_TEST_COMPILE_OPTIONS})
   target_compile_definitions(atelion_test_pch PRIVATE ATELION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
