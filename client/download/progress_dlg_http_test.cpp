@@ -8,6 +8,7 @@
 #include "client/download/progress_dlg.h"
 #include "client/download/progress_hf_dlg.h"
 #include "client/download/testing/progress_fixture.h"
+#include "client/download/testing/served_progress_fixture.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file.h"
@@ -30,7 +31,6 @@ constexpr int kSlowPieceDelayMs = 200;
 constexpr int kStallDelayMs = 30000;
 using download::testing::Base64;
 using download::testing::CHesitatingUser;
-using download::testing::CProgressTest;
 using download::testing::CShortTransferLimits;
 using download::testing::CStoppingUser;
 using download::testing::FolderNames;
@@ -39,29 +39,9 @@ using download::testing::PendingFileHasData;
 using platform::fs::read_test_file;
 using platform::fs::write_test_file;
 using testpeers::test_platform::Fault;
-using testpeers::test_platform::PlatformServer;
 using testpeers::test_platform::Reply;
 
-class ProgressDlgHttpTest : public CProgressTest {
- public:
-  void SetUp() override {
-    CProgressTest::SetUp();
-    auto server = PlatformServer::start();
-    ASSERT_TRUE(server.ok()) << server.error().message;
-    m_server.emplace(std::move(server).value());
-  }
-  void Serve(const std::string& path, const Reply& reply) {
-    ASSERT_TRUE(m_server->set_reply("GET", path, reply).ok());
-  }
-  void Serve(const std::string& path, const std::string& body) {
-    Reply reply;
-    reply.body = body;
-    Serve(path, reply);
-  }
-  bool Requested(const std::string& path) { return m_server->saw_request(path); }
-
-  std::optional<PlatformServer> m_server;
-};
+using ProgressDlgHttpTest = download::testing::CServedProgressTest;
 
 TEST_F(ProgressDlgHttpTest, DownloadsOverAReadOnlyCopyWithTheServerTime) {
   const std::string body = Pattern(1048576);

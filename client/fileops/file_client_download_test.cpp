@@ -3,41 +3,21 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/download/progress_dlg.h"
-#include "client/download/testing/progress_fixture.h"
+#include "client/download/testing/served_progress_fixture.h"
 #include "client/fileops/file_client.h"
 #include "platform/fs/test_folder.h"
-#include "testpeers/platform/platform_server.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
-using download::testing::CProgressTest;
 using download::testing::FolderNames;
 using platform::fs::read_test_file;
-using testpeers::test_platform::PlatformServer;
-using testpeers::test_platform::Reply;
 
-class FileClientDownloadTest : public CProgressTest {
- public:
-  void SetUp() override {
-    CProgressTest::SetUp();
-    auto server = PlatformServer::start();
-    ASSERT_TRUE(server.ok()) << server.error().message;
-    m_server.emplace(std::move(server).value());
-  }
-  void Serve(const std::string& path, const std::string& body) {
-    Reply reply;
-    reply.body = body;
-    ASSERT_TRUE(m_server->set_reply("GET", path, reply).ok());
-  }
-
-  std::optional<PlatformServer> m_server;
-};
+using FileClientDownloadTest = download::testing::CServedProgressTest;
 
 TEST_F(FileClientDownloadTest, WithoutALocalPathMakesATemporaryFile) {
   Serve("/files/plan.dwg", "plan bytes");
