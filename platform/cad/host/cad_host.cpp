@@ -339,9 +339,10 @@ void CadHost::remove_message_hook(int id) {
 }
 
 win::LResult CadHost::frame_message(win::Uint message, win::WParam wparam) {
-  // Closing the main window ends the host as QUIT does.
+  // Closing the main window ends the host as QUIT does, asking first; the question waits
+  // for the program's loop, where no command and no prompt runs.
   if (message == win::WM_CLOSE) {
-    request_quit();
+    close_requested_ = true;
     return 0;
   }
   if (message == win::WM_COMMAND && (wparam & 0xFFFF) == kIdWindowTileVert && documents_)
@@ -552,6 +553,15 @@ void CadHost::execute(std::string_view typed, bool echo) {
   }
   editor_->reset();
   run_command(*command);
+}
+
+void CadHost::run_menu_command(std::string_view name) {
+  if (in_command_)
+    return;
+  if (documents_->active() != nullptr)
+    documents_->set_current(documents_->active());
+  print(kCommandPrompt + std::string(name) + "\n");
+  execute(name, false);
 }
 
 void CadHost::run_transparent(std::string_view name) {

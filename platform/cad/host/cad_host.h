@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/host/automation.h"
@@ -71,6 +72,13 @@ class CadHost final : public Host {
   bool quit_requested() const { return quit_; }
   void request_quit() { quit_ = true; }
   bool in_command() const { return in_command_; }
+  // The main window was asked to close (WM_CLOSE). The program's loop answers it as QUIT
+  // (run_menu_command) once no command runs; taken once.
+  bool take_close_request() { return std::exchange(close_requested_, false); }
+  // Runs a command as the main window's menu or a key starts it: shown on the command line
+  // after its prompt, its questions answered from the input as a typed command's are.
+  // Nothing while a command runs.
+  void run_menu_command(std::string_view name);
 
   // Standard input is a terminal that shows each line as it is typed: the echo of typed
   // input (the command's name, a prompt's answer) is kept in the transcript but not
@@ -228,6 +236,7 @@ class CadHost final : public Host {
   bool terminal_shows_typed_ = false;
   bool prompt_on_screen_ = false;  // "Command: " waits at the end of standard output
   bool quit_ = false;
+  bool close_requested_ = false;
   bool shut_down_ = false;
 
   friend void register_builtin_commands(CadHost& host);

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
+#include "platform/cad/host/command_input.h"
 #include "platform/cad/host/host_errors.h"
 #include "platform/win/unique_fd.h"
 
@@ -73,23 +75,38 @@ Result<std::string> send_control_lines(const std::filesystem::path& socket,
   }
 }
 
+namespace {
+
+// The reply's last line says that a dialog holds the host (command_input.h).
+bool held_by_dialog(const std::string& reply) {
+  std::string_view last = reply;
+  if (!last.empty() && last.back() == '\n')
+    last.remove_suffix(1);
+  const size_t start = last.rfind('\n');
+  if (start != std::string_view::npos)
+    last.remove_prefix(start + 1);
+  return last.starts_with(kHeldReplyStart);
+}
+
+}  // namespace
+
 int run_control_send(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
     std::fprintf(stderr, "usage: cadhost --send SOCKET LINE...\n");
-    return 2;
+    return kSendUsage;
   }
   const std::vector<std::string> lines(arguments.begin() + 1, arguments.end());
   Result<std::string> reply = send_control_lines(arguments.front(), lines);
   if (!reply.ok()) {
     std::fprintf(stderr, "cadhost: %s\n", reply.error().message.c_str());
-    return 1;
+    return kSendFailed;
   }
   const std::string& printed = reply.value();
   std::fwrite(printed.data(), 1, printed.size(), stdout);
   // The reply may end at a prompt: the person's shell prompt starts on a line of its own.
   if (!printed.empty() && printed.back() != '\n')
     std::fputc('\n', stdout);
-  return 0;
+  return held_by_dialog(printed) ? kSendHeld : kSendAnswered;
 }
 
 }  // namespace platform::cad

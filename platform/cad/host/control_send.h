@@ -17,17 +17,24 @@ namespace platform::cad {
 // How long a host that is still starting may take to open its socket.
 inline constexpr int kSendConnectTimeoutMs = 30000;
 inline constexpr int kSendConnectRetryMs = 100;
-// How long the lines may run before the host answers (a command that waits for a person
-// at a box never answers).
+// How long the lines may run before the host answers. A host whose command waits in a
+// dialog or box for a person answers at once when the person is asked at its terminal,
+// else within control_typist.h's kControlHeldReplyMs; this bound is for work that takes
+// long, or a host that stopped answering.
 inline constexpr int kSendReplyTimeoutMs = 300000;
+
+// The exit codes of --send.
+inline constexpr int kSendAnswered = 0;
+inline constexpr int kSendFailed = 1;  // no host answers, or no reply within the bound
+inline constexpr int kSendUsage = 2;
+inline constexpr int kSendHeld = 3;  // the reply ends: the host waits in a dialog
 
 // Sends the lines as one request and answers the host's reply.
 [[nodiscard]] Result<std::string> send_control_lines(const std::filesystem::path& socket,
                                                      const std::vector<std::string>& lines);
 
 // The program's --send form: `arguments` are SOCKET LINE...; the reply goes to stdout.
-// 0 once answered, 1 when the host could not be reached or did not answer, 2 without a
-// socket.
+// Answers one of the exit codes above.
 int run_control_send(const std::vector<std::string>& arguments);
 
 }  // namespace platform::cad

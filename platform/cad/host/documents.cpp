@@ -10,6 +10,7 @@
 #include "platform/cad/refs/xrefs.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/pending_file.h"
+#include "platform/fs/win_error.h"
 #include "platform/text/case.h"
 #include "platform/win/windows.h"
 
@@ -81,9 +82,25 @@ DocumentManager::~DocumentManager() {
 }
 
 Result<void> DocumentManager::take_file_lock(Document& document) {
-  const std::uint32_t share = document.read_only_ ? fs::kShareAll : fs::FILE_SHARE_READ;
-  Result<fs::File> file =
-      fs::open_file(document.file_name_, fs::GENERIC_READ, share, fs::Disposition::kOpenExisting);
+  if (!document.read_only_) {
+    // Held for writing and shared for reading only: others may copy the drawing, but no
+    // other program writes, renames or deletes it while it is open here.
+    Result<fs::File> file = fs::open_file(document.file_name_, fs::GENERIC_READ | fs::GENERIC_WRITE,
+                                          fs::FILE_SHARE_READ, fs::Disposition::kOpenExisting);
+    if (file.ok()) {
+      document.in_use_ = std::move(file).value();
+      return Success{};
+    }
+    const int code = file.error().code;
+    if (code != fs::ERROR_SHARING_VIOLATION && code != fs::ERROR_ACCESS_DENIED)
+      return Error{kDocumentInUse,
+                   document.file_name_.string() + " is in use: " + file.error().message};
+    // Another program holds it for writing, or it cannot be written: it opens read-only.
+    document.read_only_ = true;
+    document.held_elsewhere_ = code == fs::ERROR_SHARING_VIOLATION;
+  }
+  Result<fs::File> file = fs::open_file(document.file_name_, fs::GENERIC_READ, fs::kShareAll,
+                                        fs::Disposition::kOpenExisting);
   if (!file.ok())
     return Error{kDocumentInUse,
                  document.file_name_.string() + " is in use: " + file.error().message};
@@ -258,7 +275,9 @@ Result<Document*> DocumentManager::open(const std::filesystem::path& given, bool
   const std::string name = document->name();
   for (const std::string& note : document->database().read_notes())
     notify(name + ": " + note);
-  if (write_protected)
+  if (document->held_elsewhere_)
+    notify(name + " is in use by another program: opened read-only.");
+  else if (document->read_only_ && !read_only)
     notify(name + " opened read-only.");
   return add(std::move(document), activate_it);
 }
@@ -371,7 +390,17 @@ Result<void> DocumentManager::save_as(Document* document, const std::filesystem:
     fs::File released = std::move(document->in_use_);
     released.close();
   }
-  Result<void> saved = document->database_->save_as(path);
+  // A file another program holds is not replaced under it: the claim, held until the new
+  // file has the name, keeps others from opening the old one meanwhile.
+  Result<fs::File> claim =
+      fs::open_file(path, fs::DELETE, fs::kShareAll, fs::Disposition::kOpenExisting);
+  Result<void> saved =
+      !claim.ok() && claim.error().code == fs::ERROR_SHARING_VIOLATION
+          ? Result<void>(Error{kDocumentInUse,
+                               "cannot save " + path.string() + ": another program has it open"})
+          : document->database_->save_as(path);
+  if (claim.ok())
+    claim.value().close();
   if (!saved.ok()) {
     if (!onto_itself || document->untitled_)
       return saved;
@@ -386,9 +415,14 @@ Result<void> DocumentManager::save_as(Document* document, const std::filesystem:
   old_lock.close();
   document->file_name_ = path;
   document->read_only_ = false;
+  document->held_elsewhere_ = false;
   document->untitled_ = false;
   document->modified_ = false;
   Result<void> relocked = take_file_lock(*document);
+  if (relocked.ok() && document->read_only_)
+    relocked = Error{kDocumentInUse, document->name() +
+                                         " is saved, but another program opened it meanwhile: "
+                                         "it is read-only here now"};
   if (document->frame_ != 0)
     // The frame is the document's own; only a window that is gone fails.
     (void)win::set_window_text(document->frame_, document->name());

@@ -1,11 +1,13 @@
 // Documents and their manager: open drawings, the current and the active one, saving,
 // closing, and the "file in use" lock that other programs see on an open drawing.
 //
-// A document opened for editing holds its file open through platform::fs with read
-// access and read sharing only, as AutoCAD does, so another program's write-open (the
-// client's IsFileLocked) fails with a sharing violation while it is open. A read-only
-// document shares everything. Saving releases the lock for the rename and takes it again
-// on the saved file.
+// A document opened for editing holds its file open through platform::fs for reading and
+// writing with read sharing only, as AutoCAD does, so another program's write-open (the
+// client's IsFileLocked, a second host) fails with a sharing violation while it is open.
+// A drawing that another program holds so opens read-only, and the notice sink says that
+// it is in use. A read-only document shares everything. Saving releases the lock for the
+// rename and takes it again on the saved file; a save onto a file that another program
+// has open (without sharing its deletion, as a rename needs) is refused.
 //
 // The current document is the one commands run in; the active one is the document window
 // the user last activated (MDI activation). A queued string may make a document current
@@ -121,6 +123,7 @@ class Document {
   std::unique_ptr<Database> database_;
   std::filesystem::path file_name_;
   bool read_only_ = false;
+  bool held_elsewhere_ = false;  // read-only as another program holds the file for writing
   bool untitled_ = false;
   bool modified_ = false;
   int write_locks_ = 0;
@@ -148,8 +151,9 @@ class DocumentManager {
   // Opens a drawing (or activates it when it is open already) and makes it current and
   // active. Without `activate` the current and active documents stay (unless there was
   // none) and a drawing open already is just answered. Fails with the database's status
-  // (kStatusNewerDrawingFormat 1, kStatusFileNotFound 76, ...) or kDocumentInUse. A file
-  // with the read-only attribute opens read-only, and the notice sink is told so.
+  // (kStatusNewerDrawingFormat 1, kStatusFileNotFound 76, ...) or kDocumentInUse (another
+  // program shares not even reading). A file with the read-only attribute, or one another
+  // program holds for writing, opens read-only, and the notice sink is told so.
   [[nodiscard]] Result<Document*> open(const std::filesystem::path& path, bool read_only = false,
                                        bool activate = true);
   // A new drawing from a template (the host's "acad.dwt" when empty).
@@ -170,7 +174,8 @@ class DocumentManager {
 
   // Saves under its own name (".bak" keeps the old file). kDocumentReadOnly for a
   // read-only or untitled document; ERROR_ACCESS_DENIED (platform/fs) when the file carries
-  // the read-only attribute, for save_as too.
+  // the read-only attribute, kDocumentInUse when another program has it open, for save_as
+  // too.
   [[nodiscard]] Result<void> save(Document* document);
   // Saves under a new name, which the document takes.
   [[nodiscard]] Result<void> save_as(Document* document, const std::filesystem::path& path);

@@ -116,13 +116,57 @@ TEST_F(DocumentManagerTest, OpenFailuresKeepTheirStatus) {
   EXPECT_EQ(missing.error().code, kStatusFileNotFound);
   EXPECT_EQ(documents_.count(), 0u);
 
-  // Another program holding it for writing: in use.
-  Result<fs::File> holder =
-      fs::open_file(a_, fs::GENERIC_WRITE, fs::FILE_SHARE_READ, fs::Disposition::kOpenExisting);
+  // Another program that shares not even reading: in use.
+  Result<fs::File> holder = fs::open_file(a_, fs::GENERIC_READ, 0, fs::Disposition::kOpenExisting);
   ASSERT_TRUE(holder.ok());
   Result<Document*> in_use = documents_.open(a_);
   ASSERT_FALSE(in_use.ok());
   EXPECT_EQ(in_use.error().code, kDocumentInUse);
+}
+
+// A drawing another program holds for writing opens read-only and says why; no save puts
+// this host's copy over the file another program has open.
+TEST_F(DocumentManagerTest, WhatAnotherProgramHoldsOpensReadOnlyAndIsNotSavedOver) {
+  std::vector<std::string> notices;
+  documents_.set_notice_sink([&](const std::string& line) { notices.push_back(line); });
+  Result<fs::File> writer = fs::open_file(a_, fs::GENERIC_READ | fs::GENERIC_WRITE,
+                                          fs::FILE_SHARE_READ, fs::Disposition::kOpenExisting);
+  ASSERT_TRUE(writer.ok());
+  Result<Document*> opened = documents_.open(a_);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  Document* a = opened.value();
+  EXPECT_TRUE(a->read_only());
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"a.dxf is in use by another program: opened read-only."});
+  EXPECT_EQ(documents_.save(a).error().code, kDocumentReadOnly);
+  // Under another name it saves, and is the new file's to write.
+  const auto copy = desktop_.folder() / "copy.dxf";
+  ASSERT_TRUE(documents_.save_as(a, copy).ok());
+  EXPECT_FALSE(a->read_only());
+  EXPECT_EQ(write_open_error(copy), fs::ERROR_SHARING_VIOLATION);
+
+  // A reader that shares writing but not deletion (a copy being taken) holds the file: the
+  // save is refused and told, the file stays as it was, and once it is gone the save works.
+  Result<Document*> b = documents_.open(b_);
+  ASSERT_TRUE(b.ok());
+  const std::string before = testing::read_text(b_);
+  b.value()->set_modified(true);
+  {
+    Result<fs::File> reader =
+        fs::open_file(b_, fs::GENERIC_READ, fs::FILE_SHARE_READ | fs::FILE_SHARE_WRITE,
+                      fs::Disposition::kOpenExisting);
+    ASSERT_TRUE(reader.ok());
+    Result<void> refused = documents_.save(b.value());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, kDocumentInUse);
+    EXPECT_NE(refused.error().message.find("another program has it open"), std::string::npos);
+    EXPECT_EQ(testing::read_text(b_), before);
+    EXPECT_TRUE(b.value()->is_modified());
+    // Still locked for this host.
+    EXPECT_EQ(write_open_error(b_), fs::ERROR_SHARING_VIOLATION);
+  }
+  EXPECT_TRUE(documents_.save(b.value()).ok());
+  EXPECT_FALSE(b.value()->is_modified());
 }
 
 TEST_F(DocumentManagerTest, SaveAsTakesTheNewNameAndRefusesAnotherOpenDrawing) {

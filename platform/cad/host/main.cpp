@@ -6,12 +6,17 @@
 //   cadhost [--install-folder DIR] [--script FILE] [--control SOCKET] [--user FILE]
 //           [--no-plugins] [DRAWING...]
 //       loads the registered plug-ins, opens the drawings and reads commands from the
-//       script (in the last drawing opened), then from the control socket and the terminal.
+//       script (in the last drawing opened), then from the control socket or the terminal.
 //       Like AutoCAD it runs until QUIT, its main window is closed or it gets SIGTERM
-//       (sigterm_watch.h: in every state, a box or dialog up too); only a script run without
-//       a control socket ends with its script. At a terminal it shows "Command:" when idle
-//       and leaves out of its output the lines the terminal showed as they were typed.
-//       Without a terminal, every box it shows is also written to standard error.
+//       (sigterm_watch.h: in every state, a box or dialog up too). Closing the main window
+//       and the end of input at a terminal (Ctrl+D) are answered as QUIT: it asks about each
+//       modified drawing, and Cancel keeps the host. Input from a pipe that ends leaves it
+//       running, as a program the shell started. After a script the host stays at its
+//       prompt at a terminal and serves its control socket when it has one; without either
+//       it ends with the script, and says on standard error which drawings it closed with
+//       their changes unsaved (as it does after SIGTERM). At a terminal it shows "Command:"
+//       when idle and leaves out of its output the lines the terminal showed as they were
+//       typed. Without a terminal, every box it shows is also written to standard error.
 //
 //   cadhost --send SOCKET LINE...
 //       types the lines into the host listening on SOCKET and prints its reply (see
@@ -21,20 +26,15 @@
 //   (platform/ui/dialogs/user_rules.h) and writes what they were to its transcript.
 //
 //   The control socket is --control SOCKET, else the one the environment's CADHOST_CONTROL
-//   names, so a host that the shell started (without a terminal) can be typed into as well.
-//   A request that comes between commands is typed at the command prompt and answered with
-//   what its lines printed; a command it starts gets only its lines. A command started
-//   otherwise (by a plug-in's window, as a record or the palette does) waits at its prompts
-//   for the next requests, as it would for typed input; each such request is answered once
-//   its lines are used up: at the next prompt that finds no input, or when the command ends.
+//   names, so a host that the shell started (without a terminal) can be typed into as well;
+//   a socket another host answers on is refused (control_typist.h tells how requests are
+//   typed and answered).
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +44,9 @@
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/command_input.h"
 #include "platform/cad/host/control_send.h"
+#include "platform/cad/host/control_typist.h"
 #include "platform/cad/host/display_screen.h"
+#include "platform/cad/host/person_watch.h"
 #include "platform/cad/host/registration.h"
 #include "platform/cad/host/sigterm_watch.h"
 #include "platform/fs/folders.h"
@@ -127,85 +129,24 @@ void pump_messages(cad::CadHost& host) {
   }
 }
 
-// The control socket as the person at the keyboard (see the top of this file).
-class ControlTypist {
- public:
-  ControlTypist(cad::CadHost& host, cad::ControlSocket& socket) : host_(host), socket_(socket) {}
-
-  // Between commands: answers the request a finished command took its last answers from,
-  // then types the requests that came.
-  void serve_idle() {
-    finish_feeding();
-    take_new();
-    while (!waiting_.empty()) {
-      cad::ControlRequest request = std::move(waiting_.front());
-      waiting_.pop_front();
-      const size_t before = host_.transcript().size();
-      typing_ = true;
-      host_.type(request.text);
-      typing_ = false;
-      cad::ControlSocket::reply(request, printed_since(before));
-    }
+// Says on standard error which drawings the host closes with changes that nobody kept or
+// dropped.
+void tell_unsaved(cad::CadHost& host, const char* why) {
+  for (const auto& document : host.documents().documents()) {
+    if (document->is_modified())
+      std::fprintf(stderr, "cadhost: %s: %s is closed without saving its changes\n", why,
+                   document->file_name().c_str());
   }
-
-  // A prompt found no input. A command that a request started has had all its lines (false:
-  // the prompt is cancelled); any other waits for the next request's lines.
-  bool answer_prompt(std::string& buffer) {
-    if (typing_)
-      return false;
-    finish_feeding();
-    for (;;) {
-      take_new();
-      if (!waiting_.empty()) {
-        feeding_ = std::move(waiting_.front());
-        waiting_.pop_front();
-        feeding_from_ = host_.transcript().size();
-        if (feeding_->text.empty()) {
-          finish_feeding();
-          continue;
-        }
-        buffer.append(feeding_->text);
-        return true;
-      }
-      if (terminate_requested() || host_.quit_requested())
-        return false;
-      // Input or a time-out alike: the loop looks again, the quit checks first.
-      (void)socket_.wait(static_cast<int>(kInputPollMs));
-    }
-  }
-
- private:
-  void take_new() {
-    for (cad::ControlRequest& request : socket_.poll())
-      waiting_.push_back(std::move(request));
-  }
-  std::string printed_since(size_t from) const {
-    const std::string& transcript = host_.transcript();
-    return transcript.substr(std::min(from, transcript.size()));
-  }
-  void finish_feeding() {
-    if (!feeding_)
-      return;
-    cad::ControlSocket::reply(*feeding_, printed_since(feeding_from_));
-    feeding_.reset();
-  }
-
-  cad::CadHost& host_;
-  cad::ControlSocket& socket_;
-  std::deque<cad::ControlRequest> waiting_;
-  // The request whose lines a command's prompts are taking, and where its reply starts.
-  std::optional<cad::ControlRequest> feeding_;
-  size_t feeding_from_ = 0;
-  bool typing_ = false;
-};
+}
 
 // Serves the control socket, or else the standard input, until the host quits. The end of
-// the input ends the host only at a terminal (Ctrl+D); input from a pipe or /dev/null that
-// ends leaves it running, as a program the shell started.
-int serve(cad::CadHost& host, ControlTypist* control) {
+// the input at a terminal (Ctrl+D) and the closing of the main window are answered as QUIT;
+// input from a pipe or /dev/null that ends, or a terminal that went, leaves the host
+// running, as a program the shell started.
+int serve(cad::CadHost& host, cad::ControlTypist* control) {
   const win::Uint timer = win::set_timer(win::kNoWindow, 0, kInputPollMs);
-  const bool end_with_terminal = control == nullptr && ::isatty(STDIN_FILENO) == 1;
-  bool terminal_open = control == nullptr;
+  const bool at_terminal = control == nullptr && ::isatty(STDIN_FILENO) == 1;
+  bool reading = control == nullptr;
   win::Msg msg;
   while (!host.quit_requested() && win::get_message(&msg)) {
     if (msg.message == win::WM_TIMER && msg.hwnd == win::kNoWindow && msg.wparam == timer) {
@@ -215,16 +156,20 @@ int serve(cad::CadHost& host, ControlTypist* control) {
       }
       if (control != nullptr)
         control->serve_idle();
-      if (terminal_open) {
+      if (reading) {
         std::string typed;
-        terminal_open = cad::read_terminal_lines(typed);
+        const cad::TerminalInput read = cad::read_terminal_lines(typed);
         if (!typed.empty())
           host.type(typed);
-        if (!terminal_open && end_with_terminal)
-          break;
-        if (!host.in_command())
-          host.show_command_prompt();
+        if (read == cad::TerminalInput::kEnded && at_terminal)
+          host.run_menu_command("QUIT");
+        else if (read != cad::TerminalInput::kOpen)
+          reading = false;
       }
+      if (host.take_close_request())
+        host.run_menu_command("QUIT");
+      if (reading && !host.quit_requested() && !host.in_command())
+        host.show_command_prompt();
       continue;
     }
     host.dispatch_retrieved(msg);
@@ -283,7 +228,10 @@ int main(int argc, char** argv) {
   std::optional<cad::BoxEchoUser> echoing;
   if (answering != nullptr)
     echoing.emplace(*answering);
-  platform::ui::ScopedUser scoped_user(echoing ? &*echoing : answering);
+  // Without rules at a terminal, the person there (the automatic choice) answers.
+  platform::ui::User& person = echoing ? *echoing : platform::ui::current_user();
+  cad::PersonWatch watched_person(person, at_terminal && !user);
+  platform::ui::ScopedUser scoped_user(&watched_person);
 
   // The palettes' headed browsers show on the display: its screen is the one to keep to.
   (void)cad::take_display_screen_size();  // no display: the default screen stays
@@ -305,29 +253,47 @@ int main(int argc, char** argv) {
     if (const char* named = std::getenv(kControlEnvironment); named != nullptr && *named != '\0')
       args.control = named;
   }
-  const bool interactive = args.script.empty() && args.control.empty();
-  host.set_terminal_shows_typed(interactive && at_terminal);
+  // Before any drawing is open: a host that cannot listen ends having changed nothing.
+  cad::ControlSocket control;
+  if (!args.control.empty()) {
+    platform::Result<void> listening = control.listen(args.control);
+    if (!listening.ok()) {
+      std::fprintf(stderr, "cadhost: %s\n", listening.error().message.c_str());
+      return 1;
+    }
+  }
+  // The terminal is read for commands when there is no control socket, and after a script
+  // only at a terminal.
+  const bool interactive = args.control.empty() && (args.script.empty() || at_terminal);
+  bool script_running = !args.script.empty();
+  host.set_terminal_shows_typed(interactive && at_terminal && !script_running);
   // The script runs once the drawings named beside it are open, in the last of them.
   bool drawings_opened = false;
-  ControlTypist* typist = nullptr;
+  cad::ControlTypist* typist = nullptr;
   host.set_input_source([&](std::string& buffer) {
     if (terminate_requested())
       return false;
     if (!host.in_command())
       pump_messages(host);
-    if (drawings_opened && script.next(buffer))
-      return true;
+    if (drawings_opened && script_running) {
+      if (script.next(buffer))
+        return true;
+      script_running = false;
+      // What comes next the terminal shows as it is typed.
+      host.set_terminal_shows_typed(interactive && at_terminal);
+    }
     if (interactive && host.in_command()) {
       // A prompt waits for the user's line (or the end of the host).
       pollfd wait{STDIN_FILENO, POLLIN, 0};
       while (!terminate_requested()) {
         if (::poll(&wait, 1, static_cast<int>(kInputPollMs)) > 0)
-          return cad::read_terminal_lines(buffer) && !buffer.empty();
+          return cad::read_terminal_lines(buffer) == cad::TerminalInput::kOpen && !buffer.empty();
       }
       return false;
     }
     if (typist != nullptr && host.in_command())
-      return typist->answer_prompt(buffer);
+      return typist->answer_prompt(buffer,
+                                   [&] { return terminate_requested() || host.quit_requested(); });
     return false;
   });
 
@@ -344,19 +310,17 @@ int main(int argc, char** argv) {
     host.request_quit();
 
   if (!args.control.empty() && !host.quit_requested()) {
-    cad::ControlSocket control;
-    platform::Result<void> listening = control.listen(args.control);
-    if (!listening.ok()) {
-      std::fprintf(stderr, "cadhost: %s\n", listening.error().message.c_str());
-      return 1;
-    }
-    ControlTypist typed_by_control(host, control);
+    cad::ControlTypist typed_by_control(host, control, watched_person);
     typist = &typed_by_control;
     serve(host, &typed_by_control);
     typist = nullptr;
   } else if (interactive && !host.quit_requested()) {
     serve(host, nullptr);
   }
+  if (terminate_requested())
+    tell_unsaved(host, "SIGTERM");
+  else if (!host.quit_requested())
+    tell_unsaved(host, "the script has ended");
   host.shut_down();
   return 0;
 }

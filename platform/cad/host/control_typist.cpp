@@ -1,0 +1,132 @@
+#include "platform/cad/host/control_typist.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
+
+namespace platform::cad {
+
+namespace {
+
+constexpr const char* kWindowClass = "CadHostControl";
+constexpr win::Uint kServeTimer = 1;
+// How long one wait of a prompt for the next request lasts before it looks again.
+constexpr int kPromptWaitMs = 20;
+
+std::string held_line(const std::string& caption, bool ran) {
+  return std::string(kHeldReplyStart) + caption + "\"" +
+         (ran ? "." : "; these lines were not run.") + "\n";
+}
+
+}  // namespace
+
+ControlTypist::ControlTypist(CadHost& host, ControlSocket& socket, PersonWatch& person)
+    : host_(host), socket_(socket), person_(person) {
+  win::CreateParams params;
+  params.class_name = kWindowClass;
+  Result<win::Hwnd> made =
+      win::create_window(params, [this](win::Hwnd, win::Uint message, win::WParam, win::LParam) {
+        if (message == win::WM_TIMER)
+          serve_held();
+        return win::LResult{0};
+      });
+  if (made.ok()) {
+    window_ = made.value();
+    (void)win::set_timer(window_, kServeTimer, kControlServeMs);  // 0 only without a window
+  }
+  person_.set_asking([this](const std::string& caption) { answer_held(caption); });
+}
+
+ControlTypist::~ControlTypist() {
+  person_.set_asking(nullptr);
+  if (window_ != win::kNoWindow) {
+    win::kill_timer(window_, kServeTimer);
+    (void)win::destroy_window(window_);  // the window is this typist's own
+  }
+}
+
+void ControlTypist::serve_idle() {
+  finish_answering();
+  take_new();
+  while (!waiting_.empty()) {
+    ControlRequest request = std::move(waiting_.front());
+    waiting_.pop_front();
+    start_answering(std::move(request));
+    typing_ = true;
+    host_.type(answering_->text);
+    typing_ = false;
+    // Answered already when a dialog held it.
+    finish_answering();
+  }
+}
+
+bool ControlTypist::answer_prompt(std::string& buffer, const std::function<bool()>& stop) {
+  if (typing_)
+    return false;
+  finish_answering();
+  for (;;) {
+    take_new();
+    if (!waiting_.empty()) {
+      ControlRequest request = std::move(waiting_.front());
+      waiting_.pop_front();
+      if (request.text.empty()) {
+        ControlSocket::reply(request, "");
+        continue;
+      }
+      buffer.append(request.text);
+      start_answering(std::move(request));
+      return true;
+    }
+    if (stop())
+      return false;
+    // Input or a time-out alike: the loop looks again, the stop first.
+    (void)socket_.wait(kPromptWaitMs);
+  }
+}
+
+void ControlTypist::take_new() {
+  for (ControlRequest& request : socket_.poll())
+    waiting_.push_back(std::move(request));
+}
+
+void ControlTypist::serve_held() {
+  take_new();
+  std::optional<PersonWatch::WaitingDialog> dialog = person_.waiting_dialog();
+  if (!dialog || (!answering_ && waiting_.empty()))
+    return;
+  const auto held_for = std::chrono::steady_clock::now() - dialog->since;
+  if (person_.at_terminal() || held_for >= std::chrono::milliseconds(kControlHeldReplyMs))
+    answer_held(dialog->caption);
+}
+
+void ControlTypist::answer_held(const std::string& caption) {
+  take_new();
+  if (answering_) {
+    ControlSocket::reply(*answering_, printed_since(answering_from_) + held_line(caption, true));
+    answering_.reset();
+  }
+  for (ControlRequest& request : waiting_)
+    ControlSocket::reply(request, held_line(caption, false));
+  waiting_.clear();
+}
+
+std::string ControlTypist::printed_since(size_t from) const {
+  const std::string& transcript = host_.transcript();
+  return transcript.substr(std::min(from, transcript.size()));
+}
+
+void ControlTypist::start_answering(ControlRequest request) {
+  answering_ = std::move(request);
+  answering_from_ = host_.transcript().size();
+}
+
+void ControlTypist::finish_answering() {
+  if (!answering_)
+    return;
+  ControlSocket::reply(*answering_, printed_since(answering_from_));
+  answering_.reset();
+}
+
+}  // namespace platform::cad
