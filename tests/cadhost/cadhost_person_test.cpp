@@ -1,5 +1,7 @@
 // cadhost as a person meets it: typed into at a terminal (a pseudo-terminal here) or
-// through a pipe, and told to QUIT with unsaved changes over its control socket.
+// through a pipe, told to QUIT with unsaved changes over its control socket, ended by
+// Ctrl+D, the end of a script or the closing of its window, and held by a dialog while
+// `cadhost --send` waits for it.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,14 +10,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/cad/host/host_test_support.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
 #include "testkit/child_process.h"
 
 namespace cad = platform::cad;
+namespace win = platform::win;
 
 namespace {
 
@@ -23,6 +30,10 @@ constexpr int kHostStartTimeoutMs = 30000;
 constexpr int kHostExitTimeoutMs = 30000;
 // How long the host may take to answer a typed line at the terminal.
 constexpr int kTerminalReplyTimeoutMs = 20000;
+// How long `cadhost --send` may take before it counts as hanging.
+constexpr int kSendEndTimeoutMs = 30000;
+
+constexpr const char* kQuestion = "Save changes to a.dxf? [Yes/No/Cancel] <Yes>: ";
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -34,10 +45,15 @@ size_t Count(const std::string& text, const std::string& part) {
 // cadhost on a pseudo-terminal of its own, killed by its id when the holder goes.
 class TerminalHost {
  public:
-  TerminalHost(const std::string& program, const std::string& drawing) {
+  TerminalHost(const std::string& program, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
-      ::execl(program.c_str(), program.c_str(), drawing.c_str(), static_cast<char*>(nullptr));
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
   }
@@ -53,6 +69,7 @@ class TerminalHost {
   }
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Types a line as a person does: the terminal shows it as it goes.
   void Type(const std::string& line) {
     ASSERT_EQ(::write(terminal_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
@@ -78,6 +95,16 @@ class TerminalHost {
     }
     return shown;
   }
+  // What the screen showed until it held `text` and then came to the prompt `end`.
+  std::string ReadPast(const std::string& text, const std::string& end) {
+    std::string shown;
+    for (;;) {
+      const std::string more = ReadUntil(end);
+      shown += more;
+      if (more.empty() || shown.find(text) != std::string::npos)
+        return shown;
+    }
+  }
   // Its exit code once it ended, -1 when it did not within the time.
   int Wait() {
     for (int waited = 0; waited < kHostExitTimeoutMs; waited += 20) {
@@ -97,6 +124,61 @@ class TerminalHost {
   int terminal_ = -1;
 };
 
+// The host's main window: other tests may run hosts of their own.
+win::Hwnd MainWindowOf(pid_t pid) {
+  win::Hwnd frame = win::kNoWindow;
+  testkit::WaitFor(
+      [&] {
+        for (win::Hwnd top : win::enum_windows()) {
+          win::ProcessId owner = 0;
+          win::get_window_thread_process_id(top, &owner);
+          if (owner == static_cast<win::ProcessId>(pid) &&
+              win::get_class_name(top) == "AfxMDIFrame110u")
+            frame = top;
+        }
+        return frame != win::kNoWindow;
+      },
+      kHostStartTimeoutMs);
+  return frame;
+}
+
+// The end points of the drawing's lines, as ezdxf reads them: "(0.0, 0.0)-(5.0, 5.0) ...".
+std::string LinesOf(const std::filesystem::path& drawing) {
+  return cad::testing::run_python_code(
+             "import ezdxf, sys\n"
+             "for l in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE'):\n"
+             "    print(f'{tuple(l.dxf.start)[:2]}-{tuple(l.dxf.end)[:2]}')\n",
+             {drawing.string()})
+      .output;
+}
+
+// What `cadhost --send SOCKET LINE...` printed, and its exit code (-1: it did not end).
+struct Sent {
+  std::string output;
+  int exit_code = -1;
+};
+Sent Send(const std::filesystem::path& socket, const std::vector<std::string>& lines) {
+  std::vector<std::string> arguments = {"--send", socket.string()};
+  arguments.insert(arguments.end(), lines.begin(), lines.end());
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  options.pipe_output = true;
+  auto started = testkit::ChildProcess::Start(CADHOST, arguments, options);
+  if (!started.ok())
+    return {};
+  testkit::ChildProcess send = std::move(started).value();
+  Sent sent;
+  for (;;) {
+    platform::Result<std::string> line =
+        send.ReadLine(std::chrono::milliseconds(kSendEndTimeoutMs));
+    if (!line.ok())
+      break;
+    sent.output += line.value() + "\n";
+  }
+  sent.exit_code = send.Wait(kSendEndTimeoutMs);
+  return sent;
+}
+
 class CadHostPersonTest : public cad::testing::HostFixture {};
 
 // At a terminal the host shows "Command:" when it waits, and the lines a person typed
@@ -105,7 +187,7 @@ TEST_F(CadHostPersonTest, AtATerminalThePromptShowsAndTypedLinesAppearOnce) {
   const auto drawing = work_ / "a.dxf";
   cad::testing::make_drawing(drawing);
   const std::string before = cad::testing::read_text(drawing);
-  TerminalHost host(CADHOST, drawing.string());
+  TerminalHost host(CADHOST, {drawing.string()});
   ASSERT_TRUE(host.started());
   ASSERT_NE(host.ReadUntil("Command: ").find("Command: "), std::string::npos);
 
@@ -183,6 +265,142 @@ TEST_F(CadHostPersonTest, QuitOverTheControlSocketAsksAboutTheModifiedDrawing) {
   cad::testing::send_control(socket_path, "QUIT\nY\n");
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
   EXPECT_NE(cad::testing::read_text(drawing), before);
+}
+
+// Ctrl+D at the prompt is answered as QUIT: the question for the modified drawing, where
+// Cancel, or the end of input again, keeps the host at its prompt with the change.
+TEST_F(CadHostPersonTest, CtrlDAsksAsQuitAndCancelKeepsTheHost) {
+  const auto drawing = work_ / "a.dxf";
+  cad::testing::make_drawing(drawing);
+  const std::string before = cad::testing::read_text(drawing);
+  TerminalHost host(CADHOST, {drawing.string()});
+  ASSERT_TRUE(host.started());
+  (void)host.ReadUntil("Command: ");
+  host.Type("LINE\n0,0\n5,5\n\n");
+  (void)host.ReadPast("5,5", "Command: ");
+
+  for (const char* answer : {"C\n", "\x04"}) {
+    SCOPED_TRACE(answer[0] == 'C' ? "Cancel" : "the end of input at the question");
+    host.Type("\x04");
+    std::string shown = host.ReadUntil(kQuestion);
+    ASSERT_NE(shown.find(kQuestion), std::string::npos) << shown;
+    host.Type(answer);
+    (void)host.ReadUntil("Command: ");
+    host.Type("REGEN\n");
+    shown = host.ReadPast("Regenerating model.", "Command: ");
+    EXPECT_NE(shown.find("Regenerating model."), std::string::npos) << shown;
+    EXPECT_EQ(cad::testing::read_text(drawing), before);
+  }
+
+  host.Type("\x04");
+  ASSERT_NE(host.ReadUntil(kQuestion).find(kQuestion), std::string::npos);
+  host.Type("Y\n");
+  EXPECT_EQ(host.Wait(), 0);
+  EXPECT_NE(LinesOf(drawing).find("(0.0, 0.0)-(5.0, 5.0)"), std::string::npos);
+}
+
+// A script that changes a drawing and has no QUIT: at a terminal the host stays at its
+// prompt after it, where the change can still be saved; without one it ends with the
+// script and says which drawing it closed with its change unsaved.
+TEST_F(CadHostPersonTest, AScriptWithoutQuitNeverDropsAChangeInSilence) {
+  const auto drawing = work_ / "a.dxf";
+  cad::testing::make_drawing(drawing);
+  const std::string before = cad::testing::read_text(drawing);
+  const auto script = work_ / "line.scr";
+  std::ofstream(script) << "LINE\n0,0\n7,7\n\n";
+
+  cad::testing::CommandRun run = cad::testing::run_command(
+      "'" CADHOST "' --script '" + script.string() + "' '" + drawing.string() + "' </dev/null");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("cadhost: the script has ended: " + drawing.string() +
+                            " is closed without saving its changes"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(cad::testing::read_text(drawing), before);
+
+  TerminalHost host(CADHOST, {"--script", script.string(), drawing.string()});
+  ASSERT_TRUE(host.started());
+  host.Type("QSAVE\n");
+  std::string shown = host.ReadPast("QSAVE", "Command: ");
+  host.Type("QUIT\n");
+  EXPECT_EQ(host.Wait(), 0) << shown;
+  EXPECT_NE(LinesOf(drawing).find("(0.0, 0.0)-(7.0, 7.0)"), std::string::npos) << shown;
+}
+
+// Closing the host's main window is answered as QUIT: Cancel keeps it open with the
+// change, Yes saves it and ends the host.
+TEST_F(CadHostPersonTest, ClosingTheMainWindowAsksAsQuit) {
+  const auto drawing = work_ / "a.dxf";
+  cad::testing::make_drawing(drawing);
+  const std::string before = cad::testing::read_text(drawing);
+  TerminalHost host(CADHOST, {drawing.string()});
+  ASSERT_TRUE(host.started());
+  (void)host.ReadUntil("Command: ");
+  host.Type("LINE\n0,0\n3,4\n\n");
+  (void)host.ReadPast("3,4", "Command: ");
+  const win::Hwnd frame = MainWindowOf(host.pid());
+  ASSERT_NE(frame, win::kNoWindow);
+
+  ASSERT_TRUE(win::post_message(frame, win::WM_CLOSE, 0, 0).ok());
+  std::string shown = host.ReadUntil(kQuestion);
+  ASSERT_NE(shown.find(kQuestion), std::string::npos) << shown;
+  host.Type("Cancel\n");
+  (void)host.ReadUntil("Command: ");
+  host.Type("REGEN\n");
+  shown = host.ReadPast("Regenerating model.", "Command: ");
+  EXPECT_NE(shown.find("Regenerating model."), std::string::npos) << shown;
+  EXPECT_TRUE(win::is_window(frame));
+  EXPECT_EQ(cad::testing::read_text(drawing), before);
+
+  ASSERT_TRUE(win::post_message(frame, win::WM_CLOSE, 0, 0).ok());
+  ASSERT_NE(host.ReadUntil(kQuestion).find(kQuestion), std::string::npos);
+  host.Type("Y\n");
+  EXPECT_EQ(host.Wait(), 0);
+  EXPECT_NE(LinesOf(drawing).find("(0.0, 0.0)-(3.0, 4.0)"), std::string::npos);
+}
+
+// A request whose command waits in a dialog that nobody on the socket can answer is
+// answered with what its earlier lines printed and the dialog the host waits in, and
+// `--send` ends with its own exit code: at once when the person is asked at the host's
+// terminal; after the host's bound when a rules file keeps the dialog up, and a request
+// that comes meanwhile is told that its lines were not run.
+TEST_F(CadHostPersonTest, SendEndsWithTheEarlierLinesWhenADialogHoldsTheHost) {
+  add_entries({{"Kelvane", COMPARE_PLUGIN, 2, false}});
+  const auto socket_path = work_ / "cadhost.sock";
+  const std::vector<std::string> held = {"Command: REGEN", "Regenerating model.",
+                                         "Command: TLDIFFABOUT",
+                                         "The host waits in dialog \"关于软件\".\n"};
+  {
+    SCOPED_TRACE("asked at the terminal");
+    TerminalHost host(CADHOST, {"--control", socket_path.string()});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(testkit::WaitFor([&] { return std::filesystem::exists(socket_path); },
+                                 kHostStartTimeoutMs));
+    const Sent sent = Send(socket_path, {"REGEN", "TLDIFFABOUT"});
+    EXPECT_EQ(sent.exit_code, 3) << sent.output;
+    EXPECT_TRUE(cad::testing::in_order(sent.output, held));
+  }
+  std::filesystem::remove(socket_path);  // the killed host left it
+
+  SCOPED_TRACE("kept up by the rules");
+  const auto rules = work_ / "person.rules";
+  std::ofstream(rules) << "dialog #203 => wait 1 永不出现 | click 1\n";
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  auto started = testkit::ChildProcess::Start(
+      CADHOST, {"--user", rules.string(), "--control", socket_path.string()}, options);
+  ASSERT_TRUE(started.ok());
+  testkit::ChildProcess host = std::move(started).value();
+  ASSERT_TRUE(
+      testkit::WaitFor([&] { return std::filesystem::exists(socket_path); }, kHostStartTimeoutMs));
+  Sent sent = Send(socket_path, {"REGEN", "TLDIFFABOUT"});
+  EXPECT_EQ(sent.exit_code, 3) << sent.output;
+  EXPECT_TRUE(cad::testing::in_order(sent.output, held));
+  sent = Send(socket_path, {"REGEN"});
+  EXPECT_EQ(sent.exit_code, 3) << sent.output;
+  EXPECT_EQ(sent.output, "The host waits in dialog \"关于软件\"; these lines were not run.\n");
+  ASSERT_EQ(::kill(host.pid(), SIGTERM), 0);
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
 }
 
 }  // namespace

@@ -365,6 +365,9 @@ Result<void> DocumentManager::save(Document* document) {
     if (Result<void> replaceable = check_replaceable(document->file_name_); !replaceable.ok())
       return replaceable;
   }
+  if (document->held_elsewhere_)
+    return Error{kDocumentReadOnly,
+                 document->name() + " is in use by another program: it is open read-only here"};
   if (document->read_only_ || document->untitled_)
     return Error{kDocumentReadOnly, document->name() + " cannot be saved under its own name"};
   return save_as(document, document->file_name_);
