@@ -37,8 +37,9 @@ TEST_F(CadHostProgramTest, ScriptSavesAnEzdxfDrawingUnderANewNameLosslessly) {
   const auto script = work_ / "save.scr";
   std::ofstream(script) << "OPEN\n" << in.string() << "\nSAVEAS\n\n" << out.string() << "\nQUIT\n";
 
+  // Without a terminal (at one, the host would stay at its prompt after the script).
   cad::testing::CommandRun run =
-      cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "'");
+      cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "' </dev/null");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("Command: SAVEAS"), std::string::npos) << run.output;
   ASSERT_TRUE(std::filesystem::exists(out)) << run.output;
@@ -73,7 +74,7 @@ TEST_F(CadHostProgramTest, AStartUpScriptRunsInTheGivenDrawingAndNewDotNeedsNoTe
     std::string command = "'" CADHOST "' --script '" + script.string() + "'";
     if (!c.drawing.empty())
       command += " '" + c.drawing + "'";
-    cad::testing::CommandRun run = cad::testing::run_command(command);
+    cad::testing::CommandRun run = cad::testing::run_command(command + " </dev/null");
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(out)) << run.output;
   }

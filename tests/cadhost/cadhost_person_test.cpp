@@ -275,9 +275,10 @@ TEST_F(CadHostPersonTest, CtrlDAsksAsQuitAndCancelKeepsTheHost) {
   const std::string before = cad::testing::read_text(drawing);
   TerminalHost host(CADHOST, {drawing.string()});
   ASSERT_TRUE(host.started());
+  // Keeps pace with the host: what it showed is looked at below.
   (void)host.ReadUntil("Command: ");
   host.Type("LINE\n0,0\n5,5\n\n");
-  (void)host.ReadPast("5,5", "Command: ");
+  (void)host.ReadPast("5,5", "Command: ");  // keeps pace, as above
 
   for (const char* answer : {"C\n", "\x04"}) {
     SCOPED_TRACE(answer[0] == 'C' ? "Cancel" : "the end of input at the question");
@@ -285,7 +286,7 @@ TEST_F(CadHostPersonTest, CtrlDAsksAsQuitAndCancelKeepsTheHost) {
     std::string shown = host.ReadUntil(kQuestion);
     ASSERT_NE(shown.find(kQuestion), std::string::npos) << shown;
     host.Type(answer);
-    (void)host.ReadUntil("Command: ");
+    (void)host.ReadUntil("Command: ");  // keeps pace: the REGEN below shows the host is up
     host.Type("REGEN\n");
     shown = host.ReadPast("Regenerating model.", "Command: ");
     EXPECT_NE(shown.find("Regenerating model."), std::string::npos) << shown;
@@ -335,9 +336,10 @@ TEST_F(CadHostPersonTest, ClosingTheMainWindowAsksAsQuit) {
   const std::string before = cad::testing::read_text(drawing);
   TerminalHost host(CADHOST, {drawing.string()});
   ASSERT_TRUE(host.started());
+  // Keeps pace with the host: what it showed is looked at below.
   (void)host.ReadUntil("Command: ");
   host.Type("LINE\n0,0\n3,4\n\n");
-  (void)host.ReadPast("3,4", "Command: ");
+  (void)host.ReadPast("3,4", "Command: ");  // keeps pace, as above
   const win::Hwnd frame = MainWindowOf(host.pid());
   ASSERT_NE(frame, win::kNoWindow);
 
@@ -345,7 +347,7 @@ TEST_F(CadHostPersonTest, ClosingTheMainWindowAsksAsQuit) {
   std::string shown = host.ReadUntil(kQuestion);
   ASSERT_NE(shown.find(kQuestion), std::string::npos) << shown;
   host.Type("Cancel\n");
-  (void)host.ReadUntil("Command: ");
+  (void)host.ReadUntil("Command: ");  // keeps pace: the REGEN below shows the host is up
   host.Type("REGEN\n");
   shown = host.ReadPast("Regenerating model.", "Command: ");
   EXPECT_NE(shown.find("Regenerating model."), std::string::npos) << shown;

@@ -42,7 +42,7 @@ TEST_F(RegisteredPluginTest, CadhostLoadsThePluginTheClientRegistered) {
   const auto script = work_ / "show.scr";
   std::ofstream(script) << "ARX\n?\nCADSHOWDC\nQUIT\n";
   cad::testing::CommandRun run =
-      cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "'");
+      cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "' </dev/null");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_TRUE(cad::testing::in_order(
       run.output, {"Acorel2013-x64.arx\n", "Corvix2013-x64.arx\n", "Command: CADSHOWDC"}));
@@ -54,7 +54,7 @@ TEST_F(RegisteredPluginTest, CadhostLoadsThePluginTheClientRegistered) {
 
   // Once the client takes its entries away, the host starts without the plug-in.
   ASSERT_TRUE(UnregisterAcadApps());
-  run = cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "'");
+  run = cad::testing::run_command("'" CADHOST "' --script '" + script.string() + "' </dev/null");
   EXPECT_NE(run.output.find("Unknown command \"CADSHOWDC\""), std::string::npos) << run.output;
 }
 

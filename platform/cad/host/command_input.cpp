@@ -185,8 +185,9 @@ void ControlSocket::reply(ControlRequest& request, const std::string& text) {
   const int fd = request.connection.get();
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0)
-    (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // fails only where the send fails too
   timeval limit{kControlReplySendTimeoutMs / 1000, (kControlReplySendTimeoutMs % 1000) * 1000};
+  // Fails only for a connection that is gone, whose send fails too.
   (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   size_t sent = 0;
   while (sent < text.size()) {

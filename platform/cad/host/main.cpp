@@ -309,6 +309,8 @@ int main(int argc, char** argv) {
   if (terminate_requested())
     host.request_quit();
 
+  // Whether commands come after the start (else the host ends with its script).
+  const bool serves = !args.control.empty() || interactive;
   if (!args.control.empty() && !host.quit_requested()) {
     cad::ControlTypist typed_by_control(host, control, watched_person);
     typist = &typed_by_control;
@@ -320,7 +322,7 @@ int main(int argc, char** argv) {
   if (terminate_requested())
     tell_unsaved(host, "SIGTERM");
   else if (!host.quit_requested())
-    tell_unsaved(host, "the script has ended");
+    tell_unsaved(host, serves ? "the host ends" : "the script has ended");
   host.shut_down();
   return 0;
 }
