@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "compare/engine/data_comparers.h"
 #include "compare/engine/entity_kinds.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
@@ -9,6 +10,7 @@
 #include "platform/cad/entities/dimensions.h"
 #include "platform/cad/entities/other_entities.h"
 #include "platform/cad/entities/text_entities.h"
+#include "platform/cad/entities/unmodelled_entity.h"
 #include "platform/text/case.h"
 
 namespace cad = platform::cad;
@@ -76,7 +78,8 @@ int CompareHatchProps(const cad::Entity* entity1, const cad::Entity* entity2,
          c.Scalar(a->pattern_angle(), b->pattern_angle()) &&
          c.Scalar(a->pattern_scale(), b->pattern_scale()) &&
          c.Scalar(a->pattern_space(), b->pattern_space()) &&
-         a->pattern_type() == b->pattern_type() && a->num_loops() == b->num_loops();
+         a->pattern_type() == b->pattern_type() && a->num_loops() == b->num_loops() &&
+         HatchBoundariesEqual(*a, *b, settings);
 }
 
 int CompareMlineProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -128,6 +131,13 @@ int CompareGripPointsProps(const cad::Entity* entity1, const cad::Entity* entity
                            const CompareSettings& settings) {
   if (entity1 == nullptr || entity2 == nullptr)
     return 0;
+  // A kind this host does not model has no grips: its own tags carry its geometry.
+  const auto* unmodelled1 = dynamic_cast<const cad::UnmodelledEntity*>(entity1);
+  const auto* unmodelled2 = dynamic_cast<const cad::UnmodelledEntity*>(entity2);
+  if (unmodelled1 != nullptr || unmodelled2 != nullptr) {
+    return unmodelled1 != nullptr && unmodelled2 != nullptr &&
+           OwnTagsEqual(*unmodelled1, *unmodelled2, settings);
+  }
   std::vector<cad::Point3d> grips1 = entity1->grip_points();
   std::vector<cad::Point3d> grips2 = entity2->grip_points();
   // What the host keeps only as data (ACIS bodies, meshes' faces, proxies) is compared as
@@ -242,7 +252,9 @@ int CompareSplineProps(const cad::Entity* entity1, const cad::Entity* entity2,
       return 0;
     }
   }
-  return c.Scalar(a->fit_tolerance(), b->fit_tolerance());
+  // Without fit points the control frame is the curve: compared as a helix's is.
+  return c.Scalar(a->fit_tolerance(), b->fit_tolerance()) &&
+         (count > 0 || SplineControlFramesEqual(*a, *b, settings));
 }
 
 int CompareXlineProps(const cad::Entity* entity1, const cad::Entity* entity2,

@@ -20,13 +20,15 @@ using EntityComparer = int (*)(const platform::cad::Entity* entity1,
            const CompareSettings& settings)
 
 DECLARE_ENTITY_COMPARER(CompareBlockReferenceProps);
+// The pattern and the loop count, then the loops themselves (HatchBoundariesEqual).
 DECLARE_ENTITY_COMPARER(CompareHatchProps);
 DECLARE_ENTITY_COMPARER(CompareMlineProps);
 DECLARE_ENTITY_COMPARER(CompareTextProps);
 DECLARE_ENTITY_COMPARER(CompareMTextProps);
 DECLARE_ENTITY_COMPARER(ComparePointProps);
 // Entities of the other kind: the same number of grip points, pair by pair as points, and
-// the same data where the host keeps some (Entity::has_same_data).
+// the same data where the host keeps some (Entity::has_same_data); kinds the host does not
+// model by their own tags (OwnTagsEqual).
 DECLARE_ENTITY_COMPARER(CompareGripPointsProps);
 DECLARE_ENTITY_COMPARER(ComparePolylineProps);
 DECLARE_ENTITY_COMPARER(CompareArcProps);
@@ -34,6 +36,8 @@ DECLARE_ENTITY_COMPARER(CompareCircleProps);
 DECLARE_ENTITY_COMPARER(CompareEllipseProps);
 DECLARE_ENTITY_COMPARER(CompareLineProps);
 DECLARE_ENTITY_COMPARER(CompareLeaderProps);
+// The fit points and the fit tolerance; a spline without fit points then by its control
+// frame (SplineControlFramesEqual).
 DECLARE_ENTITY_COMPARER(CompareSplineProps);
 DECLARE_ENTITY_COMPARER(CompareXlineProps);
 DECLARE_ENTITY_COMPARER(Compare2LineAngularDimensionProps);

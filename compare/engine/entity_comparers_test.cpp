@@ -148,3 +148,38 @@ TEST_F(EntityComparersTest, TextStylesCompareFontNamesIgnoringCaseAndNotItalic) 
   }
   EXPECT_EQ(0, CompareTextStyleProps(nullptr, nullptr, settings));
 }
+
+// Lights and extruded surfaces, kinds the host does not model: their own points compare
+// under the tolerance and the offset, every other own tag exactly.
+TEST(UnmodelledComparersTest, OwnTagsComparePointsByTheToleranceAndTheRestExactly) {
+  std::unique_ptr<cad::Database> db1 = Read("surfaces1.dwg");
+  std::unique_ptr<cad::Database> db2 = Read("surfaces2.dwg");
+  CompareSettings settings;
+  size_t compared = 0;
+  for (const FixtureCase& c : ReadCases("unmodelled.txt")) {
+    SCOPED_TRACE(c.handle + " " + c.kind + " " + c.property + " " + c.expected);
+    const cad::Entity* a = Find(*db1, c.handle);
+    const cad::Entity* b = Find(*db2, c.handle);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(GetEntityKind(a), kKindOther);
+    EXPECT_EQ(c.expected == "same", PairEqual(a, b, settings));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 11u);
+  // A light whose location and target drawing 2 has moved by the offset is the same where
+  // the offset is applied, and only there.
+  for (const FixtureCase& c : ReadCases("unmodelled.txt")) {
+    if (c.kind != "LIGHT")
+      continue;
+    cad::Entity* moved = db2->object_as<cad::Entity>(db2->get_object_id(c.handle).value());
+    for (cad::dxf::Tag& tag : moved->mutable_tags()) {
+      if (tag.code == 10 || tag.code == 11)
+        tag.value = cad::dxf::format_real(cad::dxf::parse_real(tag.value).value() - 20);
+    }
+    CompareSettings offset;
+    offset.m_dOffsetX = 20;
+    EXPECT_FALSE(PairEqual(Find(*db1, c.handle), moved, offset));
+    offset.m_bUseOffset = 1;
+    EXPECT_TRUE(PairEqual(Find(*db1, c.handle), moved, offset));
+  }
+}

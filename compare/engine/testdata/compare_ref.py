@@ -3,7 +3,8 @@ model-space entities on visible layers, paired by handle within their kind, comp
 their common properties and the properties of their kind under the same rules (scalars
 equal when the tolerance is strictly greater than the difference, points when their
 distance is at most the tolerance, vectors and polyline arcs under 1e-12 and 1e-10).
-The lists have no cap. Prints "changed H", "only1 H" and "only2 H" lines.
+A hatch also compares its loops, and a spline without fit points its control frame, under
+the same rules. The lists have no cap. Prints "changed H", "only1 H" and "only2 H" lines.
 
 Usage: compare_ref.py DRAWING1 DRAWING2 [TOLERANCE]
 """
@@ -299,11 +300,68 @@ def grips(e):
     return []
 
 
+def points_equal(pa, pb):
+    return len(pa) == len(pb) and all(point(p, q) for p, q in zip(pa, pb))
+
+
+def scalars_equal(va, vb):
+    return len(va) == len(vb) and all(scalar(x, y) for x, y in zip(va, vb))
+
+
+def edge_equal(a, b):
+    if a.type != b.type:
+        return False
+    t = a.type.name
+    if t == "LINE":
+        return point(a.start, b.start) and point(a.end, b.end)
+    arc = lambda: (scalar(a.radius if t == "ARC" else a.ratio, b.radius if t == "ARC" else b.ratio)
+                   and scalar(a.start_angle, b.start_angle)
+                   and scalar(a.end_angle, b.end_angle) and bool(a.ccw) == bool(b.ccw))
+    if t == "ARC":
+        return point(a.center, b.center) and arc()
+    if t == "ELLIPSE":
+        return (point(a.center, b.center) and scalar(a.major_axis[0], b.major_axis[0])
+                and scalar(a.major_axis[1], b.major_axis[1]) and arc())
+    return (a.degree == b.degree and bool(a.rational) == bool(b.rational)
+            and points_equal(a.control_points, b.control_points)
+            and scalars_equal(a.knot_values, b.knot_values) and scalars_equal(a.weights, b.weights))
+
+
+def boundary_equal(a, b):
+    """The loops: flags exactly, a polyline path's vertices and bulges, an edge path's
+    edges."""
+    if len(a.paths) != len(b.paths):
+        return False
+    for pa, pb in zip(a.paths, b.paths):
+        if pa.path_type_flags != pb.path_type_flags:
+            return False
+        va, vb = getattr(pa, "vertices", []), getattr(pb, "vertices", [])
+        ea, eb = getattr(pa, "edges", []), getattr(pb, "edges", [])
+        if len(va) != len(vb) or len(ea) != len(eb):
+            return False
+        if not all(point(p[:2], q[:2]) and scalar(p[2], q[2]) for p, q in zip(va, vb)):
+            return False
+        if not all(edge_equal(x, y) for x, y in zip(ea, eb)):
+            return False
+    return True
+
+
+def control_frame_equal(a, b):
+    """A spline without fit points: degree, control points and weights."""
+    return (get(a, "degree", 3) == get(b, "degree", 3)
+            and points_equal(list(a.control_points), list(b.control_points))
+            and scalars_equal(list(a.weights), list(b.weights)))
+
+
 def equal(a, b, k):
     if not common(a, b):
         return False
     if k == 7:
         return lw_equal(a, b)
+    if k == 2 and not boundary_equal(a, b):
+        return False
+    if k == 15 and not a.fit_points and not control_frame_equal(a, b):
+        return False
     if k == 66:
         ga, gb = grips(a), grips(b)
         return len(ga) == len(gb) and all(point(p, q) for p, q in zip(ga, gb))

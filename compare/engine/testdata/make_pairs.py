@@ -9,6 +9,10 @@ a.dwg, b.dwg, cases.txt
                       deleted and some added. cases.txt lists
                       "handle expected kind property" (expected: changed, same, only1, only2).
 
+surfaces1.dwg, surfaces2.dwg, unmodelled.txt
+                      the same for lights and extruded surfaces, kinds the host does not
+                      model (an R2010 pair).
+
 DXF keeps angles in degrees; a change of an angle by d radians is written as degrees(d).
 Usage: make_pairs.py OUTDIR
 """
@@ -17,8 +21,9 @@ import os
 import sys
 
 import ezdxf
+from ezdxf.acis import api as acis
 from ezdxf.math import Vec2, Vec3
-from ezdxf.render import mleader
+from ezdxf.render import forms, mleader
 
 TOL = 0.001
 ABOVE = 1.1e-3  # a scalar or point change that is a difference
@@ -67,6 +72,7 @@ def builders(doc):
                                            start_param=0.5, end_param=2.0),
         "hatch": lambda: make_hatch(msp, user_defined=False),
         "hatch_user": lambda: make_hatch(msp, user_defined=True),
+        "hatch_edges": lambda: make_edge_hatch(msp),
         "mline": lambda: make_mline(msp),
         "mtext": lambda: make_mtext(msp),
         "point": lambda: msp.add_point((1, 2, 3), dxfattribs={"thickness": 1.0}),
@@ -75,6 +81,9 @@ def builders(doc):
         "leader": lambda: make_leader(msp),
         "spline": lambda: msp.add_spline(fit_points=[(0, 0), (5, 5), (10, 0)],
                                          dxfattribs={"fit_tolerance": 0.01}),
+        # No fit points: the control frame is the curve.
+        "spline_frame": lambda: msp.add_rational_spline(
+            [(0, 0), (5, 5), (10, 0), (15, 5)], weights=[1, 2, 2, 1], degree=3),
         "xline": lambda: msp.add_xline((1, 2), (1, 1)),
         "dim_rotated": lambda: new_dim(msp, 0, angle=30, oblique_angle=5),
         "dim_aligned": lambda: new_dim(msp, 1, oblique_angle=5),
@@ -137,6 +146,18 @@ def make_hatch(msp, user_defined):
     else:
         hatch.set_pattern_fill("ANSI31", scale=2, angle=45)
     hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10)], is_closed=True)
+    return hatch
+
+
+def make_edge_hatch(msp):
+    """A hatch bounded by an edge path of every kind: line, arc, elliptic arc, spline."""
+    hatch = msp.add_hatch()
+    hatch.set_pattern_fill("ANSI31", scale=2, angle=45)
+    path = hatch.paths.add_edge_path()
+    path.add_line((0, 0), (10, 0))
+    path.add_arc((10, 5), radius=5, start_angle=-90, end_angle=90)
+    path.add_ellipse((5, 10), major_axis=(5, 0), ratio=0.5, start_angle=0, end_angle=180)
+    path.add_spline(control_points=[(0, 10), (-2, 6), (-2, 3), (0, 0)], degree=3)
     return hatch
 
 
@@ -233,6 +254,48 @@ def toggle(name, other):
     return lambda e, d: e.dxf.set(name, other)
 
 
+def hatch_vertex(e, d):
+    path = e.paths[0]
+    x, y, bulge = path.vertices[1]
+    path.vertices[1] = (x + d, y, bulge)
+
+
+def hatch_edge(index, change):
+    def mutate(e, d):
+        change(e.paths[0].edges[index], d)
+    return mutate
+
+
+def shift_edge_point(name):
+    def change(edge, d):
+        setattr(edge, name, shift(getattr(edge, name), d))
+    return change
+
+
+def grow_edge(name):
+    def change(edge, d):
+        setattr(edge, name, getattr(edge, name) + d)
+    return change
+
+
+def hatch_spline_point(edge, d):
+    points = list(edge.control_points)
+    points[1] = shift(points[1], d)
+    edge.control_points = points
+
+
+def frame_point(e, d):
+    points = list(e.control_points)
+    points[1] = shift(points[1], d)
+    e.control_points = points
+
+
+def frame_weight(e, d):
+    weights = list(e.weights)
+    weights[1] += d
+    e.weights = weights
+
+
 def add_loop(e, d):
     e.paths.add_polyline_path([(20, 20), (30, 20), (30, 30)], is_closed=True)
 
@@ -310,6 +373,15 @@ CASES = [
     ("hatch_user", "patternSpace", "S", set_attr("pattern_scale")),
     ("hatch", "patternType", "E", toggle("pattern_type", 2)),
     ("hatch", "numLoops", "E", add_loop),
+    ("hatch", "boundaryVertex", "P", hatch_vertex),
+    ("hatch_edges", "lineEdge", "P", hatch_edge(0, shift_edge_point("start"))),
+    ("hatch_edges", "arcCenter", "P", hatch_edge(1, shift_edge_point("center"))),
+    ("hatch_edges", "arcRadius", "S", hatch_edge(1, grow_edge("radius"))),
+    ("hatch_edges", "arcAngle", "S", hatch_edge(1, grow_edge("end_angle"))),
+    ("hatch_edges", "ellipseCenter", "P", hatch_edge(2, shift_edge_point("center"))),
+    ("hatch_edges", "ellipseAxis", "S", hatch_edge(2, shift_edge_point("major_axis"))),
+    ("hatch_edges", "ellipseRatio", "S", hatch_edge(2, grow_edge("ratio"))),
+    ("hatch_edges", "splineControlPoint", "P", hatch_edge(3, hatch_spline_point)),
     ("mline", "numVertices", "E", lambda e, d: e.extend([(20, 20)])),
     ("mline", "vertex", "P", mline_vertex),
     ("mline", "scale", "S", set_attr("scale_factor")),
@@ -336,6 +408,9 @@ CASES = [
     ("spline", "numFitPoints", "E", lambda e, d: setattr(e, "fit_points", list(e.fit_points) + [Vec3(20, 5)])),
     ("spline", "fitPoint", "P", spline_fit),
     ("spline", "fitTolerance", "S", set_attr("fit_tolerance")),
+    ("spline_frame", "controlPoint", "P", frame_point),
+    ("spline_frame", "weight", "S", frame_weight),
+    ("spline_frame", "degree", "E", lambda e, d: e.dxf.set("degree", 2)),
     ("xline", "basePoint", "P", move_attr("start")),
     ("xline", "unitDir", "V", unit_vector),
     ("dim_angular2l", "arcPoint", "P", move_attr("defpoint5")),
@@ -420,7 +495,7 @@ def write_kinds(outdir):
     make = builders(doc)
     codes = {"line": 12, "text": 6, "lwpolyline": 7, "arc": 9, "circle": 10, "ellipse": 11,
              "hatch": 2, "mline": 3, "mtext": 4, "point": 5, "insert": 1, "leader": 13,
-             "spline": 15, "xline": 16, "dim_angular2l": 17, "dim_angular3p": 18,
+             "spline": 15, "spline_frame": 15, "hatch_edges": 2, "xline": 16, "dim_angular2l": 17, "dim_angular3p": 18,
              "dim_aligned": 19, "dim_diametric": 20, "dim_ordinate": 21, "dim_radial": 22,
              "dim_rotated": 23, "dim_arc": 24, "dim_large_radial": 25, "face": 14, "ray": 66,
              "solid": 66, "polyline2d": 66, "wipeout": 66, "image": 66, "mleader": 66,
@@ -491,6 +566,57 @@ def write_pairs(outdir):
         out.write("\n".join(style_lines) + "\n")
 
 
+def cube_body(at):
+    return acis.body_from_mesh(forms.cube().scale_uniform(4).translate(*at))
+
+
+UNMODELLED_CASES = [
+    ("light", "location", "P", move_attr("location")),
+    ("light", "target", "P", move_attr("target")),
+    # Own tags other than points compare exactly.
+    ("light", "intensity", "E", lambda e, d: e.dxf.set("intensity", 1.0 + 1e-9)),
+    ("light", "name", "T", lambda e, d: e.dxf.set("name", "l1")),
+    ("surface", "sweepVector", "P", move_attr("sweep_vector")),
+    ("surface", "body", "E", lambda e, d: acis.export_dxf(e, [cube_body((31, 0, 0))])),
+]
+
+
+def write_unmodelled(outdir):
+    """surfaces1.dwg and surfaces2.dwg (R2010, which holds lights and surfaces): each case
+    of UNMODELLED_CASES changed as write_pairs changes its cases; unmodelled.txt lists
+    "handle expected kind property"."""
+    doc = ezdxf.new("R2010", setup=True)
+    msp = doc.modelspace()
+
+    def light():
+        return msp.new_entity("LIGHT", {"name": "L1", "location": (1, 2, 3),
+                                        "target": (4, 5, 0), "intensity": 1.0})
+
+    def surface():
+        made = msp.add_extruded_surface(dxfattribs={"sweep_vector": (0, 0, 4)})
+        acis.export_dxf(made, [cube_body((30, 0, 0))])
+        return made
+
+    make = {"light": light, "surface": surface}
+    pending = []
+    for kind, prop, form, mutate in UNMODELLED_CASES:
+        if form == "P":
+            pending.append((make[kind](), mutate, ABOVE, "changed", kind, prop))
+            pending.append((make[kind](), mutate, BELOW, "same", kind, prop))
+        else:
+            pending.append((make[kind](), mutate, 0, "changed", kind, prop))
+    untouched = [light(), surface()]
+    doc.saveas(os.path.join(outdir, "surfaces1.dwg"))
+    lines = []
+    for entity, mutate, delta, expected, kind, prop in pending:
+        mutate(entity, delta)
+        lines.append(f"{entity.dxf.handle} {expected} {kind} {prop}")
+    lines += [f"{e.dxf.handle} same {e.dxftype()} untouched" for e in untouched]
+    doc.saveas(os.path.join(outdir, "surfaces2.dwg"))
+    with open(os.path.join(outdir, "unmodelled.txt"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
 def font_xdata(style, typeface, bold, italic, charset=134, pitch=2):
     flags = (0x2000000 if bold else 0) | (0x1000000 if italic else 0) | (charset << 8) | pitch
     style.set_xdata("ACAD", [(1000, typeface), (1071, flags)])
@@ -529,3 +655,4 @@ def make_styles(doc):
 if __name__ == "__main__":
     write_kinds(sys.argv[1])
     write_pairs(sys.argv[1])
+    write_unmodelled(sys.argv[1])

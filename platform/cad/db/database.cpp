@@ -1,6 +1,7 @@
 #include "platform/cad/db/database.h"
 
 #include <cstdio>
+#include <system_error>
 #include <unordered_set>
 
 #include "platform/cad/base/status.h"
@@ -18,6 +19,16 @@
 namespace platform::cad {
 
 Database::Database() : store_(std::make_unique<TagStore>()) {}
+
+std::filesystem::path Database::find_file(std::string_view name) const {
+  if (file_finder_)
+    return file_finder_(name);
+  const std::filesystem::path given(name);
+  std::error_code error;
+  return given.is_absolute() && std::filesystem::is_regular_file(given, error)
+             ? given
+             : std::filesystem::path();
+}
 
 Database::~Database() {
   if (open_count_ != 0) {

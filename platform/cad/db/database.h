@@ -72,6 +72,15 @@ class Database {
   // host sets one on the drawings of its documents (eLockViolation); none by default.
   void set_write_guard(std::function<Result<void>()> guard) { write_guard_ = std::move(guard); }
 
+  // Where a file the drawing names (a text style's shape file) lies, as the CAD program
+  // finds it for this drawing: the host sets a finder on the drawings of its documents (the
+  // name as a path, the drawing's folder, the support path, the host's Fonts). Without one
+  // a name is found only as an absolute path to an existing file. Empty when not found.
+  void set_file_finder(std::function<std::filesystem::path(std::string_view)> finder) {
+    file_finder_ = std::move(finder);
+  }
+  std::filesystem::path find_file(std::string_view name) const;
+
   // --- Objects ---
   // The object of `id`, null for a null id, an id of another database or one out of range.
   DbObject* object(ObjectId id) const;
@@ -238,6 +247,7 @@ class Database {
   mutable size_t open_count_ = 0;
   std::vector<std::string> read_notes_;
   std::function<Result<void>()> write_guard_;
+  std::function<std::filesystem::path(std::string_view)> file_finder_;
 };
 
 }  // namespace platform::cad

@@ -15,6 +15,7 @@
 #include "platform/cad/entities/other_entities.h"
 #include "platform/cad/entities/outline_entities.h"
 #include "platform/cad/entities/text_entities.h"
+#include "platform/cad/entities/unmodelled_entity.h"
 
 namespace platform::cad {
 
@@ -127,6 +128,7 @@ const std::unordered_map<std::string_view, Maker>& entity_makers() {
       {"ACAD_PROXY_ENTITY", &make<ProxyEntity>},
       {"BLOCK", &make<BlockBegin>},
       {"ENDBLK", &make<BlockEnd>},
+      {"SEQEND", &make<Entity>},  // the end of a sequence: nothing of its own
   };
   return makers;
 }
@@ -174,7 +176,7 @@ DbObject* create_object_of(RecordPlace place, std::string_view dxf_name, const T
         return make<PolylineMesh>(room);
       }
       auto found = entity_makers().find(dxf_name);
-      return found != entity_makers().end() ? found->second(room) : make<Entity>(room);
+      return found != entity_makers().end() ? found->second(room) : make<UnmodelledEntity>(room);
     }
     case RecordPlace::kObject: {
       auto found = object_makers().find(dxf_name);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <utility>
 
+#include "platform/cad/entities/acis_text.h"
 #include "platform/cad/entities/curves.h"
 
 namespace platform::cad {
@@ -65,31 +65,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-// AutoCAD's character code of ACIS text in DXF files up to R2010.
-void decode_sat_into(std::string_view coded, std::string& out) {
-  bool skip_space = false;
-  for (char ch : coded) {
-    auto c = static_cast<unsigned char>(ch);
-    if (skip_space) {
-      skip_space = false;
-      if (c == ' ')
-        continue;
-    }
-    if (c == 0x20) {
-      out += ' ';
-    } else if (c == 0x40) {
-      out += '_';
-    } else if (c == 0x5F) {
-      out += '@';
-    } else if (c >= 0x41 && c <= 0x5E) {
-      out += static_cast<char>(0x41 + (0x5E - c));
-      skip_space = c == 0x5E;  // an 'A' is followed by a space of its own
-    } else {
-      out += static_cast<char>(c ^ 0x5F);
-    }
-  }
-}
-
 }  // namespace
 
 bool same_subclass_tags(const DbObject& a, const DbObject& b, std::string_view marker,
@@ -108,43 +83,11 @@ bool same_subclass_tags(const DbObject& a, const DbObject& b, std::string_view m
 }
 
 std::string ModelerGeometry::sat_text() const {
-  std::string text;
-  for (const DbObject::Span& span : subclass_spans(kMarker)) {
-    for (size_t i = span.begin; i < span.end; ++i) {
-      const int code = tag_code(i);
-      if (code != 1 && code != 3)
-        continue;
-      if (code == 1 && !text.empty())
-        text += '\n';  // 1 starts a line, 3 goes on with it
-      decode_sat_into(tag_value(i), text);
-    }
-  }
-  return text;
+  return modeler_sat_text(*this);
 }
 
 std::optional<Extents3d> ModelerGeometry::geom_extents() const {
-  // Records end with '#'; a point record ends with its three coordinates.
-  std::optional<Extents3d> box;
-  std::string text = sat_text();
-  size_t begin = 0;
-  for (size_t end = text.find('#'); end != std::string::npos; end = text.find('#', begin)) {
-    std::istringstream record(text.substr(begin, end - begin));
-    begin = end + 1;
-    std::string word;
-    std::vector<double> numbers;
-    bool is_point = false;
-    while (record >> word) {
-      if (word == "point")
-        is_point = true;
-      else if (is_point && word.front() != '$')
-        numbers.push_back(dxf::parse_real(word).value_or(0));
-    }
-    if (is_point && numbers.size() >= 3) {
-      size_t n = numbers.size();
-      grow(box, {numbers[n - 3], numbers[n - 2], numbers[n - 1]});
-    }
-  }
-  return box;
+  return sat_extents(sat_text());
 }
 
 bool ModelerGeometry::has_same_data(const Entity& other) const {

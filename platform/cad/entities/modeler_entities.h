@@ -18,7 +18,7 @@ bool same_subclass_tags(const DbObject& a, const DbObject& b, std::string_view m
 
 // 3DSOLID, REGION and BODY (AcDbModelerGeometry): the body in ACIS text form (SAT), written
 // into groups 1 and 3 in AutoCAD's character code. No grips; the box is that of the body's
-// points (its "point" records).
+// points (its "point" records), placed by the body's transform (acis_text.h).
 class ModelerGeometry : public Entity {
  public:
   static constexpr std::string_view kMarker = "AcDbModelerGeometry";

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 
+#include "platform/cad/db/database.h"
+#include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/modeler_entities.h"
+#include "platform/cad/entities/shape_file.h"
 
 namespace platform::cad {
 
@@ -86,8 +91,51 @@ std::vector<Point3d> Shape::grip_points() const {
   return {position()};
 }
 
+double Shape::oblique() const {
+  return degrees_to_radians(real(kMarker, 51, 0.0));
+}
+
 std::optional<Extents3d> Shape::geom_extents() const {
+  if (std::optional<Extents3d> drawn = drawn_extents())
+    return drawn;
   return turned_box(position(), 0, size() * width_factor(), 0, size(), rotation());
+}
+
+std::optional<Extents3d> Shape::drawn_extents() const {
+  const Database* db = database();
+  const SymbolTable* styles = db != nullptr ? db->text_style_table() : nullptr;
+  if (styles == nullptr)
+    return std::nullopt;
+  const std::string wanted = name();
+  for (ObjectId id : styles->records()) {
+    const auto* style = db->object_as<TextStyleTableRecord>(id);
+    if (style == nullptr || style->is_erased() || !style->is_shape_file())
+      continue;
+    const std::filesystem::path found = db->find_file(style->file_name());
+    std::shared_ptr<const ShapeFile> file = found.empty() ? nullptr : ShapeFile::load(found);
+    std::optional<std::vector<Point2d>> strokes = file ? file->stroke_points(wanted) : std::nullopt;
+    if (!strokes)
+      continue;
+    // A font's shapes are scaled so that its capitals are `size` high; a shape file's so
+    // that one unit of the shape is `size`.
+    const double unit = size() / (file->above() > 0 ? file->above() : 1);
+    const double slant = std::tan(oblique());
+    const double c = std::cos(rotation());
+    const double s = std::sin(rotation());
+    const Point3d at = position();
+    std::optional<Extents3d> box;
+    for (const Point2d& p : *strokes) {
+      const double x = unit * (p.x * width_factor() + p.y * slant);
+      const double y = unit * p.y;
+      const Point3d placed{at.x + x * c - y * s, at.y + x * s + y * c, at.z};
+      if (!box)
+        box = Extents3d{placed, placed};
+      else
+        box->add(placed);
+    }
+    return box;
+  }
+  return std::nullopt;
 }
 
 std::vector<Point3d> Ole2Frame::grip_points() const {

@@ -25,7 +25,10 @@ class FeatureControlFrame : public Entity {
 };
 
 // SHAPE (AcDbShape): shape 2 of a shape file at insertion point 10, size 40, rotation 50
-// (degrees), width factor 41. The box is the size square from the insertion point.
+// (degrees), width factor 41, obliquing angle 51 (degrees). The shape file is that of a
+// text style marked as one, found as the drawing finds its files (Database::find_file);
+// the box is that of the strokes the shape draws there, and the size square from the
+// insertion point where no shape file has the shape.
 class Shape : public Entity {
  public:
   static constexpr std::string_view kMarker = "AcDbShape";
@@ -33,9 +36,15 @@ class Shape : public Entity {
   std::optional<Extents3d> geom_extents() const override;
   Result<void> transform_by(const Placement& placement) override;
   Point3d position() const { return point(kMarker, 10); }
+  std::string name() const { return text(kMarker, 2); }
   double size() const { return real(kMarker, 40, 1.0); }
   double rotation() const;
   double width_factor() const { return real(kMarker, 41, 1.0); }
+  double oblique() const;
+
+ private:
+  // The box of its strokes in the first shape file of the drawing's styles that has it.
+  std::optional<Extents3d> drawn_extents() const;
 };
 
 // OLE2FRAME (AcDbOle2Frame): the frame from its upper left (10) to its lower right corner

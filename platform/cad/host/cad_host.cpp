@@ -88,6 +88,9 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
   documents_ = std::make_unique<DocumentManager>(reactors_, mdi_client_);
   documents_->set_template_path(install_folder_ / "Template" / "acad.dwt");
   documents_->set_notice_sink([this](const std::string& line) { print(line + "\n"); });
+  documents_->set_file_search([this](const Document& document, std::string_view name) {
+    return find_drawing_file(document, name);
+  });
   // Application context: a message the host's loop handles outside every command (a
   // timer, a palette's or a modeless window's message).
   documents_->set_application_context_test([this] { return !in_command_ && dispatch_depth_ > 0; });
@@ -389,6 +392,23 @@ Point3d CadHost::pixel_to_world(int x, int y) const {
 }
 
 std::filesystem::path CadHost::find_file(std::string_view given) const {
+  return find_file_for(documents_->current(), given);
+}
+
+std::filesystem::path CadHost::find_drawing_file(const Document& document,
+                                                 std::string_view given) const {
+  if (std::filesystem::path found = find_file_for(&document, given); !found.empty())
+    return found;
+  // A style keeps the path its file had where the drawing was made: searched by its name.
+  std::string name(given);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const std::string file_name = std::filesystem::path(name).filename().string();
+  return file_name.empty() || file_name == name ? std::filesystem::path()
+                                                : find_file_for(&document, file_name);
+}
+
+std::filesystem::path CadHost::find_file_for(const Document* document,
+                                             std::string_view given) const {
   std::string name(given);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty())
@@ -398,7 +418,7 @@ std::filesystem::path CadHost::find_file(std::string_view given) const {
   if (as_given.is_absolute())
     return std::filesystem::is_regular_file(as_given, error) ? as_given : std::filesystem::path();
   std::vector<std::filesystem::path> folders;
-  if (Document* document = documents_->current())
+  if (document != nullptr)
     folders.push_back(document->file_name().parent_path());
   const std::string support = get_env("ACAD");
   size_t start = 0;

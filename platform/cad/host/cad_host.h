@@ -140,6 +140,9 @@ class CadHost final : public Host {
   bool trans(const Point3d& in, int from, int to, bool displacement, Point3d* out) const override;
   Point3d pixel_to_world(int x, int y) const override;
   std::filesystem::path find_file(std::string_view name) const override;
+  // A file a document's drawing names (Database::find_file): found as find_file finds it
+  // from that document, else by its file name alone.
+  std::filesystem::path find_drawing_file(const Document& document, std::string_view name) const;
   void add_reactor(EditorReactor* reactor) override;
   void remove_reactor(EditorReactor* reactor) override;
   void send_string_to_execute(Document* document, std::string_view text, bool activate,
@@ -171,6 +174,8 @@ class CadHost final : public Host {
   void run_transparent(std::string_view name);
   bool run_variable(std::string_view name);
   std::string view_variable(std::string_view name) const;
+  // find_file with `document` (may be null) as the current one.
+  std::filesystem::path find_file_for(const Document* document, std::string_view name) const;
   // TILEMODE and CVPORT of the current document; false when there is none.
   bool layout_variable(const std::string& name, std::string* value) const;
   bool set_layout_variable(const std::string& name, std::int64_t value, bool* accepted);

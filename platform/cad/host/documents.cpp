@@ -236,6 +236,9 @@ Result<Document*> DocumentManager::add(std::unique_ptr<Document> document, bool 
     return Error{kStatusLockViolation,
                  guarded->name() + " changed outside a command without a document lock"};
   });
+  guarded->database().set_file_finder([this, guarded](std::string_view name) {
+    return file_search_ ? file_search_(*guarded, name) : std::filesystem::path();
+  });
   make_windows(*document);
   documents_.push_back(std::move(document));
   Document* added = documents_.back().get();

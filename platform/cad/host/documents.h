@@ -204,6 +204,13 @@ class DocumentManager {
   // Where lines for the user go (the command line): a drawing opened read-only, what
   // reading it repaired. Without a sink they are dropped.
   void set_notice_sink(std::function<void(const std::string&)> sink) { notice_ = std::move(sink); }
+  // How the drawing of a document finds the files it names (Database::find_file); set on
+  // every document's drawing as it is added. Without one the drawings find only absolute
+  // paths.
+  void set_file_search(
+      std::function<std::filesystem::path(const Document&, std::string_view)> search) {
+    file_search_ = std::move(search);
+  }
 
   // Sets the view of a document's drawing window (acedSetCurrentView, ZOOM, the mouse
   // wheel and middle-button panning of the view window) and tells the reactors.
@@ -234,6 +241,7 @@ class DocumentManager {
   std::filesystem::path template_path_;
   std::function<void(const std::string&)> notice_;
   std::function<bool()> in_application_context_;
+  std::function<std::filesystem::path(const Document&, std::string_view)> file_search_;
 };
 
 }  // namespace platform::cad

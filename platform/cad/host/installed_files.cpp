@@ -11,8 +11,9 @@ namespace platform::cad {
 
 namespace {
 
-// This host draws text with its own fonts and never reads a shape file: the files are
-// there so that the searches the drawing tools make find what an installation has.
+// This host draws text with its own fonts: the files are there so that the searches the
+// drawing tools make find what an installation has. They hold no shapes (a SHAPE's box is
+// read from a real shape file only, and these are none).
 constexpr const char* kShapeFontText = "; shape font of the CAD host stand-in\r\n";
 
 bool is_present(const std::filesystem::path& file) {

@@ -2,6 +2,8 @@
 import sys
 
 import ezdxf
+from ezdxf.acis import api as acis
+from ezdxf.render import forms
 
 
 def main(version, path):
@@ -18,6 +20,11 @@ def main(version, path):
     block.add_attdef("标记", (0, 0))
     msp.add_blockref("B", (5, 5)).add_auto_attribs({"标记": "值"})
     doc.rootdict.add_new_dict("DATA").add_xrecord("X").reset([(1, "数据"), (40, 0.1)])
+    if version != "R2000":
+        # Kinds the host does not model: kept as they are.
+        msp.new_entity("LIGHT", {"name": "灯", "location": (1, 2, 3), "target": (4, 5, 0)})
+        surface = msp.add_extruded_surface(dxfattribs={"sweep_vector": (0, 0, 4)})
+        acis.export_dxf(surface, [acis.body_from_mesh(forms.cube().translate(30, 0, 0))])
     doc.saveas(path)
 
 
