@@ -7,6 +7,8 @@
 #include "client/app/version_text.h"
 #include "client/sysutil/local_name.h"
 #include "platform/fs/folders.h"
+#include "platform/text/format.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -46,15 +48,34 @@ void CAtelionApp::UpdateWorkFolder() {
   m_strWorkFolder = login ? login->In(m_strWorkPath) : std::string();
 }
 
-std::string CAtelionApp::GetLocalFolderPath(const std::string& strBucketName,
-                                            const std::string& strDisplayPath) {
-  // A work folder refused for its login name is no folder to ask the user for.
-  if (!m_strLoginName.empty() && !LocalName::IsValid(m_strLoginName))
-    return std::string();
+bool CAtelionApp::IsLoginNameRefusedAsFolder() const {
+  return !m_strLoginName.empty() && !LocalName::IsValid(m_strLoginName);
+}
+
+void CAtelionApp::TellLoginNameRefused() const {
+  platform::ui::app_message_box(
+      platform::text::format(kLoginNameNoFolderFormat, m_strLoginName.c_str()),
+      platform::ui::MB_OK | platform::ui::MB_ICONWARNING, m_hMainWnd);
+}
+
+bool CAtelionApp::HasWorkFolderOrTell() {
+  // A work folder refused for its login name is no folder to ask the user for: setting
+  // one would not help.
+  if (IsLoginNameRefusedAsFolder()) {
+    TellLoginNameRefused();
+    return false;
+  }
   if (m_strWorkFolder.empty()) {
     AskToSetWorkFolder();
-    return std::string();
+    return false;
   }
+  return true;
+}
+
+std::string CAtelionApp::GetLocalFolderPath(const std::string& strBucketName,
+                                            const std::string& strDisplayPath) {
+  if (!HasWorkFolderOrTell())
+    return std::string();
   // The bucket's name and the display path come from the platform: names Windows could
   // not hold are refused (they could lead out of the work folder), and the caller stops.
   std::string_view displayPath = strDisplayPath;

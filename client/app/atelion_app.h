@@ -61,6 +61,12 @@ inline constexpr const char* kAppRegistrySettingsSection = "Settings";
 // The settings file, in the program folder and in the user's "Atelion" folder.
 inline constexpr const char* kClientUserIniName = "ClientUser.ini";
 
+// A login name that cannot name the work folder (one Windows could not hold as a folder
+// name, such as "corp\zhang"): told at the login and by every call that needs the folder.
+inline constexpr const char* kLoginNameNoFolderFormat =
+    "登录名[%s]不能作为工作文件夹的名称（名称中不能有 \\ / : * ? \" < > | ），"
+    "无法在本机打开、下载或上传文件。";
+
 // Read buffers of the settings file, in characters.
 inline constexpr std::size_t kSettingReadChars = 1024;
 inline constexpr std::size_t kLoginReadChars = 260;  // LoginName, LoginPWD, LoginSaved
@@ -93,10 +99,19 @@ class CAtelionApp {
   // The browser's cache folder, %TEMP%\Atelion\Cache: what LoadSettings puts into
   // m_strCacheDir, known before the settings are loaded.
   static std::string GetBrowserCacheFolder();
-  // m_strWorkFolder = the work path, joined with the login name when both are set.
+  // m_strWorkFolder = the work path, joined with the login name when both are set; none
+  // for a login name that cannot name a folder (IsLoginNameRefusedAsFolder).
   void UpdateWorkFolder();
+  // Whether the login name is one the work folder cannot be named after.
+  bool IsLoginNameRefusedAsFolder() const;
+  // kLoginNameNoFolderFormat in an OK box over the main window.
+  void TellLoginNameRefused() const;
+  // Whether there is a work folder; without one the user hears why: told that the login
+  // name cannot name it, or asked to set one (AskToSetWorkFolder).
+  bool HasWorkFolderOrTell();
   // The local folder that mirrors a cloud folder; "" when there is no work folder (the
-  // user is asked to set one) or when a name or path would lead out of the work folder.
+  // user is told why, HasWorkFolderOrTell) or when a name or path would lead out of the
+  // work folder.
   std::string GetLocalFolderPath(const std::string& strBucketName,
                                  const std::string& strDisplayPath);
   // Posts the update command to the main window when the server offers a newer client

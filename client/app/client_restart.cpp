@@ -6,10 +6,11 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/app/shell_open.h"
 #include "platform/mutex.h"
-#include "platform/shell/shell.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -37,16 +38,20 @@ void SetReplacedWindowWaitHook(std::function<void()> hook) {
   g_waitHook = std::move(hook);
 }
 
-void RestartClient(CAtelionApp& app, const std::string& strArguments) {
-  // The shell starts the program with this process's environment.
-  ::setenv(kReplacedWindowVariable, std::to_string(app.m_hMainWnd).c_str(), 1);
-  // The shell itself tells the user when the program cannot start.
-  (void)platform::shell::shell_execute(
-      {"open", app.m_exeFilePath.native(), strArguments, "", platform::shell::kShowNormal});
-  ::unsetenv(kReplacedWindowVariable);
+bool RestartClient(CAtelionApp& app, const std::string& strArguments) {
+  // The new process alone hears which window it replaces: this one's environment stays
+  // as it is, since other threads (the browser engine's) may read it meanwhile.
+  const std::vector<std::string> environment = {std::string(kReplacedWindowVariable) + "=" +
+                                                std::to_string(app.m_hMainWnd)};
+  // A program that cannot start leaves the user with this client, told why.
+  if (!ShellOpenOrTell(
+          {"open", app.m_exeFilePath.native(), strArguments, "", platform::shell::kShowNormal},
+          app.m_hMainWnd, kRestartFailedFormat, environment))
+    return false;
   if (app.m_hMainWnd != win::kNoWindow)
     // A window gone meanwhile has no use for the message.
     (void)win::post_message(app.m_hMainWnd, win::WM_CLOSE, 0, 0);
+  return true;
 }
 
 bool WaitForReplacedWindow() {
@@ -54,6 +59,8 @@ bool WaitForReplacedWindow() {
   if (!value)
     return true;
   const auto window = static_cast<win::Hwnd>(std::strtoul(value, nullptr, 10));
+  // Before the browser engine starts, when no other thread reads the environment: the
+  // programs this client starts later replace no window.
   ::unsetenv(kReplacedWindowVariable);
   if (window == win::kNoWindow)
     return true;

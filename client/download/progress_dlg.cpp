@@ -189,6 +189,12 @@ std::string CProgressDlg::LoadFormat(int id, const std::string& value) const {
 
 bool CProgressDlg::on_init_dialog() {
   bool focus = ui::Dialog::on_init_dialog();
+  // Centred on the desktop, its size kept.
+  const win::Rect own = rect();
+  const win::Rect screen = win::screen_rect();
+  const int left = screen.left + (screen.width() - own.width()) / 2;
+  const int top = screen.top + (screen.height() - own.height()) / 2;
+  move({left, top, left + own.width(), top + own.height()});
   win::set_foreground_window(hwnd());
   if (m_bShowStatus)
     if (ui::Control* status = item(IDC_PROGRESS_STATUS))

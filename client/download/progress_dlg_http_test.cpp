@@ -14,6 +14,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/file_info.h"
 #include "platform/fs/test_folder.h"
+#include "platform/win/windows.h"
 #include "testpeers/platform/platform_server.h"
 
 namespace {
@@ -68,6 +69,22 @@ TEST_F(ProgressDlgHttpTest, DownloadsOverAReadOnlyCopyWithTheServerTime) {
   ASSERT_FALSE(requests.value().empty());
   EXPECT_EQ(requests.value().back().header("User-Agent"), TheApp().m_strAppName);
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(ProgressDlgHttpTest, TheDialogIsCentredOnTheDesktop) {
+  Serve("/files/a.pdf", "pdf");
+  platform::win::Rect shown;
+  m_user.on_dialog(IDD_PROGRESS, [&](const platform::ui::DialogShown& dialog) {
+    shown = platform::win::get_window_rect(dialog.hwnd);
+  });
+  CProgressDlg dlg;
+  dlg.SetServer(HttpAddressServer());
+  EXPECT_EQ(dlg.DownloadFile(m_server->url("/files/a.pdf"), L("a.pdf"), ""), 1);
+  const platform::win::Rect screen = platform::win::screen_rect();
+  ASSERT_GT(shown.width(), 0);
+  ASSERT_GT(shown.height(), 0);
+  EXPECT_EQ(shown.left - screen.left, (screen.width() - shown.width()) / 2);
+  EXPECT_EQ(shown.top - screen.top, (screen.height() - shown.height()) / 2);
 }
 
 TEST_F(ProgressDlgHttpTest, SmallFilesUpdateEveryTenBlocksAndHaveABarOfZero) {

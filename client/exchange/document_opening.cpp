@@ -5,6 +5,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
+#include "client/app/shell_open.h"
 #include "client/download/progress_dlg.h"
 #include "client/download/progress_hf_dlg.h"
 #include "client/handoff/cad_windows.h"
@@ -62,9 +63,10 @@ std::string Quoted(const std::string& path) {
   return platform::shell::quote_parameter(path);
 }
 
-void ShellOpen(const std::string& file, const std::string& parameters = "") {
-  // The shell tells the user itself when nothing can open the document or the program.
-  (void)platform::shell::shell_execute({"open", file, parameters, "", win::SW_SHOW});
+// False, after a box with the shell's reason, when nothing could open the document or
+// start the program.
+bool ShellOpen(const std::string& file, const std::string& parameters = "") {
+  return ShellOpenOrTell({"open", file, parameters, "", win::SW_SHOW}, App().m_hMainWnd);
 }
 
 // A hand-off file that cannot be written leaves the old one for the plug-in, which would
@@ -154,8 +156,7 @@ bool ToRevit(const std::string& path, Send send) {
     AskForSetting(kRevitPromptText);
     return false;
   }
-  ShellOpen(App().m_strCurRevitPath, Quoted(path));
-  return true;
+  return ShellOpen(App().m_strCurRevitPath, Quoted(path));
 }
 
 }  // namespace
@@ -164,17 +165,21 @@ void AskForPdfReader() {
   if (ui::app_message_box(kPdfReaderPromptText, ui::MB_YESNO | ui::MB_ICONQUESTION,
                           App().m_hMainWnd) != ui::IDYES)
     return;
-  ShellOpen(platform::profile::get_string(App().ProgramIniPath(), "Setting", "PdfReaderUrl",
-                                          kPdfReaderDownloadUrl, kSettingChars));
+  // A page that cannot be shown has had its box.
+  (void)ShellOpen(platform::profile::get_string(App().ProgramIniPath(), "Setting", "PdfReaderUrl",
+                                                kPdfReaderDownloadUrl, kSettingChars));
 }
 
-bool RunDocumentRequest(int nCode) {
+bool RunDocumentRequest(int nCode, platform::win::LResult* answer) {
+  if (answer != nullptr)
+    *answer = 0;
   switch (nCode) {
     case kClientOpenPdf:
-      (void)OpenWithPdfReader();  // false only after the reader's prompt
+      (void)OpenWithPdfReader();  // false only after a prompt or a box that told why
       return true;
     case kClientOpenCurrentFile:
-      (void)OpenCurrentFile(0);  // false only after the question for the program's setting
+      if (!OpenCurrentFile(0) && answer != nullptr)
+        *answer = kDocumentNotOpened;
       return true;
     case kClientInsertCurrentFile:
       (void)InsertCurrentFile();  // always 1
@@ -183,7 +188,8 @@ bool RunDocumentRequest(int nCode) {
       (void)RefCurrentFile();  // always 1
       return true;
     case kClientViewCurrentFile:
-      (void)OpenCurrentFile(1);  // false only after the question for the program's setting
+      if (!OpenCurrentFile(1) && answer != nullptr)
+        *answer = kDocumentNotOpened;
       return true;
     case kClientOpenFileViewer:
       (void)OpenInFileViewer();  // always 0
@@ -199,8 +205,7 @@ bool OpenWithPdfReader() {
     AskForPdfReader();
     return false;
   }
-  ShellOpen(reader, Quoted(App().m_strRequestUrl));
-  return true;
+  return ShellOpen(reader, Quoted(App().m_strRequestUrl));
 }
 
 bool OpenApplication(const std::string& strText) {
@@ -211,39 +216,39 @@ bool OpenApplication(const std::string& strText) {
       AskForSetting(kAutoCadPromptText);
       return false;
     }
-    ShellOpen(app.m_strCurCADPath);
-  } else if (keyword == "word") {
-    ShellOpen("WINWORD.EXE");
-  } else if (keyword == "excel") {
-    ShellOpen("EXCEL.EXE");
-  } else if (keyword == "powerpoint") {
-    ShellOpen("POWERPNT.EXE");
-  } else if (keyword == "revit") {
+    return ShellOpen(app.m_strCurCADPath);
+  }
+  if (keyword == "word")
+    return ShellOpen("WINWORD.EXE");
+  if (keyword == "excel")
+    return ShellOpen("EXCEL.EXE");
+  if (keyword == "powerpoint")
+    return ShellOpen("POWERPNT.EXE");
+  if (keyword == "revit") {
     if (!IsPresent(app.m_strCurRevitPath)) {
       AskForSetting(kRevitPromptText);
       return false;
     }
-    ShellOpen(app.m_strCurRevitPath);
-  } else if (keyword == "pdfreader") {
+    return ShellOpen(app.m_strCurRevitPath);
+  }
+  if (keyword == "pdfreader") {
     const std::string reader = GetAcrobatReaderPath();
     if (reader.empty()) {
       AskForPdfReader();
       return false;
     }
-    ShellOpen(reader);
-  } else if (keyword == "syndesign") {
-    if (app.m_strWorkFolder.empty()) {
-      app.AskToSetWorkFolder();
+    return ShellOpen(reader);
+  }
+  if (keyword == "syndesign") {
+    if (!app.HasWorkFolderOrTell())
       return false;
-    }
     // Fails only once the main window, which would open the design window, is gone.
     (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenDesign, PageRequest());
-  } else {
-    // As written: on a file system that tells letter cases apart, the lower-cased text
-    // would name another file.
-    ShellOpen(strText);
+    return true;
   }
-  return true;
+  // As written: on a file system that tells letter cases apart, the lower-cased text would
+  // name another file.
+  return ShellOpen(strText);
 }
 
 bool DownloadAndOpenUrl(const std::string& strUrl) {
@@ -280,14 +285,14 @@ int CompareDwgInCad(const std::string& strFirst, const std::string& strSecond) {
 
 void StartAutoCAD() {
   if (IsPresent(App().m_strCurCADPath))
-    ShellOpen(App().m_strCurCADPath);
+    (void)ShellOpen(App().m_strCurCADPath);  // a program that cannot start is told
   else
     AskForSetting(kAutoCadPromptText);
 }
 
 void StartRevit() {
   if (IsPresent(App().m_strCurRevitPath))
-    ShellOpen(App().m_strCurRevitPath);
+    (void)ShellOpen(App().m_strCurRevitPath);  // a program that cannot start is told
   else
     AskForSetting(kRevitPromptText);
 }
@@ -353,8 +358,7 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
       DeleteResultDataIni();
     if (!HandedOver(WriteCmdDataIni(nCode, files)))
       return false;
-    ShellOpen(App().m_strCurCADPath);
-    return true;
+    return ShellOpen(App().m_strCurCADPath);
   }
   CWorkOperate op = ToWindow(palette);
   if (op.QueryState(nCode) != 0) {
@@ -387,8 +391,7 @@ bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDir
       return false;
     }
     ShowWriteFailure(WriteDwgGetMsgIni(strPath, nFileId, nPrjId, nDirId));
-    ShellOpen(app.m_strCurCADPath, Quoted(strPath));
-    return true;
+    return ShellOpen(app.m_strCurCADPath, Quoted(strPath));
   }
   if (type == kFileTypeRevit)
     return ToRevit(strPath, [&](win::Hwnd revit) {
@@ -396,8 +399,7 @@ bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDir
         // False only for a text the check refused.
         (void)ToWindow(revit).OpenDwg(strPath, nFileId, nPrjId, nDirId);
     });
-  ShellOpen(strPath);
-  return true;
+  return ShellOpen(strPath);
 }
 
 bool OpenCurrentFile(int nMode) {
@@ -416,15 +418,13 @@ bool OpenCurrentFile(int nMode) {
     }
     ShowWriteFailure(
         WriteDwgGetMsgIni(path, app.m_nCurFileId, app.m_nCurPrjId, app.m_nCurSpecialId));
-    ShellOpen(app.m_strCurCADPath, Quoted(path));
-    return true;
+    return ShellOpen(app.m_strCurCADPath, Quoted(path));
   }
   if (type == kFileTypeRevit)
     return ToRevit(path, [&](win::Hwnd revit) {
       SendCurrentFile(revit, nMode, ViewText(!app.m_strCurLayout->empty()));
     });
-  ShellOpen(path);
-  return true;
+  return ShellOpen(path);
 }
 
 bool FtpDownloadFile() {
@@ -460,7 +460,7 @@ int OpenInFileViewer() {
     }
   }
   if (!target.empty())
-    (void)OpenProjectCenterFile(target);  // false only after the question for the program's setting
+    (void)OpenProjectCenterFile(target);  // false only after a question or a box that told why
   return 0;
 }
 
@@ -475,10 +475,9 @@ bool OpenProjectCenterFile(const std::string& strPath) {
     if (const win::Hwnd palette = ActivateCadCommandWindow(); palette != win::kNoWindow) {
       if (RecordCarries(strPath))
         (void)ToWindow(palette).OpenDwg(strPath, -1, -1, -1);  // false only for a refused text
-    } else {
-      ShellOpen(app.m_strCurCADPath, Quoted(strPath));
+      return true;
     }
-    return true;
+    return ShellOpen(app.m_strCurCADPath, Quoted(strPath));
   }
   if (type == kFileTypeRevit)
     return ToRevit(strPath, [&](win::Hwnd revit) {
@@ -487,6 +486,5 @@ bool OpenProjectCenterFile(const std::string& strPath) {
         (void)ToWindow(revit).OpenDwg(strPath, app.m_nCurFileId, app.m_nCurPrjId,
                                       app.m_nCurSpecialId);
     });
-  ShellOpen(strPath);
-  return true;
+  return ShellOpen(strPath);
 }

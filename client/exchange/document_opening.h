@@ -9,7 +9,8 @@
 // missing one is asked for ("尚未设定默认的AutoCAD，是否立即设定？"), and Yes sends the
 // options command (32880) to the main window at once. Shell opens use "open" and
 // SW_SHOW, a document given to a program as its one argument: its path, quoted so that
-// no character splits it. A command record that cannot carry its document is not sent;
+// no character splits it; an open that fails is told in a box with the shell's reason,
+// and the operation answers false. A command record that cannot carry its document is not sent;
 // the user is told which file it was. A hand-off file ("TmpCmdData.ini",
 // "TmpDwgGetMsgData.ini") that cannot be written is told by its name, and the command or
 // the start goes on as before.
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "client/transfer/oss_file_info.h"
+#include "platform/win/types.h"
 
 inline constexpr const char* kAutoCadPromptText = "尚未设定默认的AutoCAD，是否立即设定？";
 inline constexpr const char* kRevitPromptText = "尚未设定默认的Autodesk Revit，是否立即设定？";
@@ -43,10 +45,15 @@ void AskForPdfReader();
 // The current document (m_strRequestUrl) in the PDF reader; false (and the PDF prompt)
 // without one.
 bool OpenWithPdfReader();
+// The main frame's answer to an open or view request (101, 104) whose document did not
+// open: its program is not configured (asked) or could not start, or nothing opens the
+// document (told). Every other answer to a document request is 0.
+inline constexpr platform::win::LResult kDocumentNotOpened = 1;
 // WM_CLIENT_COMMAND's document codes as the main frame carries them out on the current
 // document: 100 the PDF reader, 101 open, 102 insert, 103 reference, 104 view, 907 the
-// file viewer. False, with nothing done, for any other code.
-bool RunDocumentRequest(int nCode);
+// file viewer; `answer` (when given) takes the main frame's answer. False, with nothing
+// done, for any other code.
+bool RunDocumentRequest(int nCode, platform::win::LResult* answer = nullptr);
 // A keyword ("autocad", "word", "excel", "powerpoint", "revit", "pdfreader", "syndesign",
 // in any letter case) or a path or address, which goes to the shell as written.
 bool OpenApplication(const std::string& strText);
@@ -67,12 +74,14 @@ int InsertCurrentFile();
 // A tool (41 drawing check, 42 batch plot, 45 title-block update) over the drawings of
 // `files`, typed by the first one's name: the drawings go into "TmpCmdData.ini" when the
 // palette says the tool is free (or when AutoCAD is started for it), and the command is
-// sent whatever the answer. False when AutoCAD is not configured, and when the drawings
-// could not be written (a box tells it; nothing is sent or started, so the tool never takes
-// an earlier run's list).
+// sent whatever the answer. False when AutoCAD is not configured or could not be started,
+// and when the drawings could not be written (a box tells it; nothing is sent or started,
+// so the tool never takes an earlier run's list).
 bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files);
+// A document in its program; false when it did not open (asked or told why).
 bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDirId);
-// The current document; mode 0 opens, any other mode views.
+// The current document; mode 0 opens, any other mode views. False when it did not open
+// (asked or told why).
 bool OpenCurrentFile(int nMode);
 // The page's FTP download (m_strFtpInfo "server|port|user|password"). True when it
 // arrived.

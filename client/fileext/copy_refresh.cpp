@@ -5,7 +5,9 @@
 #include "client/app/atelion_app.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileops/file_client.h"
+#include "client/sysutil/system_utils.h"
 #include "client/transfer/oss_file_info.h"
+#include "platform/fs/file_info.h"
 
 namespace fileext {
 
@@ -24,27 +26,52 @@ bool CopyNeedsRefresh(CAtelionApp& app, const OSSFileInfo& record) {
                           record.m_strOwnerUserId);
 }
 
+namespace {
+
+// Whether the work-folder copy of a marked record is the one the download brought: a
+// flagged entry's copy was gone before (CopyNeedsRefresh), so any copy there now is; an
+// unflagged entry's stale copy has been replaced once it carries the server's time.
+bool IsFetchedCopy(const OSSFileInfo& entry, const OSSFileInfo& record) {
+  if (!FileExists(record.m_strLocalPath))
+    return false;
+  return entry.m_bModified != 0 || GetFileModifyTime(record.m_strLocalPath) == record.m_strEditTime;
+}
+
+}  // namespace
+
 int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list) {
   CFileClient client(app.m_hMainWnd);
   const int result = client.DownloadFiles(list);
+  bool unflagged = false;
   bool followed = false;
   {
     platform::MutexLock lock(app.m_MonitorLock);
     for (const OSSFileInfo& record : list) {
-      // Only a copy that was gone can have a flagged entry here (CopyNeedsRefresh).
-      if (record.m_bNeedDownload == 0 || !FileExists(record.m_strLocalPath))
+      if (record.m_bNeedDownload == 0)
         continue;
       OSSFileInfo* entry =
           app.FindMonitoredRecordLocked(RelativePathOf(app, record.m_strLocalPath));
-      if (entry == nullptr || entry->m_bModified == 0)
+      if (entry == nullptr || !IsFetchedCopy(*entry, record))
         continue;
+      // The server's copy holds no change of the user's: the entry describes it, and the
+      // folder's notices of its download (its bytes, its time set) that come later find
+      // the copy as the entry knows it.
+      auto stamp = platform::fs::get_file_stamp(record.m_strLocalPath);
+      entry->m_knownStamp.reset();
+      if (stamp.ok())
+        entry->m_knownStamp = stamp.value();
+      unflagged = unflagged || entry->m_bModified != 0;
       entry->m_bModified = 0;
       entry->m_nFileVer = record.m_nFileVer;
       followed = true;
     }
   }
-  // The counters follow the list (the lock is not held across).
+  // The list's archive and counters follow (the lock is not held across): a flag the
+  // archive still held would come back at the next start, and the pending sync would
+  // upload the server's own copy as a new version.
   if (followed)
+    (void)app.KeepMonitoredFileArchive(unflagged);  // false only while no archive follows
+  if (unflagged)
     (void)app.GetModifiedFileCount();  // called for its recount: the number is not needed
   return result;
 }

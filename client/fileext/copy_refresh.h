@@ -22,9 +22,11 @@ bool CopyNeedsRefresh(CAtelionApp& app, const std::string& localPath, const std:
                       const std::string& ownerUserId);
 bool CopyNeedsRefresh(CAtelionApp& app, const OSSFileInfo& record);
 
-// Downloads the records of `list` marked m_bNeedDownload in one download dialog; then a
-// flagged entry of a copy that was gone describes the fresh one (not modified, at the
-// record's version). The dialog's result (1 when every file arrived).
+// Downloads the records of `list` marked m_bNeedDownload in one download dialog; then the
+// monitored entry of each copy that arrived describes the fresh one: not modified, at the
+// record's version, with the copy's stamp (so that the notices of the download itself flag
+// nothing), and the followed archive is rewritten. The dialog's result (1 when every file
+// arrived).
 int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list);
 
 }  // namespace fileext

@@ -37,12 +37,14 @@ constexpr const char* kNoMarkupPdfText = "当前图纸没有原始PDF批阅文�
 constexpr int kOpenPdfRequest = 100;
 constexpr int kMarkupFileKind = 2;
 
-// The drawings of FileInfo as records; false when one cannot be made into a record.
-bool CollectCheckList(const Json::Value& clientParam, const Json::Value& serverInfo,
-                      const Json::Value& files, std::vector<OSSFileInfo>& list) {
+// The drawings of FileInfo as records; false when one cannot be made into a record (a
+// name that cannot make a local path has had the argument box).
+bool CollectCheckList(const FileV8Handler::Args& arguments, const Json::Value& clientParam,
+                      const Json::Value& serverInfo, const Json::Value& files,
+                      std::vector<OSSFileInfo>& list) {
   for (const Json::Value& element : files) {
     OSSFileInfo record;
-    if (!FillFileInfo(clientParam, serverInfo, element, record))
+    if (!FillPageFile(kDrawVerificationName, arguments, clientParam, serverInfo, element, record))
       return false;
     list.push_back(std::move(record));
   }
@@ -126,7 +128,7 @@ bool FileV8Handler::HandleDrawVerification(const Args& arguments) {
   if (!ParseNonEmptyArray(filesText, files))
     return ShowArgumentError(kDrawVerificationName, arguments);
   std::vector<OSSFileInfo> list;
-  if (!CollectCheckList(clientParam, serverInfo, files, list))
+  if (!CollectCheckList(arguments, clientParam, serverInfo, files, list))
     return false;
   // The last drawing's program does the check.
   if (!ProgramOfFileRunsOrAsk(m_app, list.back().m_strFileName))

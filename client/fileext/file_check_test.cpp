@@ -249,10 +249,19 @@ TEST_F(FileCheckTest, ArgumentsWithoutValuesShowTheCheckBox) {
     EXPECT_FALSE(Call("DrawVerification", arguments));
   }
   EXPECT_EQ(BoxTexts().size(), wrong.size());
-  // A drawing that cannot be made into a record ends it without a word.
-  EXPECT_FALSE(Call("DrawVerification", CheckArguments(R"([{"FileName":"../x.dwg"}])")));
-  EXPECT_EQ(BoxTexts().size(), wrong.size());
+  // A drawing whose name or folder cannot make a local path shows the box too, as the
+  // downloads do for the same names, and nothing is checked.
+  for (const char* refused : {R"([{"FileName":"../x.dwg"}])", R"([{"FileName":"a:b.dwg"}])",
+                              R"([{"FileName":"a.dwg","DisplayPath":"建筑/../.."}])"}) {
+    SCOPED_TRACE(refused);
+    const size_t before = BoxTexts().size();
+    EXPECT_FALSE(Call("DrawVerification", CheckArguments(refused)));
+    ASSERT_EQ(BoxTexts().size(), before + 1);
+    EXPECT_NE(BoxTexts().back().find("获取[DrawVerification]参数错误"), std::string::npos);
+    EXPECT_NE(BoxTexts().back().find(refused), std::string::npos) << BoxTexts().back();
+  }
   EXPECT_FALSE(HandoffExists("TmpCmdSet.ini"));
+  EXPECT_TRUE(m_palette.empty());
 }
 
 // DwgMarkup: a reader set up for the user, a PDF on the store.

@@ -72,7 +72,7 @@ bool FileV8Handler::HandleEditDwgTQ(const Args& arguments) {
   bool anyMarked = false;
   for (const Json::Value& element : files) {
     OSSFileInfo record;
-    if (!FillFileInfo(clientParam, serverInfo, element, record))
+    if (!FillPageFile(kEditDwgTQName, arguments, clientParam, serverInfo, element, record))
       return false;
     if (CopyNeedsRefresh(m_app, record)) {
       record.m_bNeedDownload = 1;

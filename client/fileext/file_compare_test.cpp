@@ -176,20 +176,27 @@ TEST_F(FileCompareTest, TheUpdateFetchesMissingAndStaleCopiesAndHandsOnTheWholeL
   EXPECT_TRUE(BoxTexts().empty());
 }
 
-TEST_F(FileCompareTest, AnUnusableElementEndsTheUpdateSilentlyAndAnEmptyListIsTold) {
+TEST_F(FileCompareTest, AnUnusableElementEndsTheUpdateWithTheArgumentBoxAndAnEmptyListIsTold) {
   StartPalette();
   m_store.Seed("store/a.dwg", "server a.dwg");
-  std::string bad = FileInfo("../a.dwg", testing::kUserId, kServerTime);
-  EXPECT_FALSE(
-      Call("EditDwgTQ", {S(ClientParam()), S(ServerInfo()),
-                         S(List({FileInfo("a.dwg", testing::kUserId, kServerTime), bad}))}));
-  EXPECT_TRUE(BoxTexts().empty());
+  // Names the downloads and FileCompare refuse with the argument box.
+  for (const char* name : {"../a.dwg", "a:b.dwg"}) {
+    SCOPED_TRACE(name);
+    std::string bad = FileInfo(name, testing::kUserId, kServerTime);
+    m_user.answer_containing("获取[EditDwgTQ]参数错误", ui::IDOK);
+    EXPECT_FALSE(
+        Call("EditDwgTQ", {S(ClientParam()), S(ServerInfo()),
+                           S(List({FileInfo("a.dwg", testing::kUserId, kServerTime), bad}))}));
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_NE(BoxTexts().back().find("获取[EditDwgTQ]参数错误"), std::string::npos);
+  }
+  EXPECT_EQ(BoxTexts().size(), 2u);
   EXPECT_FALSE(FileExists(LocalCopy("a.dwg")));
   EXPECT_TRUE(m_palette.empty());
 
   m_user.answer(kNothingToDownloadText, ui::IDOK);
   EXPECT_TRUE(Call("EditDwgTQ", {S(ClientParam()), S(ServerInfo()), S("[]")}));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNothingToDownloadText});
+  EXPECT_EQ(BoxTexts().back(), kNothingToDownloadText);
   EXPECT_TRUE(m_palette.empty());
 }
 

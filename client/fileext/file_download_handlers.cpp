@@ -1,10 +1,12 @@
 // FileV8Handler: the newest versions, fonts and plot styles, the references of a
 // drawing, downloads into a folder the user picks, and an address opened in CAD.
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
+#include "client/app/shell_open.h"
 #include "client/download/progress_dlg.h"
 #include "client/exchange/document_opening.h"
 #include "client/exchange/drawing_exchange.h"
@@ -55,9 +57,9 @@ bool ReadListArguments(const FileV8Handler::Args& arguments, const char* name, L
   return true;
 }
 
-void ShellOpenFolder(const std::string& folder) {
-  // The shell shows its own message when the folder cannot be opened.
-  (void)platform::shell::shell_execute({"", folder, "", "", platform::win::SW_SHOW});
+// False (after the box) when nothing could show the folder.
+bool ShellOpenFolder(const CAtelionApp& app, const std::string& folder) {
+  return ShellOpenOrTell({"", folder, "", "", platform::win::SW_SHOW}, app.m_hMainWnd);
 }
 
 // The work-folder copies of the listed files that are missing or stale: nullopt when a
@@ -164,7 +166,10 @@ bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
       if (!LocalName::IsValidFolderPath(record.m_strWatchPath) ||
           !LocalName::IsValid(record.m_strFileName))
         return ShowArgumentError(kDownloadName, arguments);
-      std::string folder = JoinPath(*chosen, record.m_strWatchPath);
+      // The page's levels may be "\"-separated, as Windows writes them.
+      std::string dirName = record.m_strWatchPath;
+      std::replace(dirName.begin(), dirName.end(), '\\', '/');
+      std::string folder = JoinPath(*chosen, dirName);
       if (!EnsureFolderOrBox(m_app, folder))
         return false;
       target = JoinPath(folder, record.m_strFileName);
@@ -204,8 +209,7 @@ bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
   }
   if (mode == kDownloadAndBind && !lastTarget.empty())
     (void)BindXrefsInCad(lastTarget);  // always 1
-  ShellOpenFolder(*chosen);
-  return true;
+  return ShellOpenFolder(m_app, *chosen);
 }
 
 bool FileV8Handler::HandleDownloadHttpFileAndOpen(const Args& arguments) {

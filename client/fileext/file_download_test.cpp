@@ -98,6 +98,10 @@ TEST_F(FileDownloadTest, TheFlowDownloadMakesSubfoldersThatStayInsideTheChosenFo
                     S(List({Element("a.dwg", "图纸/一层"), Element("b.dwg", "文档")}))}));
   EXPECT_EQ(Read(Target("图纸/一层/a.dwg")), "server a.dwg");
   EXPECT_EQ(Read(Target("文档/b.dwg")), "server b.dwg");
+  // Levels as Windows writes them, "\"-separated, are levels here too.
+  EXPECT_TRUE(Call("DownloadFileInFlow", {S(ClientParam()), S(ServerInfo()),
+                                          S(List({Element("c.dwg", "图纸\\\\二层")}))}));
+  EXPECT_EQ(Read(Target("图纸/二层/c.dwg")), "server c.dwg");
 
   for (const char* dirName : {"../out", "/abs", "a/../../out"}) {
     SCOPED_TRACE(dirName);
@@ -218,6 +222,48 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
     EXPECT_EQ(followed->m_bModified, 0);
     EXPECT_EQ(followed->m_nFileVer, 3);
   }
+}
+
+// The folder's notices of a fetched copy (its bytes written, its time set) may come after
+// the download has ended: they find the copy as its entry knows it and flag nothing, for
+// a flagged entry whose copy was gone as for an unflagged one whose copy was stale.
+TEST_F(FileDownloadTest, TheDownloadsOwnNoticesFlagNoFetchedCopy) {
+  MakeCopy(LocalCopy("a.dwg"), "changed a", "2020-01-01 00:00:00");
+  MakeCopy(LocalCopy("b.dwg"), "old b", "2020-01-01 00:00:00");
+  for (const char* name : {"a.dwg", "b.dwg"}) {
+    auto entry = std::make_unique<OSSFileInfo>();
+    entry->m_strLocalPath = LocalCopy(name);
+    entry->m_strWatchPath = RelativePathOf(TheApp(), LocalCopy(name));
+    entry->m_bModified = name == std::string("a.dwg") ? 1 : 0;
+    TheApp().AddMonitoredFile(std::move(entry));
+  }
+  ASSERT_TRUE(stdfs::remove(LocalCopy("a.dwg")));
+  TheApp().StartFolderWatch();
+  ASSERT_TRUE(TheApp().m_DirectoryWatcher.is_watched(TheApp().m_strWorkFolder));
+  EXPECT_TRUE(Call("GetFileNewVerOnFile", {S(ClientParam()), S(ServerInfo()),
+                                           S(List({Element("a.dwg"), Element("b.dwg")}))}));
+  ASSERT_EQ(Read(LocalCopy("a.dwg")), "server a.dwg");
+  ASSERT_EQ(Read(LocalCopy("b.dwg")), "server b.dwg");
+  for (const char* name : {"a.dwg", "b.dwg"}) {
+    TheApp().m_DirectoryChangeHandler.on_file_added(LocalCopy(name));
+    TheApp().m_DirectoryChangeHandler.on_file_modified(LocalCopy(name));
+  }
+  for (const char* name : {"a.dwg", "b.dwg"}) {
+    SCOPED_TRACE(name);
+    platform::MutexLock lock(TheApp().m_MonitorLock);
+    const OSSFileInfo* entry =
+        TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), LocalCopy(name)));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_bModified, 0);
+    EXPECT_EQ(entry->m_nFileVer, 3);
+  }
+  EXPECT_FALSE(TheApp().GetModifiedFileCount());
+
+  // A save after the download is the user's change, and counts.
+  nsFTP::testing::WriteFileBytes(LocalCopy("b.dwg"), "edited b");
+  TheApp().m_DirectoryChangeHandler.on_file_modified(LocalCopy("b.dwg"));
+  EXPECT_TRUE(TheApp().GetModifiedFileCount());
+  TheApp().StopFolderWatch();
 }
 
 TEST_F(FileDownloadTest, ListsThatAreNoListsShowTheBoxOfTheirFunction) {

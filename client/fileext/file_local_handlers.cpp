@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/app/shell_open.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
@@ -11,7 +12,6 @@
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "platform/fs/file_ops.h"
-#include "platform/shell/shell.h"
 #include "platform/win/clipboard.h"
 
 namespace fileext {
@@ -66,9 +66,8 @@ bool FileV8Handler::HandleLocationFolder(const Args& arguments) {
   std::string folder = FolderOf(m_app, serverInfo, dirInfo);
   if (folder.empty() || !EnsureFolderOrBox(m_app, folder))
     return false;
-  // The shell shows its own message when the folder cannot be opened.
-  (void)platform::shell::shell_execute({"", folder, "", "", win::SW_SHOW});
-  return true;
+  // A folder nothing could show is told, and the call fails.
+  return ShellOpenOrTell({"", folder, "", "", win::SW_SHOW}, m_app.m_hMainWnd);
 }
 
 bool FileV8Handler::HandleDeleteFile(const Args& arguments) {

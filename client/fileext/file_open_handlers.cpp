@@ -237,9 +237,10 @@ bool FileV8Handler::HandleOpenLocalFile(const Args& arguments) {
     return false;
   PageRequest request;
   SetDocument(request, JoinPath(folder, fileName), fileName, 0, 0, 0);
-  // A post fails only once the main window is gone, and the page with it.
-  (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
-  return true;
+  // Sent, so that a document nothing could open fails the call (the main frame has told
+  // the user why).
+  return SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request)) !=
+         kDocumentNotOpened;
 }
 
 bool FileV8Handler::HandleOpenForViewInTmpFolder(const Args& arguments, int mode) {

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "client/app/shell_open.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
 #include "client/handoff/handoff_ini.h"
@@ -16,6 +17,7 @@
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/format.h"
+#include "testkit/no_opener.h"
 #include "testpeers/objstore/objstore_server.h"
 
 namespace fileext {
@@ -380,6 +382,29 @@ TEST_F(FileOpenTest, RequestsPostedBackToBackEachOpenTheirOwnFile) {
     EXPECT_EQ(taken.fields.nCurFileId, 0);
   }
   EXPECT_FALSE(Monitored(Key()));
+}
+
+// On a machine where xdg-open finds nothing for the document (or the folder), the call
+// fails and the user reads why, instead of a page told all is well.
+TEST_F(FileOpenTest, ADocumentOrAFolderNothingCanOpenIsToldAndFailsTheCall) {
+  testkit::ScopedNoOpener noOpener(m_desktop.folder().string());
+  m_bCarryOut = true;
+  const std::string dir = R"({"DisplayPath":"建筑/平面"})";
+  const std::string notes = LocalCopy("说明.xyz");
+  MakeCopy(notes, "notes", "2024-04-01 08:00:00");
+  const std::string folder = stdfs::path(notes).parent_path().string();
+  m_user.answer_containing("无法打开[", ui::IDOK);
+
+  EXPECT_FALSE(Call("OpenLocalFile", {S(ServerInfo()), S(dir), S("说明.xyz")}));
+  EXPECT_FALSE(Call("LocationFolder", {S(ServerInfo()), S(dir)}));
+  ASSERT_EQ(m_taken.size(), 1u);
+  EXPECT_EQ(m_taken[0].fields.strRequestUrl, notes);
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{
+                platform::text::format(kShellOpenFailedFormat, notes.c_str(),
+                                       ("no program is set to open " + notes).c_str()),
+                platform::text::format(kShellOpenFailedFormat, folder.c_str(),
+                                       ("no program is set to open " + folder).c_str())}));
 }
 
 TEST_F(FileOpenTest, TheActiveDrawingsIdComesFromThePalette) {

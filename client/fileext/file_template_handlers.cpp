@@ -100,7 +100,12 @@ std::unique_ptr<OSSFileInfo> NewFileRecord(const CAtelionApp& app, const NewFile
   record->m_nSpecialtyId = a.nSpecialtyId;
   record->m_strSpecialtyName = a.strSpecialtyName;
   record->m_strLocalPath = path;
-  record->m_strRemotePath = GetJsonString(a.dirInfo, "FTPPath");
+  // The copy's own remote path in the folder's: the upload puts a file into the folder of
+  // its remote path, which the folder's own path alone would name one level too high.
+  std::string remote = GetJsonString(a.dirInfo, "FTPPath");
+  if (remote.empty() || remote.back() != '/')
+    remote.push_back('/');
+  record->m_strRemotePath = remote + std::filesystem::path(path).filename().string();
   record->m_strWatchPath = RelativePathOf(app, path);
   record->m_bModified = 0;
   record->m_nFileKind = 0;

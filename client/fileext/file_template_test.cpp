@@ -106,7 +106,8 @@ TEST_F(FileTemplateTest, TheNewFileTakesTheTemplatesExtensionUnlessItsPathNamesA
     EXPECT_EQ(watched->m_nPrjId, 4);
     EXPECT_EQ(watched->m_nSpecialtyId, c.specialty);
     EXPECT_EQ(watched->m_strSpecialtyName, c.specialty < 0 ? "" : "建筑");
-    EXPECT_EQ(watched->m_strRemotePath, "/prj/建筑");
+    // The copy's own place in the folder it was made in.
+    EXPECT_EQ(watched->m_strRemotePath, "/prj/建筑/" + stdfs::path(path).filename().string());
     EXPECT_EQ(watched->m_strEngineService, m_platform->url(testing::kEngine));
     EXPECT_EQ(watched->m_bModified, 0);
     EXPECT_EQ(watched->m_bRegisterOnServer, 1);
@@ -141,7 +142,8 @@ TEST_F(FileTemplateTest, TheLocalTemplateIsFetchedOnlyWhenMissingOrOlderThanTheS
 }
 
 // The record is the one the pending run takes once the user has saved: it logs on to the
-// project's store with the page's texts and registers the file as new.
+// project's store with the page's texts, uploads the file into the folder it was made in
+// and registers it there as new.
 TEST_F(FileTemplateTest, TheSavedNewFileGoesUpWithThePendingRun) {
   RegisterSyncResources();
   m_store.Seed("templates/standard.dwg", "template bytes");
@@ -162,6 +164,7 @@ TEST_F(FileTemplateTest, TheSavedNewFileGoesUpWithThePendingRun) {
   });
   EXPECT_TRUE(RunPendingSync());
   EXPECT_EQ(closer.Shown(), 1);
+  EXPECT_EQ(ReadFileBytes(m_store.Root() / "prj" / "建筑" / "A-$1$.dwg"), "template bytes");
   std::vector<std::string> registered;
   const auto all = m_platform->requests().value();
   for (const auto& request : all)
@@ -170,6 +173,8 @@ TEST_F(FileTemplateTest, TheSavedNewFileGoesUpWithThePendingRun) {
   ASSERT_EQ(registered.size(), 1u);
   EXPECT_NE(registered[0].find("\"FileName\":\"A.dwg\""), std::string::npos) << registered[0];
   EXPECT_NE(registered[0].find("\"DirId\":3"), std::string::npos) << registered[0];
+  EXPECT_NE(registered[0].find("\"FTPPath\":\"/prj/建筑/A-$1$.dwg\""), std::string::npos)
+      << registered[0];
 }
 
 TEST_F(FileTemplateTest, ATakenNameOrAFailedDownloadCreatesNothing) {

@@ -1,6 +1,7 @@
 #include "client/mainframe/about_dlg.h"
 
 #include "client/app/atelion_app.h"
+#include "client/app/shell_open.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/resources.h"
@@ -53,9 +54,8 @@ bool CAboutDlg::on_init_dialog() {
 
 bool CAboutDlg::on_command(int id, int notice) {
   if (id == IDC_ABOUT_LINK && notice == ui::BN_CLICKED) {
-    // The shell tells the user itself when nothing can open the address.
-    (void)platform::shell::shell_execute(
-        {"open", GetMakerUrl(), "", "", platform::shell::kShowNormal});
+    // An address nothing could open is told in a box.
+    (void)ShellOpenOrTell({"open", GetMakerUrl(), "", "", platform::shell::kShowNormal}, hwnd());
     return true;
   }
   return ui::Dialog::on_command(id, notice);

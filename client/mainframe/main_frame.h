@@ -122,8 +122,9 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   void RunPageCallback(const char* script);
   void PlaceView();
   // The documents' WM_CLIENT_COMMAND codes and the plug-in's notices
-  // (main_frame_exchange.cpp); false for a code they do not take.
-  bool RunDocumentCommand(platform::win::WParam code);
+  // (main_frame_exchange.cpp); false for a code they do not take. `answer` is the
+  // document request's (kDocumentNotOpened for an open that failed).
+  bool RunDocumentCommand(platform::win::WParam code, platform::win::LResult& answer);
   bool RunPluginNotice(platform::win::WParam code, platform::win::LResult& result);
   // The secondary windows' WM_CLIENT_COMMAND codes and WM_OPEN_POPUP_FRAME
   // (main_frame_frames.cpp); false for a code they do not take.

@@ -11,6 +11,7 @@
 #include "platform/text/format.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/message_box.h"
+#include "platform/ui/windows/wait_cursor.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;
@@ -57,8 +58,8 @@ bool CMainFrame::OnCopyData(const win::CopyDataStruct& data) {
 }
 
 win::LResult CMainFrame::OnClientCommand(win::WParam code, win::LParam lparam) {
-  if (RunDocumentCommand(code))
-    return 0;
+  if (win::LResult answer = 0; RunDocumentCommand(code, answer))
+    return answer;
   switch (code) {
     case CLCMD_SET_THEME:
       ApplyThemeColors(m_app.m_clrTitle, m_app.m_clrStatus, m_app.m_clrText);
@@ -88,6 +89,8 @@ win::LResult CMainFrame::OnPluginNotify(win::WParam code) {
 }
 
 void CMainFrame::OnLoginDone() {
+  // The plug-ins' registration and the archive's load take a while.
+  ui::WaitCursor wait;
   RegisterCadPlugins();
   std::string text = kNotLoggedInText;
   if (!m_app.m_strLoginName.empty() && !m_app.m_strSessionKey.empty()) {

@@ -9,9 +9,10 @@
 namespace win = platform::win;
 using namespace mainframe;
 
-bool CMainFrame::RunDocumentCommand(win::WParam code) {
-  if (RunDocumentRequest(static_cast<int>(code)))
+bool CMainFrame::RunDocumentCommand(win::WParam code, win::LResult& answer) {
+  if (RunDocumentRequest(static_cast<int>(code), &answer))
     return true;
+  answer = 0;
   if (code != CLCMD_FTP_DOWNLOAD)
     return false;
   // The mark-up viewer opens after the download whatever its result, as code 911 does.

@@ -24,11 +24,13 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/encoding.h"
+#include "platform/text/format.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
+#include "platform/ui/windows/wait_cursor.h"
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
@@ -158,8 +160,33 @@ TEST_F(MainFrameTest, OptionsCancelledRestartOnlyForACacheClear) {
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(shell_.opens(), (std::vector<platform::shell::ShellOpen>{
                                 {"open", app_.m_exeFilePath.native(), "-clear", "", 1}}));
+  // The new process hears which window it replaces; this one's environment is not touched.
+  EXPECT_EQ(shell_.environments(),
+            (std::vector<std::vector<std::string>>{
+                {std::string(kReplacedWindowVariable) + "=" + std::to_string(Hwnd())}}));
+  EXPECT_EQ(std::getenv(kReplacedWindowVariable), nullptr);
   Pump();
   EXPECT_FALSE(win::is_window(Hwnd()));
+}
+
+TEST_F(MainFrameTest, ARestartWhoseProgramIsGoneKeepsTheWindowAndTellsWhy) {
+  Open();
+  app_.m_strCacheDir = (desktop_.folder() / "cache").string();
+  app_.m_exeFilePath = desktop_.folder() / "gone" / "nimbrel";
+  user_.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& dialog) {
+    ui::click_item(dialog.hwnd, IDC_CLEAR_CACHE);
+  });
+  user_.answer_containing("无法重新启动[", ui::IDOK);
+  win::send_message(Hwnd(), win::WM_COMMAND, ID_OPTIONS, 0);
+  Pump();
+  EXPECT_TRUE(shell_.opens().empty());
+  EXPECT_EQ(user_.message_lines(),
+            (std::vector<std::string>{
+                "Atelion|" +
+                platform::text::format(kRestartFailedFormat, app_.m_exeFilePath.c_str(),
+                                       ("not found: " + app_.m_exeFilePath.native()).c_str()) +
+                "|0x10|IDOK"}));
+  EXPECT_TRUE(win::is_window(Hwnd()));
 }
 
 TEST_F(MainFrameTest, PageInstanceKeepsTheDefaultClassAndHasNoUserPane) {
@@ -346,7 +373,11 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
   app_.m_strLoginName = "zhang";
   app_.m_strUserName = "张三";
   app_.m_strSessionKey = "S-1";
+  // The login's work goes on under the wait cursor, which is gone once it is done.
+  const std::uint64_t waits = ui::wait_cursor_show_count();
   win::send_message(Hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
+  EXPECT_EQ(ui::wait_cursor_show_count(), waits + 1);
+  EXPECT_FALSE(ui::wait_cursor_shown());
   EXPECT_EQ(app_.m_bLoggedIn, 1);
   EXPECT_EQ(Frame().status_bar().find_pane(kPaneUser)->text, "当前登录用户：张三<zhang>");
 

@@ -1,11 +1,12 @@
 // CMainFrame: the update of the client (32882). The installer is downloaded into the
-// temporary folder and started only once its signature holds; then the window closes so
-// that the installer can replace the program.
+// temporary folder and started only once its signature holds; then, once it runs, the
+// window closes so that the installer can replace the program.
 #include <filesystem>
 #include <system_error>
 
 #include "client/app/atelion_app.h"
 #include "client/app/dlg_update.h"
+#include "client/app/shell_open.h"
 #include "client/download/progress_hf_dlg.h"
 #include "client/mainframe/installer_signature.h"
 #include "client/mainframe/main_frame.h"
@@ -22,6 +23,7 @@ using namespace mainframe;
 namespace {
 
 constexpr const char* kPlatformX64 = "x64";
+constexpr const char* kInstallerStartFailedFormat = "无法启动安装程序[%s]：%s";
 
 }  // namespace
 
@@ -52,8 +54,11 @@ void CMainFrame::OnUpdateApp() {
     ui::app_message_box(kUpdateNotSignedText, ui::MB_OK | ui::MB_ICONERROR, hwnd());
     return;
   }
-  // The shell itself tells the user when the installer cannot start.
-  (void)platform::shell::shell_execute({"open", local, "", "", platform::shell::kShowNormal});
+  // The client closes for an installer that runs; one that cannot start is told, and the
+  // client stays.
+  if (!ShellOpenOrTell({"open", local, "", "", platform::shell::kShowNormal}, hwnd(),
+                       kInstallerStartFailedFormat))
+    return;
   // A window gone meanwhile has no use for the message.
   (void)win::post_message(hwnd(), win::WM_CLOSE, 0, 0);
 }

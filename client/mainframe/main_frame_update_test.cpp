@@ -23,6 +23,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
+#include "testkit/no_opener.h"
 #include "testpeers/platform/platform_server.h"
 #include "testpeers/platform/signed_installer.h"
 
@@ -121,9 +122,12 @@ class MainFrameUpdateTest : public ::testing::Test {
   }
 
   win::testing::TestDesktop desktop_;
+  // A machine where nothing opens an installer: what the shell meets once a test lets the
+  // recorder go. Made before the browser engine starts, which reads the environment.
+  testkit::ScopedNoOpener no_opener_{desktop_.folder().string()};
   ui::ScriptedUser user_;
   ui::ScopedUser installed_{&user_};
-  platform::shell::ShellRecorder shell_;
+  std::optional<platform::shell::ShellRecorder> shell_{std::in_place};
   CAtelionApp app_;
   std::optional<PlatformServer> server_;
   std::unique_ptr<CClientWindow> window_;
@@ -137,11 +141,28 @@ TEST_F(MainFrameUpdateTest, ASignedInstallerIsStartedAndTheClientCloses) {
                   testpeers::test_platform::sign_with_test_update_key(kInstaller))
                   .ok());
   EXPECT_EQ(Update(), "1. 更快\r\n2. 更稳");
-  EXPECT_EQ(shell_.opens(),
+  EXPECT_EQ(shell_->opens(),
             (std::vector<platform::shell::ShellOpen>{{"open", Downloaded().string(), "", "", 1}}));
   EXPECT_EQ(platform::fs::read_whole_file(Downloaded()).value(), kInstaller);
   EXPECT_TRUE(user_.message_lines().empty());
   EXPECT_FALSE(win::is_window(Hwnd()));
+}
+
+// A signed installer that does not start (nothing on this machine runs it) is told, and the
+// client stays for the user, who would otherwise be left with no client at all.
+TEST_F(MainFrameUpdateTest, AnInstallerThatCannotStartIsToldAndTheClientStays) {
+  ASSERT_TRUE(testpeers::test_platform::serve_installer(
+                  *server_, kInstallerPath, kInstaller,
+                  testpeers::test_platform::sign_with_test_update_key(kInstaller))
+                  .ok());
+  shell_.reset();
+  user_.answer_containing("无法启动安装程序[", ui::IDOK);
+  Update();
+  const std::vector<std::string> lines = user_.message_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("无法启动安装程序[" + Downloaded().string() + "]"), std::string::npos)
+      << lines[0];
+  EXPECT_TRUE(win::is_window(Hwnd()));
 }
 
 TEST_F(MainFrameUpdateTest, AnInstallerWithoutTheRightSignatureIsNotStarted) {
@@ -167,7 +188,7 @@ TEST_F(MainFrameUpdateTest, AnInstallerWithoutTheRightSignatureIsNotStarted) {
         testpeers::test_platform::serve_installer(*server_, kInstallerPath, c.served, c.signature)
             .ok());
     Update();
-    EXPECT_TRUE(shell_.opens().empty());
+    EXPECT_TRUE(shell_->opens().empty());
     const std::vector<std::string> lines = user_.message_lines();
     EXPECT_EQ(
         std::vector<std::string>(lines.begin() + boxes, lines.end()),
@@ -189,7 +210,7 @@ TEST_F(MainFrameUpdateTest, WithoutATrustedKeyNoUpdateIsFetchedAndTheClientGoesO
             (std::vector<std::string>{
                 "Atelion|本客户端没有配置升级程序的签名公钥，无法升级！|0x10|IDOK"}));
   EXPECT_FALSE(server_->saw_request(kInstallerPath));
-  EXPECT_TRUE(shell_.opens().empty());
+  EXPECT_TRUE(shell_->opens().empty());
   EXPECT_TRUE(win::is_window(Hwnd()));
 }
 
@@ -205,7 +226,7 @@ TEST_F(MainFrameUpdateTest, TheX64ClientTakesItsOwnInstallerAndCancelTakesNone) 
                   .ok());
   Update();
   EXPECT_FALSE(server_->saw_request(kInstallerPath));
-  EXPECT_EQ(shell_.opens().size(), 1u);
+  EXPECT_EQ(shell_->opens().size(), 1u);
   EXPECT_EQ(platform::fs::read_whole_file(Downloaded()).value(), x64);
 }
 
@@ -216,7 +237,7 @@ TEST_F(MainFrameUpdateTest, AFailedDownloadAsksForNoSignatureAndStartsNothing) {
   user_.answer_containing("打开的文件是一个空文件", ui::IDOK);  // the download dialog's box
   Update();
   EXPECT_FALSE(server_->saw_request(std::string(kInstallerPath) + ".sig"));
-  EXPECT_TRUE(shell_.opens().empty());
+  EXPECT_TRUE(shell_->opens().empty());
   EXPECT_TRUE(win::is_window(Hwnd()));
 }
 

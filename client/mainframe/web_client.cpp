@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
+#include "client/app/shell_open.h"
 #include "client/exchange/document_opening.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "client/mainframe/popup_policy.h"
+#include "client/sysutil/local_name.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/resources.h"
@@ -56,10 +58,9 @@ bool CWebClient::on_before_popup(Browser&, const FrameInfo& frame,
       return false;
     case PopupAction::kOpenWithShell:
       // The address goes on as the page wrote it: letter case matters in paths and
-      // queries.
-      // The shell itself tells the user when nothing can open it.
-      (void)platform::shell::shell_execute(
-          {"open", request.target_url, "", "", platform::shell::kShowNormal});
+      // queries. One nothing could open is told.
+      (void)ShellOpenOrTell({"open", request.target_url, "", "", platform::shell::kShowNormal},
+                            m_app.m_hMainWnd);
       return true;
     case PopupAction::kDrop:
       return true;
@@ -85,7 +86,9 @@ std::string DownloadTargetPath(const std::string& strWorkFolder, const std::stri
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
   }
-  return (folder / strSuggested).string();
+  // The engine's suggestion comes from the page or the server: it becomes a name Windows
+  // could hold, so that the copy is one the page's later calls can name.
+  return LocalName::Replacing(strSuggested).In(folder.string());
 }
 
 void CWebClient::on_before_download(Browser&, const web::DownloadItem& item,
@@ -105,7 +108,7 @@ void CWebClient::on_download_updated(Browser& browser, const web::DownloadItem& 
   // Programs, scripts and the like stay in their folder unopened.
   if (platform::shell::is_dangerous_type(item.full_path))
     return;
-  // The shell itself tells the user when nothing can open it.
-  (void)platform::shell::shell_execute(
-      {"open", item.full_path, "", "", platform::shell::kShowNormal});
+  // A file nothing could open is told.
+  (void)ShellOpenOrTell({"open", item.full_path, "", "", platform::shell::kShowNormal},
+                        m_app.m_hMainWnd);
 }

@@ -60,7 +60,8 @@ class CWebClient : public CWebClientBase, public platform::web::DownloadHandler 
   CAtelionApp& m_app;
 };
 
-// Where a download goes: the work folder and the suggested name; the temporary product
-// folder ("Atelion" in the temporary folder) when there is no work folder, so that a
-// download never lands at the root of the file system.
+// Where a download goes: the work folder and the suggested name, with what no Windows
+// file name holds put as "_" ("a:b.pdf" lands as "a_b.pdf"); the temporary product folder
+// ("Atelion" in the temporary folder) when there is no work folder, so that a download
+// never lands at the root of the file system.
 std::string DownloadTargetPath(const std::string& strWorkFolder, const std::string& strSuggested);

@@ -52,6 +52,8 @@ TEST(CWebClientTest, PageMenuIsReplacedAndEditingLabelsApplyToWhatItHolds) {
 TEST(CWebClientTest, DownloadsGoToTheWorkFolderOrTheTemporaryProductFolder) {
   platform::win::testing::TestDesktop desktop;
   EXPECT_EQ(DownloadTargetPath("/data/me", "a b.pdf"), "/data/me/a b.pdf");
+  EXPECT_EQ(DownloadTargetPath("/data/me", "a:b.pdf"), "/data/me/a_b.pdf");
+  EXPECT_EQ(DownloadTargetPath("/data/me", ".."), "/data/me/__");
   std::string fallback = DownloadTargetPath("", "a.pdf");
   EXPECT_EQ(fallback, (platform::fs::temp_folder() / "Atelion" / "a.pdf").string());
   EXPECT_TRUE(std::filesystem::is_directory(platform::fs::temp_folder() / "Atelion"));

@@ -1,8 +1,8 @@
 #include "client/pageext/cad_moudle.h"
 
 #include "client/app/atelion_app.h"
+#include "client/app/shell_open.h"
 #include "client/pageext/page_module.h"
-#include "platform/shell/shell.h"
 
 namespace pageext {
 namespace {
@@ -42,8 +42,9 @@ bool CADV8Handler::execute(const std::string& name, const std::vector<web::Value
     platform::shell::ShellOpen open;
     open.verb = "open";
     open.file = folder + kSampleFolder + "/" + drawing;
-    // A missing drawing or program is the shell's to tell; the page hears "ok" either way.
-    (void)platform::shell::shell_execute(open);
+    // A drawing that did not open is told in a box, and the page hears no "ok".
+    if (!ShellOpenOrTell(open, m_app.m_hMainWnd))
+      return false;
     *retval = web::Value::string("ok");
     return true;
   }

@@ -82,6 +82,10 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
 
   m_app.m_strWorkFolder = m_app.m_strWorkPath;
   m_app.UpdateWorkFolder();
+  // The login holds, but no file of the platform can reach this machine: the user learns
+  // why now rather than from every open that fails.
+  if (m_app.IsLoginNameRefusedAsFolder())
+    m_app.TellLoginNameRefused();
   bool std_docs_synced = true;
   if (server_std_version > m_app.m_nStdDocVersion)
     std_docs_synced = SyncStandardFiles() == 1;

@@ -4,6 +4,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
+#include "client/app/shell_open.h"
 #include "client/exchange/document_opening.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
@@ -145,8 +146,8 @@ bool SYSV8Handler::OpenBrowser(const Args& arguments) {
   platform::shell::ShellOpen open;
   open.verb = "open";
   open.file = m_strText;
-  // The user's browser reports its own failure.
-  (void)platform::shell::shell_execute(open);
+  // An address nothing could open is told; the page hears nothing either way.
+  (void)ShellOpenOrTell(open, m_app.m_hMainWnd);
   return true;
 }
 

@@ -21,6 +21,17 @@ std::optional<LocalName> LocalName::From(std::string_view text) {
   return LocalName(std::string(text));
 }
 
+LocalName LocalName::Replacing(std::string_view text) {
+  constexpr char kReplacement = '_';
+  std::string name(text);
+  for (char& c : name)
+    if (IsControlChar(c) || kRefusedChars.find(c) != std::string_view::npos)
+      c = kReplacement;
+  if (name.empty() || name == "." || name == "..")
+    name.assign(std::max<size_t>(name.size(), 1), kReplacement);
+  return LocalName(std::move(name));
+}
+
 bool LocalName::IsValidFolderPath(std::string_view text) {
   if (text.empty())
     return true;

@@ -18,6 +18,10 @@ class LocalName {
 
   // The name when Windows could hold it; nothing otherwise.
   static std::optional<LocalName> From(std::string_view text);
+  // A name for a file whose name is only a suggestion (a download's): `text` with every
+  // character no Windows file name holds, and every character of "." or "..", put as
+  // "_"; "_" for an empty text.
+  static LocalName Replacing(std::string_view text);
   static bool IsValid(std::string_view text) { return From(text).has_value(); }
   // A relative folder of such names, levels separated by "/" or "\": no leading
   // separator, every level a valid name (an empty level between two separators, or

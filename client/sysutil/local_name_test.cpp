@@ -27,6 +27,30 @@ TEST(LocalNameTest, AFolderPathIsLevelsOfSuchNames) {
     EXPECT_FALSE(LocalName::IsValidFolderPath(path)) << path;
 }
 
+TEST(LocalNameTest, ASuggestedNameBecomesOneThatWindowsCouldHold) {
+  struct Case {
+    std::string_view suggested;
+    const char* name;
+  } cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"a:b.pdf", "a_b.pdf"},
+      {"a\\..\\b", "a_.._b"},
+      {"x/y?.dwg", "x_y_.dwg"},
+      {"审图 \"1\".pdf", "审图 _1_.pdf"},
+      {"a\tb", "a_b"},
+      {std::string_view("a\0b", 3), "a_b"},
+      {"", "_"},
+      {".", "_"},
+      {"..", "__"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.suggested));
+    const LocalName name = LocalName::Replacing(c.suggested);
+    EXPECT_EQ(name.str(), c.name);
+    EXPECT_TRUE(LocalName::IsValid(name.str()));
+  }
+}
+
 TEST(LocalNameTest, JoinsWithOneSeparator) {
   const LocalName name = *LocalName::From("a.dwg");
   EXPECT_EQ(name.In("/w"), "/w/a.dwg");

@@ -1,12 +1,19 @@
 #include "platform/shell/shell.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
+#include "platform/fs/fd_io.h"
+#include "platform/fs/unique_fd.h"
 #include "platform/mutex.h"
 #include "platform/process/process.h"
 
@@ -15,7 +22,11 @@ namespace platform::shell {
 namespace {
 
 platform::Mutex g_mutex;
-std::vector<ShellOpen>* g_recorded ATELION_GUARDED_BY(g_mutex) = nullptr;
+struct Recorded {
+  std::vector<ShellOpen> opens;
+  std::vector<std::vector<std::string>> environments;
+};
+Recorded* g_recorded ATELION_GUARDED_BY(g_mutex) = nullptr;
 
 // Extensions whose files run code when the shell opens them.
 constexpr const char* kDangerousExtensions[] = {
@@ -37,9 +48,11 @@ bool IsAddress(const std::string& file) {
 
 // Starts `argv` detached (a session of its own, nobody waits for it), as the shell's
 // opens outlive the program that asked for them.
-Result<void> StartDetached(const std::vector<std::string>& argv) {
+Result<void> StartDetached(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment) {
   process::ProcessOptions options;
   options.search_path = true;
+  options.environment = environment;
   Result<void> started = process::start_detached(argv, options);
   if (!started.ok())
     return Error{kErrorNoAssociation,
@@ -47,11 +60,80 @@ Result<void> StartDetached(const std::vector<std::string>& argv) {
   return Success{};
 }
 
+// xdg-open's exit codes (xdg-utils) as the shell's failures.
+constexpr int kOpenerFileMissing = 2;
+constexpr int kOpenerNoMethod = 3;
+constexpr int kOpenerActionFailed = 4;
+// The descriptor on which the opener's wrapper reports the exit code.
+constexpr int kVerdictFd = 3;
+
+Error OpenerFailure(const std::string& file, int exit_code) {
+  switch (exit_code) {
+    case kOpenerFileMissing:
+      return Error{kErrorFileNotFound, "not found: " + file};
+    case kOpenerNoMethod:
+      return Error{kErrorNoAssociation, "no program is set to open " + file};
+    case kOpenerActionFailed:
+      return Error{kErrorNoAssociation, "the program set for " + file + " could not open it"};
+    default:
+      return Error{kErrorNoAssociation, "xdg-open could not open " + file + " (exit code " +
+                                            std::to_string(exit_code) + ")"};
+  }
+}
+
+// The exit code the wrapper wrote, once it came within the verdict's time; nothing while
+// xdg-open still runs then (or when the wrapper ended without a word).
+std::optional<int> ReadVerdict(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kOpenerVerdictMs;
+  pollfd ready{fd, POLLIN, 0};
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return std::nullopt;
+    const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR)
+      continue;
+    if (polled <= 0)
+      return std::nullopt;
+    break;
+  }
+  char text[16] = {};
+  const fs::ReadOutcome got = fs::read_exact(fd, text, sizeof text - 1);
+  if (got.bytes == 0)
+    return std::nullopt;
+  return std::atoi(text);
+}
+
+// Hands `file` to xdg-open, detached as every open is, through a small shell that writes
+// xdg-open's exit code to a pipe of ours; the opener itself does not get the pipe, so
+// the program it starts cannot hold it.
+Result<void> OpenWithOpener(const std::string& file, const std::vector<std::string>& environment) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    return Error{kErrorNoAssociation, "could not start xdg-open: no pipe"};
+  fs::UniqueFd verdict(ends[0]);
+  fs::UniqueFd wrapper_end(ends[1]);
+  process::ProcessOptions options;
+  options.environment = environment;
+  options.passed_fds = {{wrapper_end.get(), kVerdictFd}};
+  const std::vector<std::string> argv = {"/bin/sh", "-c", "xdg-open \"$1\" 3>&-; echo $? >&3", "sh",
+                                         file};
+  Result<void> started = process::start_detached(argv, options);
+  wrapper_end.reset();
+  if (!started.ok())
+    return Error{kErrorNoAssociation, "could not start xdg-open: " + started.error().message};
+  const std::optional<int> exit_code = ReadVerdict(verdict.get());
+  if (exit_code && *exit_code != 0)
+    return OpenerFailure(file, *exit_code);
+  return Success{};
+}
+
 }  // namespace
 
 ShellRecorder::ShellRecorder() {
   platform::MutexLock lock(g_mutex);
-  g_recorded = new std::vector<ShellOpen>();
+  g_recorded = new Recorded();
 }
 
 ShellRecorder::~ShellRecorder() {
@@ -62,7 +144,12 @@ ShellRecorder::~ShellRecorder() {
 
 std::vector<ShellOpen> ShellRecorder::opens() const {
   platform::MutexLock lock(g_mutex);
-  return g_recorded ? *g_recorded : std::vector<ShellOpen>();
+  return g_recorded ? g_recorded->opens : std::vector<ShellOpen>();
+}
+
+std::vector<std::vector<std::string>> ShellRecorder::environments() const {
+  platform::MutexLock lock(g_mutex);
+  return g_recorded ? g_recorded->environments : std::vector<std::vector<std::string>>();
 }
 
 std::vector<std::string> split_parameters(const std::string& parameters) {
@@ -126,6 +213,10 @@ std::string quote_parameter(std::string_view argument) {
 }
 
 Result<void> shell_execute(const ShellOpen& open) {
+  return shell_execute(open, {});
+}
+
+Result<void> shell_execute(const ShellOpen& open, const std::vector<std::string>& environment) {
   namespace fs = std::filesystem;
   bool address = IsAddress(open.file);
   std::error_code ec;
@@ -134,7 +225,8 @@ Result<void> shell_execute(const ShellOpen& open) {
   {
     platform::MutexLock lock(g_mutex);
     if (g_recorded) {
-      g_recorded->push_back(open);
+      g_recorded->opens.push_back(open);
+      g_recorded->environments.push_back(environment);
       return Success{};
     }
   }
@@ -143,9 +235,9 @@ Result<void> shell_execute(const ShellOpen& open) {
     std::vector<std::string> argv{open.file};
     for (auto& part : split_parameters(open.parameters))
       argv.push_back(part);
-    return StartDetached(argv);
+    return StartDetached(argv, environment);
   }
-  return StartDetached({"xdg-open", open.file});
+  return OpenWithOpener(open.file, environment);
 }
 
 bool is_dangerous_type(const std::string& path) {

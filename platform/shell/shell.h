@@ -3,10 +3,13 @@
 //
 // While a ShellRecorder is installed (tests), every open is recorded instead of done.
 // Otherwise a program is started detached with its parameters, and a file or an
-// address goes to xdg-open, as the shell hands it to the registered application.
+// address goes to xdg-open, as the shell hands it to the registered application; the
+// open fails when xdg-open finds nothing to open it with, as ShellExecute fails for a
+// file that no program is registered for.
 // Thread: any.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,13 @@ constexpr ErrorDomain error_domain_of(ShellError) {
 // SW_ commands the callers pass.
 inline constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
 
+// How long an open waits for xdg-open's verdict. On a desktop xdg-open hands the file to
+// the desktop's launcher and ends at once, and it ends at once when nothing can open the
+// file; only on a bare display does it run the program in its own place and stay until
+// that ends. An xdg-open still running by then has found a program. Generous, since a
+// loaded machine takes seconds to run its shell script.
+inline constexpr std::chrono::milliseconds kOpenerVerdictMs{5000};
+
 // One open as the shell was asked for it.
 struct ShellOpen {
   std::string verb;        // "open", "" for the default verb
@@ -45,13 +55,21 @@ class ShellRecorder {
   ShellRecorder(const ShellRecorder&) = delete;
   ShellRecorder& operator=(const ShellRecorder&) = delete;
   std::vector<ShellOpen> opens() const;
+  // The environment entries each of opens() was given, in the same order.
+  std::vector<std::vector<std::string>> environments() const;
 };
 
 // ShellExecute. An address (a scheme such as "http:") is passed on as it is; a file
 // must exist (kErrorFileNotFound); a program ("open" of an executable file) is started
 // with `parameters` split as a Windows program splits its command line
-// (split_parameters).
+// (split_parameters). Anything else goes to xdg-open, whose verdict is waited for up to
+// kOpenerVerdictMs: kErrorFileNotFound when the file went meanwhile, kErrorNoAssociation
+// when nothing can open it or the program it found failed; the reason says which.
 Result<void> shell_execute(const ShellOpen& open);
+// The same, the started program (or xdg-open) getting the "NAME=VALUE" entries of
+// `environment` in place of this process's values of those names: no caller needs to
+// change its own environment, which other threads may read meanwhile.
+Result<void> shell_execute(const ShellOpen& open, const std::vector<std::string>& environment);
 
 // AssocIsDangerous: true for the extensions of files that run code when opened
 // (".exe", ".bat", ".js", ...), compared without regard to case.

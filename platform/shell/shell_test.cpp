@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/fs/test_folder.h"
+#include "testkit/no_opener.h"
 
 namespace {
 
@@ -45,6 +48,57 @@ TEST(ShellExecuteTest, StartsAProgramWithItsParameters) {
       ::usleep(10'000);
   }
   EXPECT_EQ(text, out.native() + "|a b|c|");
+}
+
+// The text of `path` once a detached program has written it; "" when it never does.
+std::string ReadWhenWritten(const std::filesystem::path& path) {
+  std::string text;
+  for (int i = 0; i < 500 && text.empty(); ++i) {
+    std::ifstream in(path);
+    std::getline(in, text);
+    if (text.empty())
+      ::usleep(10'000);
+  }
+  return text;
+}
+
+TEST(ShellExecuteTest, AProgramGetsTheEnvironmentItIsGiven) {
+  platform::fs::TestFolder folder;
+  std::filesystem::path out = folder / "out.txt";
+  std::filesystem::path script = folder / "tool.sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$ATELION_SHELL_TEST\" > \"$1\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(shell::shell_execute({"open", script.native(), out.native(), "", 1},
+                                   {"ATELION_SHELL_TEST=given"})
+                  .ok());
+  EXPECT_EQ(ReadWhenWritten(out), "given");
+  EXPECT_EQ(std::getenv("ATELION_SHELL_TEST"), nullptr) << "this process's environment changed";
+}
+
+// A document goes to the real xdg-open, on a machine without a desktop: what it finds to
+// open the document with decides whether the open succeeds.
+TEST(ShellExecuteTest, ADocumentOpensOnlyWhenXdgOpenFindsAProgramForIt) {
+  platform::fs::TestFolder folder;
+  const std::string drawing = (folder / "平面图.dwg").native();
+  std::ofstream(drawing) << "0\nEOF\n";
+  const std::filesystem::path opened = folder / "opened.txt";
+  const std::filesystem::path viewer = folder / "viewer.sh";
+  std::ofstream(viewer) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.native() << "'\n";
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  const std::vector<std::string> nothing = testkit::NoOpenerEnvironment(folder.path().native());
+
+  // Nothing to open it with: the failure is the shell's, with xdg-open's reason.
+  auto refused = shell::shell_execute({"open", drawing, "", "", 1}, nothing);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, shell::kErrorNoAssociation);
+  EXPECT_NE(refused.error().message.find(drawing), std::string::npos) << refused.error().message;
+
+  // The one program it knows of takes the document.
+  std::vector<std::string> one = nothing;
+  std::replace(one.begin(), one.end(), std::string("BROWSER=false"), "BROWSER=" + viewer.native());
+  auto taken = shell::shell_execute({"open", drawing, "", "", 1}, one);
+  ASSERT_TRUE(taken.ok()) << taken.error().message;
+  EXPECT_EQ(ReadWhenWritten(opened), drawing);
 }
 
 TEST(ShellTest, DangerousTypesAndParameters) {

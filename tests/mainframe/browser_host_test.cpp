@@ -278,6 +278,30 @@ TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
   EXPECT_TRUE(PumpUntil([&] { return View().GetClient()->BrowserCount() == 1; }));
 }
 
+// A name from the server that no Windows file name could be ("a:b.pdf"): the copy lands
+// under a name the page's later calls can name, and that copy is the one opened. (The
+// engine replaces such characters itself; the client's own replacing keeps it so.)
+TEST_F(BrowserHostTest, ADownloadsNameFromTheServerBecomesASafeOne) {
+  testpeers::test_platform::Reply odd;
+  odd.body = "%PDF-1.4 odd";
+  odd.headers = {{"Content-Type", "application/octet-stream"},
+                 {"Content-Disposition", "attachment; filename=\"a:b.pdf\""}};
+  ASSERT_TRUE(server_->set_reply("GET", "/files/odd", odd).ok());
+  user_.accept_offered_file(platform::web::kSaveDialogTitle);
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  Evaluate("startDownload('/files/odd'); 1");
+  const fs::path safe = fs::path(app_.m_strWorkFolder) / "a_b.pdf";
+  ASSERT_TRUE(PumpUntil([&] { return !shell_.opens().empty(); }));
+  EXPECT_EQ(shell_.opens(),
+            (std::vector<platform::shell::ShellOpen>{{"open", safe.string(), "", "", 1}}));
+  EXPECT_TRUE(fs::exists(safe));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(app_.m_strWorkFolder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"a_b.pdf"});
+}
+
 TEST_F(BrowserHostTest, AlertAndConfirmAreChineseBoxes) {
   user_.answer("保存成功", ui::IDOK);
   user_.answer("确定删除吗？", ui::IDCANCEL);

@@ -27,6 +27,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace win = platform::win;
 
 constexpr int kStartTimeoutMs = mainframe::testing::kClientEventTimeoutMs;
@@ -165,6 +166,48 @@ TEST_F(InstanceTest, TwoStartsAtTheSameMomentLeaveOneClient) {
   EXPECT_EQ(WindowsOf(kMainFrameClassName).size(), 1u);
   EXPECT_EQ(win::get_foreground_window(), WindowsOf(kMainFrameClassName).front());
   Close(running, WindowsOf(kMainFrameClassName).front());
+}
+
+// A restart (here the options' cache clear) whose program file has gone meanwhile, as when
+// the program was removed under the running client: the client stays, and its person is
+// told why, instead of a client that closes and leaves nothing.
+TEST_F(InstanceTest, ARestartWhoseProgramCannotStartLeavesTheClientRunningWithABox) {
+  const fs::path folder = desktop_.folder() / "program";
+  fs::create_directories(folder);
+  const fs::path program = folder / "nimbrel";
+  std::error_code ec;
+  // A second name of the build's program where the file system allows, else a copy.
+  fs::create_hard_link(NIMBREL_PATH, program, ec);
+  if (ec)
+    fs::copy_file(NIMBREL_PATH, program);
+  fs::copy_file(fs::path(NIMBREL_PATH).parent_path() / "Splash.png", folder / "Splash.png", ec);
+  const fs::path rules = desktop_.folder() / "person.rules";
+  const fs::path transcript = desktop_.folder() / "person.transcript";
+  std::ofstream(rules) << "transcript " << transcript.string() << "\n"
+                       << "dialog #178 => click 1007\n"
+                       << "box-containing 无法重新启动 => IDOK\n";
+  auto started = testkit::ChildProcess::Start(program.string(), {"--user", rules.string()});
+  ASSERT_TRUE(started.ok()) << started.error().message;
+  testkit::ChildProcess client = std::move(started).value();
+  ASSERT_TRUE(testkit::WaitFor(
+      [&] { return WindowsOf(kMainFrameClassName, client.pid()).size() == 1; }, kStartTimeoutMs));
+  const win::Hwnd main = WindowsOf(kMainFrameClassName, client.pid()).front();
+  fs::remove(program);
+
+  ASSERT_TRUE(win::post_message(main, win::WM_COMMAND, kCommandOptions, 0).ok());
+  const auto told = [&] {
+    std::ifstream in(transcript);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return text.find("无法重新启动[" + program.string() + "]") != std::string::npos;
+  };
+  ASSERT_TRUE(testkit::WaitFor([&] { return told() || Ended(client.pid()); }, kStartTimeoutMs));
+  EXPECT_TRUE(told()) << "the client closed without a word";
+  // A round trip through its window: it handled what was queued after the box and is there.
+  win::send_message(main, win::WM_NULL, 0, 0);
+  EXPECT_TRUE(win::is_window(main));
+  EXPECT_FALSE(Ended(client.pid()));
+  EXPECT_EQ(WindowsOf(kMainFrameClassName), (std::vector<win::Hwnd>{main}));
+  Close(client, main);
 }
 
 // The program's own page extensions: its login page (given as the start address) logs in,

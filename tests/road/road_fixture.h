@@ -406,6 +406,11 @@ class RoadFixture : public cad::testing::HostFixture {
     args["openFile"].append(
         JsonText(file_info("建筑/一层", "平面图.dwg", 101, 11, plan_version, plan_time)));
     args["openFile"].append(1);
+    args["newVer"].append(JsonText(client_param));
+    args["newVer"].append(JsonText(ftp_info));
+    Json::Value plan_list(Json::arrayValue);
+    plan_list.append(file_info("建筑/一层", "平面图.dwg", 101, 11, plan_version, plan_time));
+    args["newVer"].append(JsonText(plan_list));
     args["openDwg"].append(JsonText(client_param));
     args["openDwg"].append(JsonText(store_info));
     args["openDwg"].append(JsonText(file_info("建筑/二层", "剖面图.dwg", 102, 12, 2, kServerTime)));

@@ -117,9 +117,11 @@ class CFileCallTest : public download::testing::CProgressTest {
             taken.carried = param != lparam;
             taken.fields = CurrentDocument::Of(TheApp());
             m_taken.push_back(taken);
+            win::LResult answer = 0;
             if (m_bCarryOut)
               // The tests look at what the request did, not at whether its code was one.
-              (void)RunDocumentRequest(taken.code);
+              (void)RunDocumentRequest(taken.code, &answer);
+            return answer;
           }
           return win::LResult{0};
         });
