@@ -4,6 +4,7 @@
 
 #include "cadplugin/commands/dlg_tq_info_edit.h"
 #include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/listed_paths.h"
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/base/text_helpers.h"
@@ -27,10 +28,12 @@ namespace cad = platform::cad;
 
 namespace {
 
-// The size of the buffers the list is read with, in characters.
+// The size of the buffers the list's count is read with, in characters.
 constexpr size_t kListEntryChars = 2048;
 constexpr const char* kUnsavedBox =
     "以下图纸更新图签后保存失败，图纸保持打开，修改未丢失，请另行保存：";
+constexpr const char* kLeftOpenBox =
+    "以下图纸已经打开，图签已更新，图纸保持打开，尚未保存，请检查后自行保存：";
 
 // The first line (up to the first CR), or the whole text.
 std::string FirstLine(const std::string& text) {
@@ -104,11 +107,14 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
                               const CTitleBlockValues& values) {
   cad::Host& host = module.host;
   int updated = 0;
-  std::string unsaved;  // a line for each drawing whose save failed
+  std::string unsaved;   // a line for each drawing whose save failed
+  std::string leftOpen;  // a line for each of the user's open drawings, updated unsaved
   const cad::Document* active = host.documents().active();
   const std::filesystem::path prior = active != nullptr ? active->file_name() : "";
   for (const std::string& path : paths) {
     host.print("\n==信息：正在准备更新[" + path + "]\n");
+    // A drawing the user has open keeps its window, and its edits are the user's to save.
+    const bool usersOwn = FindDocument(host, path) != nullptr;
     if (ActivateOrOpenDwg(module, path, 0) == 0) {
       host.print("\n打开文件[" + path + "]失败\n");
       continue;
@@ -119,6 +125,11 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
       UpdateTitleBlocksInDrawing(document->database(), module.projectInfo, values);
       document->unlock();
       document->set_modified(true);
+      if (usersOwn) {
+        host.print("\n==信息：更新[" + path + "]完成，图纸保持打开，尚未保存\n");
+        leftOpen += "\n" + path;
+        continue;
+      }
       std::string reason;
       if (SaveActiveDwg(host, &reason) != 1) {
         host.print("\n==错误：保存[" + path + "]失败\n");
@@ -131,12 +142,15 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
     }
     (void)CloseOpenDwg(module, path);  // saved already: one that will not close stays open
   }
-  if (!unsaved.empty()) {
+  if (!unsaved.empty() || !leftOpen.empty()) {
     // The drawings left open stay behind the one the person had in front.
     if (cad::Document* front = prior.empty() ? nullptr : host.documents().find(prior))
       host.documents().activate(front);
-    ShowAppMsgBox(kUnsavedBox + unsaved, platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
   }
+  if (!unsaved.empty())
+    ShowAppMsgBox(kUnsavedBox + unsaved, platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
+  if (!leftOpen.empty())
+    ShowAppMsgBox(kLeftOpenBox + leftOpen, platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
   if (updated > 0) {
     ShowAppMsgBox("更新图签完成！");
     PostClientMessage(PLUGIN_NOTIFY_TQ_UPDATED, 0, false);
@@ -148,7 +162,8 @@ void UpdateTitleBlocksOfFiles(CAcorelModule& module, const std::vector<std::stri
 namespace {
 
 // The drawings of the list, in order; an empty entry names no drawing (an untitled one
-// would match it and be closed unsaved). *count is the list's FileCount, bounded.
+// would match it and be closed unsaved), and one too long to be read whole is told and
+// left out. *count is the list's FileCount, bounded.
 std::vector<std::string> ReadTitleBlockList(cad::Host& host, const std::filesystem::path& file,
                                             long* count) {
   namespace profile = platform::profile;
@@ -158,10 +173,10 @@ std::vector<std::string> ReadTitleBlockList(cad::Host& host, const std::filesyst
       file, "FileCount", &host);
   std::vector<std::string> paths;
   for (long n = 1; n <= *count; ++n) {
-    std::string path =
-        profile::get_string(file, kCmdDataSection, "LF" + std::to_string(n), "", kListEntryChars);
-    if (!path.empty())
-      paths.push_back(std::move(path));
+    std::optional<std::string> path =
+        ReadListedPath(file, kCmdDataSection, "LF" + std::to_string(n), "不予更新", &host);
+    if (path && !path->empty())
+      paths.push_back(std::move(*path));
   }
   return paths;
 }

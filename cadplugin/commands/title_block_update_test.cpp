@@ -143,10 +143,11 @@ TEST_F(TitleBlockTest, ADrawingThatCannotBeSavedStaysOpenWithItsChangesAndIsTold
   EXPECT_NE(user_.message_lines()[0].find(second_.string() + "："), std::string::npos);
   EXPECT_NE(user_.message_lines()[1].find("更新图签完成！"), std::string::npos);
 
-  // Nothing saved: only the box of the failure.
+  // Left open, the drawing is the user's now: updated again, not saved, and no
+  // completion is told for it.
   UpdateTitleBlocksOfFiles(*module_, {second_.string()}, values);
   ASSERT_EQ(user_.message_lines().size(), 3u);
-  EXPECT_NE(user_.message_lines()[2].find("保存失败"), std::string::npos);
+  EXPECT_NE(user_.message_lines()[2].find("图纸保持打开，尚未保存"), std::string::npos);
   EXPECT_NE(host_->documents().find(second_), nullptr);
 }
 

@@ -117,8 +117,14 @@ bool WblockWindowToFile(cad::Host& host, const std::string& strDwgPath, const ca
     return false;
   }
   host.print(Format("\n\t生成文件：%s", targetPath.string()));
-  const bool saved = written.value()->save_as(targetPath).ok();
+  const platform::Result<void> saved = written.value()->save_as(targetPath);
   written.value().reset();
+  if (!saved.ok()) {
+    // An older frame drawing of that name, if any, is not this frame's.
+    host.print(
+        Format("\n\t生成文件错误：%s\n", targetPath.string() + "：" + saved.error().message));
+    return false;
+  }
   host.print("\n\t开始生成缩略图....\n");
   // Opened, saved and closed once in the host; a target that is not there fails quietly.
   cad::Document* active = documents.active();
@@ -130,5 +136,5 @@ bool WblockWindowToFile(cad::Host& host, const std::string& strDwgPath, const ca
   }
   if (active != nullptr && active != (opened.ok() ? opened.value() : nullptr))
     documents.activate(active);
-  return saved;
+  return true;
 }

@@ -318,6 +318,79 @@ TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
   EXPECT_EQ(std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_TQ_UPDATED), 1);
 }
 
+// Record 45 over a drawing the user has open with an edit not saved, a path too long to be
+// read whole (cut to 2,047 characters it names a drawing that exists) and a drawing that is
+// not open: the user's drawing is updated and stays open and modified, its file as it was;
+// the long path is refused and the drawing it would have named is not touched; only the
+// third is saved and closed, and only it is told to the client.
+TEST_F(AcorelCommandsTest, TitleBlocksLeaveTheUsersOpenDrawingOpenAndRefuseACutPath) {
+  const auto own = work_ / "own.dwg";
+  const auto other = work_ / "other.dwg";
+  std::filesystem::path deep = work_;
+  while (deep.string().size() + 1 + 200 + 1 + 7 < 2047)
+    deep /= std::string(200, 'd');
+  deep /= std::string(2047 - deep.string().size() - 1 - 7 - 1, 'e');
+  const auto cut = deep / "cut.dwg";
+  ASSERT_EQ(cut.string().size(), 2047u);
+  std::filesystem::create_directories(deep);
+  const cad::testing::ScriptRun made = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/cadplugin/commands/testdata/make_title_drawings.py",
+      {own.string(), other.string(), cut.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  Json::Value project;
+  for (const auto& [key, value] :
+       std::vector<std::pair<const char*, const char*>>{{"PMName", "滨江新区"},
+                                                        {"PMCode", "P-12"},
+                                                        {"ConstructionUnit", "建设方"},
+                                                        {"T0_BlockName", "TK"},
+                                                        {"LBPMName", "XMMC1"},
+                                                        {"LBPMCode", "XMCODE"},
+                                                        {"LBConstructionUnit", "JSDW1"}})
+    project[key] = value;
+  ASSERT_TRUE(WriteCurPrjInfoIni(project).ok());
+  const std::string listed = cut.string() + "/" + std::string(3000 - 2048, 'x');
+  std::vector<OSSFileInfo> files(3);
+  files[0].m_strLocalPath = own.string();
+  files[1].m_strLocalPath = listed;
+  files[2].m_strLocalPath = other.string();
+  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_EDIT_TQ, files).ok());
+  const std::string lineAndName =
+      "import ezdxf,sys; m=ezdxf.readfile(sys.argv[1]).modelspace(); "
+      "print(len(m.query('LINE')), m.query('INSERT')[0].get_attrib_text('XMMC1'))";
+
+  const win::Hwnd palette = StartHost(
+      "dialog #39413 => click IDOK\n"
+      "box-containing 以下图纸已经打开，图签已更新 => IDOK\n"
+      "box 更新图签完成！ => IDOK\n",
+      own);
+  ASSERT_NE(palette, win::kNoWindow);
+  Type("LINE\n600,600\n700,650\n\n");  // the user's own edit, not saved
+  const std::string ownBefore = cad::testing::read_text(own);
+  const std::string cutBefore = cad::testing::read_text(cut);
+  handoff::CWorkOperate operate(palette, frame_);
+  ASSERT_TRUE(operate.EditTitleBlocks());
+  ASSERT_TRUE(PumpUntil(
+      [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_TQ_UPDATED) > 0; },
+      kNoticeTimeoutMs))
+      << Transcript();
+  EXPECT_TRUE(WaitForOutput("\n==错误：图纸路径超过2047个字符，不予更新：" + listed + "\n"));
+  EXPECT_EQ(cad::testing::read_text(own), ownBefore);
+  EXPECT_EQ(cad::testing::read_text(cut), cutBefore);
+  EXPECT_EQ(Facts(lineAndName, other), "0 滨江新区\n");
+  EXPECT_NE(
+      Transcript().find("以下图纸已经打开，图签已更新，图纸保持打开，尚未保存，请检查后自行保存："
+                        "\\n" +
+                        own.string()),
+      std::string::npos)
+      << Transcript();
+  // Still open, and the user's: saving it keeps the update and the user's line together.
+  Type("QSAVE\n");
+  EXPECT_EQ(Facts(lineAndName, own), "1 滨江新区\n");
+
+  StopHost();
+  EXPECT_EQ(std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_TQ_UPDATED), 1);
+}
+
 // Record 5 against the client's layer relations, after a title-block update the person
 // cancels, in one host.
 TEST_F(AcorelCommandsTest, AReferenceThroughTheRecordAndACancelledTitleBlockUpdate) {

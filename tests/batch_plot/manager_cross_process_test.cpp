@@ -205,8 +205,8 @@ class PdfFactoryClipboardTest : public BatchPlotCrossProcessTest {
 // viewer of the clipboard behind the manager's, which puts them there when it sees
 // pdfFactory's): one of the drawing's name but older than the plot, one of another name.
 // Neither becomes the frame's PDF or is deleted; the second frame gets the file its plot
-// made; the first, whose PDF never came, is not made; a PDF of the drawing's name the user
-// copies after the run is no frame's either.
+// made; the first, whose PDF never came, is not made and the run's last box names it; a PDF
+// of the drawing's name the user copies after the run is no frame's either.
 TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
   const fs::path users = work_ / "users";
   fs::create_directories(users);
@@ -261,7 +261,7 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
   const fs::path picture = (keep ? fs::path(keep) : work_) / "dialog_39131_pdffactory.png";
   fs::remove(picture);
   std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 打印完成！ => IDOK\n"
+                          "box 打印完成！\\n\\n以下图幅打印失败，已取消：\\nA-01 平面图 => IDOK\n"
                           "dialog #39131 => click 39237 | picture "
                        << picture.string() << "\n";
   socket_ = work_ / "cadhost.sock";

@@ -1,9 +1,12 @@
 #include "cadplugin/core/command_table/acorel_commands.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/base/plugin_folders.h"
+#include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/core/drawing/cad_work_operate.h"
 #include "platform/cad/host/command_stack.h"
 #include "platform/cad/host/palettes.h"
@@ -87,10 +90,21 @@ void CmdCADShowDC() {
 }
 
 void CmdCADShowHelp() {
+  const std::filesystem::path help = GetModuleFolder() / kHelpFile;
+  // No help file ships with this build: asked for, its absence is told, not passed over.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(help, error)) {
+    ShowAppMsgBox("使用帮助文件未安装：" + help.string(),
+                  platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
+    return;
+  }
   platform::shell::ShellOpen open;
   open.verb = "open";
-  open.file = (GetModuleFolder() / kHelpFile).string();
+  open.file = help.string();
   open.show = platform::shell::kShowNormal;
-  // As on Windows, a missing help file is not looked for first and its failure not told.
-  (void)platform::shell::shell_execute(open);
+  if (platform::Result<void> opened = platform::shell::shell_execute(open); !opened.ok()) {
+    if (CAcorelModule* module = Acorel())
+      module->host.print("\n错误：无法打开使用帮助文件" + help.string() + "：" +
+                         opened.error().message + "\n");
+  }
 }

@@ -165,10 +165,16 @@ TEST_F(AcorelPluginTest, StartUpRegistersEveryRowLoadsKelvaneAndUnloadLeavesNoth
   EXPECT_EQ(menus(), 1u) << "a reload adds no second menu";
   EXPECT_EQ(host_->commands().group("Acorel").size(), expected.size());
 
-  // The help file beside the plug-in is opened; a missing one is not told.
+  // The help file beside the plug-in is opened; a missing one is told.
   platform::shell::ShellRecorder shell;
+  user_.answer_containing("使用帮助文件未安装：", ui::IDOK);
   host_->type("CADSHOWHELP\n");
   EXPECT_EQ(shell.opens().size(), 0u);
+  ASSERT_FALSE(user_.message_lines().empty());
+  EXPECT_NE(user_.message_lines().back().find("|使用帮助文件未安装：" +
+                                              (module_.parent_path() / "Help.chm").string() + "|"),
+            std::string::npos)
+      << user_.message_lines().back();
   std::ofstream(module_.parent_path() / "Help.chm") << "help";
   host_->type("CADSHOWHELP\n");
   ASSERT_EQ(shell.opens().size(), 1u);

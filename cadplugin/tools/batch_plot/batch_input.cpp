@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cadplugin/core/base/listed_paths.h"
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/base/text_helpers.h"
 #include "platform/profile/profile.h"
@@ -18,6 +19,11 @@ std::string Numbered(const char* prefix, long n) {
   return prefix + std::to_string(n);
 }
 
+// LF%d; nothing for a path too long to be read whole (told on the command line).
+std::optional<std::string> ReadLocalFile(const fs::path& cmdDataFile, long n) {
+  return ReadListedPath(cmdDataFile, kCmdDataSection, Numbered("LF", n), "不予打印");
+}
+
 }  // namespace
 
 long ReadBatchFileCount(const fs::path& cmdDataFile) {
@@ -32,7 +38,10 @@ std::vector<CBatchEntry> ReadBatchEntries(const fs::path& cmdDataFile) {
     entry.name = ReadCmdValue(cmdDataFile, Numbered("FN", n), "");
     if (entry.name.empty())
       continue;
-    entry.localFile = ReadCmdValue(cmdDataFile, Numbered("LF", n), "");
+    std::optional<std::string> localFile = ReadLocalFile(cmdDataFile, n);
+    if (!localFile)
+      continue;
+    entry.localFile = std::move(*localFile);
     entry.fileId = ReadCmdValue(cmdDataFile, Numbered("FD", n), "0");
     entry.fileVer = ReadCmdValue(cmdDataFile, Numbered("FV", n), "0");
     entries.push_back(std::move(entry));
@@ -45,7 +54,10 @@ std::vector<CBatchEntry> ReadCompleteBatchEntries(const fs::path& cmdDataFile) {
   const long count = ReadBatchFileCount(cmdDataFile);
   for (long n = 1; n <= count; ++n) {
     CBatchEntry entry;
-    entry.localFile = ReadCmdValue(cmdDataFile, Numbered("LF", n), "");
+    std::optional<std::string> localFile = ReadLocalFile(cmdDataFile, n);
+    if (!localFile)
+      continue;
+    entry.localFile = std::move(*localFile);
     entry.name = ReadCmdValue(cmdDataFile, Numbered("FN", n), "");
     entry.fileId = ReadCmdValue(cmdDataFile, Numbered("FD", n), "");
     entry.fileVer = ReadCmdValue(cmdDataFile, Numbered("FV", n), "");

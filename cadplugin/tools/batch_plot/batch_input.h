@@ -30,9 +30,11 @@ struct CBatchEntry {
 // FileCount; 0 also for a missing file.
 long ReadBatchFileCount(const std::filesystem::path& cmdDataFile);
 // The starter's reading without check results: an entry with an empty name is skipped;
-// a missing id or version is "0".
+// a missing id or version is "0". An entry whose path is too long to be read whole is
+// skipped and told (listed_paths.h).
 std::vector<CBatchEntry> ReadBatchEntries(const std::filesystem::path& cmdDataFile);
-// With check results: only entries whose four values are all given.
+// With check results: only entries whose four values are all given, and whose path is
+// read whole.
 std::vector<CBatchEntry> ReadCompleteBatchEntries(const std::filesystem::path& cmdDataFile);
 
 struct CCheckFrame {

@@ -198,7 +198,8 @@ void CDlgVantorMultPlot::EditFrame(int index) {
   CPlotNode* node = m_batch.IsFrameRow(row) ? CDwgGridCtrl::NodeOf(row) : nullptr;
   if (node == nullptr)
     return;
-  EnsureDocument(m_module.host);
+  if (!EnsureDocumentOrSay(m_module.host))
+    return;
   CModuleResourceBracket resources(m_module.host);
   DlgMapEdit dialog(&m_module, hwnd());
   dialog.DrawName = node->m_strDrawName;
@@ -241,7 +242,8 @@ void CDlgVantorMultPlot::OnBatchSettings() {
     ShowInfoMsgRes(39036);
     return;
   }
-  EnsureDocument(m_module.host);
+  if (!EnsureDocumentOrSay(m_module.host))
+    return;
   CModuleResourceBracket resources(m_module.host);
   // The first frame's own sets are the ones "编辑设置" edits.
   CPlotNode& first = *nodes.front();
@@ -316,7 +318,8 @@ bool SettingIsOne(const std::string& setting) {
 void CDlgVantorMultPlot::OnDriverTemplate() {
   if (m_run.m_bBusy)
     return;
-  (void)EnsureDocument(m_module.host);  // the editor's command tries again itself
+  if (!EnsureDocumentOrSay(m_module.host))
+    return;
   CModuleResourceBracket resources(m_module.host);
   // The editor is the command AcorelPlotDriver's; the manager's own sets are not reloaded.
   for (const CAcorelCommand& command : AcorelCommandTable())
@@ -443,7 +446,8 @@ void CDlgVantorMultPlot::OnAutoRecognize() {
   }
   if (drawings.size() > 1)
     ActivateIfOpen(host, active);
-  (void)EnsureDocument(host);  // the host is left with a drawing where one can be made
+  // The recognition is over: a host left without a drawing is only told.
+  (void)EnsureDocumentOrSay(host);
 }
 
 void CDlgVantorMultPlot::OnAddFrameByWindow() {

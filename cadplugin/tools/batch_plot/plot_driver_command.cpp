@@ -6,7 +6,8 @@
 #include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 
 void RunPlotDriver(CAcorelModule& module) {
-  EnsureDocument(module.host);
+  if (!EnsureDocumentOrSay(module.host))
+    return;
   CModuleResourceBracket resources(module.host);
   DlgPlotSetting editor(&module);
   (void)editor.do_modal();  // the editor saves and tells on its own

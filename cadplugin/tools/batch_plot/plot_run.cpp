@@ -1,5 +1,6 @@
 #include "cadplugin/tools/batch_plot/plot_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -33,6 +34,9 @@ namespace {
 constexpr ui::Colour kDoneGreen = ui::rgb(113, 227, 147);
 constexpr ui::Colour kFailedRed = ui::rgb(255, 0, 0);
 constexpr ui::Colour kResetWhite = ui::rgb(255, 255, 255);
+// The end of a run with frames that failed: their names follow, one a line.
+constexpr const char* kFramesFailed = "以下图幅打印失败，已取消：";
+constexpr const char* kFramesLeft = "\n\n打印已中止，其余%d个图幅未打印。";
 
 bool FileThere(const std::string& path) {
   std::error_code ec;
@@ -250,8 +254,9 @@ void CPlotRun::Plot() {
     return;
   }
   // The run opens the frames' drawings itself: a blank drawing only keeps the host from
-  // standing without one.
-  (void)EnsureDocument(host);
+  // standing without one, and a host that cannot make one cannot open them either.
+  if (!EnsureDocumentOrSay(host))
+    return;
   if (!ValidateForRun(plotList))
     return;
   int count = 0;
@@ -287,21 +292,100 @@ void CPlotRun::Plot() {
   m_bBusy = 1;
   m_stamper.BeginRun();
   const cad::Document* active = host.documents().active();
-  bool produced = false;
   std::string currentPath;
-  RunFrames(plotList, &currentPath, &produced);
+  std::vector<ui::GridRow*> reached;
+  RunFrames(plotList, &currentPath, &reached);
   DropPdfWaitsOfRun();
   if (!currentPath.empty())
     LeaveDrawing(currentPath);
   ActivateIfOpen(active);
-  (void)EnsureDocument(host);  // the host is left with a drawing where one can be made
-  if (produced)
-    ShowInfoMsg(m_strShowBtnSave == "1" ? "操作完成！请保存并上传文件." : "打印完成！");
+  // The run is over: a host left without a drawing is only told.
+  (void)EnsureDocumentOrSay(host);
+  const std::string told = RunOutcomeMessage(plotList, reached);
+  if (!told.empty())
+    ShowInfoMsg(told);
   m_bBusy = 0;
 }
 
+bool CPlotRun::SettleOutput(ui::GridRow* row, OutputKind kind, bool* made) {
+  CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+  if (!IsOutputOn(kind))
+    return false;
+  std::string* state = &node.m_strPdfState;
+  std::string file = node.m_strOutText2;
+  int column = m_columns.pdf;
+  const PlotSet* set = node.m_pPlotSet2.get();
+  switch (kind) {
+    case OutputKind::kPdf:
+      if (node.m_strPlotSet2.empty())
+        return false;
+      break;
+    case OutputKind::kDwf:
+      if (node.m_strPlotSet3.empty())
+        return false;
+      state = &node.m_strDwfState, file = node.m_strOutText3, column = m_columns.dwf;
+      set = node.m_pPlotSet3.get();
+      break;
+    case OutputKind::kPlt:
+      if (node.m_strPlotSet1.empty())
+        return false;
+      state = &node.m_strPltState, file = node.m_strOutText1, column = m_columns.plt;
+      set = node.m_pPlotSet1.get();
+      break;
+    case OutputKind::kDwg:
+      state = &node.m_strDwgState, file = node.m_strOutDwgPath, column = m_columns.dwg;
+      set = nullptr;
+      break;
+  }
+  // A sheet sent to a printer leaves no file here, and a plot in the background delivers
+  // its file once the host is idle again, after the run.
+  if (*state == kStatePrinted || (*state == kStateMade && set != nullptr && set->bBackgroundPlot)) {
+    *made = true;
+    return false;
+  }
+  if (*state == kStateMade && !FileThere(file)) {
+    *state = kStateCancelled;
+    SetStateCell(row, column, kStateCancelled, kFailedRed);
+  }
+  if (*state == kStateMade)
+    *made = true;
+  return *state == kStateCancelled;
+}
+
+std::string CPlotRun::RunOutcomeMessage(const std::vector<ui::GridRow*>& plotList,
+                                        const std::vector<ui::GridRow*>& reached) {
+  int produced = 0, unplotted = 0;
+  std::string failed;
+  for (ui::GridRow* row : plotList) {
+    if (std::find(reached.begin(), reached.end(), row) == reached.end()) {
+      // Not reached: the run ended before it, or it needed nothing.
+      if (Settings().OnlyPrnNotCrDwg == 0 || NeedsOutput(*CDwgGridCtrl::NodeOf(row)))
+        ++unplotted;
+      continue;
+    }
+    bool made = false, lost = false;
+    for (OutputKind kind : {OutputKind::kPdf, OutputKind::kDwf, OutputKind::kDwg, OutputKind::kPlt})
+      lost = SettleOutput(row, kind, &made) || lost;
+    if (lost)
+      failed += "\n" + CDwgGridCtrl::NodeOf(row)->m_strFileName;
+    else if (made)
+      ++produced;
+    else
+      ++unplotted;
+  }
+  std::string message;
+  if (produced > 0)
+    message = m_strShowBtnSave == "1" ? "操作完成！请保存并上传文件." : "打印完成！";
+  if (!failed.empty()) {
+    message += (message.empty() ? "" : "\n\n") + std::string(kFramesFailed) + failed;
+    if (unplotted > 0)
+      message += platform::text::format(kFramesLeft, unplotted);
+  }
+  return message;
+}
+
 void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string* currentPath,
-                         bool* produced) {
+                         std::vector<ui::GridRow*>* reached) {
   cad::Host& host = m_module.host;
   const CPlotCheckSettings& s = Settings();
   cad::Document* document = nullptr;
@@ -313,6 +397,7 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
     m_wndGrid.ensure_visible(row);
     if (s.OnlyPrnNotCrDwg != 0 && !NeedsOutput(node))
       continue;
+    reached->push_back(row);
     document = SwitchDrawing(row, &currentDrawing, currentPath, &currentLayout, document);
     if (document == nullptr)
       continue;
@@ -350,6 +435,7 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
       cad::Point3d a = lowerLeft, b = upperRight;
       if (!job.Plot(1, a, b)) {
         DropPdfWait(&node);
+        node.m_strPdfState = kStateCancelled;
         SetStateCell(row, m_columns.pdf, kStateCancelled, kFailedRed);
         return;
       }
@@ -360,7 +446,6 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
       node.m_strPdfState = kStateMade;
       node.m_strOutText2 = job.m_strOutPath;
       SetStateCell(row, m_columns.pdf, kStateMade, kDoneGreen);
-      *produced = true;
       takePaper(job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio);
     }
     if (IsOutputOn(OutputKind::kDwf) && !node.m_strPlotSet3.empty()) {
@@ -370,13 +455,13 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
       job.m_pPlotSet = node.m_pPlotSet3.get();
       cad::Point3d a = lowerLeft, b = upperRight;
       if (!job.Plot(1, a, b)) {
+        node.m_strDwfState = kStateCancelled;
         SetStateCell(row, m_columns.dwf, kStateCancelled, kFailedRed);
         return;
       }
       node.m_strDwfState = kStateMade;
       node.m_strOutText3 = job.m_strOutPath;
       SetStateCell(row, m_columns.dwf, kStateMade, kDoneGreen);
-      *produced = true;
       takePaper(job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio);
     }
     if (IsOutputOn(OutputKind::kDwg)) {
@@ -393,7 +478,6 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
       }
       node.m_strDwgState = kStateMade;
       SetStateCell(row, m_columns.dwg, kStateMade, kDoneGreen);
-      *produced = true;
     }
     if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
       SetStampLayers(*document, true);
@@ -404,13 +488,13 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
       job.m_pPlotSet = node.m_pPlotSet1.get();
       cad::Point3d a = lowerLeft, b = upperRight;
       if (!job.Plot(1, a, b)) {
+        node.m_strPltState = kStateCancelled;
         SetStateCell(row, m_columns.plt, kStateCancelled, kFailedRed);
         return;
       }
       node.m_strPltState = node.m_pPlotSet1->bPlotToFile ? kStateMade : kStatePrinted;
       node.m_strOutText1 = job.m_strOutPath;
       SetStateCell(row, m_columns.plt, node.m_strPltState.c_str(), kDoneGreen);
-      *produced = true;
       takePaper(job.m_dPlotWidth, job.m_dPlotHeight, job.m_dScaleRatio);
       if (Settings().CreatePageSize != "1")
         SetStateCell(row, m_columns.foldA1,
@@ -431,8 +515,9 @@ void CPlotRun::Preview() {
     return;
   }
   // The preview opens the frames' drawings itself: a blank drawing only keeps the host
-  // from standing without one.
-  (void)EnsureDocument(host);
+  // from standing without one, and a host that cannot make one cannot open them either.
+  if (!EnsureDocumentOrSay(host))
+    return;
   if (!ValidateForRun(rows))
     return;
   m_stamper.BeginRun();
@@ -520,8 +605,10 @@ void CPlotRun::TakeClipboardPdf(ui::Hwnd owner) {
       continue;
     const CPdfWait wait = *taking;
     m_arrPdfWaits.erase(taking);
-    // The printer's file is moved: one left behind is told.
-    if (!platform::fs::copy_file(file, wait.target, false).ok())
+    // The printer's file is moved: one left behind is told. A frame whose PDF did not
+    // reach its target has none.
+    const bool copied = platform::fs::copy_file(file, wait.target, false).ok();
+    if (!copied)
       m_module.host.print(platform::text::format("\n复制打印文件失败！[%s]->[%s]\n", file.c_str(),
                                                  wait.target.c_str()));
     else if (!platform::fs::delete_file(file).ok())
@@ -530,9 +617,10 @@ void CPlotRun::TakeClipboardPdf(ui::Hwnd owner) {
       CPlotNode* node = CDwgGridCtrl::NodeOf(row);
       if (node != wait.node)
         continue;
-      node->m_strPdfState = kStateMade;
-      node->m_strOutText2 = wait.target;
-      SetStateCell(row, m_columns.pdf, kStateMade, kDoneGreen);
+      node->m_strPdfState = copied ? kStateMade : kStateCancelled;
+      node->m_strOutText2 = copied ? wait.target : std::string();
+      SetStateCell(row, m_columns.pdf, node->m_strPdfState.c_str(),
+                   copied ? kDoneGreen : kFailedRed);
     }
     break;
   }

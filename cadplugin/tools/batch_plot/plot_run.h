@@ -53,7 +53,7 @@ class CPlotRun {
   CPlotRun& operator=(const CPlotRun&) = delete;
 
   // "图纸打印": the ticked frames' outputs, after the set checks; a message at the end
-  // when anything was made.
+  // that tells what was made and names the frames that failed.
   void Plot();
   // "效果预览": each output kind of each ticked frame in the host's preview, until Esc.
   void Preview();
@@ -103,8 +103,18 @@ class CPlotRun {
                          const platform::cad::Point3d& upperRight);
   // At the end of a run: a frame still waiting has no PDF, whatever its job answered.
   void DropPdfWaitsOfRun();
+  // Plots the frames in order until one fails; each frame whose plotting began is added
+  // to `reached`.
   void RunFrames(const std::vector<platform::ui::GridRow*>& plotList, std::string* currentPath,
-                 bool* produced);
+                 std::vector<platform::ui::GridRow*>* reached);
+  // After a run, an output of the row that is on: a made one whose file is not there is
+  // cancelled. True when the output failed; *made is set when it is made (or printed).
+  bool SettleOutput(platform::ui::GridRow* row, OutputKind kind, bool* made);
+  // The run's last box: the closing message when frames were made, then the frames that
+  // failed by name, and how many were left unplotted after them; empty when nothing was
+  // plotted.
+  std::string RunOutcomeMessage(const std::vector<platform::ui::GridRow*>& plotList,
+                                const std::vector<platform::ui::GridRow*>& reached);
   bool IsOutputOn(OutputKind kind) const { return ::IsOutputOn(Settings(), kind); }
   const CPlotCheckSettings& Settings() const { return m_module.plotCheck; }
 

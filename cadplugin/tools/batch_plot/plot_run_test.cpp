@@ -194,6 +194,62 @@ TEST_F(PlotRunTest, APrinterFileThatCannotBeDeletedIsTold) {
   EXPECT_TRUE(Printed("\n删除打印文件失败！[" + printed.string() + "]\n")) << host_->transcript();
 }
 
+// A PDF pdfFactory put on the clipboard that cannot be copied to the frame's target is no
+// PDF of the frame: it is cancelled, and its row says so.
+TEST_F(PlotRunTest, APrinterFileThatCannotBeCopiedIsNotMade) {
+  CPlotNode& frame = AddFrame("C-10", "图10", 0, 420);
+  const fs::path target = work_ / "missing-folder" / "target.pdf";
+  run_->m_arrPdfWaits = {{&frame, target.string(), "one.pdf", PdfFactoryPlotStart()}};
+  const fs::path printed = work_ / "printer" / "one.pdf";
+  fs::create_directories(printed.parent_path());
+  cad_testing::write_text(printed, "%PDF-1.4");
+  ASSERT_TRUE(platform::win::put_files_on_clipboard(platform::win::kNoWindow, {printed}).ok());
+
+  run_->TakeClipboardPdf(ui::kNoWindow);
+
+  EXPECT_EQ(frame.m_strPdfState, kStateCancelled);
+  EXPECT_EQ(PdfCell(1), kStateCancelled);
+  EXPECT_TRUE(frame.m_strOutText2.empty());
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(fs::exists(printed)) << "the printer's file is kept when it was not copied";
+  EXPECT_TRUE(run_->m_arrPdfWaits.empty());
+}
+
+// A run whose frames fail makes no closing message: the last box names the frame that
+// failed and tells how many were not reached. A run that could not begin says why.
+TEST_F(PlotRunTest, ARunTellsWhichFramesFailedAndOnlyAMadeFrameEndsItAsDone) {
+  batch_->m_strResultFolder = work_ / "no-such-folder";  // no PDF can be written there
+  CPlotNode& first = AddFrame("C-10", "图10", 0, 420);
+  CPlotNode& second = AddFrame("C-11", "图11", 703, 1000);
+
+  run_->Plot();
+
+  EXPECT_EQ(first.m_strPdfState, kStateCancelled);
+  EXPECT_NE(second.m_strPdfState, kStateMade);
+  EXPECT_FALSE(Told("打印完成！"));
+  EXPECT_TRUE(Told("以下图幅打印失败，已取消：\nC-10 图10\n\n打印已中止，其余1个图幅未打印。"));
+  EXPECT_EQ(run_->m_bBusy, 0);
+  EXPECT_EQ(host_->documents().find(drawing_), nullptr);
+}
+
+TEST_F(PlotRunTest, WithoutADrawingToBeginInTheRunAndThePreviewAreToldAndMakeNothing) {
+  CPlotNode& frame = AddFrame("C-10", "图10", 0, 420);
+  fs::remove(install_ / "Template" / "acad.dwt");
+  ASSERT_TRUE(host_->documents().documents().empty());
+  run_->Plot();
+  run_->Preview();
+  size_t told = 0;
+  for (size_t at = host_->transcript().find("错误：没有打开的图纸，也无法新建图纸");
+       at != std::string::npos;
+       at = host_->transcript().find("错误：没有打开的图纸，也无法新建图纸", at + 1))
+    ++told;
+  EXPECT_EQ(told, 2u) << host_->transcript();
+  EXPECT_NE(frame.m_strPdfState, kStateMade);
+  EXPECT_FALSE(fs::exists(OutputFileOf(frame.m_strOutDwgPath, "pdf")));
+  EXPECT_TRUE(window_.shows.empty()) << "the preview did not begin";
+  EXPECT_TRUE(user_.message_lines().empty());
+}
+
 // A frame whose row goes is no longer waited for: a PDF the printer hands over later is
 // no frame's.
 TEST_F(PlotRunTest, AFreedFramesPdfIsNoLongerWaitedFor) {

@@ -44,7 +44,9 @@ bool CDlgVantorMultPlot::WritePlotResult(const CPlotNode& node) {
 void CDlgVantorMultPlot::OnSaveUpload() {
   if (m_run.m_bBusy)
     return;
-  (void)EnsureDocument(m_module.host);  // the upload reads the frame files, not a drawing
+  // The upload reads the frame files, not a drawing: a host without one is told, and the
+  // results still reach the client.
+  (void)EnsureDocumentOrSay(m_module.host);
   m_listUpload.clear();
   auto refuse = [](int stringId, const std::string& name) {
     ShowInfoMsg(platform::text::format(ui::load_string(stringId).c_str(), name.c_str()));

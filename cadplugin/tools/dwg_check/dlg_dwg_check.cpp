@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cadplugin/core/base/listed_counts.h"
+#include "cadplugin/core/base/listed_paths.h"
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/core/dialogs/message_boxes.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr const char* kTmpCmdDataIni = "TmpCmdData.ini";
 constexpr const char* kDwgCheckSetIni = "DwgCheckSet.ini";
 constexpr const char* kTmpLayersInfoIni = "TmpLayersInfo.ini";
-constexpr std::size_t kFileListChars = 2048;
 // What m_nPendingButton holds for a frame double-clicked during the check: no control id.
 constexpr int kPendingShowFrame = -1;
 constexpr int kTabRaisePx = 27;
@@ -198,17 +198,13 @@ void CDlgDwgCheck::LoadFileList() {
   m_fileIds.clear();
   for (int n = 1; n <= count; ++n) {
     using platform::text::format;
-    // One character more than fits: a path cut to fit would name another drawing.
-    const profile::ProfileString listed =
-        profile::read_string(list, kCmdDataSection, format("LF%d", n), "", kFileListChars + 1);
-    if (listed.length >= kFileListChars) {
-      m_module.host.print("\n==错误：图纸路径超过" + std::to_string(kFileListChars - 1) +
-                          "个字符，不予检查：" + listed.text + "\n");
+    const std::optional<std::string> listed =
+        ReadListedPath(list, kCmdDataSection, format("LF%d", n), "不予检查", &m_module.host);
+    if (!listed)
       continue;
-    }
-    const std::string& path = listed.text;
+    const std::string& path = *listed;
     const std::string id =
-        profile::get_string(list, kCmdDataSection, format("FD%d", n), "", kFileListChars);
+        profile::get_string(list, kCmdDataSection, format("FD%d", n), "", kListedPathChars);
     const size_t slash = path.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     // A path ending in "\" names no file.

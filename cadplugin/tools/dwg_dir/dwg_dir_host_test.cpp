@@ -195,6 +195,43 @@ TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemp
   EXPECT_EQ(dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-次页.dwg"), next);
 }
 
+// The person cancels the generation in its window as the first page is laid out: the
+// directory saved before under the chosen name stays as it was and whole, nothing is
+// handed on, the new drawing is gone and the directory window is back.
+TEST_F(DwgDirHostTest, ACancelledGenerationLeavesTheOldDirectoryWhole) {
+  UseOwnTemplates();
+  const auto out = work_ / "图纸目录.dwg";
+  cad::testing::make_drawing(out);
+  const std::string before = dwg_dir_testing::ReadBytes(out);
+  std::optional<testkit::ChildProcess> host =
+      StartHost(out, "dialog 正在生成图纸目录 => click 2\n");
+  ASSERT_TRUE(host);
+  (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");  // the host's lines tell
+  std::string output;
+  for (;;) {
+    auto line = host->ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
+    ASSERT_TRUE(line.ok()) << output;
+    output += line.value() + "\n";
+    if (line.value().find("图纸目录生成已取消") != std::string::npos)
+      break;
+  }
+  // QUIT ends the host only when no modified drawing is left to ask about: the new
+  // directory drawing is gone.
+  (void)cad::testing::send_control(socket_, "QUIT\n");  // the exit code below tells
+  for (auto line = host->ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs)); line.ok();
+       line = host->ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs)))
+    output += line.value() + "\n";
+  EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
+  EXPECT_EQ(output.find("SAVEFILETOREMOTEEX"), std::string::npos) << output;
+  EXPECT_EQ(output.find("A|B"), std::string::npos) << output;
+  EXPECT_EQ(dwg_dir_testing::ReadBytes(out), before);
+  for (const auto& entry : std::filesystem::directory_iterator(work_))
+    EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+  const std::string transcript = dwg_dir_testing::ReadBytes(transcript_);
+  EXPECT_NE(transcript.find("dialog|正在生成图纸目录|"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
+}
+
 // Generation on an in-process host from the test templates (the head one read-only, as
 // an installation may leave it), the save dialog answered with each case's target.
 class DwgDirGenerationTest : public acorel::testing::CoreHostFixture {

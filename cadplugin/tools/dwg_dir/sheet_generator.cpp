@@ -13,6 +13,7 @@
 #include "cadplugin/core/drawing/cad_work_operate.h"
 #include "cadplugin/core/drawing/document_lock.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
+#include "cadplugin/tools/dwg_dir/generation_progress.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/entity_edit.h"
 #include "platform/cad/entities/text_entities.h"
@@ -33,7 +34,6 @@ constexpr const char* kRowLayer = "TLTUQIAN";
 constexpr const char* kFollowingBlockName = "DR_TmpBlock";
 constexpr const char* kSaveFilter = "图纸目录文件(*.dwg)|*.dwg||";
 constexpr const char* kSaveName = "图纸目录.dwg";
-constexpr const char* kProgressLabel = "生成图纸目录";
 // The drawing format of the saved directory (the 2004 format).
 constexpr std::int32_t kSaveAs2004 = 24;
 constexpr const char* kColumnTags[] = {"{DR_XH}", "{DR_TM}", "{DR_TF}",
@@ -76,22 +76,6 @@ std::optional<cad::Extents3d> OutlineOf(const cad::BlockReference& reference) {
   }
   return outline;
 }
-
-// The host's progress meter over `steps` steps while it lives.
-class ProgressMeter {
- public:
-  ProgressMeter(cad::Host& host, int steps) : host_(host) {
-    host_.set_progress_meter(kProgressLabel, 0, steps);
-  }
-  ~ProgressMeter() { host_.restore_status_bar(); }
-  ProgressMeter(const ProgressMeter&) = delete;
-  ProgressMeter& operator=(const ProgressMeter&) = delete;
-  void Step() { host_.set_progress_meter_pos(++done_); }
-
- private:
-  cad::Host& host_;
-  int done_ = 0;
-};
 
 std::vector<cad::Point3d> PagePolygon(const PageRect& page) {
   const cad::Point3d& a = page.lowerLeft;
@@ -313,11 +297,14 @@ void DrawPageRows(cad::Host& host, const DirectoryTable& table, const PageMarks&
 
 namespace {
 
+enum class LayoutOutcome { kDone, kNoTitleFrame, kCancelled };
+
 // Lays the pages out in the directory drawing `document` (current and locked while it
 // runs): the head frame filled, a following frame inserted for each further page, then
-// every page's rows drawn, the progress meter moved after each of those steps. False
-// when the head template has no title frame.
-bool LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog, cad::Document& document) {
+// every page's rows drawn, the progress moved after each of those steps, and the person
+// asked after each whether to go on.
+LayoutOutcome LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog,
+                           cad::Document& document) {
   cad::Host& host = module.host;
   const DwgDirSettings& settings = dialog.context().settings;
   const DirectoryTable& table = dialog.table();
@@ -325,7 +312,7 @@ bool LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog, cad::Document
       LayoutPages(table.books, settings.headPageRows, settings.nextPageRows, settings.pagesPerLine,
                   settings.sheetNameTemplate);
   CDocumentLock locked(&document);
-  ProgressMeter meter(host, static_cast<int>(2 * pages.size()));
+  CGenerationProgress progress(host, static_cast<int>(2 * pages.size()));
   std::vector<PageRect> rects;
   cad::Point3d origin;
   double width = 0, height = 0;
@@ -340,7 +327,7 @@ bool LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog, cad::Document
                        std::to_string(page.pageNumber),
                        std::to_string(page.pageCount)};
       if (!FillHeadFrame(document.database(), texts, &frame, &width, &height))
-        return false;
+        return LayoutOutcome::kNoTitleFrame;
       origin = frame.lowerLeft;
       rects.push_back(frame);
     } else {
@@ -352,7 +339,8 @@ bool LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog, cad::Document
                                     std::to_string(page.pageNumber),
                                     std::to_string(page.pageCount));
     }
-    meter.Step();
+    if (progress.StepAndAskCancelled())
+      return LayoutOutcome::kCancelled;
   }
   const std::vector<PageMarks> marks = FindPageMarks(document.database(), rects);
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -361,9 +349,10 @@ bool LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog, cad::Document
     if (FindRowCell(document.database(), marks[i], &cell, &cell_width, &row_height))
       DrawPageRows(host, table, marks[i], cell, cell_width, row_height, pages[i].firstRow,
                    pages[i].endRow);
-    meter.Step();
+    if (progress.StepAndAskCancelled())
+      return LayoutOutcome::kCancelled;
   }
-  return true;
+  return LayoutOutcome::kDone;
 }
 
 }  // namespace
@@ -408,10 +397,18 @@ void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
     host.documents().close(document);
     dialog.show(true);
   };
-  if (!LayOutSheets(module, dialog, *document)) {
-    host.print("\n错误：图纸目录模板文件不正确，缺少特定标签.\n");
-    discard();
-    return;
+  switch (LayOutSheets(module, dialog, *document)) {
+    case LayoutOutcome::kDone:
+      break;
+    case LayoutOutcome::kNoTitleFrame:
+      host.print("\n错误：图纸目录模板文件不正确，缺少特定标签.\n");
+      discard();
+      return;
+    case LayoutOutcome::kCancelled:
+      // Nothing was saved: a directory already under the chosen name stays as it was.
+      host.print("\n状态：图纸目录生成已取消，未保存任何文件\n");
+      discard();
+      return;
   }
   // Saved once, with its rows.
   platform::Result<void> saved = made.value()->save_as(target.string(), kSaveAs2004);

@@ -5,7 +5,8 @@
 // directory without rows), the window closed and "SaveFileToRemoteEx a|b" queued with the
 // command's two argument parts. The templates are only read: a save that fails is shown
 // with its reason, hands nothing on and leaves no drawing that a later save would write
-// over a template. The host's progress meter follows the pages.
+// over a template. The host's progress meter and a window with a cancel button follow the
+// pages; cancelled, the new drawing is closed unsaved and the directory window shows again.
 // Thread: the host's UI thread, from the window's button.
 #pragma once
 

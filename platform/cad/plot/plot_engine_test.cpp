@@ -11,6 +11,7 @@
 #include "platform/cad/plot/plot_test_support.h"
 #include "platform/cad/plot/standard_scales.h"
 #include "platform/cad/test_support.h"
+#include "testkit/file_size_limit.h"
 
 namespace platform::cad::plot {
 namespace {
@@ -59,9 +60,9 @@ class PlotEngineTest : public ::testing::Test {
     return points;
   }
 
-  // Dark pixels of a PDF's first page in the quarter left of its middle and below it,
+  // Dark pixels of a PDF's first page in one quarter of it (upper or lower, left or right),
   // rendered without antialiasing so that the thinnest line is a whole pixel.
-  static size_t DarkPixelsInLowerLeftQuarter(const std::filesystem::path& pdf) {
+  static size_t DarkPixelsInQuarter(const std::filesystem::path& pdf, bool upper, bool left) {
     std::filesystem::path prefix = pdf.string() + ".grey";
     testing::command_output("pdftoppm -r 36 -gray -aa no -aaVector no -singlefile '" +
                             pdf.string() + "' '" + prefix.string() + "'");
@@ -75,8 +76,9 @@ class PlotEngineTest : public ::testing::Test {
     EXPECT_EQ(magic, "P5");
     EXPECT_EQ(grey.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
     size_t dark = 0;
-    for (int y = height / 2; y < height; ++y) {
-      for (int x = 0; x < width / 2; ++x) {
+    const int top = upper ? 0 : height / 2, left_edge = left ? 0 : width / 2;
+    for (int y = top; y < top + height / 2; ++y) {
+      for (int x = left_edge; x < left_edge + width / 2; ++x) {
         size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
         if (at < grey.size() && static_cast<unsigned char>(grey[at]) < 128)
           ++dark;
@@ -330,29 +332,78 @@ TEST_F(PlotEngineTest, EntitiesAfterAnOddTextAreStillDrawn) {
     request.output = Out("odd_text.pdf");
     Result<PlotResult> result = plot_layout(db, request);
     ASSERT_TRUE(result.ok()) << result.error().message;
-    EXPECT_GT(DarkPixelsInLowerLeftQuarter(request.output), 0u);
+    EXPECT_GT(DarkPixelsInQuarter(request.output, false, true), 0u);
   }
 }
 
-// A drawing call that cairo refuses (a text too tall for any transformation) fails the
-// plot; the output is not left under its name nor as a part file.
-TEST_F(PlotEngineTest, AFailedDrawingFailsThePlot) {
+// A text far too tall for the font engine: outside the window it is not drawn at all,
+// inside it its box is, and neither fails the sheet or what is drawn after it. The window
+// (0,0)-(200,100) fills the A3 sheet's width: the line crosses the lower-left quarter, the
+// tall text's box has its corner at (150,80), in the upper-right quarter.
+TEST_F(PlotEngineTest, TextsTooTallForTheFontEngineLoseNothingElse) {
+  struct Case {
+    const char* name;
+    Point3d at;
+    double height;
+    bool box_shown;
+  } const cases[] = {
+      {"far outside", {1e6, 1e6, 0}, 1e5, false},
+      {"just outside", {150, 300, 0}, 1e5, false},
+      {"inside", {150, 80, 0}, 1e5, true},
+      {"inside, beyond any size", {150, 80, 0}, 1e300, true},
+  };
+  for (const Case& c : cases) {
+    for (PlotFormat format : {PlotFormat::kPdf, PlotFormat::kPng, PlotFormat::kDwf}) {
+      SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(static_cast<int>(format)));
+      Database db;
+      Load(db, "text_line.dxf");
+      auto* text = db.object_as<Text>(db.model_space()->live_entities()[0]);
+      text->set_position(c.at);
+      text->set_height(c.height);
+      PlotRequest request;
+      request.settings = Window({0, 0}, {200, 100});
+      request.media = A3();
+      request.format = format;
+      request.dots_per_inch = 20;
+      request.output = Out("tall_text.out");
+      Result<PlotResult> result = plot_layout(db, request);
+      ASSERT_TRUE(result.ok()) << result.error().message;
+      if (format != PlotFormat::kPdf)
+        continue;
+      EXPECT_GT(DarkPixelsInQuarter(request.output, false, true), 0u);
+      EXPECT_EQ(DarkPixelsInQuarter(request.output, true, false) > 0, c.box_shown);
+    }
+  }
+}
+
+// A disk that fills up while the plot is written: the plot fails with the write's reason
+// and leaves nothing, neither under its name nor beside it, wherever the writing stopped.
+TEST_F(PlotEngineTest, APlotThatCannotBeWrittenWholeLeavesNothing) {
+  Database db;
+  Load(db, "frame_a3.dxf");
   for (PlotFormat format : {PlotFormat::kPdf, PlotFormat::kPng, PlotFormat::kDwf}) {
-    SCOPED_TRACE(static_cast<int>(format));
-    Database db;
-    Load(db, "text_line.dxf");
-    db.object_as<Text>(db.model_space()->live_entities()[0])->set_height(1e300);
     PlotRequest request;
-    request.settings = Window({0, 0}, {200, 100});
+    request.settings = Window({1000, 500}, {1420, 797});
     request.media = A3();
     request.format = format;
-    request.dots_per_inch = 20;
-    request.output = Out("refused.out");
-    Result<PlotResult> result = plot_layout(db, request);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code, kPlotErrorCannotWriteOutput);
-    EXPECT_FALSE(std::filesystem::exists(request.output));
-    EXPECT_FALSE(std::filesystem::exists(Out("refused.out.part")));
+    request.dots_per_inch = 30;
+    request.output = Out("whole.out");
+    ASSERT_TRUE(plot_layout(db, request).ok());
+    const auto size = std::filesystem::file_size(request.output);
+    std::filesystem::remove(request.output);
+    for (std::uintmax_t room : {size / 8, size / 2, size - 1}) {
+      SCOPED_TRACE("format " + std::to_string(static_cast<int>(format)) + ", " +
+                   std::to_string(room) + " of " + std::to_string(size) + " bytes");
+      Result<PlotResult> result = Error{kPlotErrorBadSettings, "not plotted yet"};
+      {
+        testkit::FileSizeLimit limit(room);
+        result = plot_layout(db, request);
+      }
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().code, kPlotErrorCannotWriteOutput);
+      EXPECT_FALSE(std::filesystem::exists(request.output));
+      EXPECT_FALSE(HasTemporaryBeside(request.output));
+    }
   }
 }
 

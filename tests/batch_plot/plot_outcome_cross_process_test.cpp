@@ -1,0 +1,283 @@
+// What a batch plot run tells and leaves when it cannot do all it was asked: a disk that
+// fills up while a frame's PDF is written, a frame beside a text far too tall for the font
+// engine, and a batch whose drawing path is too long to be read whole. Each in a cadhost
+// started through "acad.exe" with the real plug-in, the person played from a rules file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/handoff/handoff_ini.h"
+#include "client/transfer/oss_file_info.h"
+#include "common/handoff/codes.h"
+#include "platform/cad/test_support.h"
+#include "platform/fs/folders.h"
+#include "platform/profile/profile.h"
+#include "testkit/file_size_limit.h"
+#include "tests/batch_plot/batch_plot_fixture.h"
+
+namespace {
+
+using batch_plot_testing::BatchPlotCrossProcessTest;
+using batch_plot_testing::kHostExitTimeoutMs;
+using batch_plot_testing::kHostStartTimeoutMs;
+using batch_plot_testing::kRunTimeoutMs;
+using batch_plot_testing::PlotParameters;
+using batch_plot_testing::ReadFile;
+namespace cad = platform::cad;
+namespace fs = std::filesystem;
+
+// A file larger than any the host writes in these tests: the host starts with it as its
+// file-size limit (and SIGXFSZ ignored), and each run lowers it as a disk fills up.
+constexpr std::size_t kRoomyLimitBytes = std::size_t{1} << 30;
+// The box of every start-up of the host here, which has no drawing-library control.
+constexpr const char* kControlBox = "图库控件没有注册成功，请手动重新注册！";
+
+class PlotOutcomeTest : public BatchPlotCrossProcessTest {
+ protected:
+  // The client's hand-off of one drawing as file 11, the frames the check listed in it,
+  // and the plot settings: PDF and the frame drawing; with `handBack` the run ends with the
+  // button that hands the results back to the client, else with its own closing message.
+  void HandOver(const fs::path& drawing, const std::vector<std::string>& frames,
+                bool handBack = false) {
+    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
+                                               {"T0_MarkDwgName", "TZMC"},
+                                               {"T0_MarkDwgCode", "TZBH"},
+                                               {"CreatePdf", "1"},
+                                               {"CreateDwg", "1"},
+                                               {"CreateDwf", "0"},
+                                               {"CreatePlt", "0"},
+                                               {"ShowBtnSave", handBack ? "1" : "0"},
+                                               {"DefPdfDriver", "Tovra PDF"},
+                                               {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
+                               Json::Value(Json::objectValue))
+                    .ok());
+    std::vector<OSSFileInfo> files(1);
+    files[0].m_strFileName = drawing.filename().string();
+    files[0].m_strLocalPath = drawing.string();
+    files[0].m_nFileId = 11;
+    files[0].m_nFileVer = 1;
+    ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+    const fs::path results = handoff_ / "TmpResultData.ini";
+    fs::remove(results);
+    auto check = [&](const std::string& key, const std::string& value) {
+      ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
+    };
+    check("FCount", std::to_string(frames.size() / 3));
+    for (size_t k = 0; k * 3 < frames.size(); ++k) {
+      check("DN" + std::to_string(k), frames[k * 3]);
+      check("DC" + std::to_string(k), frames[k * 3 + 1]);
+      check("ED" + std::to_string(k), frames[k * 3 + 2]);
+    }
+  }
+  // A host as the client starts it, the person from `rules`.
+  testkit::ChildProcess StartHost(const std::string& rules) {
+    rules_ = work_ / "user.rules";
+    std::ofstream(rules_) << "box " << kControlBox << " => IDOK\n" << rules;
+    socket_ = work_ / "cadhost.sock";
+    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+    auto started =
+        testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules_.string()});
+    ::unsetenv("CADHOST_CONTROL");
+    EXPECT_TRUE(started.ok());
+    testkit::ChildProcess host = std::move(started).value();
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+    return host;
+  }
+  // The message boxes the person was shown so far after the host's start-up, their texts
+  // in order.
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    std::ifstream in(rules_.string() + ".transcript");
+    for (std::string line; std::getline(in, line);) {
+      // "message|caption|text|answer", the text's line breaks written as "\n".
+      if (line.rfind("message|", 0) != 0)
+        continue;
+      const size_t text = line.find('|', 8) + 1;
+      std::string said = line.substr(text, line.find('|', text) - text);
+      if (said != kControlBox)
+        texts.push_back(std::move(said));
+    }
+    return texts;
+  }
+  // Whether a temporary file of a writer is left in `folder`.
+  static bool TemporaryFileIn(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().find(".~") != std::string::npos)
+        return true;
+    return false;
+  }
+
+  fs::path rules_;
+};
+
+// The disk fills up while the first frame's PDF is written, wherever in the file that
+// happens: no cut PDF (and no frame drawing) is left under the frame's name, the frame is
+// cancelled, and the run's last box names it and the frame it did not reach, without
+// "打印完成！". With room again the same manager makes both frames.
+TEST_F(PlotOutcomeTest, AFullDiskLeavesNoCutPdfAndTheRunNamesTheFramesItLost) {
+  const fs::path first = work_ / "first.dwg";
+  cad::testing::CommandRun made = cad::testing::run_command(
+      cad::testing::python() +
+      "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" +
+      first.string() + "' '" + (work_ / "second.dwg").string() + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  HandOver(first, {"平面图", "A-01", "0,0,420,297", "立面图", "A-02", "703,0,1000,420"});
+  // Each manager plots at once and is closed again; the next command opens a new one.
+  std::optional<testkit::FileSizeLimit> roomy(kRoomyLimitBytes);
+  testkit::ChildProcess host = StartHost(
+      "box 打印完成！ => IDOK\n"
+      "box-containing 以下图幅打印失败 => IDOK\n"
+      "box-containing 确定要关闭管理器吗 => IDYES\n"
+      "dialog #39131 => click 39237 | click 2\n");
+  roomy.reset();
+  const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
+  const fs::path pdf = folder / "A-01 平面图.pdf";
+  const fs::path frameDrawing = folder / "A-01 平面图.dwg";
+  auto runWithRoom = [&](rlim_t bytes) {
+    const rlimit limit{bytes, RLIM_INFINITY};
+    EXPECT_EQ(::prlimit(host.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    const size_t before = Boxes().size();
+    Type("AcorelVantorPlot\n");
+    EXPECT_TRUE(PumpUntil([&] { return Boxes().size() > before + 1; }, kRunTimeoutMs))
+        << ReadFile(rules_.string() + ".transcript");
+    return Boxes().at(before);  // then the question of the manager's close
+  };
+
+  // Plenty of room: the whole PDF, as the sizes below take it.
+  EXPECT_EQ(runWithRoom(kRoomyLimitBytes), "打印完成！");
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::uintmax_t whole = fs::file_size(pdf);
+  for (std::uintmax_t room : {whole / 4, whole / 2, whole - whole / 8, whole - 1}) {
+    SCOPED_TRACE(std::to_string(room) + " of " + std::to_string(whole) + " bytes");
+    for (const auto& entry : fs::directory_iterator(folder))
+      fs::remove(entry.path());
+    EXPECT_EQ(runWithRoom(room),
+              "以下图幅打印失败，已取消：\\nA-01 平面图\\n\\n打印已中止，其余1个图幅未打印。");
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_FALSE(fs::exists(frameDrawing));
+    EXPECT_FALSE(TemporaryFileIn(folder));
+  }
+  EXPECT_EQ(runWithRoom(kRoomyLimitBytes), "打印完成！");
+  EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+  cad::testing::CommandRun text = cad::testing::run_command("pdftotext '" + pdf.string() + "' -");
+  EXPECT_NE(text.output.find("FRAME-ONE"), std::string::npos) << text.output;
+
+  Type(cad::testing::kQuitDiscardingChanges);
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
+      << ReadFile(rules_.string() + ".transcript");
+}
+
+// A text 100,000 units tall beside the frame is outside its window: the frame's PDF and
+// its drawing are made and handed back as if the text were not there.
+TEST_F(PlotOutcomeTest, AFrameBesideAVeryTallTextPlots) {
+  const fs::path drawing = work_ / "tall.dwg";
+  cad::testing::CommandRun made = cad::testing::run_command(
+      cad::testing::python() +
+      "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_tall_text_drawing.py' '" +
+      drawing.string() + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  HandOver(drawing, {"平面图", "A-01", "0,0,420,297"}, true);
+  testkit::ChildProcess host = StartHost(
+      "box 操作完成！请保存并上传文件. => IDOK\n"
+      "dialog #39131 => click 39237 | click 1\n");
+  Type("AcorelVantorPlot\n");
+  ASSERT_TRUE(PumpUntil(
+      [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE) > 0; },
+      kRunTimeoutMs))
+      << ReadFile(rules_.string() + ".transcript");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"操作完成！请保存并上传文件."});
+
+  const fs::path base = platform::fs::temp_folder() / "VantorPlotResult" / "A-01 平面图";
+  EXPECT_EQ(fs::path(read_["FDwg11.PDF0"]), base.string() + ".pdf");
+  cad::testing::CommandRun text =
+      cad::testing::run_command("pdftotext '" + base.string() + ".pdf' -");
+  EXPECT_NE(text.output.find("FRAME-ONE"), std::string::npos) << text.output;
+  cad::testing::CommandRun audited = cad::testing::run_command(
+      cad::testing::python() +
+      "-c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+      "print(len(d.audit().errors), sorted(e.dxf.text for e in d.modelspace() "
+      "if e.dxftype()=='TEXT'))\" '" +
+      base.string() + ".dwg'");
+  EXPECT_EQ(audited.output, "0 ['FRAME-ONE']\n");
+
+  Type(cad::testing::kQuitDiscardingChanges);
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
+      << ReadFile(rules_.string() + ".transcript");
+}
+
+// A batch entry whose path is 3,000 characters long: cut to the 2,047 the plug-in reads, it
+// would name another drawing that exists (whose frames would be plotted under the listed
+// drawing's id). It is refused and told; the batch's other drawing is plotted.
+TEST_F(PlotOutcomeTest, APathTooLongToBeReadWholeIsRefused) {
+  // A drawing at a path of exactly 2,047 characters, and the listed path that begins so.
+  fs::path deep = work_;
+  while (deep.string().size() + 1 + 200 + 1 + 9 < 2047)
+    deep /= std::string(200, 'd');
+  deep /= std::string(2047 - deep.string().size() - 1 - 9 - 1, 'e');
+  const fs::path cut = deep / "first.dwg";
+  ASSERT_EQ(cut.string().size(), 2047u);
+  fs::create_directories(deep);
+  const fs::path second = work_ / "second.dwg";
+  cad::testing::CommandRun made = cad::testing::run_command(
+      cad::testing::python() +
+      "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" + cut.string() +
+      "' '" + second.string() + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const std::string listed = cut.string() + "/" + std::string(3000 - 2048, 'x');
+  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
+                                             {"T0_MarkDwgName", "TZMC"},
+                                             {"T0_MarkDwgCode", "TZBH"},
+                                             {"CreatePdf", "1"},
+                                             {"CreateDwg", "0"},
+                                             {"CreateDwf", "0"},
+                                             {"CreatePlt", "0"},
+                                             {"ShowBtnSave", "0"},
+                                             {"DefPdfDriver", "Tovra PDF"},
+                                             {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
+                             Json::Value(Json::objectValue))
+                  .ok());
+  std::vector<OSSFileInfo> files(2);
+  files[0].m_strFileName = "first.dwg";
+  files[0].m_strLocalPath = listed;
+  files[0].m_nFileId = 11;
+  files[0].m_nFileVer = 1;
+  files[1].m_strFileName = "second.dwg";
+  files[1].m_strLocalPath = second.string();
+  files[1].m_nFileId = 12;
+  files[1].m_nFileVer = 1;
+  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  fs::remove(handoff_ / "TmpResultData.ini");  // the frames come from the recognition
+
+  // Every drawing of the grid recognised, then plotted.
+  testkit::ChildProcess host = StartHost(
+      "box 打印完成！ => IDOK\n"
+      "box-containing 确定要关闭管理器吗 => IDYES\n"
+      "dialog #39000 => click 1\n"
+      "dialog #39131 => click 39260 | click 39237 | click 2\n");
+  const std::string printed = Type("AcorelVantorPlot\n");
+  EXPECT_NE(printed.find("\n==错误：图纸路径超过2047个字符，不予打印：" + listed + "\n"),
+            std::string::npos)
+      << printed.substr(0, 400);
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kRunTimeoutMs))
+      << ReadFile(rules_.string() + ".transcript");
+  EXPECT_EQ(Boxes().front(), "打印完成！");
+  const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
+  EXPECT_TRUE(fs::exists(folder / "B-01 剖面图.pdf"));
+  EXPECT_FALSE(fs::exists(folder / "A-01 平面图.pdf"));
+  EXPECT_FALSE(fs::exists(folder / "A-02 立面图.pdf"));
+
+  Type(cad::testing::kQuitDiscardingChanges);
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
+      << ReadFile(rules_.string() + ".transcript");
+}
+
+}  // namespace
