@@ -84,6 +84,9 @@ inline constexpr std::string_view kTextReplyTooLong = "Reply too long.";
 inline constexpr std::string_view kTextListingTooLong = "Listing too long.";
 inline constexpr std::string_view kTextSizeDiffers =
     "The file's length differs from the size the server announced.";
+// An active-mode data connection came from another address than the server's.
+inline constexpr const char* kTextForeignDataPeerFormat =
+    "Data connection from %s refused: only the server %s may connect.";
 
 using TFTPFileStatusShPtr = std::shared_ptr<CFTPFileStatus>;
 using TFTPFileStatusShPtrVec = std::vector<TFTPFileStatusShPtr>;
@@ -119,6 +122,9 @@ class CFTPClient {
     return m_apSckControlConnection->GetHandle() != nsSocket::kClosedHandle;
   }
   bool IsTransferringData() const { return m_fTransferInProgress; }
+  // The address of a data connection that the last data command refused because it did
+  // not come from the server; empty when none was refused.
+  const std::string& RefusedDataPeer() const { return m_strRefusedDataPeer; }
   EState GetState() const { return m_enState; }
   const CLogonData& GetLastLogonData() const { return m_LastLogonParameters; }
 
@@ -156,6 +162,13 @@ class CFTPClient {
                     const CRepresentation& representation, bool passive);
   bool UploadFile(const std::string& localFile, std::string_view remoteFile,
                   const CRepresentation& representation, bool passive);
+  // An upload cut between the two renames of its swap (a kill, a dropped connection)
+  // leaves nothing under the name on a server that will not rename onto a file: the old
+  // file as remote + ".tmp", the new one, whole, as remote + ".bak". This puts the new
+  // file back under the name, or the old one when the new is not there. UploadFile does
+  // it first, and fails when it cannot. False only when such a state was found and could
+  // not be repaired.
+  bool RepairCutUpload(std::string_view remoteFile);
   // Without a known size the transfer has no bound but the wait per block.
   bool ExecuteDataCommand(DataCommand command, std::string_view path,
                           const CRepresentation& representation, bool passive, std::int64_t offset,
@@ -229,7 +242,8 @@ class CFTPClient {
   CReplyLineBuffer m_qResponseBuffer;
   std::optional<CRepresentation> m_apCurrentRepresentation;  // none: the server's default, A N
   std::unique_ptr<nsSocket::IBlockingSocket> m_apSckControlConnection;
-  sockaddr_in m_ControlPeer{};  // where the control connection goes; PASV data goes there too
+  sockaddr_in m_ControlPeer{};       // where the control connection goes; PASV data goes there too
+  std::string m_strRefusedDataPeer;  // see RefusedDataPeer
   bool m_fTransferInProgress = false;
   bool m_fAbortTransfer = false;
   bool m_fResumeIfPossible = true;

@@ -109,6 +109,10 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
   const std::string remote(remoteFile);
   const std::string backup = remote + std::string(kBackupSuffix);
 
+  // What an upload cut between the swap's renames left is put right before anything else;
+  // one that cannot be stays as it is, since the steps below would delete the new file.
+  if (!RepairCutUpload(remote))
+    return false;
   // A refused SIZE leaves the size at 0: the file counts as absent, the rule for empty
   // files too, and the swap below then never moves anything aside.
   std::int64_t remoteSize = 0;
@@ -136,24 +140,55 @@ bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
   const std::string remote(remoteName);
   const std::string backup = remote + std::string(kBackupSuffix);
   const std::string swap = remote + std::string(kSwapSuffix);
-  if (remoteExisted && Rename(remote, swap) == 0) {
-    if (Rename(backup, remote) == 0) {
-      // The new file is in place; an old copy left as ".tmp" only takes room.
-      Delete(swap);
-      return true;
-    }
-    // The new file could not take the name: the old one goes back, and the upload fails
-    // whatever these two answer (the server then holds the old file as ".tmp").
-    Delete(backup);
-    Rename(swap, remote);
-    return false;
-  }
-  // A new file, or an old one that could not be moved aside: the old file stays until the
-  // new one has taken its name (a server that refuses to rename onto it keeps the old one).
+  // Where a rename may replace a file (most servers), the new file takes the name in one
+  // step, and the name never stands empty.
   if (Rename(backup, remote) == 0)
     return true;
-  Delete(backup);  // the upload has failed; a ".bak" left is deleted by the next one
+  if (!remoteExisted) {
+    Delete(backup);  // the upload has failed; a ".bak" left is deleted by the next one
+    return false;
+  }
+  // A server that will not rename onto an existing name (as servers on Windows do): the
+  // old file moves aside for the moment of the swap. A ".tmp" beside a whole file is an
+  // old copy an earlier swap left, and would keep the old file from moving aside there.
+  if (Rename(remote, swap) != 0 && (Delete(swap) != 0 || Rename(remote, swap) != 0)) {
+    // The old file stays under its name, and the new one could not take it.
+    Delete(backup);
+    return false;
+  }
+  if (Rename(backup, remote) == 0) {
+    // The new file is in place; an old copy left as ".tmp" only takes room.
+    Delete(swap);
+    return true;
+  }
+  // The new file could not take the name: the old one goes back first, and the upload
+  // fails whatever these two answer (what a cut leaves here the next upload repairs).
+  if (Rename(swap, remote) == 0)
+    Delete(backup);
   return false;
+}
+
+bool CFTPClient::RepairCutUpload(std::string_view remoteName) {
+  ATELION_CHECK_THREAD(m_OwningThread);
+  if (RefuseControlBytes({remoteName}))
+    return false;
+  const std::string remote(remoteName);
+  const std::string backup = remote + std::string(kBackupSuffix);
+  const std::string swap = remote + std::string(kSwapSuffix);
+  std::int64_t size = 0;
+  // Only a name the server says is missing is repaired: a SIZE without an answer proves
+  // nothing, and a rename onto a file that is there could replace it with an old one.
+  if (FileSize(remote, size) != 1)
+    return true;
+  if (FileSize(swap, size) != 0)
+    return true;  // no old file aside: nothing was cut during a swap
+  // The swap starts only once the server has taken the whole new file as ".bak", so a
+  // ".bak" beside the old file aside is the new file whole.
+  if (FileSize(backup, size) == 0 && size > 0 && Rename(backup, remote) == 0) {
+    Delete(swap);
+    return true;
+  }
+  return Rename(swap, remote) == 0;
 }
 
 }  // namespace nsFTP

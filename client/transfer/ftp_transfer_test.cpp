@@ -164,9 +164,10 @@ TEST_P(CFTPTransferTest, UploadSwapsTheNewFileInByRenames) {
   WriteFileBytes(local, "second version");
   ASSERT_TRUE(f.m_client.UploadFile(local, "up.dwg", kImage, Passive()));
   EXPECT_EQ(f.Remote("up.dwg"), "second version");
+  // Both servers let a rename replace a file: the new one takes the name in one rename, and
+  // the name never stands empty.
   EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"STOR", "RNFR", "RNTO", "DELE"}),
-              ElementsAre("STOR up.dwg.bak", "RNFR up.dwg", "RNTO up.dwg.tmp", "RNFR up.dwg.bak",
-                          "RNTO up.dwg", "DELE up.dwg.tmp"));
+              ElementsAre("STOR up.dwg.bak", "RNFR up.dwg.bak", "RNTO up.dwg"));
   EXPECT_FALSE(f.RemoteExists("up.dwg.bak"));
   EXPECT_FALSE(f.RemoteExists("up.dwg.tmp"));
 
