@@ -1,6 +1,7 @@
 // The sync dialog's FTP transport against pyftpdlib and pure-ftpd: the remote folder
 // found, made or missing, the result for a new and an existing file, the failures of
-// the table and the throttled progress.
+// the table and the throttled progress; against pyftpdlib showing a folder too large to
+// list and a third host on the data port.
 #include <gtest/gtest.h>
 
 #include <chrono>
