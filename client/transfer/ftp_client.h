@@ -162,13 +162,6 @@ class CFTPClient {
                     const CRepresentation& representation, bool passive);
   bool UploadFile(const std::string& localFile, std::string_view remoteFile,
                   const CRepresentation& representation, bool passive);
-  // An upload cut between the two renames of its swap (a kill, a dropped connection)
-  // leaves nothing under the name on a server that will not rename onto a file: the old
-  // file as remote + ".tmp", the new one, whole, as remote + ".bak". This puts the new
-  // file back under the name, or the old one when the new is not there. UploadFile does
-  // it first, and fails when it cannot. False only when such a state was found and could
-  // not be repaired.
-  bool RepairCutUpload(std::string_view remoteFile);
   // Without a known size the transfer has no bound but the wait per block.
   bool ExecuteDataCommand(DataCommand command, std::string_view path,
                           const CRepresentation& representation, bool passive, std::int64_t offset,
@@ -230,6 +223,17 @@ class CFTPClient {
                                const std::optional<std::string>& failure, unsigned line);
   void AbortRunningTransfer(nsSocket::IBlockingSocket& data);
   bool UploadSwap(std::string_view remote, bool remoteExisted);
+  // An upload cut between the two renames of its swap (a kill, a dropped connection)
+  // leaves nothing under the name on a server that will not rename onto a file: the old
+  // file as remote + ".tmp", the new one, whole, as remote + ".bak". RepairCutSwap puts
+  // the new file back under a name the server says is missing, or the old one when the
+  // new is not there; UploadFile does it first.
+  enum class ECutRepair {
+    kNothingCut,  // no old file aside: the name is simply new
+    kRepaired,    // a file is back under the name
+    kFailed,      // a cut swap's files are there, and neither could take the name
+  };
+  ECutRepair RepairCutSwap(std::string_view remote);
 
   template <class F>
   void Notify(F&& f) const;

@@ -49,16 +49,23 @@ class CFTPSwapTest : public ::testing::Test {
 TEST_F(CFTPSwapTest, TheOldFileGoesAsideOnlyWhereARenameCannotReplaceIt) {
   const struct {
     const char* name;
-    bool staleSwap;  // an old copy an earlier swap left beside the file
-  } cases[] = {{"a clean folder", false}, {"an old copy left as .tmp", true}};
-  f.Seed("项目/plan.dwg", "old");
+    const char* old;        // the server's file before the upload
+    const char* staleSwap;  // an old copy an earlier swap left beside it, or none
+  } cases[] = {
+      {"a file", "old", nullptr},
+      {"a file with an old copy left as .tmp", "old", "older"},
+      // An empty file counts as absent, yet a rename cannot replace it either.
+      {"an empty file", "", nullptr},
+  };
   Start({kNoReplace});
+  unsigned seed = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    f.Seed("项目/plan.dwg", c.old);
     if (c.staleSwap)
-      f.Seed("项目/plan.dwg.tmp", "older");
+      f.Seed("项目/plan.dwg.tmp", c.staleSwap);
     f.m_observer.m_commands.clear();
-    const std::string bytes = PatternBytes(kSmallUploadBytes, c.staleSwap ? 2 : 1);
+    const std::string bytes = PatternBytes(kSmallUploadBytes, seed++);
     ASSERT_TRUE(Upload(bytes));
     EXPECT_TRUE(f.Remote("项目/plan.dwg") == bytes);
     EXPECT_EQ(Beside(), (std::vector<bool>{false, false}));

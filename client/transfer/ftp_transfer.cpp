@@ -109,14 +109,19 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
   const std::string remote(remoteFile);
   const std::string backup = remote + std::string(kBackupSuffix);
 
-  // What an upload cut between the swap's renames left is put right before anything else;
-  // one that cannot be stays as it is, since the steps below would delete the new file.
-  if (!RepairCutUpload(remote))
-    return false;
   // A refused SIZE leaves the size at 0: the file counts as absent, the rule for empty
-  // files too, and the swap below then never moves anything aside.
+  // files too, and the swap below then never moves anything aside. A name the server says
+  // is missing may be one an upload cut during its swap left empty: that is put right
+  // before anything else, and one that cannot be stays as it is, since the steps below
+  // would delete the new file.
   std::int64_t remoteSize = 0;
-  FileSize(remote, remoteSize);
+  if (FileSize(remote, remoteSize) == 1) {
+    const ECutRepair repair = RepairCutSwap(remote);
+    if (repair == ECutRepair::kFailed)
+      return false;
+    if (repair == ECutRepair::kRepaired)
+      FileSize(remote, remoteSize);
+  }
   const bool remoteExisted = remoteSize > 0;
   std::int64_t staleSize = 0;
   FileSize(backup, staleSize);
@@ -144,15 +149,15 @@ bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
   // step, and the name never stands empty.
   if (Rename(backup, remote) == 0)
     return true;
-  if (!remoteExisted) {
-    Delete(backup);  // the upload has failed; a ".bak" left is deleted by the next one
-    return false;
-  }
   // A server that will not rename onto an existing name (as servers on Windows do): the
-  // old file moves aside for the moment of the swap. A ".tmp" beside a whole file is an
-  // old copy an earlier swap left, and would keep the old file from moving aside there.
-  if (Rename(remote, swap) != 0 && (Delete(swap) != 0 || Rename(remote, swap) != 0)) {
-    // The old file stays under its name, and the new one could not take it.
+  // old file, an empty one too, moves aside for the moment of the swap. A ".tmp" beside a
+  // whole file is an old copy an earlier swap left, and would keep it from moving there.
+  int aside = Rename(remote, swap);
+  if (aside != 0 && remoteExisted && Delete(swap) == 0)
+    aside = Rename(remote, swap);
+  if (aside != 0) {
+    // No old file, or one that stays under its name: the new one could not take it. The
+    // upload has failed; a ".bak" left is deleted by the next one.
     Delete(backup);
     return false;
   }
@@ -168,27 +173,22 @@ bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
   return false;
 }
 
-bool CFTPClient::RepairCutUpload(std::string_view remoteName) {
-  ATELION_CHECK_THREAD(m_OwningThread);
-  if (RefuseControlBytes({remoteName}))
-    return false;
+// Only a name the server said is missing comes here: a SIZE without an answer proves
+// nothing, and a rename onto a file that is there could replace it with an old one.
+CFTPClient::ECutRepair CFTPClient::RepairCutSwap(std::string_view remoteName) {
   const std::string remote(remoteName);
   const std::string backup = remote + std::string(kBackupSuffix);
   const std::string swap = remote + std::string(kSwapSuffix);
   std::int64_t size = 0;
-  // Only a name the server says is missing is repaired: a SIZE without an answer proves
-  // nothing, and a rename onto a file that is there could replace it with an old one.
-  if (FileSize(remote, size) != 1)
-    return true;
   if (FileSize(swap, size) != 0)
-    return true;  // no old file aside: nothing was cut during a swap
+    return ECutRepair::kNothingCut;  // no old file aside
   // The swap starts only once the server has taken the whole new file as ".bak", so a
   // ".bak" beside the old file aside is the new file whole.
   if (FileSize(backup, size) == 0 && size > 0 && Rename(backup, remote) == 0) {
     Delete(swap);
-    return true;
+    return ECutRepair::kRepaired;
   }
-  return Rename(swap, remote) == 0;
+  return Rename(swap, remote) == 0 ? ECutRepair::kRepaired : ECutRepair::kFailed;
 }
 
 }  // namespace nsFTP
