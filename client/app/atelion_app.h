@@ -52,6 +52,9 @@ inline constexpr platform::win::Uint kCommandUpdate = 32882;   // ID_UPDATE
 // to a running sync dialog (WM_SYNC_FILE_CHANGED).
 inline constexpr platform::win::Uint kMonitorFileChangedMessage = 2214;
 inline constexpr platform::win::Uint kSyncFileChangedMessage = 2217;
+// A change of the monitored list could not be written to its archive: posted to the main
+// frame (WM_MONITOR_ARCHIVE_BEHIND), which tells the user and tries again until it is.
+inline constexpr platform::win::Uint kMonitorArchiveBehindMessage = 2218;
 
 // The window class of the main frame; the instance check looks for it.
 inline constexpr const char* kMainFrameClassName = "AtelionMainFrame";
@@ -200,6 +203,8 @@ class CAtelionApp {
   void ReleaseMonitoredFileArchive();
   // The user's archive file; none for a login name that could lead out of the folder.
   std::optional<std::filesystem::path> MonitoredFilesArchivePath() const;
+  // `failed`, told as the archive's: "修改过的文件列表无法保存到[<file>]：<failure>".
+  platform::Error UnsavedMonitoredFilesError(const platform::Error& failed) const;
 
   // Watches the work folder with the change handler, when it is not watched yet.
   void StartFolderWatch();
@@ -232,7 +237,15 @@ class CAtelionApp {
   // Called without m_MonitorLock after every change of the list; `storedChanged` false
   // says the change touched no stored (modified) record, so only a write that failed
   // before is tried again.
+  // A write that fails (its disk full, say) is posted to the main window once, until a
+  // write succeeds again.
   bool KeepMonitoredFileArchive(bool storedChanged = true);
+  // Success, or the failure (naming the file) of the followed archive's last write while
+  // it is behind the list.
+  platform::Result<void> MonitoredFileArchiveState() const;
+  // Tries a failed write of the followed archive again; true when it holds the list now
+  // or nothing follows (nothing is left to try).
+  bool RetryMonitoredFileArchive();
 
   // After the message loop: stops the watch and clears the list; answers the loop's
   // exit code.
@@ -385,6 +398,8 @@ class CAtelionApp {
   // The archive the list follows; its own lock is taken before m_MonitorLock.
   CMonitoredFileKeeper m_MonitorKeeper;
   std::atomic<bool> m_bFolderWatchLimitTold = false;
+  // The archive's failed write has been posted to the main window and not caught up since.
+  std::atomic<bool> m_bMonitorArchiveBehindTold = false;
   std::atomic<int> m_nModifiedFileCount = 0;
   std::atomic<int> m_bChangeReported = 0;
   std::atomic<int> m_bWatchingWorkFolder = 0;

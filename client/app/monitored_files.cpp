@@ -148,7 +148,7 @@ std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
 }
 
 bool CAtelionApp::KeepMonitoredFileArchive(bool storedChanged) {
-  return m_MonitorKeeper.Keep(
+  const bool following = m_MonitorKeeper.Keep(
       [this](const std::function<void(const OSSFileInfo&)>& visit) {
         platform::MutexLock lock(m_MonitorLock);
         for (const auto& record : m_MonitorFiles) {
@@ -157,23 +157,46 @@ bool CAtelionApp::KeepMonitoredFileArchive(bool storedChanged) {
         }
       },
       storedChanged);
+  if (!following)
+    return false;
+  // Told when it happens, not only at the close: a crash before the close would lose the
+  // edits' flags, and the next login would download newer versions over the edits.
+  if (m_MonitorKeeper.LastWrite().ok())
+    m_bMonitorArchiveBehindTold = false;
+  else if (m_hMainWnd != platform::win::kNoWindow && !m_bMonitorArchiveBehindTold.exchange(true))
+    // A main window that is gone meanwhile hears nothing; the close tells it then.
+    (void)platform::win::post_message(m_hMainWnd, kMonitorArchiveBehindMessage, 0, 0);
+  return true;
+}
+
+platform::Error CAtelionApp::UnsavedMonitoredFilesError(const platform::Error& failed) const {
+  std::optional<std::filesystem::path> path = MonitoredFilesArchivePath();
+  return platform::Error(failed,
+                         platform::text::format(kUnsavedListFormat, path ? path->c_str() : "",
+                                                failed.message.c_str()));
+}
+
+platform::Result<void> CAtelionApp::MonitoredFileArchiveState() const {
+  platform::Result<void> kept = m_MonitorKeeper.LastWrite();
+  if (!kept.ok())
+    return UnsavedMonitoredFilesError(kept.error());
+  return platform::Success{};
+}
+
+bool CAtelionApp::RetryMonitoredFileArchive() {
+  if (!KeepMonitoredFileArchive(/*storedChanged=*/false)) {
+    m_bMonitorArchiveBehindTold = false;
+    return true;
+  }
+  return m_MonitorKeeper.LastWrite().ok();
 }
 
 platform::Result<void> CAtelionApp::SaveMonitoredFiles() {
-  std::optional<std::filesystem::path> path = MonitoredFilesArchivePath();
-  const auto named = [&](const platform::Error& failed) {
-    return platform::Error(failed,
-                           platform::text::format(kUnsavedListFormat, path ? path->c_str() : "",
-                                                  failed.message.c_str()));
-  };
-  if (KeepMonitoredFileArchive()) {
-    platform::Result<void> kept = m_MonitorKeeper.LastWrite();
-    if (!kept.ok())
-      return named(kept.error());
-    return platform::Success{};
-  }
+  if (KeepMonitoredFileArchive())
+    return MonitoredFileArchiveState();
   // A list that follows no archive (no login loaded one) is saved on request only, and
   // an empty one leaves an older archive as it is.
+  std::optional<std::filesystem::path> path = MonitoredFilesArchivePath();
   if (!path)
     return platform::Success{};
   {
@@ -184,14 +207,18 @@ platform::Result<void> CAtelionApp::SaveMonitoredFiles() {
   platform::Result<void> written =
       CMonitoredFileKeeper::WriteTo(*path, CollectModifiedMonitoredFiles());
   if (!written.ok())
-    return named(written.error());
+    return UnsavedMonitoredFilesError(written.error());
   return platform::Success{};
 }
 
 void CAtelionApp::SaveMonitoredFilesOrTell(platform::win::Hwnd owner) {
-  if (platform::Result<void> saved = SaveMonitoredFiles(); !saved.ok())
+  // This box says it: the main window is not told a second time.
+  const bool told = m_bMonitorArchiveBehindTold.exchange(true);
+  platform::Result<void> saved = SaveMonitoredFiles();
+  if (!saved.ok())
     platform::ui::app_message_box(saved.error().message,
                                   platform::ui::MB_OK | platform::ui::MB_ICONWARNING, owner);
+  m_bMonitorArchiveBehindTold = told && !saved.ok();
 }
 
 platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
@@ -241,6 +268,7 @@ platform::Result<void> CAtelionApp::LoadMonitoredFilesForLogin() {
 
 void CAtelionApp::ReleaseMonitoredFileArchive() {
   m_MonitorKeeper.Release();
+  m_bMonitorArchiveBehindTold = false;
 }
 
 void CAtelionApp::ClearMonitoredFiles() {

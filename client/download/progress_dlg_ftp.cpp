@@ -97,6 +97,11 @@ int CProgressDlg::RunFtpDownload(const std::string& remote, std::string& local) 
     if (ok) {
       if (auto* bar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR))
         SetBarPos(static_cast<std::int64_t>(bar->pos()) + size / kBarUnitBytes);
+    } else if (!m_ftp.RefusedDataPeer().empty()) {
+      m_strError = platform::text::format(kForeignDataPeerFormat, m_ftp.RefusedDataPeer().c_str(),
+                                          m_server.strServer.c_str());
+      m_bStopped = true;
+      result = kFtpFailed;
     } else {
       m_strError = ui::load_string(m_ftp.IsAborted() ? IDS_ABORTED : IDS_DOWNLOAD_FAILED);
       m_bStopped = true;

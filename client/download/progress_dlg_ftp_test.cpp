@@ -189,6 +189,24 @@ TEST_F(ProgressDlgFtpTest, ASizeThatIsNoNumberKeepsTheCopy) {
   EXPECT_EQ(FolderNames(Local()), std::vector<std::string>{"a.dwg"});
 }
 
+// Another host that finds the dialog's data port (active mode) connects before the server
+// does, with a drawing of the served file's length: its bytes are refused, the user is
+// told who connected, and the copy stays.
+TEST_F(ProgressDlgFtpTest, ADataConnectionFromAThirdHostIsRefusedAndTheCopyStays) {
+  const std::string forged = "a forged drawing of the same length";
+  m_ftp.Seed("a.dwg", PatternBytes(forged.size(), 7));
+  ASSERT_TRUE(
+      Start(EServer::kPyftpdlib, {"--third-host", "127.0.0.2", "--third-host-sends", forged}));
+  write_test_file(L("a.dwg"), "the user's copy");
+  m_user.answer("拒绝了来自[127.0.0.2]的数据连接：只有文件服务器[127.0.0.1]可以连接，传输已停止！",
+                ui::IDOK);
+  CProgressDlg dlg;
+  EXPECT_EQ(dlg.DownloadFiles({Record("/a.dwg", L("a.dwg"))}), 2);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(read_test_file(L("a.dwg")), "the user's copy");
+  EXPECT_EQ(FolderNames(Local()), std::vector<std::string>{"a.dwg"});
+}
+
 TEST_F(ProgressDlgFtpTest, StopYesKeepsTheOldCopyAndStartsNoLaterFile) {
   const std::string big = PatternBytes(400000, 5);
   m_ftp.Seed("a.dwg", big);

@@ -177,6 +177,11 @@ TEST_F(ProgressDlgHttpTest, EachFailureShowsOnceAndKeepsTheUsersCopy) {
   Reply overrun;
   overrun.headers = {{"Content-Length", "100"}, {"Transfer-Encoding", "chunked"}};
   overrun.body = "1000\r\n" + Pattern(4096) + "\r\n0\r\n\r\n";
+  // A part of the file, though the request asked for no range: half a drawing is no file.
+  Reply partial;
+  partial.status = 206;
+  partial.headers = {{"Content-Range", "bytes 0-19999/50000"}};
+  partial.body = Pattern(20000);
   const std::string noRoom = "磁盘" + Local().string() + "空间不足，无法下载文件！";
   const std::string k668 =
       "获取文件[%s]"
@@ -189,6 +194,7 @@ TEST_F(ProgressDlgHttpTest, EachFailureShowsOnceAndKeepsTheUsersCopy) {
       {"a SharePointError page", sharePoint, false, "找不到文件[]！"},
       {"a length no disk holds, before a byte is written", impossible, false, noRoom},
       {"a body past its length", overrun, false, k668},
+      {"a 206 part of the file", partial, false, k668},
       {"no length, second dialog", noLength, true, "打开的文件是一个空文件.\n\n%s"},
       {"404, second dialog", missing, true, "打开的文件是一个空文件.\n\n%s"},
   };

@@ -39,6 +39,10 @@ inline constexpr const char* kFtpDownloading = "正在下载[%s]...";
 inline constexpr const char* kHeaderFormat = "%s [%d/%d] '%s'";
 inline constexpr const char* kCaptionDownload = "下载";
 inline constexpr const char* kCaptionUpdate = "下载更新";
+// An FTP transfer whose data connection came from another host than the file server's:
+// that host, then the server.
+inline constexpr const char* kForeignDataPeerFormat =
+    "拒绝了来自[%s]的数据连接：只有文件服务器[%s]可以连接，传输已停止！";
 
 // Adds the template, the picture and the strings (once).
 void RegisterProgressResources();

@@ -238,6 +238,8 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       if (wparam == IDT_SESSION_CHECK && !m_app.m_strLoginName.empty() &&
           !m_app.m_strSessionKey.empty())
         CheckSession();
+      if (wparam == IDT_ARCHIVE_RETRY && m_app.RetryMonitoredFileArchive())
+        win::kill_timer(hwnd(), IDT_ARCHIVE_RETRY);
       return Frame::window_proc(message, wparam, lparam);
     case win::WM_COPYDATA:
       if (lparam != 0)
@@ -252,6 +254,8 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return OnPluginNotify(wparam);
     case WM_MONITOR_FILE_CHANGED:
       return OnMonitorFileChanged();
+    case WM_MONITOR_ARCHIVE_BEHIND:
+      return OnMonitorArchiveBehind();
     case WM_OPEN_POPUP_FRAME:
       return OnOpenPopupFrame();
     case WM_QUERY_LOGGED_IN:

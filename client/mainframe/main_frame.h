@@ -84,6 +84,9 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   // 2214: the sync pane animates while modified files wait, and the reminder shows
   // when the user wants it (m_bModifyNotifyPopup).
   platform::win::LResult OnMonitorFileChanged();
+  // 2218: the monitored list's archive could not be written: a box says so at once, and
+  // the write is tried again on a timer until it succeeds.
+  platform::win::LResult OnMonitorArchiveBehind();
   // A new reminder pop-up; it goes when it closes.
   void ShowChangeReminder();
   // The reminders still open.

@@ -143,6 +143,16 @@ win::LResult CMainFrame::OnMonitorFileChanged() {
   return 0;
 }
 
+win::LResult CMainFrame::OnMonitorArchiveBehind() {
+  platform::Result<void> state = m_app.MonitoredFileArchiveState();
+  if (state.ok())
+    return 0;  // caught up meanwhile
+  // The retries run while the box waits for its answer.
+  win::set_timer(hwnd(), IDT_ARCHIVE_RETRY, kArchiveRetryPeriodMs);
+  ui::app_message_box(state.error().message, ui::MB_OK | ui::MB_ICONWARNING, hwnd());
+  return 0;
+}
+
 void CMainFrame::ShowChangeReminder() {
   std::erase_if(m_reminders, [](const auto& reminder) { return !reminder->is_open(); });
   auto reminder = std::make_unique<CMSgPopupWindow>();

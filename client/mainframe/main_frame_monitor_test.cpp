@@ -176,6 +176,40 @@ TEST_F(MainFrameMonitorTest, AnArchiveThatCannotBeWrittenAtTheCloseIsTold) {
   EXPECT_TRUE(fs::is_directory(Archive()));
 }
 
+// A change the followed archive cannot take (a folder in its place, as a full disk refuses
+// it) is told at once and once, and the archive is tried again until it holds the list; a
+// failure after that is told again.
+TEST_F(MainFrameMonitorTest, AnArchiveThatCannotTakeAChangeIsToldAtOnceAndTriedAgain) {
+  win::use_virtual_clock();
+  Open();
+  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  fs::create_directories(Archive());
+  m_user.answer_containing("修改过的文件列表无法保存", ui::IDOK);
+  List("plan.dwg", 1);
+  List("other.dwg", 1);
+  Pump();
+  EXPECT_EQ(m_user.message_lines().size(), 1u);
+  win::advance_virtual_clock(kArchiveRetryPeriodMs);
+  Pump();
+  EXPECT_TRUE(fs::is_directory(Archive()));
+  EXPECT_EQ(m_user.message_lines().size(), 1u);
+
+  fs::remove_all(Archive());
+  win::advance_virtual_clock(kArchiveRetryPeriodMs);
+  Pump();
+  ASSERT_TRUE(fs::is_regular_file(Archive()));
+  EXPECT_TRUE(m_app.MonitoredFileArchiveState().ok());
+  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_EQ(m_app.GetModifiedFileCount(), true);
+  EXPECT_EQ(m_app.m_nModifiedFileCount, 2);
+
+  fs::remove(Archive());
+  fs::create_directories(Archive());
+  m_app.RemoveMonitoredFile("other.dwg");
+  Pump();
+  EXPECT_EQ(m_user.message_lines().size(), 2u);
+}
+
 TEST_F(MainFrameMonitorTest, ReminderRendersToPng) {
   Open();
   CMSgPopupWindow reminder;

@@ -20,6 +20,7 @@ using platform::win::Uint;
 
 // Private messages (numbers fixed).
 inline constexpr Uint WM_MONITOR_FILE_CHANGED = 2214;
+inline constexpr Uint WM_MONITOR_ARCHIVE_BEHIND = 2218;
 inline constexpr Uint WM_SET_DOC_TITLE = 2225;
 inline constexpr Uint WM_FIT_BROWSER = 2226;
 inline constexpr Uint WM_OPEN_POPUP_FRAME = 2347;
@@ -68,6 +69,10 @@ inline constexpr int CLCMD_IMPORT_ARC = 909;
 // The session check: timer 1003 every 30 seconds.
 inline constexpr Uint IDT_SESSION_CHECK = 1003;
 inline constexpr Uint kSessionCheckPeriodMs = 30000;
+// The monitored list's archive that could not be written is tried again every 5 seconds
+// until it holds the list.
+inline constexpr Uint IDT_ARCHIVE_RETRY = 1004;
+inline constexpr Uint kArchiveRetryPeriodMs = 5000;
 // The sync pane's animation: one frame every 500 ms.
 inline constexpr Uint kSyncAnimationPeriodMs = 500;
 

@@ -84,6 +84,9 @@ inline constexpr std::string_view kTextReplyTooLong = "Reply too long.";
 inline constexpr std::string_view kTextListingTooLong = "Listing too long.";
 inline constexpr std::string_view kTextSizeDiffers =
     "The file's length differs from the size the server announced.";
+// An active-mode data connection came from another address than the server's.
+inline constexpr const char* kTextForeignDataPeerFormat =
+    "Data connection from %s refused: only the server %s may connect.";
 
 using TFTPFileStatusShPtr = std::shared_ptr<CFTPFileStatus>;
 using TFTPFileStatusShPtrVec = std::vector<TFTPFileStatusShPtr>;
@@ -119,6 +122,9 @@ class CFTPClient {
     return m_apSckControlConnection->GetHandle() != nsSocket::kClosedHandle;
   }
   bool IsTransferringData() const { return m_fTransferInProgress; }
+  // The address of a data connection that the last data command refused because it did
+  // not come from the server; empty when none was refused.
+  const std::string& RefusedDataPeer() const { return m_strRefusedDataPeer; }
   EState GetState() const { return m_enState; }
   const CLogonData& GetLastLogonData() const { return m_LastLogonParameters; }
 
@@ -217,6 +223,17 @@ class CFTPClient {
                                const std::optional<std::string>& failure, unsigned line);
   void AbortRunningTransfer(nsSocket::IBlockingSocket& data);
   bool UploadSwap(std::string_view remote, bool remoteExisted);
+  // An upload cut between the two renames of its swap (a kill, a dropped connection)
+  // leaves nothing under the name on a server that will not rename onto a file: the old
+  // file as remote + ".tmp", the new one, whole, as remote + ".bak". RepairCutSwap puts
+  // the new file back under a name the server says is missing, or the old one when the
+  // new is not there; UploadFile does it first.
+  enum class ECutRepair {
+    kNothingCut,  // no old file aside: the name is simply new
+    kRepaired,    // a file is back under the name
+    kFailed,      // a cut swap's files are there, and neither could take the name
+  };
+  ECutRepair RepairCutSwap(std::string_view remote);
 
   template <class F>
   void Notify(F&& f) const;
@@ -229,7 +246,8 @@ class CFTPClient {
   CReplyLineBuffer m_qResponseBuffer;
   std::optional<CRepresentation> m_apCurrentRepresentation;  // none: the server's default, A N
   std::unique_ptr<nsSocket::IBlockingSocket> m_apSckControlConnection;
-  sockaddr_in m_ControlPeer{};  // where the control connection goes; PASV data goes there too
+  sockaddr_in m_ControlPeer{};       // where the control connection goes; PASV data goes there too
+  std::string m_strRefusedDataPeer;  // see RefusedDataPeer
   bool m_fTransferInProgress = false;
   bool m_fAbortTransfer = false;
   bool m_fResumeIfPossible = true;

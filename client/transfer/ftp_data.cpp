@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/text/format.h"
+
 namespace nsFTP {
 namespace {
 
@@ -101,6 +103,7 @@ bool CFTPClient::RunDataCommand(DataCommand command, std::string_view path,
   if (!IsRepresentation(representation) && SetRepresentationType(representation) != 0)
     return false;
 
+  m_strRefusedDataPeer.clear();
   std::unique_ptr<nsSocket::IBlockingSocket> data = m_apSckControlConnection->NewInstance();
   bool opened = passive ? OpenPassiveDataConnection(*data, command, path, offset)
                         : OpenActiveDataConnection(*data, command, path, offset);
@@ -179,14 +182,28 @@ bool CFTPClient::OpenActiveDataConnection(nsSocket::IBlockingSocket& data, DataC
     return false;
   if (!SendDataCommand(command, path, offset))
     return false;
+  sockaddr_in peer{};
   try {
     // The server must connect within the reply time-out.
-    sockaddr_in peer{};
-    return listener->Accept(data, peer, m_uiTimeout);
+    if (!listener->Accept(data, peer, m_uiTimeout))
+      return false;
   } catch (const nsSocket::CBlockingSocketException& e) {
     ReportError(e.GetErrorMessage(), kReportSource, kLineActiveDataConnection);
     return false;
   }
+  // Anyone who finds the port may connect to it: only the server's own address may feed a
+  // download or take an upload. The data command is then stopped so that the next
+  // command's reply is its own.
+  if (peer.sin_addr.s_addr != m_ControlPeer.sin_addr.s_addr) {
+    m_strRefusedDataPeer = nsSocket::DottedAddress(peer);
+    ReportError(platform::text::format(kTextForeignDataPeerFormat, m_strRefusedDataPeer.c_str(),
+                                       nsSocket::DottedAddress(m_ControlPeer).c_str()),
+                kReportSource, kLineActiveDataConnection);
+    listener->CloseQuietly();
+    AbortRunningTransfer(data);
+    return false;
+  }
+  return true;
 }
 
 CFTPClient::ETransferEnd CFTPClient::ReceiveData(nsSocket::IBlockingSocket& data,

@@ -80,15 +80,18 @@ TEST_F(CFTPFaultTest, DroppedDataConnectionDuringAnUploadLeavesTheRemoteFile) {
   EXPECT_EQ(f.m_client.ChangeWorkingDirectory("/"), 0);
 }
 
+// A server that will not rename onto a file (as servers on Windows do) and then refuses
+// the new file its name once the old one has gone aside.
 TEST_F(CFTPFaultTest, ARefusedFinalRenameIsAFailedUpload) {
   f.Seed("old.dwg", "remote original");
-  Start({"--refuse-rnto", "old.dwg"});
+  Start({"--no-replace", "--refuse-rnto", "old.dwg", "--refuse-rnto-nth", "2"});
   WriteFileBytes(f.LocalPath("old.dwg"), "new data");
   EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("old.dwg"), "old.dwg", kImage, true));
   // The old file went aside, the new one could not take its name, and the old one is back.
   EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"RNFR", "RNTO", "DELE"}),
-              ElementsAre("RNFR old.dwg", "RNTO old.dwg.tmp", "RNFR old.dwg.bak", "RNTO old.dwg",
-                          "DELE old.dwg.bak", "RNFR old.dwg.tmp", "RNTO old.dwg"));
+              ElementsAre("RNFR old.dwg.bak", "RNTO old.dwg", "RNFR old.dwg", "RNTO old.dwg.tmp",
+                          "RNFR old.dwg.bak", "RNTO old.dwg", "RNFR old.dwg.tmp", "RNTO old.dwg",
+                          "DELE old.dwg.bak"));
   EXPECT_EQ(f.Remote("old.dwg"), "remote original");
   EXPECT_FALSE(f.RemoteExists("old.dwg.bak"));
   EXPECT_FALSE(f.RemoteExists("old.dwg.tmp"));
@@ -105,13 +108,13 @@ TEST_F(CFTPFaultTest, ARefusedRenameOfANewFileLeavesNothingBehind) {
 
 TEST_F(CFTPFaultTest, WhenTheOldFileCannotGoAsideItIsNeverDeletedFirst) {
   f.Seed("old.dwg", "remote original");
-  Start({"--refuse-rnto", "old.dwg.tmp"});
+  Start({"--no-replace", "--refuse-rnto", "old.dwg.tmp"});
   WriteFileBytes(f.LocalPath("old.dwg"), "new data");
-  // pyftpdlib renames onto an existing name, so the new data takes the name directly.
-  EXPECT_TRUE(f.m_client.UploadFile(f.LocalPath("old.dwg"), "old.dwg", kImage, true));
+  EXPECT_FALSE(f.m_client.UploadFile(f.LocalPath("old.dwg"), "old.dwg", kImage, true));
   EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"RNFR", "RNTO", "DELE"}),
-              ElementsAre("RNFR old.dwg", "RNTO old.dwg.tmp", "RNFR old.dwg.bak", "RNTO old.dwg"));
-  EXPECT_EQ(f.Remote("old.dwg"), "new data");
+              ElementsAre("RNFR old.dwg.bak", "RNTO old.dwg", "RNFR old.dwg", "RNTO old.dwg.tmp",
+                          "DELE old.dwg.tmp", "DELE old.dwg.bak"));
+  EXPECT_EQ(f.Remote("old.dwg"), "remote original");
   EXPECT_FALSE(f.RemoteExists("old.dwg.bak"));
 }
 

@@ -110,9 +110,18 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
   const std::string backup = remote + std::string(kBackupSuffix);
 
   // A refused SIZE leaves the size at 0: the file counts as absent, the rule for empty
-  // files too, and the swap below then never moves anything aside.
+  // files too, and the swap below then never moves anything aside. A name the server says
+  // is missing may be one an upload cut during its swap left empty: that is put right
+  // before anything else, and one that cannot be stays as it is, since the steps below
+  // would delete the new file.
   std::int64_t remoteSize = 0;
-  FileSize(remote, remoteSize);
+  if (FileSize(remote, remoteSize) == 1) {
+    const ECutRepair repair = RepairCutSwap(remote);
+    if (repair == ECutRepair::kFailed)
+      return false;
+    if (repair == ECutRepair::kRepaired)
+      FileSize(remote, remoteSize);
+  }
   const bool remoteExisted = remoteSize > 0;
   std::int64_t staleSize = 0;
   FileSize(backup, staleSize);
@@ -136,24 +145,50 @@ bool CFTPClient::UploadSwap(std::string_view remoteName, bool remoteExisted) {
   const std::string remote(remoteName);
   const std::string backup = remote + std::string(kBackupSuffix);
   const std::string swap = remote + std::string(kSwapSuffix);
-  if (remoteExisted && Rename(remote, swap) == 0) {
-    if (Rename(backup, remote) == 0) {
-      // The new file is in place; an old copy left as ".tmp" only takes room.
-      Delete(swap);
-      return true;
-    }
-    // The new file could not take the name: the old one goes back, and the upload fails
-    // whatever these two answer (the server then holds the old file as ".tmp").
-    Delete(backup);
-    Rename(swap, remote);
-    return false;
-  }
-  // A new file, or an old one that could not be moved aside: the old file stays until the
-  // new one has taken its name (a server that refuses to rename onto it keeps the old one).
+  // Where a rename may replace a file (most servers), the new file takes the name in one
+  // step, and the name never stands empty.
   if (Rename(backup, remote) == 0)
     return true;
-  Delete(backup);  // the upload has failed; a ".bak" left is deleted by the next one
+  // A server that will not rename onto an existing name (as servers on Windows do): the
+  // old file, an empty one too, moves aside for the moment of the swap. A ".tmp" beside a
+  // whole file is an old copy an earlier swap left, and would keep it from moving there.
+  int aside = Rename(remote, swap);
+  if (aside != 0 && remoteExisted && Delete(swap) == 0)
+    aside = Rename(remote, swap);
+  if (aside != 0) {
+    // No old file, or one that stays under its name: the new one could not take it. The
+    // upload has failed; a ".bak" left is deleted by the next one.
+    Delete(backup);
+    return false;
+  }
+  if (Rename(backup, remote) == 0) {
+    // The new file is in place; an old copy left as ".tmp" only takes room.
+    Delete(swap);
+    return true;
+  }
+  // The new file could not take the name: the old one goes back first, and the upload
+  // fails whatever these two answer (what a cut leaves here the next upload repairs).
+  if (Rename(swap, remote) == 0)
+    Delete(backup);
   return false;
+}
+
+// Only a name the server said is missing comes here: a SIZE without an answer proves
+// nothing, and a rename onto a file that is there could replace it with an old one.
+CFTPClient::ECutRepair CFTPClient::RepairCutSwap(std::string_view remoteName) {
+  const std::string remote(remoteName);
+  const std::string backup = remote + std::string(kBackupSuffix);
+  const std::string swap = remote + std::string(kSwapSuffix);
+  std::int64_t size = 0;
+  if (FileSize(swap, size) != 0)
+    return ECutRepair::kNothingCut;  // no old file aside
+  // The swap starts only once the server has taken the whole new file as ".bak", so a
+  // ".bak" beside the old file aside is the new file whole.
+  if (FileSize(backup, size) == 0 && size > 0 && Rename(backup, remote) == 0) {
+    Delete(swap);
+    return ECutRepair::kRepaired;
+  }
+  return Rename(swap, remote) == 0 ? ECutRepair::kRepaired : ECutRepair::kFailed;
 }
 
 }  // namespace nsFTP

@@ -164,9 +164,10 @@ TEST_P(CFTPTransferTest, UploadSwapsTheNewFileInByRenames) {
   WriteFileBytes(local, "second version");
   ASSERT_TRUE(f.m_client.UploadFile(local, "up.dwg", kImage, Passive()));
   EXPECT_EQ(f.Remote("up.dwg"), "second version");
+  // Both servers let a rename replace a file: the new one takes the name in one rename, and
+  // the name never stands empty.
   EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"STOR", "RNFR", "RNTO", "DELE"}),
-              ElementsAre("STOR up.dwg.bak", "RNFR up.dwg", "RNTO up.dwg.tmp", "RNFR up.dwg.bak",
-                          "RNTO up.dwg", "DELE up.dwg.tmp"));
+              ElementsAre("STOR up.dwg.bak", "RNFR up.dwg.bak", "RNTO up.dwg"));
   EXPECT_FALSE(f.RemoteExists("up.dwg.bak"));
   EXPECT_FALSE(f.RemoteExists("up.dwg.tmp"));
 
@@ -183,12 +184,10 @@ TEST_P(CFTPTransferTest, AnEmptyRemoteFileCountsAsAbsent) {
   bool uploaded = f.m_client.UploadFile(local, "empty.dwg", kImage, Passive());
   EXPECT_THAT(CommandsOf(f.m_observer.m_commands, {"RNFR", "RNTO"}),
               ElementsAre("RNFR empty.dwg.bak", "RNTO empty.dwg"));
-  // A server that will not rename onto an existing name keeps the old file, and the
-  // upload says so.
-  if (uploaded)
-    EXPECT_EQ(f.Remote("empty.dwg"), "now with content");
-  else
-    EXPECT_EQ(f.Remote("empty.dwg"), "");
+  // Both servers let the rename replace the empty file (ftp_swap_test.cpp has one that
+  // does not).
+  EXPECT_TRUE(uploaded);
+  EXPECT_EQ(f.Remote("empty.dwg"), "now with content");
   EXPECT_FALSE(f.RemoteExists("empty.dwg.bak"));
 }
 

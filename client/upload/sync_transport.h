@@ -92,7 +92,7 @@ class CSyncTransport : public nsFTP::CFTPClient::CNotification {
 
  private:
   // True when the folder exists on the server.
-  bool FolderListed(const std::string& folder);
+  bool FolderExists(const std::string& folder);
 
   CUploadRowView* m_pCurrentRow = nullptr;  // the file being sent over FTP; not owned
   std::int64_t m_nFileSize = 0;

@@ -75,7 +75,7 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
   m_ftp.AttachObserver(this);
 
   int result = kFtpUploadNew;
-  if (!FolderListed(folder) && m_ftp.MakeDirectory(folder) != 0) {
+  if (!FolderExists(folder) && m_ftp.MakeDirectory(folder) != 0) {
     m_strFtpError = LoadFormat(IDS_REMOTE_FOLDER_MISSING, folder);
     result = kFtpUploadNoFolder;
   } else {
@@ -85,6 +85,10 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
     if (m_ftp.UploadFile(local, remote, nsFTP::CRepresentation(nsFTP::CRepresentation::tImage),
                          m_bPassive)) {
       result = existed;
+    } else if (!m_ftp.RefusedDataPeer().empty()) {
+      m_strFtpError = platform::text::format(
+          kForeignDataPeerFormat, m_ftp.RefusedDataPeer().c_str(), m_server.strServer.c_str());
+      result = kFtpUploadFailed;
     } else if (m_ftp.IsAborted()) {
       m_strFtpError = ui::load_string(IDS_ABORTED);
       result = kFtpUploadAborted;
@@ -98,13 +102,18 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
   return result;
 }
 
-bool CSyncTransport::FolderListed(const std::string& folder) {
-  nsFTP::TFTPFileStatusShPtrVec entries;
-  if (!m_ftp.List(folder, entries, m_bPassive))
+bool CSyncTransport::FolderExists(const std::string& folder) {
+  if (folder.empty())
+    return true;  // the working directory
+  // Entering the folder tells without its listing, which in a folder of hundreds of
+  // thousands of files passes any bound a listing has (and some servers list a missing
+  // folder as empty). The working directory goes back to the root the logon set, so that
+  // a path not beginning with "/" still means the same file.
+  if (m_ftp.ChangeWorkingDirectory(folder) != 0)
     return false;
-  // Some servers list a missing folder as empty: only a folder that can be entered is
-  // there.
-  return !entries.empty() || m_ftp.ChangeWorkingDirectory(folder) == 0;
+  // Fails only with the connection, and the upload then says so.
+  (void)m_ftp.ChangeWorkingDirectory("/");
+  return true;
 }
 
 void CSyncTransport::OnBytesSent(const std::vector<char>&, long sentBytes) {

@@ -1,10 +1,13 @@
 // The sync dialog's FTP transport against pyftpdlib and pure-ftpd: the remote folder
 // found, made or missing, the result for a new and an existing file, the failures of
-// the table and the throttled progress.
+// the table and the throttled progress; against pyftpdlib showing a folder too large to
+// list and a third host on the data port.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/transfer/testing/transfer_fixture.h"
@@ -20,6 +23,9 @@ using nsFTP::testing::CTransferFixture;
 using nsFTP::testing::EServer;
 using nsFTP::testing::PatternBytes;
 using nsFTP::testing::WriteFileBytes;
+
+// The third host has its connection closed at once, and says so well within this.
+constexpr auto kThirdHostLogTimeout = std::chrono::seconds(10);
 
 class CQuietTransport : public CSyncTransport {
  protected:
@@ -150,6 +156,63 @@ TEST_P(SyncTransportFtpTest, ProgressIsThrottledByTheFilesSize) {
     for (std::size_t i = 1; i < row.m_progress.size(); ++i)
       EXPECT_LE(row.m_progress[i - 1], row.m_progress[i]);
   }
+}
+
+// pyftpdlib made to show what real servers show: a folder too large to list, a third host
+// on the data port.
+class SyncTransportFtpPeerTest : public ::testing::Test {
+ public:
+  void SetUp() override { RegisterSyncResources(); }
+  void Start(const std::vector<std::string>& faults) {
+    std::string why;
+    ASSERT_TRUE(m_ftp.Start(EServer::kPyftpdlib, why, faults)) << why;
+    m_transport.SetTransportServer({.nTransferType = kTransferFtp,
+                                    .strServer = "127.0.0.1",
+                                    .strUser = m_ftp.m_peer->user,
+                                    .strPassword = m_ftp.m_peer->password,
+                                    .nPort = m_ftp.m_peer->port},
+                                   200);
+  }
+  bool Upload(const std::string& remote, const std::string& bytes, std::string& error) {
+    UploadItem item;
+    item.m_strLocalPath = m_ftp.LocalPath("upload.dwg");
+    WriteFileBytes(item.m_strLocalPath, bytes);
+    item.m_strRemotePath = remote;
+    item.m_nSize = static_cast<std::int64_t>(bytes.size());
+    CRecordingRow row;
+    return m_transport.UploadFtp(row, item, error);
+  }
+
+  CTransferFixture m_ftp;
+  CQuietTransport m_transport;
+};
+
+// A folder of about 500,000 files lists past every bound a listing has; the upload needs
+// no listing of it.
+TEST_F(SyncTransportFtpPeerTest, AFolderWhoseListingPassesItsBoundTakesTheUpload) {
+  m_ftp.Seed("大目录/f00000000.dwg", "one of many");
+  Start({"--huge-listing", "大目录:" + std::to_string(nsFTP::kMaxListingBytes + (1 << 20))});
+  const std::string bytes = PatternBytes(5000, 8);
+  std::string error;
+  EXPECT_TRUE(Upload("/大目录/new.dwg", bytes, error)) << error;
+  EXPECT_TRUE(m_ftp.Remote("大目录/new.dwg") == bytes);
+}
+
+TEST_F(SyncTransportFtpPeerTest, ADataConnectionFromAThirdHostIsRefusedAndGetsNothing) {
+  m_ftp.Seed("项目/old.dwg", "old bytes");
+  const stdfs::path got = m_ftp.Work() / "third-host.log";
+  Start({"--third-host", "127.0.0.2", "--third-host-log", got.string()});
+  std::string error;
+  EXPECT_FALSE(Upload("/项目/old.dwg", PatternBytes(300000, 9), error));
+  EXPECT_EQ(error,
+            "拒绝了来自[127.0.0.2]的数据连接：只有文件服务器[127.0.0.1]可以连接，传输已停止！");
+  EXPECT_EQ(m_ftp.Remote("项目/old.dwg"), "old bytes");
+  EXPECT_FALSE(m_ftp.RemoteExists("项目/old.dwg.bak"));
+  // The third host writes what it got once the client has closed its connection.
+  const auto deadline = std::chrono::steady_clock::now() + kThirdHostLogTimeout;
+  while (nsFTP::testing::ReadFileBytes(got).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(nsFTP::testing::ReadFileBytes(got), "0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncTransportFtpTest,

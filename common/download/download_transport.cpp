@@ -15,6 +15,9 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
+// The one status of a reply that carries the whole file (the request asks for no range).
+constexpr int kWholeFileStatus = 200;
+
 // A Content-Length: decimal digits only; 0 for anything else (no length).
 std::int64_t ParseLength(const std::optional<std::string>& value) {
   if (!value || value->empty())
@@ -78,9 +81,10 @@ bool CDownloadTransport::Open(const std::string& url) {
     m_strReason = opened.error().message;
     return false;
   }
-  // An error status is no file: a 404 page saved as the drawing would be no success.
+  // Only a 200 is the whole file: a 404 page saved as the drawing would be no success, and
+  // neither would the part a 206 carries, which its length covers.
   const int status = opened.value().status();
-  if (status < 200 || status > 299) {
+  if (status != kWholeFileStatus) {
     m_strReason = url + " answered " + std::to_string(status);
     return false;
   }

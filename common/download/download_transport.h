@@ -40,7 +40,7 @@ inline constexpr const char* kSharePointErrorMark = "SharePointError";
 enum class EDownloadEnd {
   kComplete,      // the target holds the whole body
   kStopped,       // the view said stop; the old copy stays
-  kFetchFailed,   // no reply, a status other than 2xx, no length, a body that broke off,
+  kFetchFailed,   // no reply, a status other than 200, no length, a body that broke off,
                   // stalled or ran past its length
   kDiskFull,      // the target's disk has no room for the length; nothing was written
   kCreateFailed,  // the target cannot be written or replaced (a folder, a copy another
@@ -76,8 +76,8 @@ class CDownloadTransport {
   CDownloadTransport(const CDownloadTransport&) = delete;
   CDownloadTransport& operator=(const CDownloadTransport&) = delete;
 
-  // Sends the GET and waits for the reply's head. True when a 2xx reply with a length
-  // above 0 came; false (kFetchFailed) otherwise, Reason() says why.
+  // Sends the GET and waits for the reply's head. True when a 200 reply with a length
+  // above 0 came; false (kFetchFailed) otherwise (a 206 among them), Reason() says why.
   bool Open(const std::string& url);
   // The announced length, after a successful Open.
   std::int64_t Length() const { return m_nLength; }

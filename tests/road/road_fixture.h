@@ -283,9 +283,10 @@ class RoadFixture : public cad::testing::HostFixture {
   }
 
   // The test platform serving the road page, an FTP server (pure-ftpd as root, else
-  // pyftpdlib) and the object store, with the two drawings they serve: the plan on FTP in a
+  // pyftpdlib; pyftpdlib with `ftp_faults`, the options of its test server, when there are
+  // any) and the object store, with the two drawings they serve: the plan on FTP in a
   // Chinese folder, the section in the object store.
-  void StartPeers() {
+  void StartPeers(const std::vector<std::string>& ftp_faults = {}) {
     testpeers::test_platform::ServerOptions options;
     // The road page is the platform's start page: the client joins its API paths to the home
     // address, which is the site's root.
@@ -303,8 +304,12 @@ class RoadFixture : public cad::testing::HostFixture {
     fs::create_directories(ftp_work);
     std::string why;
     const bool as_root = ::geteuid() == 0;
-    if (as_root)
+    if (as_root && ftp_faults.empty())
       ftp_ = nsFTP::testing::StartPureFtpd(ftp_root_, ftp_work, why);
+    if (!ftp_ && !ftp_faults.empty()) {
+      ftp_ = nsFTP::testing::StartPyftpdlib(ftp_root_, ftp_work, ftp_faults);
+      ASSERT_TRUE(ftp_) << "pyftpdlib did not start";
+    }
     if (!ftp_) {
       // pure-ftpd needs root; on CI it must run.
       ASSERT_FALSE(nsFTP::testing::OnCi()) << "pure-ftpd did not start on CI: " << why;
@@ -312,7 +317,8 @@ class RoadFixture : public cad::testing::HostFixture {
       ASSERT_TRUE(ftp_) << "pyftpdlib did not start";
       Say("FTP: pyftpdlib (pure-ftpd needs root" + (why.empty() ? "" : ": " + why) + ")");
     } else {
-      Say("FTP: pure-ftpd on port " + std::to_string(ftp_->port));
+      Say(std::string(ftp_faults.empty() ? "FTP: pure-ftpd" : "FTP: pyftpdlib with faults") +
+          " on port " + std::to_string(ftp_->port));
     }
     objects_.emplace(keys_);
     ASSERT_TRUE(objects_->started()) << objects_->error();
@@ -430,13 +436,14 @@ class RoadFixture : public cad::testing::HostFixture {
     Say("1 peers: platform " + server_->url("/") + ", FTP " + std::to_string(ftp_->port) +
         ", object store " + objects_->ip_endpoint() + "; cadhost registered as R19.1");
   }
-  // The client as its own process, the person from the rules file `name`.rules; its
-  // transcript and standard error are kept beside it.
-  void StartClient(const std::string& name) {
+  // The client as its own process, the person from the rules file `name`.rules (with the
+  // rules `more_rules` besides); its transcript and standard error are kept beside it.
+  void StartClient(const std::string& name, const std::string& more_rules = "") {
     const fs::path rules = keep_ / (name + ".rules");
     std::ofstream(rules) << "transcript " << (keep_ / (name + ".transcript")).string() << "\n"
                          << "dialog " << kSyncCaption << " => wait 1 同步完成 | picture "
-                         << (keep_ / "sync-%n.png").string() << " | click 2\n";
+                         << (keep_ / "sync-%n.png").string() << " | click 2\n"
+                         << more_rules;
     rules_ = keep_ / name;  // LastSeen reads rules_ + ".transcript"
     socket_ = desktop_.folder() / "cadhost.sock";
     ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
