@@ -53,7 +53,8 @@ std::string button_line(const Dialog& dialog, const Button& button) {
     return id + (button.check() == BST_CHECKED ? " [x] " : " [ ] ") + text;
   if (button.is_radio())
     return id + (button.check() == BST_CHECKED ? " (*) " : " ( ) ") + text;
-  return id + " button " + text + (button.id() == dialog.default_button_id() ? " (default)" : "");
+  return id + " button" + (text.empty() ? "" : " " + text) +
+         (button.id() == dialog.default_button_id() ? " (default)" : "");
 }
 
 std::string edit_line(const Edit& edit) {
