@@ -213,8 +213,8 @@ void Dialog::move_focus(bool backwards) {
 LResult Dialog::window_proc(Uint message, WParam wparam, LParam lparam) {
   switch (message) {
     case kMsgDialogShown:
-      current_user().dialog_shown(
-          DialogShown{hwnd(), template_id_, text(), modal_, ends_by_itself_, unattended_answer_});
+      current_user().dialog_shown(DialogShown{hwnd(), template_id_, text(), modal_, ends_by_itself_,
+                                              unattended_answer_, main_window_});
       return 0;
     case kMsgAnswerAtTerminal:
       if (!modal_ || lparam == 0)

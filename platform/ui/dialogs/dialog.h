@@ -71,6 +71,9 @@ class Dialog : public Window {
   void set_ends_by_itself() { ends_by_itself_ = true; }
   // The button the dialog takes when nobody is there to answer it (default IDCANCEL).
   void set_unattended_answer(int button) { unattended_answer_ = button; }
+  // The dialog is its program's own window (a dialog program's): it stays up with nobody
+  // there to answer it, until the program or a person ends it.
+  void set_main_window() { main_window_ = true; }
 
   // A control made by window-class name; before the window exists it is kept and made
   // with the others.
@@ -122,6 +125,7 @@ class Dialog : public Window {
   bool modal_ = false;
   bool ends_by_itself_ = false;
   int unattended_answer_ = IDCANCEL;
+  bool main_window_ = false;
   bool ended_ = false;
   int result_ = 0;
 };

@@ -278,7 +278,7 @@ TEST_F(TerminalDialogTest, ABoxOrDialogFromInsideIsAnsweredFirst) {
 }
 
 // With nobody to answer, a modal dialog ends at once with its unattended answer and says so;
-// one that ends by itself is left to run.
+// one that ends by itself, or a dialog program's own window, is left to run.
 TEST(DialogWithNobodyTest, EndsAtOnceWithItsUnattendedAnswerAndSaysSo) {
   win::testing::TestDesktop desktop;
   DefaultUser nobody;
@@ -299,6 +299,12 @@ TEST(DialogWithNobodyTest, EndsAtOnceWithItsUnattendedAnswerAndSaysSo) {
          d.set_command_handler(kMoreButton, [&d](int) { d.end_dialog(7); });
        },
        7, nullptr},
+      {"a dialog program's window",
+       [](Dialog& d) {
+         d.set_main_window();
+         d.set_command_handler(kMoreButton, [&d](int) { d.end_dialog(8); });
+       },
+       8, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -97,8 +97,9 @@ int DefaultUser::message_box(const MessageBoxRequest& request) {
 }
 
 void DefaultUser::dialog_shown(const DialogShown& dialog) {
-  // Modeless windows hold nobody up; what ends by itself is left to run.
-  if (!dialog.modal || dialog.ends_by_itself)
+  // Modeless windows hold nobody up; what ends by itself is left to run, and a dialog
+  // program's window stays until the program ends it.
+  if (!dialog.modal || dialog.ends_by_itself || dialog.main_window)
     return;
   std::fprintf(stderr, "[%s] dialog, nobody to answer it => %s\n", dialog.caption.c_str(),
                result_name(dialog.unattended_answer));

@@ -95,6 +95,9 @@ struct DialogShown {
   // The button a modal dialog takes when nobody is there to answer it
   // (Dialog::set_unattended_answer).
   int unattended_answer = IDCANCEL;
+  // The program's own window, a dialog program's (Dialog::set_main_window): nobody's
+  // absence ends it.
+  bool main_window = false;
 };
 
 // A person. Every method may block until the person answers.
