@@ -161,7 +161,10 @@ class TerminalDialogTest : public ::testing::Test {
     watchdog_ = made.value();
     win::set_timer(watchdog_, 1, kAnswerTimeoutMs);
   }
-  void TearDown() override { (void)win::destroy_window(watchdog_); }
+  void TearDown() override {
+    // The test's own window, alive until here.
+    (void)win::destroy_window(watchdog_);
+  }
 
   win::testing::TestDesktop desktop_;
   Hwnd watchdog_ = kNoWindow;
@@ -326,7 +329,7 @@ TEST(DialogWithNobodyTest, EndsAtOnceWithItsUnattendedAnswerAndSaysSo) {
     EXPECT_EQ(dialog.do_modal(), c.result);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, c.said ? c.said : "");
-    (void)win::destroy_window(work.value());
+    (void)win::destroy_window(work.value());  // the case's own window, alive until here
   }
 }
 

@@ -123,6 +123,9 @@ class User {
   // A dialog is up; a script may fill and close it. The default leaves it alone (its own
   // code, timers for example, ends it).
   virtual void dialog_shown(const DialogShown& dialog) { (void)dialog; }
+  // Whether anyone answers at all: false for the DefaultUser, where nobody is there, so
+  // that a dialog which only waits for a person can take its default button instead.
+  virtual bool someone_answers() const { return true; }
 };
 
 // The button a box answers when nobody chooses: MB_DEFBUTTONn of its type, else the first.
@@ -150,6 +153,7 @@ class DefaultUser : public User {
   std::optional<Colour> colour_dialog(const ColourDialogRequest&) override { return std::nullopt; }
   std::optional<FontChoice> font_dialog(const FontDialogRequest&) override { return std::nullopt; }
   void dialog_shown(const DialogShown& dialog) override;
+  bool someone_answers() const override { return false; }
 };
 
 // The user of this process: the installed one, else a TerminalUser when standard input
