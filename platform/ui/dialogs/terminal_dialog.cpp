@@ -48,7 +48,7 @@ std::string button_line(const Dialog& dialog, const Button& button) {
   const std::string id = std::to_string(button.id());
   const std::string text = shown_text(button.text());
   if (button.kind() == BS_GROUPBOX)
-    return text.empty() ? "" : text;
+    return text;  // the frame's caption, a label
   if (button.is_check())
     return id + (button.check() == BST_CHECKED ? " [x] " : " [ ] ") + text;
   if (button.is_radio())
