@@ -17,7 +17,7 @@ namespace {
 constexpr std::chrono::milliseconds kEndGrace{3000};
 constexpr std::chrono::milliseconds kWaitStep{20};
 
-platform::Error ErrnoError(int error, const std::string& what) {
+platform::Error TerminalError(int error, const std::string& what) {
   return platform::Error{platform::ErrorDomain::kErrno, error, what + ": " + std::strerror(error)};
 }
 
@@ -36,7 +36,7 @@ platform::Result<TerminalChild> TerminalChild::Start(const std::string& program,
   TerminalChild child;
   child.pid_ = ::forkpty(&child.terminal_, nullptr, nullptr, nullptr);
   if (child.pid_ < 0)
-    return ErrnoError(errno, "forkpty " + program);
+    return TerminalError(errno, "forkpty " + program);
   if (child.pid_ == 0) {
     // A test that dies takes its child with it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -73,7 +73,7 @@ platform::Result<void> TerminalChild::Type(const std::string& text) {
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
-      return ErrnoError(errno, "typing at the terminal");
+      return TerminalError(errno, "typing at the terminal");
     written += static_cast<size_t>(n);
   }
   return platform::Success{};

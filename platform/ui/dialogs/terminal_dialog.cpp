@@ -98,7 +98,7 @@ std::string listing(const Dialog& dialog) {
   return out + kHelp;
 }
 
-std::string prompt(const Dialog& dialog) {
+std::string dialog_prompt(const Dialog& dialog) {
   Window* button = get_dlg_item(dialog.hwnd(), dialog.default_button_id());
   const std::string enter = button != nullptr ? shown_text(button->text()) : "OK";
   return "[" + dialog.text() + "] (Enter: " + enter + ") > ";
@@ -227,7 +227,7 @@ void look_at_terminal(Hwnd watch, Answering& state) {
     return;
   }
   if (!state.prompted) {
-    state.terminal->say(prompt(*dialog));
+    state.terminal->say(dialog_prompt(*dialog));
     state.prompted = true;
   }
   std::string line;
