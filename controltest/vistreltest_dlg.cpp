@@ -123,7 +123,10 @@ void CAboutDlg::on_paint(ui::Canvas& canvas) {
 CVistrelTestDlg::CVistrelTestDlg(StartSettings settings)
     : ui::Dialog(IDD_VISTRELTEST_DIALOG),
       m_settings(std::move(settings)),
-      m_hIcon(ui::load_icon(IDR_MAINFRAME)) {}
+      m_hIcon(ui::load_icon(IDR_MAINFRAME)) {
+  // The program's window: it stays up until it is closed, also with nobody at a terminal.
+  set_main_window();
+}
 
 bool CVistrelTestDlg::on_init_dialog() {
   ui::Dialog::on_init_dialog();

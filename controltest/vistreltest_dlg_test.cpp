@@ -1,9 +1,11 @@
 #include "controltest/vistreltest_dlg.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -252,9 +254,17 @@ class VistrelTestProcess : public ::testing::Test {
       ::waitpid(pid_, nullptr, 0);
     }
   }
-  void start() {
+  // Its standard error goes to `errors` when given.
+  void start(const std::filesystem::path& errors = {}) {
     char* argv[] = {const_cast<char*>(VISTRELTEST), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, VISTRELTEST, nullptr, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid_, VISTRELTEST, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
   }
   static win::Hwnd wait_for_window(const char* title) {
     for (int i = 0; i < 600; ++i) {
@@ -297,7 +307,8 @@ TEST_F(VistrelTestProcess, ShowsTheControlAndTheAboutBoxFromTheSystemMenu) {
     com::ApartmentScope apartment;
     ASSERT_TRUE(com::register_server(VISTREL_OCX).ok());
   }
-  start();
+  const std::filesystem::path errors = desktop_.folder() / "vistreltest.stderr";
+  start(errors);
   const win::Hwnd window = wait_for_window("VistrelTest");
   ASSERT_NE(window, win::kNoWindow);
   // The dialog's window comes first, its control as the dialog starts.
@@ -311,10 +322,20 @@ TEST_F(VistrelTestProcess, ShowsTheControlAndTheAboutBoxFromTheSystemMenu) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_NE(control, win::kNoWindow);
+  // Nobody is at a terminal: the About box ends at once and says so, while the program's
+  // own window stays.
   ASSERT_TRUE(win::post_message(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0).ok());
-  const win::Hwnd about = wait_for_window("关于 VistrelTest");
-  ASSERT_NE(about, win::kNoWindow);
-  ASSERT_TRUE(win::post_message(about, win::WM_COMMAND, win::IDOK, 0).ok());
+  bool about_shown = false;
+  for (int i = 0; i < 600 && !about_shown; ++i) {
+    std::ifstream in(errors, std::ios::binary);
+    const std::string said{std::istreambuf_iterator<char>(in), {}};
+    about_shown = said.find("[关于 VistrelTest] dialog, nobody to answer it => IDCANCEL\n") !=
+                  std::string::npos;
+    if (!about_shown)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(about_shown);
+  EXPECT_TRUE(win::is_window(window));
   ASSERT_TRUE(win::post_message(window, win::WM_COMMAND, win::IDCANCEL, 0).ok());
   EXPECT_EQ(wait_exit(), 0);
   EXPECT_FALSE(win::is_window(control));

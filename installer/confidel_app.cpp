@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "installer/addin_identity.h"
@@ -37,20 +39,49 @@ void ReplaceAll(std::string& text, std::string_view what, const std::string& wit
     text.replace(at, what.size(), with);
 }
 
+// The first of the add-ins root and the folders that lead to it from the application-data
+// folder that is a link, or nothing: a link may lead to folders that are not Revit's.
+std::optional<fs::path> LinkOnTheWay(const fs::path& common, const fs::path& root) {
+  fs::path folder = common;
+  for (const fs::path& part : root.lexically_relative(common)) {
+    folder /= part;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(folder, ec)))
+      return folder;
+  }
+  return std::nullopt;
+}
+
 // Every version folder directly under the add-ins root; plain files are passed over, and
 // so are links, which may lead out of the root to folders that are not Revit's (a folder
-// they lead to inside it is visited by its own name).
+// they lead to inside it is visited by its own name). A root that is a link, or that holds
+// no version folder, is told on standard error; the walk is otherwise silent.
 template <class Visit>
 void ForEachVersionFolder(Visit visit) {
-  const fs::path root = GetRevitAddinsRoot();
-  if (root.empty())
+  const fs::path common = platform::fs::common_app_data_folder();
+  if (common.empty()) {
+    std::fprintf(stderr,
+                 "confidel: no Revit version folder: the all-users application-data "
+                 "folder is not known\n");
     return;
+  }
+  const fs::path root = GetRevitAddinsRoot();
+  if (const std::optional<fs::path> link = LinkOnTheWay(common, root)) {
+    std::fprintf(stderr, "confidel: %s is a link; nothing is written or deleted through it\n",
+                 link->c_str());
+    return;
+  }
+  int visited = 0;
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind_error;
-    if (fs::is_directory(it->symlink_status(kind_error)))
+    if (fs::is_directory(it->symlink_status(kind_error))) {
       visit(it->path());
+      ++visited;
+    }
   }
+  if (visited == 0)
+    std::fprintf(stderr, "confidel: no Revit version folder found in %s\n", root.c_str());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Confidel: registers the makers' Revit add-in with every installed Revit version, or
 // removes that registration. The makers' setup starts it with "/install" or
-// "/uninstall"; any other command line only shows the settings dialog. Everything it
-// does is silent: it tells its caller nothing.
+// "/uninstall"; any other command line only shows the settings dialog. It tells its
+// caller nothing but on standard error: that there was no version folder to walk, or
+// that the add-ins folder is a link it does not follow; it always ends with 0.
 // Thread: the program's one thread.
 #pragma once
 

@@ -2,7 +2,6 @@
 
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/paint/canvas.h"
-#include "platform/ui/users/user.h"
 #include "platform/ui/windows/window_icons.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
@@ -42,19 +41,17 @@ void RegisterConfidelDialog() {
 }
 
 CConfidelDlg::CConfidelDlg(win::Hwnd owner)
-    : ui::Dialog((RegisterConfidelDialog(), IDD_CONFIDEL_DIALOG), owner) {}
+    : ui::Dialog((RegisterConfidelDialog(), IDD_CONFIDEL_DIALOG), owner) {
+  // With nobody to close it (no terminal, no script), the dialog takes its default
+  // button "确定", as every box does, so that a setup program that started it goes on.
+  set_unattended_answer(ui::IDOK);
+}
 
 bool CConfidelDlg::on_init_dialog() {
   ui::Dialog::on_init_dialog();
   m_hIcon = ui::load_icon(IDR_CONFIDEL_ICON);
   set_icon(m_hIcon, true);
   set_icon(m_hIcon, false);
-  // With nobody to close it (no terminal, no script), the dialog takes its default
-  // button "确定", as every box does, so that a setup program that started it goes on.
-  if (!ui::current_user().someone_answers())
-    (void)win::post_message(hwnd(), win::WM_COMMAND,
-                            ui::make_command_wparam(ui::IDOK, ui::BN_CLICKED), 0)
-        .ok();  // our own window
   return true;
 }
 

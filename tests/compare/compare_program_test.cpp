@@ -93,19 +93,17 @@ class CompareProgramTest : public cad::testing::HostFixture {};
 
 }  // namespace
 
-// The About box waits for a person; SIGTERM ends the host all the same, cleanly, whether
-// its boxes are a rules file's or nobody's.
+// The About box waits for a person who keeps it up; SIGTERM ends the host all the same,
+// cleanly.
 TEST_F(CompareProgramTest, SigtermEndsTheHostWhileTheAboutBoxIsUp) {
   add_entries({{"Kelvane", COMPARE_PLUGIN, 2, false}});
   const auto rules = work_ / "person.rules";
   // The person keeps the box up: what they wait for never shows.
   std::ofstream(rules) << "dialog #203 => wait 1 永不出现 | click 1\n";
-  for (const bool with_rules : {false, true}) {
-    SCOPED_TRACE(with_rules ? "--user" : "no rules");
+  {
     const auto socket_path = work_ / "cadhost.sock";
-    std::vector<std::string> arguments = {"--control", socket_path.string()};
-    if (with_rules)
-      arguments.insert(arguments.end(), {"--user", rules.string()});
+    const std::vector<std::string> arguments = {"--control", socket_path.string(), "--user",
+                                                rules.string()};
     testkit::ChildOptions options;
     options.input = testkit::ChildInput::kNull;
     auto started = testkit::ChildProcess::Start(CADHOST, arguments, options);

@@ -1,5 +1,7 @@
 // The real installer over a machine root whose Revit add-ins folder holds three version
-// folders, a plain file and another add-in's manifest.
+// folders, a plain file and another add-in's manifest; run without a terminal, as a setup
+// program runs it, and at one, as a person does.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,12 +12,15 @@
 #include "platform/fs/folders.h"
 #include "platform/win/test_desktop.h"
 #include "testkit/child_process.h"
+#include "testkit/terminal_child.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
 constexpr int kRunTimeoutMs = 30000;
+constexpr std::chrono::milliseconds kScreenTimeout{30000};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,10 +34,12 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 // Runs `program` with the arguments, without a terminal, and waits for it; its exit code
-// (-1 when it had not ended in time).
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+// (-1 when it had not ended in time). Its standard error goes to `errors` when given.
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const fs::path& errors = {}) {
   testkit::ChildOptions options;
   options.input = testkit::ChildInput::kNull;
+  options.error_file = errors;
   auto child = testkit::ChildProcess::Start(program, arguments, options);
   if (!child.ok()) {
     ADD_FAILURE() << child.error().message;
@@ -78,6 +85,14 @@ class ConfidelProgramTest : public ::testing::Test {
 
   std::string ExpectedManifest(const fs::path& programFolder) const {
     return RevitAddinManifest((programFolder / kAddinLibraryName).string());
+  }
+
+  // What the program said on standard error in one run.
+  std::string RunSaying(const std::vector<std::string>& arguments, int* exit_code) {
+    const fs::path errors = desktop_.folder() / "errors.txt";
+    fs::remove(errors);
+    *exit_code = RunProgram(CONFIDEL, arguments, errors);
+    return ReadFile(errors);
   }
 
   platform::win::testing::TestDesktop desktop_;
@@ -153,10 +168,80 @@ TEST_F(ConfidelProgramTest, AVersionFolderThatIsALinkIsNotFollowed) {
   EXPECT_FALSE(fs::exists(root_ / "2016" / kAddinManifestName));
 }
 
-TEST_F(ConfidelProgramTest, AMissingAddinsRootDoesNothing) {
+// A setup program that starts it with nothing to install learns why from standard error;
+// the exit code stays 0.
+TEST_F(ConfidelProgramTest, AWalkWithoutAVersionFolderSaysWhereItLooked) {
+  const std::string said = "confidel: no Revit version folder found in " + root_.string() + "\n";
+  for (const char* version : {"2014", "2015", "2016"})
+    fs::remove_all(root_ / version);
+  for (const char* command : {"/install", "/uninstall"}) {
+    SCOPED_TRACE(command);
+    int exit_code = -1;
+    EXPECT_THAT(RunSaying({command}, &exit_code), HasSubstr(said));
+    EXPECT_EQ(exit_code, 0);
+  }
+  EXPECT_EQ(ReadFile(root_ / "readme.txt"), "not a version folder");
+
   fs::remove_all(root_);
-  EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);
+  int exit_code = -1;
+  EXPECT_THAT(RunSaying({"/install"}, &exit_code), HasSubstr(said));
+  EXPECT_EQ(exit_code, 0);
   EXPECT_FALSE(fs::exists(root_));
+}
+
+// An add-ins folder, or a folder on the way to it, that is a link may lead to folders that
+// are not Revit's: nothing is written or deleted through it, and standard error says so.
+TEST_F(ConfidelProgramTest, ALinkedAddinsFolderIsNotFollowed) {
+  const fs::path revit = root_.parent_path();
+  for (const fs::path& linked : {root_, revit}) {
+    SCOPED_TRACE(linked.string());
+    // Someone else's folders, with a version folder that holds a manifest of that name.
+    const fs::path elsewhere = desktop_.folder() / "elsewhere";
+    const fs::path version = elsewhere / root_.lexically_relative(linked) / "2014";
+    fs::create_directories(version);
+    WriteFile(version / kAddinManifestName, "someone else's");
+    fs::remove_all(revit);
+    fs::create_directories(linked.parent_path());
+    fs::create_directory_symlink(elsewhere, linked);
+    for (const char* command : {"/install", "/uninstall"}) {
+      SCOPED_TRACE(command);
+      int exit_code = -1;
+      EXPECT_THAT(RunSaying({command}, &exit_code),
+                  HasSubstr("confidel: " + linked.string() +
+                            " is a link; nothing is written or deleted through it\n"));
+      EXPECT_EQ(exit_code, 0);
+      EXPECT_EQ(ReadFile(version / kAddinManifestName), "someone else's");
+      EXPECT_EQ(fs::directory_iterator(version.parent_path())->path(), version);
+    }
+    fs::remove(linked);
+    fs::remove_all(elsewhere);
+  }
+}
+
+// With nobody to answer the settings dialog, it takes 确定 at once and says so.
+TEST_F(ConfidelProgramTest, WithoutATerminalTheDialogTakesItsDefaultButtonAndSaysSo) {
+  int exit_code = -1;
+  EXPECT_THAT(RunSaying({}, &exit_code),
+              HasSubstr("[软件设置] dialog, nobody to answer it => IDOK\n"));
+  EXPECT_EQ(exit_code, 0);
+}
+
+// At a terminal the dialog is asked there: its caption and buttons are shown, and Enter,
+// cancel or the end of input closes it; nothing is installed.
+TEST_F(ConfidelProgramTest, AtATerminalTheSettingsDialogIsAskedThere) {
+  const auto before = Snapshot();
+  for (const char* typed : {"\n", "cancel\n", "\x04"}) {
+    SCOPED_TRACE(typed);
+    auto started = testkit::TerminalChild::Start(CONFIDEL, {});
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    testkit::TerminalChild confidel = std::move(started).value();
+    const std::string shown = confidel.ReadUntil("[软件设置] (Enter: 确定) > ", kScreenTimeout);
+    for (const char* line : {"[软件设置] dialog", "  1 button 确定 (default)", "  2 button 取消"})
+      EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+    ASSERT_TRUE(confidel.Type(typed).ok());
+    EXPECT_EQ(confidel.Wait(kScreenTimeout), 0);
+    EXPECT_EQ(Snapshot(), before);
+  }
 }
 
 }  // namespace

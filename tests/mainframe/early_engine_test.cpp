@@ -120,6 +120,14 @@ class EarlyEngineTest : public ::testing::Test {
   void SetHome(const std::string& home) {
     ASSERT_TRUE(mainframe::testing::SetUserHomeUrl(home).ok());
   }
+  // A person who answers Yes to setting the options anew and then keeps the options dialog
+  // up: what they wait for never shows.
+  std::string HoldingRules() const {
+    const fs::path rules = desktop_.folder() / "person.rules";
+    std::ofstream(rules) << "box-containing 是否重新设置？ => IDYES\n"
+                         << "dialog 软件选项 => wait 1059 永不出现\n";
+    return rules.string();
+  }
 
   win::testing::TestDesktop desktop_;
   std::optional<testpeers::test_platform::PlatformServer> server_;
@@ -183,8 +191,8 @@ TEST_F(EarlyEngineTest, ViewShowsTheStartPageWithTheEngineStartedDuringTheSplash
 
 TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
   // Nobody listens at the home address: the probe asks whether to set the options
-  // anew; nobody is at the terminal, so the box takes its default (Yes) and the options
-  // dialog waits. Cancelled, the client ends.
+  // anew; the person answers Yes and keeps the options dialog up. Cancelled, the client
+  // ends.
   std::string dead;
   {
     auto other = testpeers::test_platform::PlatformServer::start();
@@ -194,7 +202,7 @@ TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
   SetHome(dead);
   testkit::ChildOptions options;
   options.input = testkit::ChildInput::kNull;
-  auto child = testkit::ChildProcess::Start(NIMBREL_PATH, {}, options);
+  auto child = testkit::ChildProcess::Start(NIMBREL_PATH, {"--user", HoldingRules()}, options);
   ASSERT_TRUE(child.ok()) << child.error().message;
 
   // The engine runs while the client waits for the person.
@@ -225,8 +233,8 @@ TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
 
 // The end of the desktop session before there is a main window: in the splash (started
 // with "-autostart", which waits ten seconds before the probe), during a server probe that
-// gets no answer, and in the options dialog that an unreachable server leads to. Each
-// time the client ends cleanly and no Chromium outlives it.
+// gets no answer, and in the options dialog that an unreachable server leads to (kept up
+// by the person). Each time the client ends cleanly and no Chromium outlives it.
 TEST_F(EarlyEngineTest, SessionEndBeforeTheMainWindowEndsTheClientAndItsBrowser) {
   constexpr const char* kVersionPath = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
   testpeers::test_platform::Reply silent;
@@ -263,7 +271,9 @@ TEST_F(EarlyEngineTest, SessionEndBeforeTheMainWindowEndsTheClientAndItsBrowser)
     SetHome(c.home);
     testkit::ChildOptions options;
     options.input = testkit::ChildInput::kNull;
-    auto child = testkit::ChildProcess::Start(NIMBREL_PATH, c.arguments, options);
+    std::vector<std::string> arguments = {"--user", HoldingRules()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    auto child = testkit::ChildProcess::Start(NIMBREL_PATH, arguments, options);
     ASSERT_TRUE(child.ok()) << child.error().message;
     std::vector<pid_t> browser;
     ASSERT_TRUE(

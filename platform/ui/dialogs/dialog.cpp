@@ -5,7 +5,9 @@
 
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/data_exchange.h"
+#include "platform/ui/dialogs/terminal_dialog.h"
 #include "platform/ui/paint/control_codes.h"
+#include "platform/ui/users/terminal_user.h"
 #include "platform/ui/users/user.h"
 
 namespace platform::ui {
@@ -211,9 +213,14 @@ void Dialog::move_focus(bool backwards) {
 LResult Dialog::window_proc(Uint message, WParam wparam, LParam lparam) {
   switch (message) {
     case kMsgDialogShown:
-      current_user().dialog_shown(
-          DialogShown{hwnd(), template_id_, text(), modal_, ends_by_itself_});
+      current_user().dialog_shown(DialogShown{hwnd(), template_id_, text(), modal_, ends_by_itself_,
+                                              unattended_answer_, main_window_});
       return 0;
+    case kMsgAnswerAtTerminal:
+      if (!modal_ || lparam == 0)
+        return 0;
+      answer_at_terminal(*this, *reinterpret_cast<TerminalUser*>(lparam));
+      return 1;
     case win::WM_COMMAND: {
       int id = command_id(wparam);
       int notice = command_notice(wparam);

@@ -5,7 +5,8 @@
 // Modal: do_modal() makes the dialog, sends WM_INITDIALOG, disables the owner and runs a
 // nested message loop on the calling thread (any thread) that pumps platform::win
 // messages and timers until end_dialog(). Once the loop runs, current_user() is told the
-// dialog is up (a script fills and closes it from there). Modeless: create_modeless().
+// dialog is up (a script fills and closes it from there, the terminal's person answers it
+// there: terminal_dialog.h). Modeless: create_modeless().
 // Enter clicks the default button, Escape is IDCANCEL, Tab moves the focus.
 //
 // Thread: the thread that runs or creates the dialog.
@@ -68,6 +69,11 @@ class Dialog : public Window {
   // The dialog does its work and ends itself (a splash, a transfer's progress): a person
   // who has no answer for it lets it run rather than cancelling it.
   void set_ends_by_itself() { ends_by_itself_ = true; }
+  // The button the dialog takes when nobody is there to answer it (default IDCANCEL).
+  void set_unattended_answer(int button) { unattended_answer_ = button; }
+  // The dialog is its program's own window (a dialog program's): it stays up with nobody
+  // there to answer it, until the program or a person ends it.
+  void set_main_window() { main_window_ = true; }
 
   // A control made by window-class name; before the window exists it is kept and made
   // with the others.
@@ -89,6 +95,8 @@ class Dialog : public Window {
   // A handler for WM_COMMAND from a control, for dialogs built in code.
   void set_command_handler(int id, std::function<void(int notice)> handler);
   static Dialog* from_hwnd(Hwnd hwnd);
+  // The button Enter clicks: the first BS_DEFPUSHBUTTON, else IDOK.
+  int default_button_id() const;
 
  protected:
   // Default: update_data(false); answers true to leave the focus where it was put.
@@ -105,7 +113,6 @@ class Dialog : public Window {
  private:
   Result<void> make(bool modal);
   void move_focus(bool backwards);
-  int default_button_id() const;
 
   int template_id_ = 0;
   DialogTemplate template_;
@@ -117,6 +124,8 @@ class Dialog : public Window {
   win::ModalLoop loop_;
   bool modal_ = false;
   bool ends_by_itself_ = false;
+  int unattended_answer_ = IDCANCEL;
+  bool main_window_ = false;
   bool ended_ = false;
   int result_ = 0;
 };

@@ -260,8 +260,10 @@ void ScriptedUser::dialog_shown(const DialogShown& dialog) {
     cancel_unruled = cancel_unruled_;
   }
   // A dialog without a rule is left to its own code and recorded, not unexpected, unless
-  // such dialogs are to be cancelled; one that ends by itself is always left to run.
-  const bool cancel = !handler && cancel_unruled && dialog.modal && !dialog.ends_by_itself;
+  // such dialogs are to be cancelled; one that ends by itself, or a dialog program's own
+  // window, is always left to run.
+  const bool cancel =
+      !handler && cancel_unruled && dialog.modal && !dialog.ends_by_itself && !dialog.main_window;
   record({"dialog", dialog.caption, std::to_string(dialog.template_id), 0, dialog.hwnd,
           handler  ? "scripted"
           : cancel ? "IDCANCEL"

@@ -1,7 +1,11 @@
 #include "platform/ui/users/terminal_user.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+
+#include "platform/win/messages.h"
 
 namespace platform::ui {
 namespace {
@@ -29,14 +33,75 @@ const char* button_word(int result) {
 
 }  // namespace
 
+void TerminalUser::write(const std::string& text) {
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(output_, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;  // a terminal that is gone shows nothing
+    written += static_cast<size_t>(n);
+  }
+}
+
+TerminalUser::Typed TerminalUser::read_line(bool wait, std::string* line) {
+  for (;;) {
+    if (const size_t end = pending_.find('\n'); end != std::string::npos) {
+      *line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+      return Typed::kLine;
+    }
+    pollfd ready{input_, POLLIN, 0};
+    // A signal (SIGTERM) ends a wait as if nothing was typed.
+    if (::poll(&ready, 1, wait ? -1 : 0) <= 0)
+      return Typed::kNothing;
+    // One read: a terminal gives one line at a time, so nothing of a later line, which
+    // the program may read itself, is kept here.
+    char chunk[4096];
+    const ssize_t n = ::read(input_, chunk, sizeof chunk);
+    if (n < 0)
+      return errno == EINTR || errno == EAGAIN ? Typed::kNothing : Typed::kEnd;
+    if (n == 0) {
+      if (pending_.empty())
+        return Typed::kEnd;
+      *line = std::move(pending_);  // the last line had no end
+      pending_.clear();
+      return Typed::kLine;
+    }
+    pending_.append(chunk, static_cast<size_t>(n));
+  }
+}
+
 std::optional<std::string> TerminalUser::ask(const std::string& prompt) {
-  std::cerr << prompt << std::flush;
+  write(prompt);
   std::string line;
-  if (!std::getline(std::cin, line))
+  if (read_line(true, &line) != Typed::kLine)
     return std::nullopt;
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
   return line;
+}
+
+void TerminalUser::say(const std::string& text) {
+  platform::MutexLock lock(mutex_);
+  write(text);
+}
+
+TerminalUser::Typed TerminalUser::typed_line(std::string* line) {
+  // Another thread's question owns what is typed until it is answered.
+  if (!mutex_.try_lock())
+    return Typed::kNothing;
+  const Typed typed = read_line(false, line);
+  mutex_.unlock();
+  return typed;
+}
+
+void TerminalUser::dialog_shown(const DialogShown& dialog) {
+  if (!dialog.modal || dialog.ends_by_itself)
+    return;
+  // The kit's dialogs take it; a window that does not stays as its own code leaves it.
+  (void)win::send_message(dialog.hwnd, kMsgAnswerAtTerminal, 0, reinterpret_cast<LParam>(this));
 }
 
 int TerminalUser::message_box(const MessageBoxRequest& request) {

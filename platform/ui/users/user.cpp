@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/terminal_user.h"
+#include "platform/win/messages.h"
 
 namespace platform::ui {
 namespace {
@@ -92,6 +94,18 @@ std::vector<FileFilter> parse_filter_text(const std::string& filter_text) {
 
 int DefaultUser::message_box(const MessageBoxRequest& request) {
   return default_button(request.type);
+}
+
+void DefaultUser::dialog_shown(const DialogShown& dialog) {
+  // Modeless windows hold nobody up; what ends by itself is left to run, and a dialog
+  // program's window stays until the program ends it.
+  if (!dialog.modal || dialog.ends_by_itself || dialog.main_window)
+    return;
+  std::fprintf(stderr, "[%s] dialog, nobody to answer it => %s\n", dialog.caption.c_str(),
+               result_name(dialog.unattended_answer));
+  std::fflush(stderr);
+  win::send_message(dialog.hwnd, win::WM_COMMAND,
+                    make_command_wparam(dialog.unattended_answer, BN_CLICKED), 0);
 }
 
 User& current_user() {

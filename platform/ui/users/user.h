@@ -1,8 +1,9 @@
 // The one door through which every message box, common dialog and pop-up menu reaches
 // a person. A test installs a ScriptedUser (scripted_user.h) that answers by text and
 // keeps a transcript; run from a terminal, the TerminalUser asks there; otherwise the
-// DefaultUser takes each box's default button and cancels every file, folder, colour
-// and font dialog, so nothing waits for a person who is not there.
+// DefaultUser takes each box's default button, cancels every file, folder, colour and
+// font dialog and ends every modal dialog that waits for a person with its unattended
+// answer, so nothing waits for a person who is not there.
 //
 // Thread: any. Boxes may come from any thread (the browser's renderer shows them too);
 // an implementation serialises its own state.
@@ -91,6 +92,12 @@ struct DialogShown {
   std::string caption;
   bool modal = true;
   bool ends_by_itself = false;  // it does its work and ends (Dialog::set_ends_by_itself)
+  // The button a modal dialog takes when nobody is there to answer it
+  // (Dialog::set_unattended_answer).
+  int unattended_answer = IDCANCEL;
+  // The program's own window, a dialog program's (Dialog::set_main_window): nobody's
+  // absence ends it.
+  bool main_window = false;
 };
 
 // A person. Every method may block until the person answers.
@@ -131,7 +138,9 @@ const char* result_name(int result);
 // Splits "Revit 软件(*.exe)|*.exe||" into its name and pattern pairs.
 std::vector<FileFilter> parse_filter_text(const std::string& filter_text);
 
-// Takes each box's default button and cancels every dialog.
+// Takes each box's default button and cancels every common dialog. A modal dialog that
+// waits for a person is clicked with its unattended answer at once, and standard error
+// says so: "[CAPTION] dialog, nobody to answer it => IDCANCEL".
 class DefaultUser : public User {
  public:
   int message_box(const MessageBoxRequest& request) override;
@@ -143,6 +152,7 @@ class DefaultUser : public User {
   }
   std::optional<Colour> colour_dialog(const ColourDialogRequest&) override { return std::nullopt; }
   std::optional<FontChoice> font_dialog(const FontDialogRequest&) override { return std::nullopt; }
+  void dialog_shown(const DialogShown& dialog) override;
   bool someone_answers() const override { return false; }
 };
 

@@ -1,0 +1,110 @@
+// The client's options dialog as a person meets it when no server address is known: at a
+// terminal (a pseudo-terminal here) it is asked there, and what the person types there
+// becomes the user's settings; without a terminal it ends at once and says so (real
+// processes, real Chromium, the test platform).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "client/app/atelion_app.h"
+#include "platform/profile/profile.h"
+#include "platform/win/test_desktop.h"
+#include "testkit/child_process.h"
+#include "testkit/terminal_child.h"
+#include "testpeers/platform/platform_server.h"
+#include "tests/mainframe/client_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr int kEventTimeoutMs = mainframe::testing::kClientEventTimeoutMs;
+constexpr std::chrono::milliseconds kScreenTimeout{kEventTimeoutMs};
+constexpr char kOptionsPrompt[] = "[软件选项] (Enter: 确定) > ";
+constexpr char kVersionPath[] = "/TLWeb/api/DesignTemplate/GetServerPlatVersion";
+
+class OptionsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto server = mainframe::testing::StartClientPlatform();
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    server_.emplace(std::move(server).value());
+  }
+  // A [Setting] value of the user's copy of "ClientUser.ini".
+  std::string UserSetting(const char* key) const {
+    CAtelionApp app;
+    std::string folder;
+    app.GetAppDataFolder(folder);
+    return platform::profile::get_string(folder + kClientUserIniName, "Setting", key, "", 1024);
+  }
+
+  platform::win::testing::TestDesktop desktop_;
+  std::optional<testpeers::test_platform::PlatformServer> server_;
+};
+
+// What the screen showed up to `end`; fails the test when `end` never came.
+std::string Screen(testkit::TerminalChild& client, const std::string& end) {
+  const std::string shown = client.ReadUntil(end, kScreenTimeout);
+  EXPECT_THAT(shown, HasSubstr(end));
+  return shown;
+}
+
+// The person chooses the work folder through its button's folder question, types the
+// server's address (the scheme is the dialog's) and presses Enter: the server is asked
+// for its version and the options are the user's from then on.
+TEST_F(OptionsDialogTest, AtATerminalThePersonSetsTheServerAndTheWorkFolder) {
+  const fs::path work = desktop_.folder() / "work";
+  fs::create_directories(work);
+  const std::string home = server_->url("/");
+  const std::string address = home.substr(home.find("://") + 3);
+
+  auto started = testkit::TerminalChild::Start(NIMBREL_PATH, {});
+  ASSERT_TRUE(started.ok()) << started.error().message;
+  testkit::TerminalChild client = std::move(started).value();
+  const std::string shown = Screen(client, kOptionsPrompt);
+  for (const char* line : {"[软件选项] dialog", "  http://\r\n", "  1010 edit: \r\n",
+                           "  1062 [ ] 启用SSL", "  1004 edit:  (read-only)", "  1005 button ...",
+                           "  1058 [x] 文件修改之后弹出气泡提醒", "  1 button 确定 (default)"})
+    EXPECT_THAT(shown, HasSubstr(line));
+  EXPECT_THAT(shown, ::testing::Not(HasSubstr("1065")));  // a hidden check box
+
+  ASSERT_TRUE(client.Type("1005\n").ok());
+  Screen(client, "[选择工作文件夹] folder (empty: cancel) > ");
+  ASSERT_TRUE(client.Type(work.string() + "\n").ok());
+  Screen(client, kOptionsPrompt);
+  ASSERT_TRUE(client.Type("1010 " + address + "\n").ok());
+  Screen(client, kOptionsPrompt);
+  ASSERT_TRUE(client.Type("\n").ok());
+
+  EXPECT_TRUE(testkit::WaitFor([&] { return UserSetting("HomeUrl") == home; }, kEventTimeoutMs))
+      << UserSetting("HomeUrl");
+  EXPECT_EQ(UserSetting("WorkPath"), work.string());
+  EXPECT_TRUE(server_->saw_request(kVersionPath));
+  ASSERT_EQ(::kill(client.pid(), SIGTERM), 0);
+  EXPECT_EQ(client.Wait(kScreenTimeout), 0);
+}
+
+// With nobody to answer, the options dialog is cancelled at once: the client ends, and
+// standard error says how the dialog ended.
+TEST_F(OptionsDialogTest, WithoutATerminalTheOptionsDialogEndsAtOnceAndSaysSo) {
+  const fs::path errors = desktop_.folder() / "nimbrel.stderr";
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  options.error_file = errors;
+  auto child = testkit::ChildProcess::Start(NIMBREL_PATH, {}, options);
+  ASSERT_TRUE(child.ok()) << child.error().message;
+  EXPECT_EQ(child.value().Wait(kEventTimeoutMs), 0);
+  std::ifstream in(errors, std::ios::binary);
+  const std::string said{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_THAT(said, HasSubstr("[软件选项] dialog, nobody to answer it => IDCANCEL\n"));
+  EXPECT_EQ(UserSetting("HomeUrl"), "");
+}
+
+}  // namespace
