@@ -113,7 +113,7 @@ class ClientEndTest : public mainframe::testing::ClientProcessTest {
     StartWithCalls(make);
     Go(calls_.size());
     EndTheSessionOnce([&] { return DownloadInItsMiddle(target); });
-    EXPECT_EQ(ReadBytes(target), kOldCopy);
+    EXPECT_TRUE(ReadBytes(target) == kOldCopy) << "the user's copy is not the old one";
     EXPECT_EQ(FilesIn(target.parent_path()),
               (std::vector<std::pair<std::string, std::uintmax_t>>{
                   {target.filename().string(), std::string(kOldCopy).size()}}));
@@ -194,8 +194,7 @@ TEST_F(ClientEndTest, TheSessionsEndDuringAPagesUploadLeavesNothingOnTheServer) 
   // The file was still on its way: nothing of it stays on the server, and nothing is
   // registered with the platform.
   EXPECT_EQ(FilesIn(remote), (std::vector<std::pair<std::string, std::uintmax_t>>{{".keep", 0}}));
-  EXPECT_EQ(QueriesOf(std::string(mainframe::testing::kEngineService) + "/SynFileInfo").size(),
-            0u);
+  EXPECT_EQ(QueriesOf(std::string(mainframe::testing::kEngineService) + "/SynFileInfo").size(), 0u);
 }
 
 }  // namespace
