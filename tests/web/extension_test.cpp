@@ -225,9 +225,12 @@ TEST_F(ExtensionTest, RefusedCallsThrowTheReasonAndRunNoHandlerWhileTheRunningOn
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);
   EXPECT_FALSE(engine_->calls_running());
+  const int ran = natives_->count + 1;
   browser->execute_javascript("window.waited = testMoudle.wait(1500);");
-  ASSERT_TRUE(testkit::WaitFor([&] { return engine_->calls_running(); }, kEventTimeoutMs));
-  const int ran = natives_->count;
+  // The call counts as running from before its handler starts: the refusal comes once the
+  // handler has begun.
+  ASSERT_TRUE(testkit::WaitFor([&] { return engine_->calls_running() && natives_->count == ran; },
+                               kEventTimeoutMs));
   engine_->refuse_calls("the host is closing");
   ASSERT_TRUE(testkit::WaitFor([&] { return !engine_->calls_running(); }, kEventTimeoutMs));
   EXPECT_EQ(poll(*browser, "window.waited === undefined ? null : window.waited").asInt(), ran);
