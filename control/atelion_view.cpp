@@ -5,11 +5,19 @@
 #include "control/vistrel_ctrl.h"
 #include "control/web_client.h"
 #include "platform/fs/regular_file.h"
+#include "platform/text/format.h"
 #include "platform/win/windows.h"
 
 namespace control {
 
 namespace win = platform::win;
+
+namespace {
+
+// What the view shows when the engine cannot start: Chromium's reason follows.
+constexpr const char* kBrowserStartFailedFormat = "浏览器无法启动：%s";
+
+}  // namespace
 
 bool CAtelionDoc::OnOpenDocument(const std::string& path) {
   // Readable as a regular file; the open never waits on a FIFO named like a document.
@@ -24,6 +32,7 @@ CAtelionView::~CAtelionView() {
 
 void CAtelionView::Navigate(const std::string& address) {
   m_strAddress = address;
+  m_strShown = address;
   ++m_nNavigations;
   // The window's text shows the address, as the page's title would until it loads.
   set_text(address);
@@ -38,8 +47,12 @@ void CAtelionView::Navigate(const std::string& address) {
   m_hFrame = win::get_parent(hwnd());
   platform::web::Engine* engine =
       theEngine().Acquire(m_pControl, m_pControl->GetCacheFolder(), address);
-  if (!engine)
-    return;  // the page does not appear; a later address tries again
+  if (!engine) {
+    // The page does not appear, and the view says why; a later address tries again.
+    m_strShown = platform::text::format(kBrowserStartFailedFormat, theEngine().Failure().c_str());
+    set_text(m_strShown);
+    return;
+  }
   m_pClient = theEngine().MakeClient(m_hFrame);
   platform::web::BrowserSettings settings;
   settings.parent = hwnd();
@@ -71,8 +84,8 @@ void CAtelionView::on_paint(platform::ui::Canvas& canvas) {
   // Until the view has its browser, it shows the page's address on white.
   const platform::win::Rect bounds = client_rect();
   canvas.fill_rect(bounds, platform::ui::rgb(255, 255, 255));
-  canvas.draw_text(m_strAddress, {8, 8, bounds.right - 8, bounds.bottom - 8},
-                   platform::ui::DT_NOPREFIX);
+  canvas.draw_text(m_strShown, {8, 8, bounds.right - 8, bounds.bottom - 8},
+                   platform::ui::DT_NOPREFIX | platform::ui::DT_WORDBREAK);
 }
 
 bool CAtelionView::paint_covered(platform::ui::Canvas& canvas) {

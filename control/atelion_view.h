@@ -3,7 +3,8 @@
 // takes the module's running one, control_engine.h) and creates the browser over the
 // view's client area; later addresses load into it, also one that comes while the browser
 // is being made (the newest is loaded once it exists). Until the browser is there the view
-// shows the address it was given.
+// shows the address it was given; when the engine cannot start, why (Chromium's words),
+// also as its window's text.
 // Thread: the control's UI thread.
 #pragma once
 
@@ -49,6 +50,7 @@ class CAtelionView : public platform::ui::Window {
   CWebClient* m_pClient = nullptr;                          // kept by the module's engine
   std::shared_ptr<platform::web::Browser> m_browser;
   std::string m_strAddress;
+  std::string m_strShown;  // what the view shows until its browser is there
   int m_nNavigations = 0;
 };
 

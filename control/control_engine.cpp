@@ -39,8 +39,11 @@ web::Engine* CControlEngine::Acquire(CVistrelCtrl* control, const std::string& c
     web::EngineSettings settings = MakeEngineSettings(cache_folder, address);
     settings.render_process_handler = &m_app;
     auto started = web::Engine::start(std::move(settings));
-    if (!started.ok())
+    if (!started.ok()) {
+      m_strFailure = started.error().message;
       return nullptr;
+    }
+    m_strFailure.clear();
     m_engine = std::move(started).value();
   } else {
     // A later control's page is the platform's too.

@@ -43,9 +43,11 @@ class CControlEngine {
   ~CControlEngine() { ShutDown(); }
 
   // The running engine, started for `control` when none runs; nullptr when the start
-  // failed (nothing is shown, and the page does not appear).
+  // failed (the page does not appear; Failure() says why).
   platform::web::Engine* Acquire(CVistrelCtrl* control, const std::string& cache_folder,
                                  const std::string& address);
+  // Why the latest start failed, in Chromium's words; "" after a start that worked.
+  const std::string& Failure() const { return m_strFailure; }
   // A client for a view's browser, kept until the engine ends.
   CWebClient* MakeClient(platform::win::Hwnd owner);
   // `control` has closed: when no other control uses the engine, it is shut down.
@@ -61,6 +63,7 @@ class CControlEngine {
   std::vector<std::unique_ptr<CWebClient>> m_clients;  // outlive the engine
   std::unique_ptr<platform::web::Engine> m_engine;
   std::set<CVistrelCtrl*> m_users;
+  std::string m_strFailure;
 };
 
 CControlEngine& theEngine();

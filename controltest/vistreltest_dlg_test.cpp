@@ -12,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/vistrelx/vistrel_class.h"
 #include "platform/com/runtime.h"
@@ -341,39 +344,63 @@ TEST_F(VistrelTestProcess, ShowsTheControlAndTheAboutBoxFromTheSystemMenu) {
   EXPECT_FALSE(win::is_window(control));
 }
 
+// A copy of the program with "VistrelTest.ini" beside it naming `server`, started with the
+// environment's `set` (the test's own values come back after the start).
+class VistrelTestOnThePlatform : public VistrelTestProcess {
+ protected:
+  void SetUp() override {
+    VistrelTestProcess::SetUp();
+    {
+      com::ApartmentScope apartment;
+      ASSERT_TRUE(com::register_server(VISTREL_OCX).ok());
+    }
+    testpeers::test_platform::ServerOptions options;
+    options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "testpeers/platform/pages";
+    auto server = testpeers::test_platform::PlatformServer::start(options);
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    server_.emplace(std::move(server).value());
+    testpeers::test_platform::Reply shown;
+    shown.body = "ok";
+    ASSERT_TRUE(server_->set_reply("GET", "/__page_shown", shown).ok());
+  }
+  void start_on_the_platform(const std::vector<std::pair<std::string, std::string>>& set = {}) {
+    const std::filesystem::path program = desktop_.folder() / "VistrelTest" / "vistreltest";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(VISTRELTEST, program);
+    std::ofstream(program.parent_path() / "VistrelTest.ini", std::ios::binary)
+        << "[Platform]\r\nHost=127.0.0.1:" << server_->port()
+        << "\r\nSessionKey=6F9619FF-8B86-D011-B42D-00C04FC964FF\r\n";
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const auto& [name, value] : set) {
+      const char* old = std::getenv(name.c_str());
+      before.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const int spawned = posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ);
+    for (const auto& [name, value] : before) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+    ASSERT_EQ(spawned, 0);
+  }
+  bool page_shown() {
+    return testkit::WaitFor([&] { return server_->saw_request("/__page_shown"); }, 120000);
+  }
+
+  std::optional<testpeers::test_platform::PlatformServer> server_;
+};
+
 // Its start page, from the host and key of "VistrelTest.ini" beside the program, shows in
 // the control; closing the window leaves no Chromium behind.
-TEST_F(VistrelTestProcess, ShowsItsStartPageAndLeavesNoBrowserBehind) {
-  {
-    com::ApartmentScope apartment;
-    ASSERT_TRUE(com::register_server(VISTREL_OCX).ok());
-  }
-  testpeers::test_platform::ServerOptions options;
-  options.pages = std::filesystem::path(ATELION_SOURCE_DIR) / "testpeers/platform/pages";
-  auto server = testpeers::test_platform::PlatformServer::start(options);
-  ASSERT_TRUE(server.ok()) << server.error().message;
-  testpeers::test_platform::Reply shown;
-  shown.body = "ok";
-  ASSERT_TRUE(server.value().set_reply("GET", "/__page_shown", shown).ok());
-  // A copy of the program with its settings beside it.
-  const std::filesystem::path program = desktop_.folder() / "VistrelTest" / "vistreltest";
-  std::filesystem::create_directories(program.parent_path());
-  std::filesystem::copy_file(VISTRELTEST, program);
-  std::ofstream(program.parent_path() / "VistrelTest.ini", std::ios::binary)
-      << "[Platform]\r\nHost=127.0.0.1:" << server.value().port()
-      << "\r\nSessionKey=6F9619FF-8B86-D011-B42D-00C04FC964FF\r\n";
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
+TEST_F(VistrelTestOnThePlatform, ShowsItsStartPageAndLeavesNoBrowserBehind) {
+  start_on_the_platform();
   const win::Hwnd window = wait_for_window("VistrelTest");
   ASSERT_NE(window, win::kNoWindow);
-  bool page_shown = false;
-  for (int i = 0; i < 2400 && !page_shown; ++i) {
-    page_shown = server.value().saw_request("/__page_shown");
-    if (!page_shown)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(page_shown);
-  auto requests = server.value().requests();
+  EXPECT_TRUE(page_shown());
+  auto requests = server_->requests();
   ASSERT_TRUE(requests.ok());
   bool start_page = false;
   for (const auto& request : requests.value())
@@ -393,6 +420,56 @@ TEST_F(VistrelTestProcess, ShowsItsStartPageAndLeavesNoBrowserBehind) {
                  line.find(desktop_.folder().string()) != std::string::npos)
         << line;
   }
+}
+
+// A temporary folder as deep as some systems give: Chromium's own socket beneath it would
+// pass the length a socket path may have.
+TEST_F(VistrelTestOnThePlatform, ShowsItsStartPageWithATmpdirOf200Characters) {
+  std::filesystem::path deep = desktop_.folder() / "t";
+  deep += std::string(200 - deep.string().size(), 'x');
+  ASSERT_EQ(deep.string().size(), 200u);
+  std::filesystem::create_directories(deep);
+  start_on_the_platform({{"TMPDIR", deep.string()}});
+  const win::Hwnd window = wait_for_window("VistrelTest");
+  ASSERT_NE(window, win::kNoWindow);
+  EXPECT_TRUE(page_shown());
+  ASSERT_TRUE(win::post_message(window, win::WM_COMMAND, win::IDCANCEL, 0).ok());
+  EXPECT_EQ(wait_exit(), 0);
+}
+
+// The windows below `parent`, at any depth.
+std::vector<win::Hwnd> descendants(win::Hwnd parent) {
+  std::vector<win::Hwnd> found;
+  for (win::Hwnd child : win::get_children(parent)) {
+    found.push_back(child);
+    for (win::Hwnd below : descendants(child))
+      found.push_back(below);
+  }
+  return found;
+}
+
+// Chromium asked for a window of its own on a display no X server serves ends at its start:
+// the control says so, with Chromium's words, where the page would be.
+TEST_F(VistrelTestOnThePlatform, AChromiumThatCannotStartIsToldInTheControl) {
+  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X97"));
+  start_on_the_platform({{"ATELION_BROWSER_HEADED", "1"}, {"DISPLAY", ":97"}});
+  const win::Hwnd window = wait_for_window("VistrelTest");
+  ASSERT_NE(window, win::kNoWindow);
+  std::string told;
+  EXPECT_TRUE(testkit::WaitFor(
+      [&] {
+        for (win::Hwnd below : descendants(window)) {
+          const std::string text = win::get_window_text(below);
+          if (text.rfind("浏览器无法启动：", 0) == 0)
+            told = text;
+        }
+        return !told.empty();
+      },
+      120000));
+  EXPECT_NE(told.find("Missing X server"), std::string::npos) << told;
+  EXPECT_FALSE(server_->saw_request("/__page_shown"));
+  ASSERT_TRUE(win::post_message(window, win::WM_COMMAND, win::IDCANCEL, 0).ok());
+  EXPECT_EQ(wait_exit(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/app/atelion_app.h"
 #include "common/handoff/codes.h"
 #include "platform/mutex.h"
+#include "platform/win/errors.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct WaitingRequests {
   platform::Mutex lock;
   win::LParam nextTicket ATELION_GUARDED_BY(lock) = kFirstTicket;
   std::vector<std::pair<win::LParam, PageRequest>> waiting ATELION_GUARDED_BY(lock);
+  std::vector<win::Hwnd> refusing ATELION_GUARDED_BY(lock);  // main windows that close
 };
 
 WaitingRequests& Waiting() {
@@ -51,6 +53,13 @@ std::optional<PageRequest> Claim(win::LParam ticket) {
   return request;
 }
 
+bool Refusing(win::Hwnd mainWindow) {
+  WaitingRequests& requests = Waiting();
+  platform::MutexLock lock(requests.lock);
+  return std::find(requests.refusing.begin(), requests.refusing.end(), mainWindow) !=
+         requests.refusing.end();
+}
+
 }  // namespace
 
 win::LParam PageRequest::ApplyTo(CAtelionApp& app) && {
@@ -62,6 +71,8 @@ win::LParam PageRequest::ApplyTo(CAtelionApp& app) && {
 
 platform::Result<void> PostPageRequest(const CAtelionApp& app, win::Uint message,
                                        win::WParam wparam, PageRequest request) {
+  if (Refusing(app.m_hMainWnd))
+    return platform::Error{win::kErrorInvalidWindowHandle, "the main window is closing"};
   const win::LParam ticket = Carry(std::move(request));
   platform::Result<void> posted = win::post_message(app.m_hMainWnd, message, wparam, ticket);
   if (!posted.ok())
@@ -71,7 +82,7 @@ platform::Result<void> PostPageRequest(const CAtelionApp& app, win::Uint message
 
 win::LResult SendPageRequest(const CAtelionApp& app, win::Uint message, win::WParam wparam,
                              PageRequest request) {
-  if (app.m_hMainWnd == win::kNoWindow)
+  if (app.m_hMainWnd == win::kNoWindow || Refusing(app.m_hMainWnd))
     return 0;
   const win::LParam ticket = Carry(std::move(request));
   const win::LResult answer = win::send_message(app.m_hMainWnd, message, wparam, ticket);
@@ -94,6 +105,18 @@ PageRequest& SetDocument(PageRequest& request, const std::string& strPath,
       .Set(&CAtelionApp::m_nCurFileId, nFileId)
       .Set(&CAtelionApp::m_nCurDirId, nDirId)
       .Set(&CAtelionApp::m_nCurPrjId, nPrjId);
+}
+
+void RefusePageRequestsTo(win::Hwnd mainWindow) {
+  WaitingRequests& requests = Waiting();
+  platform::MutexLock lock(requests.lock);
+  if (std::find(requests.refusing.begin(), requests.refusing.end(), mainWindow) ==
+      requests.refusing.end())
+    requests.refusing.push_back(mainWindow);
+}
+
+bool DropPageRequest(win::LParam lparam) {
+  return Claim(lparam).has_value();
 }
 
 bool CarriesPageRequest(win::Uint message) {

@@ -8,8 +8,8 @@
 // belongs to it) travels the same way.
 //
 // Fields that a request does not set keep what an earlier request left in them.
-// Thread: the senders on any thread; TakePageRequest on the main thread. The waiting
-// requests are under a lock of their own.
+// Thread: the senders on any thread; TakePageRequest and DropPageRequest on the main thread.
+// The waiting requests and the refusing windows are under a lock of their own.
 #pragma once
 
 #include <functional>
@@ -73,6 +73,14 @@ platform::win::LResult SendPageRequest(const CAtelionApp& app, platform::win::Ui
 platform::win::LParam TakePageRequest(CAtelionApp& app, platform::win::LParam lparam);
 // Whether `message` is one that TakePageRequest must see first.
 bool CarriesPageRequest(platform::win::Uint message);
+
+// A main window that closes takes no more requests: from now on SendPageRequest to it
+// answers 0 at once and PostPageRequest fails, so a page's call that would wait for it is
+// refused as the call's failure.
+void RefusePageRequestsTo(platform::win::Hwnd mainWindow);
+// The main frame's side while it closes: the request of the ticket `lparam` forgotten
+// without its fields or calls; whether `lparam` was a waiting ticket.
+bool DropPageRequest(platform::win::LParam lparam);
 
 // The request's document: the path `strPath`, titled `strTitle`, with its file, directory
 // and project ids (0 for a document the platform does not know).

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "client/app/atelion_app.h"
+#include "client/app/running_transfers.h"
 #include "client/handoff/pump_messages.h"
 #include "client/sysutil/path_parts.h"
 #include "client/sysutil/system_utils.h"
@@ -201,7 +202,24 @@ bool CProgressDlg::on_init_dialog() {
       status->show(true);
   set_text(ui::load_string(m_nDirection == 1 ? IDS_UPLOAD_TITLE : IDS_DOWNLOAD_TITLE));
   m_nTimer = win::set_timer(hwnd(), kFirstStepTimer, kStepDelayMs);
+  RunningTransfers().Add(hwnd());
   return focus;
+}
+
+win::LResult CProgressDlg::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
+  if (message == kStopTransferMessage) {
+    // The Stop the user answers with Yes: the engine aborts after its block and the old
+    // copy stays; no second box.
+    if (!ended()) {
+      m_bStopped = true;
+      m_bStoppedByUser = true;
+      end_dialog(ui::IDCANCEL);
+    }
+    return 0;
+  }
+  if (message == win::WM_DESTROY)
+    RunningTransfers().Remove(hwnd());
+  return ui::Dialog::window_proc(message, wparam, lparam);
 }
 
 void CProgressDlg::on_timer(win::Uint id) {

@@ -5,7 +5,8 @@
 //
 // The work runs in the dialog's own modal loop: timer 111 starts the first file 500 ms
 // after the dialog is up, timer 1 each later one, one file per step; between blocks the
-// thread's messages are pumped, so Stop is seen during a transfer. Every failure is shown
+// thread's messages are pumped, so Stop is seen during a transfer, and so is the stop of a
+// client that closes (the dialog is one of its running transfers). Every failure is shown
 // once and ends the dialog with 2; a finished list ends it with 1.
 //
 // The user's copy is never lost: HTTP data (CDownloadTransport, the loop the control's
@@ -87,6 +88,10 @@ class CProgressDlg : public platform::ui::Dialog,
   bool on_command(int id, int notice) override;
   void on_cancel() override;
   void on_paint(platform::ui::Canvas& canvas) override;
+  // kStopTransferMessage (client/app/running_transfers.h): the client closes, and the
+  // transfer stops as Stop answered with Yes does.
+  platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
+                                     platform::win::LParam lparam) override;
 
   // One step: the current file by transfer type.
   virtual void TransferFile();

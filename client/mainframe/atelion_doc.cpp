@@ -21,10 +21,12 @@ void CAtelionDoc::SetTitle(const std::string& strTitle) {
     m_onTitleChange();
 }
 
-bool CAtelionDoc::CanCloseFrame(win::Hwnd hFrame) {
+bool CAtelionDoc::CanCloseFrame(win::Hwnd hFrame, bool bAsk) {
   if (m_app.m_nModifiedFileCount > 0 && m_app.m_bChangeReported) {
-    int answer = ui::app_message_box(mainframe::kCloseWithChangesText,
-                                     ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, hFrame);
+    // The session's end keeps the changed files for the next login without a question.
+    int answer = bAsk ? ui::app_message_box(mainframe::kCloseWithChangesText,
+                                            ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, hFrame)
+                      : ui::IDNO;
     if (answer == ui::IDYES) {
       win::send_message(m_app.m_hMainWnd, win::WM_COMMAND, mainframe::ID_SYNC_PENDING, 0);
       return false;

@@ -21,8 +21,9 @@ class CAtelionDoc {
   // Asked before the main window closes. With modified files whose change was reported
   // it asks whether to synchronise now: Yes starts the pending-sync command and keeps
   // the client open, Cancel keeps it open, No saves the modified files' archive and lets
-  // it close. Every close that goes on empties the list and stops the folder watch.
-  bool CanCloseFrame(platform::win::Hwnd hFrame);
+  // it close. Every close that goes on empties the list and stops the folder watch. At
+  // the end of the session (`bAsk` false) nobody is asked: the close goes on as after No.
+  bool CanCloseFrame(platform::win::Hwnd hFrame, bool bAsk = true);
 
   const std::string& GetTitle() const { return m_strTitle; }
   // The main window's caption follows the title (the frame sets the hook).

@@ -4,12 +4,15 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
+#include "client/app/running_transfers.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/early_engine.h"
+#include "client/mainframe/file_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/web/extension.h"
+#include "platform/win/messages.h"
 
 namespace ui = platform::ui;
 namespace web = platform::web;
@@ -20,6 +23,8 @@ namespace {
 constexpr const char* kDefaultEncoding = "GB2312";
 constexpr const char* kLocale = "zh-CN";
 constexpr const char* kRemoteDebuggingKey = "RemoteDebugging";
+// How long each look at what other threads send waits while the page's calls end.
+constexpr int kServeSliceMs = 50;
 
 bool EnvironmentFlag(const char* name) {
   const char* value = std::getenv(name);
@@ -84,38 +89,114 @@ int CAtelionView::OnCreate() {
   const ui::Colour white = ui::rgb(255, 255, 255);
   ui::visual_manager().set_custom_colours(
       ui::CustomColours{grey, grey, white, ui::darker(white, 10)});
-  web::EngineSettings settings = MakeEngineSettings(m_app);
-  if (m_pEarlyEngine) {
-    settings.render_process_handler = &m_pEarlyEngine->WebApp();
-  } else {
+  if (!m_pEarlyEngine)
     m_ownWebApp = std::make_unique<CWebClientApp>(m_app);
-    settings.render_process_handler = m_ownWebApp.get();
-  }
-  if (m_pEarlyEngine)
+  if (m_pEarlyEngine) {
+    web::EngineSettings settings = MakeEngineSettings(m_app);
+    settings.render_process_handler = GetWebApp();
     m_engine = m_pEarlyEngine->Take(settings);
-  if (m_engine) {
-    m_engine->set_platform_host(settings.platform_host);
-    return 0;
+    if (m_engine) {
+      m_engine->set_platform_host(settings.platform_host);
+      WatchBrowserEnd();
+      return 0;
+    }
   }
-  auto engine = web::Engine::start(std::move(settings));
-  // A failed start leaves the view empty, and scripts are not run.
-  if (engine.ok())
-    m_engine = std::move(engine).value();
+  // A failed start leaves the view empty, and the main frame tells the user why.
+  (void)StartEngine();
   return 0;
 }
 
+bool CAtelionView::StartEngine() {
+  web::EngineSettings settings = MakeEngineSettings(m_app);
+  settings.render_process_handler = GetWebApp();
+  auto engine = web::Engine::start(std::move(settings));
+  if (!engine.ok()) {
+    m_strEngineFailure = engine.error().message;
+    return false;
+  }
+  m_strEngineFailure.clear();
+  m_engine = std::move(engine).value();
+  WatchBrowserEnd();
+  return true;
+}
+
+void CAtelionView::WatchBrowserEnd() {
+  m_engine->on_browser_ended([view = hwnd()](const std::string&) {
+    // A view gone meanwhile has no engine left to start again.
+    (void)win::post_message(view, mainframe::WM_BROWSER_ENDED, 0, 0);
+  });
+}
+
 void CAtelionView::OnInitialUpdate() {
+  MakeMainBrowser(!m_app.m_strStartUrl.empty() ? m_app.m_strStartUrl : m_app.m_strHomeUrl);
+}
+
+void CAtelionView::MakeMainBrowser(const std::string& url) {
+  if (m_client)
+    m_formerClients.push_back(std::move(m_client));
   m_client = std::make_unique<CWebClient>(m_app);
   if (!m_engine)
     return;
+  m_client->OnMainBrowserClosed([view = hwnd()] {
+    // A view gone meanwhile makes no browser again.
+    (void)win::post_message(view, mainframe::WM_MAIN_BROWSER_CLOSED, 0, 0);
+  });
   web::BrowserSettings settings;
   settings.parent = hwnd();
   settings.rect = client_rect();
-  settings.url = !m_app.m_strStartUrl.empty() ? m_app.m_strStartUrl : m_app.m_strHomeUrl;
+  settings.url = url;
   settings.client = m_client.get();
   auto browser = m_engine->create_browser(settings);
   if (browser.ok())
     m_browser = std::move(browser).value();
+}
+
+void CAtelionView::OnMainBrowserClosed() {
+  // The view closes it itself only when it shuts down; any other close (the engine's, at a
+  // page's request that went past the refusal) leaves the window without its page.
+  if (m_bShuttingDown || !m_engine || !m_engine->running())
+    return;
+  MakeMainBrowser(m_app.m_strHomeUrl);
+}
+
+void CAtelionView::OnBrowserEnded() {
+  if (m_bShuttingDown || !m_engine || m_engine->running())
+    return;
+  // The pages went with Chromium: whatever they still ask is refused.
+  m_engine->refuse_calls(mainframe::kClosingCallText);
+  if (m_engine->calls_running()) {
+    // A call of a page that went (a transfer, say) ends by itself, and may need this thread
+    // meanwhile; the engine's threads are joined only after that.
+    win::set_timer(hwnd(), mainframe::IDT_ENGINE_RESTART, mainframe::kEngineRestartPeriodMs);
+    return;
+  }
+  win::kill_timer(hwnd(), mainframe::IDT_ENGINE_RESTART);
+  RestartEngine();
+}
+
+void CAtelionView::RestartEngine() {
+  std::string reason = m_engine->ended_reason();
+  // The page windows' browsers went with it.
+  CloseBrowserFileFrames();
+  m_bShuttingDown = true;
+  m_browser.reset();
+  m_engine.reset();
+  m_formerClients.clear();
+  m_keptClients.clear();
+  m_bShuttingDown = false;
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(m_restarts, [&](auto at) { return now - at > kBrowserRestartWindow; });
+  if (static_cast<int>(m_restarts.size()) < kBrowserRestartsMax) {
+    m_restarts.push_back(now);
+    if (StartEngine()) {
+      MakeMainBrowser(m_app.m_strHomeUrl);
+      return;
+    }
+    reason = m_strEngineFailure;
+  }
+  m_strEngineFailure = reason.empty() ? std::string("Chromium ended") : reason;
+  // The main frame tells the user and closes.
+  (void)win::post_message(m_app.m_hMainWnd, mainframe::WM_BROWSER_FAILED, 0, 0);
 }
 
 CWebClientApp* CAtelionView::GetWebApp() const {
@@ -144,9 +225,28 @@ void CAtelionView::ExecuteJavaScript(const std::string& strScript) {
   browser->execute_javascript(strScript, frame);
 }
 
+void CAtelionView::EndPageCalls() {
+  if (m_engine)
+    m_engine->refuse_calls(mainframe::kClosingCallText);
+  RunningTransfers().StopAll();
+}
+
+bool CAtelionView::PageCallsRunning() const {
+  return m_engine && m_engine->calls_running();
+}
+
 void CAtelionView::ShutDownBrowser() {
-  if (!m_engine)
+  m_bShuttingDown = true;
+  if (!m_engine) {
+    RunningTransfers().Allow();
     return;
+  }
+  EndPageCalls();
+  // A call that runs may wait for this thread (a request to the main window): it is served
+  // meanwhile, refused by the closing frame.
+  const auto deadline = std::chrono::steady_clock::now() + kPageCallsEndTimeoutMs;
+  while (m_engine->calls_running() && std::chrono::steady_clock::now() < deadline)
+    win::serve_sent_messages(kServeSliceMs);
   for (const auto& browser : m_engine->browsers())
     browser->close(false);
   if (m_client)
@@ -154,7 +254,10 @@ void CAtelionView::ShutDownBrowser() {
     (void)m_client->WaitUntilAllClosed(kBrowserCloseTimeoutMs);
   m_engine.reset();
   m_browser.reset();
+  m_formerClients.clear();
   m_keptClients.clear();
+  // Nothing of a page runs any more.
+  RunningTransfers().Allow();
 }
 
 void CAtelionView::FitBrowser() {
@@ -182,6 +285,18 @@ win::LResult CAtelionView::window_proc(win::Uint message, win::WParam wparam, wi
     case mainframe::WM_FIT_BROWSER:
       FitBrowser();
       return 0;
+    case mainframe::WM_BROWSER_ENDED:
+      OnBrowserEnded();
+      return 0;
+    case mainframe::WM_MAIN_BROWSER_CLOSED:
+      OnMainBrowserClosed();
+      return 0;
+    case win::WM_TIMER:
+      if (wparam == mainframe::IDT_ENGINE_RESTART) {
+        OnBrowserEnded();
+        return 0;
+      }
+      return Window::window_proc(message, wparam, lparam);
     case mainframe::WM_SET_DOC_TITLE: {
       // lParam points at a text; it is taken only from a sender on the view's own
       // thread, since a number sent by another process is no address here.

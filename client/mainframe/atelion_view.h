@@ -3,6 +3,17 @@
 // browser over its whole area with the platform's start page, keeps the browser sized to the view,
 // runs page callbacks in the main page, and shuts the engine down once every browser has closed.
 //
+// The main browser stays while the view lives: a page's window.close() is refused, and a main
+// browser the engine closes all the same is made again at once at the home address. When
+// Chromium ends by itself (it crashed, or was killed), the view starts the engine again, once
+// the calls of the ended pages are over, with the main browser at the home address; Chromium
+// that cannot be started again (or that ends too often) is the main frame's to tell.
+//
+// Shutting down, the view first refuses every new call of a page, stops the transfers that
+// run (client/app/running_transfers.h) and waits, serving what the page's thread sends to
+// the main thread, until the calls that run have ended; only then does it end the engine,
+// whose threads it joins.
+//
 // Engine settings: the cache folder CAtelionApp::m_strCacheDir (with its "Logs" folder
 // made; logging stays off), locale "zh-CN", default text encoding "GB2312", the
 // platform's host (frames of other hosts get no extensions). The remote-debugging port
@@ -30,6 +41,12 @@ class CEarlyEngine;
 
 // How long the view waits for the browsers to close before it shuts the engine down.
 inline constexpr std::chrono::milliseconds kBrowserCloseTimeoutMs{5000};
+// How long a shut-down waits for the page's calls to end once they are refused and their
+// transfers stopped (a transfer stops after the block it reads).
+inline constexpr std::chrono::milliseconds kPageCallsEndTimeoutMs{5000};
+// Chromium that ends by itself this often within kBrowserRestartWindow is not started again.
+inline constexpr int kBrowserRestartsMax = 3;
+inline constexpr std::chrono::seconds kBrowserRestartWindow{60};
 // The child window id of the view (AFX_IDW_PANE_FIRST).
 inline constexpr int kViewWindowId = 59648;
 
@@ -53,9 +70,18 @@ class CAtelionView : public platform::ui::Window {
   // Runs script in the frame CAtelionApp::m_nScriptFrameId (the main frame when the page
   // has no such frame). Does nothing before the browser exists.
   void ExecuteJavaScript(const std::string& strScript);
-  // Closes every browser, waits (bounded) until they have closed, then shuts the engine
-  // down. Called when the main window closes; again it does nothing.
+  // The shut-down's first step, which returns at once: from now on every call of a page is
+  // refused as its failure, and the transfers that run are told to stop.
+  void EndPageCalls();
+  // Whether a page's call runs now (its handler may wait for the main thread).
+  bool PageCallsRunning() const;
+  // EndPageCalls; waits (bounded, serving what other threads send) until no page's call
+  // runs; closes every browser, waits (bounded) until they have closed, then shuts the
+  // engine down. Called when the main window closes; again it does nothing.
   void ShutDownBrowser();
+  // Why the engine could not be started, or started again after Chromium ended: Chromium's
+  // own words; "" while it runs.
+  const std::string& GetEngineFailure() const { return m_strEngineFailure; }
 
   CWebClient* GetClient() const { return m_client.get(); }
   // The extension modules of the engine; null before the view window is made.
@@ -77,6 +103,17 @@ class CAtelionView : public platform::ui::Window {
  private:
   int OnCreate();
   void FitBrowser();
+  // Starts the engine with the view's settings; false with m_strEngineFailure set.
+  bool StartEngine();
+  // Chromium's own end reaches the view as WM_BROWSER_ENDED.
+  void WatchBrowserEnd();
+  // A new main browser at `url` with a client of its own (the former one is kept until the
+  // engine ends, for the pop-ups it still has).
+  void MakeMainBrowser(const std::string& url);
+  void OnMainBrowserClosed();
+  // Chromium ended by itself: the engine starts again once the ended pages' calls are over.
+  void OnBrowserEnded();
+  void RestartEngine();
 
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;
@@ -85,7 +122,11 @@ class CAtelionView : public platform::ui::Window {
   // else the view's own (made when there is no early engine).
   std::unique_ptr<CWebClientApp> m_ownWebApp;
   std::unique_ptr<CWebClient> m_client;                                      // outlives the engine
+  std::vector<std::unique_ptr<CWebClient>> m_formerClients;                  // outlive it too
   std::vector<std::shared_ptr<platform::web::BrowserClient>> m_keptClients;  // outlive it too
   std::shared_ptr<platform::web::Browser> m_browser;
   std::unique_ptr<platform::web::Engine> m_engine;
+  bool m_bShuttingDown = false;  // the view closes the browsers itself
+  std::string m_strEngineFailure;
+  std::vector<std::chrono::steady_clock::time_point> m_restarts;
 };

@@ -3,10 +3,14 @@
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
 #include "client/mainframe/early_engine.h"
+#include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "platform/com/runtime.h"
+#include "platform/text/format.h"
+#include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
+namespace ui = platform::ui;
 namespace win = platform::win;
 
 namespace {
@@ -45,6 +49,29 @@ platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(CAtelionApp&
   return window;
 }
 
+namespace {
+
+// Handles what a window's end left queued, its quit among them, so that the box that follows
+// waits for its answer.
+void HandleLeftMessages() {
+  win::Msg msg;
+  while (win::peek_message(&msg, win::PM_REMOVE)) {
+    if (msg.message == win::WM_QUIT)
+      continue;
+    win::translate_message(msg);
+    win::dispatch_message(msg);
+  }
+}
+
+// The client ends without its browser: the window is gone first, so that no later start
+// hands over to it, and the user learns why.
+int TellBrowserFailure(const std::string& strText) {
+  ui::app_message_box(strText, ui::MB_OK | ui::MB_ICONERROR);
+  return 1;
+}
+
+}  // namespace
+
 int RunMessageLoop() {
   win::Msg msg;
   while (win::get_message(&msg)) {
@@ -66,5 +93,17 @@ int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
   auto window = CreateClientWindow(app, &engine);
   if (!window.ok())
     return 1;
-  return app.ExitInstance(RunMessageLoop());
+  CAtelionView* view = window.value()->frame->GetActiveView();
+  if (view && !view->GetEngine()) {
+    const std::string text = platform::text::format(mainframe::kBrowserStartFailedFormat,
+                                                    view->GetEngineFailure().c_str());
+    window.value().reset();
+    HandleLeftMessages();
+    (void)app.ExitInstance(1);  // the failure's code is returned below
+    return TellBrowserFailure(text);
+  }
+  const int code = app.ExitInstance(RunMessageLoop());
+  const std::string failure = window.value()->frame->GetBrowserFailure();
+  window.value().reset();
+  return failure.empty() ? code : TellBrowserFailure(failure);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/mainframe/file_view.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "platform/thread_check.h"
 #include "platform/ui/frames/menu.h"
@@ -136,4 +137,10 @@ int OpenFileFrameCount() {
 
 void CloseFileFrames() {
   Frames().clear();
+}
+
+void CloseBrowserFileFrames() {
+  std::erase_if(Frames(), [](const std::unique_ptr<CFileFrame>& frame) {
+    return dynamic_cast<CFileView*>(frame->GetActiveView()) != nullptr;
+  });
 }

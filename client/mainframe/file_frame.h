@@ -67,3 +67,5 @@ CFileFrame* CreateFileFrame(CAtelionApp& app, std::unique_ptr<CFrameView> view);
 int OpenFileFrameCount();
 // Closes every secondary frame and forgets them (the main window, before its engine ends).
 void CloseFileFrames();
+// Closes the page windows alone (their browsers went with an engine that ended).
+void CloseBrowserFileFrames();

@@ -14,9 +14,11 @@
 #include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/mainframe_resources.h"
 #include "platform/mutex.h"
+#include "platform/text/format.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/windows/window_icons.h"
+#include "platform/win/messages.h"
 
 namespace ui = platform::ui;
 namespace win = platform::win;
@@ -187,8 +189,18 @@ void CMainFrame::RunPageCallback(const char* script) {
 }
 
 void CMainFrame::on_close() {
-  if (!m_doc.CanCloseFrame(hwnd()))
+  if (!m_bClosing) {
+    if (!m_doc.CanCloseFrame(hwnd(), !m_bCloseWithoutAsking))
+      return;
+    BeginClose();
+  }
+  // A modal loop below (a transfer's dialog, a box) runs on this thread: the close goes on
+  // once it has ended, as the view's wait could otherwise wait for this very call.
+  if (win::modal_loop_depth() > 0) {
+    win::set_timer(hwnd(), IDT_CLOSE_AGAIN, kCloseAgainPeriodMs);
     return;
+  }
+  win::kill_timer(hwnd(), IDT_CLOSE_AGAIN);
   // The engine shuts down only after every browser has closed.
   if (m_view)
     m_view->ShutDownBrowser();
@@ -196,11 +208,32 @@ void CMainFrame::on_close() {
   (void)destroy();
 }
 
+void CMainFrame::BeginClose() {
+  if (m_bClosing)
+    return;
+  m_bClosing = true;
+  RefusePageRequestsTo(hwnd());
+  if (m_view)
+    m_view->EndPageCalls();
+}
+
+void CMainFrame::OnBrowserFailed() {
+  if (m_view)
+    m_strBrowserFailure =
+        platform::text::format(kBrowserEndedFormat, m_view->GetEngineFailure().c_str());
+  m_bCloseWithoutAsking = true;
+  on_close();
+}
+
 win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
   // The one door from the page's thread: whatever the code, a page's request puts the
   // fields of its own call into the application object before the message is handled.
-  if (CarriesPageRequest(message))
+  // A frame that closes takes none: the call that made it is refused.
+  if (CarriesPageRequest(message)) {
+    if (m_bClosing && DropPageRequest(lparam))
+      return 0;
     lparam = TakePageRequest(m_app, lparam);
+  }
   switch (message) {
     case win::WM_CREATE:
       if (OnCreate() != 0) {
@@ -209,9 +242,15 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       }
       return 0;
     case win::WM_QUERYENDSESSION:
+      // The close that follows asks nobody.
+      m_bCloseWithoutAsking = true;
       UnregisterCadPlugins();
       return 1;
+    case WM_BROWSER_FAILED:
+      OnBrowserFailed();
+      return 0;
     case win::WM_DESTROY: {
+      BeginClose();
       // The secondary windows' browsers close before the engine ends.
       CloseFileFrames();
       UnregisterCadPlugins();
@@ -235,6 +274,10 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return result;
     }
     case win::WM_TIMER:
+      if (wparam == IDT_CLOSE_AGAIN) {
+        on_close();
+        return 0;
+      }
       if (wparam == IDT_SESSION_CHECK && !m_app.m_strLoginName.empty() &&
           !m_app.m_strSessionKey.empty())
         CheckSession();

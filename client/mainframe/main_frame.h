@@ -6,6 +6,11 @@
 // WM_COPYDATA from other programs. Other processes find it by its window class
 // "AtelionMainFrame" (a page instance keeps the framework's default class).
 //
+// Closing, it takes no page's request any more and lets the view refuse the page's calls
+// and stop the transfers; a close asked for inside a modal loop (a transfer's dialog that
+// pumps, a box) goes on once that loop has ended, since the page's call below it is what
+// the view waits for. At the end of the session it asks nothing.
+//
 // Thread: the main (UI) thread; other threads and processes reach it only by messages.
 #pragma once
 
@@ -107,6 +112,9 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   void CheckSession();
 
   const std::vector<platform::win::Hwnd>& RegisteredWindows() const { return m_registered; }
+  // Why the client closed without its browser (the box's text, with Chromium's reason), for
+  // the program to tell once the window is gone; "" for any other close.
+  const std::string& GetBrowserFailure() const { return m_strBrowserFailure; }
   // The key a downloaded installer must be signed with: the build's (UpdatePublicKeyPem);
   // tests give theirs.
   std::string m_strUpdatePublicKey;
@@ -134,6 +142,11 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   bool RunFrameCommand(platform::win::WParam code, platform::win::LParam lparam = 0);
   platform::win::LResult OnOpenPopupFrame();
   void OnAppAbout();
+  // The close's first step (once): no page's request is taken any more, the page's calls are
+  // refused and the running transfers stop (CAtelionView::EndPageCalls).
+  void BeginClose();
+  // WM_BROWSER_FAILED: the client closes without a question, and tells why once it has.
+  void OnBrowserFailed();
 
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;
@@ -144,6 +157,10 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   std::vector<std::unique_ptr<CMSgPopupWindow>> m_reminders;
   bool m_bCreateFailed = false;
   bool m_bSyncRunning = false;  // set only while command 32881 runs
+  bool m_bClosing = false;      // the close has begun and cannot be taken back
+  // The session ends (WM_QUERYENDSESSION), or the browser is gone: the close asks nothing.
+  bool m_bCloseWithoutAsking = false;
+  std::string m_strBrowserFailure;
 };
 
 // The main frame of this process (CAtelionApp::m_pMainFrame); null before it exists.

@@ -15,9 +15,10 @@ bool CMainFrame::RunDocumentCommand(win::WParam code, win::LResult& answer) {
   answer = 0;
   if (code != CLCMD_FTP_DOWNLOAD)
     return false;
-  // The mark-up viewer opens after the download whatever its result, as code 911 does.
+  // The mark-up viewer opens after the download whatever its result, as code 911 does;
+  // only a frame that closes (and stopped the download) opens no window any more.
   (void)FtpDownloadFile();
-  return RunFrameCommand(CLCMD_MARK_DWG_VIEWER);
+  return m_bClosing || RunFrameCommand(CLCMD_MARK_DWG_VIEWER);
 }
 
 bool CMainFrame::RunPluginNotice(win::WParam code, win::LResult& result) {

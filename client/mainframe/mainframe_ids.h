@@ -28,6 +28,12 @@ inline constexpr Uint WM_QUERY_LOGGED_IN = 10995;
 inline constexpr Uint WM_REGISTER_WINDOW = 11023;
 using ::WM_CLIENT_COMMAND;
 using ::WM_PLUGIN_NOTIFY;
+// The Linux build's own, within the process: to the view, Chromium ended by itself, and
+// its main browser closed without the view asking; to the main frame, the browser is gone
+// for good (the view could not start it again).
+inline constexpr Uint WM_BROWSER_ENDED = 2242;
+inline constexpr Uint WM_MAIN_BROWSER_CLOSED = 2243;
+inline constexpr Uint WM_BROWSER_FAILED = 2244;
 
 // WM_REGISTER_WINDOW's wParam.
 inline constexpr platform::win::WParam kRegisterWindowAdd = 1;
@@ -73,6 +79,14 @@ inline constexpr Uint kSessionCheckPeriodMs = 30000;
 // until it holds the list.
 inline constexpr Uint IDT_ARCHIVE_RETRY = 1004;
 inline constexpr Uint kArchiveRetryPeriodMs = 5000;
+// A close asked for inside a modal loop (a transfer's dialog, a box) goes on once the
+// loop has ended: the frame looks again every 100 ms.
+inline constexpr Uint IDT_CLOSE_AGAIN = 1006;
+inline constexpr Uint kCloseAgainPeriodMs = 100;
+// The view starts the engine again once the calls of the ended browser's pages are over:
+// it looks every 200 ms.
+inline constexpr Uint IDT_ENGINE_RESTART = 1005;
+inline constexpr Uint kEngineRestartPeriodMs = 200;
 // The sync pane's animation: one frame every 500 ms.
 inline constexpr Uint kSyncAnimationPeriodMs = 500;
 
@@ -103,6 +117,13 @@ inline constexpr const char* kCloseWithChangesText =
 inline constexpr const char* kCopyDataPageTitle = "表单";
 inline constexpr const char* kUpdateNotSignedText = "下载的升级程序未通过签名验证，已取消升级！";
 inline constexpr const char* kUpdateNoKeyText = "本客户端没有配置升级程序的签名公钥，无法升级！";
+// The browser that cannot start, or that ended and cannot start again: Chromium's reason
+// follows.
+inline constexpr const char* kBrowserStartFailedFormat = "浏览器无法启动，客户端将关闭。\n\n%s";
+inline constexpr const char* kBrowserEndedFormat =
+    "浏览器意外结束，无法重新启动，客户端将关闭。\n\n%s";
+// What a page's call meets while the client closes.
+inline constexpr const char* kClosingCallText = "the client is closing";
 
 // Page callbacks the main frame runs in the main page.
 inline constexpr const char* kImportFileCallback = "ClientUI_ImportFile_Callback();";

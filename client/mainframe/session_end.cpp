@@ -1,10 +1,13 @@
 #include "client/mainframe/session_end.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "client/app/atelion_app.h"
 #include "platform/net/session.h"
@@ -25,6 +28,15 @@ void OnSignal(int number) {
     // In a signal handler: a full pipe already holds a wake-up.
     (void)!::write(g_signalPipe, &byte, 1);
   errno = saved;
+}
+
+// The client did not end in time: it is ended as the session ends a program that does not
+// close. Only calls a signal handler could make: other threads may hold any lock.
+[[noreturn]] void EndAtOnce() {
+  constexpr char kText[] = "nimbrel: the client did not end in time after the session's end\n";
+  // Nothing is left to tell of a write that fails.
+  (void)!::write(STDERR_FILENO, kText, sizeof kText - 1);
+  ::_exit(kSessionEndForcedExitCode);
 }
 
 }  // namespace
@@ -67,13 +79,28 @@ CSessionEndWatcher::~CSessionEndWatcher() {
 }
 
 void CSessionEndWatcher::Run() {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   for (;;) {
+    int timeout = -1;
+    if (deadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+    pollfd wake{m_pipe[0], POLLIN, 0};
+    const int ready = ::poll(&wake, 1, timeout);
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready == 0)
+      EndAtOnce();
     char byte = kStop;
     ssize_t got = ::read(m_pipe[0], &byte, 1);
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0 || byte == kStop)
       return;
+    if (!deadline)
+      deadline = std::chrono::steady_clock::now() + kSessionEndGraceMs;
     const win::Hwnd main = m_app.m_hMainWnd;
     if (main == win::kNoWindow) {
       m_stopRequests = true;
@@ -81,9 +108,10 @@ void CSessionEndWatcher::Run() {
       (void)win::post_thread_message(m_mainThread, win::WM_QUIT, 0, 0);
       continue;
     }
-    // The session ends whatever the window answers, as Windows ends it.
-    (void)win::send_message(main, win::WM_QUERYENDSESSION, 0, 0);
-    // A window gone meanwhile has no use for the message.
+    // The session ends whatever the window answers, as Windows ends it; posted, so that
+    // the watcher never waits for a main thread that does not answer, and comes before the
+    // close in the window's queue. A window gone meanwhile has no use for either.
+    (void)win::post_message(main, win::WM_QUERYENDSESSION, 0, 0);
     (void)win::post_message(main, win::WM_CLOSE, 0, 0);
   }
 }

@@ -68,6 +68,17 @@ bool CWebClient::on_before_popup(Browser&, const FrameInfo& frame,
   return true;
 }
 
+bool CWebClient::on_window_closing(Browser& browser) {
+  return &browser == GetBrowser();
+}
+
+void CWebClient::on_before_close(Browser& browser) {
+  const bool main = &browser == GetBrowser();
+  CWebClientBase::on_before_close(browser);
+  if (main && m_mainBrowserClosed)
+    m_mainBrowserClosed();
+}
+
 // -- load --------------------------------------------------------------------------------
 
 void CWebClient::on_load_error(Browser& browser, const FrameInfo& frame, int error_code,

@@ -13,6 +13,7 @@
 // no handler for them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/webclient/web_client_base.h"
@@ -45,6 +46,16 @@ class CWebClient : public CWebClientBase, public platform::web::DownloadHandler 
   // -- LifeSpanHandler
   bool on_before_popup(Browser& opener, const FrameInfo& frame,
                        const platform::web::PopupRequest& request) override;
+  // A page's window.close() closes a pop-up; the main browser stays, as the host of a main
+  // window refuses it.
+  bool on_window_closing(Browser& browser) override;
+  // The main browser closed: `closed` (OnMainBrowserClosed) runs, on the engine's thread.
+  void on_before_close(Browser& browser) override;
+
+  // What runs when the main browser has closed, whoever closed it; set before it is made.
+  void OnMainBrowserClosed(std::function<void()> closed) {
+    m_mainBrowserClosed = std::move(closed);
+  }
 
   // -- LoadHandler
   void on_load_error(Browser& browser, const FrameInfo& frame, int error_code,
@@ -58,6 +69,7 @@ class CWebClient : public CWebClientBase, public platform::web::DownloadHandler 
 
  private:
   CAtelionApp& m_app;
+  std::function<void()> m_mainBrowserClosed;
 };
 
 // Where a download goes: the work folder and the suggested name, with what no Windows

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "client/app/atelion_app.h"
+#include "client/app/running_transfers.h"
 #include "client/download/progress_dlg.h"
 #include "client/download/progress_resources.h"
 #include "client/handoff/document_types.h"
@@ -99,6 +100,7 @@ bool CDlgSync::on_init_dialog() {
   EnableQueueButtons(false);
   TheApp().SetSyncDialog(hwnd());
   win::set_timer(hwnd(), kFillQueueTimer, kSyncStepDelayMs);
+  RunningTransfers().Add(hwnd());
   return focus;
 }
 
@@ -108,12 +110,14 @@ void CDlgSync::on_timer(win::Uint id) {
     return;
   }
   win::kill_timer(hwnd(), id);
-  if (id == kFillQueueTimer)
+  if (id == kFillQueueTimer) {
     FillQueue();
-  else if (id == kQueryStatusTimer)
+  } else if (id == kQueryStatusTimer) {
     QueryFileStatus();
-  else
+  } else {
     RunSync();
+    EndIfStopped();
+  }
 }
 
 void CDlgSync::FillQueue() {
@@ -169,6 +173,8 @@ void CDlgSync::QueryFileStatus() {
     http.AddParam("GetFileXref", item->m_strXrefInfo.empty() ? "1" : "0");
     const std::string reply = http.Get(url);
     PumpMessages();
+    if (ended())
+      return;  // stopped while it asked
     if (!ShowFileStatus(*row, reply, waiting))
       break;
   }
@@ -275,10 +281,31 @@ bool CDlgSync::on_command(int id, int notice) {
 }
 
 void CDlgSync::OnStartOrCancel() {
-  if (m_bRunning)
+  if (m_bRunning) {
     m_bCancel = true;
-  else
+  } else {
     RunSync();
+    EndIfStopped();
+  }
+}
+
+void CDlgSync::OnStopTransfer() {
+  if (m_bRunning) {
+    m_bCancel = true;
+    m_bEndWhenStopped = true;
+    // Unlike the user's cancel, the file being sent does not run to its end: the client
+    // would end before it. The engine deletes what reached the server, and the remote
+    // name keeps what it had.
+    if (m_ftp.IsTransferringData())
+      (void)m_ftp.Abort();  // 0 during a transfer: the send loop ends after its block
+  } else if (!ended()) {
+    end_dialog(m_bAllDone ? ui::IDOK : ui::IDCANCEL);
+  }
+}
+
+void CDlgSync::EndIfStopped() {
+  if (m_bEndWhenStopped && !ended())
+    end_dialog(m_bAllDone ? ui::IDOK : ui::IDCANCEL);
 }
 
 void CDlgSync::OnClose() {
@@ -342,11 +369,16 @@ void CDlgSync::OnDestroy() {
   if (m_grid.hwnd() != win::kNoWindow)
     m_grid.RemoveAllItems();
   TheApp().EndSyncDialog(hwnd());
+  RunningTransfers().Remove(hwnd());
 }
 
 win::LResult CDlgSync::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
   if (message == kSyncFileChangedMessage) {
     OnSyncFileChanged();
+    return 0;
+  }
+  if (message == kStopTransferMessage) {
+    OnStopTransfer();
     return 0;
   }
   if (message == win::WM_DESTROY)

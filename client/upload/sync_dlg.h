@@ -8,7 +8,10 @@
 // The work advances on three one-shot timers (101 fill, 102 ask, 103 run) and pumps the
 // thread's messages between requests, rows and blocks, so the buttons, the folder
 // watcher's 2217 and the rest of the program are served meanwhile; running and cancel
-// are the only coordination. Every failure ends only its row, in red.
+// are the only coordination. Every failure ends only its row, in red. A client that
+// closes stops it (client/app/running_transfers.h) as its cancel does, except that an FTP
+// file being sent is aborted, not sent to its end; the dialog ends once the run has
+// stopped.
 //
 // Thread: the thread that calls Run (the UI thread or the browser's renderer thread).
 #pragma once
@@ -97,6 +100,10 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
   void OnAllNewVersion();
   void OnSyncFileChanged();
   void OnDestroy();
+  // kStopTransferMessage: a run stops as its cancel stops it, the FTP file being sent
+  // aborted; the dialog ends with it.
+  void OnStopTransfer();
+  void EndIfStopped();
 
  private:
   std::vector<CUpLoadGridRow*> Rows() const;
@@ -122,6 +129,7 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
 
   bool m_bAllDone = false;
   bool m_bRunning = false;
+  bool m_bEndWhenStopped = false;  // the client closes: the dialog ends after the run
   std::string m_strUploadingPath;  // the file being uploaded, for 2217
   std::map<std::string, platform::fs::FileStamp> m_uploadedStamps;
   CUpLoadTreeCtrl m_grid;

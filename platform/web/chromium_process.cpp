@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -24,17 +26,79 @@ constexpr auto kReapPollMs = std::chrono::milliseconds(10);
 constexpr mode_t kLogFileMode = 0600;
 
 // A fresh folder for the browser's temporary files (Chromium leaves folders of its own in
-// TMPDIR behind), beside the rest of the system's.
+// TMPDIR behind), in the caller's temporary folder when the socket Chromium makes there
+// keeps to its limit, else in the first short folder of the system's that takes it.
 Result<std::filesystem::path> make_temp_folder() {
   std::error_code ec;
-  std::filesystem::path system = std::filesystem::temp_directory_path(ec);
+  std::filesystem::path caller = std::filesystem::temp_directory_path(ec);
   if (ec)
-    system = "/tmp";
-  std::string pattern = (system / "atelion-chromium-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    return Error{kErrorEngineStart,
-                 "no temporary folder in " + system.string() + ": " + std::strerror(errno)};
-  return std::filesystem::path(pattern);
+    caller = "/tmp";
+  std::vector<std::filesystem::path> bases = {caller};
+  for (const char* folder : kShortTempFolders)
+    if (caller != folder)
+      bases.emplace_back(folder);
+  std::string tried;
+  for (const auto& base : bases) {
+    std::string pattern = (base / (std::string(kTempFolderPrefix) + "XXXXXX")).string();
+    if (pattern.size() + kChromiumSocketTail > kSocketPathLimit) {
+      tried += (tried.empty() ? "" : "; ") + base.string() + ": too deep for Chromium's socket";
+      continue;
+    }
+    if (::mkdtemp(pattern.data()) != nullptr)
+      return std::filesystem::path(pattern);
+    tried += (tried.empty() ? "" : "; ") + base.string() + ": " + std::strerror(errno);
+  }
+  return Error{kErrorEngineStart, "no temporary folder for Chromium (" + tried + ")"};
+}
+
+// The size of a file; 0 when it has none.
+std::uintmax_t size_of(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : size;
+}
+
+// One line of Chromium's log: "[pid:tid:time:LEVEL:file:line] message" (the crash
+// reporter writes "[time:LEVEL:file:line] message", without process and thread).
+struct LogLine {
+  long pid = -1;
+  long tid = -1;
+  std::string level;
+  std::string message;
+};
+
+std::optional<LogLine> read_log_line(std::string_view line) {
+  if (line.empty() || line.front() != '[')
+    return std::nullopt;
+  const size_t close = line.find("] ");
+  if (close == std::string_view::npos)
+    return std::nullopt;
+  std::vector<std::string_view> fields;
+  std::string_view header = line.substr(1, close - 1);
+  for (size_t colon; (colon = header.find(':')) != std::string_view::npos;) {
+    fields.push_back(header.substr(0, colon));
+    header.remove_prefix(colon + 1);
+  }
+  fields.push_back(header);
+  auto number = [](std::string_view text) {
+    long value = 0;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
+      return -1L;
+    for (char c : text)
+      value = value * 10 + (c - '0');
+    return value;
+  };
+  LogLine read;
+  // pid, tid, time, level, ...: the level is the fourth field when the first two are numbers.
+  if (fields.size() >= 4 && number(fields[0]) >= 0 && number(fields[1]) >= 0) {
+    read.pid = number(fields[0]);
+    read.tid = number(fields[1]);
+    read.level = std::string(fields[3]);
+  } else if (fields.size() >= 2) {
+    read.level = std::string(fields[1]);
+  }
+  read.message = std::string(line.substr(close + 2));
+  return read;
 }
 
 }  // namespace
@@ -57,14 +121,18 @@ Result<ChromiumProcess> ChromiumProcess::start(const std::vector<std::string>& a
   Result<std::filesystem::path> temp_folder = make_temp_folder();
   if (!temp_folder.ok())
     return temp_folder.error();
+  // Without a log of the caller's, Chromium's words stay in its own folder, for reason().
+  const std::filesystem::path log_path =
+      log_file.empty() ? temp_folder.value() / "chromium.log" : log_file;
+  const std::uintmax_t log_start = size_of(log_path);
 
   process::ProcessOptions options;
   options.environment = {"TMPDIR=" + temp_folder.value().string()};
   options.input = process::Stream::kNull;
-  options.output = log_file.empty() ? process::Stream::kNull : process::Stream::kFile;
+  options.output = process::Stream::kFile;
   options.error = options.output;
-  options.output_file = log_file;
-  options.error_file = log_file;
+  options.output_file = log_path;
+  options.error_file = log_path;
   options.file_mode = kLogFileMode;
   options.passed_fds = {{browser_reads.get(), kBrowserReadsFd},
                         {browser_writes.get(), kBrowserWritesFd}};
@@ -83,7 +151,60 @@ Result<ChromiumProcess> ChromiumProcess::start(const std::vector<std::string>& a
   browser.to_browser_ = std::move(to_browser);
   browser.from_browser_ = std::move(from_browser);
   browser.temp_folder_ = std::move(temp_folder).value();
+  browser.log_path_ = log_path;
+  browser.log_start_ = log_start;
+  browser.browser_pid_ = browser.process_.pid();
   return browser;
+}
+
+std::string ChromiumProcess::reason() const {
+  if (log_path_.empty())
+    return "";
+  std::ifstream in(log_path_, std::ios::binary);
+  if (!in)
+    return "";
+  in.seekg(static_cast<std::streamoff>(log_start_));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return chromium_reason(text, browser_pid_);
+}
+
+std::string chromium_reason(std::string_view log, pid_t browser) {
+  std::vector<std::string> fatal;
+  std::vector<std::string> errors;
+  std::string last;
+  while (!log.empty()) {
+    const size_t end = log.find('\n');
+    std::string_view line = log.substr(0, end);
+    log.remove_prefix(end == std::string_view::npos ? log.size() : end + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+      line.remove_suffix(1);
+    if (line.empty())
+      continue;
+    const std::optional<LogLine> read = read_log_line(line);
+    if (!read) {
+      last = std::string(line);  // a line it printed itself
+      continue;
+    }
+    if (read->pid != browser || read->tid != browser || read->message.empty())
+      continue;
+    if (read->level == "FATAL")
+      fatal.push_back(read->message);
+    else if (read->level == "ERROR")
+      errors.push_back(read->message);
+  }
+  const std::vector<std::string>& said = !fatal.empty() ? fatal : errors;
+  std::string reason;
+  for (size_t i = said.size() > 3 ? said.size() - 3 : 0; i < said.size(); ++i)
+    reason += (reason.empty() ? "" : " ") + said[i];
+  if (said.empty())
+    reason = last;
+  if (reason.size() > kReasonLimitBytes) {
+    size_t cut = kReasonLimitBytes;
+    while (cut > 0 && (static_cast<unsigned char>(reason[cut]) & 0xC0) == 0x80)
+      --cut;  // never inside a UTF-8 character
+    reason.resize(cut);
+  }
+  return reason;
 }
 
 ChromiumProcess::~ChromiumProcess() {
@@ -97,6 +218,9 @@ ChromiumProcess& ChromiumProcess::operator=(ChromiumProcess&& other) noexcept {
     to_browser_ = std::move(other.to_browser_);
     from_browser_ = std::move(other.from_browser_);
     temp_folder_ = std::exchange(other.temp_folder_, {});
+    log_path_ = std::exchange(other.log_path_, {});
+    log_start_ = other.log_start_;
+    browser_pid_ = other.browser_pid_;
   }
   return *this;
 }

@@ -173,13 +173,17 @@ Result<void> Engine::connect() {
   injected_script_ = std::move(script).value();
   pipe_ = std::make_unique<DevToolsPipe>(
       process_.to_browser(), process_.from_browser(),
-      [this](DevToolsEvent event) { on_event(std::move(event)); }, nullptr);
+      [this](DevToolsEvent event) { on_event(std::move(event)); }, [this] { on_pipe_closed(); });
   bridge_ = std::make_unique<EngineBridge>(*this, *pipe_, targets_, extensions_);
   downloads_ = std::make_unique<EngineDownloads>(*pipe_, dialogs(), settings_.download_staging);
   pipe_->start();
   auto version = pipe_->call("", "Browser.getVersion", {}, kEngineStartTimeoutMs);
-  if (!version.ok())
-    return Error{kErrorEngineStart, "Chromium did not answer: " + version.error().message};
+  if (!version.ok()) {
+    // Chromium that ended at its start said why (a socket path too long, no display...).
+    const std::string reason = process_.reason();
+    return Error{kErrorEngineStart,
+                 reason.empty() ? "Chromium did not answer: " + version.error().message : reason};
+  }
   auto deadline = std::chrono::steady_clock::now() + kAppWindowTimeoutMs;
   while (true) {
     auto targets = pipe_->call("", "Target.getTargets", {}, kEngineStartTimeoutMs);
@@ -242,6 +246,50 @@ Engine::~Engine() {
   ui_.reset();
   renderer_.reset();
   process_.stop();
+}
+
+void Engine::on_pipe_closed() {
+  // The shut-down closes the pipe itself; anything else is Chromium's own end.
+  if (targets_.shutting_down())
+    return;
+  const std::string reason = process_.reason();
+  std::function<void(const std::string&)> handler;
+  {
+    platform::MutexLock lock(end_mutex_);
+    ended_ = true;
+    end_reason_ = reason;
+    handler = end_handler_;
+  }
+  if (handler)
+    handler(reason);
+}
+
+void Engine::on_browser_ended(std::function<void(const std::string& reason)> handler) {
+  std::string reason;
+  {
+    platform::MutexLock lock(end_mutex_);
+    if (!ended_) {
+      end_handler_ = std::move(handler);
+      return;
+    }
+    reason = end_reason_;
+  }
+  if (handler)
+    handler(reason);
+}
+
+std::string Engine::ended_reason() const {
+  platform::MutexLock lock(end_mutex_);
+  return end_reason_;
+}
+
+void Engine::refuse_calls(std::string reason) {
+  if (bridge_)
+    bridge_->refuse_calls(std::move(reason));
+}
+
+bool Engine::calls_running() const {
+  return bridge_ && bridge_->calls_running();
 }
 
 Result<std::shared_ptr<Browser>> Engine::create_browser(const BrowserSettings& settings) {

@@ -175,6 +175,19 @@ class Engine {
   CallCounts call_counts() const;
   pid_t process_id() const { return process_.pid(); }
   bool running() const { return !pipe_->closed(); }
+
+  // From now on every native call of a page is answered with `reason` as its exception,
+  // without running its handler (for a host that is closing); calls that run already go on.
+  void refuse_calls(std::string reason);
+  // Whether the handler of a native call runs now.
+  bool calls_running() const;
+  // Runs `handler` once, on the DevTools reader thread, when Chromium ends by itself (it
+  // crashed or was killed; never for the engine's own shut-down), with Chromium's reason
+  // (ChromiumProcess::reason, "" when it said nothing); at once when it has ended already.
+  // Replaces a handler set before. The handler must not destroy the engine.
+  void on_browser_ended(std::function<void(const std::string& reason)> handler);
+  // That reason once Chromium has ended by itself; "" before.
+  std::string ended_reason() const;
   bool on_ui_thread() const { return ui_->on_thread(); }
   bool on_renderer_thread() const { return renderer_->on_thread(); }
   void post_ui_task(std::function<void()> task) { ui_->post(std::move(task)); }
@@ -196,6 +209,7 @@ class Engine {
                                                 std::vector<Extension> extensions);
 
   Result<void> connect();
+  void on_pipe_closed();                          // reader thread
   void on_event(DevToolsEvent event);             // reader thread
   void handle_event(const DevToolsEvent& event);  // UI thread
   void on_attached(const DevToolsEvent& event);
@@ -267,6 +281,11 @@ class Engine {
 
   mutable platform::Mutex host_mutex_;  // taken under no other lock
   std::string platform_host_ ATELION_GUARDED_BY(host_mutex_);
+
+  mutable platform::Mutex end_mutex_;  // taken under no other lock
+  std::function<void(const std::string&)> end_handler_ ATELION_GUARDED_BY(end_mutex_);
+  bool ended_ ATELION_GUARDED_BY(end_mutex_) = false;  // Chromium ended by itself
+  std::string end_reason_ ATELION_GUARDED_BY(end_mutex_);
 };
 
 }  // namespace platform::web

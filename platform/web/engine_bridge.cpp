@@ -211,12 +211,24 @@ std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browse
   const std::string& id = call.id;
   {
     platform::MutexLock lock(mutex_);
+    if (refusal_) {
+      Json::Value refused;
+      refused["e"] = *refusal_;
+      return to_json(refused);
+    }
     auto it = browser->calls_.answered.find(id);
     if (it != browser->calls_.answered.end())
       return it->second;
     if (!note_call_locked(*browser, call))
       return R"({"e":"native call answered already"})";
+    // Counted under the same lock as the refusal: once calls are refused, a host that sees
+    // none running knows that none will run.
+    ++running_calls_;
   }
+  struct Running {
+    std::atomic<int>& count;
+    ~Running() { --count; }
+  } running{running_calls_};
   const std::string& extension = call.extension;
   const std::string& name = call.function;
   const Extension* target = nullptr;
@@ -251,6 +263,11 @@ std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browse
   std::string body = to_json(answer);
   keep_answer(*browser, id, body);
   return body;
+}
+
+void EngineBridge::refuse_calls(std::string reason) {
+  platform::MutexLock lock(mutex_);
+  refusal_ = std::move(reason);
 }
 
 void EngineBridge::keep_answer(Browser& browser, const std::string& id, const std::string& body) {

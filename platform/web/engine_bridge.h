@@ -84,6 +84,11 @@ class EngineBridge {
   // Runs script in a frame of the browser's page, or queues it while a call of that page waits.
   void execute_javascript(Browser& browser, std::int64_t frame_id, const std::string& code);
 
+  // From now on a call is answered with `reason` as its exception and runs no handler.
+  void refuse_calls(std::string reason);
+  // Whether a handler runs now.
+  bool calls_running() const { return running_calls_ > 0; }
+
   std::uint64_t calls_by_request() const { return calls_by_request_; }
   std::uint64_t calls_in_shared_memory() const { return calls_in_shared_memory_; }
 
@@ -115,6 +120,8 @@ class EngineBridge {
   std::map<std::string, std::string> worker_parents_ ATELION_GUARDED_BY(mutex_);
   // document token -> worker session
   std::map<std::string, std::string> call_workers_ ATELION_GUARDED_BY(mutex_);
+  std::optional<std::string> refusal_ ATELION_GUARDED_BY(mutex_);
+  std::atomic<int> running_calls_{0};
   std::atomic<std::uint64_t> calls_by_request_{0};
   std::atomic<std::uint64_t> calls_in_shared_memory_{0};
 };

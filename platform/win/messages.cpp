@@ -14,6 +14,9 @@
 namespace platform::win {
 namespace {
 
+// The modal loops that run on this thread now.
+thread_local int t_modal_loops = 0;
+
 using detail::ThreadQueue;
 
 // Which thread owns a window of another process. Handles are never reused, so an entry
@@ -155,6 +158,10 @@ void wait_message() {
   queue.serve(queue.idle_timeout_ms());
 }
 
+void serve_sent_messages(int timeout_ms) {
+  ThreadQueue::current().serve(timeout_ms);
+}
+
 void translate_message(const Msg&) {}
 
 LResult dispatch_message(const Msg& msg) {
@@ -180,8 +187,16 @@ bool kill_timer(Hwnd hwnd, Uint id) {
   return ThreadQueue::current().kill_timer(hwnd, id);
 }
 
+int modal_loop_depth() {
+  return t_modal_loops;
+}
+
 int ModalLoop::run() {
   ATELION_CHECK_THREAD(thread_);
+  struct Depth {
+    Depth() { ++t_modal_loops; }
+    ~Depth() { --t_modal_loops; }
+  } depth;
   running_ = true;
   ended_ = false;
   ended_by_quit_ = false;

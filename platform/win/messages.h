@@ -43,6 +43,10 @@ bool get_message(Msg* out);
 bool peek_message(Msg* out, Uint remove_flags);
 // WaitMessage: sleeps until a message (or a due timer) is there.
 void wait_message();
+// Handles what other threads and processes send to this thread, waiting up to `timeout_ms`
+// for something to arrive; posted messages stay queued for the thread's loop. For a thread
+// that waits on others which may need it meanwhile.
+void serve_sent_messages(int timeout_ms);
 // TranslateMessage: there is no keyboard to translate; kept for the loop's shape.
 void translate_message(const Msg& msg);
 // DispatchMessage: calls the procedure of the message's window when the calling thread
@@ -80,5 +84,10 @@ class ModalLoop {
   bool ended_by_quit_ = false;
   int result_ = 0;
 };
+
+// How many modal loops run on the calling thread now, nested ones included: 0 in the
+// thread's own loop. A handler that must not run inside one (a close that waits for other
+// threads) tells from it that it was called from a loop below.
+int modal_loop_depth();
 
 }  // namespace platform::win

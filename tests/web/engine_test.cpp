@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/web/chromium_process.h"
+#include "platform/web/errors.h"
 #include "testpeers/platform/refused_port.h"
 #include "tests/web/web_fixture.h"
 
@@ -140,6 +142,170 @@ TEST_F(EngineTest, TheBrowsersTemporaryFolderGoesWithIt) {
     ::setenv("TMPDIR", saved_value.c_str(), 1);
   else
     ::unsetenv("TMPDIR");
+}
+
+// The environment a process was started with: the value of `name`, "" when it has none.
+std::string EnvironmentOf(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t start = 0;
+  while (start < all.size()) {
+    const size_t end = std::min(all.find('\0', start), all.size());
+    const std::string entry = all.substr(start, end - start);
+    if (entry.rfind(name + "=", 0) == 0)
+      return entry.substr(name.size() + 1);
+    start = end + 1;
+  }
+  return "";
+}
+
+// Chromium binds the socket of its profile lock in its TMPDIR, and a socket's path has at
+// most 107 bytes: below the deepest temporary folder that leaves room for it, the browser's
+// folder lies in the caller's; below a deeper one (200 characters) in a short one of the
+// system's. Either way the page shows and the folder goes with the browser.
+TEST_F(EngineTest, TheBrowsersTemporaryFolderIsShortEnoughForChromiumsSocket) {
+  char base_pattern[] = "/tmp/deep-XXXXXX";
+  ASSERT_NE(::mkdtemp(base_pattern), nullptr);
+  const std::filesystem::path base = base_pattern;
+  const size_t deepest_kept = platform::web::kSocketPathLimit - platform::web::kChromiumSocketTail -
+                              std::string("/atelion-chromium-XXXXXX").size();
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  for (size_t length : {deepest_kept, size_t{200}}) {
+    SCOPED_TRACE(length);
+    // Folders of at most 50 characters each, down to the length.
+    std::filesystem::path deep = base;
+    while (deep.string().size() < length)
+      deep /= std::string(std::min<size_t>(50, length - deep.string().size() - 1), 'd');
+    ASSERT_EQ(deep.string().size(), length);
+    std::filesystem::create_directories(deep);
+    ::setenv("TMPDIR", deep.c_str(), 1);
+    platform::web::EngineSettings settings;
+    settings.cache_path = desktop_->folder() / ("cache-" + std::to_string(length));
+    settings.containment = true;
+    settings.platform_host = "127.0.0.1";
+    auto engine = platform::web::Engine::start(settings);
+    if (saved != nullptr)
+      ::setenv("TMPDIR", saved_value.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    ASSERT_TRUE(engine.ok()) << engine.error().message;
+    const std::filesystem::path folder = EnvironmentOf(engine.value()->process_id(), "TMPDIR");
+    EXPECT_LE(folder.string().size() + platform::web::kChromiumSocketTail,
+              platform::web::kSocketPathLimit)
+        << folder;
+    EXPECT_EQ(folder.parent_path(), length == deepest_kept ? deep : "/tmp");
+    EXPECT_EQ(folder.filename().string().rfind("atelion-chromium-", 0), 0u) << folder;
+    RecordingClient client;
+    platform::web::BrowserSettings browser_settings;
+    browser_settings.url = server_->url("/plain.html");
+    browser_settings.client = &client;
+    auto browser = engine.value()->create_browser(browser_settings);
+    ASSERT_TRUE(browser.ok()) << browser.error().message;
+    EXPECT_TRUE(client.record.wait_for("load_end " + std::to_string(browser.value()->identifier()) +
+                                       " 200 " + browser_settings.url))
+        << ::testing::PrintToString(client.record.events());
+    browser.value().reset();
+    engine.value().reset();
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  }
+  std::filesystem::remove_all(base);
+}
+
+// A display whose X server is not there.
+std::string MissingDisplay() {
+  for (int number = 79; number < 200; ++number)
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+      return ":" + std::to_string(number);
+  return ":199";
+}
+
+// Chromium that ends at its start (a headed browser without an X server) fails the start
+// with its own words, leaving no process behind.
+TEST(EngineStartTest, AChromiumThatCannotStartSaysWhy) {
+  platform::win::testing::TestDesktop desktop;
+  const char* saved = std::getenv("DISPLAY");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  ::setenv("DISPLAY", MissingDisplay().c_str(), 1);
+  platform::web::EngineSettings settings;
+  settings.cache_path = desktop.folder() / "cache";
+  settings.containment = true;
+  settings.headless = false;
+  auto engine = platform::web::Engine::start(settings);
+  if (saved != nullptr)
+    ::setenv("DISPLAY", saved_value.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+  ASSERT_FALSE(engine.ok());
+  EXPECT_EQ(engine.error().code, platform::web::kErrorEngineStart);
+  EXPECT_THAT(engine.error().message, HasSubstr("Missing X server or $DISPLAY"));
+  // Nothing of another thread of Chromium's (the system bus, crash reporting) is in it.
+  EXPECT_THAT(engine.error().message, ::testing::Not(HasSubstr("dbus")));
+  EXPECT_THAT(engine.error().message, ::testing::Not(HasSubstr("crashpad")));
+}
+
+// Lines as Chromium writes them: its browser's main thread says why; its other threads and
+// its crash reporter do not, and a process that printed no log line has its last word.
+TEST(ChromiumReasonTest, TheBrowsersMainThreadSaysWhy) {
+  const std::string crashpad =
+      "[1217/142845.871672:ERROR:third_party/crashpad/crashpad/util/file/file_io_posix.cc:145] "
+      "open /sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq: No such file or directory "
+      "(2)\n";
+  const std::string bus =
+      "[22540:22596:1217/142851.065688:ERROR:dbus/bus.cc:405] Failed to connect to the bus: "
+      "Failed to connect to socket /run/dbus/system_bus_socket: No such file or directory\n";
+  struct Case {
+    std::string log;
+    pid_t browser;
+    std::string reason;
+  } cases[] = {
+      {"[22273:22273:1217/142845.818447:FATAL:chrome/browser/process_singleton_posix.cc:315] "
+       "Socket path too long: /tmp/x/SingletonSocket.\n" +
+           crashpad,
+       22273, "Socket path too long: /tmp/x/SingletonSocket."},
+      {bus +
+           "[22540:22540:1217/142851.157763:ERROR:ui/ozone/platform/x11/"
+           "ozone_platform_x11.cc:257] Missing X server or $DISPLAY\n"
+           "[22540:22540:1217/142851.157939:ERROR:ui/aura/env.cc:253] The platform failed to "
+           "initialize.  Exiting.\n" +
+           bus,
+       22540, "Missing X server or $DISPLAY The platform failed to initialize.  Exiting."},
+      // A renderer's line is no reason of the browser's.
+      {"[900:900:1217/1.0:ERROR:x.cc:1] a renderer's trouble\n" + crashpad, 22540, ""},
+      {"Opening in existing browser session.\n" + crashpad, 22540,
+       "Opening in existing browser session."},
+      {"", 1, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::web::chromium_reason(c.log, c.browser), c.reason) << c.log;
+}
+
+// Chromium's own end reaches the host once, with its reason; the engine's shut-down is no
+// such end.
+TEST_F(EngineTest, ChromiumsOwnEndIsToldOnceAndTheShutDownIsNot) {
+  Recorder ended;
+  engine_->on_browser_ended([&](const std::string& reason) { ended.add("ended " + reason); });
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  ASSERT_EQ(::kill(engine_->process_id(), SIGKILL), 0);
+  ASSERT_TRUE(ended.wait_for("ended"));
+  EXPECT_FALSE(engine_->running());
+  // A handler set once it has ended hears of it at once.
+  Recorder late;
+  engine_->on_browser_ended([&](const std::string&) { late.add("ended"); });
+  EXPECT_TRUE(late.has("ended"));
+  engine_.reset();
+  EXPECT_EQ(ended.events().size(), 1u);
+
+  platform::web::EngineSettings settings;
+  settings.cache_path = cache_;
+  settings.containment = true;
+  auto second = platform::web::Engine::start(settings);
+  ASSERT_TRUE(second.ok()) << second.error().message;
+  Recorder shut;
+  second.value()->on_browser_ended([&](const std::string&) { shut.add("ended"); });
+  second.value().reset();
+  EXPECT_TRUE(shut.events().empty());
 }
 
 TEST_F(EngineTest, LoadReportsStatusAndErrors) {

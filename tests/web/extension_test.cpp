@@ -219,6 +219,32 @@ TEST_F(ExtensionTest, APopUpsPageKeepingTheBlankWindowGetsSharedMemoryOfItsOwn) 
       kEventTimeoutMs));
 }
 
+// A host that closes refuses the page's calls from then on: the call that runs goes on to
+// its end, and every later one throws the host's reason without its handler running.
+TEST_F(ExtensionTest, RefusedCallsThrowTheReasonAndRunNoHandlerWhileTheRunningOneEnds) {
+  auto browser = open("/plain.html");
+  ASSERT_TRUE(browser);
+  EXPECT_FALSE(engine_->calls_running());
+  const int ran = natives_->count + 1;
+  browser->execute_javascript("window.waited = testMoudle.wait(1500);");
+  // The call counts as running from before its handler starts: the refusal comes once the
+  // handler has begun.
+  ASSERT_TRUE(testkit::WaitFor([&] { return engine_->calls_running() && natives_->count == ran; },
+                               kEventTimeoutMs));
+  engine_->refuse_calls("the host is closing");
+  ASSERT_TRUE(testkit::WaitFor([&] { return !engine_->calls_running(); }, kEventTimeoutMs));
+  EXPECT_EQ(poll(*browser, "window.waited === undefined ? null : window.waited").asInt(), ran);
+  auto refused = browser->evaluate(
+      "var got = []; for (var i = 0; i < 3; i++) {"
+      "  try { got.push('ran ' + testMoudle.echo('late')); } catch (e) { got.push(e.message); } }"
+      "got");
+  ASSERT_TRUE(refused.ok()) << refused.error().message;
+  for (const auto& answer : refused.value())
+    EXPECT_EQ(answer.asString(), "the host is closing");
+  EXPECT_EQ(natives_->count, ran);
+  EXPECT_FALSE(engine_->calls_running());
+}
+
 TEST_F(ExtensionTest, ALateCopyOfACallNeverRunsTwice) {
   auto browser = open("/plain.html");
   ASSERT_TRUE(browser);
