@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/cad/db/geometry.h"
+#include "platform/cad/entities/curves.h"
 #include "platform/text/case.h"
 
 namespace platform::cad {
@@ -21,7 +22,6 @@ constexpr char kSignatureEnd = '\x1a';
 constexpr std::uintmax_t kMaxShapeFileBytes = 16u << 20;
 // Subshapes nest at most this deep (a shape that calls itself stops there).
 constexpr int kMaxSubshapeDepth = 8;
-constexpr double kPi = 3.14159265358979323846;
 // Points taken along a full turn of an arc.
 constexpr int kArcSamplesPerTurn = 128;
 // Commands followed for one shape, subshapes included: a file whose shapes call each other
