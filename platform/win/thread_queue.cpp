@@ -16,6 +16,7 @@
 #include "platform/fs/folders.h"
 #include "platform/mutex.h"
 #include "platform/win/clock.h"
+#include "platform/win/environment_mark.h"
 #include "platform/win/errors.h"
 #include "platform/win/local_windows.h"
 #include "platform/win/process_identity.h"
@@ -41,7 +42,8 @@ thread_local std::unique_ptr<ThreadQueue> tls_queue;
 constexpr std::chrono::microseconds kQuietLookTrusted{20};
 
 // The variables the desktop folder is made of. Every message call asks whether the desktop
-// changed, so the answer compares them as they stand instead of building the folder's path.
+// changed: while the environment is as it was (EnvironmentMark) the answer reads nothing;
+// after a change it compares the variables as they stand instead of building the path.
 constexpr const char* kDesktopVariables[] = {"ATELION_DESKTOP", "XDG_RUNTIME_DIR"};
 
 std::vector<std::string> desktop_variables_now() {
@@ -72,17 +74,22 @@ void wake_all_threads() {
 }
 
 ThreadQueue& ThreadQueue::current() {
-  if (!tls_queue || !desktop_variables_unchanged(tls_queue->desktop_variables_)) {
-    tls_queue.reset();
-    tls_queue.reset(new ThreadQueue());
+  if (tls_queue && tls_queue->environment_.unchanged())
+    return *tls_queue;
+  if (tls_queue && desktop_variables_unchanged(tls_queue->desktop_variables_)) {
+    tls_queue->environment_ = EnvironmentMark::now();  // another variable changed
+    return *tls_queue;
   }
+  tls_queue.reset();
+  tls_queue.reset(new ThreadQueue());
   return *tls_queue;
 }
 
 ThreadQueue::ThreadQueue()
     : thread_(current_thread_id()),
       desktop_(fs::desktop_folder()),
-      desktop_variables_(desktop_variables_now()) {
+      desktop_variables_(desktop_variables_now()),
+      environment_(EnvironmentMark::now()) {
   wake_ = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   socket_path_ = thread_socket_path(desktop_, thread_);
   auto listener = listen_at(socket_path_);
@@ -164,6 +171,8 @@ bool ThreadQueue::next_message(Msg* out, bool remove) {
       quit_pending_ = false;
     return true;
   }
+  if (timers_.empty())
+    return false;
   const std::uint64_t now = clock_ms();
   Timer* due = nullptr;
   for (auto& timer : timers_)
