@@ -71,8 +71,11 @@ Result<std::string> last_write_time_text(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
     return error_from_errno(errno, path);
+  return local_time_text(st.st_mtim.tv_sec);
+}
+
+Result<std::string> local_time_text(std::time_t seconds) {
   std::tm local{};
-  time_t seconds = st.st_mtim.tv_sec;
   if (::localtime_r(&seconds, &local) == nullptr)
     return windows_error(ERROR_INVALID_PARAMETER);
   char text[kTimeTextBytes];
