@@ -21,6 +21,9 @@ constexpr std::chrono::milliseconds kPollSliceMs{200};
 constexpr size_t kReadAllBlockBytes = 16 * 1024;
 // Body bytes kept ahead of the reader before the buffer is compacted.
 constexpr size_t kCompactThresholdBytes = 64 * 1024;
+// What a streamed transfer takes from its socket at a time: its reader asks for small
+// blocks, which are handed out of the buffer, so one receive serves hundreds of them.
+constexpr long kStreamedReceiveBytes = 256 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -147,6 +150,8 @@ class Response::Transfer {
         request.version == HttpVersion::kHttp10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+    if (!options.request_timeout)
+      curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kStreamedReceiveBytes);
     if (!options.agent.empty())
       curl_easy_setopt(easy_, CURLOPT_USERAGENT, options.agent.c_str());
 
@@ -209,16 +214,21 @@ class Response::Transfer {
       return failure();
     }
     // A body still coming when the request's time is up fails, however steadily it came.
-    if (!complete && Clock::now() >= request_deadline_) {
+    // A streamed transfer has no such time, and its reads look at no clock while the
+    // buffer holds data.
+    if (!complete && request_deadline_ != Clock::time_point::max() &&
+        Clock::now() >= request_deadline_) {
       done_ = true;
       timed_out_ = true;
       request_timed_out_ = true;
       result_ = CURLE_OPERATION_TIMEDOUT;
       return failure();
     }
-    deadline_ = Clock::now() + receive_timeout_;
-    while (available() == 0 && !done_)
-      step([this] { return available() > 0; });
+    if (available() == 0 && !done_) {
+      deadline_ = Clock::now() + receive_timeout_;
+      while (available() == 0 && !done_)
+        step([this] { return available() > 0; });
+    }
     size_t count = std::min(size, available());
     if (count == 0) {
       if (result_ != CURLE_OK)
