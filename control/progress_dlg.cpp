@@ -262,14 +262,16 @@ void CProgressDlg::DownloadHttpFile() {
   } else {
     m_strResultPath = (folder / name).string();
   }
-  if (ui::ProgressBar* bar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR))
-    bar->set_range32(0, static_cast<int>(m_nSize / kBarUnitBytes));
+  m_pBar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR);
+  if (m_pBar != nullptr)
+    m_pBar->set_range32(0, static_cast<int>(m_nSize / kBarUnitBytes));
 
   m_nStart = std::time(nullptr);
   m_nBlocks = 0;
   m_bLinePending = false;
   m_nextLineAt = Clock::now();
   const EDownloadEnd end = transport.ReceiveInto(m_strResultPath, *this);
+  m_pBar = nullptr;
   switch (end) {
     case EDownloadEnd::kComplete:
       break;
@@ -306,8 +308,8 @@ void CProgressDlg::DownloadHttpFile() {
 
 void CProgressDlg::OnBlockWritten(std::int64_t done) {
   ++m_nBlocks;
-  if (ui::ProgressBar* bar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR))
-    bar->set_pos(static_cast<int>(done / kBarUnitBytes));
+  if (m_pBar != nullptr)
+    m_pBar->set_pos(static_cast<int>(done / kBarUnitBytes));
   if (m_nBlocks % kTransferLineBlocks == 0) {
     // The line of this step; its text is made only when it is shown.
     m_nLineDone = done;

@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "common/download/download_transport.h"
+#include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/dialog.h"
 
 namespace control {
@@ -117,6 +118,8 @@ class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
   std::int64_t m_nLineDone = 0;
   std::time_t m_nLineTime = 0;
   std::chrono::steady_clock::time_point m_nextLineAt;
+  // The bar while the body comes (ReceiveInto), else null: it is set after every block.
+  platform::ui::ProgressBar* m_pBar = nullptr;
 };
 
 // The file name a download from `url` gets in its folder: the last segment of the address

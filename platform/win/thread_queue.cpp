@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -38,13 +39,17 @@ WakeList& wake_list() {
 
 thread_local std::unique_ptr<ThreadQueue> tls_queue;
 
-// How long a look at a thread's sockets that found nothing stays true (see serve()).
-constexpr std::chrono::microseconds kQuietLookTrusted{20};
+// How long a look at a thread's sockets that found nothing stays true (see serve()): a
+// loop that looks after every small step (a download's 1 KB blocks come every microsecond
+// or so) makes one system call per this much of its work, a cost under 1%, while a peer in
+// another process waits at most this long longer, far below anything a person sees.
+constexpr std::chrono::microseconds kQuietLookTrusted{250};
 
 // The variables the desktop folder is made of. Every message call asks whether the desktop
 // changed: while the environment is as it was (EnvironmentMark) the answer reads nothing;
 // after a change it compares the variables as they stand instead of building the path.
-constexpr const char* kDesktopVariables[] = {"ATELION_DESKTOP", "XDG_RUNTIME_DIR"};
+constexpr std::array<const char*, EnvironmentMark::kMaxNames> kDesktopVariables = {
+    "ATELION_DESKTOP", "XDG_RUNTIME_DIR"};
 
 std::vector<std::string> desktop_variables_now() {
   std::vector<std::string> values;
@@ -77,7 +82,7 @@ ThreadQueue& ThreadQueue::current() {
   if (tls_queue && tls_queue->environment_.unchanged())
     return *tls_queue;
   if (tls_queue && desktop_variables_unchanged(tls_queue->desktop_variables_)) {
-    tls_queue->environment_ = EnvironmentMark::now();  // another variable changed
+    tls_queue->environment_ = EnvironmentMark::now(kDesktopVariables);  // another one changed
     return *tls_queue;
   }
   tls_queue.reset();
@@ -89,7 +94,7 @@ ThreadQueue::ThreadQueue()
     : thread_(current_thread_id()),
       desktop_(fs::desktop_folder()),
       desktop_variables_(desktop_variables_now()),
-      environment_(EnvironmentMark::now()) {
+      environment_(EnvironmentMark::now(kDesktopVariables)) {
   wake_ = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   socket_path_ = thread_socket_path(desktop_, thread_);
   auto listener = listen_at(socket_path_);
