@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,11 +40,19 @@ WakeList& wake_list() {
 
 thread_local std::unique_ptr<ThreadQueue> tls_queue;
 
-// How long a look at a thread's sockets that found nothing stays true (see serve()): a
-// loop that looks after every small step (a download's 1 KB blocks come every microsecond
-// or so) makes one system call per this much of its work, a cost under 1%, while a peer in
-// another process waits at most this long longer, far below anything a person sees.
+// How long a look at a thread's sockets that found nothing stays true (see serve()), by
+// the system's coarse clock, which moves in steps of a few milliseconds: a loop that looks
+// after every small step (a download's 1 KB blocks come every microsecond or so) makes
+// one system call per step of that clock, while a peer in another process waits at most
+// one step longer, far below anything a person sees. The coarse clock is read after every
+// such step of the loop, and costs less than half the steady clock.
 constexpr std::chrono::microseconds kQuietLookTrusted{250};
+
+std::chrono::nanoseconds coarse_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 // The variables the desktop folder is made of. Every message call asks whether the desktop
 // changed: while the environment is as it was (EnvironmentMark) the answer reads nothing;
@@ -271,7 +280,7 @@ bool ThreadQueue::quiet_look_still_true() const {
   for (const auto& [peer, connection] : outgoing_)
     if (connection->has_buffered_frame())
       return false;
-  return std::chrono::steady_clock::now() - quiet_look_at_ < kQuietLookTrusted;
+  return coarse_now() - quiet_look_at_ < kQuietLookTrusted;
 }
 
 void ThreadQueue::serve(int timeout_ms) {
@@ -316,7 +325,7 @@ void ThreadQueue::serve(int timeout_ms) {
   if (ready == 0 && timeout_ms == 0 && !buffered) {
     quiet_look_ = true;
     quiet_look_activity_ = activity_before;
-    quiet_look_at_ = std::chrono::steady_clock::now();
+    quiet_look_at_ = coarse_now();
   }
   if (ready > 0) {
     if (fds[0].revents & POLLIN) {

@@ -119,7 +119,7 @@ class ThreadQueue {
   // The last look at the sockets found nothing ready (see serve()).
   bool quiet_look_ = false;
   std::uint64_t quiet_look_activity_ = 0;
-  std::chrono::steady_clock::time_point quiet_look_at_;
+  std::chrono::nanoseconds quiet_look_at_{0};  // by the coarse clock
   int handling_sends_ = 0;
 };
 
