@@ -2,6 +2,8 @@
 // files (the reply built as the page receives it), beside Python's os.scandir with a
 // stat of each file over the same folder in the same run. Prints the medians.
 // Usage: local_listing_bench [FILES [ROUNDS]]   (default 20,000 files, 5 rounds)
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
   const stdfs::path folder = stdfs::path(app.m_strWorkFolder) / "项目库" / "图纸";
   stdfs::create_directories(folder);
   MakeFiles(folder, count);
+  // The files' write-back would run beside whichever side comes first.
+  ::sync();
 
   fileext::FileV8Handler handler(app);
   const std::vector<web::Value> arguments = {
