@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,12 +97,17 @@ inline void PrintDownloadMedians(const char* over, int megabytes, int rounds,
   const double ours = Median(dialog.wall), loop = Median(bare.wall), theirs = Median(curl.wall),
                synced = Median(curlSynced.wall);
   const double oursCpu = Median(dialog.processor), loopCpu = Median(bare.processor);
+  // The least of the rounds is the one the machine's other work disturbed least.
+  const double oursLeast = *std::min_element(dialog.processor.begin(), dialog.processor.end());
+  const double loopLeast = *std::min_element(bare.processor.begin(), bare.processor.end());
   std::printf("%d MB over %s, median of %d rounds:\n", megabytes, over, rounds);
-  std::printf("  dialog          %8.1f MB/s   processor %.3f s\n", megabytes / ours, oursCpu);
+  std::printf("  dialog          %8.1f MB/s   processor %.3f s (least %.3f s)\n", megabytes / ours,
+              oursCpu, oursLeast);
   std::printf(
-      "  loop alone      %8.1f MB/s   processor %.3f s   (the dialog's own work: %.1f%% of "
-      "its processor time)\n",
-      megabytes / loop, loopCpu, (oursCpu - loopCpu) / oursCpu * 100);
+      "  loop alone      %8.1f MB/s   processor %.3f s (least %.3f s)   the dialog's own work: "
+      "%.1f%% of its processor time (%.1f%% of the least)\n",
+      megabytes / loop, loopCpu, loopLeast, (oursCpu - loopCpu) / oursCpu * 100,
+      (oursLeast - loopLeast) / oursLeast * 100);
   std::printf("  curl            %8.1f MB/s   processor %.3f s   ratio %.2f\n", megabytes / theirs,
               Median(curl.processor), theirs / ours);
   std::printf("  curl and sync   %8.1f MB/s   processor %.3f s   ratio %.2f\n", megabytes / synced,
