@@ -206,11 +206,11 @@ void CProgressDlg::Fail(const std::string& text) {
   end_dialog(ui::IDCANCEL);
 }
 
-std::string CProgressDlg::TransferLine(std::int64_t done, std::int64_t size,
-                                       std::time_t start) const {
+std::string CProgressDlg::TransferLine(std::int64_t done, std::int64_t size, std::time_t start,
+                                       std::time_t now) const {
   const auto percent =
       static_cast<long long>(static_cast<double>(done) / static_cast<double>(size) * 100);
-  const std::int64_t elapsed = static_cast<std::int64_t>(std::time(nullptr) - start);
+  const std::int64_t elapsed = static_cast<std::int64_t>(now - start);
   const std::int64_t speed = elapsed > 0 ? (done / 1024) / elapsed : 0;
   if (size >= 1024)
     return platform::text::format(WithLongNumbers(ui::load_string(IDS_TRANSFER_KB)).c_str(),
@@ -262,14 +262,16 @@ void CProgressDlg::DownloadHttpFile() {
   } else {
     m_strResultPath = (folder / name).string();
   }
-  if (ui::ProgressBar* bar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR))
-    bar->set_range32(0, static_cast<int>(m_nSize / kBarUnitBytes));
+  m_pBar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR);
+  if (m_pBar != nullptr)
+    m_pBar->set_range32(0, static_cast<int>(m_nSize / kBarUnitBytes));
 
   m_nStart = std::time(nullptr);
   m_nBlocks = 0;
-  m_strPendingLine.clear();
+  m_bLinePending = false;
   m_nextLineAt = Clock::now();
   const EDownloadEnd end = transport.ReceiveInto(m_strResultPath, *this);
+  m_pBar = nullptr;
   switch (end) {
     case EDownloadEnd::kComplete:
       break;
@@ -296,21 +298,27 @@ void CProgressDlg::DownloadHttpFile() {
                                   ErrorPageCode(transport.FirstBlockText()).c_str()));
       return;
   }
-  if (!m_strPendingLine.empty() && m_strPendingLine != item_text(IDC_PROGRESS_TRANSFER))
-    ShowTransferLine(m_strPendingLine);
+  if (m_bLinePending) {
+    const std::string line = TransferLine(m_nLineDone, m_nSize, m_nStart, m_nLineTime);
+    if (line != item_text(IDC_PROGRESS_TRANSFER))
+      ShowTransferLine(line);
+  }
   end_dialog(ui::IDOK);
 }
 
 void CProgressDlg::OnBlockWritten(std::int64_t done) {
   ++m_nBlocks;
-  if (ui::ProgressBar* bar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR))
-    bar->set_pos(static_cast<int>(done / kBarUnitBytes));
+  if (m_pBar != nullptr)
+    m_pBar->set_pos(static_cast<int>(done / kBarUnitBytes));
   if (m_nBlocks % kTransferLineBlocks == 0) {
-    m_strPendingLine = TransferLine(done, m_nSize, m_nStart);
+    // The line of this step; its text is made only when it is shown.
+    m_nLineDone = done;
+    m_nLineTime = std::time(nullptr);
+    m_bLinePending = true;
     // A window's text is written to the desktop's window table, which takes far longer
     // than a block: the line is written at most every kTransferLineIntervalMs.
     if (Clock::now() >= m_nextLineAt) {
-      ShowTransferLine(m_strPendingLine);
+      ShowTransferLine(TransferLine(done, m_nSize, m_nStart, m_nLineTime));
       m_nextLineAt = Clock::now() + kTransferLineIntervalMs;
     }
   }

@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "common/download/download_transport.h"
+#include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/dialog.h"
 
 namespace control {
@@ -100,19 +101,25 @@ class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
   void OnStop();
   void DispatchWaitingMessages();
   void ShowTransferLine(const std::string& line);
-  std::string TransferLine(std::int64_t done, std::int64_t size, std::time_t start) const;
+  // The line after `done` bytes of `size`, at `now`, of a download started at `start`.
+  std::string TransferLine(std::int64_t done, std::int64_t size, std::time_t start,
+                           std::time_t now) const;
 
   std::string m_strResultPath;
   bool m_bStop = false;
   platform::win::Uint m_nTimer = 0;
   std::filesystem::path m_madeTempFile;  // the empty "HTTP….tmp" made for the name
   // The download in progress: its length and start, the blocks so far, the latest
-  // transfer line (written or not) and when the next may be written.
+  // transfer line's bytes and time (written or not) and when the next may be written.
   std::int64_t m_nSize = 0;
   std::time_t m_nStart = 0;
   int m_nBlocks = 0;
-  std::string m_strPendingLine;
+  bool m_bLinePending = false;
+  std::int64_t m_nLineDone = 0;
+  std::time_t m_nLineTime = 0;
   std::chrono::steady_clock::time_point m_nextLineAt;
+  // The bar while the body comes (ReceiveInto), else null: it is set after every block.
+  platform::ui::ProgressBar* m_pBar = nullptr;
 };
 
 // The file name a download from `url` gets in its folder: the last segment of the address

@@ -1,15 +1,20 @@
 // Throughput of the control's download dialog: CProgressDlg fetching a file from the
-// loopback test platform into a folder, beside curl fetching the same file from the same
-// server, in the same run. Each round runs both; the medians are printed with the
-// dialog's ratio to curl's rate (the goal: at least 0.5).
+// loopback test platform into a folder, beside the download loop alone (the dialog's
+// transport with a view that does nothing: what the dialog adds per block is the
+// difference), curl fetching the same file from the same server, and curl followed by a
+// sync of its file (the dialog syncs a download before it takes its name), in the same
+// run. Every timed part writes a fresh name and starts after a sync. The medians are
+// printed with the dialog's ratio to each.
 // Usage: control_download_bench [megabytes, default 50] [rounds, default 5]
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bare_download.h"
 #include "bench/measure.h"
 #include "control/progress_dlg.h"
 #include "platform/com/runtime.h"
@@ -20,11 +25,9 @@
 namespace {
 
 namespace stdfs = std::filesystem;
-using bench::Clock;
 
 constexpr int kDefaultMegabytes = 50;
 constexpr int kDefaultRounds = 5;
-constexpr const char* kCurlTimeoutSeconds = "300";
 
 }  // namespace
 
@@ -53,37 +56,34 @@ int main(int argc, char** argv) {
   platform::ui::DefaultUser user;  // a failure's box takes its default button
   platform::ui::ScopedUser installed(&user);
 
-  std::vector<double> dialog_seconds, curl_seconds;
+  bench::TimedPart dialog, bare, curl, curlSynced;
   for (int round = 0; round < rounds; ++round) {
     stdfs::remove(local / "big.dwg");
-    auto start = Clock::now();
-    control::CProgressDlg dialog;
-    dialog.m_strUrl = url;
-    dialog.m_strFolder = local.string();
-    const int result = dialog.do_modal();
+    ::sync();
+    const bench::PartTimer timer(RUSAGE_SELF);
+    control::CProgressDlg dlg;
+    dlg.m_strUrl = url;
+    dlg.m_strFolder = local.string();
+    const int result = dlg.do_modal();
     // The dialog waits on its timer before it starts: not transfer time.
-    const double seconds = bench::Seconds(start) - control::kTransferDelayMs / 1000.0;
+    timer.End(dialog, control::kTransferDelayMs / 1000.0);
     if (result != platform::ui::IDOK) {
       std::fprintf(stderr, "the dialog's download failed\n");
       return 1;
     }
-    dialog_seconds.push_back(seconds);
-
-    stdfs::remove(local / "curl.dwg");
-    start = Clock::now();
-    const std::string command = std::string("curl -s --noproxy '*' --max-time ") +
-                                kCurlTimeoutSeconds + " -o '" + (local / "curl.dwg").string() +
-                                "' " + url;
-    if (std::system(command.c_str()) != 0) {
-      std::fprintf(stderr, "curl failed\n");
+    if (!bench::TimeBareDownload(url, local / "bare.dwg", bare) ||
+        !bench::TimeCurlDownload(url, local / "curl.dwg", false, curl) ||
+        !bench::TimeCurlDownload(url, local / "curl.dwg", true, curlSynced)) {
+      std::fprintf(stderr, "the loop alone or curl failed\n");
       return 1;
     }
-    curl_seconds.push_back(bench::Seconds(start));
-    std::printf("round %d: dialog %.3f s, curl %.3f s\n", round + 1, dialog_seconds.back(),
-                curl_seconds.back());
+    std::printf(
+        "round %d (wall / processor s): dialog %.3f / %.3f, loop alone %.3f / %.3f, curl %.3f / "
+        "%.3f, curl and sync %.3f / %.3f\n",
+        round + 1, dialog.wall.back(), dialog.processor.back(), bare.wall.back(),
+        bare.processor.back(), curl.wall.back(), curl.processor.back(), curlSynced.wall.back(),
+        curlSynced.processor.back());
   }
-  const double ours = bench::Median(dialog_seconds), theirs = bench::Median(curl_seconds);
-  std::printf("%d MB over HTTP, median of %d: dialog %.1f MB/s, curl %.1f MB/s, ratio %.2f\n",
-              megabytes, rounds, megabytes / ours, megabytes / theirs, theirs / ours);
+  bench::PrintDownloadMedians("HTTP", megabytes, rounds, dialog, bare, curl, curlSynced);
   return 0;
 }

@@ -1,15 +1,14 @@
 // Throughput of the FTP client over loopback against pyftpdlib, beside curl fetching and
 // storing the same file from the same server in the same run: the four transfers
 // (download and upload, passive and active) run in several rounds, and each median is
-// printed with its ratio to curl's. Both write their downloads to a file in the same
-// folder. From the second round on the client replaces the copy the round before left
-// (its download goes to a hidden file, synced and renamed onto it: a crash never leaves a
-// half-written copy where the user's was); curl's copy is removed before it runs, outside
-// its time, as truncating it makes the file system write the old data back at close, which
-// cost curl about a third of its rate. Each download is also timed beside curl followed by
-// a sync of its file, which plain curl does not pay, and every timed download starts after
-// a sync, so that none pays for the write-back of the file before it. Then the listing
-// parser's rate.
+// printed with its ratio to curl's. Both write their downloads to a fresh name in the same
+// folder: the copy of the round before is removed before each runs, outside its time (the
+// client's download goes to a hidden file, synced and renamed onto the name: replacing a
+// 200 MB copy would add the freeing of the old file, about 90 ms, to its time alone; for
+// curl, truncating it makes the file system write the old data back at close). Each
+// download is also timed beside curl followed by a sync of its file, which plain curl does
+// not pay, and every timed download starts after a sync, so that none pays for the
+// write-back of the file before it. Then the listing parser's rate.
 // Usage: ftp_transfer_bench [megabytes, default 200] [rounds, default 5]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +102,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       const nsFTP::CRepresentation image(nsFTP::CRepresentation::tImage);
+      fs::remove(local / "big.bin");
       ::sync();
       auto start = Clock::now();
       bool downloaded =

@@ -1,26 +1,24 @@
 // Throughput of the download dialog over HTTP: CProgressDlg::DownloadFile fetching a
 // file from the loopback test platform into a local file, beside curl fetching the same
-// file from the same server into a file, in the same run. Each round runs the dialog,
-// curl, and curl followed by a sync of its file: the dialog syncs a download before it
-// takes the target's name (a crash never leaves a half-written copy where the user's
-// was), which plain curl does not pay. Every timed part starts after a sync, so that none
-// pays for the write-back of the file before it. The medians are printed with the
-// dialog's ratio to each curl rate (the goal: at least 0.8 of plain curl's).
+// file from the same server into a file, in the same run. Each round runs the dialog, the
+// download loop alone (the dialog's transport with a view that does nothing: what the
+// dialog adds per block is the difference), curl, and curl followed by a sync of its file:
+// the dialog syncs a download before it takes the target's name (a crash never leaves a
+// half-written copy where the user's was), which plain curl does not pay. Every timed part
+// writes a fresh name and starts after a sync, so that none pays for the write-back of the
+// file before it. The medians are printed with the dialog's ratio to each.
 // Usage: progress_download_bench [megabytes, default 200] [rounds, default 5]
-#include <algorithm>
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/bare_download.h"
 #include "bench/measure.h"
 #include "client/download/progress_dlg.h"
-#include "platform/fs/test_folder.h"
 #include "platform/ui/users/user.h"
 #include "platform/win/test_desktop.h"
 #include "testpeers/platform/platform_server.h"
@@ -28,26 +26,9 @@
 namespace {
 
 namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultMegabytes = 200;
 constexpr int kDefaultRounds = 5;
-constexpr const char* kCurlTimeoutSeconds = "300";
-
-// Seconds curl takes to fetch `url` into `file`, then to sync it when `synced`; -1 when it
-// failed.
-double TimeCurl(const std::string& url, const stdfs::path& file, bool synced) {
-  stdfs::remove(file);
-  ::sync();
-  std::string command = std::string("curl -s --noproxy '*' --max-time ") + kCurlTimeoutSeconds +
-                        " -o " + file.string() + " " + url;
-  if (synced)
-    command += " && sync " + file.string();  // coreutils' sync of one file: fsync
-  const auto start = bench::Clock::now();
-  if (std::system(command.c_str()) != 0)
-    return -1;
-  return bench::Seconds(start);
-}
 
 }  // namespace
 
@@ -76,36 +57,33 @@ int main(int argc, char** argv) {
   platform::ui::DefaultUser user;  // a failure's box takes its default button
   platform::ui::ScopedUser installed(&user);
 
-  std::vector<double> dialog, curl, curlSynced;
+  bench::TimedPart dialog, bare, curl, curlSynced;
   for (int round = 0; round < rounds; ++round) {
     stdfs::remove(local / "dialog.dwg");
     ::sync();
-    auto start = Clock::now();
+    const bench::PartTimer timer(RUSAGE_SELF);
     CProgressDlg dlg;
     dlg.SetServer(HttpAddressServer());
-    int result = dlg.DownloadFile(url, (local / "dialog.dwg").string(), "");
+    const int result = dlg.DownloadFile(url, (local / "dialog.dwg").string(), "");
     // The dialog waits 500 ms on its first timer before it starts: not transfer time.
-    double seconds = bench::Seconds(start) - kStepDelayMs / 1000.0;
+    timer.End(dialog, kStepDelayMs / 1000.0);
     if (result != 1) {
       std::fprintf(stderr, "the dialog's download failed\n");
       return 1;
     }
-    dialog.push_back(seconds);
-    curl.push_back(TimeCurl(url, local / "curl.dwg", false));
-    curlSynced.push_back(TimeCurl(url, local / "curl.dwg", true));
-    if (curl.back() < 0 || curlSynced.back() < 0) {
-      std::fprintf(stderr, "curl failed\n");
+    if (!bench::TimeBareDownload(url, local / "bare.dwg", bare) ||
+        !bench::TimeCurlDownload(url, local / "curl.dwg", false, curl) ||
+        !bench::TimeCurlDownload(url, local / "curl.dwg", true, curlSynced)) {
+      std::fprintf(stderr, "the loop alone or curl failed\n");
       return 1;
     }
-    std::printf("round %d: dialog %.3f s, curl %.3f s, curl and sync %.3f s\n", round + 1,
-                dialog.back(), curl.back(), curlSynced.back());
+    std::printf(
+        "round %d (wall / processor s): dialog %.3f / %.3f, loop alone %.3f / %.3f, curl %.3f / "
+        "%.3f, curl and sync %.3f / %.3f\n",
+        round + 1, dialog.wall.back(), dialog.processor.back(), bare.wall.back(),
+        bare.processor.back(), curl.wall.back(), curl.processor.back(), curlSynced.wall.back(),
+        curlSynced.processor.back());
   }
-  const double ours = bench::Median(dialog), theirs = bench::Median(curl),
-               synced = bench::Median(curlSynced);
-  std::printf(
-      "%d MB over HTTP, median of %d: dialog %.1f MB/s, curl %.1f MB/s (ratio %.2f), "
-      "curl and sync %.1f MB/s (ratio %.2f)\n",
-      megabytes, rounds, megabytes / ours, megabytes / theirs, theirs / ours, megabytes / synced,
-      synced / ours);
+  bench::PrintDownloadMedians("HTTP", megabytes, rounds, dialog, bare, curl, curlSynced);
   return 0;
 }

@@ -3,8 +3,11 @@
 // ping-pong between two processes in the same run (4,160 bytes there, an 8-byte answer
 // back, as a send's result comes back).
 //
-//   win_send_bench [rounds]      (the receiver and the raw echo are this program, started
-//                                 with --receiver and --raw-echo <fd>)
+//   win_send_bench [rounds] [--send-only | --raw-only]
+//                                (the receiver and the raw echo are this program, started
+//                                 with --receiver and --raw-echo <fd>; either flag leaves the
+//                                 other side out, to count one side's system calls:
+//                                 perf stat -e raw_syscalls:sys_enter win_send_bench 1 --send-only)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -133,6 +136,20 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--raw-echo")
     return RunRawEcho(std::atoi(argv[2]));
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+  const std::string only = argc > 2 ? argv[2] : "";
+  if (!only.empty() && only != "--send-only" && only != "--raw-only") {
+    std::fprintf(stderr, "usage: win_send_bench [rounds] [--send-only | --raw-only]\n");
+    return 2;
+  }
+  if (only == "--raw-only") {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::vector<double> raw = RawPingPong(self, rounds);
+    if (raw.empty())
+      return 1;
+    std::printf("raw Unix-socket pair: %.0f round trips/s (%d of %d)\n", bench::Median(raw), rounds,
+                kRoundTripsPerRound);
+    return 0;
+  }
 
   // A desktop of its own, so that the run touches no other windows.
   platform::fs::ScratchFolder scratch("win-bench");
@@ -172,10 +189,19 @@ int main(int argc, char** argv) {
   // A receiver that ended already needs no closing.
   (void)win::post_message(target, win::WM_CLOSE, 0, 0);
   receiver.Wait(kChildEndTimeoutMs);
-  const std::vector<double> raw = RawPingPong(self, rounds);
   std::filesystem::remove_all(folder);
-  if (!all_answered || rates.empty() || raw.empty()) {
+  if (!all_answered || rates.empty()) {
     std::printf("the receiver did not answer every send\n");
+    return 1;
+  }
+  if (only == "--send-only") {
+    std::printf("SendMessage: %.0f round trips/s (%d of %d)\n", bench::Median(rates), rounds,
+                kRoundTripsPerRound);
+    return 0;
+  }
+  const std::vector<double> raw = RawPingPong(self, rounds);
+  if (raw.empty()) {
+    std::printf("the raw echo did not answer\n");
     return 1;
   }
 
@@ -185,6 +211,6 @@ int main(int argc, char** argv) {
               kPayloadBytes, rounds, kRoundTripsPerRound);
   std::printf("  SendMessage:            %10.0f round trips/s\n", ours);
   std::printf("  raw Unix-socket pair:   %10.0f round trips/s\n", reference);
-  std::printf("  ratio:                  %10.2f  (goal: at least 0.50)\n", ours / reference);
+  std::printf("  ratio:                  %10.2f  (goal: at least 0.90)\n", ours / reference);
   return 0;
 }

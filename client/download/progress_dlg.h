@@ -28,6 +28,7 @@
 #include "client/transfer/ftp_client.h"
 #include "client/transfer/oss_file_info.h"
 #include "common/download/download_transport.h"
+#include "platform/ui/dialogs/controls_range.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/paint/image.h"
 
@@ -143,6 +144,8 @@ class CProgressDlg : public platform::ui::Dialog,
   std::int64_t m_nHttpLength = 0;
   std::int64_t m_nHttpStep = 10;
   std::int64_t m_nHttpBlocks = 0;
+  // The bar while an HTTP body comes (ReceiveInto), else null.
+  platform::ui::ProgressBar* m_pHttpBar = nullptr;
   std::string m_bstrHeaderName;
   std::vector<std::string> m_arrRemote;
   std::vector<std::string> m_arrLocal;

@@ -1,5 +1,7 @@
 // The HTTP transport of the download dialog, plain addresses and signed object addresses:
 // the shared download loop (CDownloadTransport) with the dialog as its view.
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -60,7 +62,11 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
   m_nHttpLength = length;
   m_nHttpStep = HttpUpdateStep(length);
   m_nHttpBlocks = 0;
-  switch (transport.ReceiveInto(target, *this)) {
+  // Looked up once: the bar is set after every block.
+  m_pHttpBar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR);
+  const EDownloadEnd end = transport.ReceiveInto(target, *this);
+  m_pHttpBar = nullptr;
+  switch (end) {
     case EDownloadEnd::kComplete:
       break;
     case EDownloadEnd::kStopped:
@@ -92,7 +98,8 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
 
 void CProgressDlg::OnBlockWritten(std::int64_t done) {
   ++m_nHttpBlocks;
-  SetBarPos(done / kBarUnitBytes);
+  if (m_pHttpBar != nullptr)
+    m_pHttpBar->set_pos(static_cast<int>(std::min<std::int64_t>(done / kBarUnitBytes, INT_MAX)));
   if (m_nHttpBlocks % m_nHttpStep == 0)
     SetStatus(ProgressText(done, m_nHttpLength));
   PumpMessages();

@@ -2,18 +2,16 @@
 // (the files the filter admits, with their times and read-only state) and
 // GetLocalFileInfo (one entry's time). The only file functions that answer with a value
 // of their own.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "client/app/atelion_app.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
+#include "client/fileext/local_listing.h"
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
-#include "platform/fs/attributes.h"
 #include "platform/text/case.h"
 
 namespace fileext {
@@ -23,8 +21,6 @@ namespace web = platform::web;
 
 constexpr const char* kGetLocalFilesName = "GetLocalFiles";
 constexpr const char* kGetLocalFileInfoName = "GetLocalFileInfo";
-// A filter holding this admits every file.
-constexpr const char* kAllFilesFilter = "|*.*||";
 
 // The folder description: refused when empty or "{}" as it came, then prepared and read.
 bool ReadFolderDescription(const web::Value& argument, Json::Value& value) {
@@ -44,28 +40,6 @@ bool ReadFilterDescription(const web::Value& argument, Json::Value& value) {
   return ParseJsonText(text, value) && value.isObject();
 }
 
-// The name from its last "." on; a name without one is its own extension.
-std::string ListingExtensionOf(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(dot);
-}
-
-bool FilterAdmits(const std::string& lowerFilter, const std::string& name) {
-  if (lowerFilter.find(kAllFilesFilter) != std::string::npos)
-    return true;
-  const std::string pattern = "*" + platform::text::to_lower(ListingExtensionOf(name));
-  return lowerFilter.find(pattern) != std::string::npos;
-}
-
-// The text to the page: "" for none, else the compact JSON with its line feed.
-web::Value ListingReply(const Json::Value& files) {
-  if (files.empty())
-    return web::Value::string("");
-  std::string text;
-  WriteJsonText(files, text);
-  return web::Value::string(text);
-}
-
 }  // namespace
 
 bool FileV8Handler::HandleGetLocalFiles(const Args& arguments, web::Value* retval) {
@@ -79,26 +53,7 @@ bool FileV8Handler::HandleGetLocalFiles(const Args& arguments, web::Value* retva
   if (folder.empty())
     return false;
   const std::string lowerFilter = platform::text::to_lower(m_app.m_strAllowFiles.get());
-
-  Json::Value files(Json::arrayValue);
-  std::error_code ec;
-  // A folder that does not exist (or cannot be read) lists nothing.
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::error_code typeError;
-    if (it->is_directory(typeError))
-      continue;
-    const std::string name = it->path().filename().string();
-    if (!FilterAdmits(lowerFilter, name))
-      continue;
-    const std::string path = it->path().string();
-    Json::Value file(Json::objectValue);
-    file["N"] = name;
-    file["T"] = GetFileModifyTime(path);
-    file["R"] = platform::fs::is_read_only(path);
-    files.append(std::move(file));
-  }
-  *retval = ListingReply(files);
+  *retval = web::Value::string(LocalListingText(folder, lowerFilter));
   return true;
 }
 

@@ -1,8 +1,9 @@
 // The local folder's listing on real folders: the filter's substring test (case on both
 // sides, "|*.*||", names without a dot), sub-folders left out, the read-only flag and
-// the exact JSON text with names outside code page 936, the empty text, the arguments
-// given in the order of the extension text's names, one entry's time, and the argument
-// boxes with names that would look outside the folder.
+// the exact JSON text with names outside code page 936 and names the JSON escapes,
+// links, the empty text, the arguments given in the order of the extension text's
+// names, one entry's time, and the argument boxes with names that would look outside the
+// folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +123,60 @@ TEST_F(FileListingTest, TheReplyIsCompactJsonWithReadOnlyLocalTimesAndWideNamesI
   EXPECT_TRUE(Call("GetLocalFiles", {S(kDir), S(kServer), S(Filter("|*.*||"))}));
   EXPECT_EQ(m_retval.as_string(), std::string(R"([{"N":")") + kWideName +
                                       R"(","R":false,"T":"2023-12-31 23:59:58"}])" + "\n");
+}
+
+// The reply is written straight to its text: it must be the text a tree of JSON values
+// gave, through the same writer, for names the JSON escapes and bytes that are no UTF-8,
+// and it follows links as a look at the file by its path does.
+TEST_F(FileListingTest, TheTextIsTheTreeWritersForEveryNameAndLinksAreFollowed) {
+  const char* names[] = {"quote\".dwg", "back\\slash.dwg",  "line\nfeed.dwg",
+                         "tab\t.dwg",   "bell\x07\x1f.dwg", "\xff\xfe bytes.dwg",
+                         "del\x7f.dwg", kWideName,          "plain.dwg"};
+  for (const char* name : names)
+    Make(JoinPath(Folder(), name), "2020-06-07 08:09:10");
+  const std::string readOnly = JoinPath(Folder(), "只读.dwg");
+  Make(readOnly, "2019-01-02 03:04:05");
+  ASSERT_TRUE(platform::fs::set_read_only(readOnly, true).ok());
+  stdfs::create_directory_symlink(JoinPath(Folder(), "子目录"), JoinPath(Folder(), "目录链接.dwg"));
+  stdfs::create_directories(JoinPath(Folder(), "子目录"));
+  stdfs::create_symlink(readOnly, JoinPath(Folder(), "链接.dwg"));
+
+  // What the page got before: a tree of values in the folder's own order, each file
+  // looked at by its path.
+  Json::Value files(Json::arrayValue);
+  for (const auto& entry : stdfs::directory_iterator(Folder())) {
+    if (entry.is_directory())
+      continue;
+    Json::Value file(Json::objectValue);
+    file["N"] = entry.path().filename().string();
+    file["T"] = GetFileModifyTime(entry.path().string());
+    file["R"] = platform::fs::is_read_only(entry.path());
+    files.append(file);
+  }
+  ASSERT_EQ(files.size(), std::size(names) + 2);
+  std::string expected;
+  WriteJsonText(files, expected);
+
+  EXPECT_TRUE(Call("GetLocalFiles", {S(kDir), S(kServer), S(Filter("|*.*||"))}));
+  EXPECT_EQ(m_retval.as_string(), expected);
+  EXPECT_NE(expected.find(R"("N":"链接.dwg","R":true,"T":"2019-01-02 03:04:05")"),
+            std::string::npos);
+}
+
+// A link whose file is gone is listed as a file that cannot be looked at: writable, with
+// the time of now.
+TEST_F(FileListingTest, ALinkToNothingIsListedWritableAtTheTimeOfNow) {
+  stdfs::create_symlink(JoinPath(Folder(), "没有.dwg"), JoinPath(Folder(), "断开.dwg"));
+  const std::string before = GetFileModifyTime(JoinPath(Folder(), "没有.dwg"));
+  EXPECT_TRUE(Call("GetLocalFiles", {S(kDir), S(kServer), S(Filter("图纸|*.dwg||"))}));
+  const std::string after = GetFileModifyTime(JoinPath(Folder(), "没有.dwg"));
+  Json::Value array;
+  ASSERT_TRUE(Json::Reader().parse(m_retval.as_string(), array));
+  ASSERT_EQ(array.size(), 1u);
+  EXPECT_EQ(array[0]["N"].asString(), "断开.dwg");
+  EXPECT_FALSE(array[0]["R"].asBool());
+  EXPECT_GE(array[0]["T"].asString(), before);
+  EXPECT_LE(array[0]["T"].asString(), after);
 }
 
 TEST_F(FileListingTest, EmptyOrMissingFoldersAndTheSwappedOrderListTheirOwnLevel) {

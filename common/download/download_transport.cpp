@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <system_error>
@@ -118,31 +119,43 @@ EDownloadEnd CDownloadTransport::ReceiveInto(const stdfs::path& target, CDownloa
   if (!pending.ok())
     return Fail(EDownloadEnd::kCreateFailed, pending.error().message);
 
+  // The body comes as the bytes the transport holds at each look, handed out in place;
+  // each such chunk is written at once and then told block by block, the blocks being what
+  // reads of kDownloadBlockBytes each would give.
   std::int64_t done = 0;
-  char block[kDownloadBlockBytes];
   for (bool first = true;; first = false) {
-    platform::Result<size_t> read = m_response->read(block, sizeof block);
+    platform::Result<std::string_view> read = m_response->read_buffered(kDownloadChunkBytes);
     // A body that broke off, stalled or ended short of its length is no file either.
     if (!read.ok())
       return Fail(EDownloadEnd::kFetchFailed, read.error().message);
-    const size_t count = read.value();
-    if (count == 0)
+    const std::string_view chunk = read.value();
+    if (chunk.empty())
       break;
     if (first) {
-      const std::string text = platform::text::ansi_to_utf8(std::string_view(block, count)).text;
+      const std::string text =
+          platform::text::ansi_to_utf8(chunk.substr(0, kDownloadBlockBytes)).text;
       m_strFirstBlock = text.substr(0, text.find('\0'));
       if (IsErrorPage(m_strFirstBlock))
         return Fail(EDownloadEnd::kErrorPage, "an error page");
     }
-    done += static_cast<std::int64_t>(count);
-    if (done > m_nLength)
-      return Fail(EDownloadEnd::kFetchFailed, "the body runs past its length");
-    if (!pending.value().write(std::string_view(block, count)).ok())
+    // The blocks that end within the length are kept; the first past it ends the download.
+    const std::int64_t room = m_nLength - done;
+    const bool overruns = static_cast<std::int64_t>(chunk.size()) > room;
+    const std::string_view kept =
+        overruns
+            ? chunk.substr(0, static_cast<size_t>(room) / kDownloadBlockBytes * kDownloadBlockBytes)
+            : chunk;
+    if (!kept.empty() && !pending.value().write(kept).ok())
       return Fail(EDownloadEnd::kCreateFailed, "cannot write " + target.string());
-    view.OnBlockWritten(done);
-    // Stopped: the hidden file goes with `pending`, and the user's copy stays.
-    if (view.IsStopped())
-      return Fail(EDownloadEnd::kStopped, "stopped");
+    for (size_t at = 0; at < kept.size(); at += kDownloadBlockBytes) {
+      done += static_cast<std::int64_t>(std::min(kDownloadBlockBytes, kept.size() - at));
+      view.OnBlockWritten(done);
+      // Stopped: the hidden file goes with `pending`, and the user's copy stays.
+      if (view.IsStopped())
+        return Fail(EDownloadEnd::kStopped, "stopped");
+    }
+    if (overruns)
+      return Fail(EDownloadEnd::kFetchFailed, "the body runs past its length");
   }
   if (done < m_nLength)
     return Fail(EDownloadEnd::kFetchFailed, "the body ended short of its length");

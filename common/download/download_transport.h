@@ -30,6 +30,8 @@
 inline constexpr std::size_t kDownloadBlockBytes = 1024;
 // The hidden file gathers this much before each write (the blocks are small).
 inline constexpr std::size_t kDownloadWriteBufferBytes = 256 * 1024;
+// The most taken from the transport at one look: written at once, then told block by block.
+inline constexpr std::size_t kDownloadChunkBytes = 1024 * 1024;
 // The text of a download the disk has no room for, with the folder.
 inline constexpr const char* kDiskFullFormat = "磁盘%s空间不足，无法下载文件！";
 // The marks of the error pages some file servers answer with status 200.

@@ -90,6 +90,34 @@ TEST_F(DownloadTransportTest, AWholeBodyReplacesTheCopyAndAnAbandonedFileBesideI
   EXPECT_EQ(requests.value().back().header("User-Agent"), "DownloadTest");
 }
 
+// A large body taken from the transport in chunks: the file holds every byte in order, and
+// the view hears of blocks of at most kDownloadBlockBytes that add up to the length, also
+// where a chunk ends inside a block.
+TEST_F(DownloadTransportTest, ALargeBodyIsWrittenWholeAndToldInBlocks) {
+  for (int chunkBytes : {0, 700 * 1024 + 1}) {
+    SCOPED_TRACE(chunkBytes);
+    const std::string body = Pattern(2 * 1024 * 1024 + 77);
+    Reply reply;
+    reply.body = body;
+    reply.chunk_bytes = chunkBytes;
+    reply.chunk_delay_ms = chunkBytes ? 5 : 0;
+    Serve("/plan.dwg", reply);
+    CDownloadTransport transport("DownloadTest");
+    ASSERT_TRUE(transport.Open(m_server->url("/plan.dwg"))) << transport.Reason();
+    CRecordingView view;
+    EXPECT_EQ(transport.ReceiveInto(m_target, view), EDownloadEnd::kComplete) << transport.Reason();
+    EXPECT_TRUE(read_test_file(m_target) == body);
+    ASSERT_FALSE(view.m_totals.empty());
+    EXPECT_EQ(view.m_totals.back(), static_cast<std::int64_t>(body.size()));
+    std::int64_t before = 0;
+    for (std::int64_t total : view.m_totals) {
+      EXPECT_GT(total, before);
+      EXPECT_LE(total - before, static_cast<std::int64_t>(kDownloadBlockBytes));
+      before = total;
+    }
+  }
+}
+
 TEST_F(DownloadTransportTest, AStopOrARefusedBodyKeepsTheCopyAndLeavesNothingBeside) {
   struct Case {
     const char* name;

@@ -12,6 +12,49 @@ std::string RealText(double dValue) {
 
 }  // namespace
 
+void AppendJsonString(std::string& strOut, std::string_view strText) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  strOut += '"';
+  size_t plainFrom = 0;
+  for (size_t i = 0; i < strText.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(strText[i]);
+    if (c >= 0x20 && c != '"' && c != '\\')
+      continue;
+    strOut.append(strText.data() + plainFrom, i - plainFrom);
+    plainFrom = i + 1;
+    switch (c) {
+      case '"':
+        strOut += "\\\"";
+        break;
+      case '\\':
+        strOut += "\\\\";
+        break;
+      case '\b':
+        strOut += "\\b";
+        break;
+      case '\f':
+        strOut += "\\f";
+        break;
+      case '\n':
+        strOut += "\\n";
+        break;
+      case '\r':
+        strOut += "\\r";
+        break;
+      case '\t':
+        strOut += "\\t";
+        break;
+      default:
+        strOut += "\\u00";
+        strOut += kHex[c >> 4];
+        strOut += kHex[c & 0xF];
+        break;
+    }
+  }
+  strOut.append(strText.data() + plainFrom, strText.size() - plainFrom);
+  strOut += '"';
+}
+
 const Json::Value* FindJsonMember(const Json::Value& jsonValue, const std::string& strKey) {
   if (!jsonValue.isObject())
     return nullptr;

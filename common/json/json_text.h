@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <string_view>
 
 // True only when `strText` parses and is a JSON object or null; `jsonValue` then holds
 // it. On false `jsonValue` is null.
@@ -20,6 +21,11 @@ bool ParseJsonText(const std::string& strText, Json::Value& jsonValue);
 // The value in compact form followed by "\n" (the form of jsoncpp's fast writer), with
 // texts as UTF-8 rather than \u escapes.
 void WriteJsonText(const Json::Value& jsonValue, std::string& strText);
+
+// Appends `strText` as WriteJsonText writes a text: in quotes, with '"', '\\' and the
+// control characters escaped and every other byte as it stands. For replies written
+// straight to their text, without a tree of values.
+void AppendJsonString(std::string& strOut, std::string_view strText);
 
 // The member `strKey` of an object as text: a text as it stands, a boolean as "true" or
 // "false", a number as its decimal text; "" for a missing or null member, an array, an

@@ -71,13 +71,33 @@ Result<std::string> last_write_time_text(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
     return error_from_errno(errno, path);
+  return local_time_text(st.st_mtim.tv_sec);
+}
+
+Result<std::string> local_time_text(std::time_t seconds) {
   std::tm local{};
-  time_t seconds = st.st_mtim.tv_sec;
   if (::localtime_r(&seconds, &local) == nullptr)
     return windows_error(ERROR_INVALID_PARAMETER);
-  char text[kTimeTextBytes];
-  std::size_t length = std::strftime(text, sizeof text, kFileTimeFormat, &local);
-  return std::string(text, length);
+  const int year = local.tm_year + 1900;
+  if (year < 1000 || year > 9999) {
+    char text[kTimeTextBytes];
+    std::size_t length = std::strftime(text, sizeof text, kFileTimeFormat, &local);
+    return std::string(text, length);
+  }
+  // A listing tells thousands of times, and strftime costs twice the conversion to local
+  // time: four-digit years are written here, as strftime writes them.
+  std::string text(kTimeTextShape);
+  auto put = [&text](std::size_t at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+      text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  put(0, year, 4);
+  put(5, local.tm_mon + 1, 2);
+  put(8, local.tm_mday, 2);
+  put(11, local.tm_hour, 2);
+  put(14, local.tm_min, 2);
+  put(17, local.tm_sec, 2);
+  return text;
 }
 
 Result<void> set_last_write_time_text(const std::filesystem::path& path, const std::string& text) {

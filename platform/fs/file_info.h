@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -31,6 +32,8 @@ Result<std::uint64_t> get_file_size(const std::filesystem::path& path);
 
 // Last-write time in local time, to the second, in kFileTimeFormat.
 Result<std::string> last_write_time_text(const std::filesystem::path& path);
+// A time in seconds since the epoch as last_write_time_text tells it.
+Result<std::string> local_time_text(std::time_t seconds);
 
 // Sets the last-write (and last-access) time from a local-time text in kFileTimeFormat,
 // to the second. A text that is not such a time gives ERROR_INVALID_PARAMETER. Works

@@ -55,6 +55,39 @@ TEST(FileTimeTest, TextIsLocalTimeBothWays) {
   EXPECT_EQ(last_write_time_text(path).value(), "2024-05-01 13:45:09");
 }
 
+// The text is strftime's "%Y-%m-%d %H:%M:%S" of the local time, also where a zone moves
+// its clock for the summer and for years strftime does not write with four digits.
+TEST(FileTimeTest, TextIsStrftimesOfTheLocalTime) {
+  const char* zones[] = {kTestTimeZone, "UTC0", "EST5EDT,M3.2.0,M11.1.0", "<+0530>-5:30"};
+  const std::time_t seconds[] = {0,
+                                 1,
+                                 59,
+                                 1714542309,
+                                 1710054000,
+                                 1710057599,
+                                 1710057600,
+                                 1730613600,
+                                 951782400,
+                                 4107542399,
+                                 -1,
+                                 -62135596800,
+                                 -62198755200,
+                                 253402300799,
+                                 253402300800,
+                                 32503680000};
+  for (const char* name : zones) {
+    ScopedTimeZone zone(name);
+    for (std::time_t at : seconds) {
+      std::tm local{};
+      ASSERT_NE(::localtime_r(&at, &local), nullptr);
+      char expected[64];
+      const std::size_t length = std::strftime(expected, sizeof expected, kFileTimeFormat, &local);
+      EXPECT_EQ(local_time_text(at).value(), std::string(expected, length))
+          << "at " << at << " in " << name;
+    }
+  }
+}
+
 TEST(FileTimeTest, TextIsCutToTheSecond) {
   ScopedTimeZone zone(kTestTimeZone);
   TestFolder folder;

@@ -239,7 +239,8 @@ Result<void> PendingFile::commit(bool replace) {
   if (PendingFileCommitHook hook = g_commit_hook.load())
     hook(temp_, target_);
   if (replace) {
-    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    if (!(!synced && detail::exchange_into_place(temp_, target_)) &&
+        ::rename(temp_.c_str(), target_.c_str()) != 0)
       return error_from_errno(errno, target_);
   } else {
     Result<void> renamed = detail::rename_no_replace(temp_, target_);
@@ -310,6 +311,18 @@ void set_commit_hook_for_testing(PendingFileCommitHook hook) {
 }
 
 namespace detail {
+
+bool exchange_into_place(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+    return false;
+  // The old file, now under the temporary name. Should this fail, it is a stray hidden file
+  // beside the target, which no reader opens.
+  (void)::unlink(temp.c_str());
+  return true;
+}
 
 Result<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {

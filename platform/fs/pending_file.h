@@ -13,7 +13,8 @@
 // hives, keys) are Durability::kSynced: the data is synced before the rename and the
 // folder entry after it, so after a crash the name holds the old content or the new one,
 // whole. Runtime state that lives only as long as a desktop session (the window table)
-// may be kUnsynced: still whole for every other process, but not forced to the disk.
+// may be kUnsynced: still whole for every other process, but not forced to the disk (it
+// takes an existing file's place by an exchange of names, see exchange_into_place).
 //
 // A large synced file is synced in steps while it is written, by a thread of its own
 // (background_sync.h), so that commit's sync waits only for the last step.
@@ -141,6 +142,14 @@ std::filesystem::path temp_name_beside(const std::filesystem::path& target);
 // Falls back to link and unlink for a file where the file system lacks the no-replace
 // rename; gives ERROR_NOT_SAME_DEVICE across file systems (the caller copies then).
 Result<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Puts the file at `temp` in the place of the regular file `target` by exchanging the two
+// names, then removes the old file: readers of `target` see the old file or the new one,
+// as with a rename. A rename onto an existing file makes ext4 write the new file's data out
+// first (its guard for writers that never sync), which takes milliseconds on a busy disk;
+// an unsynced file asks for no such thing. False, with nothing changed, when there is no
+// such target or the file system cannot exchange names.
+bool exchange_into_place(const std::filesystem::path& temp, const std::filesystem::path& target);
 
 // fsync of the folder that holds `path`, so a rename in it is durable.
 void sync_parent_folder(const std::filesystem::path& path);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -52,6 +53,52 @@ TEST(PendingFileTest, UnfinishedDataNeverCarriesTheFinalName) {
 
 // What writers killed before their rename leave (the names create_beside makes), among
 // files that only look alike: the old ones go, of every target or of one.
+// An unsynced rewrite takes the target's place by another way than a synced one; what it
+// leaves is the same for every kind of target: the new content under the name, a link
+// replaced by the file, a folder refused, and no hidden file beside.
+TEST(PendingFileTest, UnsyncedAndSyncedRewritesLeaveTheSame) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    bool replaced;
+  } cases[] = {
+      {"a file", [](const std::filesystem::path& target) { write_test_file(target, "old"); }, true},
+      {"no file", [](const std::filesystem::path&) {}, true},
+      {"a link to a file",
+       [](const std::filesystem::path& target) {
+         write_test_file(target.string() + ".real", "old");
+         std::filesystem::create_symlink(target.string() + ".real", target);
+       },
+       true},
+      {"a folder",
+       [](const std::filesystem::path& target) { std::filesystem::create_directory(target); },
+       false},
+  };
+  for (const Case& c : cases) {
+    for (Durability durability : {Durability::kSynced, Durability::kUnsynced}) {
+      SCOPED_TRACE(std::string(c.what) + (durability == Durability::kSynced ? " synced" : ""));
+      TestFolder folder;
+      const std::filesystem::path target = folder / "windows.table";
+      c.make(target);
+      const std::set<std::string> before = entries(folder.path());
+      PendingFileOptions options;
+      options.durability = durability;
+      EXPECT_EQ(rewrite_file(target, "new", options).ok(), c.replaced);
+      if (c.replaced) {
+        EXPECT_FALSE(std::filesystem::is_symlink(target));
+        EXPECT_EQ(read_test_file(target), "new");
+      }
+      std::set<std::string> after = entries(folder.path());
+      after.insert("windows.table");
+      std::set<std::string> expected = before;
+      expected.insert("windows.table");
+      EXPECT_EQ(after, expected);
+      if (std::filesystem::exists(target.string() + ".real"))
+        EXPECT_EQ(read_test_file(target.string() + ".real"), "old");
+    }
+  }
+}
+
 TEST(PendingFileTest, AbandonedTemporaryFilesGoByTheirNameAndAge) {
   TestFolder folder;
   const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);

@@ -21,6 +21,12 @@ constexpr std::chrono::milliseconds kPollSliceMs{200};
 constexpr size_t kReadAllBlockBytes = 16 * 1024;
 // Body bytes kept ahead of the reader before the buffer is compacted.
 constexpr size_t kCompactThresholdBytes = 64 * 1024;
+// What a streamed transfer takes from its socket at a time: its reader asks for small
+// blocks, which are handed out of the buffer, so one receive serves hundreds of them.
+constexpr long kStreamedReceiveBytes = 256 * 1024;
+// Body bytes held for the reader beyond which the transfer pauses until they are read: one
+// drive of curl takes in all the socket holds, many receives over a fast link.
+constexpr size_t kHeldAheadBytes = 1024 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -147,6 +153,8 @@ class Response::Transfer {
         request.version == HttpVersion::kHttp10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+    if (!options.request_timeout)
+      curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kStreamedReceiveBytes);
     if (!options.agent.empty())
       curl_easy_setopt(easy_, CURLOPT_USERAGENT, options.agent.c_str());
 
@@ -203,35 +211,57 @@ class Response::Transfer {
   Result<size_t> read(char* out, size_t size) {
     if (size == 0)
       return size_t{0};
+    Result<std::string_view> held = read_buffered(size);
+    if (!held.ok())
+      return held.error();
+    if (!held.value().empty())
+      std::memcpy(out, held.value().data(), held.value().size());
+    return held.value().size();
+  }
+
+  Result<std::string_view> read_buffered(size_t size) {
+    if (size == 0)
+      return std::string_view();
+    // What the last view showed is no longer needed.
+    if (consumed_ == buffer_.size()) {
+      buffer_.clear();
+      consumed_ = 0;
+    }
     const bool complete = done_ && result_ == CURLE_OK;
     if (!complete && stop_requested()) {
       mark_stopped();
       return failure();
     }
     // A body still coming when the request's time is up fails, however steadily it came.
-    if (!complete && Clock::now() >= request_deadline_) {
+    // A streamed transfer has no such time, and its reads look at no clock while the
+    // buffer holds data.
+    if (!complete && request_deadline_ != Clock::time_point::max() &&
+        Clock::now() >= request_deadline_) {
       done_ = true;
       timed_out_ = true;
       request_timed_out_ = true;
       result_ = CURLE_OPERATION_TIMEDOUT;
       return failure();
     }
-    deadline_ = Clock::now() + receive_timeout_;
-    while (available() == 0 && !done_)
-      step([this] { return available() > 0; });
+    if (available() == 0 && paused_) {
+      // The chunk the pause kept comes back through on_body here.
+      paused_ = false;
+      curl_easy_pause(easy_, CURLPAUSE_CONT);
+    }
+    if (available() == 0 && !done_) {
+      deadline_ = Clock::now() + receive_timeout_;
+      while (available() == 0 && !done_)
+        step([this] { return available() > 0; });
+    }
     size_t count = std::min(size, available());
     if (count == 0) {
       if (result_ != CURLE_OK)
         return failure();
-      return size_t{0};
+      return std::string_view();
     }
-    std::memcpy(out, buffer_.data() + consumed_, count);
+    const std::string_view held(buffer_.data() + consumed_, count);
     consumed_ += count;
-    if (consumed_ == buffer_.size()) {
-      buffer_.clear();
-      consumed_ = 0;
-    }
-    return count;
+    return held;
   }
 
  private:
@@ -296,6 +326,11 @@ class Response::Transfer {
 
   static size_t on_body(char* data, size_t size, size_t count, void* self_pointer) {
     auto* self = static_cast<Transfer*>(self_pointer);
+    if (self->available() >= kHeldAheadBytes) {
+      // curl keeps this chunk and gives it again when read_buffered resumes the transfer.
+      self->paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     if (self->consumed_ > kCompactThresholdBytes) {
       self->buffer_.erase(0, self->consumed_);
       self->consumed_ = 0;
@@ -369,6 +404,7 @@ class Response::Transfer {
 
   std::string buffer_;  // body bytes received and not yet read, from consumed_ on
   size_t consumed_ = 0;
+  bool paused_ = false;  // by on_body, with kHeldAheadBytes held
   curl_off_t uploaded_ = 0;
   bool done_ = false;
   bool timed_out_ = false;
@@ -419,6 +455,10 @@ std::string Response::effective_url() const {
 
 Result<size_t> Response::read(char* buffer, size_t size) {
   return transfer_->read(buffer, size);
+}
+
+Result<std::string_view> Response::read_buffered(size_t limit) {
+  return transfer_->read_buffered(limit);
 }
 
 Result<std::string> Response::read_all(size_t limit) {

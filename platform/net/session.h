@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,11 @@ class Response {
   // the request outlasted its request time-out, kErrorInternetConnectionAborted when the
   // body ended short of its length).
   Result<size_t> read(char* buffer, size_t size);
+
+  // Reads as read() does, but gives every body byte the transfer holds, up to `limit`, in
+  // place: the view stays valid until the next call on this response. A reader that works
+  // in small blocks takes them out of it without a copy each. Empty at the end of the body.
+  Result<std::string_view> read_buffered(size_t limit);
 
   // Reads the rest of the body, at most `limit` bytes; more than that is
   // kErrorInsufficientBuffer, found as soon as the limit is passed.

@@ -250,6 +250,33 @@ TEST_F(SessionTest, AStreamedBodyIsNeverCutForItsTotalTime) {
   set_default_session_options(SessionOptions{});
 }
 
+// A streamed body many times what the transfer holds ahead for its reader: taken in
+// place, in small pieces and in large, with pauses while the reader is busy, every byte
+// comes once and in order, and the body ends where its length says.
+TEST_F(SessionTest, AStreamedBodyReadInPlaceComesWholeAndInOrder) {
+  std::string body(3 * 1024 * 1024 + 333, '\0');
+  for (size_t i = 0; i < body.size(); ++i)
+    body[i] = static_cast<char>((i * 7 + i / 4093) & 0xFF);
+  reply("/large", body_reply(200, body));
+  auto response = Session(streamed_session_options()).open_url(server_->url("/large"));
+  ASSERT_TRUE(response.ok()) << response.error().message;
+  std::string got;
+  for (size_t look = 0;; ++look) {
+    // Small and large takes by turns; now and then the reader is busy, the sender is not.
+    const size_t limit = look % 3 == 0 ? 1024 : 3 * 1024 * 1024;
+    if (look % 50 == 0)
+      ::usleep(2000);
+    auto held = response.value().read_buffered(limit);
+    ASSERT_TRUE(held.ok()) << held.error().message;
+    if (held.value().empty())
+      break;
+    ASSERT_LE(held.value().size(), limit);
+    got.append(held.value());
+  }
+  EXPECT_EQ(got.size(), body.size());
+  EXPECT_TRUE(got == body) << "the bytes came out of order";
+}
+
 TEST_F(SessionTest, ReadsABodyWithoutLengthToTheEnd) {
   Reply r = body_reply(200, "until close");
   r.fault = Fault::kNoLength;

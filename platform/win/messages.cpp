@@ -135,8 +135,10 @@ void post_quit_message(int exit_code) {
 
 bool get_message(Msg* out) {
   auto& queue = ThreadQueue::current();
+  // After a wait the queue holds what the wait took in; what came later wakes the next
+  // wait at once, so no look without waiting goes between them.
+  queue.serve(0);
   for (;;) {
-    queue.serve(0);
     if (queue.next_message(out, true))
       return out->message != WM_QUIT;
     queue.serve(queue.idle_timeout_ms());
@@ -203,14 +205,19 @@ int ModalLoop::run() {
   // GetMessage's own loop, with a look at ended_ after every wait: a message sent by another
   // thread is handled inside the wait, and when it ends the loop nothing may be left to
   // wait for.
+  // After a wait the queue holds what the wait took in (see get_message).
+  bool waited = false;
   while (!ended_) {
     auto& queue = ThreadQueue::current();
-    queue.serve(0);
+    if (!waited)
+      queue.serve(0);
+    waited = false;
     if (ended_)
       break;
     Msg msg;
     if (!queue.next_message(&msg, true)) {
       queue.serve(queue.idle_timeout_ms());
+      waited = true;
       continue;
     }
     if (msg.message == WM_QUIT) {

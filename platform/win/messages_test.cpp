@@ -1,7 +1,10 @@
 #include "platform/win/messages.h"
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -255,6 +258,35 @@ TEST_F(MessagesTest, ThreadMessagesAndQuit) {
   EXPECT_EQ(seen[1].wparam, 3u);
   // The thread is gone: posting to it fails.
   EXPECT_EQ(post_thread_message(worker_id, WM_USER, 0, 0).error().code, kErrorInvalidThreadId);
+}
+
+// A thread's queue belongs to one desktop: a change of the desktop's variables starts a
+// new queue (its windows and messages stay with the old one), a change of any other
+// variable keeps it.
+TEST_F(MessagesTest, AChangeOfTheDesktopStartsANewQueueAndOtherVariablesDoNot) {
+  const std::string desktop = std::getenv("ATELION_DESKTOP");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool new_queue;
+  } cases[] = {
+      {"another variable", [] { ::setenv("ATELION_QUEUE_TEST", "1", 1); }, false},
+      {"another variable removed", [] { ::unsetenv("ATELION_QUEUE_TEST"); }, false},
+      {"the same desktop set again", [&] { ::setenv("ATELION_DESKTOP", desktop.c_str(), 1); },
+       false},
+      {"another desktop", [&] { ::setenv("ATELION_DESKTOP", (desktop + "-other").c_str(), 1); },
+       true},
+      {"the desktop of before", [&] { ::setenv("ATELION_DESKTOP", desktop.c_str(), 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(post_thread_message(current_thread_id(), WM_ASK, 7, 0).ok());
+    c.change();
+    Msg msg;
+    EXPECT_EQ(peek_message(&msg, PM_REMOVE), !c.new_queue);
+    while (peek_message(&msg, PM_REMOVE)) {
+    }
+  }
 }
 
 TEST_F(MessagesTest, SendToAGoneWindowOrThreadAnswersZero) {

@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "platform/fs/folders.h"
 #include "platform/mutex.h"
 #include "platform/win/clock.h"
+#include "platform/win/environment_mark.h"
 #include "platform/win/errors.h"
 #include "platform/win/local_windows.h"
 #include "platform/win/process_identity.h"
@@ -37,12 +40,25 @@ WakeList& wake_list() {
 
 thread_local std::unique_ptr<ThreadQueue> tls_queue;
 
-// How long a look at a thread's sockets that found nothing stays true (see serve()).
-constexpr std::chrono::microseconds kQuietLookTrusted{20};
+// How long a look at a thread's sockets that found nothing stays true (see serve()), by
+// the system's coarse clock, which moves in steps of a few milliseconds: a loop that looks
+// after every small step (a download's 1 KB blocks come every microsecond or so) makes
+// one system call per step of that clock, while a peer in another process waits at most
+// one step longer, far below anything a person sees. The coarse clock is read after every
+// such step of the loop, and costs less than half the steady clock.
+constexpr std::chrono::microseconds kQuietLookTrusted{250};
+
+std::chrono::nanoseconds coarse_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 // The variables the desktop folder is made of. Every message call asks whether the desktop
-// changed, so the answer compares them as they stand instead of building the folder's path.
-constexpr const char* kDesktopVariables[] = {"ATELION_DESKTOP", "XDG_RUNTIME_DIR"};
+// changed: while the environment is as it was (EnvironmentMark) the answer reads nothing;
+// after a change it compares the variables as they stand instead of building the path.
+constexpr std::array<const char*, EnvironmentMark::kMaxNames> kDesktopVariables = {
+    "ATELION_DESKTOP", "XDG_RUNTIME_DIR"};
 
 std::vector<std::string> desktop_variables_now() {
   std::vector<std::string> values;
@@ -72,17 +88,22 @@ void wake_all_threads() {
 }
 
 ThreadQueue& ThreadQueue::current() {
-  if (!tls_queue || !desktop_variables_unchanged(tls_queue->desktop_variables_)) {
-    tls_queue.reset();
-    tls_queue.reset(new ThreadQueue());
+  if (tls_queue && tls_queue->environment_.unchanged())
+    return *tls_queue;
+  if (tls_queue && desktop_variables_unchanged(tls_queue->desktop_variables_)) {
+    tls_queue->environment_ = EnvironmentMark::now(kDesktopVariables);  // another one changed
+    return *tls_queue;
   }
+  tls_queue.reset();
+  tls_queue.reset(new ThreadQueue());
   return *tls_queue;
 }
 
 ThreadQueue::ThreadQueue()
     : thread_(current_thread_id()),
       desktop_(fs::desktop_folder()),
-      desktop_variables_(desktop_variables_now()) {
+      desktop_variables_(desktop_variables_now()),
+      environment_(EnvironmentMark::now(kDesktopVariables)) {
   wake_ = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   socket_path_ = thread_socket_path(desktop_, thread_);
   auto listener = listen_at(socket_path_);
@@ -164,6 +185,8 @@ bool ThreadQueue::next_message(Msg* out, bool remove) {
       quit_pending_ = false;
     return true;
   }
+  if (timers_.empty())
+    return false;
   const std::uint64_t now = clock_ms();
   Timer* due = nullptr;
   for (auto& timer : timers_)
@@ -257,7 +280,7 @@ bool ThreadQueue::quiet_look_still_true() const {
   for (const auto& [peer, connection] : outgoing_)
     if (connection->has_buffered_frame())
       return false;
-  return std::chrono::steady_clock::now() - quiet_look_at_ < kQuietLookTrusted;
+  return coarse_now() - quiet_look_at_ < kQuietLookTrusted;
 }
 
 void ThreadQueue::serve(int timeout_ms) {
@@ -302,7 +325,7 @@ void ThreadQueue::serve(int timeout_ms) {
   if (ready == 0 && timeout_ms == 0 && !buffered) {
     quiet_look_ = true;
     quiet_look_activity_ = activity_before;
-    quiet_look_at_ = std::chrono::steady_clock::now();
+    quiet_look_at_ = coarse_now();
   }
   if (ready > 0) {
     if (fds[0].revents & POLLIN) {

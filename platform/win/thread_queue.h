@@ -19,6 +19,7 @@
 
 #include "platform/result.h"
 #include "platform/thread_check.h"
+#include "platform/win/environment_mark.h"
 #include "platform/win/transport.h"
 #include "platform/win/types.h"
 
@@ -98,6 +99,8 @@ class ThreadQueue {
   ThreadChecker owner_;  // the thread whose queue it is; wake() excepted, every call checks it
   const std::filesystem::path desktop_;
   const std::vector<std::string> desktop_variables_;
+  // The environment when the variables were last compared.
+  EnvironmentMark environment_;
   std::vector<pollfd> poll_fds_;
   std::vector<std::shared_ptr<Connection>> polled_;
   std::filesystem::path socket_path_;
@@ -116,7 +119,7 @@ class ThreadQueue {
   // The last look at the sockets found nothing ready (see serve()).
   bool quiet_look_ = false;
   std::uint64_t quiet_look_activity_ = 0;
-  std::chrono::steady_clock::time_point quiet_look_at_;
+  std::chrono::nanoseconds quiet_look_at_{0};  // by the coarse clock
   int handling_sends_ = 0;
 };
 

@@ -90,6 +90,10 @@ void Connection::read_available() {
     ssize_t got = ::recv(fd_.get(), chunk, sizeof chunk, 0);
     if (got > 0) {
       in_.append(chunk, static_cast<std::size_t>(got));
+      // Less than asked for: the socket held no more, and asking again would only fail.
+      // What comes later, an end of stream among it, shows in the next poll.
+      if (static_cast<std::size_t>(got) < sizeof chunk)
+        return;
       continue;
     }
     if (got < 0 && errno == EINTR)

@@ -58,7 +58,7 @@ class Connection {
   bool dead() const { return dead_; }
 
   // Takes what the socket holds into the input buffer; end of stream or an error marks
-  // the connection dead.
+  // the connection dead (an end that follows data is found by the next call).
   void read_available();
   // The next complete frame of the input buffer; false when none is complete.
   bool next_frame(Frame* out);

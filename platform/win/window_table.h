@@ -36,6 +36,8 @@ struct WindowRecord {
   std::uint64_t z = 0;
   // Creation (or re-parenting) order: the order of children under one parent.
   std::uint64_t seq = 0;
+
+  bool operator==(const WindowRecord&) const = default;
 };
 
 struct WindowTable {

@@ -30,7 +30,10 @@ WindowInfo to_info(const WindowRecord& record) {
   return info;
 }
 
-// Applies `change` to one window of the table; false when there is no such window.
+// Applies `change` to one window of the table; false when there is no such window. The
+// table is written only when the window's row changed: every process rereads it after a
+// write, and a call that asks for what already stands (the same text, a shown window
+// shown) is made often.
 bool change_window(Hwnd hwnd, const std::function<void(WindowTable&, WindowRecord&)>& change) {
   bool found = false;
   auto written = update_window_table([&](WindowTable& table) {
@@ -38,10 +41,19 @@ bool change_window(Hwnd hwnd, const std::function<void(WindowTable&, WindowRecor
     if (!window)
       return false;
     found = true;
+    const WindowRecord before = *window;
     change(table, *window);
-    return true;
+    return !(*window == before);
   });
   return written.ok() && found;
+}
+
+// Puts a top-level window above the others; one that is there already stays as it is.
+void raise_window(WindowTable& table, WindowRecord& window) {
+  const std::uint64_t top = table.top_z();
+  if (window.z != 0 && window.z == top)
+    return;  // z values are given out once each, so no other window shares the top one
+  window.z = top + 1;
 }
 
 std::vector<const WindowRecord*> children_in_order(const WindowTable& table, Hwnd parent) {
@@ -382,7 +394,7 @@ bool show_window(Hwnd hwnd, int command) {
     }
     // The commands that activate raise a top-level window.
     if (window.parent == kNoWindow)
-      window.z = table.top_z() + 1;
+      raise_window(table, window);
   });
   return was_visible;
 }
@@ -427,9 +439,11 @@ bool set_foreground_window(Hwnd hwnd) {
     if (!window)
       return false;
     found = true;
+    const WindowRecord before = *window;
+    const bool was_foreground = table.foreground == root;
     table.foreground = root;
-    window->z = table.top_z() + 1;
-    return true;
+    raise_window(table, *window);
+    return !was_foreground || !(*window == before);
   });
   return written.ok() && found;
 }
@@ -446,8 +460,9 @@ bool bring_window_to_top(Hwnd hwnd) {
     if (!window)
       return false;
     found = true;
-    window->z = table.top_z() + 1;
-    return true;
+    const WindowRecord before = *window;
+    raise_window(table, *window);
+    return !(*window == before);
   });
   return written.ok() && found;
 }
@@ -508,7 +523,7 @@ bool set_window_pos(Hwnd hwnd, Hwnd insert_after, const Rect& rect, Uint flags) 
     else if (insert_after == HWND_NOTOPMOST)
       window.ex_style &= ~WS_EX_TOPMOST;
     if (insert_after == HWND_TOPMOST || insert_after == HWND_TOP)
-      window.z = table.top_z() + 1;
+      raise_window(table, window);
   });
   return changed;
 }

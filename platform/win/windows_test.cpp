@@ -1,5 +1,7 @@
 #include "platform/win/windows.h"
 
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -8,6 +10,7 @@
 #include "platform/win/errors.h"
 #include "platform/win/process_identity.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/window_table.h"
 
 namespace platform::win {
 namespace {
@@ -93,6 +96,54 @@ TEST_F(WindowsTest, ShowStatesAreRecorded) {
   EXPECT_EQ(get_window_text(hwnd), "new title");
   ASSERT_TRUE(move_window(hwnd, Rect{10, 20, 110, 220}));
   EXPECT_EQ(get_window_rect(hwnd).height(), 200);
+}
+
+// Every process rereads the table after a write, so a call that asks for what already
+// stands leaves the file as it is; one that changes something writes it. A hard link keeps
+// the file of before alive, so a rewrite cannot show the same file again.
+TEST_F(WindowsTest, TheTableIsWrittenOnlyWhenAWindowChanges) {
+  Hwnd back = make("back", WS_VISIBLE);
+  Hwnd front = make("front", WS_VISIBLE);
+  Hwnd child = make("status", WS_CHILD | WS_VISIBLE, front);
+  ASSERT_TRUE(set_foreground_window(front));
+  move_window(child, Rect{1, 2, 30, 40});
+  const std::filesystem::path table = window_table_path();
+  const std::filesystem::path before = table.string() + ".before";
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    bool writes;
+  } cases[] = {
+      {"the same text", [&] { ASSERT_TRUE(set_window_text(child, "status").ok()); }, false},
+      {"a new text", [&] { ASSERT_TRUE(set_window_text(child, "12%").ok()); }, true},
+      {"a shown window shown", [&] { show_window(child, SW_SHOW); }, false},
+      {"a shown window hidden", [&] { show_window(child, SW_HIDE); }, true},
+      {"an enabled window enabled", [&] { enable_window(child, true); }, false},
+      {"an enabled window disabled", [&] { enable_window(child, false); }, true},
+      {"the same rectangle",
+       [&] {
+         move_window(child, Rect{1, 2, 30, 40});
+       },
+       false},
+      {"the top window raised", [&] { ASSERT_TRUE(bring_window_to_top(child)); }, false},
+      {"the foreground made foreground", [&] { ASSERT_TRUE(set_foreground_window(front)); }, false},
+      {"the top window put on top",
+       [&] { set_window_pos(front, HWND_TOP, {}, SWP_NOMOVE | SWP_NOSIZE); }, false},
+      {"the back window raised", [&] { ASSERT_TRUE(bring_window_to_top(back)); }, true},
+      {"a new foreground", [&] { ASSERT_TRUE(set_foreground_window(front)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(before);
+    std::filesystem::create_hard_link(table, before);
+    c.call();
+    EXPECT_EQ(std::filesystem::equivalent(table, before), !c.writes);
+  }
+  EXPECT_THAT(enum_windows(), ElementsAre(front, back));
+  EXPECT_EQ(get_window_text(child), "12%");
+  EXPECT_FALSE(is_window_visible(child));
+  EXPECT_FALSE(is_window_enabled(child));
+  std::filesystem::remove(before);
 }
 
 TEST_F(WindowsTest, DestroyTakesDescendantsAndOwnedWindowsParentFirst) {

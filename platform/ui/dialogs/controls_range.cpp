@@ -33,7 +33,9 @@ void ProgressBar::set_range32(int lower, int upper) {
 int ProgressBar::set_pos(int pos) {
   int previous = pos_;
   pos_ = std::clamp(pos, std::min(lower_, upper_), std::max(lower_, upper_));
-  invalidate();
+  // A download sets the position after every block, mostly to where it stands.
+  if (pos_ != previous)
+    invalidate();
   return previous;
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "platform/mutex.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/terminal_dialog.h"
@@ -12,11 +15,34 @@
 
 namespace platform::ui {
 
+namespace {
+
+// The base units of each font measured: a measure asks the font layer to find the font,
+// which costs a dialog that shows for a moment more than all else it does.
+struct MeasuredFonts {
+  platform::Mutex mutex;
+  std::vector<std::pair<Font, BaseUnits>> units ATELION_GUARDED_BY(mutex);
+};
+
+MeasuredFonts& measured_fonts() {
+  static MeasuredFonts* fonts = new MeasuredFonts();  // also for dialogs made at exit
+  return *fonts;
+}
+
+}  // namespace
+
 BaseUnits dialog_base_units(const Font& font) {
+  MeasuredFonts& measured = measured_fonts();
+  platform::MutexLock lock(measured.mutex);
+  for (const auto& [known, units] : measured.units)
+    if (known == font)
+      return units;
   // Windows' rule: the width of the 52 letters, halved and rounded as integers, and the
   // font's height.
   const Size letters = measure_text(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  return BaseUnits{(letters.cx / 26 + 1) / 2, letters.cy};
+  const BaseUnits units{(letters.cx / 26 + 1) / 2, letters.cy};
+  measured.units.emplace_back(font, units);
+  return units;
 }
 
 Font dialog_font(const DialogTemplate& dialog) {

@@ -159,7 +159,14 @@ TEST_F(DialogTest, ScriptFillsClicksAndClosesEveryControlKind) {
     press_key(view, VK_UP);
     press_key(view, VK_SPACE);
     EXPECT_TRUE(dlg->item_as<ListView>(1022)->check(0));
-    dlg->item_as<ProgressBar>(1023)->set_pos(70000);  // beyond 16 bits
+    ProgressBar* bar = dlg->item_as<ProgressBar>(1023);
+    bar->set_pos(70000);  // beyond 16 bits
+    // A bar set after every block repaints only when its position moves.
+    const int repaints = bar->invalidations();
+    EXPECT_EQ(bar->set_pos(70000), 70000);
+    EXPECT_EQ(bar->invalidations(), repaints);
+    bar->set_pos(70001);
+    EXPECT_EQ(bar->invalidations(), repaints + 1);
     Hwnd tabs = dlg->item(1024)->hwnd();
     click_at(tabs, Point{dlg->item_as<TabControl>(1024)->item_rect(1).left + 3, 3});
     EXPECT_EQ(dlg->item_as<TabControl>(1024)->cur_sel(), 1);
