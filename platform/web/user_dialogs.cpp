@@ -4,7 +4,6 @@
 
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/users/message_box.h"
-#include "platform/ui/users/terminal_user.h"
 #include "platform/web/browser.h"
 #include "platform/web/extension.h"
 
@@ -25,13 +24,6 @@ class PromptDialog : public ui::Dialog {
     end_dialog(ui::IDOK);
   }
 };
-
-// Whether the User can fill a dialog at all (the default one and the terminal cannot).
-bool user_fills_dialogs() {
-  ui::User& user = ui::current_user();
-  return dynamic_cast<ui::DefaultUser*>(&user) == nullptr &&
-         dynamic_cast<ui::TerminalUser*>(&user) == nullptr;
-}
 
 }  // namespace
 
@@ -60,8 +52,6 @@ bool UserEngineDialogs::confirm(Browser& browser, const std::string& message) {
 
 std::optional<std::string> UserEngineDialogs::prompt(Browser& browser, const std::string& message,
                                                      const std::string& default_text) {
-  if (!user_fills_dialogs())
-    return std::nullopt;
   ui::DialogTemplate t;
   t.caption = engine_dialog_caption(browser.url());
   t.rect = {0, 0, 240, 78};

@@ -5,8 +5,8 @@
 // - confirm and before-unload: the same box with OK and Cancel, Cancel the default, so
 //   that nobody's absence confirms anything;
 // - prompt: a dialog captioned like the boxes, with the message, an edit (id
-//   kPromptEditId) holding the default text, OK and Cancel; a User that has nobody to fill
-//   a dialog (the DefaultUser, the terminal) gets no dialog and the prompt is cancelled;
+//   kPromptEditId) holding the default text, OK and Cancel; at a terminal it is asked there,
+//   and with nobody to answer it is cancelled at once and standard error says so;
 // - save_file: the UI kit's save dialog titled "另存为", starting in the folder and with
 //   the name of the suggested path, asking before it replaces a file.
 // Thread: the engine's UI thread (the dialogs are modal there).

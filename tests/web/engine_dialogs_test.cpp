@@ -1,11 +1,15 @@
 // The engine's own dialogs through the UI kit's User, against real Chromium: what a
 // client leaves to the engine (JavaScript dialogs, the save dialog of downloads) is
 // answered by a scripted user.
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/ui/users/terminal_user.h"
 #include "platform/web/user_dialogs.h"
 #include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
@@ -94,6 +98,37 @@ TEST_F(EngineDialogsTest, JavaScriptDialogsLeftToTheEngineGoToTheUser) {
   EXPECT_TRUE(boxes[2].unexpected);
   EXPECT_EQ(boxes[3].kind, "dialog");
   EXPECT_EQ(boxes[3].caption, caption);
+}
+
+// At a terminal the page's prompt is asked there: the person types over the edit and
+// Enter gives the page the text; "cancel" gives it null.
+TEST_F(EngineDialogsTest, APromptIsAskedAtTheTerminal) {
+  int screen = -1;
+  int program_side = -1;
+  ASSERT_EQ(::openpty(&screen, &program_side, nullptr, nullptr, nullptr), 0);
+  ui::TerminalUser person(program_side, program_side);
+  ui::ScopedUser at_terminal(&person);
+  auto browser = open_plain();
+  ASSERT_TRUE(browser);
+  const std::string typed = std::to_string(web::kPromptEditId) + " 李四\n\ncancel\n";
+  ASSERT_EQ(::write(screen, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  auto named = browser->evaluate("String(prompt('name?', 'def'))");
+  auto cancelled = browser->evaluate("String(prompt('again?', 'def'))");
+  std::string shown;
+  ::fcntl(screen, F_SETFL, O_NONBLOCK);
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(screen, chunk, sizeof chunk)) > 0;)
+    shown.append(chunk, static_cast<size_t>(n));
+  ::close(program_side);
+  ::close(screen);
+  ASSERT_TRUE(named.ok()) << named.error().message;
+  EXPECT_EQ(named.value().asString(), "李四");
+  ASSERT_TRUE(cancelled.ok()) << cancelled.error().message;
+  EXPECT_EQ(cancelled.value().asString(), "null");
+  const std::string caption = "127.0.0.1:" + std::to_string(server_->port()) + " 显示";
+  for (const std::string line : {"[" + caption + "] dialog", std::string("name?"),
+                                 std::string("again?"), std::string("edit: def")})
+    EXPECT_THAT(shown, ::testing::HasSubstr(line)) << shown;
 }
 
 TEST_F(EngineDialogsTest, SaveDialogChoosesWhereADownloadGoesAndCancelStopsIt) {
