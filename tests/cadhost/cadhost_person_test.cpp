@@ -105,6 +105,21 @@ class TerminalHost {
         return shown;
     }
   }
+  // What the screen showed until the host ended (its side of the terminal closed).
+  std::string ReadToEnd() {
+    std::string shown;
+    for (;;) {
+      pollfd ready{terminal_, POLLIN, 0};
+      if (::poll(&ready, 1, kTerminalReplyTimeoutMs) <= 0)
+        break;
+      char chunk[4096];
+      const ssize_t n = ::read(terminal_, chunk, sizeof chunk);
+      if (n <= 0)
+        break;
+      shown.append(chunk, static_cast<size_t>(n));
+    }
+    return shown;
+  }
   // Its exit code once it ended, -1 when it did not within the time.
   int Wait() {
     for (int waited = 0; waited < kHostExitTimeoutMs; waited += 20) {
@@ -214,6 +229,27 @@ TEST_F(CadHostPersonTest, AtATerminalThePromptShowsAndTypedLinesAppearOnce) {
   host.Type("N\n");
   EXPECT_EQ(host.Wait(), 0);
   EXPECT_EQ(cad::testing::read_text(drawing), before);
+}
+
+// Lines typed ahead appeared on the screen before their prompts: each prompt gets its answer
+// after it, as through a pipe, instead of running into the next prompt; and the host's last
+// line ends, so that the shell's prompt starts a line of its own.
+TEST_F(CadHostPersonTest, LinesTypedAheadFollowTheirPromptsAndTheLastLineEnds) {
+  const auto drawing = work_ / "a.dxf";
+  cad::testing::make_drawing(drawing);
+  TerminalHost host(CADHOST, {drawing.string()});
+  ASSERT_TRUE(host.started());
+  ASSERT_NE(host.ReadUntil("Command: ").find("Command: "), std::string::npos);
+
+  host.Type("ZOOM\nW\n0,0\n5,5\nQUIT\n");
+  const std::string shown = host.ReadToEnd();
+  for (const char* answered : {"<real time>: W\r\n", "Specify first corner: 0,0\r\n",
+                               "Specify opposite corner: 5,5\r\n", "Command: QUIT\r\n"})
+    EXPECT_NE(shown.find(answered), std::string::npos) << answered << "\n" << shown;
+  EXPECT_EQ(shown.find(": Specify"), std::string::npos) << shown;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), '\n') << shown;
+  EXPECT_EQ(host.Wait(), 0);
 }
 
 // Through a pipe nothing shows what was typed: the host echoes it after "Command: ".
