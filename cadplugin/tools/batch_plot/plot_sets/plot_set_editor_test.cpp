@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cadplugin/core/base/plugin_folders.h"
@@ -280,6 +281,48 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
   EXPECT_FALSE(beta.bCenterPlot);
   // The deleted default stays named.
   EXPECT_EQ(store.m_defaultSets.PdfSetName, "Alpha");
+}
+
+// Each item of the table shows its own field of the set, and an edit of a flag or a number
+// lands in that field: a row naming another field would show or change the wrong setting.
+TEST_F(PlotSetEditorTest, EachItemShowsAndTakesBackItsOwnField) {
+  PlotSet set = Named("all");
+  set.strDescription = "平面";
+  // Flags alternate and numbers differ, so that two rows that swapped fields would show.
+  int n = 0;
+  for (const PlotSetItemRow& row : PlotSetItemRows()) {
+    ++n;
+    if (auto* flag = std::get_if<bool PlotSet::*>(&row.field))
+      set.*(*flag) = n % 2 == 0;
+    if (auto* number = std::get_if<double PlotSet::*>(&row.field))
+      set.*(*number) = n + 0.25;
+  }
+  WriteModuleCopy(1, {set});
+  DlgPlotSetting editor(module_.get());
+  RunEditor(editor, [&](DlgPlotSetting& e) {
+    ASSERT_NE(e.ShownSet(), nullptr);
+    const PlotSet& shown = *e.ShownSet();
+    for (const PlotSetItemRow& row : PlotSetItemRows()) {
+      SCOPED_TRACE(row.label);
+      const int id = ItemOf(e, row.item);
+      if (auto* flag = std::get_if<bool PlotSet::*>(&row.field)) {
+        bool value = !(set.*(*flag));
+        ASSERT_TRUE(e.Grid().GetItemBool(id, value));
+        EXPECT_EQ(value, set.*(*flag));
+        Tick(e, row.item, !value);
+        EXPECT_EQ(shown.*(*flag), !value);
+      } else if (auto* number = std::get_if<double PlotSet::*>(&row.field)) {
+        double value = 0;
+        ASSERT_TRUE(e.Grid().GetItemDouble(id, value));
+        EXPECT_DOUBLE_EQ(value, set.*(*number));
+        ASSERT_TRUE(e.Grid().SetItemDouble(id, value + 10));
+        Notify(e, id);
+        EXPECT_DOUBLE_EQ(shown.*(*number), value + 10);
+      } else if (row.item != kItemPaper) {  // the paper shows the plotter's media
+        EXPECT_EQ(Shown(e, row.item), set.*std::get<std::string PlotSet::*>(row.field));
+      }
+    }
+  });
 }
 
 TEST_F(PlotSetEditorTest, SavingKeepsStaleKeysAndSettingsClearsReadOnlyAndReportsARefusal) {
