@@ -7,8 +7,6 @@
 
 namespace {
 
-using Kind = PlotSetItemKind;
-
 // The position of `text` in `list` (exact), 0 when it is not there.
 int IndexIn(const std::vector<std::string>& list, const std::string& text) {
   const auto at = std::find(list.begin(), list.end(), text);
@@ -19,30 +17,32 @@ int IndexIn(const std::vector<std::string>& list, const std::string& text) {
 
 const std::vector<PlotSetItemRow>& PlotSetItemRows() {
   static const std::vector<PlotSetItemRow> rows = {
-      {kItemName, 0, "名称", Kind::kLine, &PlotSet::strName},
-      {kItemDescription, 0, "描述", Kind::kText, &PlotSet::strDescription},
-      {kItemPlotter, 1, "打印机", Kind::kChoice, &PlotSet::strPlotter, true},
-      {kItemPaper, 1, "纸张大小", Kind::kChoice, &PlotSet::strPaperName},
-      {kItemOrientation, 1, "纸张方向", Kind::kChoice, &PlotSet::strOrientation},
-      {kItemSwap, 1, "横纵打印相反", Kind::kFlag, &PlotSet::bSwapOrientation},
-      {kItemStyleSheet, 1, "打印样式表", Kind::kTable, &PlotSet::strStyleSheet, true},
-      {kItemFit, 2, "布满图纸", Kind::kFlag, &PlotSet::bFitToPaper, false, true},
-      {kItemUnits, 2, "单位", Kind::kChoice, &PlotSet::strUnits},
-      {kItemScale, 2, "比例", Kind::kChoice, &PlotSet::strScaleName},
-      {kItemNumerator, 2, "比例分子", Kind::kNumber, &PlotSet::dScaleNumerator},
-      {kItemDenominator, 2, "比例分母", Kind::kNumber, &PlotSet::dScaleDenominator},
-      {kItemScaleLineweights, 2, "缩放线宽", Kind::kFlag, &PlotSet::bScaleLineweights},
-      {kItemCenter, 3, "居中打印", Kind::kFlag, &PlotSet::bCenterPlot},
-      {kItemLandX, 3, "横向图框X向偏移", Kind::kNumber, &PlotSet::dLandOffsetX},
-      {kItemLandY, 3, "横向图框Y向偏移", Kind::kNumber, &PlotSet::dLandOffsetY},
-      {kItemPortX, 3, "竖向图框X向偏移", Kind::kNumber, &PlotSet::dPortOffsetX},
-      {kItemPortY, 3, "竖向图框Y向偏移", Kind::kNumber, &PlotSet::dPortOffsetY},
-      {kItemPlotLineweights, 4, "打印对象线宽", Kind::kFlag, &PlotSet::bPlotLineweights},
-      {kItemPlotStyles, 4, "按样式打印", Kind::kFlag, &PlotSet::bPlotStyles},
-      {kItemPaperSpaceLast, 4, "最后打印图纸空间", Kind::kFlag, &PlotSet::bPaperSpaceLast},
-      {kItemHidePaperSpace, 4, "隐藏图纸空间对象", Kind::kFlag, &PlotSet::bHidePaperSpace},
-      {kItemPlotStamp, 4, "打印戳记", Kind::kFlag, &PlotSet::bPlotStamp},
-      {kItemPlotToFile, 4, "打印到文件", Kind::kFlag, &PlotSet::bPlotToFile},
+      {kItemName, 0, "名称", PlotSetItemKind::kLine, &PlotSet::strName},
+      {kItemDescription, 0, "描述", PlotSetItemKind::kText, &PlotSet::strDescription},
+      {kItemPlotter, 1, "打印机", PlotSetItemKind::kChoice, &PlotSet::strPlotter, true},
+      {kItemPaper, 1, "纸张大小", PlotSetItemKind::kChoice, &PlotSet::strPaperName},
+      {kItemOrientation, 1, "纸张方向", PlotSetItemKind::kChoice, &PlotSet::strOrientation},
+      {kItemSwap, 1, "横纵打印相反", PlotSetItemKind::kFlag, &PlotSet::bSwapOrientation},
+      {kItemStyleSheet, 1, "打印样式表", PlotSetItemKind::kTable, &PlotSet::strStyleSheet, true},
+      {kItemFit, 2, "布满图纸", PlotSetItemKind::kFlag, &PlotSet::bFitToPaper, false, true},
+      {kItemUnits, 2, "单位", PlotSetItemKind::kChoice, &PlotSet::strUnits},
+      {kItemScale, 2, "比例", PlotSetItemKind::kChoice, &PlotSet::strScaleName},
+      {kItemNumerator, 2, "比例分子", PlotSetItemKind::kNumber, &PlotSet::dScaleNumerator},
+      {kItemDenominator, 2, "比例分母", PlotSetItemKind::kNumber, &PlotSet::dScaleDenominator},
+      {kItemScaleLineweights, 2, "缩放线宽", PlotSetItemKind::kFlag, &PlotSet::bScaleLineweights},
+      {kItemCenter, 3, "居中打印", PlotSetItemKind::kFlag, &PlotSet::bCenterPlot},
+      {kItemLandX, 3, "横向图框X向偏移", PlotSetItemKind::kNumber, &PlotSet::dLandOffsetX},
+      {kItemLandY, 3, "横向图框Y向偏移", PlotSetItemKind::kNumber, &PlotSet::dLandOffsetY},
+      {kItemPortX, 3, "竖向图框X向偏移", PlotSetItemKind::kNumber, &PlotSet::dPortOffsetX},
+      {kItemPortY, 3, "竖向图框Y向偏移", PlotSetItemKind::kNumber, &PlotSet::dPortOffsetY},
+      {kItemPlotLineweights, 4, "打印对象线宽", PlotSetItemKind::kFlag, &PlotSet::bPlotLineweights},
+      {kItemPlotStyles, 4, "按样式打印", PlotSetItemKind::kFlag, &PlotSet::bPlotStyles},
+      {kItemPaperSpaceLast, 4, "最后打印图纸空间", PlotSetItemKind::kFlag,
+       &PlotSet::bPaperSpaceLast},
+      {kItemHidePaperSpace, 4, "隐藏图纸空间对象", PlotSetItemKind::kFlag,
+       &PlotSet::bHidePaperSpace},
+      {kItemPlotStamp, 4, "打印戳记", PlotSetItemKind::kFlag, &PlotSet::bPlotStamp},
+      {kItemPlotToFile, 4, "打印到文件", PlotSetItemKind::kFlag, &PlotSet::bPlotToFile},
   };
   return rows;
 }
@@ -76,24 +76,24 @@ int AddPlotSetItem(CPropertyGrid& grid, int section, const PlotSetItemRow& row, 
                    const std::vector<std::string>& choices, bool fresh) {
   const bool enabled = !(fresh && row.offWhenNew);
   switch (row.kind) {
-    case Kind::kLine:
+    case PlotSetItemKind::kLine:
       return grid.AddStringItem(section, row.label,
                                 set.*std::get<std::string PlotSet::*>(row.field), enabled);
-    case Kind::kText:
+    case PlotSetItemKind::kText:
       return grid.AddTextItem(section, row.label, set.*std::get<std::string PlotSet::*>(row.field),
                               enabled);
-    case Kind::kChoice:
-    case Kind::kTable: {
+    case PlotSetItemKind::kChoice:
+    case PlotSetItemKind::kTable: {
       const std::string& value = set.*std::get<std::string PlotSet::*>(row.field);
       const int index = fresh && row.firstEntryWhenNew ? 0 : IndexIn(choices, value);
-      return row.kind == Kind::kChoice
+      return row.kind == PlotSetItemKind::kChoice
                  ? grid.AddComboItem(section, row.label, choices, index, enabled)
                  : grid.AddListItem(section, row.label, choices, index, enabled);
     }
-    case Kind::kFlag:
+    case PlotSetItemKind::kFlag:
       return grid.AddBoolItem(section, row.label, set.*std::get<bool PlotSet::*>(row.field),
                               enabled);
-    case Kind::kNumber:
+    case PlotSetItemKind::kNumber:
       return grid.AddDoubleItem(section, row.label, set.*std::get<double PlotSet::*>(row.field), "",
                                 enabled);
   }
