@@ -20,6 +20,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/terminal_child.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;
@@ -104,21 +105,6 @@ class TerminalHost {
       if (more.empty() || shown.find(text) != std::string::npos)
         return shown;
     }
-  }
-  // What the screen showed until the host ended (its side of the terminal closed).
-  std::string ReadToEnd() {
-    std::string shown;
-    for (;;) {
-      pollfd ready{terminal_, POLLIN, 0};
-      if (::poll(&ready, 1, kTerminalReplyTimeoutMs) <= 0)
-        break;
-      char chunk[4096];
-      const ssize_t n = ::read(terminal_, chunk, sizeof chunk);
-      if (n <= 0)
-        break;
-      shown.append(chunk, static_cast<size_t>(n));
-    }
-    return shown;
   }
   // Its exit code once it ended, -1 when it did not within the time.
   int Wait() {
@@ -237,19 +223,21 @@ TEST_F(CadHostPersonTest, AtATerminalThePromptShowsAndTypedLinesAppearOnce) {
 TEST_F(CadHostPersonTest, LinesTypedAheadFollowTheirPromptsAndTheLastLineEnds) {
   const auto drawing = work_ / "a.dxf";
   cad::testing::make_drawing(drawing);
-  TerminalHost host(CADHOST, {drawing.string()});
-  ASSERT_TRUE(host.started());
-  ASSERT_NE(host.ReadUntil("Command: ").find("Command: "), std::string::npos);
+  auto started = testkit::TerminalChild::Start(CADHOST, {drawing.string()});
+  ASSERT_TRUE(started.ok());
+  testkit::TerminalChild host = std::move(started).value();
+  const auto screen_wait = std::chrono::milliseconds(kTerminalReplyTimeoutMs);
+  ASSERT_NE(host.ReadUntil("Command: ", screen_wait).find("Command: "), std::string::npos);
 
-  host.Type("ZOOM\nW\n0,0\n5,5\nQUIT\n");
-  const std::string shown = host.ReadToEnd();
+  ASSERT_TRUE(host.Type("ZOOM\nW\n0,0\n5,5\nQUIT\n").ok());
+  EXPECT_EQ(host.Wait(std::chrono::milliseconds(kHostExitTimeoutMs)), 0);
+  const std::string shown = host.ReadUntil("", screen_wait);  // all, the terminal closed
   for (const char* answered : {"<real time>: W\r\n", "Specify first corner: 0,0\r\n",
                                "Specify opposite corner: 5,5\r\n", "Command: QUIT\r\n"})
     EXPECT_NE(shown.find(answered), std::string::npos) << answered << "\n" << shown;
   EXPECT_EQ(shown.find(": Specify"), std::string::npos) << shown;
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), '\n') << shown;
-  EXPECT_EQ(host.Wait(), 0);
 }
 
 // Through a pipe nothing shows what was typed: the host echoes it after "Command: ".

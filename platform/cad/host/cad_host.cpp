@@ -200,15 +200,17 @@ void CadHost::write_stdout(std::string_view text) {
     else
       std::fputc('\n', stdout);
   }
+  // A line waiting already before a prompt goes out was typed ahead: the terminal showed it
+  // above the prompt, whose line it does not end. (Asked before the prompt shows, so that a
+  // quick answer to it does not count.)
+  pollfd waiting{STDIN_FILENO, POLLIN, 0};
+  const bool typed_before = terminal_shows_typed_ && ::poll(&waiting, 1, 0) > 0;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   if (text.empty())
     return;
   line_open_ = text.back() != '\n';
-  // A line waiting already when a prompt goes out was typed ahead: the terminal showed it
-  // above the prompt, whose line it does not end.
-  pollfd waiting{STDIN_FILENO, POLLIN, 0};
-  typed_ahead_ = line_open_ && terminal_shows_typed_ && ::poll(&waiting, 1, 0) > 0;
+  typed_ahead_ = line_open_ && typed_before;
 }
 
 void CadHost::note_typed(std::string_view text) {
