@@ -225,8 +225,9 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
       "8 closed", [&] { return !fs::exists(handoff / "TmpDwgBackData.ini"); },
       kept ? "TmpDwgBackData.ini kept, then taken by the client"
            : "TmpDwgBackData.ini taken by the client before the road could keep a copy"));
-  if (kept)
+  if (kept) {
     EXPECT_EQ(back_read, "CmdData|ClosedDwgFile|" + plan_copy->string() + "\n");
+  }
   Type("QUIT\n");
   ASSERT_TRUE(Step(
       "8 cadhost ended", [&] { return testkit::ProcessesNaming({plan_copy->string()}).empty(); },
