@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "client/app/file_info_fillers.h"
 #include "client/sysutil/local_name.h"
@@ -46,9 +48,19 @@ std::string ReplaceJsonNulls(std::string_view text) {
 }
 
 void FixJsonArgumentText(std::string& text) {
-  text = ReplaceJsonNulls(text);
-  for (size_t at = text.find(kBullet); at != std::string::npos; at = text.find(kBullet, at + 1))
-    text.replace(at, kBullet.size(), ".");
+  // Copied rather than replaced in place: one pass however many bullets the text holds.
+  const std::string fixed = ReplaceJsonNulls(text);
+  std::string out;
+  out.reserve(fixed.size());
+  for (size_t at = 0; at < fixed.size();) {
+    if (std::string_view(fixed).substr(at, kBullet.size()) == kBullet) {
+      out.push_back('.');
+      at += kBullet.size();
+    } else {
+      out.push_back(fixed[at++]);
+    }
+  }
+  text = std::move(out);
 }
 
 bool IsMissingServerText(const std::string& text) {
