@@ -96,7 +96,7 @@ class CScriptedSync : public CDlgSync {
     }
     if (!m_pictureOf.empty() && m_picture.empty())
       TakePictureWhenHalfSent();
-    CSyncTransport::Pump();
+    CDlgSync::Pump();
   }
 
   // The dialog's picture once the row of `m_pictureOf` is halfway.
