@@ -35,7 +35,6 @@ EFtpDownloadResult CFtpDownload::Logon() {
   const nsFTP::CLogonData logon =
       nsFTP::CLogonData::Direct(m_server.strServer, static_cast<std::uint16_t>(m_server.nPort),
                                 m_server.strUser, m_server.strPassword);
-  // There is no socket layer to start here, so kFtpNoSockets never comes.
   if (!m_ftp.Login(logon))
     return Failed(kFtpNoLogon, WithValue(IDS_LOGON_FAILED, m_server.strServer));
   m_bLoggedOn = true;

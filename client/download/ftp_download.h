@@ -20,16 +20,14 @@
 #include "client/transfer/ftp_client.h"
 #include "common/download/download_transport.h"
 
-// The results of the steps.
+// The results of the steps. The numbers left out (-2 the socket layer, -4 a missing
+// drive, -11 a full disk) belong to checks that have no step here.
 enum EFtpDownloadResult : int {
   kFtpDownloadDone = 1,
   kFtpNoLogon = -1,        // no server or user, or the logon failed (617)
-  kFtpNoSockets = -2,      // the socket layer did not start (616)
   kFtpRemoteMissing = -3,  // SIZE refused (679)
-  kFtpNoDrive = -4,        // the local folder's drive is missing (678)
   kFtpAborted = -9,        // the transfer was aborted (680)
   kFtpFailed = -10,        // the download failed (623), or its data came from another host
-  kFtpDiskFull = -11,      // the local file system lacks the room
 };
 
 class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
