@@ -105,11 +105,12 @@ void CProgressDlg::SetServer(const FileServerInfo& server) {
   m_server = server;
 }
 
-void CProgressDlg::SetItems(std::vector<DownloadItem> items, const std::string& caption) {
+void CProgressDlg::SetItems(std::vector<DownloadItem> items, const std::string& caption,
+                            const std::string& headerName) {
   m_items = std::move(items);
   m_strCaption = caption;
   m_nCurrent = 0;
-  m_bstrHeaderName = m_items.size() == 1 ? m_items.front().strRemote : std::string();
+  m_bstrHeaderName = headerName;
   m_bStopped = false;
   m_bStoppedByUser = false;
 }
@@ -141,7 +142,7 @@ int CProgressDlg::DownloadFiles(const std::vector<OSSFileInfo>& files) {
       m_server.nTransferType == kTransferObjectStorage && m_options.bObjectStorage;
   if (objectStorage && !StartObjectStorage())
     return 2;
-  SetItems(std::move(items), kCaptionDownload);
+  SetItems(std::move(items), kCaptionDownload, "");
   int result = RunModal();
   if (objectStorage)
     objstore::http_io_deinitialize();
@@ -152,7 +153,7 @@ int CProgressDlg::DownloadUrl(const std::string& url, std::string& local) {
   const std::string folder = TempProductFolder();
   std::optional<std::string> name = UrlLocalName(url);
   local = name ? folder + *name : TempFileWithExtension("");
-  SetItems({{.strRemote = url, .strLocal = local}}, kCaptionUpdate);
+  SetItems({{.strRemote = url, .strLocal = local}}, kCaptionUpdate, url);
   return RunModal();
 }
 
@@ -165,7 +166,7 @@ int CProgressDlg::DownloadFile(const std::string& remote, const std::string& loc
   SetItems({{.strRemote = remote,
              .strLocal = local.empty() ? TempFileWithExtension(RemoteExtension(remote)) : local,
              .strModifyTime = modifyTime}},
-           kCaptionDownload);
+           kCaptionDownload, remote);
   int result = RunModal();
   if (objectStorage)
     objstore::http_io_deinitialize();

@@ -105,7 +105,9 @@ class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
   void DrawHeader(platform::ui::Canvas& canvas, const platform::win::Rect& rect);
 
   int RunModal();
-  void SetItems(std::vector<DownloadItem> items, const std::string& caption);
+  // The list of a run, the header's caption and the name it shows until the first step.
+  void SetItems(std::vector<DownloadItem> items, const std::string& caption,
+                const std::string& headerName);
   void SetStatus(const std::string& text);
   void SetBarRange(std::int64_t bytes);
   void SetBarPos(std::int64_t pos);
