@@ -9,7 +9,6 @@
 #include "client/app/file_info_fillers.h"
 #include "client/sysutil/local_name.h"
 #include "client/webapi/json_text.h"
-#include "common/encoding/text_encoding.h"
 
 namespace fileext {
 namespace {
@@ -132,21 +131,13 @@ bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPat
 
 FileServer ReadFileServer(const Json::Value& serverInfo) {
   FileServer server;
-  server.info = ReadFileServerInfo(serverInfo);
-  server.server = GetJsonBase64Text(serverInfo, "FileServer");
-  server.user = GetJsonBase64Text(serverInfo, "FileUserId");
-  server.password = GetJsonBase64Text(serverInfo, "FileUserPWD");
+  server.sent = ReadServerDescriptor(serverInfo);
+  server.info = DecodedServer(server.sent);
   return server;
 }
 
 void SetRecordServer(const FileServer& server, OSSFileInfo& record) {
-  record.m_nTransferType = server.info.nTransferType;
-  record.m_nServerPort = server.info.nPort;
-  record.m_nServerId = server.info.nServerId;
-  record.m_strServer = server.server;
-  record.m_strBucket = server.info.strBucket;
-  record.m_strUserId = server.user;
-  record.m_strPassword = server.password;
+  ::SetRecordServer(server.sent, record);
 }
 
 PageFile ReadPageFile(const Json::Value& fileInfo) {
