@@ -553,8 +553,8 @@ TEST_F(AcorelCommandsTest, EachInsertIntoAHostWithoutADrawingMakesDrawing1) {
     const std::string saved = Type("SAVEAS\n\n" + out.string() + "\n");
     EXPECT_NE(saved.find("Drawing1.dwg>"), std::string::npos) << saved;
     const std::string facts = Facts(out);
-    EXPECT_NE(facts.find(c.fact), std::string::npos) << facts;
     Drain();
+    EXPECT_NE(facts.find(c.fact), std::string::npos) << facts << "\n" << output_;
     EXPECT_EQ(output_.find("错误"), std::string::npos) << output_;
     StopHost();
   }

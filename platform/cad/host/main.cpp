@@ -269,7 +269,11 @@ int main(int argc, char** argv) {
   host.set_terminal_shows_typed(interactive && at_terminal && !script_running);
   // The script runs once the drawings named beside it are open, in the last of them.
   bool drawings_opened = false;
-  cad::ControlTypist* typist = nullptr;
+  // The socket types from before the plug-ins start: a record that a palette gets while the
+  // drawings open runs a command whose prompts wait for the socket's lines too.
+  std::optional<cad::ControlTypist> typist;
+  if (!args.control.empty())
+    typist.emplace(host, control, watched_person);
   host.set_input_source([&](std::string& buffer) {
     if (terminate_requested())
       return false;
@@ -291,7 +295,7 @@ int main(int argc, char** argv) {
       }
       return false;
     }
-    if (typist != nullptr && host.in_command())
+    if (typist && host.in_command())
       return typist->answer_prompt(buffer,
                                    [&] { return terminate_requested() || host.quit_requested(); });
     return false;
@@ -311,14 +315,12 @@ int main(int argc, char** argv) {
 
   // Whether commands come after the start (else the host ends with its script).
   const bool serves = !args.control.empty() || interactive;
-  if (!args.control.empty() && !host.quit_requested()) {
-    cad::ControlTypist typed_by_control(host, control, watched_person);
-    typist = &typed_by_control;
-    serve(host, &typed_by_control);
-    typist = nullptr;
+  if (typist && !host.quit_requested()) {
+    serve(host, &*typist);
   } else if (interactive && !host.quit_requested()) {
     serve(host, nullptr);
   }
+  typist.reset();  // the host's end serves no more requests
   if (terminate_requested())
     tell_unsaved(host, "SIGTERM");
   else if (!host.quit_requested())
