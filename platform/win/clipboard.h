@@ -33,8 +33,6 @@ inline constexpr Uint kFirstRegisteredFormat = 0xC000;
 // A clipboard format holds at most this much, so a damaged store cannot make a reader
 // allocate without bound.
 inline constexpr std::size_t kMaxClipboardFormatBytes = 64 * 1024 * 1024;
-// The DROPFILES header in front of a CF_HDROP file list.
-inline constexpr std::size_t kDropFilesHeaderBytes = 20;
 
 // RegisterClipboardFormat: the number of the named format, the same in every process
 // of the desktop; names compare without regard to case.
