@@ -31,7 +31,6 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kErrorCodeChars = 2;
 constexpr win::Uint kHidden = win::WS_CHILD;
 constexpr win::Uint kShown = win::WS_CHILD | win::WS_VISIBLE;
-constexpr win::Uint kTabStop = 0x00010000;
 
 // The characters and endings that make a name from an address a temporary one.
 constexpr std::string_view kUnsafeNameChars = "?|<>\\/:*&";
@@ -115,7 +114,7 @@ void RegisterProgressResources() {
   dialog.style = win::WS_POPUP | win::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
   dialog.rect = {0, 0, 248, 46};
   dialog.controls = {
-      {"Button", "停止(&S)", IDC_PROGRESS_STOP, kShown | kTabStop, {190, 15, 50, 14}},
+      {"Button", "停止(&S)", IDC_PROGRESS_STOP, kShown | ui::WS_TABSTOP, {190, 15, 50, 14}},
       {"msctls_progress32", "", IDC_PROGRESS_BAR, kShown, {7, 16, 174, 13}},
       {"Static", "", IDC_PROGRESS_TRANSFER, kHidden, {5, 30, 227, 11}},
       {"Static", "", IDC_PROGRESS_SPARE, kHidden, {7, 29, 231, 12}},
