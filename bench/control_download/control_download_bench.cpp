@@ -16,7 +16,7 @@
 
 #include "bench/bare_download.h"
 #include "bench/measure.h"
-#include "control/progress_dlg.h"
+#include "control/download/progress_dlg.h"
 #include "platform/com/runtime.h"
 #include "platform/ui/users/user.h"
 #include "platform/win/test_desktop.h"

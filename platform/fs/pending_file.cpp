@@ -111,11 +111,10 @@ Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& targ
                                                const PendingFileOptions& options) {
   for (int attempt = 0; attempt < kTempNameAttemptCount; ++attempt) {
     std::filesystem::path temp = detail::temp_name_beside(target);
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, options.new_file_mode);
-    if (fd >= 0) {
-      if (lock_fresh_temp(fd))
-        return PendingFile(target, std::move(temp), fd, options);
-      ::close(fd);
+    UniqueFd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, options.new_file_mode));
+    if (fd.valid()) {
+      if (lock_fresh_temp(fd.get()))
+        return PendingFile(target, std::move(temp), std::move(fd), options);
       continue;
     }
     if (errno != EEXIST)
@@ -124,14 +123,14 @@ Result<PendingFile> PendingFile::create_beside(const std::filesystem::path& targ
   return windows_error(ERROR_FILE_EXISTS);
 }
 
-PendingFile::PendingFile(std::filesystem::path target, std::filesystem::path temp, int fd,
+PendingFile::PendingFile(std::filesystem::path target, std::filesystem::path temp, UniqueFd fd,
                          const PendingFileOptions& options)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), options_(options) {}
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(std::move(fd)), options_(options) {}
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      fd_(std::exchange(other.fd_, -1)),
+      fd_(std::move(other.fd_)),
       options_(other.options_),
       buffer_(std::move(other.buffer_)),
       written_(std::exchange(other.written_, 0)),
@@ -145,7 +144,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     discard();
     target_ = std::move(other.target_);
     temp_ = std::move(other.temp_);
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     options_ = other.options_;
     buffer_ = std::move(other.buffer_);
     written_ = std::exchange(other.written_, 0);
@@ -163,9 +162,7 @@ PendingFile::~PendingFile() {
 void PendingFile::discard() {
   buffer_.clear();
   syncer_.reset();  // its sync in progress ends before the descriptor goes
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (!temp_.empty())
     ::unlink(temp_.c_str());
   temp_.clear();
@@ -194,18 +191,18 @@ Result<void> PendingFile::flush() {
 }
 
 Result<void> PendingFile::write_through(std::string_view bytes) {
-  if (int err = write_all(fd_, bytes); err != 0)
+  if (int err = write_all(fd_.get(), bytes); err != 0)
     return error_from_errno(err, target_);
   written_ += static_cast<off_t>(bytes.size());
   if (options_.durability == Durability::kSynced &&
       written_ - writeback_start_ >= kWritebackStepBytes) {
     // Only a start of the disk writes, not a sync (commit's fsync is): a file system
     // without it loses nothing but the head start.
-    (void)::sync_file_range(fd_, writeback_start_, written_ - writeback_start_,
+    (void)::sync_file_range(fd_.get(), writeback_start_, written_ - writeback_start_,
                             SYNC_FILE_RANGE_WRITE);
     writeback_start_ = written_;
     if (!syncer_)
-      syncer_ = BackgroundSync::start(fd_);
+      syncer_ = BackgroundSync::start(fd_.get());
     if (syncer_)
       syncer_->request();
   }
@@ -217,11 +214,11 @@ Result<void> PendingFile::commit(bool replace) {
   const bool synced = options_.durability == Durability::kSynced;
   struct stat old_info {};
   if (options_.keep_target_mode && ::stat(target_.c_str(), &old_info) == 0) {
-    if (::fchmod(fd_, old_info.st_mode & 07777) != 0)
+    if (::fchmod(fd_.get(), old_info.st_mode & 07777) != 0)
       return error_from_errno(errno, target_);
     if (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid())
       // Only root can give a file away; anyone else keeps the new file as their own.
-      (void)!::fchown(fd_, old_info.st_uid, old_info.st_gid);
+      (void)!::fchown(fd_.get(), old_info.st_uid, old_info.st_gid);
   }
   if (syncer_) {
     const int err = syncer_->finish();
@@ -229,13 +226,13 @@ Result<void> PendingFile::commit(bool replace) {
     if (err != 0)
       return error_from_errno(err, target_);  // the data did not reach the disk whole
   }
-  if (synced && ::fsync(fd_) != 0)
+  if (synced && ::fsync(fd_.get()) != 0)
     return error_from_errno(errno, target_);
   // The writer's lock stays on until the name has moved, so no sweep takes the file.
-  UniqueFd lock(::dup(fd_));
+  UniqueFd lock(::dup(fd_.get()));
   // close can report a late write error (NFS, quotas): the file is not whole then.
-  if (::close(std::exchange(fd_, -1)) != 0)
-    return error_from_errno(errno, target_);
+  if (int err = fd_.close_checked(); err != 0)
+    return error_from_errno(err, target_);
   if (PendingFileCommitHook hook = g_commit_hook.load())
     hook(temp_, target_);
   if (replace) {

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/unique_fd.h"
 #include "platform/result.h"
 
 namespace platform::fs {
@@ -68,7 +69,7 @@ class PendingFile {
   ~PendingFile();
 
   // Data still gathered by a write buffer is not in the file yet (see flush).
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::filesystem::path& temp_path() const { return temp_; }
   const std::filesystem::path& target() const { return target_; }
 
@@ -83,7 +84,7 @@ class PendingFile {
   Result<void> commit(bool replace = true);
 
  private:
-  PendingFile(std::filesystem::path target, std::filesystem::path temp, int fd,
+  PendingFile(std::filesystem::path target, std::filesystem::path temp, UniqueFd fd,
               const PendingFileOptions& options);
   void discard();
   // Writes `bytes` to the file itself, starting the disk writes of a synced file as the
@@ -92,7 +93,7 @@ class PendingFile {
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
-  int fd_ = -1;
+  UniqueFd fd_;
   PendingFileOptions options_;
   std::string buffer_;         // gathered writes, at most options_.write_buffer_bytes
   off_t written_ = 0;          // bytes written through write and flush

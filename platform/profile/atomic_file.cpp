@@ -6,7 +6,6 @@
 #include "platform/fs/fd_io.h"
 #include "platform/fs/pending_file.h"
 #include "platform/fs/win_error.h"
-#include "platform/profile/profile.h"
 
 namespace platform::profile::detail {
 namespace {

@@ -27,29 +27,10 @@
 #include <vector>
 
 #include "platform/fs/win_error.h"
+#include "platform/profile/read_batch.h"
 #include "platform/result.h"
 
 namespace platform::profile {
-
-// While one lives on a thread, that thread's reads share one parse of each file for as
-// long as the file stays the same file with the same size and times, so a series of
-// reads (the settings of a start) reads and parses a file once however long its lines.
-// A rewrite through write_string renames a new file into place and is seen at once.
-// Batches nest; the outermost one holds the parses. Thread: the creating thread's.
-class ReadBatch {
- public:
-  ReadBatch();
-  ~ReadBatch();
-  ReadBatch(const ReadBatch&) = delete;
-  ReadBatch& operator=(const ReadBatch&) = delete;
-
-  struct Parsed;  // one file's parse and the state of the file it came from; internal
-
- private:
-  ReadBatch* outer_;
-  std::vector<std::unique_ptr<Parsed>> parsed_;
-  friend struct ReadBatchAccess;
-};
 
 // What GetPrivateProfileString gives: the text, and the count of characters (UTF-16
 // code units, as Windows counts them) that it copied into the caller's buffer.

@@ -1,6 +1,6 @@
 #include "platform/profile/profile_document.h"
 
-#include "platform/profile/profile.h"
+#include "platform/fs/win_error.h"
 
 namespace platform::profile {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "platform/fs/win_error.h"
 #include "platform/profile/atomic_file.h"
+#include "platform/profile/ini_document.h"
 
 namespace platform::profile {
 

@@ -19,19 +19,10 @@
 #include <span>
 #include <vector>
 
+#include "platform/protect/protect_errors.h"
 #include "platform/result.h"
 
 namespace platform::protect {
-
-// Error codes (Windows numbers).
-enum ProtectError : int {
-  kErrorInvalidData = 13,  // ERROR_INVALID_DATA: not a blob of this user's key
-  kErrorGenFailure = 31,   // ERROR_GEN_FAILURE: the cipher itself failed
-  kErrorIoDevice = 1117,   // ERROR_IO_DEVICE: the key file cannot be made or read
-};
-constexpr ErrorDomain error_domain_of(ProtectError) {
-  return ErrorDomain::kWindows;
-}
 
 // <app data>/Microsoft/Protect/atelion-user.key: the current user's key.
 std::filesystem::path key_file();

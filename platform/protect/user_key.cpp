@@ -16,7 +16,7 @@
 #include "platform/fs/pending_file.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/fs/win_error.h"
-#include "platform/protect/protect.h"
+#include "platform/protect/protect_errors.h"
 
 namespace platform::protect {
 namespace {

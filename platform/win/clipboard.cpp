@@ -16,6 +16,7 @@
 #include "platform/text/encoding.h"
 #include "platform/win/clipboard_viewers.h"
 #include "platform/win/errors.h"
+#include "platform/win/file_drop_block.h"
 
 namespace platform::win {
 namespace {
@@ -264,6 +265,18 @@ Result<std::vector<std::string>> drag_query_files(std::string_view drop_block) {
     start = i + unit;
   }
   return no_list;  // the list never ended
+}
+
+Result<void> put_files_on_clipboard(Hwnd owner, const std::vector<std::filesystem::path>& files) {
+  Result<Clipboard> clipboard = Clipboard::open(owner);
+  if (!clipboard.ok())
+    return clipboard.error();
+  clipboard.value().empty();
+  std::vector<std::string> paths;
+  for (const std::filesystem::path& file : files)
+    paths.push_back(file.string());
+  clipboard.value().set_data(CF_HDROP, file_drop_block(paths));
+  return clipboard.value().close();
 }
 
 }  // namespace platform::win

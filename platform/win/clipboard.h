@@ -10,6 +10,7 @@
 // Thread: any; a Clipboard holder belongs to the thread that opened it.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -32,8 +33,6 @@ inline constexpr Uint kFirstRegisteredFormat = 0xC000;
 // A clipboard format holds at most this much, so a damaged store cannot make a reader
 // allocate without bound.
 inline constexpr std::size_t kMaxClipboardFormatBytes = 64 * 1024 * 1024;
-// The DROPFILES header in front of a CF_HDROP file list.
-inline constexpr std::size_t kDropFilesHeaderBytes = 20;
 
 // RegisterClipboardFormat: the number of the named format, the same in every process
 // of the desktop; names compare without regard to case.
@@ -81,6 +80,10 @@ class Clipboard {
   std::vector<Uint> order_;
   bool changed_ = false;
 };
+
+// Empties the clipboard for `owner` and puts the file list on it (CF_HDROP, wide names),
+// as a program copying files does; the viewers hear of it.
+Result<void> put_files_on_clipboard(Hwnd owner, const std::vector<std::filesystem::path>& files);
 
 // DragQueryFile over a CF_HDROP block: the paths of its list (wide or ANSI, as the
 // header says), in order. Error kErrorInvalidParameter for a block that is no file list.

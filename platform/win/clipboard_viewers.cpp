@@ -10,9 +10,7 @@
 #include "platform/fs/fd_io.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/lock_file.h"
-#include "platform/win/clipboard.h"
 #include "platform/win/errors.h"
-#include "platform/win/file_drop_block.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -169,18 +167,6 @@ Hwnd get_clipboard_viewer() {
 std::uint32_t get_clipboard_sequence_number() {
   Result<LockedChain> chain = LockedChain::open();
   return chain.ok() ? chain.value().state.sequence : 0;
-}
-
-Result<void> put_files_on_clipboard(Hwnd owner, const std::vector<std::filesystem::path>& files) {
-  Result<Clipboard> clipboard = Clipboard::open(owner);
-  if (!clipboard.ok())
-    return clipboard.error();
-  clipboard.value().empty();
-  std::vector<std::string> paths;
-  for (const std::filesystem::path& file : files)
-    paths.push_back(file.string());
-  clipboard.value().set_data(CF_HDROP, file_drop_block(paths));
-  return clipboard.value().close();
 }
 
 namespace detail {

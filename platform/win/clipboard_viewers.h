@@ -38,10 +38,6 @@ Hwnd get_clipboard_viewer();
 // GetClipboardSequenceNumber: how often the desktop's clipboard has changed so far.
 std::uint32_t get_clipboard_sequence_number();
 
-// Empties the clipboard for `owner` and puts the file list on it (CF_HDROP, wide names),
-// as a program copying files does; the viewers hear of it.
-Result<void> put_files_on_clipboard(Hwnd owner, const std::vector<std::filesystem::path>& files);
-
 namespace detail {
 // The clipboard's own bookkeeping (clipboard.cpp): one more change, counted while its
 // holder still has it open; then, once it is let go, the viewers are told.

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/win/thread_queue.h"
+#include "platform/win/wake_threads.h"
 
 namespace platform::win {
 namespace {

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/text/encoding.h"
-#include "platform/win/clipboard.h"
 
 namespace platform::win {
 

@@ -4,10 +4,14 @@
 // (clipboard.h) reads it back. Thread: any.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace platform::win {
+
+// The DROPFILES header in front of the list.
+inline constexpr std::size_t kDropFilesHeaderBytes = 20;
 
 // The block for UTF-8 `paths`, in order.
 std::string file_drop_block(const std::vector<std::string>& paths);

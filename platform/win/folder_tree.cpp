@@ -13,7 +13,7 @@
 
 #include "platform/fs/win_error.h"
 #include "platform/win/errors.h"
-#include "platform/win/folder_watch.h"
+#include "platform/win/folder_watch_limit.h"
 
 namespace platform::win::detail {
 namespace {

@@ -40,6 +40,7 @@
 
 #include "platform/mutex.h"
 #include "platform/thread_check.h"
+#include "platform/win/folder_watch_limit.h"
 #include "platform/win/types.h"
 #include "platform/win/unique_fd.h"
 
@@ -79,14 +80,6 @@ class FolderChangeHandler {
     return true;
   }
 };
-
-// The user's number of inotify watches (the least of fs.inotify.max_user_watches and the
-// user namespace's max_inotify_watches), or the test cap; 0 when it cannot be read.
-std::uint64_t folder_watch_limit();
-
-// For tests only: every watched tree takes at most `watches` watches, as if the user's
-// limit were reached after them; a negative value lifts the cap.
-void set_folder_watch_cap_for_testing(int watches);
 
 class FolderWatcher {
  public:

@@ -23,6 +23,7 @@
 #include "platform/win/local_windows.h"
 #include "platform/win/process_identity.h"
 #include "platform/win/timer_watch.h"
+#include "platform/win/wake_threads.h"
 #include "platform/win/window_table.h"
 
 namespace platform::win::detail {

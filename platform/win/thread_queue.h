@@ -123,7 +123,4 @@ class ThreadQueue {
   int handling_sends_ = 0;
 };
 
-// Wakes every thread of this process that has a queue (the virtual clock moved).
-void wake_all_threads();
-
 }  // namespace platform::win::detail

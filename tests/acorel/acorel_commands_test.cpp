@@ -24,7 +24,7 @@
 #include "client/handoff/work_operate.h"
 #include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
-#include "control/work_operate.h"
+#include "control/frame/work_operate.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/refs/xrefs.h"

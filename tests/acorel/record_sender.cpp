@@ -10,7 +10,7 @@
 #include "client/handoff/cad_windows.h"
 #include "client/handoff/work_operate.h"
 #include "common/handoff/codes.h"
-#include "control/work_operate.h"
+#include "control/frame/work_operate.h"
 #include "platform/win/windows.h"
 
 namespace win = platform::win;

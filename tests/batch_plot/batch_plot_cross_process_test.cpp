@@ -20,7 +20,7 @@
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
-#include "platform/win/clipboard_viewers.h"
+#include "platform/win/clipboard.h"
 #include "tests/batch_plot/batch_plot_fixture.h"
 
 namespace {

@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "control/atelion_view.h"
-#include "control/control_engine.h"
-#include "control/main_frame.h"
-#include "control/vistrel_app.h"
-#include "control/vistrel_ctrl.h"
-#include "control/vistrel_resources.h"
-#include "control/web_client_app.h"
+#include "control/browser/control_engine.h"
+#include "control/browser/web_client_app.h"
+#include "control/ctrl/vistrel_ctrl.h"
+#include "control/frame/atelion_view.h"
+#include "control/frame/dfv_doc_template.h"
+#include "control/frame/main_frame.h"
+#include "control/module/vistrel_app.h"
+#include "control/module/vistrel_resources.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "control/work_operate.h"
+#include "control/frame/work_operate.h"
 #include "tests/handoff/expected_records.h"
 #include "tests/handoff/palette_fixture.h"
 

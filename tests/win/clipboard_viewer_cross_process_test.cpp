@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/clipboard.h"
 #include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"

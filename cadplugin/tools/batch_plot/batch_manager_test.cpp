@@ -21,7 +21,7 @@
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/mouse_capture.h"
 #include "platform/ui/windows/render.h"
-#include "platform/win/clipboard_viewers.h"
+#include "platform/win/clipboard.h"
 #include "platform/win/messages.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/cad/test_support.h"
 #include "platform/fs/attributes.h"
 #include "platform/ui/users/scripted_user.h"
-#include "platform/win/clipboard_viewers.h"
+#include "platform/win/clipboard.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/fs/attributes.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
+#include "platform/win/clipboard.h"
 #include "platform/win/clipboard_viewers.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "platform/cad/host/automation_args.h"
-#include "platform/cad/host/cad_host.h"
-#include "platform/cad/host/plot_automation.h"
+#include "platform/cad/host/documents.h"
+#include "platform/cad/host/host_api.h"
+#include "platform/cad/host/layouts.h"
 #include "platform/cad/host/registration.h"
+#include "platform/cad/host/zoom.h"
 #include "platform/cad/plot/plot_service.h"
 
 namespace platform::cad::automation {
@@ -240,19 +242,6 @@ Result<void> Document::regen() {
   if (!written.ok())
     return failure(written.error().message);
   return Success{};
-}
-
-Result<ObjectPtr> Document::plot() {
-  ATELION_RETURN_IF_ERROR(live());
-  return ObjectPtr(std::make_shared<Plot>(host_, shared_from_this()));
-}
-
-Result<ObjectPtr> Document::active_layout() {
-  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
-  const std::string name = host_.layouts().current_layout(*document);
-  if (LayoutManager::find_layout(document->database(), name).is_null())
-    return failure("The drawing has no layout " + name + ".");
-  return ObjectPtr(std::make_shared<Layout>(host_, shared_from_this(), name));
 }
 
 Result<Value> Document::invoke(std::int32_t id, int kind, const std::vector<Value>& args) {

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/cad/host/automation_values.h"
 #include "platform/cad/host/menus.h"
 #include "platform/result.h"
 
@@ -23,29 +24,6 @@ class Document;
 class Host;
 
 namespace automation {
-
-class Object;
-using ObjectPtr = std::shared_ptr<Object>;
-// A VARIANT: empty, boolean, 32-bit integer, real, text, an object or a one-dimensional
-// array of reals (a point's coordinates, a paper size, a scale's two numbers).
-using Value = std::variant<std::monostate, bool, std::int32_t, double, std::string, ObjectPtr,
-                           std::vector<double>>;
-
-// How a member is invoked (DISPATCH_ flags).
-inline constexpr int kMethod = 1;
-inline constexpr int kPropertyGet = 2;
-inline constexpr int kPropertyPut = 4;
-
-// Automation errors (HRESULT values).
-enum DispatchError : int {
-  kDispException = static_cast<int>(0x80020009u),  // with a description
-  kDispMemberNotFound = static_cast<int>(0x80020003u),
-  kDispTypeMismatch = static_cast<int>(0x80020005u),
-  kDispBadParamCount = static_cast<int>(0x8002000Eu),
-};
-constexpr ErrorDomain error_domain_of(DispatchError) {
-  return ErrorDomain::kHresult;
-}
 
 // Dispatch ids.
 namespace dispid {
@@ -93,14 +71,6 @@ inline constexpr std::int32_t kPlotDisplayPlotPreview = 0x60020007;
 inline constexpr std::int32_t kPlotPlotToFile = 0x60020008;
 inline constexpr std::int32_t kPlotPlotToDevice = 0x60020009;
 }  // namespace dispid
-
-class Object {
- public:
-  virtual ~Object() = default;
-  // IDispatch::Invoke: the member `id` called as `kind` with `args` in their order.
-  [[nodiscard]] virtual Result<Value> invoke(std::int32_t id, int kind,
-                                             const std::vector<Value>& args) = 0;
-};
 
 class Document;
 class Documents;

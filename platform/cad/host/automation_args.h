@@ -1,4 +1,4 @@
-// The argument and answer helpers of the host's automation objects (automation.h): an
+// The argument and answer helpers of the host's automation objects (automation_values.h): an
 // argument of a given type (integers and booleans pass for each other, and integers for
 // reals, as VARIANT coercion does), optional arguments, and typed results as automation values.
 // For the host's own automation sources only.
@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/cad/host/automation.h"
+#include "platform/cad/host/automation_values.h"
 
 namespace platform::cad::automation {
 

@@ -5,6 +5,7 @@
 #include "platform/cad/db/object_factory.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/selection.h"
+#include "platform/cad/host/zoom.h"
 #include "platform/text/case.h"
 
 namespace platform::cad {
@@ -12,8 +13,6 @@ namespace platform::cad {
 namespace {
 
 constexpr const char* kGroup = "ACAD";
-// ZOOM E leaves this much room around the drawing (a share of its size).
-constexpr double kZoomExtentsMargin = 0.05;
 
 void report(CadHost& host, const Error& error) {
   host.print(error.message + "\n");
@@ -61,36 +60,6 @@ void save_as_prompting(CadHost& host, Document* document) {
     report(host, saved.error());
 }
 
-void zoom_to(DocumentManager& documents, Document* document, const Point3d& a, const Point3d& b) {
-  documents.set_view(*document, fit_window(document->view(), a, b, document->view_client()));
-}
-
-void zoom_extents_of(DocumentManager& documents, Document* document) {
-  std::optional<Extents3d> all;
-  const Database& db = document->database();
-  for (ObjectId id : select_entities(db, SelectMode::kAll, {}, {})) {
-    const auto* entity = db.object_as<Entity>(id);
-    if (entity == nullptr)
-      continue;
-    std::optional<Extents3d> box = entity_extents(*entity);
-    if (!box)
-      continue;
-    if (!all) {
-      all = box;
-      continue;
-    }
-    all->min_point = {std::min(all->min_point.x, box->min_point.x),
-                      std::min(all->min_point.y, box->min_point.y), 0};
-    all->max_point = {std::max(all->max_point.x, box->max_point.x),
-                      std::max(all->max_point.y, box->max_point.y), 0};
-  }
-  if (!all)
-    return;
-  const double margin = (all->max_point.y - all->min_point.y) * kZoomExtentsMargin;
-  zoom_to(documents, document, {all->min_point.x, all->min_point.y - margin, 0},
-          {all->max_point.x, all->max_point.y + margin, 0});
-}
-
 void add(CadHost& host, const char* name, std::function<void()> run, int flags = kCmdModal) {
   // The host's own names are fixed and distinct, added once: only a programming error is
   // refused, and the host's tests run every one of these commands.
@@ -117,10 +86,6 @@ int read_file_name(Editor& editor, std::string_view prompt, std::string* out) {
   }
   *out = token;
   return kRtNorm;
-}
-
-void zoom_extents(DocumentManager& documents, Document& document) {
-  zoom_extents_of(documents, &document);
 }
 
 namespace {
@@ -201,7 +166,7 @@ void register_builtin_commands(CadHost& host) {
             &first);
         const std::string keyword = status == kRtKeyword ? editor.get_input() : "";
         if (keyword == "Extents" || keyword == "All") {
-          zoom_extents_of(host.documents(), document);
+          zoom_extents(host.documents(), *document);
         } else if (keyword == "Window" || status == kRtNorm) {
           if (keyword == "Window" &&
               editor.get_point(nullptr, "Specify first corner: ", &first) != kRtNorm)
@@ -209,7 +174,7 @@ void register_builtin_commands(CadHost& host) {
           Point3d second;
           if (editor.get_corner(first, "Specify opposite corner: ", &second) != kRtNorm)
             return;
-          zoom_to(host.documents(), document, first, second);
+          zoom_to(host.documents(), *document, first, second);
         }
       },
       kCmdTransparent);

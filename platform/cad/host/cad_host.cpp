@@ -16,7 +16,7 @@
 #include "platform/text/case.h"
 #include "platform/text/trim.h"
 #include "platform/ui/users/message_box.h"
-#include "platform/win/clipboard_viewers.h"
+#include "platform/win/clipboard.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 

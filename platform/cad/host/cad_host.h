@@ -34,6 +34,7 @@
 #include "platform/cad/host/modules.h"
 #include "platform/cad/host/palettes.h"
 #include "platform/cad/host/reactors.h"
+#include "platform/cad/host/zoom.h"
 
 namespace platform::cad {
 
@@ -256,9 +257,6 @@ class CadHost final : public Host {
 
 // A file name at a prompt: a blank ends it unless it is quoted ("C:\My Drawings\a.dwg").
 int read_file_name(Editor& editor, std::string_view prompt, std::string* out);
-
-// ZOOM E of a document: its entities' extents with a small margin, fitted to its window.
-void zoom_extents(DocumentManager& documents, Document& document);
 
 // The host's own commands (group "ACAD"): OPEN, NEW, QSAVE, SAVE, SAVEAS, CLOSE,
 // CLOSEALL, ZOOM, REGEN, UCS, ARX, QUIT (which asks about modified drawings as CLOSE does).

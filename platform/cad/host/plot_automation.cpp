@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "platform/cad/db/objects.h"
+#include "platform/cad/host/automation.h"
 #include "platform/cad/host/automation_args.h"
-#include "platform/cad/host/cad_host.h"
+#include "platform/cad/host/host_api.h"
+#include "platform/cad/host/layouts.h"
 #include "platform/cad/plot/plot_service.h"
 
 namespace platform::cad::automation {
@@ -326,6 +328,20 @@ Result<Value> Plot::invoke(std::int32_t id, int kind, const std::vector<Value>& 
     default:
       return not_found(id);
   }
+}
+
+// The document's members that make the plotting objects.
+Result<ObjectPtr> Document::plot() {
+  ATELION_RETURN_IF_ERROR(live());
+  return ObjectPtr(std::make_shared<Plot>(host_, shared_from_this()));
+}
+
+Result<ObjectPtr> Document::active_layout() {
+  ATELION_ASSIGN_OR_RETURN(cad::Document * document, live());
+  const std::string name = host_.layouts().current_layout(*document);
+  if (LayoutManager::find_layout(document->database(), name).is_null())
+    return failure("The drawing has no layout " + name + ".");
+  return ObjectPtr(std::make_shared<Layout>(host_, shared_from_this(), name));
 }
 
 }  // namespace platform::cad::automation

@@ -15,14 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/cad/host/automation.h"
+#include "platform/cad/host/automation_values.h"
 #include "platform/cad/plot/layout_settings.h"
 
 namespace platform::cad {
+class Host;
 class Layout;
-}
+}  // namespace platform::cad
 
 namespace platform::cad::automation {
+
+class Document;
 
 class Layout final : public Object {
  public:

@@ -40,10 +40,4 @@ std::optional<int> caret_after_key(int vk, int caret, int length);
 // The font a window answers to WM_GETFONT (a dialog's or a control's), or nullptr.
 const Font* window_font(Hwnd hwnd);
 
-// Makes the control of this window-class name ("Button", "Edit", "Static", "ComboBox",
-// "ListBox", "SysListView32", "msctls_progress32", "SysTabControl32", "ScrollBar",
-// "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32", "GridCtrl" and the common
-// controls of controls_common.h; case does not matter); nullptr for an unknown class.
-std::unique_ptr<Control> make_control(std::string_view class_name);
-
 }  // namespace platform::ui

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/mutex.h"
+#include "platform/ui/dialogs/control_factory.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/terminal_dialog.h"

@@ -13,24 +13,6 @@ std::string caption_text ATELION_GUARDED_BY(caption_mutex);
 
 }  // namespace
 
-void ShownMessageBox::click(int button) {
-  auto buttons = buttons_of(request_.type);
-  if (answer_ || std::find(buttons.begin(), buttons.end(), button) == buttons.end())
-    return;
-  answer_ = button;
-  if (loop_.running())
-    loop_.end(button);
-}
-
-int ShownMessageBox::wait_for_answer() {
-  if (!answer_) {
-    (void)loop_.run();  // the clicked button is in answer_
-    if (loop_.ended_by_quit())
-      return 0;
-  }
-  return *answer_;
-}
-
 int message_box(Hwnd owner, std::string_view text, std::string_view caption, Uint type) {
   ShownMessageBox box(MessageBoxRequest{owner, std::string(text), std::string(caption), type});
   current_user().message_box_shown(box);

@@ -15,31 +15,6 @@
 
 namespace platform::ui {
 
-// A message box while it is up. message_box() makes one, hands it to the user and, unless
-// a button was clicked at once, runs its loop until one is.
-// Thread: the thread that shows the box; click() runs there too (from a message the
-// box's loop handles, or before the loop runs).
-class ShownMessageBox {
- public:
-  explicit ShownMessageBox(MessageBoxRequest request) : request_(std::move(request)) {}
-  ShownMessageBox(const ShownMessageBox&) = delete;
-  ShownMessageBox& operator=(const ShownMessageBox&) = delete;
-
-  const MessageBoxRequest& request() const { return request_; }
-  // The person clicks `button`; a result that is no button of the box's type is ignored,
-  // as the box has nothing to click for it. The first click counts.
-  void click(int button);
-  bool answered() const { return answer_.has_value(); }
-  // The clicked button, after running the loop while there is none; 0 when a quit
-  // message closed the box first (the quit stays queued for the outer loop).
-  int wait_for_answer();
-
- private:
-  MessageBoxRequest request_;
-  win::ModalLoop loop_;
-  std::optional<int> answer_;
-};
-
 // MessageBox: answers the button chosen (IDOK, IDCANCEL, IDYES, IDNO, ...).
 int message_box(Hwnd owner, std::string_view text, std::string_view caption, Uint type = MB_OK);
 

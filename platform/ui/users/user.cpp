@@ -1,18 +1,12 @@
 #include "platform/ui/users/user.h"
 
-#include <unistd.h>
-
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 
-#include "platform/ui/users/message_box.h"
-#include "platform/ui/users/terminal_user.h"
 #include "platform/win/messages.h"
 
 namespace platform::ui {
 namespace {
-
-std::atomic<User*> installed{nullptr};
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -108,17 +102,22 @@ void DefaultUser::dialog_shown(const DialogShown& dialog) {
                     make_command_wparam(dialog.unattended_answer, BN_CLICKED), 0);
 }
 
-User& current_user() {
-  if (User* user = installed.load())
-    return *user;
-  static DefaultUser default_user;
-  static TerminalUser terminal_user;
-  static const bool interactive = ::isatty(STDIN_FILENO) == 1;
-  return interactive ? static_cast<User&>(terminal_user) : default_user;
+void ShownMessageBox::click(int button) {
+  auto buttons = buttons_of(request_.type);
+  if (answer_ || std::find(buttons.begin(), buttons.end(), button) == buttons.end())
+    return;
+  answer_ = button;
+  if (loop_.running())
+    loop_.end(button);
 }
 
-User* set_user(User* user) {
-  return installed.exchange(user);
+int ShownMessageBox::wait_for_answer() {
+  if (!answer_) {
+    (void)loop_.run();  // the clicked button is in answer_
+    if (loop_.ended_by_quit())
+      return 0;
+  }
+  return *answer_;
 }
 
 }  // namespace platform::ui

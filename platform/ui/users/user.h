@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/paint/ui_types.h"
+#include "platform/win/messages.h"
 
 namespace platform::ui {
 
@@ -134,6 +135,30 @@ int default_button(Uint type);
 std::vector<int> buttons_of(Uint type);
 // "IDOK", "IDYES", ... for transcripts.
 const char* result_name(int result);
+
+// A message box while it is up. message_box() (message_box.h) makes one, hands it to the user and,
+// unless a button was clicked at once, runs its loop until one is. Thread: the thread that shows
+// the box; click() runs there too (from a message the box's loop handles, or before the loop runs).
+class ShownMessageBox {
+ public:
+  explicit ShownMessageBox(MessageBoxRequest request) : request_(std::move(request)) {}
+  ShownMessageBox(const ShownMessageBox&) = delete;
+  ShownMessageBox& operator=(const ShownMessageBox&) = delete;
+
+  const MessageBoxRequest& request() const { return request_; }
+  // The person clicks `button`; a result that is no button of the box's type is ignored,
+  // as the box has nothing to click for it. The first click counts.
+  void click(int button);
+  bool answered() const { return answer_.has_value(); }
+  // The clicked button, after running the loop while there is none; 0 when a quit
+  // message closed the box first (the quit stays queued for the outer loop).
+  int wait_for_answer();
+
+ private:
+  MessageBoxRequest request_;
+  win::ModalLoop loop_;
+  std::optional<int> answer_;
+};
 
 // Splits "Revit 软件(*.exe)|*.exe||" into its name and pattern pairs.
 std::vector<FileFilter> parse_filter_text(const std::string& filter_text);

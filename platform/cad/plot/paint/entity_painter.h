@@ -33,7 +33,6 @@ namespace platform::cad::plot {
 inline constexpr int kMaxInsertDepthCount = 16;
 // The largest chord error of a curve drawn as a polyline, on the sheet.
 inline constexpr double kChordToleranceMm = 0.01;
-inline constexpr int kMaxCurveSegmentsCount = 4096;
 
 struct PaintOptions {
   bool monochrome = false;           // every colour black (a monochrome style table)

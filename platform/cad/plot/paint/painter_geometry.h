@@ -7,6 +7,9 @@
 
 namespace platform::cad::plot {
 
+// The most segments one curve is drawn with, however fine its tolerance asks for.
+inline constexpr int kMaxCurveSegmentsCount = 4096;
+
 inline Point2d xy(const Point3d& p) {
   return {p.x, p.y};
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cad/plot/paint/entity_painter.h"
+#include "platform/cad/plot/paint/painter_geometry.h"
 
 namespace platform::cad::plot {
 namespace {
