@@ -40,7 +40,9 @@ Round Measure(int records, const std::string& strLocalPath) {
   Round round;
   {
     CAtelionApp app;
-    app.m_strLoginName = "bench" + std::to_string(records);
+    app.UpdateSession([records](SessionValues& session) {
+      session.m_strLoginName = "bench" + std::to_string(records);
+    });
     // The list follows its (empty) archive, as after a login.
     (void)app.LoadMonitoredFiles();  // a failure shows in the count main checks
     auto start = bench::Clock::now();
@@ -58,7 +60,9 @@ Round Measure(int records, const std::string& strLocalPath) {
     app.ExitInstance(0);
   }
   CAtelionApp app;
-  app.m_strLoginName = "bench" + std::to_string(records);
+  app.UpdateSession([records](SessionValues& session) {
+    session.m_strLoginName = "bench" + std::to_string(records);
+  });
   auto start = bench::Clock::now();
   (void)app.LoadMonitoredFiles();  // a failed load shows in the count main checks
   round.load = bench::Seconds(start);

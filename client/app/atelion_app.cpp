@@ -56,13 +56,12 @@ bool CAtelionApp::ActivateRunningInstance() {
 int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
   if (m_mainThread.on_owning_thread())
     return *m_dwgThumbnailSource ? (*m_dwgThumbnailSource)(strDwgPath, strBytes) : 0;
-  // The control refuses calls from another apartment: the call goes to the main thread,
-  // as Windows marshals it, and this thread waits for it there.
   int answer = 0;
-  PageRequest call;
-  call.Run([&](CAtelionApp& app) { answer = app.GetDwgThumbnail(strDwgPath, strBytes); });
-  // The call answers in `answer`, which stays 0 when no main window takes it.
-  (void)SendPageRequest(*this, kMainThreadCallMessage, 0, std::move(call));
+  // The control refuses calls from another apartment: the call goes to the main thread,
+  // as Windows marshals it, and this thread waits for it there. `answer` stays 0 when no
+  // main window takes it.
+  (void)RunOnMainThread(
+      *this, [&](CAtelionApp& app) { answer = app.GetDwgThumbnail(strDwgPath, strBytes); });
   return answer;
 }
 

@@ -24,12 +24,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/app/directory_change_handler_monitor.h"
 #include "client/app/monitored_file_keeper.h"
 #include "client/app/monitored_file_list.h"
 #include "client/app/recent_files.h"
+#include "client/app/session.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/fs/lock_file.h"
 #include "platform/mutex.h"
@@ -300,39 +302,28 @@ class CAtelionApp {
   // cleared by the main frame; the pages and the dialogs they start only send and post to it.
   platform::win::Hwnd m_hMainWnd = platform::win::kNoWindow;
 
-  // --- Session and settings: written by the settings load and the options on the main
-  // thread and by the page's login on the renderer thread (before it posts the login
-  // command); read on both. Not checked. ---
-  std::string m_strUserId = "1";
-  std::string m_strLoginName;
-  std::string m_strLoginPass;  // secret: never logged, stored only protected
-  std::string m_strUserName;
-  std::string m_strUserCode;
-  std::string m_strSessionKey;
-  std::string m_strWorkPath;
-  std::string m_strWorkFolder;
-  int m_bSavePass = 0;
+  // --- The session: one writer, the main thread; every reader takes a copy (session.h) ---
+  // A copy of the session's values: any thread. Writes go through UpdateSession.
+  const SessionValues Session() const { return m_session.Get(); }
+  // Runs `change` on the session's values: the main thread alone; `change` must not read
+  // the session again.
+  template <class Change>
+  void UpdateSession(Change&& change) {
+    m_session.Update(std::forward<Change>(change));
+  }
+
+  // --- Settings: written by the command line and the settings load before any page
+  // runs, then read on any thread ---
   std::string m_strWindowsUser;
   std::string m_strClientPlatform = "x32";
   std::uint8_t m_bFtpPassive = 1;
-  int m_nStdDocVersion = 0;
-  std::string m_strUpdateRemark;
-  std::string m_strServerAppVersion;
-  std::string m_strInstallerUrl;
-  std::string m_strInstallerUrlX64;
   std::string m_strAppVersion;
   int m_nViewerDriver = 0;
   int m_nViewerSkin = 0;
   int m_nWebAppVersion = 1;
   int m_nUploadPartUnit = 200;
-  std::string m_strHomeUrl;
-  int m_bUrlUseSSL = 0;
   std::string m_strStartUrl;
   int m_bPageInstance = 0;
-  std::string m_strCurCADPath;
-  std::string m_strCurRevitPath;
-  int m_nCurCADIndex = 0;
-  int m_bModifyNotifyPopup = 1;
   int m_bThemeColorsSet = 0;
   int m_bClearCache = 0;
   std::string m_strCookieDir;
@@ -341,7 +332,6 @@ class CAtelionApp {
   std::string m_strAppName = "Cirranex";
   // The framework's recent-file entries, read at start-up.
   RecentFileList m_recentFiles;
-  std::string m_strAcorelUrl;
   std::string m_strFlashPath;
   int m_bAutoStart = 0;
 
@@ -419,6 +409,8 @@ class CAtelionApp {
   platform::win::FolderWatcher m_DirectoryWatcher;
 
  private:
+  CSession m_session{m_mainThread};
+
   // The running sync dialog and the last change told to it: any thread, under the lock.
   mutable platform::Mutex m_SyncDialogLock;
   platform::win::Hwnd m_hDlgSync ATELION_GUARDED_BY(m_SyncDialogLock) = platform::win::kNoWindow;

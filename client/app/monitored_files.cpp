@@ -130,7 +130,7 @@ bool CAtelionApp::GetModifiedFileCount() {
 std::optional<std::filesystem::path> CAtelionApp::MonitoredFilesArchivePath() const {
   std::string folder;
   GetAppDataFolder(folder);
-  return MonitoredFileArchivePath(folder, m_strLoginName);
+  return MonitoredFileArchivePath(folder, Session().m_strLoginName);
 }
 
 std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
@@ -281,21 +281,22 @@ void CAtelionApp::ClearMonitoredFiles() {
 }
 
 void CAtelionApp::StartFolderWatch() {
-  if (m_bWatchingWorkFolder || m_strWorkFolder.empty())
+  const std::string workFolder = Session().m_strWorkFolder;
+  if (m_bWatchingWorkFolder || workFolder.empty())
     return;
   {
     platform::MutexLock lock(m_MonitorLock);
-    m_strWatchedFolder = m_strWorkFolder;
+    m_strWatchedFolder = workFolder;
   }
   // A user's first login finds no folder of theirs yet: it is made, so that the copies
   // downloaded into it later are watched too (a missing folder cannot be watched).
-  (void)platform::fs::ensure_folder(m_strWorkFolder);  // the downloads into it tell its failure
+  (void)platform::fs::ensure_folder(workFolder);  // the downloads into it tell its failure
   const platform::win::Uint result =
-      m_DirectoryWatcher.watch_folder(m_strWorkFolder, m_DirectoryChangeHandler);
+      m_DirectoryWatcher.watch_folder(workFolder, m_DirectoryChangeHandler);
   if (result == 0)
     m_bWatchingWorkFolder = 1;
   else if (result == platform::win::kErrorNotEnoughQuota)
-    TellFolderWatchLimit(m_strWorkFolder);
+    TellFolderWatchLimit(workFolder);
 }
 
 void CAtelionApp::TellFolderWatchLimit(const std::string& strFolder) {
@@ -312,11 +313,12 @@ void CAtelionApp::StopFolderWatch() {
   if (!m_bWatchingWorkFolder)
     return;
   m_bWatchingWorkFolder = 0;
-  if (m_strWorkFolder.empty())
+  const std::string workFolder = Session().m_strWorkFolder;
+  if (workFolder.empty())
     return;
-  if (m_DirectoryWatcher.is_watched(m_strWorkFolder))
+  if (m_DirectoryWatcher.is_watched(workFolder))
     // A folder that went away meanwhile stopped by itself.
-    (void)m_DirectoryWatcher.unwatch_folder(m_strWorkFolder);
+    (void)m_DirectoryWatcher.unwatch_folder(workFolder);
 }
 
 std::string CAtelionApp::MonitorKeyOf(const std::string& strFullPath) const {

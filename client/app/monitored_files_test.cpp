@@ -49,7 +49,7 @@ class MonitoredFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(m_work);
-    m_app.m_strLoginName = "zhang";
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
   }
   // A local copy in the work folder.
   std::string Copy(const std::string& name) {
@@ -214,7 +214,7 @@ TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
   ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
   const std::string saved = platform::fs::read_test_file(Archive());
   CAtelionApp login;
-  login.m_strLoginName = "zhang";
+  login.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
   ASSERT_TRUE(login.LoadMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()), saved);
   // The first change is written, with the passwords sealed again; a list that is what the
@@ -272,13 +272,13 @@ TEST_F(MonitoredFilesTest, ArchiveFollowsEveryChangeFromTheLoginOn) {
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
 
   // Another user's login lets this list go into its own archive, untouched by the clear.
-  m_app.m_strLoginName = "li";
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "li"; });
   ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
   EXPECT_TRUE(Keys().empty());
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
 
   // The session's end (a close, the exit) keeps the archive; the next start finds it.
-  m_app.m_strLoginName = "zhang";
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
   ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
   EXPECT_EQ(Keys(), (std::vector<std::string>{"section.dwg*"}));
   m_app.ReleaseMonitoredFileArchive();
@@ -286,7 +286,7 @@ TEST_F(MonitoredFilesTest, ArchiveFollowsEveryChangeFromTheLoginOn) {
   m_app.ExitInstance(0);
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
   CAtelionApp restarted;
-  restarted.m_strLoginName = "zhang";
+  restarted.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
   ASSERT_TRUE(restarted.LoadMonitoredFiles().ok());
   std::string xref;
   EXPECT_EQ(restarted.IsFileQueued("section.dwg", xref), 1);
@@ -328,7 +328,7 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
   for (const char* login : {"../zhang", "x/y", "x\\y", "c:zhang", ".", ".."}) {
     SCOPED_TRACE(login);
     EXPECT_FALSE(MonitoredFileArchivePath(appData.native() + "/", login));
-    m_app.m_strLoginName = login;
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = login; });
     {
       platform::MutexLock lock(m_app.m_MonitorLock);
       m_app.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
@@ -480,7 +480,7 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
 }
 
 TEST_F(MonitoredFilesTest, WatchStartsFromASecondThreadAndStopsForTheNamedFolder) {
-  m_app.m_strWorkFolder = m_work.native();
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = m_work.native(); });
   std::thread renderer([&] { m_app.StartFolderWatch(); });
   renderer.join();
   EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
@@ -492,17 +492,20 @@ TEST_F(MonitoredFilesTest, WatchStartsFromASecondThreadAndStopsForTheNamedFolder
   EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
   EXPECT_FALSE(m_app.m_DirectoryWatcher.is_watched(m_work));
   // A user's folder that a first login does not find yet is made and watched.
-  m_app.m_strWorkFolder = (m_work / "first-login").native();
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strWorkFolder = (m_work / "first-login").native(); });
   m_app.StartFolderWatch();
   EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
   EXPECT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work / "first-login"));
   m_app.StopFolderWatch();
   // One that cannot be made (a file stands in its path) is not watched, without a message.
   std::ofstream(m_work / "plain-file") << "x";
-  m_app.m_strWorkFolder = (m_work / "plain-file" / "user").native();
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strWorkFolder = (m_work / "plain-file" / "user").native();
+  });
   m_app.StartFolderWatch();
   EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
-  m_app.m_strWorkFolder.clear();
+  m_app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
   m_app.StartFolderWatch();
   EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
 }

@@ -32,8 +32,8 @@ void ShowOk(const std::string& text) {
 }
 
 void AddLogin(CJsonHttpClient& http, const CAtelionApp& app) {
-  http.AddParam("SessionKey", app.m_strSessionKey);
-  http.AddParam("CurUserId", app.m_strUserId);
+  http.AddParam("SessionKey", app.Session().m_strSessionKey);
+  http.AddParam("CurUserId", app.Session().m_strUserId);
 }
 
 // The reply of a form request as a JSON object; false for anything else.
@@ -143,7 +143,7 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
 int SyncStandardFiles() {
   CAtelionApp& app = TheApp();
   const std::string base =
-      platform::text::format(kDesignEngineBaseFormat, app.m_strHomeUrl.c_str());
+      platform::text::format(kDesignEngineBaseFormat, app.Session().m_strHomeUrl.c_str());
   CJsonHttpClient http;
   AddLogin(http, app);
   http.AddParam("PMType", kStandardDocumentsType);
@@ -251,8 +251,8 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
     entry.m_strDrawingVer = kDefaultPageNumber;
   const CAtelionApp& app = TheApp();
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", app.m_strSessionKey);
-  http.AddJsonString("CurUserId", app.m_strUserId);
+  http.AddJsonString("SessionKey", app.Session().m_strSessionKey);
+  http.AddJsonString("CurUserId", app.Session().m_strUserId);
   http.AddJsonInt("InsId", entry.m_nInsId);
   http.AddJsonInt("FileId", entry.m_nFileId);
   http.AddJsonInt("FileVer", entry.m_nFileVer);
@@ -260,8 +260,8 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
   http.AddJsonInt("PMId", entry.m_nPrjId);
   http.AddJsonInt("DwgId", entry.m_nDwgId);
   http.AddJsonString("FTPPath", entry.m_strRemotePath);
-  http.AddJsonString("AddUserId", app.m_strUserId);
-  http.AddJsonString("AddUserName", app.m_strUserName);
+  http.AddJsonString("AddUserId", app.Session().m_strUserId);
+  http.AddJsonString("AddUserName", app.Session().m_strUserName);
   http.AddJsonString("DrawingName", entry.m_strDrawingName);
   http.AddJsonString("DrawingCode", entry.m_strDrawingCode);
   http.AddJsonString("PageNum", entry.m_strPageNum);

@@ -68,21 +68,23 @@ class DrawingExchangeTest : public CProgressTest {
     ASSERT_TRUE(server.ok()) << server.error().message;
     m_server.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.m_strSessionKey = "KEY-1";
-    app.m_strUserId = "7";
-    app.m_strUserName = "设计师";
-    app.m_strHomeUrl = m_server->origin();
-    app.m_strWorkFolder = (m_desktop.folder() / "work").string();
-    stdfs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "KEY-1"; });
+    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "7"; });
+    app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "设计师"; });
+    app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = m_server->origin(); });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (m_desktop.folder() / "work").string();
+    });
+    stdfs::create_directories(app.Session().m_strWorkFolder);
   }
   void TearDown() override {
     CAtelionApp& app = TheApp();
     app.ClearMonitoredFiles();
-    app.m_strSessionKey.clear();
-    app.m_strUserId = "1";
-    app.m_strUserName.clear();
-    app.m_strHomeUrl.clear();
-    app.m_strWorkFolder.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
+    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "1"; });
+    app.UpdateSession([](SessionValues& session) { session.m_strUserName.clear(); });
+    app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
+    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
     ::unsetenv("TZ");
     ::tzset();
   }
@@ -358,7 +360,7 @@ class PendingSyncTest : public DrawingExchangeTest {
            bool modified = true) {
     CAtelionApp& app = TheApp();
     auto entry = std::make_unique<OSSFileInfo>();
-    entry->m_strLocalPath = (stdfs::path(app.m_strWorkFolder) / name).string();
+    entry->m_strLocalPath = (stdfs::path(app.Session().m_strWorkFolder) / name).string();
     WriteFileBytes(entry->m_strLocalPath, "bytes of " + name);
     entry->m_strWatchPath = name;
     entry->m_strRemotePath = "项目/" + name;

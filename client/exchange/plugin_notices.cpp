@@ -44,8 +44,8 @@ struct UploadRows {
 
 bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json::Value& record) {
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", app.m_strSessionKey);
-  http.AddJsonString("CurUserId", app.m_strUserId);
+  http.AddJsonString("SessionKey", app.Session().m_strSessionKey);
+  http.AddJsonString("CurUserId", app.Session().m_strUserId);
   http.AddJsonInt("FileId", record["FileId"].asInt());
   http.AddJsonBool("CheckStatus", true);
   std::string message;
@@ -54,7 +54,7 @@ bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json:
 
 // The monitored key of a path the plug-in names, or none outside the work folder.
 std::optional<std::string> KeyOf(const std::string& path) {
-  return MonitorKeyFromPath(TheApp().m_strWorkFolder, path);
+  return MonitorKeyFromPath(TheApp().Session().m_strWorkFolder, path);
 }
 
 }  // namespace
@@ -75,9 +75,9 @@ int OnPluginCheckDone() {
     const platform::profile::ReadBatch batch;
     for (const OSSFileInfo& drawing : data.drawings) {
       Json::Value record;
-      record["SessionKey"] = app.m_strSessionKey;
-      record["CurUserId"] = std::atoi(app.m_strUserId.c_str());
-      record["CurUserName"] = app.m_strUserName;
+      record["SessionKey"] = app.Session().m_strSessionKey;
+      record["CurUserId"] = std::atoi(app.Session().m_strUserId.c_str());
+      record["CurUserName"] = app.Session().m_strUserName;
       record["PMId"] = data.nPrjId;
       record["FileId"] = drawing.m_nFileId;
       record["FileVer"] = drawing.m_nFileVer;

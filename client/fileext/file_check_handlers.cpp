@@ -155,7 +155,7 @@ bool FileV8Handler::HandleDrawVerification(const Args& arguments) {
 }
 
 bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
-  if (!SetAcrobatAnnotAuthor(m_app.m_strUserName)) {
+  if (!SetAcrobatAnnotAuthor(m_app.Session().m_strUserName)) {
     AskForPdfReader();
     return false;
   }

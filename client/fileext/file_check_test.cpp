@@ -65,11 +65,12 @@ class FileCheckTest : public CFileCallTest {
     // AutoCAD is configured (the tool sender needs its program file).
     const stdfs::path acad = m_desktop.folder() / "acad.exe";
     nsFTP::testing::WriteFileBytes(acad.string(), "program");
-    TheApp().m_strCurCADPath = acad.string();
+    TheApp().UpdateSession(
+        [&](SessionValues& session) { session.m_strCurCADPath = acad.string(); });
   }
   void TearDown() override {
-    TheApp().m_strCurCADPath.clear();
-    TheApp().m_strUserName.clear();
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strUserName.clear(); });
     CFileCallTest::TearDown();
   }
   std::string Page(const char* key) const {
@@ -271,7 +272,7 @@ class FileMarkupTest : public FileCheckTest {
     FileCheckTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    TheApp().m_strUserName = "张三";
+    TheApp().UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
     ASSERT_TRUE(
         reg::create_key(reg::Hive::kCurrentUser, "SOFTWARE\\Adobe\\Acrobat Reader\\DC").ok());
     m_reader = (m_desktop.folder() / "AcroRd32.exe").string();

@@ -38,10 +38,11 @@ class FileCompareTest : public CFileCallTest {
       return;
     const stdfs::path acad = m_desktop.folder() / "acad.exe";
     nsFTP::testing::WriteFileBytes(acad.string(), "program");
-    TheApp().m_strCurCADPath = acad.string();
+    TheApp().UpdateSession(
+        [&](SessionValues& session) { session.m_strCurCADPath = acad.string(); });
   }
   void TearDown() override {
-    TheApp().m_strCurCADPath.clear();
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
     CFileCallTest::TearDown();
   }
   // A version of 平面图.dwg at its own remote path.

@@ -239,7 +239,7 @@ TEST_F(FileDownloadTest, TheDownloadsOwnNoticesFlagNoFetchedCopy) {
   }
   ASSERT_TRUE(stdfs::remove(LocalCopy("a.dwg")));
   TheApp().StartFolderWatch();
-  ASSERT_TRUE(TheApp().m_DirectoryWatcher.is_watched(TheApp().m_strWorkFolder));
+  ASSERT_TRUE(TheApp().m_DirectoryWatcher.is_watched(TheApp().Session().m_strWorkFolder));
   EXPECT_TRUE(Call("GetFileNewVerOnFile", {S(ClientParam()), S(ServerInfo()),
                                            S(List({Element("a.dwg"), Element("b.dwg")}))}));
   ASSERT_EQ(Read(LocalCopy("a.dwg")), "server a.dwg");

@@ -35,16 +35,18 @@ class FileLocalTest : public download::testing::CProgressTest {
  public:
   void SetUp() override {
     CProgressTest::SetUp();
-    TheApp().m_strWorkFolder = (m_desktop.folder() / "work").string();
+    TheApp().UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (m_desktop.folder() / "work").string();
+    });
     stdfs::create_directories(Folder("图纸"));
   }
   void TearDown() override {
     TheApp().ClearMonitoredFiles();
-    TheApp().m_strWorkFolder.clear();
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
     TheApp().m_strAllowFiles->clear();
   }
   static std::string Folder(const std::string& display) {
-    return (stdfs::path(TheApp().m_strWorkFolder) / "项目库" / display).string();
+    return (stdfs::path(TheApp().Session().m_strWorkFolder) / "项目库" / display).string();
   }
   static std::string Dir(const std::string& display) {
     return R"({"DisplayPath":")" + display + R"("})";

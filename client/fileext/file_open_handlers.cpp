@@ -149,7 +149,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
     return false;
   const std::string localPath = JoinPath(folder, a.file.strFileName);
   const std::string key = RelativePathOf(m_app, localPath);
-  const bool bOwner = m_app.m_strUserId == a.file.strOwnerUserId;
+  const bool bOwner = m_app.Session().m_strUserId == a.file.strOwnerUserId;
   const int nQueryWrite = mode == kModeOpenDwg || mode == kModeInsert ? 1 : nWrite;
   const int nFuncType = bOwner && nQueryWrite != 0 ? kFuncTypeWrite : kFuncTypeRead;
 

@@ -314,7 +314,8 @@ TEST_F(FileOpenTest, NamesWindowsCouldNotHoldAreRefused) {
   EXPECT_TRUE(m_taken.empty());
   EXPECT_TRUE(Queries("GetFileReference").empty());
   EXPECT_FALSE(FileExists(
-      (stdfs::path(TheApp().m_strWorkFolder) / testing::kBucketName / "建筑/平面.dwg").string()));
+      (stdfs::path(TheApp().Session().m_strWorkFolder) / testing::kBucketName / "建筑/平面.dwg")
+          .string()));
 }
 
 TEST_F(FileOpenTest, ACopyInUseOrAFailedDownloadLeavesEverythingAsItWas) {
@@ -370,7 +371,7 @@ TEST_F(FileOpenTest, RequestsPostedBackToBackEachOpenTheirOwnFile) {
   (void)PumpMessages();  // always 0
   ASSERT_EQ(m_taken.size(), 3u);
   const std::string folder =
-      (stdfs::path(TheApp().m_strWorkFolder) / testing::kBucketName / "建筑").string();
+      (stdfs::path(TheApp().Session().m_strWorkFolder) / testing::kBucketName / "建筑").string();
   EXPECT_EQ(m_taken[0].fields.strRequestUrl, folder + "/一.dwg");
   EXPECT_EQ(m_taken[1].fields.strRequestUrl, folder + "/二.dwg");
   const std::string view = (platform::fs::temp_folder() / kViewFolderName / kDrawing).string();

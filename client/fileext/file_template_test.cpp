@@ -57,7 +57,7 @@ class FileTemplateTest : public CFileCallTest {
                   R"([{"FileCode":"PRJNAME"}])", "A1", newFileInfo});
   }
   static std::string InWork(const std::string& relative) {
-    return (stdfs::path(TheApp().m_strWorkFolder) / relative).string();
+    return (stdfs::path(TheApp().Session().m_strWorkFolder) / relative).string();
   }
   // The watched record of a path; null without one.
   static std::optional<OSSFileInfo> Watched(const std::string& path) {

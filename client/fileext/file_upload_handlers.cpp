@@ -190,8 +190,8 @@ bool FileV8Handler::HandleUploadFileForDWG(const Args& arguments) {
     return false;
   }
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", m_app.m_strSessionKey);
-  http.AddJsonString("CurUserId", m_app.m_strUserId);
+  http.AddJsonString("SessionKey", m_app.Session().m_strSessionKey);
+  http.AddJsonString("CurUserId", m_app.Session().m_strUserId);
   http.AddJsonString("FTPPath", markupPath);
   http.AddJsonString("FileName", fileName);
   http.AddJsonString("DwgPrintRelateId", dwgPrintId);

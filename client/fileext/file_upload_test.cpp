@@ -325,7 +325,7 @@ TEST_F(FileUploadTest, MissingArgumentsAndNoWorkFolderEndTheCall) {
       EXPECT_EQ(BoxTexts().back(), box);
   }
   // Without a work folder the user is asked to set one and nothing is uploaded.
-  TheApp().m_strWorkFolder.clear();
+  TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
   m_user.answer("尚未设定工作文件夹，是否现在设定？", ui::IDNO);
   m_user.answer_file("", Sources({"x.dwg"}));
   EXPECT_FALSE(Call("UploadFile", UploadArguments(ServerInfo(), web::Value::string(""))));

@@ -45,7 +45,7 @@ web::EngineSettings MakeEngineSettings(const CAtelionApp& app, const std::string
   std::filesystem::create_directories(settings.cache_path / "Logs", ec);
   settings.locale = kLocale;
   settings.default_encoding = kDefaultEncoding;
-  settings.platform_host = web::url_host(app.m_strHomeUrl);
+  settings.platform_host = web::url_host(app.Session().m_strHomeUrl);
   // Only the installation's own copy may open the port: it hands the logged-in browser
   // to any local process.
   settings.remote_debugging =
@@ -128,7 +128,8 @@ void CAtelionView::WatchBrowserEnd() {
 }
 
 void CAtelionView::OnInitialUpdate() {
-  MakeMainBrowser(!m_app.m_strStartUrl.empty() ? m_app.m_strStartUrl : m_app.m_strHomeUrl);
+  MakeMainBrowser(!m_app.m_strStartUrl.empty() ? m_app.m_strStartUrl
+                                               : m_app.Session().m_strHomeUrl);
 }
 
 void CAtelionView::MakeMainBrowser(const std::string& url) {
@@ -156,7 +157,7 @@ void CAtelionView::OnMainBrowserClosed() {
   // page's request that went past the refusal) leaves the window without its page.
   if (m_bShuttingDown || !m_engine || !m_engine->running())
     return;
-  MakeMainBrowser(m_app.m_strHomeUrl);
+  MakeMainBrowser(m_app.Session().m_strHomeUrl);
 }
 
 void CAtelionView::OnBrowserEnded() {
@@ -189,7 +190,7 @@ void CAtelionView::RestartEngine() {
   if (static_cast<int>(m_restarts.size()) < kBrowserRestartsMax) {
     m_restarts.push_back(now);
     if (StartEngine()) {
-      MakeMainBrowser(m_app.m_strHomeUrl);
+      MakeMainBrowser(m_app.Session().m_strHomeUrl);
       return;
     }
     reason = m_strEngineFailure;

@@ -20,7 +20,8 @@ class EngineSettingsTest : public ::testing::Test {
     app_.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
     fs::create_directories(app_.m_exeFilePath.parent_path());
     app_.m_strCacheDir = (desktop_.folder() / "cache").string();
-    app_.m_strHomeUrl = "http://Plat.Example:8080/home/";
+    app_.UpdateSession(
+        [&](SessionValues& session) { session.m_strHomeUrl = "http://Plat.Example:8080/home/"; });
     ::unsetenv("ATELION_BROWSER_CONTAINMENT");
     ::unsetenv("ATELION_BROWSER_HEADED");
   }

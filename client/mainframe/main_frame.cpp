@@ -133,6 +133,7 @@ int CMainFrame::OnCreate() {
   set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });
   set_command_handler(ID_SYNC_PENDING, [this] { OnSyncPending(); });
   m_app.m_hMainWnd = hwnd();
+  AcceptPageRequestsTo(hwnd());
   m_app.m_dwgThumbnailSource = [this](const std::string& strDwgPath, std::string& strBytes) {
     return GetDwgThumbnail(strDwgPath, strBytes);
   };
@@ -278,8 +279,8 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
         on_close();
         return 0;
       }
-      if (wparam == IDT_SESSION_CHECK && !m_app.m_strLoginName.empty() &&
-          !m_app.m_strSessionKey.empty())
+      if (wparam == IDT_SESSION_CHECK && !m_app.Session().m_strLoginName.empty() &&
+          !m_app.Session().m_strSessionKey.empty())
         CheckSession();
       if (wparam == IDT_ARCHIVE_RETRY && m_app.RetryMonitoredFileArchive())
         win::kill_timer(hwnd(), IDT_ARCHIVE_RETRY);

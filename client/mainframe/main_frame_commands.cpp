@@ -93,9 +93,10 @@ void CMainFrame::OnLoginDone() {
   ui::WaitCursor wait;
   RegisterCadPlugins();
   std::string text = kNotLoggedInText;
-  if (!m_app.m_strLoginName.empty() && !m_app.m_strSessionKey.empty()) {
+  if (!m_app.Session().m_strLoginName.empty() && !m_app.Session().m_strSessionKey.empty()) {
     text = platform::text::format(ui::load_string(IDS_LOGGED_IN_USER).c_str(),
-                                  m_app.m_strUserName.c_str(), m_app.m_strLoginName.c_str());
+                                  m_app.Session().m_strUserName.c_str(),
+                                  m_app.Session().m_strLoginName.c_str());
     m_app.m_bLoggedIn = 1;
     // A damaged archive keeps what was read before the damage; the user is told, and the
     // login goes on.
@@ -121,9 +122,11 @@ void CMainFrame::OnLogout() {
     return;
   }
   win::kill_timer(hwnd(), IDT_SESSION_CHECK);
-  m_app.m_strSessionKey.clear();
-  m_app.m_strUserName.clear();
-  m_app.m_strUserId.clear();
+  m_app.UpdateSession([](SessionValues& session) {
+    session.m_strSessionKey.clear();
+    session.m_strUserName.clear();
+    session.m_strUserId.clear();
+  });
   m_app.m_bLoggedIn = 0;
   SetUserPaneText(kNotLoggedInText);
   if (has_status_bar())
@@ -138,7 +141,7 @@ win::LResult CMainFrame::OnMonitorFileChanged() {
   }
   if (has_status_bar())
     status_bar().start_animation(kPaneSync);
-  if (m_app.m_bModifyNotifyPopup)
+  if (m_app.Session().m_bModifyNotifyPopup)
     ShowChangeReminder();
   return 0;
 }
@@ -195,8 +198,8 @@ void CMainFrame::OnOpenOnline() {
 
 void CMainFrame::CheckSession() {
   CJsonHttpClient client;
-  client.AddParam("SessionKey", m_app.m_strSessionKey);
-  std::string reply = client.Get(GetSessionCheckUrl(m_app.m_strHomeUrl));
+  client.AddParam("SessionKey", m_app.Session().m_strSessionKey);
+  std::string reply = client.Get(GetSessionCheckUrl(m_app.Session().m_strHomeUrl));
   if (reply != kSessionNegativeReply)
     return;
   win::kill_timer(hwnd(), IDT_SESSION_CHECK);

@@ -51,8 +51,10 @@ class MainFrameExchangeTest : public ::testing::Test {
     RegisterSyncResources();
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
     CAtelionApp& app = TheApp();
-    app.m_strWorkFolder = (desktop_.folder() / "work").string();
-    fs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (desktop_.folder() / "work").string();
+    });
+    fs::create_directories(app.Session().m_strWorkFolder);
     auto window = CreateClientWindow(app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     window_ = std::move(window).value();
@@ -62,7 +64,7 @@ class MainFrameExchangeTest : public ::testing::Test {
     Pump();
     CAtelionApp& app = TheApp();
     app.ClearMonitoredFiles();
-    app.m_strWorkFolder.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
     app.m_strRequestUrl->clear();
   }
   win::Hwnd Frame() { return window_->frame->hwnd(); }
@@ -82,7 +84,7 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   CAtelionApp& app = TheApp();
   auto entry = std::make_unique<OSSFileInfo>();
   entry->m_strWatchPath = "a.dwg";
-  entry->m_strLocalPath = (fs::path(app.m_strWorkFolder) / "a.dwg").string();
+  entry->m_strLocalPath = (fs::path(app.Session().m_strWorkFolder) / "a.dwg").string();
   std::ofstream(entry->m_strLocalPath) << "changed drawing";
   entry->m_strRemotePath = "项目/a.dwg";
   entry->m_bModified = 1;
@@ -126,7 +128,7 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
   for (const char* name : {"a.dwg", "c.dwg"}) {
     auto entry = std::make_unique<OSSFileInfo>();
     entry->m_strWatchPath = name;
-    entry->m_strLocalPath = (fs::path(app.m_strWorkFolder) / name).string();
+    entry->m_strLocalPath = (fs::path(app.Session().m_strWorkFolder) / name).string();
     std::ofstream(entry->m_strLocalPath) << "changed " << name;
     entry->m_strRemotePath = std::string("项目/") + name;
     entry->m_bModified = 1;
@@ -140,7 +142,7 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
     app.AddMonitoredFile(std::move(entry));
   }
   ASSERT_TRUE(app.GetModifiedFileCount());
-  const fs::path a = fs::path(app.m_strWorkFolder) / "a.dwg";
+  const fs::path a = fs::path(app.Session().m_strWorkFolder) / "a.dwg";
 
   // Saved again once its first bytes are on the server; the dialog closes only after.
   bool saved = false;

@@ -44,10 +44,10 @@ class MainFrameMonitorTest : public ::testing::Test {
     m_app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
     fs::create_directories(m_app.m_exeFilePath.parent_path());
     ui::set_app_caption("Atelion");
-    m_app.m_strLoginName = "zhang";
-    m_app.m_strUserName = "张三";
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
     fs::create_directories(m_work);
-    m_app.m_strWorkFolder = m_work.native();
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = m_work.native(); });
   }
   void TearDown() override {
     m_window.reset();
@@ -85,7 +85,7 @@ TEST_F(MainFrameMonitorTest, LoginWithAWaitingArchiveAnimatesThePaneAndReminds) 
   List("other.dwg", 0);
   ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
   m_app.ClearMonitoredFiles();
-  m_app.m_strSessionKey = "S-1";
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
   Open();
   EXPECT_FALSE(Animating());
   win::send_message(Frame().hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
@@ -119,7 +119,7 @@ TEST_F(MainFrameMonitorTest, ChangeMessageFollowsTheModifiedFiles) {
     SCOPED_TRACE(c.name);
     m_app.ClearMonitoredFiles();
     List("plan.dwg", c.bModified);
-    m_app.m_bModifyNotifyPopup = c.bPopup;
+    m_app.UpdateSession([&](SessionValues& session) { session.m_bModifyNotifyPopup = c.bPopup; });
     EXPECT_EQ(win::send_message(Frame().hwnd(), WM_MONITOR_FILE_CHANGED, 0, 0), 0);
     EXPECT_EQ(Animating(), c.animating);
     EXPECT_EQ(Frame().OpenReminderCount(), c.reminders);

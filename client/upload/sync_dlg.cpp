@@ -165,11 +165,11 @@ void CDlgSync::QueryFileStatus() {
       continue;
     }
     CJsonHttpClient http;
-    http.AddParam("SessionKey", app.m_strSessionKey);
-    http.AddParam("CurUserId", app.m_strUserId);
+    http.AddParam("SessionKey", app.Session().m_strSessionKey);
+    http.AddParam("CurUserId", app.Session().m_strUserId);
     http.AddParam("FileName", EncodeUrlText(item->m_strName));
     http.AddParam("DirId", std::to_string(item->m_nDirId));
-    http.AddParam("OwnerUserId", app.m_strUserId);
+    http.AddParam("OwnerUserId", app.Session().m_strUserId);
     http.AddParam("GetFileXref", item->m_strXrefInfo.empty() ? "1" : "0");
     const std::string reply = http.Get(url);
     PumpMessages();

@@ -127,9 +127,9 @@ class SyncDlgTest : public CProgressTest {
     ASSERT_TRUE(m_ftp.Start(EServer::kPyftpdlib, why)) << why;
     m_ftp.Seed("项目/old.txt", "old");
     CAtelionApp& app = TheApp();
-    app.m_strSessionKey = "key-1";
-    app.m_strUserId = "42";
-    app.m_strUserName = "设计师";
+    app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "key-1"; });
+    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "42"; });
+    app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "设计师"; });
   }
   void SetUpDialog(CScriptedSync& dlg) {
     dlg.SetServer({.nTransferType = kTransferFtp,
@@ -579,7 +579,7 @@ TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
   record->m_strWatchPath = "a.txt";
   record->m_strLocalPath = paths[0];
   app.AddMonitoredFile(std::move(record));
-  app.m_strWorkFolder = Local().native();
+  app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = Local().native(); });
   app.StartFolderWatch();
   ASSERT_EQ(app.m_bWatchingWorkFolder, 1);
   const std::string changedBefore = app.GetChangedFile();

@@ -77,13 +77,15 @@ class ClientNoticesTest : public PaletteFixture {
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.m_strHomeUrl = server_->url("/");
+    app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = server_->url("/"); });
     app.m_strCacheDir = (desktop_.folder() / "cache").string();
-    app.m_strWorkFolder = (desktop_.folder() / "work").string();
-    app.m_strSessionKey = "KEY-1";
-    app.m_strUserId = "7";
-    app.m_strUserName = "设计师";
-    fs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (desktop_.folder() / "work").string();
+    });
+    app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "KEY-1"; });
+    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "7"; });
+    app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "设计师"; });
+    fs::create_directories(app.Session().m_strWorkFolder);
     auto window = CreateClientWindow(app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     window_ = std::move(window).value();
@@ -97,12 +99,12 @@ class ClientNoticesTest : public PaletteFixture {
     PumpClientMessages();
     CAtelionApp& app = TheApp();
     app.ClearMonitoredFiles();
-    app.m_strHomeUrl.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
     app.m_strCacheDir.clear();
-    app.m_strWorkFolder.clear();
-    app.m_strSessionKey.clear();
-    app.m_strUserId = "1";
-    app.m_strUserName.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
+    app.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
+    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "1"; });
+    app.UpdateSession([](SessionValues& session) { session.m_strUserName.clear(); });
   }
 
   CAtelionView& View() { return *window_->frame->GetActiveView(); }
@@ -134,7 +136,7 @@ class ClientNoticesTest : public PaletteFixture {
                const std::string& specialtyName = "") {
     auto entry = std::make_unique<OSSFileInfo>();
     entry->m_strWatchPath = key;
-    entry->m_strLocalPath = (fs::path(TheApp().m_strWorkFolder) / key).string();
+    entry->m_strLocalPath = (fs::path(TheApp().Session().m_strWorkFolder) / key).string();
     fs::create_directories(fs::path(entry->m_strLocalPath).parent_path());
     std::ofstream(entry->m_strLocalPath) << "drawing";
     entry->m_bModified = modified ? 1 : 0;
@@ -147,7 +149,7 @@ class ClientNoticesTest : public PaletteFixture {
     return TheApp().FindMonitoredRecordLocked(key);
   }
   std::string Work(const std::string& key) const {
-    return (fs::path(TheApp().m_strWorkFolder) / key).string();
+    return (fs::path(TheApp().Session().m_strWorkFolder) / key).string();
   }
 
   ui::ScriptedUser user_;

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (argc != 2)
     return 2;
   CAtelionApp app;
-  app.m_strLoginName = argv[1];
+  app.UpdateSession([argv](SessionValues& session) { session.m_strLoginName = argv[1]; });
   for (long round = 0;; ++round) {
     const bool first_list = round % 2 == 0;
     Fill(app, first_list ? "a" : "b", first_list ? kShortListRecords : kLongListRecords);

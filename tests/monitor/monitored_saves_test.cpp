@@ -70,7 +70,7 @@ class MonitoredSavesTest : public ::testing::Test {
     fs::create_directories(m_app.m_exeFilePath.parent_path());
     fs::create_directories(m_work);
     fs::create_directories(m_witnessFolder);
-    m_app.m_strWorkFolder = m_work.native();
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = m_work.native(); });
     auto window = CreateClientWindow(m_app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     m_window = std::move(window).value();
