@@ -7,11 +7,15 @@
 #include "client/app/version_text.h"
 #include "client/sysutil/local_name.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/temp_name.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
 namespace {
+
+constexpr const char* kDiffTempFolder = "Atelion";
+constexpr const char* kDiffTempPrefix = "DIFF";  // the system keeps its first three letters
 
 std::string WithSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/')
@@ -28,6 +32,12 @@ void CAtelionApp::GetAppDataFolder(std::string& strFolder) const {
     return;
   }
   strFolder = WithSeparator(folder.native());
+}
+
+std::string CAtelionApp::AppDataFolder() const {
+  std::string folder;
+  GetAppDataFolder(folder);
+  return folder;
 }
 
 std::string CAtelionApp::GetBrowserCacheFolder() {
@@ -105,4 +115,14 @@ bool CAtelionApp::CheckClientUpdate() {
     // A window gone meanwhile has no use for the message.
     (void)platform::win::post_message(m_hMainWnd, platform::win::WM_COMMAND, kCommandUpdate, 0);
   return true;
+}
+
+std::string CAtelionApp::GetDiffTempPath(int n) {
+  const std::filesystem::path folder = platform::fs::temp_folder() / kDiffTempFolder;
+  // An existing folder is fine; a missing one makes the next step fail.
+  (void)platform::fs::ensure_folder(folder);
+  auto file = platform::fs::make_temp_file(folder, kDiffTempPrefix);
+  if (!file.ok())
+    return std::string();
+  return file.value().native() + "-" + std::to_string(n) + ".dwg";
 }

@@ -52,9 +52,9 @@ int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestar
     });
     // The watch follows the work folder: the old one is let go before it changes.
     if (!session.m_strSessionKey.empty()) {
-      StopFolderWatch();
+      m_MonitoredFiles.StopFolderWatch();
       UpdateWorkFolder();
-      StartFolderWatch();
+      m_MonitoredFiles.StartFolderWatch();
     }
     const std::string homeUrl = (dlg.m_bUseSSL ? "https://" : "http://") + dlg.m_strLoginUrl;
     const bool changed = homeUrl != session.m_strHomeUrl;

@@ -65,6 +65,13 @@ int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& str
   return answer;
 }
 
+int CAtelionApp::ExitInstance(int nExitCode) {
+  m_MonitoredFiles.StopFolderWatch();
+  m_MonitoredFiles.ReleaseMonitoredFileArchive();
+  m_MonitoredFiles.ClearMonitoredFiles();
+  return nExitCode;
+}
+
 bool CAtelionApp::WriteAppPath() const {
   std::string key = std::string("Software\\") + kAppRegistryKey + "\\" + kOptionsSection;
   auto options = platform::registry::create_key(platform::registry::Hive::kCurrentUser, key);

@@ -203,7 +203,7 @@ void CDlgOptions::OnChooseRevit() {
 }
 
 void CDlgOptions::OnClearCache() {
-  if (m_app.m_bChangeReported) {
+  if (m_app.m_MonitoredFiles.m_bChangeReported) {
     ui::app_message_box(kOptionsPendingSyncText);
     return;
   }

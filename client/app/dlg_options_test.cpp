@@ -268,7 +268,7 @@ TEST_F(DlgOptionsTest, AcceptedOptionsPutTheWorkFolderOnAutoCadsSupportPath) {
                 .query_dword("SDIMode")
                 .value_or(9),
             0u);
-  m_app.StopFolderWatch();
+  m_app.m_MonitoredFiles.StopFolderWatch();
 }
 
 TEST_F(DlgOptionsTest, AcceptedWorkFolderMovesTheWatchThere) {
@@ -281,16 +281,16 @@ TEST_F(DlgOptionsTest, AcceptedWorkFolderMovesTheWatchThere) {
   m_app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
   m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkPath = old_work.native(); });
   m_app.UpdateWorkFolder();
-  m_app.StartFolderWatch();
-  ASSERT_TRUE(m_app.m_DirectoryWatcher.is_watched(old_work / "zhang"));
+  m_app.m_MonitoredFiles.StartFolderWatch();
+  ASSERT_TRUE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(old_work / "zhang"));
   m_user.on_dialog(IDD_OPTIONS,
                    [&](const ui::DialogShown& shown) { Fill(shown, m_address, m_work); });
   bool clear = false;
   EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDOK);
   EXPECT_EQ(m_app.Session().m_strWorkFolder, m_work + "/zhang");
-  EXPECT_FALSE(m_app.m_DirectoryWatcher.is_watched(old_work / "zhang"));
-  EXPECT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work + "/zhang"));
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
+  EXPECT_FALSE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(old_work / "zhang"));
+  EXPECT_TRUE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(m_work + "/zhang"));
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
 }
 
 TEST_F(DlgOptionsTest, UnreachableAddressAndMissingWorkFolderKeepTheDialogOpen) {
@@ -319,13 +319,13 @@ TEST_F(DlgOptionsTest, UnreachableAddressAndMissingWorkFolderKeepTheDialogOpen) 
 
 TEST_F(DlgOptionsTest, ClearWaitsForPendingSynchronisation) {
   m_app.m_strCacheDir = "/tmp/cache";
-  m_app.m_bChangeReported = 1;
+  m_app.m_MonitoredFiles.m_bChangeReported = 1;
   m_user.answer(kOptionsPendingSyncText, ui::IDOK);
   m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
     auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
     ui::click_item(shown.hwnd, IDC_CLEAR_CACHE);
     EXPECT_FALSE(dlg->ended());
-    m_app.m_bChangeReported = 0;
+    m_app.m_MonitoredFiles.m_bChangeReported = 0;
     ui::click_item(shown.hwnd, IDC_CLEAR_CACHE);
     EXPECT_TRUE(dlg->ended());
   });

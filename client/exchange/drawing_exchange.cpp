@@ -80,8 +80,8 @@ struct PendingRun {
 
 std::vector<PendingRun> CollectPendingRuns(CAtelionApp& app) {
   std::vector<PendingRun> runs;
-  platform::MutexLock lock(app.m_MonitorLock);
-  for (const auto& entry : app.m_MonitorFiles) {
+  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+  for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles) {
     if (!entry->m_bModified)
       continue;
     const TransferValues server = TransferValues::Of(*entry);
@@ -123,8 +123,8 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
   for (OSSFileInfo copy : run.entries) {
     if (copy.m_nFileKind == kFileKindMarkup)
       (void)PostSaveMarkupFile(copy);  // a refused registration still ends the wait
-    platform::MutexLock lock(app.m_MonitorLock);
-    if (OSSFileInfo* entry = app.FindMonitoredRecordLocked(copy.m_strWatchPath)) {
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    if (OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(copy.m_strWatchPath)) {
       entry->m_strPageNum = copy.m_strPageNum;
       entry->m_strDrawingVer = copy.m_strDrawingVer;
       auto sent = uploaded.find(entry->m_strLocalPath);
@@ -135,7 +135,7 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
       }
     }
   }
-  (void)app.KeepMonitoredFileArchive();  // false only while no archive follows
+  (void)app.m_MonitoredFiles.KeepMonitoredFileArchive();  // false only while no archive follows
 }
 
 }  // namespace
@@ -272,7 +272,7 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
 
 bool RunPendingSync() {
   CAtelionApp& app = TheApp();
-  if (app.m_nModifiedFileCount < 1)
+  if (app.m_MonitoredFiles.m_nModifiedFileCount < 1)
     return false;
   const std::vector<PendingRun> runs = CollectPendingRuns(app);
   bool allDone = true;

@@ -110,21 +110,21 @@ int OnPluginCheckDone() {
 int OnPluginXrefSaved() {
   const XrefSavedData data = ReadXrefSavedData();
   if (std::optional<std::string> key = KeyOf(data.strDwgFile))
-    TheApp().FindMonitoredFile(*key, data.strXrefText);
+    TheApp().m_MonitoredFiles.FindMonitoredFile(*key, data.strXrefText);
   return 1;
 }
 
 void OnPluginDwgClosed() {
   const std::string closed = TakeClosedDwgFile();
   if (std::optional<std::string> key = KeyOf(closed))
-    TheApp().DropUnmodifiedMonitoredFile(*key);
+    TheApp().m_MonitoredFiles.DropUnmodifiedMonitoredFile(*key);
 }
 
 int OnPluginGetSpecialty() {
   std::string name;
   int id = -1;
   if (std::optional<std::string> key = KeyOf(ReadCurrDwgFile()))
-    id = TheApp().GetMonitoredFileSpecialty(*key, name);
+    id = TheApp().m_MonitoredFiles.GetMonitoredFileSpecialty(*key, name);
   WriteCurrSpecialtyName(name);
   return id;
 }

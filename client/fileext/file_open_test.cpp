@@ -46,8 +46,8 @@ class FileOpenTest : public CFileCallTest {
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
   bool Monitored(const std::string& key, bool* modified = nullptr) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(key);
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(key);
     if (entry != nullptr && modified != nullptr)
       *modified = entry->m_bModified != 0;
     return entry != nullptr;
@@ -60,7 +60,7 @@ class FileOpenTest : public CFileCallTest {
     entry->m_strLocalPath = path;
     entry->m_strWatchPath = Key();
     entry->m_bModified = 1;
-    TheApp().AddMonitoredFile(std::move(entry));
+    TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
 };
 
@@ -102,8 +102,8 @@ TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
   EXPECT_EQ(m_palette[0].text, "布局1,0,0,841,594");
   EXPECT_EQ(m_palette[0].fileId, 12);
 
-  platform::MutexLock lock(TheApp().m_MonitorLock);
-  const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(Key());
+  platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+  const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(Key());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->m_strLocalPath, local);
   EXPECT_EQ(entry->m_strRemotePath, std::string("/store/") + kDrawing);
@@ -168,7 +168,7 @@ TEST_F(FileOpenTest, OwnersWriteRequestsAndLocalCopiesDecideTheCopyAndItsRequest
     const std::string local = LocalCopy(name);
     std::error_code ec;
     stdfs::remove(local, ec);
-    TheApp().ClearMonitoredFiles();
+    TheApp().m_MonitoredFiles.ClearMonitoredFiles();
     m_taken.clear();
     ASSERT_TRUE(m_platform->clear_requests().ok());
     if (c.copy == Copy::kSameTime)

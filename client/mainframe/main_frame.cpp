@@ -282,7 +282,7 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       if (wparam == IDT_SESSION_CHECK && !m_app.Session().m_strLoginName.empty() &&
           !m_app.Session().m_strSessionKey.empty())
         CheckSession();
-      if (wparam == IDT_ARCHIVE_RETRY && m_app.RetryMonitoredFileArchive())
+      if (wparam == IDT_ARCHIVE_RETRY && m_app.m_MonitoredFiles.RetryMonitoredFileArchive())
         win::kill_timer(hwnd(), IDT_ARCHIVE_RETRY);
       return Frame::window_proc(message, wparam, lparam);
     case win::WM_COPYDATA:

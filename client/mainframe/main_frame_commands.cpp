@@ -100,11 +100,11 @@ void CMainFrame::OnLoginDone() {
     m_app.m_bLoggedIn = 1;
     // A damaged archive keeps what was read before the damage; the user is told, and the
     // login goes on.
-    platform::Result<void> loaded = m_app.LoadMonitoredFilesForLogin();
+    platform::Result<void> loaded = m_app.m_MonitoredFiles.LoadMonitoredFilesForLogin();
     if (!loaded.ok())
       ui::app_message_box(loaded.error().message, ui::MB_OK | ui::MB_ICONWARNING, hwnd());
-    if (m_app.GetModifiedFileCount()) {
-      m_app.m_bChangeReported = 1;
+    if (m_app.m_MonitoredFiles.GetModifiedFileCount()) {
+      m_app.m_MonitoredFiles.m_bChangeReported = 1;
       win::send_message(hwnd(), WM_MONITOR_FILE_CHANGED, 0, 0);
     }
     win::set_timer(hwnd(), IDT_SESSION_CHECK, kSessionCheckPeriodMs);
@@ -134,7 +134,7 @@ void CMainFrame::OnLogout() {
 }
 
 win::LResult CMainFrame::OnMonitorFileChanged() {
-  if (!m_app.GetModifiedFileCount()) {
+  if (!m_app.m_MonitoredFiles.GetModifiedFileCount()) {
     if (has_status_bar())
       status_bar().stop_animation(kPaneSync);
     return 0;
@@ -147,7 +147,7 @@ win::LResult CMainFrame::OnMonitorFileChanged() {
 }
 
 win::LResult CMainFrame::OnMonitorArchiveBehind() {
-  platform::Result<void> state = m_app.MonitoredFileArchiveState();
+  platform::Result<void> state = m_app.m_MonitoredFiles.MonitoredFileArchiveState();
   if (state.ok())
     return 0;  // caught up meanwhile
   // The retries run while the box waits for its answer.

@@ -496,8 +496,8 @@ TEST_F(MainFrameTest, LogoutThatCannotClearTheSessionKeyStaysLoggedIn) {
 
 TEST_F(MainFrameTest, CloseAsksAboutReportedChanges) {
   Open();
-  app_.m_nModifiedFileCount = 2;
-  app_.m_bChangeReported = 1;
+  app_.m_MonitoredFiles.m_nModifiedFileCount = 2;
+  app_.m_MonitoredFiles.m_bChangeReported = 1;
   user_.answer(kCloseWithChangesText, ui::IDCANCEL);
   win::send_message(Hwnd(), win::WM_CLOSE, 0, 0);
   EXPECT_TRUE(win::is_window(Hwnd()));
@@ -525,8 +525,8 @@ TEST_F(MainFrameTest, CloseAsksAboutReportedChanges) {
 
 TEST_F(MainFrameTest, ClosesWithoutAQuestionWhenNoChangeWasReported) {
   Open();
-  app_.m_nModifiedFileCount = 2;
-  app_.m_bChangeReported = 0;
+  app_.m_MonitoredFiles.m_nModifiedFileCount = 2;
+  app_.m_MonitoredFiles.m_bChangeReported = 0;
   win::send_message(Hwnd(), win::WM_CLOSE, 0, 0);
   EXPECT_FALSE(win::is_window(Hwnd()));
   EXPECT_TRUE(user_.message_lines().empty());

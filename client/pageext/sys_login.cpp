@@ -100,11 +100,11 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
   const SessionValues session = m_app.Session();
   if (server_std_version > session.m_nStdDocVersion)
     std_docs_synced = SyncStandardFiles() == 1;
-  m_app.StartFolderWatch();
+  m_app.m_MonitoredFiles.StartFolderWatch();
   // Before the page hears of the login: an open it makes at once must not download over a
   // copy whose edits wait in the archive.
   if (!session.m_strLoginName.empty() && !session.m_strSessionKey.empty())
-    m_app.PreloadMonitoredFiles();
+    m_app.m_MonitoredFiles.PreloadMonitoredFiles();
   // The login holds for this run all the same; the user learns it is not kept.
   platform::Result<void> saved =
       platform::Error{platform::win::kErrorInvalidWindowHandle, "the main window is closing"};
@@ -128,8 +128,8 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
 }
 
 bool SYSV8Handler::LogoutSys() {
-  m_app.SaveMonitoredFilesOrTell(m_app.m_hMainWnd);
-  m_app.StopFolderWatch();
+  m_app.m_MonitoredFiles.SaveMonitoredFilesOrTell(m_app.m_hMainWnd);
+  m_app.m_MonitoredFiles.StopFolderWatch();
   PostCommand(kCommandLogout);
   return true;
 }

@@ -201,7 +201,7 @@ TEST_F(SysLoginTest, ALoginStoresTheSessionWatchesTheFolderAndCompletesInTheMain
   EXPECT_EQ(app_.Session().m_strUserCode, "");
   EXPECT_EQ(app_.Session().m_strLoginPass, "secret");
   EXPECT_EQ(app_.Session().m_strWorkFolder, (work_ / "zhang").string());
-  EXPECT_EQ(app_.m_bWatchingWorkFolder, 1);
+  EXPECT_EQ(app_.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
   EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
   EXPECT_EQ(UserIni("UserInfo", "SessionKey"), "S-1");
   EXPECT_EQ(UserIni("UserInfo", "UserId"), "25");
@@ -216,7 +216,7 @@ TEST_F(SysLoginTest, ALoginStoresTheSessionWatchesTheFolderAndCompletesInTheMain
   EXPECT_EQ(UserIni("UserInfo", "SSDVer"), "4");
 
   ASSERT_TRUE(Call("logoutSys", {}));
-  EXPECT_EQ(app_.m_bWatchingWorkFolder, 0);
+  EXPECT_EQ(app_.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
   EXPECT_EQ(received_.back(), (Received{true, kCommandLogout, 0}));
 }
 
@@ -247,23 +247,23 @@ TEST_F(SysLoginTest, TheLoginListsTheArchivedCopiesBeforeItAnswers) {
     record->m_strWatchPath = "plan.dwg";
     record->m_strLocalPath = copy.string();
     record->m_bModified = 1;
-    before.AddMonitoredFile(std::move(record));
-    ASSERT_TRUE(before.SaveMonitoredFiles().ok());
+    before.m_MonitoredFiles.AddMonitoredFile(std::move(record));
+    ASSERT_TRUE(before.m_MonitoredFiles.SaveMonitoredFiles().ok());
   }
   Value retval;
   ASSERT_TRUE(Call("loginSys", {S(kLoginInfo), S(kAppInfo)}, &retval));
   std::string xref;
-  EXPECT_EQ(app_.IsFileQueued("plan.dwg", xref), 1);
-  EXPECT_TRUE(app_.GetModifiedFileCount());
+  EXPECT_EQ(app_.m_MonitoredFiles.IsFileQueued("plan.dwg", xref), 1);
+  EXPECT_TRUE(app_.m_MonitoredFiles.GetModifiedFileCount());
   // A copy listed meanwhile stays: the main window's login does not load again.
   const fs::path other = work_ / "zhang" / "other.dwg";
   std::ofstream(other) << "new";
   auto record = std::make_unique<OSSFileInfo>();
   record->m_strWatchPath = "other.dwg";
   record->m_strLocalPath = other.string();
-  app_.AddMonitoredFile(std::move(record));
-  EXPECT_TRUE(app_.LoadMonitoredFilesForLogin().ok());
-  EXPECT_EQ(app_.IsFileQueued("other.dwg", xref), 1);
+  app_.m_MonitoredFiles.AddMonitoredFile(std::move(record));
+  EXPECT_TRUE(app_.m_MonitoredFiles.LoadMonitoredFilesForLogin().ok());
+  EXPECT_EQ(app_.m_MonitoredFiles.IsFileQueued("other.dwg", xref), 1);
 }
 
 TEST_F(SysLoginTest, ANewerClientOnTheServerAnswersUpdateAndLeavesTheLoginUnfinished) {
@@ -300,7 +300,7 @@ TEST_F(SysLoginTest, MissingLoginTextsShowTheLoginBoxAndPostNothing) {
   }
   EXPECT_EQ(user_.message_lines().size(), std::size(cases));
   EXPECT_TRUE(received_.empty());
-  EXPECT_EQ(app_.m_bWatchingWorkFolder, 0);
+  EXPECT_EQ(app_.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
   EXPECT_EQ(UserIni("UserInfo", "SessionKey"), "<none>");
 }
 

@@ -125,8 +125,9 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     return ReadBytes(m_records / ("record-" + std::to_string(n) + ".bin"));
   }
   bool Monitored(const std::string& localPath) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    return TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), localPath)) != nullptr;
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
+               RelativePathOf(TheApp(), localPath)) != nullptr;
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
 

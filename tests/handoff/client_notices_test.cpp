@@ -98,7 +98,7 @@ class ClientNoticesTest : public PaletteFixture {
     window_.reset();
     PumpClientMessages();
     CAtelionApp& app = TheApp();
-    app.ClearMonitoredFiles();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
     app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
     app.m_strCacheDir.clear();
     app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
@@ -142,11 +142,11 @@ class ClientNoticesTest : public PaletteFixture {
     entry->m_bModified = modified ? 1 : 0;
     entry->m_nSpecialtyId = specialty;
     entry->m_strSpecialtyName = specialtyName;
-    TheApp().AddMonitoredFile(std::move(entry));
+    TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   OSSFileInfo* Entry(const std::string& key) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    return TheApp().FindMonitoredRecordLocked(key);
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(key);
   }
   std::string Work(const std::string& key) const {
     return (fs::path(TheApp().Session().m_strWorkFolder) / key).string();

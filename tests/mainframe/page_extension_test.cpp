@@ -80,7 +80,7 @@ class PageExtensionTest : public ::testing::Test {
     client_->window = std::move(window).value();
   }
   static void TearDownTestSuite() {
-    TheApp().StopFolderWatch();
+    TheApp().m_MonitoredFiles.StopFolderWatch();
     delete client_;
     client_ = nullptr;
   }
@@ -145,7 +145,7 @@ TEST_F(PageExtensionTest, TheLoginPageLogsInAndLogoutEndsTheSession) {
   EXPECT_EQ(app.Session().m_strUserId, "25");
   EXPECT_EQ(app.Session().m_strUserCode, "U1");
   EXPECT_EQ(app.Session().m_strWorkFolder, app.Session().m_strWorkPath + "/zhang");
-  EXPECT_EQ(app.m_bWatchingWorkFolder, 1);
+  EXPECT_EQ(app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
   // An equal standard-document version asks the server for nothing.
   EXPECT_FALSE(SawRequestEndingIn("/DesignEngine/GetPMAllFile"));
   EXPECT_EQ(UserIni("UserInfo", "SessionKey"), "S-7");
@@ -181,7 +181,7 @@ TEST_F(PageExtensionTest, TheLoginPageLogsInAndLogoutEndsTheSession) {
 
   // Logging out saves the list, stops the watch, and the main window empties the key.
   EXPECT_TRUE(Evaluate("sysMoudle.logoutSys() === undefined").asBool());
-  EXPECT_EQ(app.m_bWatchingWorkFolder, 0);
+  EXPECT_EQ(app.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
   EXPECT_TRUE(PumpUntil([] { return UserIni("UserInfo", "SessionKey").empty(); }));
 }
 

@@ -75,7 +75,7 @@ class PageFailuresTest : public ::testing::Test {
     client_->window = std::move(window).value();
   }
   static void TearDownTestSuite() {
-    TheApp().StopFolderWatch();
+    TheApp().m_MonitoredFiles.StopFolderWatch();
     delete client_;
     client_ = nullptr;
   }

@@ -99,8 +99,8 @@ class PageUploadTest : public ::testing::Test {
     window_.reset();
     PumpClientMessages();
     CAtelionApp& app = TheApp();
-    app.StopFolderWatch();
-    app.ClearMonitoredFiles();
+    app.m_MonitoredFiles.StopFolderWatch();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
     app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
     app.m_strCacheDir.clear();
     app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
@@ -147,9 +147,9 @@ TEST_F(PageUploadTest, ADrawingGoesUpWithItsThumbnailWhileAMonitoredDrawingIsSav
   auto entry = std::make_unique<OSSFileInfo>();
   entry->m_strLocalPath = watched.string();
   entry->m_strWatchPath = fs::relative(watched, app.Session().m_strWorkFolder).string();
-  app.AddMonitoredFile(std::move(entry));
-  app.StartFolderWatch();
-  ASSERT_EQ(app.m_bWatchingWorkFolder, 1);
+  app.m_MonitoredFiles.AddMonitoredFile(std::move(entry));
+  app.m_MonitoredFiles.StartFolderWatch();
+  ASSERT_EQ(app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
 
   const fs::path drawing = desktop_.folder() / "chosen" / "平面图.dwg";
   fs::create_directories(drawing.parent_path());
@@ -200,8 +200,8 @@ TEST_F(PageUploadTest, ADrawingGoesUpWithItsThumbnailWhileAMonitoredDrawingIsSav
   EXPECT_EQ(thumbnail.substr(0, 8), std::string(kPngSignature, 8)) << "no drawing-tools picture";
   // The saves reached the running dialog and the list.
   EXPECT_GT(saves, 0);
-  EXPECT_EQ(app.GetChangedFile(), watched.string());
-  EXPECT_TRUE(PumpUntil([&] { return app.GetModifiedFileCount(); }));
+  EXPECT_EQ(app.m_MonitoredFiles.GetChangedFile(), watched.string());
+  EXPECT_TRUE(PumpUntil([&] { return app.m_MonitoredFiles.GetModifiedFileCount(); }));
 }
 
 }  // namespace

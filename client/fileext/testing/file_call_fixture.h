@@ -137,7 +137,7 @@ class CFileCallTest : public download::testing::CProgressTest {
     for (win::Hwnd window : m_paletteWindows)
       (void)win::destroy_window(window);  // a test may have closed it
     app.m_hMainWnd = win::kNoWindow;
-    app.ClearMonitoredFiles();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
     app.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
     app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "1"; });
     app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
