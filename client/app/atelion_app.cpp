@@ -2,7 +2,6 @@
 #include "client/app/atelion_app.h"
 
 #include "client/app/command_line.h"
-#include "client/app/page_request.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/registry/registry.h"
 #include "platform/win/windows.h"
@@ -51,18 +50,6 @@ bool CAtelionApp::ActivateRunningInstance() {
     win::show_window(running, win::SW_RESTORE);
   win::set_foreground_window(running);
   return true;
-}
-
-int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
-  if (m_mainThread.on_owning_thread())
-    return *m_dwgThumbnailSource ? (*m_dwgThumbnailSource)(strDwgPath, strBytes) : 0;
-  int answer = 0;
-  // The control refuses calls from another apartment: the call goes to the main thread,
-  // as Windows marshals it, and this thread waits for it there. `answer` stays 0 when no
-  // main window takes it.
-  (void)RunOnMainThread(
-      *this, [&](CAtelionApp& app) { answer = app.GetDwgThumbnail(strDwgPath, strBytes); });
-  return answer;
 }
 
 int CAtelionApp::ExitInstance(int nExitCode) {
