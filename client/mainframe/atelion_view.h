@@ -50,12 +50,6 @@ inline constexpr std::chrono::seconds kBrowserRestartWindow{60};
 // The child window id of the view (AFX_IDW_PANE_FIRST).
 inline constexpr int kViewWindowId = 59648;
 
-// The engine settings the view starts the engine with; the second form with another
-// cache folder than CAtelionApp::m_strCacheDir (before the settings are loaded).
-platform::web::EngineSettings MakeEngineSettings(const CAtelionApp& app);
-platform::web::EngineSettings MakeEngineSettings(const CAtelionApp& app,
-                                                 const std::string& strCacheDir);
-
 class CAtelionView : public platform::ui::Window {
  public:
   // `app`, `doc` and `pEarlyEngine` (may be null: the view starts its engine itself) must
