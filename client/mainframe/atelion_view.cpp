@@ -8,7 +8,6 @@
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/early_engine.h"
 #include "client/mainframe/engine_settings.h"
-#include "client/mainframe/file_frame.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/web/extension.h"
@@ -144,7 +143,8 @@ void CAtelionView::OnBrowserEnded() {
 void CAtelionView::RestartEngine() {
   std::string reason = m_engine->ended_reason();
   // The page windows' browsers went with it.
-  CloseBrowserFileFrames();
+  if (m_engineEnded)
+    m_engineEnded();
   m_bShuttingDown = true;
   m_browser.reset();
   m_engine.reset();

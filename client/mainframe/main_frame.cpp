@@ -102,6 +102,7 @@ platform::Result<void> CMainFrame::LoadFrame() {
   m_doc.SetTitleChanged([this] { UpdateFrameTitle(); });
   UpdateFrameTitle();
   m_view = std::make_unique<CAtelionView>(m_app, m_doc, m_pEarlyEngine);
+  m_view->OnEngineEnded([] { CloseBrowserFileFrames(); });
   win::Rect area = client_rect();
   area.bottom -= ui::kStatusBarHeightPx;
   auto view = m_view->Create(hwnd(), area);
