@@ -178,21 +178,25 @@ TEST_F(AppSettingsTest, StoredPasswordForms) {
 }
 
 TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "SK-1"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_bSavePass = 1; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "李四"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginPass = "pa55-密码"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "Li Si"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "42"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strAcorelUrl = "http://h/lib?x=1"; });
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strSessionKey = "SK-1";
+    session.m_bSavePass = 1;
+    session.m_strLoginName = "李四";
+    session.m_strLoginPass = "pa55-密码";
+    session.m_strUserName = "Li Si";
+    session.m_strUserId = "42";
+    session.m_strAcorelUrl = "http://h/lib?x=1";
+  });
   ASSERT_TRUE(m_app.SaveLoginInfo(true, 8).ok());
-  m_app.UpdateSession([&](SessionValues& session) { session.m_nCurCADIndex = 1; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strCurCADPath = "/c/acad.exe"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strCurRevitPath = ""; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkPath = "/w"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_bModifyNotifyPopup = 0; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = "https://h/"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_bUrlUseSSL = 1; });
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_nCurCADIndex = 1;
+    session.m_strCurCADPath = "/c/acad.exe";
+    session.m_strCurRevitPath = "";
+    session.m_strWorkPath = "/w";
+    session.m_bModifyNotifyPopup = 0;
+    session.m_strHomeUrl = "https://h/";
+    session.m_bUrlUseSSL = 1;
+  });
   ASSERT_TRUE(m_app.SaveOptions().ok());
   m_app.m_clrTitle = 0x00FF8000;
   m_app.m_clrStatus = 1;
@@ -222,8 +226,10 @@ TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
 TEST_F(AppSettingsTest, PasswordIsWrittenOnlyWhenSavedIsOne) {
   for (int saved : {0, 2, -1}) {
     SCOPED_TRACE(saved);
-    m_app.UpdateSession([&](SessionValues& session) { session.m_bSavePass = saved; });
-    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginPass = "secret"; });
+    m_app.UpdateSession([&](SessionValues& session) {
+      session.m_bSavePass = saved;
+      session.m_strLoginPass = "secret";
+    });
     ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
     EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
     EXPECT_EQ(ReadBytes(UserIni()).find("SSDVer"), std::string::npos);
@@ -281,8 +287,10 @@ TEST_F(AppSettingsTest, ASaveOnAFullDiskFailsNamingTheUserCopyAndLeavesIt) {
 }
 
 TEST_F(AppSettingsTest, WorkFolderAndLocalPaths) {
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkPath = "/data/projects"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strWorkPath = "/data/projects";
+    session.m_strLoginName = "zhang";
+  });
   m_app.UpdateWorkFolder();
   EXPECT_EQ(m_app.Session().m_strWorkFolder, "/data/projects/zhang");
   m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkPath = "/data/projects/"; });

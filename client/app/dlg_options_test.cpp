@@ -250,8 +250,10 @@ TEST_F(DlgOptionsTest, AcceptedOptionsPutTheWorkFolderOnAutoCadsSupportPath) {
   };
   m_app.UpdateSession(
       [&](SessionValues& session) { session.m_strHomeUrl = "http://" + m_address; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strSessionKey = "S-1";
+  });
   m_user.on_dialog(IDD_OPTIONS,
                    [&](const ui::DialogShown& shown) { Fill(shown, m_address, m_work); });
   bool clear = false;
@@ -277,9 +279,11 @@ TEST_F(DlgOptionsTest, AcceptedWorkFolderMovesTheWatchThere) {
   fs::create_directories(fs::path(m_work) / "zhang");
   m_app.UpdateSession(
       [&](SessionValues& session) { session.m_strHomeUrl = "http://" + m_address; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
-  m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkPath = old_work.native(); });
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strSessionKey = "S-1";
+    session.m_strWorkPath = old_work.native();
+  });
   m_app.UpdateWorkFolder();
   m_app.m_MonitoredFiles.StartFolderWatch();
   ASSERT_TRUE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(old_work / "zhang"));

@@ -73,8 +73,10 @@ class DocumentOpeningTest : public download::testing::CProgressTest {
   void TearDown() override {
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = win::kNoWindow;
-    app.UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
-    app.UpdateSession([](SessionValues& session) { session.m_strCurRevitPath.clear(); });
+    app.UpdateSession([](SessionValues& session) {
+      session.m_strCurCADPath.clear();
+      session.m_strCurRevitPath.clear();
+    });
     app.m_strRequestUrl->clear();
     app.m_strRequestTitle->clear();
     app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
@@ -206,8 +208,10 @@ TEST_F(DocumentOpeningTest, TheShellOpensProgramsWithTheQuotedDocumentAndOtherTe
 // held quotes, as a page's name once could, no longer splits into options of its own.
 TEST_F(DocumentOpeningTest, EveryProgramGetsItsDocumentAsOneArgument) {
   CAtelionApp& app = TheApp();
-  app.UpdateSession([&](SessionValues& session) { session.m_strCurCADPath = File("acad.exe"); });
-  app.UpdateSession([&](SessionValues& session) { session.m_strCurRevitPath = File("Revit.exe"); });
+  app.UpdateSession([&](SessionValues& session) {
+    session.m_strCurCADPath = File("acad.exe");
+    session.m_strCurRevitPath = File("Revit.exe");
+  });
   const std::string reader = File("AcroRd32.exe");
   auto command = platform::registry::create_key(platform::registry::Hive::kClassesRoot,
                                                 "AcroExch.Document\\Shell\\Open\\Command");

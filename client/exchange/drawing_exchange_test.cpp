@@ -68,10 +68,12 @@ class DrawingExchangeTest : public CProgressTest {
     ASSERT_TRUE(server.ok()) << server.error().message;
     m_server.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "KEY-1"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "7"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "设计师"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = m_server->origin(); });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = "7";
+      session.m_strUserName = "设计师";
+      session.m_strHomeUrl = m_server->origin();
+    });
     app.UpdateSession([&](SessionValues& session) {
       session.m_strWorkFolder = (m_desktop.folder() / "work").string();
     });
@@ -80,11 +82,13 @@ class DrawingExchangeTest : public CProgressTest {
   void TearDown() override {
     CAtelionApp& app = TheApp();
     app.m_MonitoredFiles.ClearMonitoredFiles();
-    app.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "1"; });
-    app.UpdateSession([](SessionValues& session) { session.m_strUserName.clear(); });
-    app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
-    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+      session.m_strUserName.clear();
+      session.m_strHomeUrl.clear();
+      session.m_strWorkFolder.clear();
+    });
     ::unsetenv("TZ");
     ::tzset();
   }

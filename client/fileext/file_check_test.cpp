@@ -69,8 +69,10 @@ class FileCheckTest : public CFileCallTest {
         [&](SessionValues& session) { session.m_strCurCADPath = acad.string(); });
   }
   void TearDown() override {
-    TheApp().UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
-    TheApp().UpdateSession([](SessionValues& session) { session.m_strUserName.clear(); });
+    TheApp().UpdateSession([](SessionValues& session) {
+      session.m_strCurCADPath.clear();
+      session.m_strUserName.clear();
+    });
     CFileCallTest::TearDown();
   }
   std::string Page(const char* key) const {

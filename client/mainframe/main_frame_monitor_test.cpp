@@ -44,8 +44,10 @@ class MainFrameMonitorTest : public ::testing::Test {
     m_app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
     fs::create_directories(m_app.m_exeFilePath.parent_path());
     ui::set_app_caption("Atelion");
-    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
-    m_app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
+    m_app.UpdateSession([&](SessionValues& session) {
+      session.m_strLoginName = "zhang";
+      session.m_strUserName = "张三";
+    });
     fs::create_directories(m_work);
     m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = m_work.native(); });
   }

@@ -371,9 +371,11 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
   Pump();
   EXPECT_TRUE(server.value().requests().value().empty());
 
-  app_.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strUserName = "张三";
+    session.m_strSessionKey = "S-1";
+  });
   // The login's work goes on under the wait cursor, which is gone once it is done.
   const std::uint64_t waits = ui::wait_cursor_show_count();
   win::send_message(Hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
@@ -432,10 +434,12 @@ TEST_F(MainFrameTest, LogoutEndsTheSessionButKeepsThePluginsUntilTheSessionEnds)
   ASSERT_TRUE(server.ok()) << server.error().message;
   app_.UpdateSession(
       [&](SessionValues& session) { session.m_strHomeUrl = server.value().url("/"); });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strUserId = "42"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strUserName = "张三";
+    session.m_strUserId = "42";
+    session.m_strSessionKey = "S-1";
+  });
   ASSERT_TRUE(
       platform::profile::write_string(app_.UserIniPath(), "UserInfo", "SessionKey", "S-1").ok());
   Open();
@@ -467,9 +471,11 @@ TEST_F(MainFrameTest, LogoutThatCannotClearTheSessionKeyStaysLoggedIn) {
   ASSERT_TRUE(server.ok()) << server.error().message;
   app_.UpdateSession(
       [&](SessionValues& session) { session.m_strHomeUrl = server.value().url("/"); });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strUserName = "张三";
+    session.m_strSessionKey = "S-1";
+  });
   ASSERT_TRUE(
       platform::profile::write_string(app_.UserIniPath(), "UserInfo", "SessionKey", "S-1").ok());
   ASSERT_TRUE(
@@ -552,9 +558,11 @@ TEST_F(MainFrameTest, RestartedClientWaitsUntilTheOldWindowIsGone) {
 }
 
 TEST_F(MainFrameTest, MainWindowRendersToPng) {
-  app_.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strUserName = "张三";
+    session.m_strSessionKey = "S-1";
+  });
   Open();
   win::send_message(Hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
   fs::path png = desktop_.folder() / "main.png";

@@ -100,8 +100,10 @@ TEST_F(SysMoudleTest, AWrongCountShowsTheArgumentBoxAndDoesNothing) {
 }
 
 TEST_F(SysMoudleTest, GettersAnswerTheStoredLoginAndThePasswordOnlyToThePlatformsFrames) {
-  app_.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "张三"; });
-  app_.UpdateSession([&](SessionValues& session) { session.m_strLoginPass = "pw"; });
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "张三";
+    session.m_strLoginPass = "pw";
+  });
   app_.m_strWindowsUser = "zhang";
   app_.UpdateSession([&](SessionValues& session) { session.m_bSavePass = 1; });
   struct Case {
@@ -174,8 +176,10 @@ class SysLoginTest : public SysMoudleTest {
     SysMoudleTest::SetUp();
     work_ = desktop_.folder() / "work";
     fs::create_directories(work_ / "zhang");
-    app_.UpdateSession([&](SessionValues& session) { session.m_strWorkPath = work_.string(); });
-    app_.UpdateSession([&](SessionValues& session) { session.m_nStdDocVersion = 4; });
+    app_.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkPath = work_.string();
+      session.m_nStdDocVersion = 4;
+    });
     app_.m_strAppVersion = "1.0.0.1";
   }
   std::string UserIni(const char* section, const char* key) {

@@ -127,9 +127,11 @@ class SyncDlgTest : public CProgressTest {
     ASSERT_TRUE(m_ftp.Start(EServer::kPyftpdlib, why)) << why;
     m_ftp.Seed("项目/old.txt", "old");
     CAtelionApp& app = TheApp();
-    app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "key-1"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "42"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "设计师"; });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "key-1";
+      session.m_strUserId = "42";
+      session.m_strUserName = "设计师";
+    });
   }
   void SetUpDialog(CScriptedSync& dlg) {
     dlg.SetServer({.nTransferType = kTransferFtp,

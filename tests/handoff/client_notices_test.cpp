@@ -82,9 +82,11 @@ class ClientNoticesTest : public PaletteFixture {
     app.UpdateSession([&](SessionValues& session) {
       session.m_strWorkFolder = (desktop_.folder() / "work").string();
     });
-    app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "KEY-1"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "7"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "设计师"; });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = "7";
+      session.m_strUserName = "设计师";
+    });
     fs::create_directories(app.Session().m_strWorkFolder);
     auto window = CreateClientWindow(app);
     ASSERT_TRUE(window.ok()) << window.error().message;
@@ -101,10 +103,12 @@ class ClientNoticesTest : public PaletteFixture {
     app.m_MonitoredFiles.ClearMonitoredFiles();
     app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
     app.m_strCacheDir.clear();
-    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
-    app.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "1"; });
-    app.UpdateSession([](SessionValues& session) { session.m_strUserName.clear(); });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder.clear();
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+      session.m_strUserName.clear();
+    });
   }
 
   CAtelionView& View() { return *window_->frame->GetActiveView(); }

@@ -176,8 +176,10 @@ TEST_F(PageFailuresTest, ALoginNameThatCannotNameTheWorkFolderIsTold) {
   EXPECT_EQ(Call(R"(["sysMoudle", "openApp", ["syndesign"]])")["type"].asString(), "undefined");
   EXPECT_EQ(Boxes(before), (std::vector<std::string>{told, told, told}));
   CAtelionApp& app = TheApp();
-  app.UpdateSession([](SessionValues& session) { session.m_strLoginName.clear(); });
-  app.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
+  app.UpdateSession([](SessionValues& session) {
+    session.m_strLoginName.clear();
+    session.m_strSessionKey.clear();
+  });
   app.UpdateSession(
       [](SessionValues& session) { session.m_strWorkFolder = session.m_strWorkPath; });
 }

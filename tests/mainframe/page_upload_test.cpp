@@ -80,9 +80,11 @@ class PageUploadTest : public ::testing::Test {
     app.UpdateSession([&](SessionValues& session) {
       session.m_strWorkFolder = (desktop_.folder() / "work").string();
     });
-    app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "KEY-1"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "7"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserName = "设计师"; });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = "7";
+      session.m_strUserName = "设计师";
+    });
     fs::create_directories(app.Session().m_strWorkFolder);
     fs::create_directories(platform::fs::temp_folder());
     app.m_pageThread.detach();
@@ -103,10 +105,12 @@ class PageUploadTest : public ::testing::Test {
     app.m_MonitoredFiles.ClearMonitoredFiles();
     app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
     app.m_strCacheDir.clear();
-    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
-    app.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "1"; });
-    app.UpdateSession([](SessionValues& session) { session.m_strUserName.clear(); });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder.clear();
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+      session.m_strUserName.clear();
+    });
     app.m_pageThread.detach();
     app.m_strAllowFiles = "";
     app.m_pageThread.detach();

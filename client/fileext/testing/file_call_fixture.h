@@ -95,9 +95,11 @@ class CFileCallTest : public download::testing::CProgressTest {
     CAtelionApp& app = TheApp();
     // The page's calls run on the test thread here, on the engine's in a page test.
     app.m_pageThread.detach();
-    app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "KEY-1"; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = kUserId; });
-    app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = m_platform->origin(); });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = kUserId;
+      session.m_strHomeUrl = m_platform->origin();
+    });
     app.UpdateSession([&](SessionValues& session) {
       session.m_strWorkFolder = (m_desktop.folder() / "work").string();
     });
@@ -138,10 +140,12 @@ class CFileCallTest : public download::testing::CProgressTest {
       (void)win::destroy_window(window);  // a test may have closed it
     app.m_hMainWnd = win::kNoWindow;
     app.m_MonitoredFiles.ClearMonitoredFiles();
-    app.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
-    app.UpdateSession([&](SessionValues& session) { session.m_strUserId = "1"; });
-    app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
-    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+      session.m_strHomeUrl.clear();
+      session.m_strWorkFolder.clear();
+    });
     // The page's members, from the test thread whichever thread the calls ran on.
     app.m_pageThread.detach();
     app.m_bNeedRefreshList = 1;
