@@ -32,8 +32,9 @@ void ShowOk(const std::string& text) {
 }
 
 void AddLogin(CJsonHttpClient& http, const CAtelionApp& app) {
-  http.AddParam("SessionKey", app.Session().m_strSessionKey);
-  http.AddParam("CurUserId", app.Session().m_strUserId);
+  const SessionValues session = app.Session();
+  http.AddParam("SessionKey", session.m_strSessionKey);
+  http.AddParam("CurUserId", session.m_strUserId);
 }
 
 // The reply of a form request as a JSON object; false for anything else.
@@ -249,10 +250,10 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
     entry.m_strPageNum = kDefaultPageNumber;
   if (entry.m_strDrawingVer.empty())
     entry.m_strDrawingVer = kDefaultPageNumber;
-  const CAtelionApp& app = TheApp();
+  const SessionValues session = TheApp().Session();
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", app.Session().m_strSessionKey);
-  http.AddJsonString("CurUserId", app.Session().m_strUserId);
+  http.AddJsonString("SessionKey", session.m_strSessionKey);
+  http.AddJsonString("CurUserId", session.m_strUserId);
   http.AddJsonInt("InsId", entry.m_nInsId);
   http.AddJsonInt("FileId", entry.m_nFileId);
   http.AddJsonInt("FileVer", entry.m_nFileVer);
@@ -260,8 +261,8 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
   http.AddJsonInt("PMId", entry.m_nPrjId);
   http.AddJsonInt("DwgId", entry.m_nDwgId);
   http.AddJsonString("FTPPath", entry.m_strRemotePath);
-  http.AddJsonString("AddUserId", app.Session().m_strUserId);
-  http.AddJsonString("AddUserName", app.Session().m_strUserName);
+  http.AddJsonString("AddUserId", session.m_strUserId);
+  http.AddJsonString("AddUserName", session.m_strUserName);
   http.AddJsonString("DrawingName", entry.m_strDrawingName);
   http.AddJsonString("DrawingCode", entry.m_strDrawingCode);
   http.AddJsonString("PageNum", entry.m_strPageNum);

@@ -43,9 +43,10 @@ struct UploadRows {
 };
 
 bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json::Value& record) {
+  const SessionValues session = app.Session();
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", app.Session().m_strSessionKey);
-  http.AddJsonString("CurUserId", app.Session().m_strUserId);
+  http.AddJsonString("SessionKey", session.m_strSessionKey);
+  http.AddJsonString("CurUserId", session.m_strUserId);
   http.AddJsonInt("FileId", record["FileId"].asInt());
   http.AddJsonBool("CheckStatus", true);
   std::string message;
@@ -73,11 +74,12 @@ int OnPluginCheckDone() {
   {
     // The result file is parsed once for all the drawings.
     const platform::profile::ReadBatch batch;
+    const SessionValues session = app.Session();
     for (const OSSFileInfo& drawing : data.drawings) {
       Json::Value record;
-      record["SessionKey"] = app.Session().m_strSessionKey;
-      record["CurUserId"] = std::atoi(app.Session().m_strUserId.c_str());
-      record["CurUserName"] = app.Session().m_strUserName;
+      record["SessionKey"] = session.m_strSessionKey;
+      record["CurUserId"] = std::atoi(session.m_strUserId.c_str());
+      record["CurUserName"] = session.m_strUserName;
       record["PMId"] = data.nPrjId;
       record["FileId"] = drawing.m_nFileId;
       record["FileVer"] = drawing.m_nFileVer;

@@ -93,10 +93,10 @@ void CMainFrame::OnLoginDone() {
   ui::WaitCursor wait;
   RegisterCadPlugins();
   std::string text = kNotLoggedInText;
-  if (!m_app.Session().m_strLoginName.empty() && !m_app.Session().m_strSessionKey.empty()) {
+  const SessionValues session = m_app.Session();
+  if (!session.m_strLoginName.empty() && !session.m_strSessionKey.empty()) {
     text = platform::text::format(ui::load_string(IDS_LOGGED_IN_USER).c_str(),
-                                  m_app.Session().m_strUserName.c_str(),
-                                  m_app.Session().m_strLoginName.c_str());
+                                  session.m_strUserName.c_str(), session.m_strLoginName.c_str());
     m_app.m_bLoggedIn = 1;
     // A damaged archive keeps what was read before the damage; the user is told, and the
     // login goes on.
@@ -198,8 +198,9 @@ void CMainFrame::OnOpenOnline() {
 
 void CMainFrame::CheckSession() {
   CJsonHttpClient client;
-  client.AddParam("SessionKey", m_app.Session().m_strSessionKey);
-  std::string reply = client.Get(GetSessionCheckUrl(m_app.Session().m_strHomeUrl));
+  const SessionValues session = m_app.Session();
+  client.AddParam("SessionKey", session.m_strSessionKey);
+  std::string reply = client.Get(GetSessionCheckUrl(session.m_strHomeUrl));
   if (reply != kSessionNegativeReply)
     return;
   win::kill_timer(hwnd(), IDT_SESSION_CHECK);
