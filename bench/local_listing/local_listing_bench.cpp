@@ -54,8 +54,10 @@ int main(int argc, char** argv) {
   }
   platform::win::testing::TestDesktop desktop;
   CAtelionApp& app = TheApp();
-  app.m_strWorkFolder = (desktop.folder() / "work").string();
-  const stdfs::path folder = stdfs::path(app.m_strWorkFolder) / "项目库" / "图纸";
+  app.UpdateSession([&desktop](SessionValues& session) {
+    session.m_strWorkFolder = (desktop.folder() / "work").string();
+  });
+  const stdfs::path folder = stdfs::path(app.Session().m_strWorkFolder) / "项目库" / "图纸";
   stdfs::create_directories(folder);
   MakeFiles(folder, count);
   // The files' write-back would run beside whichever side comes first.
@@ -124,6 +126,6 @@ int main(int argc, char** argv) {
       "processor time (user and system), medians: ours %.1f ms, the peer's %.1f ms, ratio "
       "%.2f\n",
       processor * 1000, peerProcessor * 1000, processor / peerProcessor);
-  app.m_strWorkFolder.clear();
+  app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
   return 0;
 }

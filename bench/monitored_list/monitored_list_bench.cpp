@@ -40,33 +40,38 @@ Round Measure(int records, const std::string& strLocalPath) {
   Round round;
   {
     CAtelionApp app;
-    app.m_strLoginName = "bench" + std::to_string(records);
+    app.UpdateSession([records](SessionValues& session) {
+      session.m_strLoginName = "bench" + std::to_string(records);
+    });
     // The list follows its (empty) archive, as after a login.
-    (void)app.LoadMonitoredFiles();  // a failure shows in the count main checks
+    (void)app.m_MonitoredFiles.LoadMonitoredFiles();  // a failure shows in the count main checks
     auto start = bench::Clock::now();
     for (int n = 0; n < records; ++n)
-      app.AddMonitoredFile(DownloadedCopy(n, strLocalPath));
+      app.m_MonitoredFiles.AddMonitoredFile(DownloadedCopy(n, strLocalPath));
     round.add = bench::Seconds(start);
     {
-      platform::MutexLock lock(app.m_MonitorLock);
-      for (const auto& record : app.m_MonitorFiles)
+      platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+      for (const auto& record : app.m_MonitoredFiles.m_MonitorFiles)
         record->m_bModified = 1;
     }
     start = bench::Clock::now();
-    (void)app.SaveMonitoredFiles();  // a failed save shows in the count main checks
+    (void)
+        app.m_MonitoredFiles.SaveMonitoredFiles();  // a failed save shows in the count main checks
     round.save = bench::Seconds(start);
     app.ExitInstance(0);
   }
   CAtelionApp app;
-  app.m_strLoginName = "bench" + std::to_string(records);
+  app.UpdateSession([records](SessionValues& session) {
+    session.m_strLoginName = "bench" + std::to_string(records);
+  });
   auto start = bench::Clock::now();
-  (void)app.LoadMonitoredFiles();  // a failed load shows in the count main checks
+  (void)app.m_MonitoredFiles.LoadMonitoredFiles();  // a failed load shows in the count main checks
   round.load = bench::Seconds(start);
   {
-    platform::MutexLock lock(app.m_MonitorLock);
-    round.loaded = app.m_MonitorFiles.size();
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    round.loaded = app.m_MonitoredFiles.m_MonitorFiles.size();
   }
-  app.ReleaseMonitoredFileArchive();
+  app.m_MonitoredFiles.ReleaseMonitoredFileArchive();
   return round;
 }
 

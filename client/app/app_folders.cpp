@@ -7,11 +7,15 @@
 #include "client/app/version_text.h"
 #include "client/sysutil/local_name.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/temp_name.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 
 namespace {
+
+constexpr const char* kDiffTempFolder = "Atelion";
+constexpr const char* kDiffTempPrefix = "DIFF";  // the system keeps its first three letters
 
 std::string WithSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/')
@@ -30,6 +34,12 @@ void CAtelionApp::GetAppDataFolder(std::string& strFolder) const {
   strFolder = WithSeparator(folder.native());
 }
 
+std::string CAtelionApp::AppDataFolder() const {
+  std::string folder;
+  GetAppDataFolder(folder);
+  return folder;
+}
+
 std::string CAtelionApp::GetBrowserCacheFolder() {
   return (platform::fs::temp_folder() / "Atelion" / "Cache").native();
 }
@@ -39,22 +49,25 @@ void CAtelionApp::GetExeFolder(std::string& strFolder) const {
 }
 
 void CAtelionApp::UpdateWorkFolder() {
-  m_strWorkFolder = m_strWorkPath;
-  if (m_strWorkPath.empty() || m_strLoginName.empty())
-    return;
-  // The login name comes from the platform: one Windows could not hold as a folder name
-  // would put the watched work folder elsewhere, so there is none.
-  const std::optional<LocalName> login = LocalName::From(m_strLoginName);
-  m_strWorkFolder = login ? login->In(m_strWorkPath) : std::string();
+  UpdateSession([](SessionValues& session) {
+    session.m_strWorkFolder = session.m_strWorkPath;
+    if (session.m_strWorkPath.empty() || session.m_strLoginName.empty())
+      return;
+    // The login name comes from the platform: one Windows could not hold as a folder name
+    // would put the watched work folder elsewhere, so there is none.
+    const std::optional<LocalName> login = LocalName::From(session.m_strLoginName);
+    session.m_strWorkFolder = login ? login->In(session.m_strWorkPath) : std::string();
+  });
 }
 
 bool CAtelionApp::IsLoginNameRefusedAsFolder() const {
-  return !m_strLoginName.empty() && !LocalName::IsValid(m_strLoginName);
+  const std::string strLoginName = Session().m_strLoginName;
+  return !strLoginName.empty() && !LocalName::IsValid(strLoginName);
 }
 
 void CAtelionApp::TellLoginNameRefused() const {
   platform::ui::app_message_box(
-      platform::text::format(kLoginNameNoFolderFormat, m_strLoginName.c_str()),
+      platform::text::format(kLoginNameNoFolderFormat, Session().m_strLoginName.c_str()),
       platform::ui::MB_OK | platform::ui::MB_ICONWARNING, m_hMainWnd);
 }
 
@@ -65,7 +78,7 @@ bool CAtelionApp::HasWorkFolderOrTell() {
     TellLoginNameRefused();
     return false;
   }
-  if (m_strWorkFolder.empty()) {
+  if (Session().m_strWorkFolder.empty()) {
     AskToSetWorkFolder();
     return false;
   }
@@ -84,7 +97,7 @@ std::string CAtelionApp::GetLocalFolderPath(const std::string& strBucketName,
   if ((!strBucketName.empty() && !LocalName::IsValid(strBucketName)) ||
       !LocalName::IsValidFolderPath(displayPath))
     return std::string();
-  std::string path = WithSeparator(m_strWorkFolder);
+  std::string path = WithSeparator(Session().m_strWorkFolder);
   if (!strBucketName.empty())
     path += strBucketName + "/";
   for (char c : displayPath)
@@ -93,12 +106,23 @@ std::string CAtelionApp::GetLocalFolderPath(const std::string& strBucketName,
 }
 
 bool CAtelionApp::CheckClientUpdate() {
-  if (!IsNewerVersionText(m_strServerAppVersion, m_strAppVersion))
+  const SessionValues session = Session();
+  if (!IsNewerVersionText(session.m_strServerAppVersion, m_strAppVersion))
     return false;
-  if (m_strInstallerUrl.empty() && m_strInstallerUrlX64.empty())
+  if (session.m_strInstallerUrl.empty() && session.m_strInstallerUrlX64.empty())
     return false;
   if (m_hMainWnd != platform::win::kNoWindow)
     // A window gone meanwhile has no use for the message.
     (void)platform::win::post_message(m_hMainWnd, platform::win::WM_COMMAND, kCommandUpdate, 0);
   return true;
+}
+
+std::string CAtelionApp::GetDiffTempPath(int n) {
+  const std::filesystem::path folder = platform::fs::temp_folder() / kDiffTempFolder;
+  // An existing folder is fine; a missing one makes the next step fail.
+  (void)platform::fs::ensure_folder(folder);
+  auto file = platform::fs::make_temp_file(folder, kDiffTempPrefix);
+  if (!file.ok())
+    return std::string();
+  return file.value().native() + "-" + std::to_string(n) + ".dwg";
 }

@@ -35,36 +35,41 @@ void CAtelionApp::AskToSetWorkFolder() {
 }
 
 int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange) {
+  const SessionValues session = Session();
   CDlgOptions dlg(*this, hParent);
-  dlg.m_strRevitPath = m_strCurRevitPath;
+  dlg.m_strRevitPath = session.m_strCurRevitPath;
   dlg.m_strCacheDir = m_strCacheDir;
-  dlg.m_strWorkFolder = m_strWorkPath;
-  dlg.m_bModifyNotify = m_bModifyNotifyPopup;
+  dlg.m_strWorkFolder = session.m_strWorkPath;
+  dlg.m_bModifyNotify = session.m_bModifyNotifyPopup;
   dlg.m_strVersion = "V" + m_strAppVersion;
-  dlg.m_bUseSSL = m_bUrlUseSSL;
-  dlg.m_strLoginUrl = WithoutScheme(m_strHomeUrl);
+  dlg.m_bUseSSL = session.m_bUrlUseSSL;
+  dlg.m_strLoginUrl = WithoutScheme(session.m_strHomeUrl);
   int result = dlg.do_modal();
   if (result == ui::IDOK) {
-    m_strCurRevitPath = dlg.m_strRevitPath;
-    m_strWorkPath = dlg.m_strWorkFolder;
+    UpdateSession([&dlg](SessionValues& values) {
+      values.m_strCurRevitPath = dlg.m_strRevitPath;
+      values.m_strWorkPath = dlg.m_strWorkFolder;
+    });
     // The watch follows the work folder: the old one is let go before it changes.
-    if (!m_strSessionKey.empty()) {
-      StopFolderWatch();
+    if (!session.m_strSessionKey.empty()) {
+      m_MonitoredFiles.StopFolderWatch();
       UpdateWorkFolder();
-      StartFolderWatch();
+      m_MonitoredFiles.StartFolderWatch();
     }
-    m_bModifyNotifyPopup = dlg.m_bModifyNotify;
-    m_bUrlUseSSL = dlg.m_bUseSSL;
-    std::string homeUrl = (m_bUrlUseSSL ? "https://" : "http://") + dlg.m_strLoginUrl;
-    bool changed = homeUrl != m_strHomeUrl;
-    m_strHomeUrl = homeUrl;
+    const std::string homeUrl = (dlg.m_bUseSSL ? "https://" : "http://") + dlg.m_strLoginUrl;
+    const bool changed = homeUrl != session.m_strHomeUrl;
+    UpdateSession([&dlg, &homeUrl](SessionValues& values) {
+      values.m_bModifyNotifyPopup = dlg.m_bModifyNotify;
+      values.m_bUrlUseSSL = dlg.m_bUseSSL;
+      values.m_strHomeUrl = homeUrl;
+    });
     // The options hold for this run all the same; the user learns they are not kept.
     platform::Result<void> saved = SaveOptions();
     if (!saved.ok())
       ui::app_message_box(saved.error().message, ui::MB_OK | ui::MB_ICONWARNING, hParent);
     // AutoCAD finds the work folder's files (fonts, references) on its support path.
-    if (!m_strWorkFolder.empty() && m_bLoggedIn != 0)
-      AddAcadProfilePath(m_strWorkFolder, kAcadSupportPathValue);
+    if (const std::string folder = Session().m_strWorkFolder; !folder.empty() && m_bLoggedIn != 0)
+      AddAcadProfilePath(folder, kAcadSupportPathValue);
     if (changed && bRestartOnAddressChange) {
       ui::app_message_box(kAddressChangedText);
       // The one restart: the new client waits until this one's window (and its browser

@@ -4,6 +4,7 @@
 // the user copy in the "Atelion" folder holds the user's settings and login. Each key is
 // read where its table row says; nothing is rewritten at load.
 #include <cstdlib>
+#include <utility>
 
 #include "client/app/atelion_app.h"
 #include "client/sysutil/system_utils.h"
@@ -99,17 +100,19 @@ void CAtelionApp::LoadSettings() {
   const auto user = UserIniPath();
   std::string exeFolder;
   GetExeFolder(exeFolder);
+  // Read into a copy and stored at once: the main thread is the only writer.
+  SessionValues session = Session();
 
   // 1. Program copy, [Setting].
   std::string homeUrl = Read(program, kSetting, "HomeUrl", "");
   if (homeUrl.find("http:") != std::string::npos || homeUrl.find("https:") != std::string::npos)
-    m_strHomeUrl = homeUrl;
+    session.m_strHomeUrl = homeUrl;
   else if (!homeUrl.empty())
-    m_strHomeUrl = exeFolder + homeUrl;  // a local page beside the program
+    session.m_strHomeUrl = exeFolder + homeUrl;  // a local page beside the program
   else
-    m_strHomeUrl.clear();
+    session.m_strHomeUrl.clear();
   m_bFtpPassive = ToInt(Read(program, kSetting, "FTPPassive", "0")) != 0 ? 1 : 0;
-  m_bUrlUseSSL = ToInt(Read(program, kSetting, "UrlUseSSL", "0"));
+  session.m_bUrlUseSSL = ToInt(Read(program, kSetting, "UrlUseSSL", "0"));
   m_strAppName = Read(program, kSetting, "AppName", "Cirrane");
   m_strAppTitle = Read(program, kSetting, "AppTitle", "Nubira");
   m_nViewerDriver = ToInt(Read(program, kSetting, "PlanoraDriver", "0"));
@@ -120,27 +123,28 @@ void CAtelionApp::LoadSettings() {
   std::string programUserName = Read(program, kLoginState, "UserName", "");
 
   // 3. User copy, [UserInfo].
-  m_strLoginName = Read(user, kUserInfo, "LoginName", programUserName, kLoginReadChars);
-  m_strLoginPass = ReadStoredPassword(Read(user, kUserInfo, "LoginPWD", "", kLoginReadChars));
-  m_bSavePass = ToInt(Read(user, kUserInfo, "LoginSaved", "0", kLoginReadChars));
+  session.m_strLoginName = Read(user, kUserInfo, "LoginName", programUserName, kLoginReadChars);
+  session.m_strLoginPass =
+      ReadStoredPassword(Read(user, kUserInfo, "LoginPWD", "", kLoginReadChars));
+  session.m_bSavePass = ToInt(Read(user, kUserInfo, "LoginSaved", "0", kLoginReadChars));
 
   // 4. User copy, [Setting]; an empty HomeUrl or UrlUseSSL keeps the program's.
-  m_strWorkPath = Read(user, kSetting, "WorkPath", programWorkPath);
-  m_nCurCADIndex = ToInt(Read(user, kSetting, "CurCADIndex", "0"));
-  m_strCurCADPath = Read(user, kSetting, "CurCADPath", "");
-  m_strCurRevitPath = Read(user, kSetting, "CurRevitPath", "");
+  session.m_strWorkPath = Read(user, kSetting, "WorkPath", programWorkPath);
+  session.m_nCurCADIndex = ToInt(Read(user, kSetting, "CurCADIndex", "0"));
+  session.m_strCurCADPath = Read(user, kSetting, "CurCADPath", "");
+  session.m_strCurRevitPath = Read(user, kSetting, "CurRevitPath", "");
   std::string userHomeUrl = Read(user, kSetting, "HomeUrl", "");
   if (!userHomeUrl.empty())
-    m_strHomeUrl = userHomeUrl;
+    session.m_strHomeUrl = userHomeUrl;
   std::string userSsl = Read(user, kSetting, "UrlUseSSL", "");
   if (!userSsl.empty())
-    m_bUrlUseSSL = ToInt(userSsl);
+    session.m_bUrlUseSSL = ToInt(userSsl);
 
   // 5.
   m_strWindowsUser = GetProcessUserName();
-  m_nStdDocVersion = ToInt(Read(user, kUserInfo, "SSDVer", "0"));
+  session.m_nStdDocVersion = ToInt(Read(user, kUserInfo, "SSDVer", "0"));
   m_nWebAppVersion = ToInt(Read(user, kSetting, "NowWebAppVer", "1"));
-  m_bModifyNotifyPopup = ToInt(Read(user, kSetting, "ModifyNotifyPopupMsg", "1"));
+  session.m_bModifyNotifyPopup = ToInt(Read(user, kSetting, "ModifyNotifyPopupMsg", "1"));
 
   // 6. The program's own version; the browser's folders under the temp folder.
   m_strAppVersion = GetFileVersionText(GetExeFilePath());
@@ -167,6 +171,7 @@ void CAtelionApp::LoadSettings() {
 
   // 8.
   m_strFlashPath = exeFolder + kFlashPluginPath;
+  UpdateSession([&session](SessionValues& values) { values = std::move(session); });
 }
 
 platform::Result<void> CAtelionApp::SaveWebAppVersion() {
@@ -176,41 +181,45 @@ platform::Result<void> CAtelionApp::SaveWebAppVersion() {
 }
 
 platform::Result<void> CAtelionApp::SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion) {
+  const SessionValues session = Session();
   SavedKeys user(UserIniPath());
-  user.Write(kUserInfo, "SessionKey", m_strSessionKey);
-  user.Write(kUserInfo, "LoginSaved", std::to_string(m_bSavePass));
-  user.Write(kUserInfo, "LoginName", m_strLoginName);
+  user.Write(kUserInfo, "SessionKey", session.m_strSessionKey);
+  user.Write(kUserInfo, "LoginSaved", std::to_string(session.m_bSavePass));
+  user.Write(kUserInfo, "LoginName", session.m_strLoginName);
   // Only the protected form is ever written; a failure, or a form too long for the
   // 260-character read, writes the empty text.
   std::string stored;
-  if (m_bSavePass == 1) {
-    stored = ProtectStoredPassword(m_strLoginPass);
+  if (session.m_bSavePass == 1) {
+    stored = ProtectStoredPassword(session.m_strLoginPass);
     if (stored.size() >= kLoginReadChars)
       stored.clear();
   }
   user.Write(kUserInfo, "LoginPWD", stored);
-  user.Write(kUserInfo, "UserName", m_strUserName);
-  user.Write(kUserInfo, "UserId", m_strUserId);
+  user.Write(kUserInfo, "UserName", session.m_strUserName);
+  user.Write(kUserInfo, "UserId", session.m_strUserId);
   if (bStdDocsSynced) {
-    m_nStdDocVersion = nStdDocVersion;
+    UpdateSession(
+        [nStdDocVersion](SessionValues& values) { values.m_nStdDocVersion = nStdDocVersion; });
     user.Write(kUserInfo, "SSDVer", std::to_string(nStdDocVersion));
   }
   user.Write(kUrlInfo, "DwgLib",
-             m_strAcorelUrl + platform::text::format("&UserId=%s&SessionKey=%s",
-                                                     m_strUserId.c_str(), m_strSessionKey.c_str()));
+             session.m_strAcorelUrl + platform::text::format("&UserId=%s&SessionKey=%s",
+                                                             session.m_strUserId.c_str(),
+                                                             session.m_strSessionKey.c_str()));
   return user.Saved();
 }
 
 platform::Result<void> CAtelionApp::SaveOptions() {
+  const SessionValues session = Session();
   SavedKeys user(UserIniPath());
   ClearAttributes(user.File());
-  user.Write(kSetting, "CurCADIndex", std::to_string(m_nCurCADIndex));
-  user.Write(kSetting, "CurCADPath", m_strCurCADPath);
-  user.Write(kSetting, "CurRevitPath", m_strCurRevitPath);
-  user.Write(kSetting, "WorkPath", m_strWorkPath);
-  user.Write(kSetting, "ModifyNotifyPopupMsg", std::to_string(m_bModifyNotifyPopup));
-  user.Write(kSetting, "HomeUrl", m_strHomeUrl);
-  user.Write(kSetting, "UrlUseSSL", std::to_string(m_bUrlUseSSL));
+  user.Write(kSetting, "CurCADIndex", std::to_string(session.m_nCurCADIndex));
+  user.Write(kSetting, "CurCADPath", session.m_strCurCADPath);
+  user.Write(kSetting, "CurRevitPath", session.m_strCurRevitPath);
+  user.Write(kSetting, "WorkPath", session.m_strWorkPath);
+  user.Write(kSetting, "ModifyNotifyPopupMsg", std::to_string(session.m_bModifyNotifyPopup));
+  user.Write(kSetting, "HomeUrl", session.m_strHomeUrl);
+  user.Write(kSetting, "UrlUseSSL", std::to_string(session.m_bUrlUseSSL));
   return user.Saved();
 }
 

@@ -67,14 +67,14 @@ TEST_F(AppSettingsTest, FoldersEndInSeparator) {
 
 TEST_F(AppSettingsTest, MissingFilesGiveTheDefaults) {
   m_app.LoadSettings();
-  EXPECT_EQ(m_app.m_strHomeUrl, "");
+  EXPECT_EQ(m_app.Session().m_strHomeUrl, "");
   EXPECT_EQ(m_app.m_bFtpPassive, 0);
   EXPECT_EQ(m_app.m_strAppName, "Cirrane");
   EXPECT_EQ(m_app.m_strAppTitle, "Nubira");
-  EXPECT_EQ(m_app.m_strLoginName, "");
-  EXPECT_EQ(m_app.m_strLoginPass, "");
+  EXPECT_EQ(m_app.Session().m_strLoginName, "");
+  EXPECT_EQ(m_app.Session().m_strLoginPass, "");
   EXPECT_EQ(m_app.m_nWebAppVersion, 1);
-  EXPECT_EQ(m_app.m_bModifyNotifyPopup, 1);
+  EXPECT_EQ(m_app.Session().m_bModifyNotifyPopup, 1);
   EXPECT_EQ(m_app.m_bThemeColorsSet, 0);
   EXPECT_EQ(m_app.m_strAppVersion, GetClientBuildVersion());
   EXPECT_EQ(m_app.m_strCacheDir, (platform::fs::temp_folder() / "Atelion" / "Cache").native());
@@ -101,24 +101,24 @@ TEST_F(AppSettingsTest, EachKeyIsReadFromItsCopy) {
   m_app.m_clrStatus = 77;
   m_app.LoadSettings();
   // The program copy's keys; the user's empty HomeUrl and UrlUseSSL do not override.
-  EXPECT_EQ(m_app.m_strHomeUrl, "http://prog.example/");
-  EXPECT_EQ(m_app.m_bUrlUseSSL, 1);
+  EXPECT_EQ(m_app.Session().m_strHomeUrl, "http://prog.example/");
+  EXPECT_EQ(m_app.Session().m_bUrlUseSSL, 1);
   EXPECT_EQ(m_app.m_bFtpPassive, 1);
   EXPECT_EQ(m_app.m_strAppName, "设计云");
   EXPECT_EQ(m_app.m_strAppTitle, "图档");
   EXPECT_EQ(m_app.m_nViewerDriver, 2);
   EXPECT_EQ(m_app.m_nViewerSkin, 3);
   // The user copy's keys (the program copy's CurCADIndex and NowWebAppVer are ignored).
-  EXPECT_EQ(m_app.m_strWorkPath, "/srv/mine");
-  EXPECT_EQ(m_app.m_nCurCADIndex, 2);
-  EXPECT_EQ(m_app.m_strCurCADPath, "/cad/acad.exe");
-  EXPECT_EQ(m_app.m_strCurRevitPath, "/rvt/Revit.exe");
+  EXPECT_EQ(m_app.Session().m_strWorkPath, "/srv/mine");
+  EXPECT_EQ(m_app.Session().m_nCurCADIndex, 2);
+  EXPECT_EQ(m_app.Session().m_strCurCADPath, "/cad/acad.exe");
+  EXPECT_EQ(m_app.Session().m_strCurRevitPath, "/rvt/Revit.exe");
   EXPECT_EQ(m_app.m_nWebAppVersion, 12);
-  EXPECT_EQ(m_app.m_bModifyNotifyPopup, 0);
-  EXPECT_EQ(m_app.m_bSavePass, 1);
-  EXPECT_EQ(m_app.m_nStdDocVersion, 4);
+  EXPECT_EQ(m_app.Session().m_bModifyNotifyPopup, 0);
+  EXPECT_EQ(m_app.Session().m_bSavePass, 1);
+  EXPECT_EQ(m_app.Session().m_nStdDocVersion, 4);
   // The login name falls back to the program copy's [LoginState] UserName.
-  EXPECT_EQ(m_app.m_strLoginName, "张三");
+  EXPECT_EQ(m_app.Session().m_strLoginName, "张三");
   // A present colour sets its member and the flag; an empty one keeps the member.
   EXPECT_EQ(m_app.m_clrTitle, 255u);
   EXPECT_EQ(m_app.m_clrStatus, 77u);
@@ -150,7 +150,7 @@ TEST_F(AppSettingsTest, HomeUrlRules) {
     if (c.user)
       WriteBytes(UserIni(), Ini({"[Setting]", (std::string("HomeUrl=") + c.user).c_str()}));
     m_app.LoadSettings();
-    EXPECT_EQ(m_app.m_strHomeUrl, c.expected);
+    EXPECT_EQ(m_app.Session().m_strHomeUrl, c.expected);
   }
 }
 
@@ -173,26 +173,30 @@ TEST_F(AppSettingsTest, StoredPasswordForms) {
     fs::remove(UserIni());
     WriteBytes(UserIni(), Ini({"[UserInfo]", ("LoginPWD=" + c.stored).c_str()}));
     m_app.LoadSettings();
-    EXPECT_EQ(m_app.m_strLoginPass, c.expected);
+    EXPECT_EQ(m_app.Session().m_strLoginPass, c.expected);
   }
 }
 
 TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
-  m_app.m_strSessionKey = "SK-1";
-  m_app.m_bSavePass = 1;
-  m_app.m_strLoginName = "李四";
-  m_app.m_strLoginPass = "pa55-密码";
-  m_app.m_strUserName = "Li Si";
-  m_app.m_strUserId = "42";
-  m_app.m_strAcorelUrl = "http://h/lib?x=1";
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strSessionKey = "SK-1";
+    session.m_bSavePass = 1;
+    session.m_strLoginName = "李四";
+    session.m_strLoginPass = "pa55-密码";
+    session.m_strUserName = "Li Si";
+    session.m_strUserId = "42";
+    session.m_strAcorelUrl = "http://h/lib?x=1";
+  });
   ASSERT_TRUE(m_app.SaveLoginInfo(true, 8).ok());
-  m_app.m_nCurCADIndex = 1;
-  m_app.m_strCurCADPath = "/c/acad.exe";
-  m_app.m_strCurRevitPath = "";
-  m_app.m_strWorkPath = "/w";
-  m_app.m_bModifyNotifyPopup = 0;
-  m_app.m_strHomeUrl = "https://h/";
-  m_app.m_bUrlUseSSL = 1;
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_nCurCADIndex = 1;
+    session.m_strCurCADPath = "/c/acad.exe";
+    session.m_strCurRevitPath = "";
+    session.m_strWorkPath = "/w";
+    session.m_bModifyNotifyPopup = 0;
+    session.m_strHomeUrl = "https://h/";
+    session.m_bUrlUseSSL = 1;
+  });
   ASSERT_TRUE(m_app.SaveOptions().ok());
   m_app.m_clrTitle = 0x00FF8000;
   m_app.m_clrStatus = 1;
@@ -216,14 +220,16 @@ TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
   std::string golden =
       ReadBytes(fs::path(ATELION_SOURCE_DIR) / "client/app/testdata/ClientUser.saved.ini");
   EXPECT_EQ(bytes, golden);
-  EXPECT_EQ(m_app.m_nStdDocVersion, 8);
+  EXPECT_EQ(m_app.Session().m_nStdDocVersion, 8);
 }
 
 TEST_F(AppSettingsTest, PasswordIsWrittenOnlyWhenSavedIsOne) {
   for (int saved : {0, 2, -1}) {
     SCOPED_TRACE(saved);
-    m_app.m_bSavePass = saved;
-    m_app.m_strLoginPass = "secret";
+    m_app.UpdateSession([&](SessionValues& session) {
+      session.m_bSavePass = saved;
+      session.m_strLoginPass = "secret";
+    });
     ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
     EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
     EXPECT_EQ(ReadBytes(UserIni()).find("SSDVer"), std::string::npos);
@@ -231,8 +237,9 @@ TEST_F(AppSettingsTest, PasswordIsWrittenOnlyWhenSavedIsOne) {
 }
 
 TEST_F(AppSettingsTest, PasswordTooLongForTheReadIsNotKept) {
-  m_app.m_bSavePass = 1;
-  m_app.m_strLoginPass = std::string(300, 'x');
+  m_app.UpdateSession([&](SessionValues& session) { session.m_bSavePass = 1; });
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strLoginPass = std::string(300, 'x'); });
   ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
   EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
   EXPECT_EQ(ReadBytes(UserIni()).find("xxxx"), std::string::npos);
@@ -241,7 +248,7 @@ TEST_F(AppSettingsTest, PasswordTooLongForTheReadIsNotKept) {
 TEST_F(AppSettingsTest, OptionsAndColoursWriteAReadOnlyUserCopy) {
   WriteBytes(UserIni(), Ini({"[Setting]", "HomeUrl=http://old/"}));
   ASSERT_TRUE(platform::fs::set_read_only(UserIni(), true).ok());
-  m_app.m_strHomeUrl = "http://new/";
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = "http://new/"; });
   ASSERT_TRUE(m_app.SaveOptions().ok());
   EXPECT_EQ(prof::get_string(UserIni(), "Setting", "HomeUrl", "", kSettingReadChars),
             "http://new/");
@@ -255,7 +262,7 @@ TEST_F(AppSettingsTest, ASaveOnAFullDiskFailsNamingTheUserCopyAndLeavesIt) {
   WriteBytes(UserIni(), Ini({"[Setting]", "HomeUrl=http://old/"}));
   const std::string before = ReadBytes(UserIni());
   // Every key makes the copy larger, the address too.
-  m_app.m_strHomeUrl = "http://newer/";
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = "http://newer/"; });
   const struct {
     const char* name;
     std::function<platform::Result<void>()> save;
@@ -280,28 +287,31 @@ TEST_F(AppSettingsTest, ASaveOnAFullDiskFailsNamingTheUserCopyAndLeavesIt) {
 }
 
 TEST_F(AppSettingsTest, WorkFolderAndLocalPaths) {
-  m_app.m_strWorkPath = "/data/projects";
-  m_app.m_strLoginName = "zhang";
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strWorkPath = "/data/projects";
+    session.m_strLoginName = "zhang";
+  });
   m_app.UpdateWorkFolder();
-  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/zhang");
-  m_app.m_strWorkPath = "/data/projects/";
+  EXPECT_EQ(m_app.Session().m_strWorkFolder, "/data/projects/zhang");
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkPath = "/data/projects/"; });
   m_app.UpdateWorkFolder();
-  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/zhang");
-  m_app.m_strLoginName = "";
+  EXPECT_EQ(m_app.Session().m_strWorkFolder, "/data/projects/zhang");
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = ""; });
   m_app.UpdateWorkFolder();
-  EXPECT_EQ(m_app.m_strWorkFolder, "/data/projects/");
+  EXPECT_EQ(m_app.Session().m_strWorkFolder, "/data/projects/");
   // A login name that is no folder name Windows could hold puts the work folder nowhere,
   // rather than somewhere else.
   for (const char* login : {"../other", "..", "a/b", "a\\b", "C:x", "a\"b", "a\tb"}) {
     SCOPED_TRACE(login);
-    m_app.m_strLoginName = login;
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = login; });
     m_app.UpdateWorkFolder();
-    EXPECT_EQ(m_app.m_strWorkFolder, "");
+    EXPECT_EQ(m_app.Session().m_strWorkFolder, "");
     EXPECT_EQ(m_app.GetLocalFolderPath("b", "/a"), "");  // and asks nothing
   }
 
-  m_app.m_strLoginName = "zhang";
-  m_app.m_strWorkFolder = "/data/projects/zhang";
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strWorkFolder = "/data/projects/zhang"; });
   struct Case {
     const char* bucket;
     const char* displayPath;
@@ -327,17 +337,19 @@ TEST_F(AppSettingsTest, WorkFolderAndLocalPaths) {
     SCOPED_TRACE(std::string(c.bucket) + " | " + c.displayPath);
     EXPECT_EQ(m_app.GetLocalFolderPath(c.bucket, c.displayPath), c.expected);
   }
-  m_app.m_strLoginName = "..\\other";
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "..\\other"; });
   EXPECT_EQ(m_app.GetLocalFolderPath("b", "/a"), "");
 }
 
 TEST_F(AppSettingsTest, UpdateNeedsANewerVersionAndAnInstaller) {
   m_app.m_strAppVersion = "1.0.9.0";
-  m_app.m_strServerAppVersion = " 1.0.10.0 ";
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strServerAppVersion = " 1.0.10.0 "; });
   EXPECT_FALSE(m_app.CheckClientUpdate());  // no installer offered
-  m_app.m_strInstallerUrlX64 = "http://h/setup64.exe";
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strInstallerUrlX64 = "http://h/setup64.exe"; });
   EXPECT_TRUE(m_app.CheckClientUpdate());
-  m_app.m_strServerAppVersion = "1.0.9";
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strServerAppVersion = "1.0.9"; });
   EXPECT_FALSE(m_app.CheckClientUpdate());
 }
 

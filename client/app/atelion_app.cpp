@@ -2,7 +2,6 @@
 #include "client/app/atelion_app.h"
 
 #include "client/app/command_line.h"
-#include "client/app/page_request.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/registry/registry.h"
 #include "platform/win/windows.h"
@@ -53,17 +52,11 @@ bool CAtelionApp::ActivateRunningInstance() {
   return true;
 }
 
-int CAtelionApp::GetDwgThumbnail(const std::string& strDwgPath, std::string& strBytes) {
-  if (m_mainThread.on_owning_thread())
-    return *m_dwgThumbnailSource ? (*m_dwgThumbnailSource)(strDwgPath, strBytes) : 0;
-  // The control refuses calls from another apartment: the call goes to the main thread,
-  // as Windows marshals it, and this thread waits for it there.
-  int answer = 0;
-  PageRequest call;
-  call.Run([&](CAtelionApp& app) { answer = app.GetDwgThumbnail(strDwgPath, strBytes); });
-  // The call answers in `answer`, which stays 0 when no main window takes it.
-  (void)SendPageRequest(*this, kMainThreadCallMessage, 0, std::move(call));
-  return answer;
+int CAtelionApp::ExitInstance(int nExitCode) {
+  m_MonitoredFiles.StopFolderWatch();
+  m_MonitoredFiles.ReleaseMonitoredFileArchive();
+  m_MonitoredFiles.ClearMonitoredFiles();
+  return nExitCode;
 }
 
 bool CAtelionApp::WriteAppPath() const {

@@ -7,16 +7,14 @@
 // Texts are UTF-8. Paths are native and folders end in a separator where the Windows
 // program's end in "\".
 //
-// The monitored-file list (the upload queue) and the work-folder watch are here too.
+// The monitored-file list (the upload queue) and the work-folder watch are a service of
+// their own (monitored_file_service.h) that the object holds.
 // Thread: each member's group below says whose it is. The operations run on the UI
-// thread, except SaveLoginInfo, CheckClientUpdate and UpdateWorkFolder, which the page's
-// login calls on the browser's renderer thread, and GetDwgThumbnail and the sync dialog's
-// operations, which any thread may call. The monitored-file operations and the watch's
-// start and stop run on both threads: m_MonitorLock covers the list and its counters,
-// and is never held while a message is sent or a box is up.
+// thread, except CheckClientUpdate and the folder checks, which the page's login calls on
+// the browser's renderer thread, and GetDwgThumbnail, which any thread may call. The
+// session is written on the main thread alone and read as a copy on any (session.h).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,18 +22,18 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/app/directory_change_handler_monitor.h"
-#include "client/app/monitored_file_keeper.h"
-#include "client/app/monitored_file_list.h"
+#include "client/app/monitored_file_service.h"
 #include "client/app/recent_files.h"
+#include "client/app/session.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/fs/lock_file.h"
 #include "platform/mutex.h"
 #include "platform/result.h"
 #include "platform/thread_owned.h"
-#include "platform/win/folder_watch.h"
 #include "platform/win/types.h"
 
 using COLORREF = std::uint32_t;
@@ -48,13 +46,6 @@ class Window;
 // The main frame's commands that the settings code sends or posts.
 inline constexpr platform::win::Uint kCommandOptions = 32880;  // ID_OPTIONS
 inline constexpr platform::win::Uint kCommandUpdate = 32882;   // ID_UPDATE
-// A monitored file changed: sent to the main frame (WM_MONITOR_FILE_CHANGED), and posted
-// to a running sync dialog (WM_SYNC_FILE_CHANGED).
-inline constexpr platform::win::Uint kMonitorFileChangedMessage = 2214;
-inline constexpr platform::win::Uint kSyncFileChangedMessage = 2217;
-// A change of the monitored list could not be written to its archive: posted to the main
-// frame (WM_MONITOR_ARCHIVE_BEHIND), which tells the user and tries again until it is.
-inline constexpr platform::win::Uint kMonitorArchiveBehindMessage = 2218;
 
 // The window class of the main frame; the instance check looks for it.
 inline constexpr const char* kMainFrameClassName = "AtelionMainFrame";
@@ -74,7 +65,7 @@ inline constexpr const char* kLoginNameNoFolderFormat =
 inline constexpr std::size_t kSettingReadChars = 1024;
 inline constexpr std::size_t kLoginReadChars = 260;  // LoginName, LoginPWD, LoginSaved
 
-class CAtelionApp {
+class CAtelionApp final : private CMonitoredFileService::Client {
  public:
   CAtelionApp();
   CAtelionApp(const CAtelionApp&) = delete;
@@ -153,99 +144,9 @@ class CAtelionApp {
   // theme colours again (m_bThemeColorsSet).
   void OnBeforeThemeChange(platform::win::Hwnd hWindow);
 
-  // --- Monitored files and the folder watch (monitored_files.cpp) ---
-  // Appends the record unless one has exactly the same key (case-sensitive) or its local
-  // copy does not exist; else the record is dropped.
-  void AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord);
-  // Removes the first record whose key equals the path without regard to case.
-  void RemoveMonitoredFile(const std::string& strPath);
-  // As RemoveMonitoredFile, but a modified record stays, and so does any when the path
-  // holds ".pdf" (case-sensitive).
-  void DropUnmodifiedMonitoredFile(const std::string& strPath);
-  // The specialty of the first record keyed by the path (case-insensitive); -1 and ""
-  // without one.
-  int GetMonitoredFileSpecialty(const std::string& strPath, std::string& strSpecialtyName);
-  // 1 when a record's key is a prefix of the path (lower-cased); its reference text into
-  // `strXrefInfo` when it is modified, else "". 0 without a match.
-  int IsFileQueued(const std::string& strPath, std::string& strXrefInfo);
-  // Sets the reference text of the first record whose key is a prefix of the path.
-  void FindMonitoredFile(const std::string& strPath, const std::string& strXrefInfo);
-  // Counts the modified records into m_nModifiedFileCount; m_bChangeReported and the
-  // answer are (count > 0).
-  bool GetModifiedFileCount();
-  // Writes the modified records to the user's archive, through the one atomic rewrite (a
-  // crash leaves the old archive or the new, never a cut one). While the list follows
-  // its archive (monitored_file_keeper.h) every change of them is written at once and
-  // this only makes sure; a list that follows none is written to the login's archive,
-  // except an empty one, which leaves an older archive. A login name that names no
-  // archive writes nothing. A file that cannot be written keeps what it held; the error
-  // names it (the records stay in memory, so an upload now still takes them).
-  platform::Result<void> SaveMonitoredFiles();
-  // SaveMonitoredFiles, and a box over `owner` when the archive could not be written.
-  void SaveMonitoredFilesOrTell(platform::win::Hwnd owner);
-  // Lets the list of the session before go (its archive keeps it), replaces the list by
-  // the login's archive's records (each through AddMonitoredFile) and has the list follow
-  // that archive from now on; the file is never deleted, only rewritten. A damaged archive
-  // keeps the records read before the damage and stays on disk as it is until the list
-  // changes; its error is the answer.
-  platform::Result<void> LoadMonitoredFiles();
-  // LoadMonitoredFiles for the login the page just made, before the page hears it succeeded:
-  // an open right after the login must find the copies that wait to be uploaded. Its
-  // answer waits for LoadMonitoredFilesForLogin.
-  void PreloadMonitoredFiles();
-  // The main frame's login: the answer of the page login's load, once; without one (a login
-  // made otherwise) LoadMonitoredFiles now.
-  platform::Result<void> LoadMonitoredFilesForLogin();
-  // Empties the list; a followed archive follows (the sync dialog's clear).
-  void ClearMonitoredFiles();
-  // The session's list ends (the document closes, the program exits): its archive keeps
-  // what it holds and no longer follows the list, so the clear that comes next keeps it.
-  void ReleaseMonitoredFileArchive();
-  // The user's archive file; none for a login name that could lead out of the folder.
-  std::optional<std::filesystem::path> MonitoredFilesArchivePath() const;
-  // `failed`, told as the archive's: "修改过的文件列表无法保存到[<file>]：<failure>".
-  platform::Error UnsavedMonitoredFilesError(const platform::Error& failed) const;
-
-  // Watches the work folder with the change handler, when it is not watched yet.
-  void StartFolderWatch();
-  // The work folder has folders that the user's watches do not cover: a box names the
-  // folder and the limit, once in the program's life.
-  void TellFolderWatchLimit(const std::string& strFolder);
-  // Stops watching the folder that m_strWorkFolder names now.
-  void StopFolderWatch();
   // A temporary drawing path for the drawing compare: a new "DIF….tmp" file in the
   // temporary "Atelion" folder with "-<n>.dwg" appended; "" when no name can be made.
   std::string GetDiffTempPath(int n);
-  // The running sync dialog, which runs on the thread that started it (the main thread's
-  // pending run, or the renderer thread for a page's upload) while the folder watch tells
-  // it of changes from the main thread: both go through these, under m_SyncDialogLock.
-  // The dialog's window while it runs; a dialog that ends clears only its own.
-  void SetSyncDialog(platform::win::Hwnd hDialog);
-  void EndSyncDialog(platform::win::Hwnd hDialog);
-  // Stores the path and posts WM_SYNC_FILE_CHANGED to the sync dialog while one runs.
-  void NotifySyncDialogFileChanged(const std::string& strLocalPath);
-  // The path of the last change told to a running sync dialog.
-  std::string GetChangedFile() const;
-  // A full path the watch reports, in the keys' form: relative to the watched folder.
-  std::string MonitorKeyOf(const std::string& strFullPath) const;
-  // The first record keyed by the path (case-insensitive), or null; the caller holds
-  // m_MonitorLock.
-  OSSFileInfo* FindMonitoredRecordLocked(const std::string& strKey) ATELION_REQUIRES(m_MonitorLock);
-  // Copies of the modified records, in list order.
-  std::vector<OSSFileInfo> CollectModifiedMonitoredFiles() const;
-  // Rewrites the followed archive when its records changed; false when none follows.
-  // Called without m_MonitorLock after every change of the list; `storedChanged` false
-  // says the change touched no stored (modified) record, so only a write that failed
-  // before is tried again.
-  // A write that fails (its disk full, say) is posted to the main window once, until a
-  // write succeeds again.
-  bool KeepMonitoredFileArchive(bool storedChanged = true);
-  // Success, or the failure (naming the file) of the followed archive's last write while
-  // it is behind the list.
-  platform::Result<void> MonitoredFileArchiveState() const;
-  // Tries a failed write of the followed archive again; true when it holds the list now
-  // or nothing follows (nothing is left to try).
-  bool RetryMonitoredFileArchive();
 
   // After the message loop: stops the watch and clears the list; answers the loop's
   // exit code.
@@ -300,39 +201,28 @@ class CAtelionApp {
   // cleared by the main frame; the pages and the dialogs they start only send and post to it.
   platform::win::Hwnd m_hMainWnd = platform::win::kNoWindow;
 
-  // --- Session and settings: written by the settings load and the options on the main
-  // thread and by the page's login on the renderer thread (before it posts the login
-  // command); read on both. Not checked. ---
-  std::string m_strUserId = "1";
-  std::string m_strLoginName;
-  std::string m_strLoginPass;  // secret: never logged, stored only protected
-  std::string m_strUserName;
-  std::string m_strUserCode;
-  std::string m_strSessionKey;
-  std::string m_strWorkPath;
-  std::string m_strWorkFolder;
-  int m_bSavePass = 0;
+  // --- The session: one writer, the main thread; every reader takes a copy (session.h) ---
+  // A copy of the session's values: any thread. Writes go through UpdateSession.
+  const SessionValues Session() const { return m_session.Get(); }
+  // Runs `change` on the session's values: the main thread alone; `change` must not read
+  // the session again.
+  template <class Change>
+  void UpdateSession(Change&& change) {
+    m_session.Update(std::forward<Change>(change));
+  }
+
+  // --- Settings: written by the command line and the settings load before any page
+  // runs, then read on any thread ---
   std::string m_strWindowsUser;
   std::string m_strClientPlatform = "x32";
   std::uint8_t m_bFtpPassive = 1;
-  int m_nStdDocVersion = 0;
-  std::string m_strUpdateRemark;
-  std::string m_strServerAppVersion;
-  std::string m_strInstallerUrl;
-  std::string m_strInstallerUrlX64;
   std::string m_strAppVersion;
   int m_nViewerDriver = 0;
   int m_nViewerSkin = 0;
   int m_nWebAppVersion = 1;
   int m_nUploadPartUnit = 200;
-  std::string m_strHomeUrl;
-  int m_bUrlUseSSL = 0;
   std::string m_strStartUrl;
   int m_bPageInstance = 0;
-  std::string m_strCurCADPath;
-  std::string m_strCurRevitPath;
-  int m_nCurCADIndex = 0;
-  int m_bModifyNotifyPopup = 1;
   int m_bThemeColorsSet = 0;
   int m_bClearCache = 0;
   std::string m_strCookieDir;
@@ -341,7 +231,6 @@ class CAtelionApp {
   std::string m_strAppName = "Cirranex";
   // The framework's recent-file entries, read at start-up.
   RecentFileList m_recentFiles;
-  std::string m_strAcorelUrl;
   std::string m_strFlashPath;
   int m_bAutoStart = 0;
 
@@ -390,21 +279,6 @@ class CAtelionApp {
   platform::ThreadOwned<std::string> m_strAllowFiles{m_pageThread};
   platform::ThreadOwned<int> m_bNeedRefreshList{m_pageThread, 1};
 
-  // --- Monitored files, on both threads (under m_MonitorLock, with the counters) ---
-  mutable platform::Mutex m_MonitorLock;
-  CMonitoredFileList m_MonitorFiles ATELION_GUARDED_BY(m_MonitorLock);
-  // The answer of PreloadMonitoredFiles until the main frame's login takes it.
-  std::optional<platform::Result<void>> m_preloadedMonitorFiles;
-  // The archive the list follows; its own lock is taken before m_MonitorLock.
-  CMonitoredFileKeeper m_MonitorKeeper;
-  std::atomic<bool> m_bFolderWatchLimitTold = false;
-  // The archive's failed write has been posted to the main window and not caught up since.
-  std::atomic<bool> m_bMonitorArchiveBehindTold = false;
-  std::atomic<int> m_nModifiedFileCount = 0;
-  std::atomic<int> m_bChangeReported = 0;
-  std::atomic<int> m_bWatchingWorkFolder = 0;
-  std::string m_strWatchedFolder;  // the folder the watch was started on
-
   // What GetDwgThumbnail asks on the main thread: the main frame sets it while it exists,
   // so that the layers below it (the sync dialog) reach its drawing-tools control.
   MainThread<std::function<int(const std::string& strDwgPath, std::string& strBytes)>>
@@ -413,16 +287,19 @@ class CAtelionApp {
   // Held while this process is the user's client (instance_lock.cpp); main thread.
   platform::fs::LockFile m_instanceLock;
 
-  // The change handler and the work-folder watcher; the watcher goes first. Its notices
-  // come on the thread that made it, the main thread.
-  CDirectoryChangeHandlerMonitor m_DirectoryChangeHandler{*this};
-  platform::win::FolderWatcher m_DirectoryWatcher;
+  // The monitored-file service and the handler of its watch; the service, which holds
+  // the watch, goes first.
+  CDirectoryChangeHandlerMonitor m_DirectoryChangeHandler{m_MonitoredFiles};
+  CMonitoredFileService m_MonitoredFiles{*this, m_DirectoryChangeHandler};
 
  private:
-  // The running sync dialog and the last change told to it: any thread, under the lock.
-  mutable platform::Mutex m_SyncDialogLock;
-  platform::win::Hwnd m_hDlgSync ATELION_GUARDED_BY(m_SyncDialogLock) = platform::win::kNoWindow;
-  std::string m_strChangedFile ATELION_GUARDED_BY(m_SyncDialogLock);
+  // -- CMonitoredFileService::Client
+  std::string WorkFolder() const override { return Session().m_strWorkFolder; }
+  std::string LoginName() const override { return Session().m_strLoginName; }
+  std::string AppDataFolder() const override;
+  platform::win::Hwnd MainWindow() const override { return m_hMainWnd; }
+
+  CSession m_session{m_mainThread};
 };
 
 // The one application object of the client (theApp).

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/app/atelion_app.h"
+#include "client/app/monitored_file_service.h"
 #include "platform/fs/file_info.h"
 #include "platform/text/case.h"
 #include "platform/win/errors.h"
@@ -20,29 +20,29 @@ bool IsScratchExtension(const std::string& strExtension) {
 
 void CDirectoryChangeHandlerMonitor::on_file_added(const std::string& path) {
   // A copy moved in under a listed name, or a save whose rename the kit read in two halves.
-  OnMonitoredFileChanged(m_app.MonitorKeyOf(path));
+  OnMonitoredFileChanged(m_files.MonitorKeyOf(path));
 }
 
 void CDirectoryChangeHandlerMonitor::on_file_removed(const std::string& path) {
-  m_app.DropUnmodifiedMonitoredFile(m_app.MonitorKeyOf(path));
+  m_files.DropUnmodifiedMonitoredFile(m_files.MonitorKeyOf(path));
 }
 
 void CDirectoryChangeHandlerMonitor::on_file_name_changed(const std::string& /*old_path*/,
                                                           const std::string& new_path) {
   // Looked for in the key, so that a ".dwg" in the work folder's own path counts for none.
-  std::string strKey = m_app.MonitorKeyOf(new_path);
+  std::string strKey = m_files.MonitorKeyOf(new_path);
   if (strKey.find(".dwg") != std::string::npos)
     OnMonitoredFileChanged(strKey);
 }
 
 void CDirectoryChangeHandlerMonitor::on_file_modified(const std::string& path) {
-  OnMonitoredFileChanged(m_app.MonitorKeyOf(path));
+  OnMonitoredFileChanged(m_files.MonitorKeyOf(path));
 }
 
 void CDirectoryChangeHandlerMonitor::on_read_error(const std::string& folder,
                                                    platform::win::Uint error) {
   if (error == platform::win::kErrorNotEnoughQuota) {
-    m_app.TellFolderWatchLimit(folder);
+    m_files.TellFolderWatchLimit(folder);
     return;
   }
   if (error != platform::win::kErrorNotifyEnumDir)
@@ -50,8 +50,8 @@ void CDirectoryChangeHandlerMonitor::on_read_error(const std::string& folder,
   // Changes were lost: every listed copy is looked at, and those that changed count.
   std::vector<std::string> keys;
   {
-    platform::MutexLock lock(m_app.m_MonitorLock);
-    for (const auto& record : m_app.m_MonitorFiles)
+    platform::MutexLock lock(m_files.m_MonitorLock);
+    for (const auto& record : m_files.m_MonitorFiles)
       keys.push_back(record->m_strWatchPath);
   }
   for (const std::string& key : keys)
@@ -68,8 +68,8 @@ void CDirectoryChangeHandlerMonitor::OnMonitoredFileChanged(const std::string& s
   bool bTellMainFrame = false;
   bool bFlagged = false;
   {
-    platform::MutexLock lock(m_app.m_MonitorLock);
-    OSSFileInfo* record = m_app.FindMonitoredRecordLocked(strKey);
+    platform::MutexLock lock(m_files.m_MonitorLock);
+    OSSFileInfo* record = m_files.FindMonitoredRecordLocked(strKey);
     if (record == nullptr)
       return;
     // A copy whose bytes are as the list knows them did not change: an attribute or a
@@ -80,19 +80,19 @@ void CDirectoryChangeHandlerMonitor::OnMonitoredFileChanged(const std::string& s
     record->m_knownStamp.reset();
     if (stamp.ok())
       record->m_knownStamp = stamp.value();
-    if (!m_app.m_bChangeReported || !record->m_bModified) {
+    if (!m_files.m_bChangeReported || !record->m_bModified) {
       bFlagged = !record->m_bModified;
       record->m_bModified = 1;
-      m_app.m_bChangeReported = 1;
+      m_files.m_bChangeReported = 1;
       bTellMainFrame = true;
     }
     strLocalPath = record->m_strLocalPath;
   }
   if (bFlagged)
-    (void)m_app.KeepMonitoredFileArchive();  // false only while no archive follows
+    (void)m_files.KeepMonitoredFileArchive();  // false only while no archive follows
   // Sent, not posted: the main frame's reminder runs before the filter returns. The lock
   // is not held, since the frame counts the list.
-  if (bTellMainFrame && m_app.m_hMainWnd != platform::win::kNoWindow)
-    platform::win::send_message(m_app.m_hMainWnd, kMonitorFileChangedMessage, 0, 0);
-  m_app.NotifySyncDialogFileChanged(strLocalPath);
+  if (bTellMainFrame && m_files.MainWindow() != platform::win::kNoWindow)
+    platform::win::send_message(m_files.MainWindow(), kMonitorFileChangedMessage, 0, 0);
+  m_files.NotifySyncDialogFileChanged(strLocalPath);
 }

@@ -15,12 +15,12 @@
 
 #include "platform/win/folder_watch.h"
 
-class CAtelionApp;
+class CMonitoredFileService;
 
 class CDirectoryChangeHandlerMonitor : public platform::win::FolderChangeHandler {
  public:
-  // `app` must outlive the handler.
-  explicit CDirectoryChangeHandlerMonitor(CAtelionApp& app) : m_app(app) {}
+  // `files` must outlive the handler.
+  explicit CDirectoryChangeHandlerMonitor(CMonitoredFileService& files) : m_files(files) {}
 
   // A file added under a listed name is a change of that copy.
   void on_file_added(const std::string& path) override;
@@ -41,5 +41,5 @@ class CDirectoryChangeHandlerMonitor : public platform::win::FolderChangeHandler
   void OnMonitoredFileChanged(const std::string& strKey);
 
  private:
-  CAtelionApp& m_app;
+  CMonitoredFileService& m_files;
 };

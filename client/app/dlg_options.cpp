@@ -99,9 +99,13 @@ bool CDlgOptions::on_init_dialog() {
   for (const auto& name : m_arrCadNames)
     combo->add_string(name);
   if (!m_arrCadNames.empty()) {
-    if (m_app.m_nCurCADIndex >= static_cast<int>(m_arrCadNames.size()))
-      m_app.m_nCurCADIndex = 0;
-    m_nCadSel = m_app.m_nCurCADIndex < 0 ? -1 : m_app.m_nCurCADIndex;
+    const int count = static_cast<int>(m_arrCadNames.size());
+    m_app.UpdateSession([count](SessionValues& session) {
+      if (session.m_nCurCADIndex >= count)
+        session.m_nCurCADIndex = 0;
+    });
+    const int index = m_app.Session().m_nCurCADIndex;
+    m_nCadSel = index < 0 ? -1 : index;
   }
   bool focus = ui::Dialog::on_init_dialog();
   UpdateSchemeLabel();
@@ -139,11 +143,13 @@ void CDlgOptions::on_ok() {
   // The AutoCAD choice is the application's at once, before the address is tested.
   if (!m_arrCadNames.empty() && m_nCadSel >= 0 &&
       m_nCadSel < static_cast<int>(m_arrCadFolders.size())) {
-    m_app.m_nCurCADIndex = m_nCadSel;
     std::string cadFolder = m_arrCadFolders[static_cast<size_t>(m_nCadSel)];
     if (cadFolder.empty() || cadFolder.back() != '/')
       cadFolder.push_back('/');
-    m_app.m_strCurCADPath = cadFolder + "acad.exe";
+    m_app.UpdateSession([this, &cadFolder](SessionValues& session) {
+      session.m_nCurCADIndex = m_nCadSel;
+      session.m_strCurCADPath = cadFolder + "acad.exe";
+    });
   }
   if (m_strLoginUrl.empty() || m_strLoginUrl.find("http:") != std::string::npos ||
       m_strLoginUrl.find("https:") != std::string::npos) {
@@ -201,7 +207,7 @@ void CDlgOptions::OnChooseRevit() {
 }
 
 void CDlgOptions::OnClearCache() {
-  if (m_app.m_bChangeReported) {
+  if (m_app.m_MonitoredFiles.m_bChangeReported) {
     ui::app_message_box(kOptionsPendingSyncText);
     return;
   }

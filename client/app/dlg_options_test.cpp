@@ -73,7 +73,9 @@ TEST_F(DlgOptionsTest, OffersAutoCad2008AndLaterAndTakesTheChoiceBeforeTheAddres
   SeedInstall(true, "R17.0", "ACAD-5001:804", Folder("cad2007"), "AutoCAD 2007");
   SeedInstall(true, "R17.1", "ACAD-6001:804", Folder("cad2008"), "AutoCAD 2008");
   SeedInstall(true, "R19.1", "ACAD-D001:804", Folder("cad2014"), "AutoCAD 2014");
-  m_app.m_nCurCADIndex = 5;  // beyond the list: the first entry, stored back
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_nCurCADIndex = 5;
+  });  // beyond the list: the first entry, stored back
   m_user.answer(kOptionsBadAddressText, ui::IDOK);
   m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
     auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
@@ -82,7 +84,7 @@ TEST_F(DlgOptionsTest, OffersAutoCad2008AndLaterAndTakesTheChoiceBeforeTheAddres
     EXPECT_EQ(combo->item_text(0), "AutoCAD 2008");
     EXPECT_EQ(combo->item_text(1), "AutoCAD 2014");
     EXPECT_EQ(combo->cur_sel(), 0);
-    EXPECT_EQ(m_app.m_nCurCADIndex, 0);
+    EXPECT_EQ(m_app.Session().m_nCurCADIndex, 0);
     EXPECT_EQ(dlg->item_text(IDC_VERSION_TEXT), "V" + m_app.m_strAppVersion);
     combo->set_cur_sel(1);
     Fill(shown, "http://" + m_address, m_work);  // a scheme typed in: refused
@@ -93,8 +95,8 @@ TEST_F(DlgOptionsTest, OffersAutoCad2008AndLaterAndTakesTheChoiceBeforeTheAddres
   EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDCANCEL);
   EXPECT_FALSE(clear);
   // The choice stays although the dialog was cancelled.
-  EXPECT_EQ(m_app.m_nCurCADIndex, 1);
-  EXPECT_EQ(m_app.m_strCurCADPath, Folder("cad2014") + "/acad.exe");
+  EXPECT_EQ(m_app.Session().m_nCurCADIndex, 1);
+  EXPECT_EQ(m_app.Session().m_strCurCADPath, Folder("cad2014") + "/acad.exe");
   EXPECT_EQ(m_user.message_lines().size(), 1u);
 }
 
@@ -140,8 +142,9 @@ TEST_F(DlgOptionsTest, TheClosedAutoCadListPaintsOnlyItsField) {
 }
 
 TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {
-  m_app.m_strHomeUrl = "https://old.example/";
-  m_app.m_bUrlUseSSL = 1;
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strHomeUrl = "https://old.example/"; });
+  m_app.UpdateSession([&](SessionValues& session) { session.m_bUrlUseSSL = 1; });
   m_user.answer("登录地址发生改变，软件将重新进入！", ui::IDOK);
   m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
     auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
@@ -159,9 +162,9 @@ TEST_F(DlgOptionsTest, AcceptedAddressIsSavedAndAChangeRestartsTheClient) {
   // The server check ran under the wait cursor, which is gone again.
   EXPECT_EQ(ui::wait_cursor_show_count(), waitsBefore + 1);
   EXPECT_FALSE(ui::wait_cursor_shown());
-  EXPECT_EQ(m_app.m_strHomeUrl, "http://" + m_address);
-  EXPECT_EQ(m_app.m_bUrlUseSSL, 0);
-  EXPECT_EQ(m_app.m_strWorkPath, m_work);
+  EXPECT_EQ(m_app.Session().m_strHomeUrl, "http://" + m_address);
+  EXPECT_EQ(m_app.Session().m_bUrlUseSSL, 0);
+  EXPECT_EQ(m_app.Session().m_strWorkPath, m_work);
   EXPECT_EQ(platform::profile::get_string(m_app.UserIniPath(), "Setting", "HomeUrl", "",
                                           kSettingReadChars),
             "http://" + m_address);
@@ -182,14 +185,15 @@ TEST_F(DlgOptionsTest, OptionsThatCannotBeSavedAreToldAndHoldForThisRun) {
   ASSERT_EQ(m_user.message_lines().size(), 1u);
   EXPECT_NE(m_user.message_lines()[0].find(user.string()), std::string::npos)
       << m_user.message_lines()[0];
-  EXPECT_EQ(m_app.m_strHomeUrl, "http://" + m_address);
-  EXPECT_EQ(m_app.m_strWorkPath, m_work);
+  EXPECT_EQ(m_app.Session().m_strHomeUrl, "http://" + m_address);
+  EXPECT_EQ(m_app.Session().m_strWorkPath, m_work);
 }
 
 // The restart goes the one way a client is started again: the new one is told which
 // window it replaces, so that it waits for this one (and its browser engine) to go.
 TEST_F(DlgOptionsTest, AnAddressChangeRestartsThroughTheOneRestart) {
-  m_app.m_strHomeUrl = "http://old.example/";
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strHomeUrl = "http://old.example/"; });
   const fs::path said = fs::path(m_work) / "restarted.txt";
   {
     std::ofstream program(m_app.m_exeFilePath);
@@ -244,9 +248,12 @@ TEST_F(DlgOptionsTest, AcceptedOptionsPutTheWorkFolderOnAutoCadsSupportPath) {
         .query_string("ACAD")
         .value_or("?");
   };
-  m_app.m_strHomeUrl = "http://" + m_address;
-  m_app.m_strLoginName = "zhang";
-  m_app.m_strSessionKey = "S-1";
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strHomeUrl = "http://" + m_address; });
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strSessionKey = "S-1";
+  });
   m_user.on_dialog(IDD_OPTIONS,
                    [&](const ui::DialogShown& shown) { Fill(shown, m_address, m_work); });
   bool clear = false;
@@ -263,28 +270,31 @@ TEST_F(DlgOptionsTest, AcceptedOptionsPutTheWorkFolderOnAutoCadsSupportPath) {
                 .query_dword("SDIMode")
                 .value_or(9),
             0u);
-  m_app.StopFolderWatch();
+  m_app.m_MonitoredFiles.StopFolderWatch();
 }
 
 TEST_F(DlgOptionsTest, AcceptedWorkFolderMovesTheWatchThere) {
   const fs::path old_work = platform::fs::drive_folder('c') / "OldWork";
   fs::create_directories(old_work / "zhang");
   fs::create_directories(fs::path(m_work) / "zhang");
-  m_app.m_strHomeUrl = "http://" + m_address;
-  m_app.m_strLoginName = "zhang";
-  m_app.m_strSessionKey = "S-1";
-  m_app.m_strWorkPath = old_work.native();
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strHomeUrl = "http://" + m_address; });
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strSessionKey = "S-1";
+    session.m_strWorkPath = old_work.native();
+  });
   m_app.UpdateWorkFolder();
-  m_app.StartFolderWatch();
-  ASSERT_TRUE(m_app.m_DirectoryWatcher.is_watched(old_work / "zhang"));
+  m_app.m_MonitoredFiles.StartFolderWatch();
+  ASSERT_TRUE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(old_work / "zhang"));
   m_user.on_dialog(IDD_OPTIONS,
                    [&](const ui::DialogShown& shown) { Fill(shown, m_address, m_work); });
   bool clear = false;
   EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, true), ui::IDOK);
-  EXPECT_EQ(m_app.m_strWorkFolder, m_work + "/zhang");
-  EXPECT_FALSE(m_app.m_DirectoryWatcher.is_watched(old_work / "zhang"));
-  EXPECT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work + "/zhang"));
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
+  EXPECT_EQ(m_app.Session().m_strWorkFolder, m_work + "/zhang");
+  EXPECT_FALSE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(old_work / "zhang"));
+  EXPECT_TRUE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(m_work + "/zhang"));
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
 }
 
 TEST_F(DlgOptionsTest, UnreachableAddressAndMissingWorkFolderKeepTheDialogOpen) {
@@ -308,18 +318,18 @@ TEST_F(DlgOptionsTest, UnreachableAddressAndMissingWorkFolderKeepTheDialogOpen) 
   bool clear = false;
   EXPECT_EQ(m_app.RunOptions(platform::win::kNoWindow, clear, false), ui::IDCANCEL);
   EXPECT_EQ(m_user.message_lines().size(), 2u);
-  EXPECT_EQ(m_app.m_strHomeUrl, "");
+  EXPECT_EQ(m_app.Session().m_strHomeUrl, "");
 }
 
 TEST_F(DlgOptionsTest, ClearWaitsForPendingSynchronisation) {
   m_app.m_strCacheDir = "/tmp/cache";
-  m_app.m_bChangeReported = 1;
+  m_app.m_MonitoredFiles.m_bChangeReported = 1;
   m_user.answer(kOptionsPendingSyncText, ui::IDOK);
   m_user.on_dialog(IDD_OPTIONS, [&](const ui::DialogShown& shown) {
     auto* dlg = ui::Dialog::from_hwnd(shown.hwnd);
     ui::click_item(shown.hwnd, IDC_CLEAR_CACHE);
     EXPECT_FALSE(dlg->ended());
-    m_app.m_bChangeReported = 0;
+    m_app.m_MonitoredFiles.m_bChangeReported = 0;
     ui::click_item(shown.hwnd, IDC_CLEAR_CACHE);
     EXPECT_TRUE(dlg->ended());
   });

@@ -22,9 +22,12 @@ class FileInfoFillersTest : public ::testing::Test {
   void SetUp() override {
     work_ = std::filesystem::path(std::getenv("ATELION_ROOT")) / "work";
     std::filesystem::create_directories(work_);
-    TheApp().m_strWorkFolder = work_.string();
+    TheApp().UpdateSession(
+        [&](SessionValues& session) { session.m_strWorkFolder = work_.string(); });
   }
-  void TearDown() override { TheApp().m_strWorkFolder.clear(); }
+  void TearDown() override {
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
+  }
 
   platform::win::testing::TestDesktop desktop_;
   std::filesystem::path work_;
@@ -115,7 +118,7 @@ TEST_F(FileInfoFillersTest, DownloadAndReferenceForms) {
 }
 
 TEST_F(FileInfoFillersTest, NoWorkFolderFailsWithoutTouchingTheRecord) {
-  TheApp().m_strWorkFolder.clear();
+  TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
   TheApp().m_hMainWnd = platform::win::kNoWindow;
   OSSFileInfo info;
   EXPECT_FALSE(FillFileInfoFromJson(server_, Parse(R"({"FileName": "a.dwg"})"), "e", info));

@@ -91,6 +91,22 @@ win::LResult SendPageRequest(const CAtelionApp& app, win::Uint message, win::WPa
   return answer;
 }
 
+bool RunOnMainThread(CAtelionApp& app, std::function<void(CAtelionApp&)> call) {
+  if (app.m_mainThread.on_owning_thread()) {
+    call(app);
+    return true;
+  }
+  bool ran = false;
+  PageRequest request;
+  request.Run([&ran, &call](CAtelionApp& main) {
+    call(main);
+    ran = true;
+  });
+  // The message only carries the call: its answer is always 0.
+  (void)SendPageRequest(app, kMainThreadCallMessage, 0, std::move(request));
+  return ran;
+}
+
 win::LParam TakePageRequest(CAtelionApp& app, win::LParam lparam) {
   std::optional<PageRequest> request = Claim(lparam);
   if (!request)
@@ -113,6 +129,12 @@ void RefusePageRequestsTo(win::Hwnd mainWindow) {
   if (std::find(requests.refusing.begin(), requests.refusing.end(), mainWindow) ==
       requests.refusing.end())
     requests.refusing.push_back(mainWindow);
+}
+
+void AcceptPageRequestsTo(win::Hwnd mainWindow) {
+  WaitingRequests& requests = Waiting();
+  platform::MutexLock lock(requests.lock);
+  std::erase(requests.refusing, mainWindow);
 }
 
 bool DropPageRequest(win::LParam lparam) {

@@ -66,6 +66,10 @@ platform::Result<void> PostPageRequest(const CAtelionApp& app, platform::win::Ui
 platform::win::LResult SendPageRequest(const CAtelionApp& app, platform::win::Uint message,
                                        platform::win::WParam wparam, PageRequest request);
 
+// Runs `call` on the main thread: at once on it, else sent to the main window and waited
+// for. False when it did not run (no main window, or one that closes).
+bool RunOnMainThread(CAtelionApp& app, std::function<void(CAtelionApp&)> call);
+
 // The main frame's side, for every message that may carry a request: the request of the
 // ticket `lparam` into the application object and forgotten; the answer is the lParam the
 // sender meant. An lParam that is no waiting ticket (another program's message, a flag)
@@ -78,6 +82,9 @@ bool CarriesPageRequest(platform::win::Uint message);
 // answers 0 at once and PostPageRequest fails, so a page's call that would wait for it is
 // refused as the call's failure.
 void RefusePageRequestsTo(platform::win::Hwnd mainWindow);
+// A main window that is made takes requests, also one with the handle of a window that
+// closed before it (handles are used again).
+void AcceptPageRequestsTo(platform::win::Hwnd mainWindow);
 // The main frame's side while it closes: the request of the ticket `lparam` forgotten
 // without its fields or calls; whether `lparam` was a waiting ticket.
 bool DropPageRequest(platform::win::LParam lparam);

@@ -84,11 +84,12 @@ void CSplashDlg::Probe() {
   m_app.LoadSettings();
   ForceDirectInternetConnection();
   bool unusedClear = false;
-  if (m_app.m_strHomeUrl.empty() && m_app.RunOptions(hwnd(), unusedClear, false) != ui::IDOK) {
+  if (m_app.Session().m_strHomeUrl.empty() &&
+      m_app.RunOptions(hwnd(), unusedClear, false) != ui::IDOK) {
     end_dialog(ui::IDCANCEL);
     return;
   }
-  std::string reply = QueryServerVersion(m_app.m_strHomeUrl);
+  std::string reply = QueryServerVersion(m_app.Session().m_strHomeUrl);
   if (IsServerAnswer(reply)) {
     ApplyServerVersion(m_app, reply, m_pObserver);
     win::set_timer(hwnd(), kSplashEndTimer, kSplashEndDelayMs);
@@ -104,7 +105,7 @@ void CSplashDlg::Probe() {
     return;
   }
   std::string question =
-      platform::text::format(kSplashUnreachableFormat, m_app.m_strHomeUrl.c_str());
+      platform::text::format(kSplashUnreachableFormat, m_app.Session().m_strHomeUrl.c_str());
   if (ui::app_message_box(question, ui::MB_YESNO | ui::MB_ICONQUESTION, hwnd()) == ui::IDYES)
     m_app.RunOptions(hwnd(), unusedClear, false);
   end_dialog(ui::IDCANCEL);

@@ -152,7 +152,7 @@ TEST_F(SplashDlgTest, EmptyHomeAddressProbesTheAddressJustEntered) {
   });
   CSplashDlg dlg(m_app);
   EXPECT_EQ(dlg.do_modal(), ui::IDOK);
-  EXPECT_EQ(m_app.m_strHomeUrl, "http://" + address);
+  EXPECT_EQ(m_app.Session().m_strHomeUrl, "http://" + address);
   // Once by the options dialog, once by the probe in the same pass.
   EXPECT_EQ(VersionQueries(), 2u);
   EXPECT_EQ(m_app.m_nWebAppVersion, 3);

@@ -152,11 +152,12 @@ bool ToRevit(const std::string& path, Send send) {
     send(revit);
     return true;
   }
-  if (!IsPresent(App().m_strCurRevitPath)) {
+  const std::string revitPath = App().Session().m_strCurRevitPath;
+  if (!IsPresent(revitPath)) {
     AskForSetting(kRevitPromptText);
     return false;
   }
-  return ShellOpen(App().m_strCurRevitPath, Quoted(path));
+  return ShellOpen(revitPath, Quoted(path));
 }
 
 }  // namespace
@@ -212,11 +213,12 @@ bool OpenApplication(const std::string& strText) {
   CAtelionApp& app = App();
   const std::string keyword = platform::text::to_lower(strText);
   if (keyword == "autocad") {
-    if (!IsPresent(app.m_strCurCADPath)) {
+    const std::string cadPath = app.Session().m_strCurCADPath;
+    if (!IsPresent(cadPath)) {
       AskForSetting(kAutoCadPromptText);
       return false;
     }
-    return ShellOpen(app.m_strCurCADPath);
+    return ShellOpen(cadPath);
   }
   if (keyword == "word")
     return ShellOpen("WINWORD.EXE");
@@ -225,11 +227,12 @@ bool OpenApplication(const std::string& strText) {
   if (keyword == "powerpoint")
     return ShellOpen("POWERPNT.EXE");
   if (keyword == "revit") {
-    if (!IsPresent(app.m_strCurRevitPath)) {
+    const std::string revitPath = app.Session().m_strCurRevitPath;
+    if (!IsPresent(revitPath)) {
       AskForSetting(kRevitPromptText);
       return false;
     }
-    return ShellOpen(app.m_strCurRevitPath);
+    return ShellOpen(revitPath);
   }
   if (keyword == "pdfreader") {
     const std::string reader = GetAcrobatReaderPath();
@@ -261,8 +264,8 @@ bool DownloadAndOpenUrl(const std::string& strUrl) {
   // A program or script from a page is kept where it arrived, never started.
   if (platform::shell::is_dangerous_type(local))
     return true;
-  // The page's thread and the pop-up's (the main thread) both come here: the document
-  // travels with its request.
+  // The page's thread and the pop-up's (the browser engine's UI thread) both come here: the
+  // document travels with its request.
   PageRequest request;
   SetDocument(request, local, local, 0, 0, 0);
   // Fails only once the main window, which would open the copy, is gone.
@@ -271,7 +274,8 @@ bool DownloadAndOpenUrl(const std::string& strUrl) {
 }
 
 int CompareDwgInCad(const std::string& strFirst, const std::string& strSecond) {
-  if (!IsPresent(App().m_strCurCADPath)) {
+  const std::string cadPath = App().Session().m_strCurCADPath;
+  if (!IsPresent(cadPath)) {
     AskForSetting(kAutoCadPromptText);
     return 0;
   }
@@ -284,15 +288,17 @@ int CompareDwgInCad(const std::string& strFirst, const std::string& strSecond) {
 }
 
 void StartAutoCAD() {
-  if (IsPresent(App().m_strCurCADPath))
-    (void)ShellOpen(App().m_strCurCADPath);  // a program that cannot start is told
+  const std::string cadPath = App().Session().m_strCurCADPath;
+  if (IsPresent(cadPath))
+    (void)ShellOpen(cadPath);  // a program that cannot start is told
   else
     AskForSetting(kAutoCadPromptText);
 }
 
 void StartRevit() {
-  if (IsPresent(App().m_strCurRevitPath))
-    (void)ShellOpen(App().m_strCurRevitPath);  // a program that cannot start is told
+  const std::string revitPath = App().Session().m_strCurRevitPath;
+  if (IsPresent(revitPath))
+    (void)ShellOpen(revitPath);  // a program that cannot start is told
   else
     AskForSetting(kRevitPromptText);
 }
@@ -348,7 +354,8 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
   }
   if (type != kFileTypeDrawing)
     return true;
-  if (!IsPresent(App().m_strCurCADPath)) {
+  const std::string cadPath = App().Session().m_strCurCADPath;
+  if (!IsPresent(cadPath)) {
     AskForSetting(kAutoCadPromptText);
     return false;
   }
@@ -358,7 +365,7 @@ bool SendToolCommand(int nCode, const std::vector<OSSFileInfo>& files) {
       DeleteResultDataIni();
     if (!HandedOver(WriteCmdDataIni(nCode, files)))
       return false;
-    return ShellOpen(App().m_strCurCADPath);
+    return ShellOpen(cadPath);
   }
   CWorkOperate op = ToWindow(palette);
   if (op.QueryState(nCode) != 0) {
@@ -386,12 +393,13 @@ bool OpenFileInCad(const std::string& strPath, int nFileId, int nPrjId, int nDir
         (void)ToWindow(palette).OpenDwg(strPath, nFileId, nPrjId, nDirId);
       return true;
     }
-    if (!IsPresent(app.m_strCurCADPath)) {
+    const std::string cadPath = app.Session().m_strCurCADPath;
+    if (!IsPresent(cadPath)) {
       AskForSetting(kAutoCadPromptText);
       return false;
     }
     ShowWriteFailure(WriteDwgGetMsgIni(strPath, nFileId, nPrjId, nDirId));
-    return ShellOpen(app.m_strCurCADPath, Quoted(strPath));
+    return ShellOpen(cadPath, Quoted(strPath));
   }
   if (type == kFileTypeRevit)
     return ToRevit(strPath, [&](win::Hwnd revit) {
@@ -412,13 +420,14 @@ bool OpenCurrentFile(int nMode) {
                       ViewText(!app.m_strCurLayout->empty() || !app.m_strCurExtent->empty()));
       return true;
     }
-    if (!IsPresent(app.m_strCurCADPath)) {
+    const std::string cadPath = app.Session().m_strCurCADPath;
+    if (!IsPresent(cadPath)) {
       AskForSetting(kAutoCadPromptText);
       return false;
     }
     ShowWriteFailure(
         WriteDwgGetMsgIni(path, app.m_nCurFileId, app.m_nCurPrjId, app.m_nCurSpecialId));
-    return ShellOpen(app.m_strCurCADPath, Quoted(path));
+    return ShellOpen(cadPath, Quoted(path));
   }
   if (type == kFileTypeRevit)
     return ToRevit(path, [&](win::Hwnd revit) {
@@ -468,7 +477,8 @@ bool OpenProjectCenterFile(const std::string& strPath) {
   const CAtelionApp& app = App();
   const int type = TypeOf(strPath);
   if (type == kFileTypeDrawing) {
-    if (!IsPresent(app.m_strCurCADPath)) {
+    const std::string cadPath = app.Session().m_strCurCADPath;
+    if (!IsPresent(cadPath)) {
       AskForSetting(kAutoCadPromptText);
       return false;
     }
@@ -477,7 +487,7 @@ bool OpenProjectCenterFile(const std::string& strPath) {
         (void)ToWindow(palette).OpenDwg(strPath, -1, -1, -1);  // false only for a refused text
       return true;
     }
-    return ShellOpen(app.m_strCurCADPath, Quoted(strPath));
+    return ShellOpen(cadPath, Quoted(strPath));
   }
   if (type == kFileTypeRevit)
     return ToRevit(strPath, [&](win::Hwnd revit) {

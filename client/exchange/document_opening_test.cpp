@@ -68,16 +68,18 @@ class DocumentOpeningTest : public download::testing::CProgressTest {
                   .value();
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = m_frame;
-    app.m_strWorkFolder = L("");
+    app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = L(""); });
   }
   void TearDown() override {
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = win::kNoWindow;
-    app.m_strCurCADPath.clear();
-    app.m_strCurRevitPath.clear();
+    app.UpdateSession([](SessionValues& session) {
+      session.m_strCurCADPath.clear();
+      session.m_strCurRevitPath.clear();
+    });
     app.m_strRequestUrl->clear();
     app.m_strRequestTitle->clear();
-    app.m_strWorkFolder.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
     app.m_strFtpInfo->clear();
     app.m_nViewFileType = 0;
   }
@@ -117,13 +119,14 @@ TEST_F(DocumentOpeningTest, MissingProgramsAreAskedForAndYesOpensTheOptionsAtOnc
        "尚未设定默认的Autodesk Revit，是否立即设定？", true},
       {"AutoCAD named but missing",
        [&] {
-         TheApp().m_strCurCADPath = L("gone/acad.exe");
+         TheApp().UpdateSession(
+             [&](SessionValues& session) { session.m_strCurCADPath = L("gone/acad.exe"); });
          return OpenApplication("AUTOCAD");
        },
        "尚未设定默认的AutoCAD，是否立即设定？", true},
       {"design window without a work folder",
        [&] {
-         TheApp().m_strWorkFolder.clear();
+         TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
          return OpenApplication("SynDesign");
        },
        "尚未设定工作文件夹，是否现在设定？", true},
@@ -170,7 +173,7 @@ TEST_F(DocumentOpeningTest, ThePdfReadersDownloadPageIsASetting) {
 
 TEST_F(DocumentOpeningTest, TheShellOpensProgramsWithTheQuotedDocumentAndOtherTextsAsWritten) {
   CAtelionApp& app = TheApp();
-  app.m_strCurCADPath = File("acad.exe");
+  app.UpdateSession([&](SessionValues& session) { session.m_strCurCADPath = File("acad.exe"); });
   const std::string reader = File("AcroRd32.exe");
   auto command = platform::registry::create_key(platform::registry::Hive::kClassesRoot,
                                                 "AcroExch.Document\\Shell\\Open\\Command");
@@ -192,11 +195,11 @@ TEST_F(DocumentOpeningTest, TheShellOpensProgramsWithTheQuotedDocumentAndOtherTe
   EXPECT_EQ(m_shell.opens(),
             (std::vector<ShellOpen>{
                 {"open", reader, "\"" + L("批注 1.pdf") + "\"", "", win::SW_SHOW},
-                {"open", app.m_strCurCADPath, "", "", win::SW_SHOW},
+                {"open", app.Session().m_strCurCADPath, "", "", win::SW_SHOW},
                 {"open", reader, "", "", win::SW_SHOW},
                 {"open", mixed, "", "", win::SW_SHOW},
                 {"open", L("说明.docx"), "", "", win::SW_SHOW},
-                {"open", app.m_strCurCADPath, "\"" + drawing + "\"", "", win::SW_SHOW},
+                {"open", app.Session().m_strCurCADPath, "\"" + drawing + "\"", "", win::SW_SHOW},
             }));
   EXPECT_TRUE(BoxTexts().empty());
 }
@@ -205,8 +208,10 @@ TEST_F(DocumentOpeningTest, TheShellOpensProgramsWithTheQuotedDocumentAndOtherTe
 // held quotes, as a page's name once could, no longer splits into options of its own.
 TEST_F(DocumentOpeningTest, EveryProgramGetsItsDocumentAsOneArgument) {
   CAtelionApp& app = TheApp();
-  app.m_strCurCADPath = File("acad.exe");
-  app.m_strCurRevitPath = File("Revit.exe");
+  app.UpdateSession([&](SessionValues& session) {
+    session.m_strCurCADPath = File("acad.exe");
+    session.m_strCurRevitPath = File("Revit.exe");
+  });
   const std::string reader = File("AcroRd32.exe");
   auto command = platform::registry::create_key(platform::registry::Hive::kClassesRoot,
                                                 "AcroExch.Document\\Shell\\Open\\Command");
@@ -241,7 +246,7 @@ TEST_F(DocumentOpeningTest, EveryProgramGetsItsDocumentAsOneArgument) {
 // it was: AutoCAD would show nothing.
 TEST_F(DocumentOpeningTest, ADocumentNoRecordCanCarryIsNamedInABox) {
   CAtelionApp& app = TheApp();
-  app.m_strCurCADPath = File("acad.exe");
+  app.UpdateSession([&](SessionValues& session) { session.m_strCurCADPath = File("acad.exe"); });
   win::CreateParams set;
   set.title = "ATELION-STANDARD 2013";
   auto frame = win::create_window(
@@ -321,7 +326,7 @@ TEST_F(DocumentOpeningTest, ADocumentNoRecordCanCarryIsNamedInABox) {
 // new check or plot round drops the results an earlier round left unclaimed.
 TEST_F(DocumentOpeningTest, AToolWithoutAPaletteStartsAutoCADAndDropsOldResults) {
   CAtelionApp& app = TheApp();
-  app.m_strCurCADPath = File("acad.exe");
+  app.UpdateSession([&](SessionValues& session) { session.m_strCurCADPath = File("acad.exe"); });
   OSSFileInfo drawing;
   drawing.m_strFileName = "总图.DWG";
   drawing.m_strLocalPath = File("总图.DWG");
@@ -339,11 +344,11 @@ TEST_F(DocumentOpeningTest, AToolWithoutAPaletteStartsAutoCADAndDropsOldResults)
                                             "CmdType", "", 16),
               std::to_string(c.code));
     EXPECT_EQ(m_shell.opens().back(),
-              (ShellOpen{"open", app.m_strCurCADPath, "", "", win::SW_SHOW}));
+              (ShellOpen{"open", app.Session().m_strCurCADPath, "", "", win::SW_SHOW}));
   }
   // Other types need no AutoCAD: nothing happens.
   drawing.m_strFileName = "说明.pdf";
-  app.m_strCurCADPath.clear();
+  app.UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
   EXPECT_TRUE(SendToolCommand(WORK_CMD_DWG_CHECK, {drawing}));
   EXPECT_EQ(m_shell.opens().size(), std::size(cases));
   EXPECT_TRUE(BoxTexts().empty());
@@ -354,7 +359,7 @@ TEST_F(DocumentOpeningTest, AToolWithoutAPaletteStartsAutoCADAndDropsOldResults)
 // the command goes to the palette or to Revit as before.
 TEST_F(DocumentOpeningTest, AHandOffFileThatCannotBeWrittenIsToldAndNoToolTakesAnEarlierList) {
   CAtelionApp& app = TheApp();
-  app.m_strCurCADPath = File("acad.exe");
+  app.UpdateSession([&](SessionValues& session) { session.m_strCurCADPath = File("acad.exe"); });
   const std::string drawing = File("总图.dwg");
   OSSFileInfo checked;
   checked.m_strFileName = "总图.dwg";
@@ -411,7 +416,7 @@ TEST_F(DocumentOpeningTest, AHandOffFileThatCannotBeWrittenIsToldAndNoToolTakesA
     EXPECT_TRUE(c.call());
     ExpectTold(held, boxes);
     EXPECT_EQ(m_shell.opens().back(),
-              (ShellOpen{"open", app.m_strCurCADPath, c.parameters, "", win::SW_SHOW}));
+              (ShellOpen{"open", app.Session().m_strCurCADPath, c.parameters, "", win::SW_SHOW}));
   }
 
   // A free palette and Revit's add-in get no tool command after the box.

@@ -32,8 +32,9 @@ void ShowOk(const std::string& text) {
 }
 
 void AddLogin(CJsonHttpClient& http, const CAtelionApp& app) {
-  http.AddParam("SessionKey", app.m_strSessionKey);
-  http.AddParam("CurUserId", app.m_strUserId);
+  const SessionValues session = app.Session();
+  http.AddParam("SessionKey", session.m_strSessionKey);
+  http.AddParam("CurUserId", session.m_strUserId);
 }
 
 // The reply of a form request as a JSON object; false for anything else.
@@ -80,8 +81,8 @@ struct PendingRun {
 
 std::vector<PendingRun> CollectPendingRuns(CAtelionApp& app) {
   std::vector<PendingRun> runs;
-  platform::MutexLock lock(app.m_MonitorLock);
-  for (const auto& entry : app.m_MonitorFiles) {
+  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+  for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles) {
     if (!entry->m_bModified)
       continue;
     const TransferValues server = TransferValues::Of(*entry);
@@ -123,8 +124,8 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
   for (OSSFileInfo copy : run.entries) {
     if (copy.m_nFileKind == kFileKindMarkup)
       (void)PostSaveMarkupFile(copy);  // a refused registration still ends the wait
-    platform::MutexLock lock(app.m_MonitorLock);
-    if (OSSFileInfo* entry = app.FindMonitoredRecordLocked(copy.m_strWatchPath)) {
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    if (OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(copy.m_strWatchPath)) {
       entry->m_strPageNum = copy.m_strPageNum;
       entry->m_strDrawingVer = copy.m_strDrawingVer;
       auto sent = uploaded.find(entry->m_strLocalPath);
@@ -135,7 +136,7 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
       }
     }
   }
-  (void)app.KeepMonitoredFileArchive();  // false only while no archive follows
+  (void)app.m_MonitoredFiles.KeepMonitoredFileArchive();  // false only while no archive follows
 }
 
 }  // namespace
@@ -143,7 +144,7 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
 int SyncStandardFiles() {
   CAtelionApp& app = TheApp();
   const std::string base =
-      platform::text::format(kDesignEngineBaseFormat, app.m_strHomeUrl.c_str());
+      platform::text::format(kDesignEngineBaseFormat, app.Session().m_strHomeUrl.c_str());
   CJsonHttpClient http;
   AddLogin(http, app);
   http.AddParam("PMType", kStandardDocumentsType);
@@ -249,10 +250,10 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
     entry.m_strPageNum = kDefaultPageNumber;
   if (entry.m_strDrawingVer.empty())
     entry.m_strDrawingVer = kDefaultPageNumber;
-  const CAtelionApp& app = TheApp();
+  const SessionValues session = TheApp().Session();
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", app.m_strSessionKey);
-  http.AddJsonString("CurUserId", app.m_strUserId);
+  http.AddJsonString("SessionKey", session.m_strSessionKey);
+  http.AddJsonString("CurUserId", session.m_strUserId);
   http.AddJsonInt("InsId", entry.m_nInsId);
   http.AddJsonInt("FileId", entry.m_nFileId);
   http.AddJsonInt("FileVer", entry.m_nFileVer);
@@ -260,8 +261,8 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
   http.AddJsonInt("PMId", entry.m_nPrjId);
   http.AddJsonInt("DwgId", entry.m_nDwgId);
   http.AddJsonString("FTPPath", entry.m_strRemotePath);
-  http.AddJsonString("AddUserId", app.m_strUserId);
-  http.AddJsonString("AddUserName", app.m_strUserName);
+  http.AddJsonString("AddUserId", session.m_strUserId);
+  http.AddJsonString("AddUserName", session.m_strUserName);
   http.AddJsonString("DrawingName", entry.m_strDrawingName);
   http.AddJsonString("DrawingCode", entry.m_strDrawingCode);
   http.AddJsonString("PageNum", entry.m_strPageNum);
@@ -272,7 +273,7 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
 
 bool RunPendingSync() {
   CAtelionApp& app = TheApp();
-  if (app.m_nModifiedFileCount < 1)
+  if (app.m_MonitoredFiles.m_nModifiedFileCount < 1)
     return false;
   const std::vector<PendingRun> runs = CollectPendingRuns(app);
   bool allDone = true;

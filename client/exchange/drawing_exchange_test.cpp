@@ -68,21 +68,27 @@ class DrawingExchangeTest : public CProgressTest {
     ASSERT_TRUE(server.ok()) << server.error().message;
     m_server.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.m_strSessionKey = "KEY-1";
-    app.m_strUserId = "7";
-    app.m_strUserName = "设计师";
-    app.m_strHomeUrl = m_server->origin();
-    app.m_strWorkFolder = (m_desktop.folder() / "work").string();
-    stdfs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = "7";
+      session.m_strUserName = "设计师";
+      session.m_strHomeUrl = m_server->origin();
+    });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (m_desktop.folder() / "work").string();
+    });
+    stdfs::create_directories(app.Session().m_strWorkFolder);
   }
   void TearDown() override {
     CAtelionApp& app = TheApp();
-    app.ClearMonitoredFiles();
-    app.m_strSessionKey.clear();
-    app.m_strUserId = "1";
-    app.m_strUserName.clear();
-    app.m_strHomeUrl.clear();
-    app.m_strWorkFolder.clear();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+      session.m_strUserName.clear();
+      session.m_strHomeUrl.clear();
+      session.m_strWorkFolder.clear();
+    });
     ::unsetenv("TZ");
     ::tzset();
   }
@@ -358,7 +364,7 @@ class PendingSyncTest : public DrawingExchangeTest {
            bool modified = true) {
     CAtelionApp& app = TheApp();
     auto entry = std::make_unique<OSSFileInfo>();
-    entry->m_strLocalPath = (stdfs::path(app.m_strWorkFolder) / name).string();
+    entry->m_strLocalPath = (stdfs::path(app.Session().m_strWorkFolder) / name).string();
     WriteFileBytes(entry->m_strLocalPath, "bytes of " + name);
     entry->m_strWatchPath = name;
     entry->m_strRemotePath = "项目/" + name;
@@ -373,13 +379,13 @@ class PendingSyncTest : public DrawingExchangeTest {
     entry->m_strUserId = platform::text::Base64Text(Base64(store.m_peer->user));
     entry->m_strPassword = platform::text::Base64Text(Base64(store.m_peer->password));
     entry->m_nServerPort = store.m_peer->port;
-    app.AddMonitoredFile(std::move(entry));
+    app.m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   std::vector<std::string> Flagged() {
     std::vector<std::string> names;
     CAtelionApp& app = TheApp();
-    platform::MutexLock lock(app.m_MonitorLock);
-    for (const auto& entry : app.m_MonitorFiles)
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles)
       if (entry->m_bModified)
         names.push_back(entry->m_strWatchPath);
     return names;
@@ -393,9 +399,9 @@ TEST_F(PendingSyncTest, NothingCountedOrNothingFlaggedOpensNoDialog) {
   std::string why;
   ASSERT_TRUE(m_first.Start(EServer::kPyftpdlib, why)) << why;
   Add("a.dwg", m_first, 0, false);
-  TheApp().m_nModifiedFileCount = 0;
+  TheApp().m_MonitoredFiles.m_nModifiedFileCount = 0;
   EXPECT_FALSE(RunPendingSync());
-  TheApp().m_nModifiedFileCount = 1;  // counted before the flag went
+  TheApp().m_MonitoredFiles.m_nModifiedFileCount = 1;  // counted before the flag went
   EXPECT_TRUE(RunPendingSync());
   EXPECT_TRUE(m_server->requests().value().empty());
 }
@@ -408,7 +414,7 @@ TEST_F(PendingSyncTest, EntriesOfTwoStoresGoInTwoRunsAndOnlyACompleteRunUnflags)
   Add("markup.pdf", m_second, 2);
   Add("c.dwg", m_first);
   Add("kept.dwg", m_first, 0, false);
-  ASSERT_TRUE(TheApp().GetModifiedFileCount());
+  ASSERT_TRUE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
 
   CSyncDialogCloser closer(m_user, [&](int n) {
     return n == 0 ? m_first.RemoteExists("项目/a.dwg") && m_first.RemoteExists("项目/c.dwg")
@@ -433,7 +439,7 @@ TEST_F(PendingSyncTest, ARunThatDoesNotCompleteKeepsItsEntriesFlagged) {
   ASSERT_TRUE(m_second.Start(EServer::kPyftpdlib, why)) << why;
   Add("a.dwg", m_first);
   Add("markup.pdf", m_second, 2);
-  ASSERT_TRUE(TheApp().GetModifiedFileCount());
+  ASSERT_TRUE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
   // The second store's dialog is closed before its run.
   CSyncDialogCloser closer(m_user,
                            [&](int n) { return n == 1 || m_first.RemoteExists("项目/a.dwg"); });

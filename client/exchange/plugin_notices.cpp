@@ -43,9 +43,10 @@ struct UploadRows {
 };
 
 bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json::Value& record) {
+  const SessionValues session = app.Session();
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", app.m_strSessionKey);
-  http.AddJsonString("CurUserId", app.m_strUserId);
+  http.AddJsonString("SessionKey", session.m_strSessionKey);
+  http.AddJsonString("CurUserId", session.m_strUserId);
   http.AddJsonInt("FileId", record["FileId"].asInt());
   http.AddJsonBool("CheckStatus", true);
   std::string message;
@@ -54,7 +55,7 @@ bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json:
 
 // The monitored key of a path the plug-in names, or none outside the work folder.
 std::optional<std::string> KeyOf(const std::string& path) {
-  return MonitorKeyFromPath(TheApp().m_strWorkFolder, path);
+  return MonitorKeyFromPath(TheApp().Session().m_strWorkFolder, path);
 }
 
 }  // namespace
@@ -73,11 +74,12 @@ int OnPluginCheckDone() {
   {
     // The result file is parsed once for all the drawings.
     const platform::profile::ReadBatch batch;
+    const SessionValues session = app.Session();
     for (const OSSFileInfo& drawing : data.drawings) {
       Json::Value record;
-      record["SessionKey"] = app.m_strSessionKey;
-      record["CurUserId"] = std::atoi(app.m_strUserId.c_str());
-      record["CurUserName"] = app.m_strUserName;
+      record["SessionKey"] = session.m_strSessionKey;
+      record["CurUserId"] = std::atoi(session.m_strUserId.c_str());
+      record["CurUserName"] = session.m_strUserName;
       record["PMId"] = data.nPrjId;
       record["FileId"] = drawing.m_nFileId;
       record["FileVer"] = drawing.m_nFileVer;
@@ -110,21 +112,21 @@ int OnPluginCheckDone() {
 int OnPluginXrefSaved() {
   const XrefSavedData data = ReadXrefSavedData();
   if (std::optional<std::string> key = KeyOf(data.strDwgFile))
-    TheApp().FindMonitoredFile(*key, data.strXrefText);
+    TheApp().m_MonitoredFiles.FindMonitoredFile(*key, data.strXrefText);
   return 1;
 }
 
 void OnPluginDwgClosed() {
   const std::string closed = TakeClosedDwgFile();
   if (std::optional<std::string> key = KeyOf(closed))
-    TheApp().DropUnmodifiedMonitoredFile(*key);
+    TheApp().m_MonitoredFiles.DropUnmodifiedMonitoredFile(*key);
 }
 
 int OnPluginGetSpecialty() {
   std::string name;
   int id = -1;
   if (std::optional<std::string> key = KeyOf(ReadCurrDwgFile()))
-    id = TheApp().GetMonitoredFileSpecialty(*key, name);
+    id = TheApp().m_MonitoredFiles.GetMonitoredFileSpecialty(*key, name);
   WriteCurrSpecialtyName(name);
   return id;
 }

@@ -46,12 +46,16 @@ class CheckDoneTest : public download::testing::CProgressTest {
     // The drawings' folders of mark-ups (the sync dialog makes one level only).
     m_store.Seed("项目/Markup/1_1/keep.pdf", "");
     m_store.Seed("项目/Markup/2_1/keep.pdf", "");
-    TheApp().m_strSessionKey = "KEY-1";
-    TheApp().m_strUserId = "7";
+    TheApp().UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = "7";
+    });
   }
   void TearDown() override {
-    TheApp().m_strSessionKey.clear();
-    TheApp().m_strUserId = "1";
+    TheApp().UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+    });
   }
   // Two drawings with one plotted frame each, handed over for `engine`.
   void HandOver(const std::string& engine) {

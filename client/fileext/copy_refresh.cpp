@@ -45,12 +45,12 @@ int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list)
   bool unflagged = false;
   bool followed = false;
   {
-    platform::MutexLock lock(app.m_MonitorLock);
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
     for (const OSSFileInfo& record : list) {
       if (record.m_bNeedDownload == 0)
         continue;
-      OSSFileInfo* entry =
-          app.FindMonitoredRecordLocked(RelativePathOf(app, record.m_strLocalPath));
+      OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(
+          RelativePathOf(app, record.m_strLocalPath));
       if (entry == nullptr || !IsFetchedCopy(*entry, record))
         continue;
       // The server's copy holds no change of the user's: the entry describes it, and the
@@ -70,9 +70,11 @@ int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list)
   // archive still held would come back at the next start, and the pending sync would
   // upload the server's own copy as a new version.
   if (followed)
-    (void)app.KeepMonitoredFileArchive(unflagged);  // false only while no archive follows
+    (void)app.m_MonitoredFiles.KeepMonitoredFileArchive(
+        unflagged);  // false only while no archive follows
   if (unflagged)
-    (void)app.GetModifiedFileCount();  // called for its recount: the number is not needed
+    (void)app.m_MonitoredFiles
+        .GetModifiedFileCount();  // called for its recount: the number is not needed
   return result;
 }
 

@@ -59,7 +59,8 @@ TEST_F(FileBridgeTest, ThePageAndItsFrameOpenDrawingsAndTheReloadRunsWhereTheCal
 
 TEST_F(FileBridgeTest, ThePageGetsTrueOrFalseAndUndefinedAfterAWrongCount) {
   const std::string folder =
-      (std::filesystem::path(TheApp().m_strWorkFolder) / testing::kBucketName / "图纸").string();
+      (std::filesystem::path(TheApp().Session().m_strWorkFolder) / testing::kBucketName / "图纸")
+          .string();
   std::filesystem::create_directories(folder);
   nsFTP::testing::WriteFileBytes(JoinPath(folder, "plan.dwg"), "plan");
   Json::Value rename(Json::arrayValue);
@@ -87,7 +88,8 @@ TEST_F(FileBridgeTest, ThePageGetsTrueOrFalseAndUndefinedAfterAWrongCount) {
 
 TEST_F(FileBridgeTest, TheListingReachesThePageWithNamesOutsideCodePage936Intact) {
   const std::string folder =
-      (std::filesystem::path(TheApp().m_strWorkFolder) / testing::kBucketName / "图纸").string();
+      (std::filesystem::path(TheApp().Session().m_strWorkFolder) / testing::kBucketName / "图纸")
+          .string();
   std::filesystem::create_directories(folder);
   const std::string name = "équipe🙂.dwg";
   nsFTP::testing::WriteFileBytes(JoinPath(folder, name), "plan");

@@ -155,7 +155,7 @@ bool FileV8Handler::HandleDrawVerification(const Args& arguments) {
 }
 
 bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
-  if (!SetAcrobatAnnotAuthor(m_app.m_strUserName)) {
+  if (!SetAcrobatAnnotAuthor(m_app.Session().m_strUserName)) {
     AskForPdfReader();
     return false;
   }
@@ -192,7 +192,7 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
   // stands and keeps its entry.
   const bool bKeepLocal = KeepsUnsyncedChanges(m_app, localPath);
   if (!bKeepLocal) {
-    m_app.RemoveMonitoredFile(key);
+    m_app.m_MonitoredFiles.RemoveMonitoredFile(key);
     CFileClient client(m_app.m_hMainWnd);
     client.SetServerFromFileInfo(a.server.info);
     if (FileExists(localPath)) {
@@ -213,7 +213,7 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
   (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenPdfRequest, std::move(request));
   (void)PumpMessages();
   if (!bKeepLocal)
-    m_app.AddMonitoredFile(MarkupRecord(a, localPath, key));
+    m_app.m_MonitoredFiles.AddMonitoredFile(MarkupRecord(a, localPath, key));
   return true;
 }
 

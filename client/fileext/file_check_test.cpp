@@ -65,11 +65,14 @@ class FileCheckTest : public CFileCallTest {
     // AutoCAD is configured (the tool sender needs its program file).
     const stdfs::path acad = m_desktop.folder() / "acad.exe";
     nsFTP::testing::WriteFileBytes(acad.string(), "program");
-    TheApp().m_strCurCADPath = acad.string();
+    TheApp().UpdateSession(
+        [&](SessionValues& session) { session.m_strCurCADPath = acad.string(); });
   }
   void TearDown() override {
-    TheApp().m_strCurCADPath.clear();
-    TheApp().m_strUserName.clear();
+    TheApp().UpdateSession([](SessionValues& session) {
+      session.m_strCurCADPath.clear();
+      session.m_strUserName.clear();
+    });
     CFileCallTest::TearDown();
   }
   std::string Page(const char* key) const {
@@ -103,7 +106,7 @@ class FileCheckTest : public CFileCallTest {
     entry->m_strLocalPath = path;
     entry->m_strWatchPath = RelativePathOf(TheApp(), path);
     entry->m_bModified = 1;
-    TheApp().AddMonitoredFile(std::move(entry));
+    TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
   // What Debian's Python prints for the script with the paths as its arguments.
@@ -271,7 +274,7 @@ class FileMarkupTest : public FileCheckTest {
     FileCheckTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    TheApp().m_strUserName = "张三";
+    TheApp().UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
     ASSERT_TRUE(
         reg::create_key(reg::Hive::kCurrentUser, "SOFTWARE\\Adobe\\Acrobat Reader\\DC").ok());
     m_reader = (m_desktop.folder() / "AcroRd32.exe").string();
@@ -306,12 +309,12 @@ class FileMarkupTest : public FileCheckTest {
   std::string PdfKey() const { return RelativePathOf(TheApp(), LocalPdf()); }
   // A copy of the monitored entry of the PDF; false without one.
   static size_t MonitoredCount() {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    return TheApp().m_MonitorFiles.size();
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    return TheApp().m_MonitoredFiles.m_MonitorFiles.size();
   }
   bool Entry(OSSFileInfo& copy) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(PdfKey());
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(PdfKey());
     if (entry != nullptr)
       copy = *entry;
     return entry != nullptr;
@@ -383,10 +386,10 @@ TEST_F(FileMarkupTest, TheMarkedUpCopyGoesBackToItsFirstMarkupPathAndIsRegistere
   // The user annotates; the watch flags the entry.
   nsFTP::testing::WriteFileBytes(LocalPdf(), "annotated pdf");
   {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    TheApp().FindMonitoredRecordLocked(PdfKey())->m_bModified = 1;
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(PdfKey())->m_bModified = 1;
   }
-  ASSERT_TRUE(TheApp().GetModifiedFileCount());
+  ASSERT_TRUE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
   upload::testing::CSyncDialogCloser closer(
       m_user, [&](int) { return m_store.RemoteExists("store/markup/7/x.pdf"); });
   EXPECT_TRUE(RunPendingSync());

@@ -38,10 +38,11 @@ class FileCompareTest : public CFileCallTest {
       return;
     const stdfs::path acad = m_desktop.folder() / "acad.exe";
     nsFTP::testing::WriteFileBytes(acad.string(), "program");
-    TheApp().m_strCurCADPath = acad.string();
+    TheApp().UpdateSession(
+        [&](SessionValues& session) { session.m_strCurCADPath = acad.string(); });
   }
   void TearDown() override {
-    TheApp().m_strCurCADPath.clear();
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
     CFileCallTest::TearDown();
   }
   // A version of 平面图.dwg at its own remote path.
@@ -144,7 +145,7 @@ TEST_F(FileCompareTest, TheUpdateFetchesMissingAndStaleCopiesAndHandsOnTheWholeL
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_palette.clear();
-    TheApp().ClearMonitoredFiles();
+    TheApp().m_MonitoredFiles.ClearMonitoredFiles();
     std::vector<std::string> elements;
     for (const Drawing& d : c.drawings) {
       std::error_code ec;
@@ -158,7 +159,7 @@ TEST_F(FileCompareTest, TheUpdateFetchesMissingAndStaleCopiesAndHandsOnTheWholeL
         entry->m_strLocalPath = LocalCopy(d.name);
         entry->m_strWatchPath = RelativePathOf(TheApp(), LocalCopy(d.name));
         entry->m_bModified = 1;
-        TheApp().AddMonitoredFile(std::move(entry));
+        TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
       } else if (d.copy == Copy::kNewer)
         MakeCopy(LocalCopy(d.name), "local", kNewerTime);
       elements.push_back(FileInfo(d.name, d.owner, kServerTime));

@@ -195,7 +195,7 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
   entry->m_strLocalPath = LocalCopy("c.dwg");
   entry->m_strWatchPath = RelativePathOf(TheApp(), LocalCopy("c.dwg"));
   entry->m_bModified = 1;
-  TheApp().AddMonitoredFile(std::move(entry));
+  TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   EXPECT_TRUE(
       Call("GetXrefFiles", {S(ClientParam()), S(ServerInfo()), S(List({Element("c.dwg")}))}));
   EXPECT_EQ(Read(LocalCopy("c.dwg")), "changed c");
@@ -205,9 +205,9 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
   for (const char* function : {"GetXrefFiles", "GetFileNewVerOnFile"}) {
     SCOPED_TRACE(function);
     {
-      platform::MutexLock lock(TheApp().m_MonitorLock);
-      OSSFileInfo* flagged =
-          TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), LocalCopy("c.dwg")));
+      platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+      OSSFileInfo* flagged = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
+          RelativePathOf(TheApp(), LocalCopy("c.dwg")));
       ASSERT_NE(flagged, nullptr);
       flagged->m_bModified = 1;
       flagged->m_nFileVer = 1;
@@ -215,9 +215,9 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
     ASSERT_TRUE(stdfs::remove(LocalCopy("c.dwg")));
     EXPECT_TRUE(Call(function, {S(ClientParam()), S(ServerInfo()), S(List({Element("c.dwg")}))}));
     EXPECT_EQ(Read(LocalCopy("c.dwg")), "server c.dwg");
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    const OSSFileInfo* followed =
-        TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), LocalCopy("c.dwg")));
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    const OSSFileInfo* followed = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
+        RelativePathOf(TheApp(), LocalCopy("c.dwg")));
     ASSERT_NE(followed, nullptr);
     EXPECT_EQ(followed->m_bModified, 0);
     EXPECT_EQ(followed->m_nFileVer, 3);
@@ -235,11 +235,12 @@ TEST_F(FileDownloadTest, TheDownloadsOwnNoticesFlagNoFetchedCopy) {
     entry->m_strLocalPath = LocalCopy(name);
     entry->m_strWatchPath = RelativePathOf(TheApp(), LocalCopy(name));
     entry->m_bModified = name == std::string("a.dwg") ? 1 : 0;
-    TheApp().AddMonitoredFile(std::move(entry));
+    TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   ASSERT_TRUE(stdfs::remove(LocalCopy("a.dwg")));
-  TheApp().StartFolderWatch();
-  ASSERT_TRUE(TheApp().m_DirectoryWatcher.is_watched(TheApp().m_strWorkFolder));
+  TheApp().m_MonitoredFiles.StartFolderWatch();
+  ASSERT_TRUE(
+      TheApp().m_MonitoredFiles.m_DirectoryWatcher.is_watched(TheApp().Session().m_strWorkFolder));
   EXPECT_TRUE(Call("GetFileNewVerOnFile", {S(ClientParam()), S(ServerInfo()),
                                            S(List({Element("a.dwg"), Element("b.dwg")}))}));
   ASSERT_EQ(Read(LocalCopy("a.dwg")), "server a.dwg");
@@ -250,20 +251,20 @@ TEST_F(FileDownloadTest, TheDownloadsOwnNoticesFlagNoFetchedCopy) {
   }
   for (const char* name : {"a.dwg", "b.dwg"}) {
     SCOPED_TRACE(name);
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    const OSSFileInfo* entry =
-        TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), LocalCopy(name)));
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
+        RelativePathOf(TheApp(), LocalCopy(name)));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_bModified, 0);
     EXPECT_EQ(entry->m_nFileVer, 3);
   }
-  EXPECT_FALSE(TheApp().GetModifiedFileCount());
+  EXPECT_FALSE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
 
   // A save after the download is the user's change, and counts.
   nsFTP::testing::WriteFileBytes(LocalCopy("b.dwg"), "edited b");
   TheApp().m_DirectoryChangeHandler.on_file_modified(LocalCopy("b.dwg"));
-  EXPECT_TRUE(TheApp().GetModifiedFileCount());
-  TheApp().StopFolderWatch();
+  EXPECT_TRUE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
+  TheApp().m_MonitoredFiles.StopFolderWatch();
 }
 
 TEST_F(FileDownloadTest, ListsThatAreNoListsShowTheBoxOfTheirFunction) {

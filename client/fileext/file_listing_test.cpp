@@ -47,15 +47,17 @@ class FileListingTest : public download::testing::CProgressTest {
  public:
   void SetUp() override {
     CProgressTest::SetUp();
-    TheApp().m_strWorkFolder = (m_desktop.folder() / "work").string();
+    TheApp().UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (m_desktop.folder() / "work").string();
+    });
     stdfs::create_directories(Folder());
   }
   void TearDown() override {
-    TheApp().m_strWorkFolder.clear();
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
     TheApp().m_strAllowFiles->clear();
   }
   static std::string Folder() {
-    return (stdfs::path(TheApp().m_strWorkFolder) / "项目库" / "建筑" / "平面").string();
+    return (stdfs::path(TheApp().Session().m_strWorkFolder) / "项目库" / "建筑" / "平面").string();
   }
   static void Make(const std::string& path, const char* time = kTime) {
     nsFTP::testing::WriteFileBytes(path, "bytes");
@@ -190,7 +192,7 @@ TEST_F(FileListingTest, EmptyOrMissingFoldersAndTheSwappedOrderListTheirOwnLevel
   // In the order of the extension text's names the first argument carries no
   // DisplayPath and the second no bucket: the work folder's own top level is listed.
   Make(JoinPath(Folder(), "deep.dwg"));
-  Make(JoinPath(TheApp().m_strWorkFolder, "top.dwg"));
+  Make(JoinPath(TheApp().Session().m_strWorkFolder, "top.dwg"));
   EXPECT_TRUE(Call("GetLocalFiles", {S(kServer), S(kDir), S(Filter("|*.*||"))}));
   EXPECT_EQ(ListedNames(), std::vector<std::string>{"top.dwg"});
 }
@@ -218,7 +220,7 @@ TEST_F(FileListingTest, OneEntrysTimeIsTheFileOrFolderTimeOrEmpty) {
 
 TEST_F(FileListingTest, ArgumentsWithoutValuesAndNamesOutsideTheFolderShowTheBox) {
   Make(JoinPath(Folder(), "a.dwg"));
-  Make(JoinPath(TheApp().m_strWorkFolder, "secret.dwg"));
+  Make(JoinPath(TheApp().Session().m_strWorkFolder, "secret.dwg"));
   struct Case {
     const char* function;
     std::vector<std::string> arguments;

@@ -147,7 +147,7 @@ bool FileV8Handler::HandleSetFileReadOrWrite(const Args& arguments) {
     return false;
   const std::string path = JoinPath(folder, fileName);
   if (FileExists(path)) {
-    m_app.RemoveMonitoredFile(RelativePathOf(m_app, path));
+    m_app.m_MonitoredFiles.RemoveMonitoredFile(RelativePathOf(m_app, path));
     // The page's flag reads inverted: nonzero makes the copy writable.
     SetReadOnlyOrBox(m_app, path, nReadOnly == 0);
   }
@@ -168,7 +168,7 @@ bool FileV8Handler::HandleFileRename(const Args& arguments) {
   const std::string oldPath = JoinPath(folder, fileName);
   if (!FileExists(oldPath))
     return true;
-  m_app.RemoveMonitoredFile(RelativePathOf(m_app, oldPath));
+  m_app.m_MonitoredFiles.RemoveMonitoredFile(RelativePathOf(m_app, oldPath));
   // Never over another file of that name.
   return platform::fs::move_file(oldPath, JoinPath(folder, newName)).ok();
 }

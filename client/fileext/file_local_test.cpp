@@ -35,16 +35,18 @@ class FileLocalTest : public download::testing::CProgressTest {
  public:
   void SetUp() override {
     CProgressTest::SetUp();
-    TheApp().m_strWorkFolder = (m_desktop.folder() / "work").string();
+    TheApp().UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (m_desktop.folder() / "work").string();
+    });
     stdfs::create_directories(Folder("图纸"));
   }
   void TearDown() override {
-    TheApp().ClearMonitoredFiles();
-    TheApp().m_strWorkFolder.clear();
+    TheApp().m_MonitoredFiles.ClearMonitoredFiles();
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
     TheApp().m_strAllowFiles->clear();
   }
   static std::string Folder(const std::string& display) {
-    return (stdfs::path(TheApp().m_strWorkFolder) / "项目库" / display).string();
+    return (stdfs::path(TheApp().Session().m_strWorkFolder) / "项目库" / display).string();
   }
   static std::string Dir(const std::string& display) {
     return R"({"DisplayPath":")" + display + R"("})";
@@ -63,11 +65,12 @@ class FileLocalTest : public download::testing::CProgressTest {
     auto entry = std::make_unique<OSSFileInfo>();
     entry->m_strLocalPath = path;
     entry->m_strWatchPath = RelativePathOf(TheApp(), path);
-    TheApp().AddMonitoredFile(std::move(entry));
+    TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   bool Monitored(const std::string& path) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    return TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), path)) != nullptr;
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(RelativePathOf(TheApp(), path)) !=
+           nullptr;
   }
   bool Call(const std::string& name, const std::vector<web::Value>& arguments) {
     std::string exception;

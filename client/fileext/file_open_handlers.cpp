@@ -149,7 +149,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
     return false;
   const std::string localPath = JoinPath(folder, a.file.strFileName);
   const std::string key = RelativePathOf(m_app, localPath);
-  const bool bOwner = m_app.m_strUserId == a.file.strOwnerUserId;
+  const bool bOwner = m_app.Session().m_strUserId == a.file.strOwnerUserId;
   const int nQueryWrite = mode == kModeOpenDwg || mode == kModeInsert ? 1 : nWrite;
   const int nFuncType = bOwner && nQueryWrite != 0 ? kFuncTypeWrite : kFuncTypeRead;
 
@@ -168,7 +168,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
 
   if (bDownload) {
     CFileClient client = ClientFor(m_app, a.server);
-    m_app.RemoveMonitoredFile(key);
+    m_app.m_MonitoredFiles.RemoveMonitoredFile(key);
     if (FileExists(localPath)) {
       MakeWritable(localPath);
       if (IsInUseWithBox(m_app, localPath, a.file.strFileName))
@@ -177,7 +177,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
     if (client.DownloadFile(a.file.strFTPPath, localPath, a.file.strServerTime) != 1)
       return true;
   } else {
-    m_app.DropUnmodifiedMonitoredFile(key);
+    m_app.m_MonitoredFiles.DropUnmodifiedMonitoredFile(key);
     MakeWritable(localPath);
   }
 
@@ -212,7 +212,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
     (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
     (void)PumpMessages();
     if (bEditable)
-      m_app.AddMonitoredFile(MonitoredRecord(a, localPath, key));
+      m_app.m_MonitoredFiles.AddMonitoredFile(MonitoredRecord(a, localPath, key));
   }
 
   if (bDownload) {

@@ -46,8 +46,8 @@ class FileOpenTest : public CFileCallTest {
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
   bool Monitored(const std::string& key, bool* modified = nullptr) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(key);
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(key);
     if (entry != nullptr && modified != nullptr)
       *modified = entry->m_bModified != 0;
     return entry != nullptr;
@@ -60,7 +60,7 @@ class FileOpenTest : public CFileCallTest {
     entry->m_strLocalPath = path;
     entry->m_strWatchPath = Key();
     entry->m_bModified = 1;
-    TheApp().AddMonitoredFile(std::move(entry));
+    TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
 };
 
@@ -102,8 +102,8 @@ TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
   EXPECT_EQ(m_palette[0].text, "布局1,0,0,841,594");
   EXPECT_EQ(m_palette[0].fileId, 12);
 
-  platform::MutexLock lock(TheApp().m_MonitorLock);
-  const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(Key());
+  platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+  const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(Key());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->m_strLocalPath, local);
   EXPECT_EQ(entry->m_strRemotePath, std::string("/store/") + kDrawing);
@@ -168,7 +168,7 @@ TEST_F(FileOpenTest, OwnersWriteRequestsAndLocalCopiesDecideTheCopyAndItsRequest
     const std::string local = LocalCopy(name);
     std::error_code ec;
     stdfs::remove(local, ec);
-    TheApp().ClearMonitoredFiles();
+    TheApp().m_MonitoredFiles.ClearMonitoredFiles();
     m_taken.clear();
     ASSERT_TRUE(m_platform->clear_requests().ok());
     if (c.copy == Copy::kSameTime)
@@ -314,7 +314,8 @@ TEST_F(FileOpenTest, NamesWindowsCouldNotHoldAreRefused) {
   EXPECT_TRUE(m_taken.empty());
   EXPECT_TRUE(Queries("GetFileReference").empty());
   EXPECT_FALSE(FileExists(
-      (stdfs::path(TheApp().m_strWorkFolder) / testing::kBucketName / "建筑/平面.dwg").string()));
+      (stdfs::path(TheApp().Session().m_strWorkFolder) / testing::kBucketName / "建筑/平面.dwg")
+          .string()));
 }
 
 TEST_F(FileOpenTest, ACopyInUseOrAFailedDownloadLeavesEverythingAsItWas) {
@@ -370,7 +371,7 @@ TEST_F(FileOpenTest, RequestsPostedBackToBackEachOpenTheirOwnFile) {
   (void)PumpMessages();  // always 0
   ASSERT_EQ(m_taken.size(), 3u);
   const std::string folder =
-      (stdfs::path(TheApp().m_strWorkFolder) / testing::kBucketName / "建筑").string();
+      (stdfs::path(TheApp().Session().m_strWorkFolder) / testing::kBucketName / "建筑").string();
   EXPECT_EQ(m_taken[0].fields.strRequestUrl, folder + "/一.dwg");
   EXPECT_EQ(m_taken[1].fields.strRequestUrl, folder + "/二.dwg");
   const std::string view = (platform::fs::temp_folder() / kViewFolderName / kDrawing).string();

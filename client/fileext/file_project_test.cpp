@@ -47,9 +47,13 @@ class FileProjectTest : public download::testing::CProgressTest {
  public:
   void SetUp() override {
     CProgressTest::SetUp();
-    TheApp().m_strWorkFolder = (m_desktop.folder() / "work").string();
+    TheApp().UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (m_desktop.folder() / "work").string();
+    });
   }
-  void TearDown() override { TheApp().m_strWorkFolder.clear(); }
+  void TearDown() override {
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
+  }
 
   bool Call(const std::vector<web::Value>& arguments) {
     std::string exception;
@@ -66,7 +70,7 @@ class FileProjectTest : public download::testing::CProgressTest {
   // The written file, the work folder shown as "<work>", against its golden copy.
   void ExpectGolden(const std::string& name) {
     std::string written = ReadBytes(Written());
-    const std::string work = TheApp().m_strWorkFolder;
+    const std::string work = TheApp().Session().m_strWorkFolder;
     for (size_t at = work.empty() ? std::string::npos : written.find(work); at != std::string::npos;
          at = written.find(work))
       written.replace(at, work.size(), "<work>");
@@ -106,7 +110,7 @@ TEST_F(FileProjectTest, TheHandOffFileMatchesItsGoldenCopy) {
 }
 
 TEST_F(FileProjectTest, WithoutAWorkFolderTheProjectPathIsLeftOut) {
-  TheApp().m_strWorkFolder.clear();
+  TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
   m_user.answer("尚未设定工作文件夹，是否现在设定？", ui::IDNO);
   EXPECT_TRUE(Call(Texts({kPrjInfo, "[]", "[]", kDocFtp, kTkDir, kTmpDir})));
   ExpectGolden("curprj_no_work_folder");

@@ -180,7 +180,7 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
   // The pump always gives 0.
   (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kViewCurrentFile, std::move(request));
   (void)PumpMessages();
-  m_app.AddMonitoredFile(NewFileRecord(m_app, a, newPath));
+  m_app.m_MonitoredFiles.AddMonitoredFile(NewFileRecord(m_app, a, newPath));
   return true;
 }
 

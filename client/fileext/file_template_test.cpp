@@ -57,12 +57,13 @@ class FileTemplateTest : public CFileCallTest {
                   R"([{"FileCode":"PRJNAME"}])", "A1", newFileInfo});
   }
   static std::string InWork(const std::string& relative) {
-    return (stdfs::path(TheApp().m_strWorkFolder) / relative).string();
+    return (stdfs::path(TheApp().Session().m_strWorkFolder) / relative).string();
   }
   // The watched record of a path; null without one.
   static std::optional<OSSFileInfo> Watched(const std::string& path) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    const OSSFileInfo* entry = TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), path));
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    const OSSFileInfo* entry =
+        TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(RelativePathOf(TheApp(), path));
     return entry ? std::optional<OSSFileInfo>(*entry) : std::nullopt;
   }
 };
@@ -150,11 +151,11 @@ TEST_F(FileTemplateTest, TheSavedNewFileGoesUpWithThePendingRun) {
   m_store.Seed("prj/.keep", "");
   EXPECT_TRUE(Call("NewFile", Arguments(NewFileInfo("A", "standard.dwg", kEarly, "标准"))));
   {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    ASSERT_EQ(TheApp().m_MonitorFiles.size(), 1u);
-    TheApp().m_MonitorFiles.front()->m_bModified = 1;
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    ASSERT_EQ(TheApp().m_MonitoredFiles.m_MonitorFiles.size(), 1u);
+    TheApp().m_MonitoredFiles.m_MonitorFiles.front()->m_bModified = 1;
   }
-  ASSERT_TRUE(TheApp().GetModifiedFileCount());
+  ASSERT_TRUE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
   upload::testing::CSyncDialogCloser closer(m_user, [&](int) {
     std::error_code ec;
     for (const auto& entry : stdfs::recursive_directory_iterator(m_store.Root() / "prj", ec))

@@ -138,7 +138,7 @@ bool FileV8Handler::HandleUploadFileNewVer(const Args& arguments) {
     // Changes of a modified copy with references go up with the pending sync only.
     std::string xref;
     // The text tells: it stays empty for a copy that is not queued or not modified.
-    (void)m_app.IsFileQueued(RelativePathOf(m_app, path), xref);
+    (void)m_app.m_MonitoredFiles.IsFileQueued(RelativePathOf(m_app, path), xref);
     lists.xrefTexts.back() = xref;
     if (!xref.empty()) {
       ShowFileBox(m_app, platform::text::format(kQueuedFileFormat, name.c_str()));
@@ -190,8 +190,8 @@ bool FileV8Handler::HandleUploadFileForDWG(const Args& arguments) {
     return false;
   }
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", m_app.m_strSessionKey);
-  http.AddJsonString("CurUserId", m_app.m_strUserId);
+  http.AddJsonString("SessionKey", m_app.Session().m_strSessionKey);
+  http.AddJsonString("CurUserId", m_app.Session().m_strUserId);
   http.AddJsonString("FTPPath", markupPath);
   http.AddJsonString("FileName", fileName);
   http.AddJsonString("DwgPrintRelateId", dwgPrintId);

@@ -130,7 +130,7 @@ TEST_F(FileUploadPageTest, ThePageUploadsChosenFilesNewVersionsAndAMarkupFile) {
     entry->m_strWatchPath = RelativePathOf(TheApp(), entry->m_strLocalPath);
     entry->m_bModified = 1;
     entry->m_strXrefInfo = "底图.dwg";
-    TheApp().AddMonitoredFile(std::move(entry));
+    TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   ASSERT_TRUE(m_platform->clear_requests().ok());
   const std::string queued =

@@ -134,8 +134,8 @@ TEST_F(FileUploadTest, ChosenFilesAreCopiedIntoTheLocalFolderAndRegisteredInTheC
     EXPECT_EQ(body["FileAttrId"].asInt(), 12);
   }
   // Uploaded copies are not watched: the page lists them from the server.
-  platform::MutexLock lock(TheApp().m_MonitorLock);
-  EXPECT_TRUE(TheApp().m_MonitorFiles.empty());
+  platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+  EXPECT_TRUE(TheApp().m_MonitoredFiles.m_MonitorFiles.empty());
 }
 
 TEST_F(FileUploadTest, TheAttributeIdIsTheTextsLeadingNumberAndTheObjectStoreTakesTheFile) {
@@ -192,14 +192,14 @@ TEST_F(FileUploadTest, ANewVersionRunStopsAtAModifiedCopyWithReferences) {
   int dialogs = 0;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    TheApp().ClearMonitoredFiles();
+    TheApp().m_MonitoredFiles.ClearMonitoredFiles();
     if (k.modified >= 0) {
       auto entry = std::make_unique<OSSFileInfo>();
       entry->m_strLocalPath = a;
       entry->m_strWatchPath = RelativePathOf(TheApp(), a);
       entry->m_bModified = k.modified;
       entry->m_strXrefInfo = k.xref;
-      TheApp().AddMonitoredFile(std::move(entry));
+      TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
     }
     ASSERT_TRUE(m_platform->clear_requests().ok());
     const size_t boxes = BoxTexts().size();
@@ -325,7 +325,7 @@ TEST_F(FileUploadTest, MissingArgumentsAndNoWorkFolderEndTheCall) {
       EXPECT_EQ(BoxTexts().back(), box);
   }
   // Without a work folder the user is asked to set one and nothing is uploaded.
-  TheApp().m_strWorkFolder.clear();
+  TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
   m_user.answer("尚未设定工作文件夹，是否现在设定？", ui::IDNO);
   m_user.answer_file("", Sources({"x.dwg"}));
   EXPECT_FALSE(Call("UploadFile", UploadArguments(ServerInfo(), web::Value::string(""))));

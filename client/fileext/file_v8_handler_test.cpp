@@ -38,7 +38,7 @@ class FileHandlerTest : public ::testing::Test {
   }
   void TearDown() override {
     TheApp().m_bNeedRefreshList = 1;
-    TheApp().m_strWorkFolder.clear();
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
   }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> texts;

@@ -62,7 +62,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::string RelativePathOf(const CAtelionApp& app, const std::string& localPath) {
-  std::string work = app.m_strWorkFolder;
+  std::string work = app.Session().m_strWorkFolder;
   if (!work.empty() && work.back() != '/')
     work.push_back('/');
   if (!work.empty() && localPath.compare(0, work.size(), work) == 0)
@@ -71,8 +71,8 @@ std::string RelativePathOf(const CAtelionApp& app, const std::string& localPath)
 }
 
 bool IsFlaggedModified(CAtelionApp& app, const std::string& key) {
-  platform::MutexLock lock(app.m_MonitorLock);
-  const OSSFileInfo* entry = app.FindMonitoredRecordLocked(key);
+  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+  const OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(key);
   return entry != nullptr && entry->m_bModified != 0;
 }
 
@@ -88,7 +88,7 @@ bool NeedsDownload(const CAtelionApp& app, const std::string& localPath,
   const std::string localTime = GetFileModifyTime(localPath);
   if (serverTime > localTime)
     return true;
-  return app.m_strUserId != ownerUserId && serverTime != localTime;
+  return app.Session().m_strUserId != ownerUserId && serverTime != localTime;
 }
 
 void MakeWritable(const std::string& path) {

@@ -22,7 +22,7 @@ void CAtelionDoc::SetTitle(const std::string& strTitle) {
 }
 
 bool CAtelionDoc::CanCloseFrame(win::Hwnd hFrame, bool bAsk) {
-  if (m_app.m_nModifiedFileCount > 0 && m_app.m_bChangeReported) {
+  if (m_app.m_MonitoredFiles.m_nModifiedFileCount > 0 && m_app.m_MonitoredFiles.m_bChangeReported) {
     // The session's end keeps the changed files for the next login without a question.
     int answer = bAsk ? ui::app_message_box(mainframe::kCloseWithChangesText,
                                             ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, hFrame)
@@ -33,11 +33,11 @@ bool CAtelionDoc::CanCloseFrame(win::Hwnd hFrame, bool bAsk) {
     }
     if (answer != ui::IDNO)
       return false;
-    m_app.SaveMonitoredFilesOrTell(hFrame);
+    m_app.m_MonitoredFiles.SaveMonitoredFilesOrTell(hFrame);
   }
   // The user's archive keeps the flagged records for the next login.
-  m_app.ReleaseMonitoredFileArchive();
-  m_app.ClearMonitoredFiles();
-  m_app.StopFolderWatch();
+  m_app.m_MonitoredFiles.ReleaseMonitoredFileArchive();
+  m_app.m_MonitoredFiles.ClearMonitoredFiles();
+  m_app.m_MonitoredFiles.StopFolderWatch();
   return true;
 }

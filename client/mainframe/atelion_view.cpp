@@ -7,9 +7,8 @@
 #include "client/app/running_transfers.h"
 #include "client/mainframe/atelion_doc.h"
 #include "client/mainframe/early_engine.h"
-#include "client/mainframe/file_frame.h"
+#include "client/mainframe/engine_settings.h"
 #include "client/mainframe/mainframe_ids.h"
-#include "platform/profile/profile.h"
 #include "platform/ui/paint/visual_manager.h"
 #include "platform/web/extension.h"
 #include "platform/win/messages.h"
@@ -20,44 +19,10 @@ namespace win = platform::win;
 
 namespace {
 
-constexpr const char* kDefaultEncoding = "GB2312";
-constexpr const char* kLocale = "zh-CN";
-constexpr const char* kRemoteDebuggingKey = "RemoteDebugging";
 // How long each look at what other threads send waits while the page's calls end.
 constexpr int kServeSliceMs = 50;
 
-bool EnvironmentFlag(const char* name) {
-  const char* value = std::getenv(name);
-  return value && std::string(value) == "1";
-}
-
 }  // namespace
-
-web::EngineSettings MakeEngineSettings(const CAtelionApp& app) {
-  return MakeEngineSettings(app, app.m_strCacheDir);
-}
-
-web::EngineSettings MakeEngineSettings(const CAtelionApp& app, const std::string& strCacheDir) {
-  web::EngineSettings settings;
-  settings.cache_path = strCacheDir;
-  // The engine's log would lie in "Logs" below the cache; logging itself stays off.
-  std::error_code ec;
-  std::filesystem::create_directories(settings.cache_path / "Logs", ec);
-  settings.locale = kLocale;
-  settings.default_encoding = kDefaultEncoding;
-  settings.platform_host = web::url_host(app.m_strHomeUrl);
-  // Only the installation's own copy may open the port: it hands the logged-in browser
-  // to any local process.
-  settings.remote_debugging =
-      platform::profile::get_int(app.ProgramIniPath(), "Setting", kRemoteDebuggingKey, 0) == 1;
-  const char* display = std::getenv("DISPLAY");
-  settings.headless =
-      !(EnvironmentFlag("ATELION_BROWSER_HEADED") && display != nullptr && *display != '\0');
-  settings.containment = EnvironmentFlag("ATELION_BROWSER_CONTAINMENT");
-  // The main browser is the first: its page need not wait for a renderer of its own.
-  settings.first_browser_in_start_tab = true;
-  return settings;
-}
 
 CAtelionView::CAtelionView(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyEngine)
     : m_app(app), m_doc(doc), m_pEarlyEngine(pEarlyEngine) {}
@@ -128,7 +93,8 @@ void CAtelionView::WatchBrowserEnd() {
 }
 
 void CAtelionView::OnInitialUpdate() {
-  MakeMainBrowser(!m_app.m_strStartUrl.empty() ? m_app.m_strStartUrl : m_app.m_strHomeUrl);
+  MakeMainBrowser(!m_app.m_strStartUrl.empty() ? m_app.m_strStartUrl
+                                               : m_app.Session().m_strHomeUrl);
 }
 
 void CAtelionView::MakeMainBrowser(const std::string& url) {
@@ -156,7 +122,7 @@ void CAtelionView::OnMainBrowserClosed() {
   // page's request that went past the refusal) leaves the window without its page.
   if (m_bShuttingDown || !m_engine || !m_engine->running())
     return;
-  MakeMainBrowser(m_app.m_strHomeUrl);
+  MakeMainBrowser(m_app.Session().m_strHomeUrl);
 }
 
 void CAtelionView::OnBrowserEnded() {
@@ -177,7 +143,8 @@ void CAtelionView::OnBrowserEnded() {
 void CAtelionView::RestartEngine() {
   std::string reason = m_engine->ended_reason();
   // The page windows' browsers went with it.
-  CloseBrowserFileFrames();
+  if (m_engineEnded)
+    m_engineEnded();
   m_bShuttingDown = true;
   m_browser.reset();
   m_engine.reset();
@@ -189,7 +156,7 @@ void CAtelionView::RestartEngine() {
   if (static_cast<int>(m_restarts.size()) < kBrowserRestartsMax) {
     m_restarts.push_back(now);
     if (StartEngine()) {
-      MakeMainBrowser(m_app.m_strHomeUrl);
+      MakeMainBrowser(m_app.Session().m_strHomeUrl);
       return;
     }
     reason = m_strEngineFailure;

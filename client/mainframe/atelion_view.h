@@ -26,8 +26,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/mainframe/web_client.h"
@@ -50,12 +52,6 @@ inline constexpr std::chrono::seconds kBrowserRestartWindow{60};
 // The child window id of the view (AFX_IDW_PANE_FIRST).
 inline constexpr int kViewWindowId = 59648;
 
-// The engine settings the view starts the engine with; the second form with another
-// cache folder than CAtelionApp::m_strCacheDir (before the settings are loaded).
-platform::web::EngineSettings MakeEngineSettings(const CAtelionApp& app);
-platform::web::EngineSettings MakeEngineSettings(const CAtelionApp& app,
-                                                 const std::string& strCacheDir);
-
 class CAtelionView : public platform::ui::Window {
  public:
   // `app`, `doc` and `pEarlyEngine` (may be null: the view starts its engine itself) must
@@ -63,6 +59,9 @@ class CAtelionView : public platform::ui::Window {
   CAtelionView(CAtelionApp& app, CAtelionDoc& doc, CEarlyEngine* pEarlyEngine = nullptr);
   ~CAtelionView() override;
 
+  // What runs when Chromium ended by itself, before the engine starts again: the main
+  // frame closes the page windows, whose browsers went with it. Set before Create.
+  void OnEngineEnded(std::function<void()> ended) { m_engineEnded = std::move(ended); }
   // Creates the view window as a child of the frame (WM_CREATE starts the engine).
   platform::Result<void> Create(platform::win::Hwnd hFrame, const platform::win::Rect& rect);
   // Makes the main browser at the start address (m_strStartUrl, else m_strHomeUrl).
@@ -118,6 +117,7 @@ class CAtelionView : public platform::ui::Window {
   CAtelionApp& m_app;
   CAtelionDoc& m_doc;
   CEarlyEngine* m_pEarlyEngine;
+  std::function<void()> m_engineEnded;
   // The extension modules: the early engine's, which every engine of the client shares,
   // else the view's own (made when there is no early engine).
   std::unique_ptr<CWebClientApp> m_ownWebApp;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
+#include "client/mainframe/engine_settings.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/win/test_desktop.h"
@@ -20,7 +21,8 @@ class EngineSettingsTest : public ::testing::Test {
     app_.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
     fs::create_directories(app_.m_exeFilePath.parent_path());
     app_.m_strCacheDir = (desktop_.folder() / "cache").string();
-    app_.m_strHomeUrl = "http://Plat.Example:8080/home/";
+    app_.UpdateSession(
+        [&](SessionValues& session) { session.m_strHomeUrl = "http://Plat.Example:8080/home/"; });
     ::unsetenv("ATELION_BROWSER_CONTAINMENT");
     ::unsetenv("ATELION_BROWSER_HEADED");
   }

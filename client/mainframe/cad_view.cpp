@@ -53,7 +53,7 @@ void CCADView::OnInitialUpdate() {
   }
   // Set-up answers mean nothing to the view.
   (void)m_wndViewer.Put(kSkin, IntArg(m_app.m_nViewerSkin));
-  (void)m_wndViewer.Call(kUserName, {TextArg(m_app.m_strUserName)});
+  (void)m_wndViewer.Call(kUserName, {TextArg(m_app.Session().m_strUserName)});
   (void)m_wndViewer.Put(kMarkupMode, IntArg(m_app.m_bViewerMarkup));
   (void)m_wndViewer.Call(kOpenView, {TextArg("")});
   (void)m_wndViewer.Call(kInitView, {IntArg(0), IntArg(0), IntArg(0), IntArg(0), IntArg(0)});

@@ -48,7 +48,7 @@ class CadViewTest : public ::testing::Test {
     copy_ = (desktop_.folder() / "plan.dwg").string();
     std::ofstream(copy_) << "0\nEOF\n";
     ASSERT_TRUE(SetFileTimeFromText(copy_, kCopyTime));
-    app_.m_strUserName = "张三";
+    app_.UpdateSession([&](SessionValues& session) { session.m_strUserName = "张三"; });
     app_.m_nViewerSkin = 3;
     app_.m_nViewerDriver = 2;
     app_.m_strFtpInfo = "ftp-info";

@@ -1,7 +1,7 @@
 #include "client/mainframe/early_engine.h"
 
 #include "client/app/atelion_app.h"
-#include "client/mainframe/atelion_view.h"
+#include "client/mainframe/engine_settings.h"
 
 namespace web = platform::web;
 

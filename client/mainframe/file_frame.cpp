@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
-#include "client/mainframe/file_view.h"
 #include "client/mainframe/mainframe_ids.h"
 #include "platform/thread_check.h"
 #include "platform/ui/frames/menu.h"
@@ -141,6 +140,6 @@ void CloseFileFrames() {
 
 void CloseBrowserFileFrames() {
   std::erase_if(Frames(), [](const std::unique_ptr<CFileFrame>& frame) {
-    return dynamic_cast<CFileView*>(frame->GetActiveView()) != nullptr;
+    return frame->GetActiveView() != nullptr && frame->GetActiveView()->ShowsEngineBrowser();
   });
 }

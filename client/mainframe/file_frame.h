@@ -25,6 +25,9 @@ class CFrameView : public platform::ui::Window {
   platform::Result<void> Create(platform::win::Hwnd hFrame, const platform::win::Rect& rect);
   // Runs once the frame is up (CView::OnInitialUpdate).
   virtual void OnInitialUpdate() {}
+  // Whether the view shows a browser of the client's engine (a page window's), which goes
+  // when the engine ends.
+  virtual bool ShowsEngineBrowser() const { return false; }
 
  protected:
   virtual const char* ViewClassName() const = 0;

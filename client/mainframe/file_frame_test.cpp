@@ -76,7 +76,8 @@ class FileFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
-    app_.m_strHomeUrl = "http://platform.example/";
+    app_.UpdateSession(
+        [&](SessionValues& session) { session.m_strHomeUrl = "http://platform.example/"; });
     auto window = CreateClientWindow(app_);
     ASSERT_TRUE(window.ok()) << window.error().message;
     window_ = std::move(window).value();
@@ -155,7 +156,7 @@ TEST_F(FileFrameTest, APopUpsFrameIsTopmostAndAnswersItsViewOnce) {
   app_.m_nWindowShowType = 0;
   app_.m_strRequestUrl = "http://platform.example/page?x=1";
   app_.m_strRequestTitle = "表单一";
-  app_.m_strSessionKey = "K9";
+  app_.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "K9"; });
   EXPECT_EQ(win::send_message(Main(), WM_CLIENT_COMMAND, CLCMD_OPEN_IE, 0), 0);
   ASSERT_EQ(Owned().size(), 2u);
   const win::Hwnd page = Owned()[1];  // a topmost window stays above it

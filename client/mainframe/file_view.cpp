@@ -39,7 +39,8 @@ void CFileView::OnInitialUpdate() {
   settings.client = m_client.get();
   settings.offer_extensions = false;
   if (!m_strUrl.empty())
-    settings.url = PageFrameUrl(m_strUrl, m_app.m_strHomeUrl, m_app.m_strSessionKey);
+    settings.url =
+        PageFrameUrl(m_strUrl, m_app.Session().m_strHomeUrl, m_app.Session().m_strSessionKey);
   auto browser = engine->create_browser(settings);
   // Without a browser the view stays empty.
   if (browser.ok())

@@ -27,6 +27,7 @@ class CFileView : public CFrameView {
   // The request's address (with the session key where it goes) in a new browser; an empty
   // address leaves the browser blank for a pop-up to fill.
   void OnInitialUpdate() override;
+  bool ShowsEngineBrowser() const override { return true; }
 
   // The address the view was given and the page's last title.
   const std::string& GetUrl() const { return m_strUrl; }

@@ -102,6 +102,7 @@ platform::Result<void> CMainFrame::LoadFrame() {
   m_doc.SetTitleChanged([this] { UpdateFrameTitle(); });
   UpdateFrameTitle();
   m_view = std::make_unique<CAtelionView>(m_app, m_doc, m_pEarlyEngine);
+  m_view->OnEngineEnded([] { CloseBrowserFileFrames(); });
   win::Rect area = client_rect();
   area.bottom -= ui::kStatusBarHeightPx;
   auto view = m_view->Create(hwnd(), area);
@@ -133,6 +134,7 @@ int CMainFrame::OnCreate() {
   set_command_handler(ID_OPEN_ONLINE, [this] { OnOpenOnline(); });
   set_command_handler(ID_SYNC_PENDING, [this] { OnSyncPending(); });
   m_app.m_hMainWnd = hwnd();
+  AcceptPageRequestsTo(hwnd());
   m_app.m_dwgThumbnailSource = [this](const std::string& strDwgPath, std::string& strBytes) {
     return GetDwgThumbnail(strDwgPath, strBytes);
   };
@@ -278,10 +280,10 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
         on_close();
         return 0;
       }
-      if (wparam == IDT_SESSION_CHECK && !m_app.m_strLoginName.empty() &&
-          !m_app.m_strSessionKey.empty())
+      if (wparam == IDT_SESSION_CHECK && !m_app.Session().m_strLoginName.empty() &&
+          !m_app.Session().m_strSessionKey.empty())
         CheckSession();
-      if (wparam == IDT_ARCHIVE_RETRY && m_app.RetryMonitoredFileArchive())
+      if (wparam == IDT_ARCHIVE_RETRY && m_app.m_MonitoredFiles.RetryMonitoredFileArchive())
         win::kill_timer(hwnd(), IDT_ARCHIVE_RETRY);
       return Frame::window_proc(message, wparam, lparam);
     case win::WM_COPYDATA:

@@ -93,17 +93,18 @@ void CMainFrame::OnLoginDone() {
   ui::WaitCursor wait;
   RegisterCadPlugins();
   std::string text = kNotLoggedInText;
-  if (!m_app.m_strLoginName.empty() && !m_app.m_strSessionKey.empty()) {
+  const SessionValues session = m_app.Session();
+  if (!session.m_strLoginName.empty() && !session.m_strSessionKey.empty()) {
     text = platform::text::format(ui::load_string(IDS_LOGGED_IN_USER).c_str(),
-                                  m_app.m_strUserName.c_str(), m_app.m_strLoginName.c_str());
+                                  session.m_strUserName.c_str(), session.m_strLoginName.c_str());
     m_app.m_bLoggedIn = 1;
     // A damaged archive keeps what was read before the damage; the user is told, and the
     // login goes on.
-    platform::Result<void> loaded = m_app.LoadMonitoredFilesForLogin();
+    platform::Result<void> loaded = m_app.m_MonitoredFiles.LoadMonitoredFilesForLogin();
     if (!loaded.ok())
       ui::app_message_box(loaded.error().message, ui::MB_OK | ui::MB_ICONWARNING, hwnd());
-    if (m_app.GetModifiedFileCount()) {
-      m_app.m_bChangeReported = 1;
+    if (m_app.m_MonitoredFiles.GetModifiedFileCount()) {
+      m_app.m_MonitoredFiles.m_bChangeReported = 1;
       win::send_message(hwnd(), WM_MONITOR_FILE_CHANGED, 0, 0);
     }
     win::set_timer(hwnd(), IDT_SESSION_CHECK, kSessionCheckPeriodMs);
@@ -121,9 +122,11 @@ void CMainFrame::OnLogout() {
     return;
   }
   win::kill_timer(hwnd(), IDT_SESSION_CHECK);
-  m_app.m_strSessionKey.clear();
-  m_app.m_strUserName.clear();
-  m_app.m_strUserId.clear();
+  m_app.UpdateSession([](SessionValues& session) {
+    session.m_strSessionKey.clear();
+    session.m_strUserName.clear();
+    session.m_strUserId.clear();
+  });
   m_app.m_bLoggedIn = 0;
   SetUserPaneText(kNotLoggedInText);
   if (has_status_bar())
@@ -131,20 +134,20 @@ void CMainFrame::OnLogout() {
 }
 
 win::LResult CMainFrame::OnMonitorFileChanged() {
-  if (!m_app.GetModifiedFileCount()) {
+  if (!m_app.m_MonitoredFiles.GetModifiedFileCount()) {
     if (has_status_bar())
       status_bar().stop_animation(kPaneSync);
     return 0;
   }
   if (has_status_bar())
     status_bar().start_animation(kPaneSync);
-  if (m_app.m_bModifyNotifyPopup)
+  if (m_app.Session().m_bModifyNotifyPopup)
     ShowChangeReminder();
   return 0;
 }
 
 win::LResult CMainFrame::OnMonitorArchiveBehind() {
-  platform::Result<void> state = m_app.MonitoredFileArchiveState();
+  platform::Result<void> state = m_app.m_MonitoredFiles.MonitoredFileArchiveState();
   if (state.ok())
     return 0;  // caught up meanwhile
   // The retries run while the box waits for its answer.
@@ -195,8 +198,9 @@ void CMainFrame::OnOpenOnline() {
 
 void CMainFrame::CheckSession() {
   CJsonHttpClient client;
-  client.AddParam("SessionKey", m_app.m_strSessionKey);
-  std::string reply = client.Get(GetSessionCheckUrl(m_app.m_strHomeUrl));
+  const SessionValues session = m_app.Session();
+  client.AddParam("SessionKey", session.m_strSessionKey);
+  std::string reply = client.Get(GetSessionCheckUrl(session.m_strHomeUrl));
   if (reply != kSessionNegativeReply)
     return;
   win::kill_timer(hwnd(), IDT_SESSION_CHECK);

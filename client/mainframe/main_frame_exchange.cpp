@@ -49,11 +49,11 @@ void CMainFrame::OnSyncPending() {
   if (RunPendingSync()) {
     if (has_status_bar())
       status_bar().stop_animation(kPaneSync);
-    m_app.m_bChangeReported = 0;
+    m_app.m_MonitoredFiles.m_bChangeReported = 0;
     RunPageCallback(kImportFileCallback);
     // A copy saved while the run uploaded others (or itself) keeps its flag: the reminder
     // comes again.
-    if (m_app.GetModifiedFileCount())
+    if (m_app.m_MonitoredFiles.GetModifiedFileCount())
       (void)OnMonitorFileChanged();  // a message's answer, always 0
   }
   m_bSyncRunning = false;

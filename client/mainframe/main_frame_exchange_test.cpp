@@ -51,8 +51,10 @@ class MainFrameExchangeTest : public ::testing::Test {
     RegisterSyncResources();
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
     CAtelionApp& app = TheApp();
-    app.m_strWorkFolder = (desktop_.folder() / "work").string();
-    fs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (desktop_.folder() / "work").string();
+    });
+    fs::create_directories(app.Session().m_strWorkFolder);
     auto window = CreateClientWindow(app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     window_ = std::move(window).value();
@@ -61,8 +63,8 @@ class MainFrameExchangeTest : public ::testing::Test {
     window_.reset();
     Pump();
     CAtelionApp& app = TheApp();
-    app.ClearMonitoredFiles();
-    app.m_strWorkFolder.clear();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
+    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
     app.m_strRequestUrl->clear();
   }
   win::Hwnd Frame() { return window_->frame->hwnd(); }
@@ -82,7 +84,7 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   CAtelionApp& app = TheApp();
   auto entry = std::make_unique<OSSFileInfo>();
   entry->m_strWatchPath = "a.dwg";
-  entry->m_strLocalPath = (fs::path(app.m_strWorkFolder) / "a.dwg").string();
+  entry->m_strLocalPath = (fs::path(app.Session().m_strWorkFolder) / "a.dwg").string();
   std::ofstream(entry->m_strLocalPath) << "changed drawing";
   entry->m_strRemotePath = "项目/a.dwg";
   entry->m_bModified = 1;
@@ -93,8 +95,8 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   entry->m_strUserId = platform::text::Base64Text::encode(store.m_peer->user);
   entry->m_strPassword = platform::text::Base64Text::encode(store.m_peer->password);
   entry->m_nServerPort = store.m_peer->port;
-  app.AddMonitoredFile(std::move(entry));
-  ASSERT_TRUE(app.GetModifiedFileCount());
+  app.m_MonitoredFiles.AddMonitoredFile(std::move(entry));
+  ASSERT_TRUE(app.m_MonitoredFiles.GetModifiedFileCount());
 
   upload::testing::CSyncDialogCloser closer(user_,
                                             [&](int) { return store.RemoteExists("项目/a.dwg"); });
@@ -103,14 +105,14 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   ASSERT_TRUE(testkit::WaitFor(
       [&] {
         Pump();
-        platform::MutexLock lock(app.m_MonitorLock);
-        return app.m_MonitorFiles.front()->m_bModified == 0;
+        platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+        return app.m_MonitoredFiles.m_MonitorFiles.front()->m_bModified == 0;
       },
       kSyncWaitMs));
   Pump();
   EXPECT_EQ(closer.Shown(), 1);
   EXPECT_EQ(store.Remote("项目/a.dwg"), "changed drawing");
-  EXPECT_EQ(app.m_bChangeReported, 0);
+  EXPECT_EQ(app.m_MonitoredFiles.m_bChangeReported, 0);
 }
 
 // A copy saved again while the run uploads (after its own upload began) keeps its flag,
@@ -122,11 +124,11 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
   std::string why;
   ASSERT_TRUE(store.Start(nsFTP::testing::EServer::kPyftpdlib, why)) << why;
   CAtelionApp& app = TheApp();
-  app.StartFolderWatch();
+  app.m_MonitoredFiles.StartFolderWatch();
   for (const char* name : {"a.dwg", "c.dwg"}) {
     auto entry = std::make_unique<OSSFileInfo>();
     entry->m_strWatchPath = name;
-    entry->m_strLocalPath = (fs::path(app.m_strWorkFolder) / name).string();
+    entry->m_strLocalPath = (fs::path(app.Session().m_strWorkFolder) / name).string();
     std::ofstream(entry->m_strLocalPath) << "changed " << name;
     entry->m_strRemotePath = std::string("项目/") + name;
     entry->m_bModified = 1;
@@ -137,10 +139,10 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
     entry->m_strUserId = platform::text::Base64Text::encode(store.m_peer->user);
     entry->m_strPassword = platform::text::Base64Text::encode(store.m_peer->password);
     entry->m_nServerPort = store.m_peer->port;
-    app.AddMonitoredFile(std::move(entry));
+    app.m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
-  ASSERT_TRUE(app.GetModifiedFileCount());
-  const fs::path a = fs::path(app.m_strWorkFolder) / "a.dwg";
+  ASSERT_TRUE(app.m_MonitoredFiles.GetModifiedFileCount());
+  const fs::path a = fs::path(app.Session().m_strWorkFolder) / "a.dwg";
 
   // Saved again once its first bytes are on the server; the dialog closes only after.
   bool saved = false;
@@ -154,8 +156,8 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
   ASSERT_TRUE(win::post_message(Frame(), win::WM_COMMAND, ID_SYNC_PENDING, 0).ok());
   auto flagged = [&] {
     std::vector<std::string> names;
-    platform::MutexLock lock(app.m_MonitorLock);
-    for (const auto& entry : app.m_MonitorFiles)
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles)
       if (entry->m_bModified)
         names.push_back(entry->m_strWatchPath);
     return names;
@@ -172,9 +174,9 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
   EXPECT_EQ(flagged(), std::vector<std::string>{"a.dwg"});
   EXPECT_EQ(window_->frame->OpenReminderCount(), 1);
   EXPECT_EQ(store.Remote("项目/a.dwg"), "changed a.dwg");
-  EXPECT_EQ(app.m_bChangeReported, 1);
+  EXPECT_EQ(app.m_MonitoredFiles.m_bChangeReported, 1);
   EXPECT_TRUE(window_->frame->status_bar().find_pane(kPaneSync)->animating);
-  app.StopFolderWatch();
+  app.m_MonitoredFiles.StopFolderWatch();
 }
 
 TEST_F(MainFrameExchangeTest, TheDocumentCodesRunTheirOperations) {

@@ -44,10 +44,12 @@ class MainFrameMonitorTest : public ::testing::Test {
     m_app.m_exeFilePath = platform::fs::program_files_x86_folder() / "Atelion" / "Nimbrel.exe";
     fs::create_directories(m_app.m_exeFilePath.parent_path());
     ui::set_app_caption("Atelion");
-    m_app.m_strLoginName = "zhang";
-    m_app.m_strUserName = "张三";
+    m_app.UpdateSession([&](SessionValues& session) {
+      session.m_strLoginName = "zhang";
+      session.m_strUserName = "张三";
+    });
     fs::create_directories(m_work);
-    m_app.m_strWorkFolder = m_work.native();
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = m_work.native(); });
   }
   void TearDown() override {
     m_window.reset();
@@ -68,7 +70,7 @@ class MainFrameMonitorTest : public ::testing::Test {
     record->m_strLocalPath = (m_work / name).native();
     record->m_bModified = bModified;
     std::ofstream(record->m_strLocalPath) << "drawing";
-    m_app.AddMonitoredFile(std::move(record));
+    m_app.m_MonitoredFiles.AddMonitoredFile(std::move(record));
   }
   fs::path Archive() const { return platform::fs::atelion_folder() / "MonitorFiles_zhang.ini"; }
 
@@ -83,21 +85,21 @@ class MainFrameMonitorTest : public ::testing::Test {
 TEST_F(MainFrameMonitorTest, LoginWithAWaitingArchiveAnimatesThePaneAndReminds) {
   List("plan.dwg", 1);
   List("other.dwg", 0);
-  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
-  m_app.ClearMonitoredFiles();
-  m_app.m_strSessionKey = "S-1";
+  ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
+  m_app.m_MonitoredFiles.ClearMonitoredFiles();
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
   Open();
   EXPECT_FALSE(Animating());
   win::send_message(Frame().hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
   EXPECT_TRUE(Animating());
   EXPECT_EQ(Frame().OpenReminderCount(), 1);
-  EXPECT_EQ(m_app.m_bChangeReported, 1);
-  EXPECT_EQ(m_app.m_nModifiedFileCount, 1);
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bChangeReported, 1);
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_nModifiedFileCount, 1);
   // The archive stays: the list follows it from the login on.
   EXPECT_TRUE(fs::exists(Archive()));
-  m_app.RemoveMonitoredFile("plan.dwg");
-  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
-  EXPECT_FALSE(m_app.GetModifiedFileCount());
+  m_app.m_MonitoredFiles.RemoveMonitoredFile("plan.dwg");
+  ASSERT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
+  EXPECT_FALSE(m_app.m_MonitoredFiles.GetModifiedFileCount());
 }
 
 TEST_F(MainFrameMonitorTest, ChangeMessageFollowsTheModifiedFiles) {
@@ -117,9 +119,9 @@ TEST_F(MainFrameMonitorTest, ChangeMessageFollowsTheModifiedFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    m_app.ClearMonitoredFiles();
+    m_app.m_MonitoredFiles.ClearMonitoredFiles();
     List("plan.dwg", c.bModified);
-    m_app.m_bModifyNotifyPopup = c.bPopup;
+    m_app.UpdateSession([&](SessionValues& session) { session.m_bModifyNotifyPopup = c.bPopup; });
     EXPECT_EQ(win::send_message(Frame().hwnd(), WM_MONITOR_FILE_CHANGED, 0, 0), 0);
     EXPECT_EQ(Animating(), c.animating);
     EXPECT_EQ(Frame().OpenReminderCount(), c.reminders);
@@ -149,17 +151,17 @@ TEST_F(MainFrameMonitorTest, ReminderLinkStartsTheSync) {
 TEST_F(MainFrameMonitorTest, CloseQuestionsNoWritesTheArchiveAndEveryCloseEndsTheWatch) {
   Open();
   List("plan.dwg", 1);
-  m_app.StartFolderWatch();
-  ASSERT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work));
-  m_app.GetModifiedFileCount();
+  m_app.m_MonitoredFiles.StartFolderWatch();
+  ASSERT_TRUE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(m_work));
+  m_app.m_MonitoredFiles.GetModifiedFileCount();
   m_user.answer(kCloseWithChangesText, ui::IDNO);
   win::send_message(Frame().hwnd(), win::WM_CLOSE, 0, 0);
   EXPECT_FALSE(win::is_window(Frame().hwnd()));
   EXPECT_TRUE(fs::exists(Archive()));
-  EXPECT_FALSE(m_app.m_DirectoryWatcher.is_watched(m_work));
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
-  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
-  EXPECT_TRUE(m_app.GetModifiedFileCount());
+  EXPECT_FALSE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(m_work));
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
+  EXPECT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(m_app.m_MonitoredFiles.GetModifiedFileCount());
 }
 
 // The changed files' list that cannot be kept for the next login is told before the frame
@@ -168,7 +170,7 @@ TEST_F(MainFrameMonitorTest, AnArchiveThatCannotBeWrittenAtTheCloseIsTold) {
   Open();
   List("plan.dwg", 1);
   fs::create_directories(Archive());
-  m_app.GetModifiedFileCount();
+  m_app.m_MonitoredFiles.GetModifiedFileCount();
   m_user.answer(kCloseWithChangesText, ui::IDNO);
   m_user.answer_containing("修改过的文件列表无法保存", ui::IDOK);
   win::send_message(Frame().hwnd(), win::WM_CLOSE, 0, 0);
@@ -182,7 +184,7 @@ TEST_F(MainFrameMonitorTest, AnArchiveThatCannotBeWrittenAtTheCloseIsTold) {
 TEST_F(MainFrameMonitorTest, AnArchiveThatCannotTakeAChangeIsToldAtOnceAndTriedAgain) {
   win::use_virtual_clock();
   Open();
-  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  ASSERT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
   fs::create_directories(Archive());
   m_user.answer_containing("修改过的文件列表无法保存", ui::IDOK);
   List("plan.dwg", 1);
@@ -198,14 +200,14 @@ TEST_F(MainFrameMonitorTest, AnArchiveThatCannotTakeAChangeIsToldAtOnceAndTriedA
   win::advance_virtual_clock(kArchiveRetryPeriodMs);
   Pump();
   ASSERT_TRUE(fs::is_regular_file(Archive()));
-  EXPECT_TRUE(m_app.MonitoredFileArchiveState().ok());
-  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
-  EXPECT_EQ(m_app.GetModifiedFileCount(), true);
-  EXPECT_EQ(m_app.m_nModifiedFileCount, 2);
+  EXPECT_TRUE(m_app.m_MonitoredFiles.MonitoredFileArchiveState().ok());
+  EXPECT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
+  EXPECT_EQ(m_app.m_MonitoredFiles.GetModifiedFileCount(), true);
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_nModifiedFileCount, 2);
 
   fs::remove(Archive());
   fs::create_directories(Archive());
-  m_app.RemoveMonitoredFile("other.dwg");
+  m_app.m_MonitoredFiles.RemoveMonitoredFile("other.dwg");
   Pump();
   EXPECT_EQ(m_user.message_lines().size(), 2u);
 }

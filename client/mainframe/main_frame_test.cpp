@@ -359,7 +359,8 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
   win::use_virtual_clock();
   auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
-  app_.m_strHomeUrl = server.value().url("/");
+  app_.UpdateSession(
+      [&](SessionValues& session) { session.m_strHomeUrl = server.value().url("/"); });
   Open();
 
   // Without a session the login command only registers the plug-ins.
@@ -370,9 +371,11 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
   Pump();
   EXPECT_TRUE(server.value().requests().value().empty());
 
-  app_.m_strLoginName = "zhang";
-  app_.m_strUserName = "张三";
-  app_.m_strSessionKey = "S-1";
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strUserName = "张三";
+    session.m_strSessionKey = "S-1";
+  });
   // The login's work goes on under the wait cursor, which is gone once it is done.
   const std::uint64_t waits = ui::wait_cursor_show_count();
   win::send_message(Hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
@@ -429,11 +432,14 @@ TEST_F(MainFrameTest, LogoutEndsTheSessionButKeepsThePluginsUntilTheSessionEnds)
   win::use_virtual_clock();
   auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
-  app_.m_strHomeUrl = server.value().url("/");
-  app_.m_strLoginName = "zhang";
-  app_.m_strUserName = "张三";
-  app_.m_strUserId = "42";
-  app_.m_strSessionKey = "S-1";
+  app_.UpdateSession(
+      [&](SessionValues& session) { session.m_strHomeUrl = server.value().url("/"); });
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strUserName = "张三";
+    session.m_strUserId = "42";
+    session.m_strSessionKey = "S-1";
+  });
   ASSERT_TRUE(
       platform::profile::write_string(app_.UserIniPath(), "UserInfo", "SessionKey", "S-1").ok());
   Open();
@@ -443,10 +449,10 @@ TEST_F(MainFrameTest, LogoutEndsTheSessionButKeepsThePluginsUntilTheSessionEnds)
   win::send_message(Hwnd(), win::WM_COMMAND, ID_LOGOUT, 0);
   EXPECT_EQ(platform::profile::get_string(app_.UserIniPath(), "UserInfo", "SessionKey", "?", 64),
             "");
-  EXPECT_EQ(app_.m_strSessionKey, "");
-  EXPECT_EQ(app_.m_strUserName, "");
-  EXPECT_EQ(app_.m_strUserId, "");
-  EXPECT_EQ(app_.m_strLoginName, "zhang");
+  EXPECT_EQ(app_.Session().m_strSessionKey, "");
+  EXPECT_EQ(app_.Session().m_strUserName, "");
+  EXPECT_EQ(app_.Session().m_strUserId, "");
+  EXPECT_EQ(app_.Session().m_strLoginName, "zhang");
   EXPECT_EQ(app_.m_bLoggedIn, 0);
   EXPECT_EQ(Frame().status_bar().find_pane(kPaneUser)->text, "尚未登录");
   EXPECT_FALSE(Frame().status_bar().find_pane(kPaneSync)->animating);
@@ -463,10 +469,13 @@ TEST_F(MainFrameTest, LogoutThatCannotClearTheSessionKeyStaysLoggedIn) {
   win::use_virtual_clock();
   auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
-  app_.m_strHomeUrl = server.value().url("/");
-  app_.m_strLoginName = "zhang";
-  app_.m_strUserName = "张三";
-  app_.m_strSessionKey = "S-1";
+  app_.UpdateSession(
+      [&](SessionValues& session) { session.m_strHomeUrl = server.value().url("/"); });
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strUserName = "张三";
+    session.m_strSessionKey = "S-1";
+  });
   ASSERT_TRUE(
       platform::profile::write_string(app_.UserIniPath(), "UserInfo", "SessionKey", "S-1").ok());
   ASSERT_TRUE(
@@ -483,7 +492,7 @@ TEST_F(MainFrameTest, LogoutThatCannotClearTheSessionKeyStaysLoggedIn) {
   EXPECT_EQ(user_.transcript().size(), 1u);
   EXPECT_EQ(platform::profile::get_string(app_.UserIniPath(), "UserInfo", "SessionKey", "?", 64),
             "S-1");
-  EXPECT_EQ(app_.m_strSessionKey, "S-1");
+  EXPECT_EQ(app_.Session().m_strSessionKey, "S-1");
   EXPECT_EQ(app_.m_bLoggedIn, 1);
   EXPECT_EQ(Frame().status_bar().find_pane(kPaneUser)->text, logged_in);
   win::advance_virtual_clock(kSessionCheckPeriodMs);
@@ -493,8 +502,8 @@ TEST_F(MainFrameTest, LogoutThatCannotClearTheSessionKeyStaysLoggedIn) {
 
 TEST_F(MainFrameTest, CloseAsksAboutReportedChanges) {
   Open();
-  app_.m_nModifiedFileCount = 2;
-  app_.m_bChangeReported = 1;
+  app_.m_MonitoredFiles.m_nModifiedFileCount = 2;
+  app_.m_MonitoredFiles.m_bChangeReported = 1;
   user_.answer(kCloseWithChangesText, ui::IDCANCEL);
   win::send_message(Hwnd(), win::WM_CLOSE, 0, 0);
   EXPECT_TRUE(win::is_window(Hwnd()));
@@ -522,8 +531,8 @@ TEST_F(MainFrameTest, CloseAsksAboutReportedChanges) {
 
 TEST_F(MainFrameTest, ClosesWithoutAQuestionWhenNoChangeWasReported) {
   Open();
-  app_.m_nModifiedFileCount = 2;
-  app_.m_bChangeReported = 0;
+  app_.m_MonitoredFiles.m_nModifiedFileCount = 2;
+  app_.m_MonitoredFiles.m_bChangeReported = 0;
   win::send_message(Hwnd(), win::WM_CLOSE, 0, 0);
   EXPECT_FALSE(win::is_window(Hwnd()));
   EXPECT_TRUE(user_.message_lines().empty());
@@ -549,9 +558,11 @@ TEST_F(MainFrameTest, RestartedClientWaitsUntilTheOldWindowIsGone) {
 }
 
 TEST_F(MainFrameTest, MainWindowRendersToPng) {
-  app_.m_strLoginName = "zhang";
-  app_.m_strUserName = "张三";
-  app_.m_strSessionKey = "S-1";
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "zhang";
+    session.m_strUserName = "张三";
+    session.m_strSessionKey = "S-1";
+  });
   Open();
   win::send_message(Hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
   fs::path png = desktop_.folder() / "main.png";

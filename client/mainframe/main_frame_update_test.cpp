@@ -88,9 +88,13 @@ class MainFrameUpdateTest : public ::testing::Test {
     auto server = PlatformServer::start();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
-    app_.m_strUpdateRemark = "1. 更快\\r2. 更稳";
-    app_.m_strInstallerUrl = server_->url(kInstallerPath);
-    app_.m_strInstallerUrlX64 = server_->url("/download/x64/NimbrelSetup.exe");
+    app_.UpdateSession(
+        [&](SessionValues& session) { session.m_strUpdateRemark = "1. 更快\\r2. 更稳"; });
+    app_.UpdateSession(
+        [&](SessionValues& session) { session.m_strInstallerUrl = server_->url(kInstallerPath); });
+    app_.UpdateSession([&](SessionValues& session) {
+      session.m_strInstallerUrlX64 = server_->url("/download/x64/NimbrelSetup.exe");
+    });
     user_.on_dialog(IDD_UPDATE, [this](const ui::DialogShown& shown) {
       notes_ = ui::Dialog::from_hwnd(shown.hwnd)->item_text(IDC_UPDATE_NOTES);
       ui::click_item(shown.hwnd, button_);

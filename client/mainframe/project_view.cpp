@@ -112,7 +112,7 @@ void CProjectView::PushSettings() {
   Prj(40, {TextArg(Text("LoginState", "DataServices"))});
   Prj(41, {TextArg(Text("LoginState", "MISAppServices"))});
   Prj(30, {IntArg(Int("Setting", "WorkPathType", 0))});
-  Prj(42, {TextArg(m_app.m_strWorkFolder)});
+  Prj(42, {TextArg(m_app.Session().m_strWorkFolder)});
   Prj(43, {IntArg(Int("Setting", "ShowDownLocationDlg", 0))});
   Both(27, 12, IntArg(Int("Setting", "FilePort", 21)));
   Prj(78, {TextArg("UPLOADCRNEWVER"), TextArg(Text("Setting", "UploadNewVer", "0"))});

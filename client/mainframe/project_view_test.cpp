@@ -42,7 +42,8 @@ class ProjectViewTest : public ::testing::Test {
   void SetUp() override {
     user_.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
     ui::set_app_caption("Atelion");
-    app_.m_strWorkFolder = "/work folder/张三/";
+    app_.UpdateSession(
+        [&](SessionValues& session) { session.m_strWorkFolder = "/work folder/张三/"; });
     app_.GetAppDataFolder(folder_);
     auto window = CreateClientWindow(app_);
     ASSERT_TRUE(window.ok()) << window.error().message;
@@ -222,7 +223,7 @@ TEST_F(ProjectViewTest, TheProjectCentresRecordsOpenTheirFiles) {
   ASSERT_NE(view, nullptr);
   const fs::path cad = desktop_.folder() / "acad.exe";
   std::ofstream(cad) << "program";
-  TheApp().m_strCurCADPath = cad.string();
+  TheApp().UpdateSession([&](SessionValues& session) { session.m_strCurCADPath = cad.string(); });
   const std::string drawing = (desktop_.folder() / "总图.dwg").string();
   const std::string document = (desktop_.folder() / "说明.docx").string();
   std::ofstream(document) << "text";
@@ -274,7 +275,7 @@ TEST_F(ProjectViewTest, TheProjectCentresRecordsOpenTheirFiles) {
         0);
     EXPECT_EQ(shell.opens(), c.opens);
   }
-  TheApp().m_strCurCADPath.clear();
+  TheApp().UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
 }
 
 }  // namespace

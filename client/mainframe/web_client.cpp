@@ -11,18 +11,22 @@
 #include "client/sysutil/local_name.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"
+#include "platform/thread_check.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/web/engine.h"
 
 namespace web = platform::web;
 
 CWebClient::CWebClient(CAtelionApp& app) : m_app(app) {
+  // Made on the main thread; the engine's UI thread is the first to call a handler.
+  m_uiThread.detach();
   RegisterMainFrameResources();
   SetBrowserIcon(platform::ui::load_icon(mainframe::IDR_MAINFRAME));
 }
 
 bool CWebClient::on_process_message_received(Browser& browser, web::ProcessId,
                                              const web::ProcessMessage& message) {
+  ATELION_CHECK_THREAD(m_uiThread);
   return browser.send_process_message(web::ProcessId::kRenderer, message);
 }
 
@@ -30,6 +34,7 @@ bool CWebClient::on_process_message_received(Browser& browser, web::ProcessId,
 
 bool CWebClient::on_context_menu_command(Browser& browser, const FrameInfo&,
                                          const web::ContextMenuParams&, int command_id) {
+  ATELION_CHECK_THREAD(m_uiThread);
   if (command_id != web::kMenuIdViewSource)
     return false;
   web::BrowserSettings settings;
@@ -45,15 +50,18 @@ bool CWebClient::on_context_menu_command(Browser& browser, const FrameInfo&,
 
 bool CWebClient::on_before_popup(Browser&, const FrameInfo& frame,
                                  const web::PopupRequest& request) {
+  ATELION_CHECK_THREAD(m_uiThread);
   // A file the platform's page hands out: downloaded and opened, never a window. A
   // foreign page gets nothing downloaded in the client's name.
+  // A copy: the main thread may be changing the session meanwhile.
+  const std::string strHomeUrl = m_app.Session().m_strHomeUrl;
   if (request.target_url.find(kFilePopupMark) != std::string::npos) {
-    if (IsPlatformTarget(ServerKeyOf(m_app.m_strHomeUrl), frame.url))
+    if (IsPlatformTarget(ServerKeyOf(strHomeUrl), frame.url))
       // The download's dialog tells its own failures.
       (void)DownloadAndOpenUrl(request.target_url);
     return true;
   }
-  switch (DecidePopup(m_app.m_strHomeUrl, request.target_url)) {
+  switch (DecidePopup(strHomeUrl, request.target_url)) {
     case PopupAction::kOpenInClient:
       return false;
     case PopupAction::kOpenWithShell:
@@ -69,10 +77,12 @@ bool CWebClient::on_before_popup(Browser&, const FrameInfo& frame,
 }
 
 bool CWebClient::on_window_closing(Browser& browser) {
+  ATELION_CHECK_THREAD(m_uiThread);
   return &browser == GetBrowser();
 }
 
 void CWebClient::on_before_close(Browser& browser) {
+  ATELION_CHECK_THREAD(m_uiThread);
   const bool main = &browser == GetBrowser();
   CWebClientBase::on_before_close(browser);
   if (main && m_mainBrowserClosed)
@@ -83,6 +93,7 @@ void CWebClient::on_before_close(Browser& browser) {
 
 void CWebClient::on_load_error(Browser& browser, const FrameInfo& frame, int error_code,
                                const std::string& error_text, const std::string& failed_url) {
+  ATELION_CHECK_THREAD(m_uiThread);
   if (error_code == kLoadErrorAborted)
     return;
   browser.load_string(BuildLoadErrorPage(failed_url, error_text, error_code), failed_url, frame.id);
@@ -104,11 +115,13 @@ std::string DownloadTargetPath(const std::string& strWorkFolder, const std::stri
 
 void CWebClient::on_before_download(Browser&, const web::DownloadItem& item,
                                     std::string* target_path, bool* show_dialog) {
-  *target_path = DownloadTargetPath(m_app.m_strWorkFolder, item.suggested_name);
+  ATELION_CHECK_THREAD(m_uiThread);
+  *target_path = DownloadTargetPath(m_app.Session().m_strWorkFolder, item.suggested_name);
   *show_dialog = true;
 }
 
 void CWebClient::on_download_updated(Browser& browser, const web::DownloadItem& item, bool*) {
+  ATELION_CHECK_THREAD(m_uiThread);
   if (!item.complete)
     return;
   // A window opened only for the download goes away once the file is there. The engine

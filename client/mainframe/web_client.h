@@ -4,10 +4,11 @@
 // open, names downloads and opens finished ones, and shows an error page when a load
 // fails.
 //
-// Thread: every handler runs on the engine's UI thread; GetBrowser, BrowserCount and
-// WaitUntilAllClosed may be called from any thread (the view calls them on the main
-// thread). The application object must outlive the client; the client must outlive
-// every browser made with it (the view shuts the engine down first).
+// Thread: every handler runs on the engine's UI thread, and checks it (the first handler
+// called names it); the session is read as a copy (CAtelionApp::Session). GetBrowser, BrowserCount
+// and WaitUntilAllClosed may be called from any thread (the view calls them on the main thread).
+// The application object must outlive the client; the client must outlive every browser made with
+// it (the view shuts the engine down first).
 //
 // The engine cancels requests for HTTP credentials at once by itself, so the client has
 // no handler for them.
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "common/webclient/web_client_base.h"
+#include "platform/thread_check.h"
 #include "platform/web/browser.h"
 #include "platform/web/handlers.h"
 
@@ -69,7 +71,8 @@ class CWebClient : public CWebClientBase, public platform::web::DownloadHandler 
 
  private:
   CAtelionApp& m_app;
-  std::function<void()> m_mainBrowserClosed;
+  std::function<void()> m_mainBrowserClosed;  // set on the main thread before any browser
+  platform::ThreadChecker m_uiThread;         // the engine's UI thread
 };
 
 // Where a download goes: the work folder and the suggested name, with what no Windows

@@ -51,7 +51,7 @@ class SysHandlerTest : public ::testing::Test {
     app_.m_hMainWnd = win::create_window(params, record).value();
   }
   void TearDown() override {
-    app_.StopFolderWatch();
+    app_.m_MonitoredFiles.StopFolderWatch();
     (void)platform::win::destroy_window(app_.m_hMainWnd);  // a test may have closed it
   }
 

@@ -1,10 +1,12 @@
 // SYSV8Handler: the page's login and logout.
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/exchange/drawing_exchange.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
 #include "client/webapi/json_text.h"
 #include "platform/ui/users/message_box.h"
+#include "platform/win/errors.h"
 
 namespace pageext {
 namespace {
@@ -59,44 +61,59 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
     return true;
   }
   const Json::Value user = ParsedLoginText(login);
-  m_app.m_strSessionKey = GetJsonString(user, "SessionKey");
-  m_app.m_strLoginName = GetJsonString(user, "LoginName");
-  m_app.m_strUserName = GetJsonString(user, "UserName");
-  m_app.m_strUserId = std::to_string(GetJsonInt(user, "UserId"));
-  m_app.m_strLoginPass = GetJsonString(user, "LoginPass");
-  m_app.m_strUserCode = GetJsonString(user, "UserCode");
-  m_app.m_bSavePass = GetJsonInt(user, "IsSavedPass");
-
   const std::string app_text = ReplaceJsonNulls(arguments[1].as_string());
-  if (IsMissingLoginText(app_text)) {
+  const bool has_app_text = !IsMissingLoginText(app_text);
+  const Json::Value app = has_app_text ? ParsedLoginText(app_text) : Json::Value();
+  // The session has one writer, the main thread: the login's values cross to it, and are
+  // there before this call goes on.
+  (void)RunOnMainThread(m_app, [&user, &app, has_app_text](CAtelionApp& main) {
+    main.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = GetJsonString(user, "SessionKey");
+      session.m_strLoginName = GetJsonString(user, "LoginName");
+      session.m_strUserName = GetJsonString(user, "UserName");
+      session.m_strUserId = std::to_string(GetJsonInt(user, "UserId"));
+      session.m_strLoginPass = GetJsonString(user, "LoginPass");
+      session.m_strUserCode = GetJsonString(user, "UserCode");
+      session.m_bSavePass = GetJsonInt(user, "IsSavedPass");
+      if (!has_app_text)
+        return;
+      session.m_strUpdateRemark = GetJsonString(app, "AtelionAppUpdateRemark");
+      session.m_strServerAppVersion = GetJsonString(app, "AtelionAppVer");
+      session.m_strInstallerUrl = GetJsonString(app, "AtelionAppPath");
+      session.m_strInstallerUrlX64 = GetJsonString(app, "AtelionAppPathX64");
+      session.m_strAcorelUrl = GetJsonString(app, "AcorelUrl");
+    });
+    if (has_app_text)
+      main.UpdateWorkFolder();
+  });
+  if (!has_app_text) {
     (void)ShowArgumentInfo("LoginSys", arguments);  // always false; the page hears true
     return true;
   }
-  const Json::Value app = ParsedLoginText(app_text);
-  m_app.m_strUpdateRemark = GetJsonString(app, "AtelionAppUpdateRemark");
-  m_app.m_strServerAppVersion = GetJsonString(app, "AtelionAppVer");
-  m_app.m_strInstallerUrl = GetJsonString(app, "AtelionAppPath");
-  m_app.m_strInstallerUrlX64 = GetJsonString(app, "AtelionAppPathX64");
   const int server_std_version = GetJsonInt(app, "SynStandardDocumentFileVerNum");
-  m_app.m_strAcorelUrl = GetJsonString(app, "AcorelUrl");
 
-  m_app.m_strWorkFolder = m_app.m_strWorkPath;
-  m_app.UpdateWorkFolder();
   // The login holds, but no file of the platform can reach this machine: the user learns
   // why now rather than from every open that fails.
   if (m_app.IsLoginNameRefusedAsFolder())
     m_app.TellLoginNameRefused();
   bool std_docs_synced = true;
-  if (server_std_version > m_app.m_nStdDocVersion)
+  const SessionValues session = m_app.Session();
+  if (server_std_version > session.m_nStdDocVersion)
     std_docs_synced = SyncStandardFiles() == 1;
-  m_app.StartFolderWatch();
+  m_app.m_MonitoredFiles.StartFolderWatch();
   // Before the page hears of the login: an open it makes at once must not download over a
   // copy whose edits wait in the archive.
-  if (!m_app.m_strLoginName.empty() && !m_app.m_strSessionKey.empty())
-    m_app.PreloadMonitoredFiles();
+  if (!session.m_strLoginName.empty() && !session.m_strSessionKey.empty())
+    m_app.m_MonitoredFiles.PreloadMonitoredFiles();
   // The login holds for this run all the same; the user learns it is not kept.
-  if (platform::Result<void> saved = m_app.SaveLoginInfo(std_docs_synced, server_std_version);
-      !saved.ok())
+  platform::Result<void> saved =
+      platform::Error{platform::win::kErrorInvalidWindowHandle, "the main window is closing"};
+  // The main thread writes the session's standard-document version with the file; `saved`
+  // keeps the closing window's error when it did not run.
+  (void)RunOnMainThread(m_app, [&](CAtelionApp& main) {
+    saved = main.SaveLoginInfo(std_docs_synced, server_std_version);
+  });
+  if (!saved.ok())
     platform::ui::app_message_box(saved.error().message,
                                   platform::ui::MB_OK | platform::ui::MB_ICONWARNING,
                                   m_app.m_hMainWnd);
@@ -111,8 +128,8 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
 }
 
 bool SYSV8Handler::LogoutSys() {
-  m_app.SaveMonitoredFilesOrTell(m_app.m_hMainWnd);
-  m_app.StopFolderWatch();
+  m_app.m_MonitoredFiles.SaveMonitoredFilesOrTell(m_app.m_hMainWnd);
+  m_app.m_MonitoredFiles.StopFolderWatch();
   PostCommand(kCommandLogout);
   return true;
 }

@@ -120,7 +120,7 @@ bool SYSV8Handler::execute(const std::string& name, const std::vector<web::Value
     return true;
   }
   if (name == "GetLoginName") {
-    *retval = Value::string(m_app.m_strLoginName);
+    *retval = Value::string(m_app.Session().m_strLoginName);
     return true;
   }
   if (name == "GetLoginPass")
@@ -130,7 +130,7 @@ bool SYSV8Handler::execute(const std::string& name, const std::vector<web::Value
     return true;
   }
   if (name == "GetIsSavedPass") {
-    *retval = Value::boolean(m_app.m_bSavePass == 1);
+    *retval = Value::boolean(m_app.Session().m_bSavePass == 1);
     return true;
   }
   if (name == "GetWindowsUserName") {
@@ -152,8 +152,9 @@ bool SYSV8Handler::execute(const std::string& name, const std::vector<web::Value
 
 bool SYSV8Handler::GetLoginPass(const web::CallContext& context, Value* retval) {
   // Besides the bridge's own rule: only a frame of the platform's server hears the password.
-  const bool own = web::host_matches(context.frame_url, web::url_host(m_app.m_strHomeUrl));
-  *retval = Value::string(own ? m_app.m_strLoginPass : std::string());
+  const bool own =
+      web::host_matches(context.frame_url, web::url_host(m_app.Session().m_strHomeUrl));
+  *retval = Value::string(own ? m_app.Session().m_strLoginPass : std::string());
   return true;
 }
 

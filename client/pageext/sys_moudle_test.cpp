@@ -34,7 +34,8 @@ class SysMoudleTest : public testing::SysHandlerTest {
  protected:
   void SetUp() override {
     SysHandlerTest::SetUp();
-    app_.m_strHomeUrl = "http://Platform.Example:8080/";
+    app_.UpdateSession(
+        [&](SessionValues& session) { session.m_strHomeUrl = "http://Platform.Example:8080/"; });
   }
 };
 
@@ -99,10 +100,12 @@ TEST_F(SysMoudleTest, AWrongCountShowsTheArgumentBoxAndDoesNothing) {
 }
 
 TEST_F(SysMoudleTest, GettersAnswerTheStoredLoginAndThePasswordOnlyToThePlatformsFrames) {
-  app_.m_strLoginName = "张三";
-  app_.m_strLoginPass = "pw";
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strLoginName = "张三";
+    session.m_strLoginPass = "pw";
+  });
   app_.m_strWindowsUser = "zhang";
-  app_.m_bSavePass = 1;
+  app_.UpdateSession([&](SessionValues& session) { session.m_bSavePass = 1; });
   struct Case {
     const char* name;
     const char* frame;
@@ -122,7 +125,7 @@ TEST_F(SysMoudleTest, GettersAnswerTheStoredLoginAndThePasswordOnlyToThePlatform
     EXPECT_TRUE(Call(c.name, {S("ignored")}, &retval, c.frame)) << c.name;
     EXPECT_EQ(retval.to_wire(), c.answer.to_wire()) << c.name << " " << c.frame;
   }
-  app_.m_bSavePass = 2;
+  app_.UpdateSession([&](SessionValues& session) { session.m_bSavePass = 2; });
   Value saved;
   EXPECT_TRUE(Call("GetIsSavedPass", {}, &saved));
   EXPECT_FALSE(saved.as_bool());
@@ -173,8 +176,10 @@ class SysLoginTest : public SysMoudleTest {
     SysMoudleTest::SetUp();
     work_ = desktop_.folder() / "work";
     fs::create_directories(work_ / "zhang");
-    app_.m_strWorkPath = work_.string();
-    app_.m_nStdDocVersion = 4;
+    app_.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkPath = work_.string();
+      session.m_nStdDocVersion = 4;
+    });
     app_.m_strAppVersion = "1.0.0.1";
   }
   std::string UserIni(const char* section, const char* key) {
@@ -194,13 +199,13 @@ TEST_F(SysLoginTest, ALoginStoresTheSessionWatchesTheFolderAndCompletesInTheMain
   Value retval;
   ASSERT_TRUE(Call("loginSys", {S(kLoginInfo), S(kAppInfo)}, &retval));
   EXPECT_EQ(retval.as_string(), "ok");
-  EXPECT_EQ(app_.m_strSessionKey, "S-1");
-  EXPECT_EQ(app_.m_strUserId, "25");
-  EXPECT_EQ(app_.m_strUserName, "张三");
-  EXPECT_EQ(app_.m_strUserCode, "");
-  EXPECT_EQ(app_.m_strLoginPass, "secret");
-  EXPECT_EQ(app_.m_strWorkFolder, (work_ / "zhang").string());
-  EXPECT_EQ(app_.m_bWatchingWorkFolder, 1);
+  EXPECT_EQ(app_.Session().m_strSessionKey, "S-1");
+  EXPECT_EQ(app_.Session().m_strUserId, "25");
+  EXPECT_EQ(app_.Session().m_strUserName, "张三");
+  EXPECT_EQ(app_.Session().m_strUserCode, "");
+  EXPECT_EQ(app_.Session().m_strLoginPass, "secret");
+  EXPECT_EQ(app_.Session().m_strWorkFolder, (work_ / "zhang").string());
+  EXPECT_EQ(app_.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
   EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
   EXPECT_EQ(UserIni("UserInfo", "SessionKey"), "S-1");
   EXPECT_EQ(UserIni("UserInfo", "UserId"), "25");
@@ -215,7 +220,7 @@ TEST_F(SysLoginTest, ALoginStoresTheSessionWatchesTheFolderAndCompletesInTheMain
   EXPECT_EQ(UserIni("UserInfo", "SSDVer"), "4");
 
   ASSERT_TRUE(Call("logoutSys", {}));
-  EXPECT_EQ(app_.m_bWatchingWorkFolder, 0);
+  EXPECT_EQ(app_.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
   EXPECT_EQ(received_.back(), (Received{true, kCommandLogout, 0}));
 }
 
@@ -230,7 +235,7 @@ TEST_F(SysLoginTest, ALoginThatCannotBeKeptIsToldAndCompletesAllTheSame) {
   ASSERT_EQ(user_.message_lines().size(), 1u);
   EXPECT_NE(user_.message_lines()[0].find(settings.string()), std::string::npos)
       << user_.message_lines()[0];
-  EXPECT_EQ(app_.m_strSessionKey, "S-1");
+  EXPECT_EQ(app_.Session().m_strSessionKey, "S-1");
   EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
 }
 
@@ -241,28 +246,28 @@ TEST_F(SysLoginTest, TheLoginListsTheArchivedCopiesBeforeItAnswers) {
   std::ofstream(copy) << "edited";
   {
     CAtelionApp before;
-    before.m_strLoginName = "zhang";
+    before.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
     auto record = std::make_unique<OSSFileInfo>();
     record->m_strWatchPath = "plan.dwg";
     record->m_strLocalPath = copy.string();
     record->m_bModified = 1;
-    before.AddMonitoredFile(std::move(record));
-    ASSERT_TRUE(before.SaveMonitoredFiles().ok());
+    before.m_MonitoredFiles.AddMonitoredFile(std::move(record));
+    ASSERT_TRUE(before.m_MonitoredFiles.SaveMonitoredFiles().ok());
   }
   Value retval;
   ASSERT_TRUE(Call("loginSys", {S(kLoginInfo), S(kAppInfo)}, &retval));
   std::string xref;
-  EXPECT_EQ(app_.IsFileQueued("plan.dwg", xref), 1);
-  EXPECT_TRUE(app_.GetModifiedFileCount());
+  EXPECT_EQ(app_.m_MonitoredFiles.IsFileQueued("plan.dwg", xref), 1);
+  EXPECT_TRUE(app_.m_MonitoredFiles.GetModifiedFileCount());
   // A copy listed meanwhile stays: the main window's login does not load again.
   const fs::path other = work_ / "zhang" / "other.dwg";
   std::ofstream(other) << "new";
   auto record = std::make_unique<OSSFileInfo>();
   record->m_strWatchPath = "other.dwg";
   record->m_strLocalPath = other.string();
-  app_.AddMonitoredFile(std::move(record));
-  EXPECT_TRUE(app_.LoadMonitoredFilesForLogin().ok());
-  EXPECT_EQ(app_.IsFileQueued("other.dwg", xref), 1);
+  app_.m_MonitoredFiles.AddMonitoredFile(std::move(record));
+  EXPECT_TRUE(app_.m_MonitoredFiles.LoadMonitoredFilesForLogin().ok());
+  EXPECT_EQ(app_.m_MonitoredFiles.IsFileQueued("other.dwg", xref), 1);
 }
 
 TEST_F(SysLoginTest, ANewerClientOnTheServerAnswersUpdateAndLeavesTheLoginUnfinished) {
@@ -272,7 +277,7 @@ TEST_F(SysLoginTest, ANewerClientOnTheServerAnswersUpdateAndLeavesTheLoginUnfini
       R"("SynStandardDocumentFileVerNum":4})";
   ASSERT_TRUE(Call("loginSys", {S(kLoginInfo), S(app_info)}, &retval));
   EXPECT_EQ(retval.as_string(), "update");
-  EXPECT_EQ(app_.m_strInstallerUrl, "http://platform.example/setup.exe");
+  EXPECT_EQ(app_.Session().m_strInstallerUrl, "http://platform.example/setup.exe");
   EXPECT_EQ(received_, (std::vector<Received>{{true, 32882, 0}}));
 }
 
@@ -287,7 +292,7 @@ TEST_F(SysLoginTest, MissingLoginTextsShowTheLoginBoxAndPostNothing) {
       {{S(kLoginInfo), S("")}, true},    {{S(kLoginInfo), S("null")}, true},
   };
   for (const Case& c : cases) {
-    app_.m_strSessionKey.clear();
+    app_.UpdateSession([](SessionValues& session) { session.m_strSessionKey.clear(); });
     std::string box = "LoginSys参数信息:\r";
     for (const Value& argument : c.arguments)
       box += "\r" + argument.as_string();
@@ -295,11 +300,11 @@ TEST_F(SysLoginTest, MissingLoginTextsShowTheLoginBoxAndPostNothing) {
     Value retval;
     EXPECT_TRUE(Call("loginSys", c.arguments, &retval));
     EXPECT_TRUE(retval.is_undefined());
-    EXPECT_EQ(app_.m_strSessionKey, c.session_stored ? "S-1" : "");
+    EXPECT_EQ(app_.Session().m_strSessionKey, c.session_stored ? "S-1" : "");
   }
   EXPECT_EQ(user_.message_lines().size(), std::size(cases));
   EXPECT_TRUE(received_.empty());
-  EXPECT_EQ(app_.m_bWatchingWorkFolder, 0);
+  EXPECT_EQ(app_.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
   EXPECT_EQ(UserIni("UserInfo", "SessionKey"), "<none>");
 }
 
@@ -307,9 +312,9 @@ TEST_F(SysLoginTest, TextsThatDoNotParseGiveEmptyValues) {
   Value retval;
   ASSERT_TRUE(Call("loginSys", {S("{not json"), S("[1,")}, &retval));
   EXPECT_EQ(retval.as_string(), "ok");
-  EXPECT_EQ(app_.m_strSessionKey, "");
-  EXPECT_EQ(app_.m_strUserId, "0");
-  EXPECT_EQ(app_.m_strWorkFolder, work_.string());
+  EXPECT_EQ(app_.Session().m_strSessionKey, "");
+  EXPECT_EQ(app_.Session().m_strUserId, "0");
+  EXPECT_EQ(app_.Session().m_strWorkFolder, work_.string());
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(NormaliseModifyTimeTest, TheViewersTimeLosesItsTAndFractionAndTakesDashes) 
 }
 
 TEST_F(SysRequestsTest, TheViewerTakesItsLocalCopyFromTheWorkFolder) {
-  app_.m_strWorkFolder = work_.string();
+  app_.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = work_.string(); });
   ASSERT_TRUE(Call("viewDwgViewer", Viewer("a.dwg", "http://f/a.dwg", "2016-05-12T10:20:30.5")));
   EXPECT_EQ(app_.m_nViewFileType, 3);
   EXPECT_EQ(app_.m_strRequestTitle, "a.dwg");

@@ -102,7 +102,7 @@ bool CDlgSync::on_init_dialog() {
   if (ui::Control* start = item(ui::IDOK))
     start->enable(false);
   EnableQueueButtons(false);
-  TheApp().SetSyncDialog(hwnd());
+  TheApp().m_MonitoredFiles.SetSyncDialog(hwnd());
   win::set_timer(hwnd(), kFillQueueTimer, kSyncStepDelayMs);
   RunningTransfers().Add(hwnd());
   return focus;
@@ -169,11 +169,11 @@ void CDlgSync::QueryFileStatus() {
       continue;
     }
     CJsonHttpClient http;
-    http.AddParam("SessionKey", app.m_strSessionKey);
-    http.AddParam("CurUserId", app.m_strUserId);
+    http.AddParam("SessionKey", app.Session().m_strSessionKey);
+    http.AddParam("CurUserId", app.Session().m_strUserId);
     http.AddParam("FileName", EncodeUrlText(item->m_strName));
     http.AddParam("DirId", std::to_string(item->m_nDirId));
-    http.AddParam("OwnerUserId", app.m_strUserId);
+    http.AddParam("OwnerUserId", app.Session().m_strUserId);
     http.AddParam("GetFileXref", item->m_strXrefInfo.empty() ? "1" : "0");
     const std::string reply = http.Get(url);
     PumpMessages();
@@ -325,11 +325,11 @@ void CDlgSync::OnClearQueue() {
   CAtelionApp& app = TheApp();
   bool held = false;
   {
-    platform::MutexLock lock(app.m_MonitorLock);
-    held = !app.m_MonitorFiles.empty();
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    held = !app.m_MonitoredFiles.m_MonitorFiles.empty();
   }
   if (held) {
-    app.ClearMonitoredFiles();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
     // Fails only once the main window is gone, and with it the pane it would refresh.
     (void)win::post_message(app.m_hMainWnd, kMonitorFileChangedMessage, 0, 0);
   }
@@ -364,14 +364,15 @@ void CDlgSync::OnAllNewVersion() {
 void CDlgSync::OnSyncFileChanged() {
   if (!m_bRunning)
     return;
-  if (platform::text::equals_ignore_case(TheApp().GetChangedFile(), m_strUploadingPath))
+  if (platform::text::equals_ignore_case(TheApp().m_MonitoredFiles.GetChangedFile(),
+                                         m_strUploadingPath))
     m_transport.m_bCancel = true;
 }
 
 void CDlgSync::OnDestroy() {
   if (m_grid.hwnd() != win::kNoWindow)
     m_grid.RemoveAllItems();
-  TheApp().EndSyncDialog(hwnd());
+  TheApp().m_MonitoredFiles.EndSyncDialog(hwnd());
   RunningTransfers().Remove(hwnd());
 }
 

@@ -129,9 +129,11 @@ class SyncDlgTest : public CProgressTest {
     ASSERT_TRUE(m_ftp.Start(EServer::kPyftpdlib, why)) << why;
     m_ftp.Seed("项目/old.txt", "old");
     CAtelionApp& app = TheApp();
-    app.m_strSessionKey = "key-1";
-    app.m_strUserId = "42";
-    app.m_strUserName = "设计师";
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "key-1";
+      session.m_strUserId = "42";
+      session.m_strUserName = "设计师";
+    });
   }
   void SetUpDialog(CScriptedSync& dlg) {
     dlg.SetServer({.nTransferType = kTransferFtp,
@@ -467,8 +469,8 @@ TEST_F(SyncDlgTest, ClearingTheQueueClearsTheMonitoredFilesAndTellsTheMainWindow
   CAtelionApp& app = TheApp();
   app.m_hMainWnd = main.hwnd();
   {
-    platform::MutexLock lock(app.m_MonitorLock);
-    app.m_MonitorFiles.push_back(std::make_unique<OSSFileInfo>());
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    app.m_MonitoredFiles.m_MonitorFiles.push_back(std::make_unique<OSSFileInfo>());
   }
   m_user.answer("确定要清除同步队列吗，如果选择【是】将清除队列？", ui::IDYES);
   ScriptStatus("plan.dwg", 2, 1);
@@ -482,8 +484,8 @@ TEST_F(SyncDlgTest, ClearingTheQueueClearsTheMonitoredFilesAndTellsTheMainWindow
   };
   EXPECT_EQ(Run(dlg, paths, {1}), 2);
   {
-    platform::MutexLock lock(app.m_MonitorLock);
-    EXPECT_TRUE(app.m_MonitorFiles.empty());
+    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    EXPECT_TRUE(app.m_MonitoredFiles.m_MonitorFiles.empty());
   }
   PumpMessages();
   EXPECT_EQ(main.m_nNotices, 1);
@@ -496,7 +498,7 @@ TEST_F(SyncDlgTest, AChangeToTheFileBeingUploadedCancelsTheRun) {
   SetUpDialog(dlg);
   const auto paths = MakeFiles({"a.txt", "b.txt"});
   // What the folder watcher does when another program writes the file.
-  dlg.m_duringTransfer = [&] { TheApp().NotifySyncDialogFileChanged(paths[0]); };
+  dlg.m_duringTransfer = [&] { TheApp().m_MonitoredFiles.NotifySyncDialogFileChanged(paths[0]); };
   EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
   EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
   // The FTP file under way runs to its end; the next one is not started.
@@ -599,11 +601,11 @@ TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
   auto record = std::make_unique<OSSFileInfo>();
   record->m_strWatchPath = "a.txt";
   record->m_strLocalPath = paths[0];
-  app.AddMonitoredFile(std::move(record));
-  app.m_strWorkFolder = Local().native();
-  app.StartFolderWatch();
-  ASSERT_EQ(app.m_bWatchingWorkFolder, 1);
-  const std::string changedBefore = app.GetChangedFile();
+  app.m_MonitoredFiles.AddMonitoredFile(std::move(record));
+  app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = Local().native(); });
+  app.m_MonitoredFiles.StartFolderWatch();
+  ASSERT_EQ(app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
+  const std::string changedBefore = app.m_MonitoredFiles.GetChangedFile();
 
   CScriptedSync dlg;
   SetUpDialog(dlg);
@@ -619,13 +621,13 @@ TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
     EXPECT_TRUE(testkit::WaitFor(
         [&] {
           PumpMessages();
-          return app.GetChangedFile() != changedBefore;
+          return app.m_MonitoredFiles.GetChangedFile() != changedBefore;
         },
         10000));
   };
   EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
-  app.StopFolderWatch();
-  app.ClearMonitoredFiles();
+  app.m_MonitoredFiles.StopFolderWatch();
+  app.m_MonitoredFiles.ClearMonitoredFiles();
   EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
   EXPECT_FALSE(m_ftp.RemoteExists("项目/b.txt"));
 }

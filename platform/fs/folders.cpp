@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace platform::fs {
 namespace {
@@ -58,8 +59,12 @@ std::string user_name() {
   std::string name = env("ATELION_USER");
   if (!name.empty())
     return name;
-  if (const passwd* pw = getpwuid(getuid()))
-    return pw->pw_name;
+  // The reentrant form: the pages' thread and the UI threads ask at the same time.
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->pw_name;
   name = env("USER");
   return name.empty() ? "user" : name;
 }

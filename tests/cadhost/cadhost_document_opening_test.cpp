@@ -99,7 +99,9 @@ class DocumentOpeningTest : public cad::testing::HostFixture {
     cad::testing::make_drawing(drawing_);
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = frame_;
-    app.m_strCurCADPath = (install_ / "acad.exe").string();
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strCurCADPath = (install_ / "acad.exe").string();
+    });
     app.m_strRequestUrl = drawing_.string();
     app.m_nCurFileId = 5;
     app.m_nCurPrjId = 6;
@@ -120,7 +122,7 @@ class DocumentOpeningTest : public cad::testing::HostFixture {
       ::unsetenv(name);
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = win::kNoWindow;
-    app.m_strCurCADPath.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
     app.m_strRequestUrl->clear();
     app.m_strCurExtent->clear();
     HostFixture::TearDown();

@@ -65,7 +65,7 @@ class FileClientCadhostTest : public testing::CFilePageTest {
   void TearDown() override {
     m_host.reset();
     m_holder.reset();
-    TheApp().m_strCurCADPath.clear();
+    TheApp().UpdateSession([](SessionValues& session) { session.m_strCurCADPath.clear(); });
     CFilePageTest::TearDown();
     ::unsetenv("ATELION_USER");
   }
@@ -83,7 +83,8 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     ASSERT_TRUE(entry.ok());
     ASSERT_TRUE(entry.value().set_string("LOADER", STAND_IN_PALETTE).ok());
     ASSERT_TRUE(entry.value().set_dword("LOADCTRLS", 2).ok());
-    TheApp().m_strCurCADPath = (install / "acad.exe").string();
+    TheApp().UpdateSession(
+        [&](SessionValues& session) { session.m_strCurCADPath = (install / "acad.exe").string(); });
 
     const stdfs::path host = m_desktop.folder() / "host";
     m_records = host / "records";
@@ -98,7 +99,7 @@ class FileClientCadhostTest : public testing::CFilePageTest {
         "/usr/bin/env",
         {"TEST_PLUGIN_LOG=" + m_log.string(), "TEST_PLUGIN_RECORD_DIR=" + m_records.string(),
          std::string("TEST_PLUGIN_FILEID_ANSWER=") + kActiveFileId,
-         "CADHOST_CONTROL=" + socket.string(), TheApp().m_strCurCADPath, start.string()});
+         "CADHOST_CONTROL=" + socket.string(), TheApp().Session().m_strCurCADPath, start.string()});
     ASSERT_TRUE(started.ok());
     m_host.emplace(std::move(started).value());
     ASSERT_TRUE(testkit::WaitFor(
@@ -124,8 +125,9 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     return ReadBytes(m_records / ("record-" + std::to_string(n) + ".bin"));
   }
   bool Monitored(const std::string& localPath) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    return TheApp().FindMonitoredRecordLocked(RelativePathOf(TheApp(), localPath)) != nullptr;
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
+               RelativePathOf(TheApp(), localPath)) != nullptr;
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
 

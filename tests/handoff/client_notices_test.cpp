@@ -77,13 +77,17 @@ class ClientNoticesTest : public PaletteFixture {
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.m_strHomeUrl = server_->url("/");
+    app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = server_->url("/"); });
     app.m_strCacheDir = (desktop_.folder() / "cache").string();
-    app.m_strWorkFolder = (desktop_.folder() / "work").string();
-    app.m_strSessionKey = "KEY-1";
-    app.m_strUserId = "7";
-    app.m_strUserName = "设计师";
-    fs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (desktop_.folder() / "work").string();
+    });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = "7";
+      session.m_strUserName = "设计师";
+    });
+    fs::create_directories(app.Session().m_strWorkFolder);
     auto window = CreateClientWindow(app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     window_ = std::move(window).value();
@@ -96,13 +100,15 @@ class ClientNoticesTest : public PaletteFixture {
     window_.reset();
     PumpClientMessages();
     CAtelionApp& app = TheApp();
-    app.ClearMonitoredFiles();
-    app.m_strHomeUrl.clear();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
+    app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
     app.m_strCacheDir.clear();
-    app.m_strWorkFolder.clear();
-    app.m_strSessionKey.clear();
-    app.m_strUserId = "1";
-    app.m_strUserName.clear();
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder.clear();
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+      session.m_strUserName.clear();
+    });
   }
 
   CAtelionView& View() { return *window_->frame->GetActiveView(); }
@@ -134,20 +140,20 @@ class ClientNoticesTest : public PaletteFixture {
                const std::string& specialtyName = "") {
     auto entry = std::make_unique<OSSFileInfo>();
     entry->m_strWatchPath = key;
-    entry->m_strLocalPath = (fs::path(TheApp().m_strWorkFolder) / key).string();
+    entry->m_strLocalPath = (fs::path(TheApp().Session().m_strWorkFolder) / key).string();
     fs::create_directories(fs::path(entry->m_strLocalPath).parent_path());
     std::ofstream(entry->m_strLocalPath) << "drawing";
     entry->m_bModified = modified ? 1 : 0;
     entry->m_nSpecialtyId = specialty;
     entry->m_strSpecialtyName = specialtyName;
-    TheApp().AddMonitoredFile(std::move(entry));
+    TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   OSSFileInfo* Entry(const std::string& key) {
-    platform::MutexLock lock(TheApp().m_MonitorLock);
-    return TheApp().FindMonitoredRecordLocked(key);
+    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
+    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(key);
   }
   std::string Work(const std::string& key) const {
-    return (fs::path(TheApp().m_strWorkFolder) / key).string();
+    return (fs::path(TheApp().Session().m_strWorkFolder) / key).string();
   }
 
   ui::ScriptedUser user_;

@@ -46,7 +46,7 @@ class ClientRevitTest : public ::testing::Test {
     ::setenv("REVIT_PEER_LOG", log_.c_str(), 1);
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = frame_;
-    app.m_strCurRevitPath = REVIT_PEER;
+    app.UpdateSession([&](SessionValues& session) { session.m_strCurRevitPath = REVIT_PEER; });
     app.m_strRequestUrl = model_.string();
     app.m_nCurFileId = 5;
     app.m_nCurPrjId = 6;
@@ -60,7 +60,7 @@ class ClientRevitTest : public ::testing::Test {
     ::unsetenv("REVIT_PEER_LOG");
     CAtelionApp& app = TheApp();
     app.m_hMainWnd = win::kNoWindow;
-    app.m_strCurRevitPath.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strCurRevitPath.clear(); });
     app.m_strRequestUrl->clear();
     app.m_strCurExtent->clear();
     app.m_strCurLayout->clear();

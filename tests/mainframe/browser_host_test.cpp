@@ -75,10 +75,12 @@ class BrowserHostTest : public ::testing::Test {
     auto server = mainframe::testing::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
-    app_.m_strHomeUrl = server_->url("/");
+    app_.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = server_->url("/"); });
     app_.m_strCacheDir = (desktop_.folder() / "cache").string();
-    app_.m_strWorkFolder = (desktop_.folder() / "work").string();
-    fs::create_directories(app_.m_strWorkFolder);
+    app_.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (desktop_.folder() / "work").string();
+    });
+    fs::create_directories(app_.Session().m_strWorkFolder);
   }
   void TearDown() override {
     window_.reset();
@@ -252,10 +254,10 @@ TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
   ASSERT_TRUE(WaitForStartPage());
 
   Evaluate("startDownload('/files/setup.exe'); 1");
-  const fs::path exe = fs::path(app_.m_strWorkFolder) / "setup.exe";
+  const fs::path exe = fs::path(app_.Session().m_strWorkFolder) / "setup.exe";
   EXPECT_TRUE(PumpUntil([&] { return fs::exists(exe) && fs::file_size(exe) == 10; }));
   Evaluate("startDownload('/files/report.pdf'); 1");
-  const fs::path report = fs::path(app_.m_strWorkFolder) / "report.pdf";
+  const fs::path report = fs::path(app_.Session().m_strWorkFolder) / "report.pdf";
   EXPECT_TRUE(PumpUntil([&] { return !shell_.opens().empty(); }));
   EXPECT_TRUE(fs::exists(report));
   // The program stays unopened; the report is opened; the main browser stays.
@@ -274,7 +276,8 @@ TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
   ASSERT_TRUE(server_->set_reply("GET", "/files/notes.pdf", notes).ok());
   Evaluate("window.open('/files/notes.pdf'); 1");
   EXPECT_TRUE(PumpUntil([&] { return shell_.opens().size() == 2; }));
-  EXPECT_EQ(shell_.opens().back().file, (fs::path(app_.m_strWorkFolder) / "notes.pdf").string());
+  EXPECT_EQ(shell_.opens().back().file,
+            (fs::path(app_.Session().m_strWorkFolder) / "notes.pdf").string());
   EXPECT_TRUE(PumpUntil([&] { return View().GetClient()->BrowserCount() == 1; }));
 }
 
@@ -291,13 +294,13 @@ TEST_F(BrowserHostTest, ADownloadsNameFromTheServerBecomesASafeOne) {
   Open();
   ASSERT_TRUE(WaitForStartPage());
   Evaluate("startDownload('/files/odd'); 1");
-  const fs::path safe = fs::path(app_.m_strWorkFolder) / "a_b.pdf";
+  const fs::path safe = fs::path(app_.Session().m_strWorkFolder) / "a_b.pdf";
   ASSERT_TRUE(PumpUntil([&] { return !shell_.opens().empty(); }));
   EXPECT_EQ(shell_.opens(),
             (std::vector<platform::shell::ShellOpen>{{"open", safe.string(), "", "", 1}}));
   EXPECT_TRUE(fs::exists(safe));
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(app_.m_strWorkFolder))
+  for (const auto& entry : fs::directory_iterator(app_.Session().m_strWorkFolder))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"a_b.pdf"});
 }

@@ -41,10 +41,12 @@ class FilePopupTest : public ::testing::Test {
     file.body = "%PDF-1.4 notes";
     ASSERT_TRUE(server_->set_reply("GET", "/files/notes.pdf", file).ok());
     CAtelionApp& app = TheApp();
-    app.m_strHomeUrl = server_->url("/");
+    app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = server_->url("/"); });
     app.m_strCacheDir = (desktop_.folder() / "cache").string();
-    app.m_strWorkFolder = (desktop_.folder() / "work").string();
-    fs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (desktop_.folder() / "work").string();
+    });
+    fs::create_directories(app.Session().m_strWorkFolder);
     auto window = CreateClientWindow(app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     window_ = std::move(window).value();
@@ -54,9 +56,9 @@ class FilePopupTest : public ::testing::Test {
     window_.reset();
     PumpClientMessages();
     CAtelionApp& app = TheApp();
-    app.m_strHomeUrl.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
     app.m_strCacheDir.clear();
-    app.m_strWorkFolder.clear();
+    app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
     app.m_strRequestUrl->clear();
     app.m_strRequestTitle->clear();
   }

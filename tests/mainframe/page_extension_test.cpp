@@ -64,20 +64,23 @@ class PageExtensionTest : public ::testing::Test {
     ASSERT_TRUE(server.ok()) << server.error().message;
     client_->server.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.m_strHomeUrl = client_->server->url("/");
+    app.UpdateSession(
+        [&](SessionValues& session) { session.m_strHomeUrl = client_->server->url("/"); });
     app.m_strCacheDir = (client_->desktop.folder() / "cache").string();
-    app.m_strWorkPath = (client_->desktop.folder() / "work").string();
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkPath = (client_->desktop.folder() / "work").string();
+    });
     app.m_strAppVersion = "1.0.0.1";
-    app.m_nStdDocVersion = 3;
+    app.UpdateSession([&](SessionValues& session) { session.m_nStdDocVersion = 3; });
     // The program folder of the client, where the build put the sample drawings.
     app.m_exeFilePath = NIMBREL_PATH;
-    fs::create_directories(app.m_strWorkPath + "/zhang");
+    fs::create_directories(app.Session().m_strWorkPath + "/zhang");
     auto window = CreateClientWindow(app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     client_->window = std::move(window).value();
   }
   static void TearDownTestSuite() {
-    TheApp().StopFolderWatch();
+    TheApp().m_MonitoredFiles.StopFolderWatch();
     delete client_;
     client_ = nullptr;
   }
@@ -138,11 +141,11 @@ TEST_F(PageExtensionTest, TheLoginPageLogsInAndLogoutEndsTheSession) {
     if (request.path == "/__login_answer")
       report = request.query;
   EXPECT_EQ(report, "answer=ok&name=zhang&passGiven=true&saved=true&chrome=true");
-  EXPECT_EQ(app.m_strSessionKey, "S-7");
-  EXPECT_EQ(app.m_strUserId, "25");
-  EXPECT_EQ(app.m_strUserCode, "U1");
-  EXPECT_EQ(app.m_strWorkFolder, app.m_strWorkPath + "/zhang");
-  EXPECT_EQ(app.m_bWatchingWorkFolder, 1);
+  EXPECT_EQ(app.Session().m_strSessionKey, "S-7");
+  EXPECT_EQ(app.Session().m_strUserId, "25");
+  EXPECT_EQ(app.Session().m_strUserCode, "U1");
+  EXPECT_EQ(app.Session().m_strWorkFolder, app.Session().m_strWorkPath + "/zhang");
+  EXPECT_EQ(app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
   // An equal standard-document version asks the server for nothing.
   EXPECT_FALSE(SawRequestEndingIn("/DesignEngine/GetPMAllFile"));
   EXPECT_EQ(UserIni("UserInfo", "SessionKey"), "S-7");
@@ -173,12 +176,12 @@ TEST_F(PageExtensionTest, TheLoginPageLogsInAndLogoutEndsTheSession) {
   ASSERT_TRUE(Load(LoginPage(kLoginInfo, AppInfo(9))));
   EXPECT_TRUE(PumpUntil([] { return SawRequestEndingIn("/DesignEngine/GetPMAllFile"); }));
   EXPECT_TRUE(PumpUntil([] { return Evaluate("answer").asString() == "ok"; }));
-  EXPECT_EQ(app.m_nStdDocVersion, 3);
+  EXPECT_EQ(app.Session().m_nStdDocVersion, 3);
   EXPECT_EQ(UserIni("UserInfo", "SSDVer"), "3");
 
   // Logging out saves the list, stops the watch, and the main window empties the key.
   EXPECT_TRUE(Evaluate("sysMoudle.logoutSys() === undefined").asBool());
-  EXPECT_EQ(app.m_bWatchingWorkFolder, 0);
+  EXPECT_EQ(app.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
   EXPECT_TRUE(PumpUntil([] { return UserIni("UserInfo", "SessionKey").empty(); }));
 }
 
@@ -192,7 +195,7 @@ TEST_F(PageExtensionTest, CallsThroughThePageAnswerAsTheirArgumentsSay) {
                           "LoginSys参数信息:\r\rnull\r{}", "FTPDownFile参数信息:\r\r/tmp",
                           "FTPDownFile参数信息:\r\r/tmp\r/a/..\\x"})
     client_->user.answer(box, ui::IDOK);
-  client_->user.answer_folder("选择文件夹", app.m_strWorkPath);
+  client_->user.answer_folder("选择文件夹", app.Session().m_strWorkPath);
   const size_t boxes = client_->user.message_lines().size();
   app.m_clrTitle = 7;
   struct Case {
@@ -238,7 +241,7 @@ TEST_F(PageExtensionTest, CallsThroughThePageAnswerAsTheirArgumentsSay) {
       continue;
     EXPECT_EQ(Json::writeString(compact, answers[i]), cases[i].answer) << cases[i].call;
   }
-  EXPECT_EQ(answers[11]["value"].asString(), app.m_strWorkPath);
+  EXPECT_EQ(answers[11]["value"].asString(), app.Session().m_strWorkPath);
   // Five boxes (a wrong count, or a name no local file could take), each with the
   // argument texts verbatim; the CAD extension showed none.
   EXPECT_EQ(client_->user.message_lines().size(), boxes + 5);

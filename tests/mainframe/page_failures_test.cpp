@@ -59,19 +59,23 @@ class PageFailuresTest : public ::testing::Test {
     ASSERT_TRUE(server.ok()) << server.error().message;
     client_->server.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.m_strHomeUrl = client_->server->url("/");
+    app.UpdateSession(
+        [&](SessionValues& session) { session.m_strHomeUrl = client_->server->url("/"); });
     app.m_strCacheDir = (client_->desktop.folder() / "cache").string();
-    app.m_strWorkPath = (client_->desktop.folder() / "work").string();
-    app.m_strWorkFolder = app.m_strWorkPath;
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkPath = (client_->desktop.folder() / "work").string();
+    });
+    app.UpdateSession(
+        [](SessionValues& session) { session.m_strWorkFolder = session.m_strWorkPath; });
     // The program folder of the client, where the build put the sample drawings.
     app.m_exeFilePath = NIMBREL_PATH;
-    fs::create_directories(app.m_strWorkPath);
+    fs::create_directories(app.Session().m_strWorkPath);
     auto window = CreateClientWindow(app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     client_->window = std::move(window).value();
   }
   static void TearDownTestSuite() {
-    TheApp().StopFolderWatch();
+    TheApp().m_MonitoredFiles.StopFolderWatch();
     delete client_;
     client_ = nullptr;
   }
@@ -131,7 +135,7 @@ TEST_F(PageFailuresTest, AnOpenNoProgramTakesFailsTheCallAndShowsWhy) {
   const std::string drawing = samples + "sample/tmp.dwg";
   ASSERT_TRUE(fs::exists(drawing)) << drawing;
   const std::string notes =
-      (fs::path(TheApp().m_strWorkFolder) / "项目库" / "建筑" / "说明.xyz").string();
+      (fs::path(TheApp().Session().m_strWorkFolder) / "项目库" / "建筑" / "说明.xyz").string();
   fs::create_directories(fs::path(notes).parent_path());
   std::ofstream(notes) << "notes";
   client_->user.answer_containing("无法打开[", ui::IDOK);
@@ -172,9 +176,12 @@ TEST_F(PageFailuresTest, ALoginNameThatCannotNameTheWorkFolderIsTold) {
   EXPECT_EQ(Call(R"(["sysMoudle", "openApp", ["syndesign"]])")["type"].asString(), "undefined");
   EXPECT_EQ(Boxes(before), (std::vector<std::string>{told, told, told}));
   CAtelionApp& app = TheApp();
-  app.m_strLoginName.clear();
-  app.m_strSessionKey.clear();
-  app.m_strWorkFolder = app.m_strWorkPath;
+  app.UpdateSession([](SessionValues& session) {
+    session.m_strLoginName.clear();
+    session.m_strSessionKey.clear();
+  });
+  app.UpdateSession(
+      [](SessionValues& session) { session.m_strWorkFolder = session.m_strWorkPath; });
 }
 
 }  // namespace

@@ -75,13 +75,17 @@ class PageUploadTest : public ::testing::Test {
     }
     store_.Seed("prj/dir/.keep", "");
     CAtelionApp& app = TheApp();
-    app.m_strHomeUrl = server_->url("/");
+    app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = server_->url("/"); });
     app.m_strCacheDir = (desktop_.folder() / "cache").string();
-    app.m_strWorkFolder = (desktop_.folder() / "work").string();
-    app.m_strSessionKey = "KEY-1";
-    app.m_strUserId = "7";
-    app.m_strUserName = "设计师";
-    fs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (desktop_.folder() / "work").string();
+    });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = "7";
+      session.m_strUserName = "设计师";
+    });
+    fs::create_directories(app.Session().m_strWorkFolder);
     fs::create_directories(platform::fs::temp_folder());
     app.m_pageThread.detach();
     auto window = CreateClientWindow(app);
@@ -97,14 +101,16 @@ class PageUploadTest : public ::testing::Test {
     window_.reset();
     PumpClientMessages();
     CAtelionApp& app = TheApp();
-    app.StopFolderWatch();
-    app.ClearMonitoredFiles();
-    app.m_strHomeUrl.clear();
+    app.m_MonitoredFiles.StopFolderWatch();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
+    app.UpdateSession([](SessionValues& session) { session.m_strHomeUrl.clear(); });
     app.m_strCacheDir.clear();
-    app.m_strWorkFolder.clear();
-    app.m_strSessionKey.clear();
-    app.m_strUserId = "1";
-    app.m_strUserName.clear();
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder.clear();
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+      session.m_strUserName.clear();
+    });
     app.m_pageThread.detach();
     app.m_strAllowFiles = "";
     app.m_pageThread.detach();
@@ -138,15 +144,16 @@ class PageUploadTest : public ::testing::Test {
 TEST_F(PageUploadTest, ADrawingGoesUpWithItsThumbnailWhileAMonitoredDrawingIsSaved) {
   CAtelionApp& app = TheApp();
   // A monitored drawing in the work folder, saved while the page's upload runs.
-  const fs::path watched = fs::path(app.m_strWorkFolder) / "项目库" / "建筑" / "立面图.dwg";
+  const fs::path watched =
+      fs::path(app.Session().m_strWorkFolder) / "项目库" / "建筑" / "立面图.dwg";
   fs::create_directories(watched.parent_path());
   std::ofstream(watched) << "drawing";
   auto entry = std::make_unique<OSSFileInfo>();
   entry->m_strLocalPath = watched.string();
-  entry->m_strWatchPath = fs::relative(watched, app.m_strWorkFolder).string();
-  app.AddMonitoredFile(std::move(entry));
-  app.StartFolderWatch();
-  ASSERT_EQ(app.m_bWatchingWorkFolder, 1);
+  entry->m_strWatchPath = fs::relative(watched, app.Session().m_strWorkFolder).string();
+  app.m_MonitoredFiles.AddMonitoredFile(std::move(entry));
+  app.m_MonitoredFiles.StartFolderWatch();
+  ASSERT_EQ(app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
 
   const fs::path drawing = desktop_.folder() / "chosen" / "平面图.dwg";
   fs::create_directories(drawing.parent_path());
@@ -197,8 +204,8 @@ TEST_F(PageUploadTest, ADrawingGoesUpWithItsThumbnailWhileAMonitoredDrawingIsSav
   EXPECT_EQ(thumbnail.substr(0, 8), std::string(kPngSignature, 8)) << "no drawing-tools picture";
   // The saves reached the running dialog and the list.
   EXPECT_GT(saves, 0);
-  EXPECT_EQ(app.GetChangedFile(), watched.string());
-  EXPECT_TRUE(PumpUntil([&] { return app.GetModifiedFileCount(); }));
+  EXPECT_EQ(app.m_MonitoredFiles.GetChangedFile(), watched.string());
+  EXPECT_TRUE(PumpUntil([&] { return app.m_MonitoredFiles.GetModifiedFileCount(); }));
 }
 
 }  // namespace

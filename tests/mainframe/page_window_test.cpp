@@ -70,9 +70,9 @@ class PageWindowTest : public ::testing::Test {
     auto server = mainframe::testing::StartClientPlatform();
     ASSERT_TRUE(server.ok()) << server.error().message;
     server_.emplace(std::move(server).value());
-    app_.m_strHomeUrl = server_->url("/");
+    app_.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = server_->url("/"); });
     app_.m_strCacheDir = (desktop_.folder() / "cache").string();
-    app_.m_strSessionKey = "SK1";
+    app_.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "SK1"; });
     ASSERT_TRUE(server_->set_reply("GET", "/forms/page.html", Page("表单页")).ok());
     ASSERT_TRUE(server_->set_reply("GET", "/forms/popup.html", Page("弹出页")).ok());
     auto window = CreateClientWindow(app_);

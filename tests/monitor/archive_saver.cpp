@@ -15,15 +15,15 @@ constexpr int kShortListRecords = 300;
 constexpr int kLongListRecords = 500;
 
 void Fill(CAtelionApp& app, const char* prefix, int count) {
-  platform::MutexLock lock(app.m_MonitorLock);
-  app.m_MonitorFiles.clear();
+  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+  app.m_MonitoredFiles.m_MonitorFiles.clear();
   for (int i = 0; i < count; ++i) {
     auto record = std::make_unique<OSSFileInfo>();
     record->m_strWatchPath = std::string(prefix) + "-" + std::to_string(i);
     record->m_strLocalPath = "/srv/drawings/" + record->m_strWatchPath + ".dwg";
     record->m_strRemotePath = "/项目/图纸/" + record->m_strWatchPath + ".dwg";
     record->m_bModified = 1;
-    app.m_MonitorFiles.push_back(std::move(record));
+    app.m_MonitoredFiles.m_MonitorFiles.push_back(std::move(record));
   }
 }
 
@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
   if (argc != 2)
     return 2;
   CAtelionApp app;
-  app.m_strLoginName = argv[1];
+  app.UpdateSession([argv](SessionValues& session) { session.m_strLoginName = argv[1]; });
   for (long round = 0;; ++round) {
     const bool first_list = round % 2 == 0;
     Fill(app, first_list ? "a" : "b", first_list ? kShortListRecords : kLongListRecords);
-    if (!app.SaveMonitoredFiles().ok())
+    if (!app.m_MonitoredFiles.SaveMonitoredFiles().ok())
       return 1;  // the test that kills this writer reads its archive, which must be whole
     if (round == 0)
       std::cout << "saved" << std::endl;

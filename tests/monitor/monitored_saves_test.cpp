@@ -70,13 +70,14 @@ class MonitoredSavesTest : public ::testing::Test {
     fs::create_directories(m_app.m_exeFilePath.parent_path());
     fs::create_directories(m_work);
     fs::create_directories(m_witnessFolder);
-    m_app.m_strWorkFolder = m_work.native();
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = m_work.native(); });
     auto window = CreateClientWindow(m_app);
     ASSERT_TRUE(window.ok()) << window.error().message;
     m_window = std::move(window).value();
-    m_app.StartFolderWatch();
-    ASSERT_EQ(m_app.m_bWatchingWorkFolder, 1);
-    ASSERT_EQ(m_app.m_DirectoryWatcher.watch_folder(m_witnessFolder, m_witness), 0u);
+    m_app.m_MonitoredFiles.StartFolderWatch();
+    ASSERT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
+    ASSERT_EQ(m_app.m_MonitoredFiles.m_DirectoryWatcher.watch_folder(m_witnessFolder, m_witness),
+              0u);
     testkit::ChildOptions options;
     options.input = testkit::ChildInput::kPipe;
     options.pipe_output = true;
@@ -117,11 +118,11 @@ class MonitoredSavesTest : public ::testing::Test {
     record->m_strWatchPath = name;
     record->m_strLocalPath = (m_work / name).native();
     record->m_bModified = bModified;
-    m_app.AddMonitoredFile(std::move(record));
+    m_app.m_MonitoredFiles.AddMonitoredFile(std::move(record));
   }
   int Modified(const std::string& key) {
-    platform::MutexLock lock(m_app.m_MonitorLock);
-    OSSFileInfo* record = m_app.FindMonitoredRecordLocked(key);
+    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+    OSSFileInfo* record = m_app.m_MonitoredFiles.FindMonitoredRecordLocked(key);
     return record ? record->m_bModified : -1;  // -1: not listed
   }
   CMainFrame& Frame() { return *m_window->frame; }
@@ -154,14 +155,14 @@ TEST_F(MonitoredSavesTest, EachKindOfSaveIsOneChange) {
   int reminders = 0;
   for (const Save& save : saves) {
     SCOPED_TRACE(save.name);
-    m_app.ClearMonitoredFiles();
-    m_app.m_bChangeReported = 0;
+    m_app.m_MonitoredFiles.ClearMonitoredFiles();
+    m_app.m_MonitoredFiles.m_bChangeReported = 0;
     List("plan.dwg");
     Change(save.commands);
     EXPECT_EQ(Modified("plan.dwg"), 1);
     EXPECT_EQ(Frame().OpenReminderCount(), ++reminders);
     EXPECT_TRUE(Animating());
-    EXPECT_EQ(m_app.m_bChangeReported, 1);
+    EXPECT_EQ(m_app.m_MonitoredFiles.m_bChangeReported, 1);
   }
 
   // Saved again while the change stands reported: no new message, but a running sync
@@ -171,12 +172,12 @@ TEST_F(MonitoredSavesTest, EachKindOfSaveIsOneChange) {
   Change("write @W/plan.dwg d");
   EXPECT_EQ(Frame().OpenReminderCount(), reminders);
   EXPECT_EQ(dialog.notices, 0);
-  m_app.SetSyncDialog(dialog.hwnd());
+  m_app.m_MonitoredFiles.SetSyncDialog(dialog.hwnd());
   Change("write @W/plan.dwg e");
   EXPECT_EQ(Frame().OpenReminderCount(), reminders);
   EXPECT_GE(dialog.notices, 1);
-  EXPECT_EQ(m_app.GetChangedFile(), (m_work / "plan.dwg").native());
-  m_app.EndSyncDialog(dialog.hwnd());
+  EXPECT_EQ(m_app.m_MonitoredFiles.GetChangedFile(), (m_work / "plan.dwg").native());
+  m_app.m_MonitoredFiles.EndSyncDialog(dialog.hwnd());
 }
 
 TEST_F(MonitoredSavesTest, ScratchFilesAndUpperCaseRenamesDoNothing) {
@@ -218,11 +219,11 @@ TEST_F(MonitoredSavesTest, AFreshCopyIsNotFlaggedByTheNoticesOfItsDownload) {
   auto record = std::make_unique<OSSFileInfo>();
   record->m_strWatchPath = "plan.dwg";
   record->m_strLocalPath = copy.native();
-  m_app.AddMonitoredFile(std::move(record));
+  m_app.m_MonitoredFiles.AddMonitoredFile(std::move(record));
   Settle();
   EXPECT_EQ(Modified("plan.dwg"), 0);
   EXPECT_EQ(Frame().OpenReminderCount(), 0);
-  EXPECT_EQ(m_app.m_bChangeReported, 0);
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bChangeReported, 0);
   Change("chmod @W/plan.dwg");
   EXPECT_EQ(Modified("plan.dwg"), 0);
   EXPECT_EQ(Frame().OpenReminderCount(), 0);
@@ -236,7 +237,7 @@ TEST_F(MonitoredSavesTest, AFreshCopyIsNotFlaggedByTheNoticesOfItsDownload) {
 // A work folder with more folders than the user's watches: the user is told once, with
 // the folder and the limit, and saves in the folders that fit are still seen.
 TEST_F(MonitoredSavesTest, AFolderTooLargeForTheWatchesIsToldOnceAndTheRestWatched) {
-  m_app.StopFolderWatch();
+  m_app.m_MonitoredFiles.StopFolderWatch();
   for (const char* folder : {"a", "b", "c", "d"})
     fs::create_directories(m_work / folder);
   constexpr int kWatches = 3;
@@ -245,8 +246,8 @@ TEST_F(MonitoredSavesTest, AFolderTooLargeForTheWatchesIsToldOnceAndTheRestWatch
                            "]中的文件夹超出了系统可监视的数量（fs.inotify.max_user_watches = 3），"
                            "超出部分的文件夹中的修改将不会被发现。";
   m_user.answer(told, ui::IDOK);
-  m_app.StartFolderWatch();
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
+  m_app.m_MonitoredFiles.StartFolderWatch();
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
   Settle();
   // Folders made later that do not fit either: no second box.
   Change("mkdir @W/e\nmkdir @W/f");

@@ -95,11 +95,15 @@ class CFileCallTest : public download::testing::CProgressTest {
     CAtelionApp& app = TheApp();
     // The page's calls run on the test thread here, on the engine's in a page test.
     app.m_pageThread.detach();
-    app.m_strSessionKey = "KEY-1";
-    app.m_strUserId = kUserId;
-    app.m_strHomeUrl = m_platform->origin();
-    app.m_strWorkFolder = (m_desktop.folder() / "work").string();
-    stdfs::create_directories(app.m_strWorkFolder);
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey = "KEY-1";
+      session.m_strUserId = kUserId;
+      session.m_strHomeUrl = m_platform->origin();
+    });
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strWorkFolder = (m_desktop.folder() / "work").string();
+    });
+    stdfs::create_directories(app.Session().m_strWorkFolder);
     stdfs::create_directories(platform::fs::temp_folder());
     // References: none unless a test says otherwise.
     Answer("GetFileReference", R"({"Result":1,"ReferenceFileCol":[]})");
@@ -135,11 +139,13 @@ class CFileCallTest : public download::testing::CProgressTest {
     for (win::Hwnd window : m_paletteWindows)
       (void)win::destroy_window(window);  // a test may have closed it
     app.m_hMainWnd = win::kNoWindow;
-    app.ClearMonitoredFiles();
-    app.m_strSessionKey.clear();
-    app.m_strUserId = "1";
-    app.m_strHomeUrl.clear();
-    app.m_strWorkFolder.clear();
+    app.m_MonitoredFiles.ClearMonitoredFiles();
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strSessionKey.clear();
+      session.m_strUserId = "1";
+      session.m_strHomeUrl.clear();
+      session.m_strWorkFolder.clear();
+    });
     // The page's members, from the test thread whichever thread the calls ran on.
     app.m_pageThread.detach();
     app.m_bNeedRefreshList = 1;
@@ -215,7 +221,7 @@ class CFileCallTest : public download::testing::CProgressTest {
   }
   // Where the work-folder copy of a file of FileInfo lies.
   std::string LocalCopy(const std::string& name, const std::string& folder = "建筑/平面") const {
-    return (stdfs::path(TheApp().m_strWorkFolder) / kBucketName / folder / name).string();
+    return (stdfs::path(TheApp().Session().m_strWorkFolder) / kBucketName / folder / name).string();
   }
   void MakeCopy(const std::string& path, const std::string& bytes, const std::string& time) {
     stdfs::create_directories(stdfs::path(path).parent_path());

@@ -1,8 +1,7 @@
-// CAtelionApp: the monitored-file list with its archive, the work-folder watch and the
-// drawing compare's temporary paths.
+#include "client/app/monitored_file_service.h"
+
 #include <algorithm>
 
-#include "client/app/atelion_app.h"
 #include "client/app/monitored_file_archive.h"
 #include "platform/fs/file_info.h"
 #include "platform/fs/file_ops.h"
@@ -18,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kDiffTempFolder = "Atelion";
-constexpr const char* kDiffTempPrefix = "DIFF";  // the system keeps its first three letters
 constexpr const char* kPdfMark = ".pdf";
 // The work folder has more folders than the user's inotify watches.
 constexpr const char* kFolderWatchLimitFormat =
@@ -30,7 +27,7 @@ constexpr const char* kUnsavedListFormat = "修改过的文件列表无法保存
 
 }  // namespace
 
-void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
+void CMonitoredFileService::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
   if (!pRecord)
     return;
   // The copy as it is now is no edit: the notices of its download (its time set, the
@@ -53,7 +50,7 @@ void CAtelionApp::AddMonitoredFile(std::unique_ptr<OSSFileInfo> pRecord) {
   (void)KeepMonitoredFileArchive(storedChanged);  // false only while no archive follows
 }
 
-void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
+void CMonitoredFileService::RemoveMonitoredFile(const std::string& strPath) {
   bool storedChanged = false;
   {
     platform::MutexLock lock(m_MonitorLock);
@@ -65,7 +62,7 @@ void CAtelionApp::RemoveMonitoredFile(const std::string& strPath) {
   (void)KeepMonitoredFileArchive(storedChanged);  // false only while no archive follows
 }
 
-void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
+void CMonitoredFileService::DropUnmodifiedMonitoredFile(const std::string& strPath) {
   {
     platform::MutexLock lock(m_MonitorLock);
     OSSFileInfo* found = m_MonitorFiles.Find(strPath);
@@ -77,8 +74,8 @@ void CAtelionApp::DropUnmodifiedMonitoredFile(const std::string& strPath) {
   (void)KeepMonitoredFileArchive(/*storedChanged=*/false);  // false only while no archive follows
 }
 
-int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
-                                           std::string& strSpecialtyName) {
+int CMonitoredFileService::GetMonitoredFileSpecialty(const std::string& strPath,
+                                                     std::string& strSpecialtyName) {
   platform::MutexLock lock(m_MonitorLock);
   const OSSFileInfo* found = m_MonitorFiles.Find(strPath);
   if (found == nullptr) {
@@ -89,7 +86,7 @@ int CAtelionApp::GetMonitoredFileSpecialty(const std::string& strPath,
   return found->m_nSpecialtyId;
 }
 
-int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefInfo) {
+int CMonitoredFileService::IsFileQueued(const std::string& strPath, std::string& strXrefInfo) {
   strXrefInfo.clear();
   platform::MutexLock lock(m_MonitorLock);
   OSSFileInfo* record = m_MonitorFiles.FindKeyBeginning(strPath);
@@ -100,7 +97,8 @@ int CAtelionApp::IsFileQueued(const std::string& strPath, std::string& strXrefIn
   return 1;
 }
 
-void CAtelionApp::FindMonitoredFile(const std::string& strPath, const std::string& strXrefInfo) {
+void CMonitoredFileService::FindMonitoredFile(const std::string& strPath,
+                                              const std::string& strXrefInfo) {
   bool storedChanged = false;
   {
     platform::MutexLock lock(m_MonitorLock);
@@ -113,11 +111,11 @@ void CAtelionApp::FindMonitoredFile(const std::string& strPath, const std::strin
   (void)KeepMonitoredFileArchive(storedChanged);  // false only while no archive follows
 }
 
-OSSFileInfo* CAtelionApp::FindMonitoredRecordLocked(const std::string& strKey) {
+OSSFileInfo* CMonitoredFileService::FindMonitoredRecordLocked(const std::string& strKey) {
   return m_MonitorFiles.Find(strKey);
 }
 
-bool CAtelionApp::GetModifiedFileCount() {
+bool CMonitoredFileService::GetModifiedFileCount() {
   platform::MutexLock lock(m_MonitorLock);
   int count =
       static_cast<int>(std::count_if(m_MonitorFiles.begin(), m_MonitorFiles.end(),
@@ -127,13 +125,11 @@ bool CAtelionApp::GetModifiedFileCount() {
   return count > 0;
 }
 
-std::optional<std::filesystem::path> CAtelionApp::MonitoredFilesArchivePath() const {
-  std::string folder;
-  GetAppDataFolder(folder);
-  return MonitoredFileArchivePath(folder, m_strLoginName);
+std::optional<std::filesystem::path> CMonitoredFileService::MonitoredFilesArchivePath() const {
+  return MonitoredFileArchivePath(m_client.AppDataFolder(), m_client.LoginName());
 }
 
-std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
+std::vector<OSSFileInfo> CMonitoredFileService::CollectModifiedMonitoredFiles() const {
   platform::MutexLock lock(m_MonitorLock);
   std::vector<OSSFileInfo> modified;
   // OSSFileInfo copies and never moves: grown by halves it would copy each record again.
@@ -147,7 +143,7 @@ std::vector<OSSFileInfo> CAtelionApp::CollectModifiedMonitoredFiles() const {
   return modified;
 }
 
-bool CAtelionApp::KeepMonitoredFileArchive(bool storedChanged) {
+bool CMonitoredFileService::KeepMonitoredFileArchive(bool storedChanged) {
   const bool following = m_MonitorKeeper.Keep(
       [this](const std::function<void(const OSSFileInfo&)>& visit) {
         platform::MutexLock lock(m_MonitorLock);
@@ -163,27 +159,29 @@ bool CAtelionApp::KeepMonitoredFileArchive(bool storedChanged) {
   // edits' flags, and the next login would download newer versions over the edits.
   if (m_MonitorKeeper.LastWrite().ok())
     m_bMonitorArchiveBehindTold = false;
-  else if (m_hMainWnd != platform::win::kNoWindow && !m_bMonitorArchiveBehindTold.exchange(true))
+  else if (m_client.MainWindow() != platform::win::kNoWindow &&
+           !m_bMonitorArchiveBehindTold.exchange(true))
     // A main window that is gone meanwhile hears nothing; the close tells it then.
-    (void)platform::win::post_message(m_hMainWnd, kMonitorArchiveBehindMessage, 0, 0);
+    (void)platform::win::post_message(m_client.MainWindow(), kMonitorArchiveBehindMessage, 0, 0);
   return true;
 }
 
-platform::Error CAtelionApp::UnsavedMonitoredFilesError(const platform::Error& failed) const {
+platform::Error CMonitoredFileService::UnsavedMonitoredFilesError(
+    const platform::Error& failed) const {
   std::optional<std::filesystem::path> path = MonitoredFilesArchivePath();
   return platform::Error(failed,
                          platform::text::format(kUnsavedListFormat, path ? path->c_str() : "",
                                                 failed.message.c_str()));
 }
 
-platform::Result<void> CAtelionApp::MonitoredFileArchiveState() const {
+platform::Result<void> CMonitoredFileService::MonitoredFileArchiveState() const {
   platform::Result<void> kept = m_MonitorKeeper.LastWrite();
   if (!kept.ok())
     return UnsavedMonitoredFilesError(kept.error());
   return platform::Success{};
 }
 
-bool CAtelionApp::RetryMonitoredFileArchive() {
+bool CMonitoredFileService::RetryMonitoredFileArchive() {
   if (!KeepMonitoredFileArchive(/*storedChanged=*/false)) {
     m_bMonitorArchiveBehindTold = false;
     return true;
@@ -191,7 +189,7 @@ bool CAtelionApp::RetryMonitoredFileArchive() {
   return m_MonitorKeeper.LastWrite().ok();
 }
 
-platform::Result<void> CAtelionApp::SaveMonitoredFiles() {
+platform::Result<void> CMonitoredFileService::SaveMonitoredFiles() {
   if (KeepMonitoredFileArchive())
     return MonitoredFileArchiveState();
   // A list that follows no archive (no login loaded one) is saved on request only, and
@@ -211,7 +209,7 @@ platform::Result<void> CAtelionApp::SaveMonitoredFiles() {
   return platform::Success{};
 }
 
-void CAtelionApp::SaveMonitoredFilesOrTell(platform::win::Hwnd owner) {
+void CMonitoredFileService::SaveMonitoredFilesOrTell(platform::win::Hwnd owner) {
   // This box says it: the main window is not told a second time.
   const bool told = m_bMonitorArchiveBehindTold.exchange(true);
   platform::Result<void> saved = SaveMonitoredFiles();
@@ -221,7 +219,7 @@ void CAtelionApp::SaveMonitoredFilesOrTell(platform::win::Hwnd owner) {
   m_bMonitorArchiveBehindTold = told && !saved.ok();
 }
 
-platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
+platform::Result<void> CMonitoredFileService::LoadMonitoredFiles() {
   // The list of the session before stays in its own archive.
   ReleaseMonitoredFileArchive();
   ClearMonitoredFiles();
@@ -248,13 +246,13 @@ platform::Result<void> CAtelionApp::LoadMonitoredFiles() {
   return platform::Success{};
 }
 
-void CAtelionApp::PreloadMonitoredFiles() {
+void CMonitoredFileService::PreloadMonitoredFiles() {
   platform::Result<void> loaded = LoadMonitoredFiles();
   platform::MutexLock lock(m_MonitorLock);
   m_preloadedMonitorFiles = std::move(loaded);
 }
 
-platform::Result<void> CAtelionApp::LoadMonitoredFilesForLogin() {
+platform::Result<void> CMonitoredFileService::LoadMonitoredFilesForLogin() {
   {
     platform::MutexLock lock(m_MonitorLock);
     if (m_preloadedMonitorFiles) {
@@ -266,12 +264,12 @@ platform::Result<void> CAtelionApp::LoadMonitoredFilesForLogin() {
   return LoadMonitoredFiles();
 }
 
-void CAtelionApp::ReleaseMonitoredFileArchive() {
+void CMonitoredFileService::ReleaseMonitoredFileArchive() {
   m_MonitorKeeper.Release();
   m_bMonitorArchiveBehindTold = false;
 }
 
-void CAtelionApp::ClearMonitoredFiles() {
+void CMonitoredFileService::ClearMonitoredFiles() {
   {
     platform::MutexLock lock(m_MonitorLock);
     m_MonitorFiles.clear();
@@ -280,46 +278,48 @@ void CAtelionApp::ClearMonitoredFiles() {
   (void)KeepMonitoredFileArchive();  // false only while no archive follows
 }
 
-void CAtelionApp::StartFolderWatch() {
-  if (m_bWatchingWorkFolder || m_strWorkFolder.empty())
+void CMonitoredFileService::StartFolderWatch() {
+  const std::string workFolder = m_client.WorkFolder();
+  if (m_bWatchingWorkFolder || workFolder.empty())
     return;
   {
     platform::MutexLock lock(m_MonitorLock);
-    m_strWatchedFolder = m_strWorkFolder;
+    m_strWatchedFolder = workFolder;
   }
   // A user's first login finds no folder of theirs yet: it is made, so that the copies
   // downloaded into it later are watched too (a missing folder cannot be watched).
-  (void)platform::fs::ensure_folder(m_strWorkFolder);  // the downloads into it tell its failure
+  (void)platform::fs::ensure_folder(workFolder);  // the downloads into it tell its failure
   const platform::win::Uint result =
-      m_DirectoryWatcher.watch_folder(m_strWorkFolder, m_DirectoryChangeHandler);
+      m_DirectoryWatcher.watch_folder(workFolder, m_DirectoryChangeHandler);
   if (result == 0)
     m_bWatchingWorkFolder = 1;
   else if (result == platform::win::kErrorNotEnoughQuota)
-    TellFolderWatchLimit(m_strWorkFolder);
+    TellFolderWatchLimit(workFolder);
 }
 
-void CAtelionApp::TellFolderWatchLimit(const std::string& strFolder) {
+void CMonitoredFileService::TellFolderWatchLimit(const std::string& strFolder) {
   if (m_bFolderWatchLimitTold.exchange(true))
     return;
   const std::string text =
       platform::text::format(kFolderWatchLimitFormat, strFolder.c_str(),
                              static_cast<unsigned long long>(platform::win::folder_watch_limit()));
   platform::ui::app_message_box(text, platform::ui::MB_OK | platform::ui::MB_ICONWARNING,
-                                m_hMainWnd);
+                                m_client.MainWindow());
 }
 
-void CAtelionApp::StopFolderWatch() {
+void CMonitoredFileService::StopFolderWatch() {
   if (!m_bWatchingWorkFolder)
     return;
   m_bWatchingWorkFolder = 0;
-  if (m_strWorkFolder.empty())
+  const std::string workFolder = m_client.WorkFolder();
+  if (workFolder.empty())
     return;
-  if (m_DirectoryWatcher.is_watched(m_strWorkFolder))
+  if (m_DirectoryWatcher.is_watched(workFolder))
     // A folder that went away meanwhile stopped by itself.
-    (void)m_DirectoryWatcher.unwatch_folder(m_strWorkFolder);
+    (void)m_DirectoryWatcher.unwatch_folder(workFolder);
 }
 
-std::string CAtelionApp::MonitorKeyOf(const std::string& strFullPath) const {
+std::string CMonitoredFileService::MonitorKeyOf(const std::string& strFullPath) const {
   platform::MutexLock lock(m_MonitorLock);
   std::string folder = m_strWatchedFolder;
   if (!folder.empty() && folder.back() != '/')
@@ -329,18 +329,18 @@ std::string CAtelionApp::MonitorKeyOf(const std::string& strFullPath) const {
   return strFullPath;
 }
 
-void CAtelionApp::SetSyncDialog(platform::win::Hwnd hDialog) {
+void CMonitoredFileService::SetSyncDialog(platform::win::Hwnd hDialog) {
   platform::MutexLock lock(m_SyncDialogLock);
   m_hDlgSync = hDialog;
 }
 
-void CAtelionApp::EndSyncDialog(platform::win::Hwnd hDialog) {
+void CMonitoredFileService::EndSyncDialog(platform::win::Hwnd hDialog) {
   platform::MutexLock lock(m_SyncDialogLock);
   if (m_hDlgSync == hDialog)
     m_hDlgSync = platform::win::kNoWindow;
 }
 
-void CAtelionApp::NotifySyncDialogFileChanged(const std::string& strLocalPath) {
+void CMonitoredFileService::NotifySyncDialogFileChanged(const std::string& strLocalPath) {
   platform::MutexLock lock(m_SyncDialogLock);
   if (m_hDlgSync == platform::win::kNoWindow)
     return;
@@ -350,24 +350,7 @@ void CAtelionApp::NotifySyncDialogFileChanged(const std::string& strLocalPath) {
   (void)platform::win::post_message(m_hDlgSync, kSyncFileChangedMessage, 0, 0);
 }
 
-std::string CAtelionApp::GetChangedFile() const {
+std::string CMonitoredFileService::GetChangedFile() const {
   platform::MutexLock lock(m_SyncDialogLock);
   return m_strChangedFile;
-}
-
-std::string CAtelionApp::GetDiffTempPath(int n) {
-  const std::filesystem::path folder = platform::fs::temp_folder() / kDiffTempFolder;
-  // An existing folder is fine; a missing one makes the next step fail.
-  (void)platform::fs::ensure_folder(folder);
-  auto file = platform::fs::make_temp_file(folder, kDiffTempPrefix);
-  if (!file.ok())
-    return std::string();
-  return file.value().native() + "-" + std::to_string(n) + ".dwg";
-}
-
-int CAtelionApp::ExitInstance(int nExitCode) {
-  StopFolderWatch();
-  ReleaseMonitoredFileArchive();
-  ClearMonitoredFiles();
-  return nExitCode;
 }

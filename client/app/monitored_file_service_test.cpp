@@ -49,7 +49,7 @@ class MonitoredFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(m_work);
-    m_app.m_strLoginName = "zhang";
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
   }
   // A local copy in the work folder.
   std::string Copy(const std::string& name) {
@@ -59,9 +59,9 @@ class MonitoredFilesTest : public ::testing::Test {
     return path.native();
   }
   std::vector<std::string> Keys() {
-    platform::MutexLock lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
     std::vector<std::string> keys;
-    for (const auto& record : m_app.m_MonitorFiles)
+    for (const auto& record : m_app.m_MonitoredFiles.m_MonitorFiles)
       keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
     return keys;
   }
@@ -85,21 +85,21 @@ class MonitoredFilesTest : public ::testing::Test {
 TEST_F(MonitoredFilesTest, ListOperationsAsTheirLookUpsSay) {
   const std::string a = Copy("a.dwg");
   // A record whose copy is missing is dropped.
-  m_app.AddMonitoredFile(Record("gone.dwg", (m_work / "gone.dwg").native()));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("gone.dwg", (m_work / "gone.dwg").native()));
   EXPECT_TRUE(Keys().empty());
   // The duplicate test is exact; removal is not.
-  m_app.AddMonitoredFile(Record("w/a.dwg", a));
-  m_app.AddMonitoredFile(Record("W/a.dwg", a));
-  m_app.AddMonitoredFile(Record("W/a.dwg", a));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("w/a.dwg", a));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("W/a.dwg", a));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("W/a.dwg", a));
   EXPECT_EQ(Keys(), (std::vector<std::string>{"w/a.dwg", "W/a.dwg"}));
-  m_app.RemoveMonitoredFile("W/A.DWG");
+  m_app.m_MonitoredFiles.RemoveMonitoredFile("W/A.DWG");
   EXPECT_EQ(Keys(), (std::vector<std::string>{"W/a.dwg"}));
 
   auto modified = Record("m.dwg", a, 1);
   modified->m_strXrefInfo = "refs";
-  m_app.AddMonitoredFile(std::move(modified));
-  m_app.AddMonitoredFile(Record("plan.pdf", a));
-  m_app.AddMonitoredFile(Record("plan.PDF", a));
+  m_app.m_MonitoredFiles.AddMonitoredFile(std::move(modified));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("plan.pdf", a));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("plan.PDF", a));
   struct Drop {
     const char* path;
     std::vector<std::string> left;
@@ -112,35 +112,35 @@ TEST_F(MonitoredFilesTest, ListOperationsAsTheirLookUpsSay) {
   };
   for (const Drop& drop : drops) {
     SCOPED_TRACE(drop.path);
-    m_app.DropUnmodifiedMonitoredFile(drop.path);
+    m_app.m_MonitoredFiles.DropUnmodifiedMonitoredFile(drop.path);
     EXPECT_EQ(Keys(), drop.left);
   }
 
   // Prefix look-ups, case-insensitive; the reference text only of a modified record.
-  m_app.AddMonitoredFile(Record("W/a.dwg", a));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("W/a.dwg", a));
   std::string xref = "stale";
-  EXPECT_EQ(m_app.IsFileQueued("w/a.dwg.bak", xref), 1);
+  EXPECT_EQ(m_app.m_MonitoredFiles.IsFileQueued("w/a.dwg.bak", xref), 1);
   EXPECT_EQ(xref, "");
-  EXPECT_EQ(m_app.IsFileQueued("M.dwg", xref), 1);
+  EXPECT_EQ(m_app.m_MonitoredFiles.IsFileQueued("M.dwg", xref), 1);
   EXPECT_EQ(xref, "refs");
-  EXPECT_EQ(m_app.IsFileQueued("other.dwg", xref), 0);
-  m_app.FindMonitoredFile("m.DWG.bak", "new refs");
-  EXPECT_EQ(m_app.IsFileQueued("m.dwg", xref), 1);
+  EXPECT_EQ(m_app.m_MonitoredFiles.IsFileQueued("other.dwg", xref), 0);
+  m_app.m_MonitoredFiles.FindMonitoredFile("m.DWG.bak", "new refs");
+  EXPECT_EQ(m_app.m_MonitoredFiles.IsFileQueued("m.dwg", xref), 1);
   EXPECT_EQ(xref, "new refs");
 
   std::string specialty = "stale";
-  EXPECT_EQ(m_app.GetMonitoredFileSpecialty("nothing.dwg", specialty), -1);
+  EXPECT_EQ(m_app.m_MonitoredFiles.GetMonitoredFileSpecialty("nothing.dwg", specialty), -1);
   EXPECT_EQ(specialty, "");
 
-  m_app.m_bChangeReported = 0;
-  EXPECT_TRUE(m_app.GetModifiedFileCount());
-  EXPECT_EQ(m_app.m_nModifiedFileCount, 1);
-  EXPECT_EQ(m_app.m_bChangeReported, 1);
-  m_app.RemoveMonitoredFile("m.dwg");
-  EXPECT_FALSE(m_app.GetModifiedFileCount());
-  EXPECT_EQ(m_app.m_nModifiedFileCount, 0);
-  EXPECT_EQ(m_app.m_bChangeReported, 0);
-  m_app.ClearMonitoredFiles();
+  m_app.m_MonitoredFiles.m_bChangeReported = 0;
+  EXPECT_TRUE(m_app.m_MonitoredFiles.GetModifiedFileCount());
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_nModifiedFileCount, 1);
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bChangeReported, 1);
+  m_app.m_MonitoredFiles.RemoveMonitoredFile("m.dwg");
+  EXPECT_FALSE(m_app.m_MonitoredFiles.GetModifiedFileCount());
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_nModifiedFileCount, 0);
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bChangeReported, 0);
+  m_app.m_MonitoredFiles.ClearMonitoredFiles();
   EXPECT_TRUE(Keys().empty());
 }
 
@@ -161,12 +161,12 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
   modified->m_nSpecialtyId = 5;
   modified->m_strSpecialtyName = "建筑";
   {
-    platform::MutexLock lock(m_app.m_MonitorLock);
-    m_app.m_MonitorFiles.push_back(Record("a.dwg", "W/a.dwg"));
-    m_app.m_MonitorFiles.push_back(std::move(modified));
-    m_app.m_MonitorFiles.push_back(Record("b.dwg", "W/b.dwg"));
+    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("a.dwg", "W/a.dwg"));
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(std::move(modified));
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("b.dwg", "W/b.dwg"));
   }
-  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
+  ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()),
             BytesOfHexFile(fs::path(ATELION_SOURCE_DIR) /
                            "client/app/testdata/monitor_files_one_modified.hex"));
@@ -204,22 +204,22 @@ TEST_F(MonitoredFilesTest, ArchiveOfAnEarlierSessionReadsWithItsPassword) {
 // password anew, so equal bytes show that nothing was written.
 TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
   {
-    platform::MutexLock lock(m_app.m_MonitorLock);
+    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
     for (const char* name : {"a.dwg", "b.dwg", "c.dwg"}) {
       auto record = Record(name, Copy(name), 1);
       record->m_strPassword = platform::text::Base64Text::encode("secret");
-      m_app.m_MonitorFiles.push_back(std::move(record));
+      m_app.m_MonitoredFiles.m_MonitorFiles.push_back(std::move(record));
     }
   }
-  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
+  ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   const std::string saved = platform::fs::read_test_file(Archive());
   CAtelionApp login;
-  login.m_strLoginName = "zhang";
-  ASSERT_TRUE(login.LoadMonitoredFiles().ok());
+  login.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+  ASSERT_TRUE(login.m_MonitoredFiles.LoadMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()), saved);
   // The first change is written, with the passwords sealed again; a list that is what the
   // file holds but shorter is a change too.
-  login.RemoveMonitoredFile("c.dwg");
+  login.m_MonitoredFiles.RemoveMonitoredFile("c.dwg");
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"a.dwg*", "b.dwg*"}));
   const MonitoredFileArchiveRead read =
       ReadMonitoredFileArchive(platform::fs::read_test_file(Archive()));
@@ -230,22 +230,23 @@ TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
 TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndTheArchiveFollowsTheList) {
   const std::string kept = Copy("kept.dwg");
   {
-    platform::MutexLock lock(m_app.m_MonitorLock);
-    m_app.m_MonitorFiles.push_back(Record("kept.dwg", kept, 1));
-    m_app.m_MonitorFiles.push_back(Record("gone.dwg", (m_work / "gone.dwg").native(), 1));
-    m_app.m_MonitorFiles.push_back(Record("plain.dwg", kept, 0));
+    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("kept.dwg", kept, 1));
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(
+        Record("gone.dwg", (m_work / "gone.dwg").native(), 1));
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("plain.dwg", kept, 0));
   }
-  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
+  ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   ASSERT_EQ(ArchivedKeys(), (std::vector<std::string>{"kept.dwg*", "gone.dwg*"}));
-  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
   EXPECT_EQ(Keys(), (std::vector<std::string>{"kept.dwg*"}));
   // Never deleted: rewritten with the list as it now is.
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"kept.dwg*"}));
   // No archive: an empty list, no error, and no file until a record is flagged.
   fs::remove(Archive());
-  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
   EXPECT_TRUE(Keys().empty());
-  m_app.AddMonitoredFile(Record("kept.dwg", kept));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("kept.dwg", kept));
   EXPECT_FALSE(fs::exists(Archive()));
 }
 
@@ -254,13 +255,13 @@ TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndTheArchiveFollowsTheList
 TEST_F(MonitoredFilesTest, ArchiveFollowsEveryChangeFromTheLoginOn) {
   const std::string plan = Copy("plan.dwg");
   const std::string section = Copy("section.dwg");
-  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
-  m_app.AddMonitoredFile(Record("plan.dwg", plan));
-  m_app.AddMonitoredFile(Record("section.dwg", section));
+  ASSERT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("plan.dwg", plan));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("section.dwg", section));
   std::ofstream(plan, std::ios::app) << " saved";
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("plan.dwg");
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"plan.dwg*"}));
-  m_app.FindMonitoredFile("plan.dwg", "[refs]");
+  m_app.m_MonitoredFiles.FindMonitoredFile("plan.dwg", "[refs]");
   EXPECT_EQ(ReadMonitoredFileArchive(platform::fs::read_test_file(Archive()))
                 .records.at(0)
                 ->m_strXrefInfo,
@@ -268,32 +269,32 @@ TEST_F(MonitoredFilesTest, ArchiveFollowsEveryChangeFromTheLoginOn) {
   std::ofstream(section, std::ios::app) << " saved";
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("section.dwg");
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"plan.dwg*", "section.dwg*"}));
-  m_app.RemoveMonitoredFile("plan.dwg");
+  m_app.m_MonitoredFiles.RemoveMonitoredFile("plan.dwg");
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
 
   // Another user's login lets this list go into its own archive, untouched by the clear.
-  m_app.m_strLoginName = "li";
-  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "li"; });
+  ASSERT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
   EXPECT_TRUE(Keys().empty());
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
 
   // The session's end (a close, the exit) keeps the archive; the next start finds it.
-  m_app.m_strLoginName = "zhang";
-  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+  ASSERT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
   EXPECT_EQ(Keys(), (std::vector<std::string>{"section.dwg*"}));
-  m_app.ReleaseMonitoredFileArchive();
-  m_app.ClearMonitoredFiles();
+  m_app.m_MonitoredFiles.ReleaseMonitoredFileArchive();
+  m_app.m_MonitoredFiles.ClearMonitoredFiles();
   m_app.ExitInstance(0);
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
   CAtelionApp restarted;
-  restarted.m_strLoginName = "zhang";
-  ASSERT_TRUE(restarted.LoadMonitoredFiles().ok());
+  restarted.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+  ASSERT_TRUE(restarted.m_MonitoredFiles.LoadMonitoredFiles().ok());
   std::string xref;
-  EXPECT_EQ(restarted.IsFileQueued("section.dwg", xref), 1);
-  EXPECT_TRUE(restarted.GetModifiedFileCount());
+  EXPECT_EQ(restarted.m_MonitoredFiles.IsFileQueued("section.dwg", xref), 1);
+  EXPECT_TRUE(restarted.m_MonitoredFiles.GetModifiedFileCount());
 
   // The sync dialog's clear is the user's: the archive follows it.
-  restarted.ClearMonitoredFiles();
+  restarted.m_MonitoredFiles.ClearMonitoredFiles();
   EXPECT_TRUE(ArchivedKeys().empty());
   EXPECT_TRUE(fs::exists(Archive()));
 }
@@ -302,20 +303,20 @@ TEST_F(MonitoredFilesTest, EmptyListLeavesAnOlderArchiveAndDamageKeepsIt) {
   const std::string first = Copy("first.dwg");
   const std::string second = Copy("second.dwg");
   {
-    platform::MutexLock lock(m_app.m_MonitorLock);
-    m_app.m_MonitorFiles.push_back(Record("first.dwg", first, 1));
-    m_app.m_MonitorFiles.push_back(Record("second.dwg", second, 1));
+    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("first.dwg", first, 1));
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("second.dwg", second, 1));
   }
-  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
+  ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   const std::string whole = platform::fs::read_test_file(Archive());
-  m_app.ClearMonitoredFiles();
-  ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
+  m_app.m_MonitoredFiles.ClearMonitoredFiles();
+  ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()), whole);
 
   // Cut inside the second record: the first one comes back, the file stays.
   const std::string damaged = whole.substr(0, whole.size() - 10);
   platform::fs::write_test_file(Archive(), damaged);
-  platform::Result<void> loaded = m_app.LoadMonitoredFiles();
+  platform::Result<void> loaded = m_app.m_MonitoredFiles.LoadMonitoredFiles();
   EXPECT_FALSE(loaded.ok());
   EXPECT_EQ(Keys(), (std::vector<std::string>{"first.dwg*"}));
   EXPECT_EQ(platform::fs::read_test_file(Archive()), damaged);
@@ -328,13 +329,13 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
   for (const char* login : {"../zhang", "x/y", "x\\y", "c:zhang", ".", ".."}) {
     SCOPED_TRACE(login);
     EXPECT_FALSE(MonitoredFileArchivePath(appData.native() + "/", login));
-    m_app.m_strLoginName = login;
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = login; });
     {
-      platform::MutexLock lock(m_app.m_MonitorLock);
-      m_app.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
+      platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+      m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
     }
-    ASSERT_TRUE(m_app.SaveMonitoredFiles().ok());
-    EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+    ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
+    EXPECT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
     EXPECT_TRUE(Keys().empty());
   }
   // Nothing was written anywhere beside or above the folder.
@@ -349,16 +350,16 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
 TEST_F(MonitoredFilesTest, ArchiveThatCannotBeOpenedIsNeitherReadNorWrittenAndTheSaveSaysSo) {
   fs::create_directories(Archive());  // a folder in the file's place
   {
-    platform::MutexLock lock(m_app.m_MonitorLock);
-    m_app.m_MonitorFiles.push_back(Record("a.dwg", Copy("a.dwg"), 1));
+    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("a.dwg", Copy("a.dwg"), 1));
   }
-  platform::Result<void> saved = m_app.SaveMonitoredFiles();
+  platform::Result<void> saved = m_app.m_MonitoredFiles.SaveMonitoredFiles();
   ASSERT_FALSE(saved.ok());
   EXPECT_NE(saved.error().message.find(Archive().string()), std::string::npos)
       << saved.error().message;
   EXPECT_EQ(Keys(), (std::vector<std::string>{"a.dwg*"}));  // still there to be uploaded
   EXPECT_TRUE(fs::is_directory(Archive()));
-  EXPECT_TRUE(m_app.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
   EXPECT_TRUE(Keys().empty());
   EXPECT_TRUE(fs::is_directory(Archive()));
 }
@@ -367,18 +368,18 @@ TEST_F(MonitoredFilesTest, ArchiveThatCannotBeOpenedIsNeitherReadNorWrittenAndTh
 // until one succeeds.
 TEST_F(MonitoredFilesTest, AFollowedArchiveThatFellBehindIsTheSavesAnswerUntilItCatchesUp) {
   const std::string copy = Copy("a.dwg");
-  ASSERT_TRUE(m_app.LoadMonitoredFiles().ok());
+  ASSERT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
   fs::create_directories(Archive());
   {
-    platform::MutexLock lock(m_app.m_MonitorLock);
-    m_app.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
+    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
   }
-  EXPECT_TRUE(m_app.KeepMonitoredFileArchive());
-  platform::Result<void> saved = m_app.SaveMonitoredFiles();
+  EXPECT_TRUE(m_app.m_MonitoredFiles.KeepMonitoredFileArchive());
+  platform::Result<void> saved = m_app.m_MonitoredFiles.SaveMonitoredFiles();
   ASSERT_FALSE(saved.ok());
   EXPECT_NE(saved.error().message.find("修改过的文件列表无法保存"), std::string::npos);
   fs::remove(Archive());
-  EXPECT_TRUE(m_app.SaveMonitoredFiles().ok());
+  EXPECT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"a.dwg*"}));
 }
 
@@ -425,10 +426,10 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
   sync.notices = &syncNotices;
   ASSERT_TRUE(sync.create(params).ok());
   const std::string plan = Copy("sub/plan.dwg");
-  m_app.AddMonitoredFile(Record("sub/plan.dwg", plan));
-  m_app.AddMonitoredFile(Record("plan", Copy("plan")));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("sub/plan.dwg", plan));
+  m_app.m_MonitoredFiles.AddMonitoredFile(Record("plan", Copy("plan")));
   for (const char* name : {"plan.bak", "plan.dwl", "plan.DWL", "plan.dwl2", "plan.TMP"})
-    m_app.AddMonitoredFile(Record(name, Copy(name)));
+    m_app.m_MonitoredFiles.AddMonitoredFile(Record(name, Copy(name)));
   auto pump = [] {
     win::Msg msg;
     while (win::peek_message(&msg, win::PM_REMOVE))
@@ -459,52 +460,55 @@ TEST_F(MonitoredFilesTest, ChangeFilterFlagsListedDrawingsAndTellsWhoWaits) {
     // Each notice follows a save of the copies it may name.
     std::ofstream(plan, std::ios::app) << ++saves;
     SCOPED_TRACE(change.key);
-    m_app.SetSyncDialog(change.with_dialog ? sync.hwnd() : win::kNoWindow);
+    m_app.m_MonitoredFiles.SetSyncDialog(change.with_dialog ? sync.hwnd() : win::kNoWindow);
     m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged(change.key);
     pump();
     EXPECT_EQ(mainFrameCalls, change.main_frame_calls);
     EXPECT_EQ(syncNotices, change.sync_notices);
   }
-  EXPECT_EQ(m_app.GetChangedFile(), plan);
+  EXPECT_EQ(m_app.m_MonitoredFiles.GetChangedFile(), plan);
   EXPECT_EQ(Keys()[0], "sub/plan.dwg*");
   // A second notice of a save already seen tells nobody again (the dialog still runs).
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
   EXPECT_EQ(syncNotices, 1);
   // After a synchronisation the next change is news again.
-  m_app.m_bChangeReported = 0;
+  m_app.m_MonitoredFiles.m_bChangeReported = 0;
   std::ofstream(plan, std::ios::app) << ++saves;
   m_app.m_DirectoryChangeHandler.OnMonitoredFileChanged("sub/plan.dwg");
   EXPECT_EQ(mainFrameCalls, 2);
-  m_app.EndSyncDialog(sync.hwnd());
+  m_app.m_MonitoredFiles.EndSyncDialog(sync.hwnd());
   (void)win::destroy_window(m_app.m_hMainWnd);  // clean-up only: the checks are above
 }
 
 TEST_F(MonitoredFilesTest, WatchStartsFromASecondThreadAndStopsForTheNamedFolder) {
-  m_app.m_strWorkFolder = m_work.native();
-  std::thread renderer([&] { m_app.StartFolderWatch(); });
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strWorkFolder = m_work.native(); });
+  std::thread renderer([&] { m_app.m_MonitoredFiles.StartFolderWatch(); });
   renderer.join();
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
-  EXPECT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work));
-  m_app.StartFolderWatch();  // watching already: nothing
-  EXPECT_EQ(m_app.MonitorKeyOf((m_work / "sub" / "a.dwg").native()), "sub/a.dwg");
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
+  EXPECT_TRUE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(m_work));
+  m_app.m_MonitoredFiles.StartFolderWatch();  // watching already: nothing
+  EXPECT_EQ(m_app.m_MonitoredFiles.MonitorKeyOf((m_work / "sub" / "a.dwg").native()), "sub/a.dwg");
 
-  m_app.StopFolderWatch();
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
-  EXPECT_FALSE(m_app.m_DirectoryWatcher.is_watched(m_work));
+  m_app.m_MonitoredFiles.StopFolderWatch();
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
+  EXPECT_FALSE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(m_work));
   // A user's folder that a first login does not find yet is made and watched.
-  m_app.m_strWorkFolder = (m_work / "first-login").native();
-  m_app.StartFolderWatch();
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 1);
-  EXPECT_TRUE(m_app.m_DirectoryWatcher.is_watched(m_work / "first-login"));
-  m_app.StopFolderWatch();
+  m_app.UpdateSession(
+      [&](SessionValues& session) { session.m_strWorkFolder = (m_work / "first-login").native(); });
+  m_app.m_MonitoredFiles.StartFolderWatch();
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
+  EXPECT_TRUE(m_app.m_MonitoredFiles.m_DirectoryWatcher.is_watched(m_work / "first-login"));
+  m_app.m_MonitoredFiles.StopFolderWatch();
   // One that cannot be made (a file stands in its path) is not watched, without a message.
   std::ofstream(m_work / "plain-file") << "x";
-  m_app.m_strWorkFolder = (m_work / "plain-file" / "user").native();
-  m_app.StartFolderWatch();
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
-  m_app.m_strWorkFolder.clear();
-  m_app.StartFolderWatch();
-  EXPECT_EQ(m_app.m_bWatchingWorkFolder, 0);
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_strWorkFolder = (m_work / "plain-file" / "user").native();
+  });
+  m_app.m_MonitoredFiles.StartFolderWatch();
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
+  m_app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
+  m_app.m_MonitoredFiles.StartFolderWatch();
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
 }
 
 }  // namespace
