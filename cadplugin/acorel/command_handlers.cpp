@@ -8,7 +8,7 @@
 #include "cadplugin/commands/title_block_update.h"
 #include "cadplugin/core/command_table/acorel_commands.h"
 #include "cadplugin/core/palette/palette_handlers.h"
-#include "cadplugin/tools/batch_plot/plot_driver_command.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_driver_command.h"
 #include "cadplugin/tools/batch_plot/vantor_plot_command.h"
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir_cr.h"

@@ -161,6 +161,10 @@ void CDlgOptions::on_ok() {
     ui::WaitCursor wait;
     reply = QueryServerVersion(SchemeOf(m_bUseSSL) + m_strLoginUrl);
   }
+  if (!IsServerAnswer(reply) && ProbeStoppedBySessionEnd()) {
+    end_dialog(ui::IDCANCEL);
+    return;
+  }
   if (!IsServerAnswer(reply)) {
     ui::app_message_box(platform::text::format(kOptionsUnreachableFormat, m_strLoginUrl.c_str()));
     return;

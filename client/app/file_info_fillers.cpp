@@ -6,8 +6,8 @@
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/oss_file_info.h"
+#include "client/transfer/server_descriptor.h"
 #include "client/webapi/json_text.h"
-#include "common/encoding/text_encoding.h"
 #include "platform/ui/users/message_box.h"
 
 namespace {
@@ -22,10 +22,11 @@ bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObjec
   if (!LocalName::IsValid(fileName))
     return false;
 
+  const ServerDescriptor server = ReadServerDescriptor(serverInfo);
   std::string folder = strGivenFolder;
   if (form != Form::kReference || folder.empty()) {
-    folder = TheApp().GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
-                                         GetJsonString(fileObject, "DisplayPath"));
+    folder =
+        TheApp().GetLocalFolderPath(server.strBucketName, GetJsonString(fileObject, "DisplayPath"));
     if (folder.empty())
       return false;
     std::string message;
@@ -36,21 +37,15 @@ bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObjec
     }
   }
 
-  info.m_nTransferType = GetJsonInt(serverInfo, "FTPType");
-  info.m_nServerPort = GetJsonInt(serverInfo, "FileServerPort");
+  SetRecordServer(server, info);
   info.m_nFileVer = form == Form::kStandard ? 0 : GetJsonInt(fileObject, "NewVer");
   info.m_nDirId = GetJsonInt(fileObject, "DirId");
   info.m_nPrjId = form == Form::kStandard ? 0 : GetJsonInt(fileObject, "PMId");
-  info.m_nServerId = GetJsonInt(serverInfo, "Id");
   info.m_nFileId = GetJsonInt(fileObject, "Id");
   info.m_bModified = 0;
   info.m_strEditTime = NormaliseEditTime(
       GetJsonString(fileObject, form == Form::kReference ? "FileVerReleaseTime" : "LastEditTime"));
   info.m_strEngineService = strEngineService;
-  info.m_strServer = GetJsonBase64Text(serverInfo, "FileServer");
-  info.m_strBucket = GetJsonString(serverInfo, "FileBucket");
-  info.m_strUserId = GetJsonBase64Text(serverInfo, "FileUserId");
-  info.m_strPassword = GetJsonBase64Text(serverInfo, "FileUserPWD");
   info.m_strLocalPath = (std::filesystem::path(folder) / fileName).string();
   info.m_strRemotePath = GetJsonString(fileObject, "FTPPath");
   info.m_strFileName = fileName;
@@ -69,17 +64,7 @@ bool Fill(Form form, const Json::Value& serverInfo, const Json::Value& fileObjec
 
 FileServerInfo ReadFileServerInfo(const Json::Value& serverInfo,
                                   const std::string& strEngineService) {
-  FileServerInfo server;
-  server.nTransferType = GetJsonInt(serverInfo, "FTPType");
-  server.strServer = DecodeBase64Text(GetJsonBase64Text(serverInfo, "FileServer"));
-  server.strBucket = GetJsonString(serverInfo, "FileBucket");
-  server.strBucketName = GetJsonString(serverInfo, "FileBucketCHName");
-  server.strUser = DecodeBase64Text(GetJsonBase64Text(serverInfo, "FileUserId"));
-  server.strPassword = DecodeBase64Text(GetJsonBase64Text(serverInfo, "FileUserPWD"));
-  server.nPort = GetJsonInt(serverInfo, "FileServerPort");
-  server.nServerId = GetJsonInt(serverInfo, "Id");
-  server.strEngineService = strEngineService;
-  return server;
+  return DecodedServer(ReadServerDescriptor(serverInfo), strEngineService);
 }
 
 platform::text::Base64Text GetJsonBase64Text(const Json::Value& jsonValue,
@@ -122,15 +107,9 @@ bool FillReferenceFileInfo(const Json::Value& serverInfo, const Json::Value& fil
 
 bool FillDownloadFileInfo(const Json::Value& clientParam, const Json::Value& serverInfo,
                           const Json::Value& fileObject, OSSFileInfo& info) {
-  info.m_nTransferType = GetJsonInt(serverInfo, "FTPType");
-  info.m_nServerPort = GetJsonInt(serverInfo, "FileServerPort");
-  info.m_nServerId = GetJsonInt(serverInfo, "Id");
+  SetRecordServer(ReadServerDescriptor(serverInfo), info);
   info.m_bModified = 0;
   info.m_strEngineService = GetJsonString(clientParam, "EngineService");
-  info.m_strServer = GetJsonBase64Text(serverInfo, "FileServer");
-  info.m_strBucket = GetJsonString(serverInfo, "FileBucket");
-  info.m_strUserId = GetJsonBase64Text(serverInfo, "FileUserId");
-  info.m_strPassword = GetJsonBase64Text(serverInfo, "FileUserPWD");
   info.m_strRemotePath = GetJsonString(fileObject, "FTPPath");
   std::string name = GetJsonString(fileObject, "FileName");
   if (name.empty()) {

@@ -8,6 +8,7 @@
 #include "client/webapi/json_http_client.h"
 #include "client/webapi/json_text.h"
 #include "client/webapi/server_urls.h"
+#include "platform/net/session.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ std::string QueryServerVersion(const std::string& strHomeUrl) {
 bool IsServerAnswer(const std::string& strReply) {
   return strReply.find(kServerVersionMark) != std::string::npos ||
          strReply.find(kServerRefusalMark) != std::string::npos;
+}
+
+bool ProbeStoppedBySessionEnd() {
+  const std::atomic<bool>* stop = platform::net::default_session_options().stop;
+  return stop && *stop;
 }
 
 bool ApplyServerVersion(CAtelionApp& app, const std::string& strReply,

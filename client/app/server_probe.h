@@ -25,6 +25,10 @@ std::string QueryServerVersion(const std::string& strHomeUrl);
 // True when the reply is the platform server's (exact, case-sensitive searches).
 bool IsServerAnswer(const std::string& strReply);
 
+// True when the end of the program's session stopped the query (the requests' stop flag):
+// its empty reply blames no server, and nobody is to be asked about one.
+bool ProbeStoppedBySessionEnd();
+
 // The version step: when the stored web-application version is lower than the number
 // of the reply's "Version" member, or "-clear" asked for it whatever the reply (a
 // refusal, or none at all), the clear request is dropped, the server's number stored

@@ -100,6 +100,10 @@ void CSplashDlg::Probe() {
   // A clear request holds whatever the server says: the program ends, and so does its
   // request.
   ApplyServerVersion(m_app, reply, m_pObserver);
+  if (ProbeStoppedBySessionEnd()) {
+    end_dialog(ui::IDCANCEL);
+    return;
+  }
   std::string question =
       platform::text::format(kSplashUnreachableFormat, m_app.Session().m_strHomeUrl.c_str());
   if (ui::app_message_box(question, ui::MB_YESNO | ui::MB_ICONQUESTION, hwnd()) == ui::IDYES)

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "client/app/atelion_app.h"
 #include "client/app/running_transfers.h"
@@ -18,7 +18,6 @@
 #include "platform/fs/folders.h"
 #include "platform/fs/temp_name.h"
 #include "platform/objstore/http_io.h"
-#include "platform/objstore/pool.h"
 #include "platform/text/format.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/dialogs/controls_range.h"
@@ -50,6 +49,15 @@ bool StartObjectStorage() {
     return true;
   ui::app_message_box(kNetworkStartFailed);
   return false;
+}
+
+// Blocks between two status texts: about fifty texts per file, fewer for small files.
+std::int64_t BodyUpdateStep(std::int64_t length) {
+  if (length < 1024)
+    return 10;
+  if (length < 1048576)
+    return 50;
+  return length / 51200;
 }
 
 }  // namespace
@@ -85,8 +93,8 @@ std::optional<std::string> UrlLocalName(const std::string& url) {
   return name;
 }
 
-CProgressDlg::CProgressDlg(win::Hwnd owner)
-    : ui::Dialog((RegisterProgressResources(), IDD_PROGRESS), owner) {
+CProgressDlg::CProgressDlg(win::Hwnd owner, ProgressOptions options)
+    : ui::Dialog((RegisterProgressResources(), IDD_PROGRESS), owner), m_options(options) {
   set_ends_by_itself();
 }
 
@@ -97,11 +105,12 @@ void CProgressDlg::SetServer(const FileServerInfo& server) {
   m_server = server;
 }
 
-void CProgressDlg::ResetTransfer(const std::string& source) {
+void CProgressDlg::SetItems(std::vector<DownloadItem> items, const std::string& caption,
+                            const std::string& headerName) {
+  m_items = std::move(items);
+  m_strCaption = caption;
   m_nCurrent = 0;
-  m_strSource = source;
-  m_bstrHeaderName = source;
-  m_nDirection = 0;
+  m_bstrHeaderName = headerName;
   m_bStopped = false;
   m_bStoppedByUser = false;
 }
@@ -115,29 +124,25 @@ int CProgressDlg::DownloadFiles(const std::vector<OSSFileInfo>& files) {
     return 2;
   const OSSFileInfo& first = files.front();
   SetServer(DecodedServerOf(first));
-  m_strCaption = kCaptionDownload;
-  m_arrRemote.clear();
-  m_arrLocal.clear();
-  m_arrModifyTime.clear();
-  m_arrReadOnly.clear();
+  std::vector<DownloadItem> items;
   for (const OSSFileInfo& file : files) {
     if (!file.m_bNeedDownload)
       continue;
-    m_arrRemote.push_back(file.m_strRemotePath);
-    m_arrLocal.push_back(file.m_strLocalPath);
     std::string time = file.m_strEditTime;
     std::replace(time.begin(), time.end(), 'T', ' ');
-    m_arrModifyTime.push_back(time);
-    m_arrReadOnly.push_back(file.m_strMakeReadOnly);
+    items.push_back({.strRemote = file.m_strRemotePath,
+                     .strLocal = file.m_strLocalPath,
+                     .strModifyTime = time,
+                     .bMakeReadOnly = file.m_strMakeReadOnly == "1"});
   }
   // A list that selects nothing would leave the dialog waiting for a Stop.
-  if (m_arrRemote.empty())
+  if (items.empty())
     return 2;
   const bool objectStorage =
-      m_server.nTransferType == kTransferObjectStorage && AllowsObjectStorage();
+      m_server.nTransferType == kTransferObjectStorage && m_options.bObjectStorage;
   if (objectStorage && !StartObjectStorage())
     return 2;
-  ResetTransfer("");
+  SetItems(std::move(items), kCaptionDownload, "");
   int result = RunModal();
   if (objectStorage)
     objstore::http_io_deinitialize();
@@ -148,29 +153,20 @@ int CProgressDlg::DownloadUrl(const std::string& url, std::string& local) {
   const std::string folder = TempProductFolder();
   std::optional<std::string> name = UrlLocalName(url);
   local = name ? folder + *name : TempFileWithExtension("");
-  m_arrRemote = {url};
-  m_arrLocal = {local};
-  m_arrModifyTime.clear();
-  m_arrReadOnly.clear();
-  m_strCaption = kCaptionUpdate;
-  ResetTransfer(url);
+  SetItems({{.strRemote = url, .strLocal = local}}, kCaptionUpdate, url);
   return RunModal();
 }
 
 int CProgressDlg::DownloadFile(const std::string& remote, const std::string& local,
                                const std::string& modifyTime) {
   const bool objectStorage =
-      m_server.nTransferType == kTransferObjectStorage && AllowsObjectStorage();
+      m_server.nTransferType == kTransferObjectStorage && m_options.bObjectStorage;
   if (objectStorage && !StartObjectStorage())
     return 2;
-  m_arrRemote = {remote};
-  m_arrLocal = {local.empty() ? TempFileWithExtension(RemoteExtension(remote)) : local};
-  m_strCaption = kCaptionDownload;
-  m_arrModifyTime.clear();
-  if (!modifyTime.empty())
-    m_arrModifyTime.push_back(modifyTime);
-  m_arrReadOnly = {""};
-  ResetTransfer(remote);
+  SetItems({{.strRemote = remote,
+             .strLocal = local.empty() ? TempFileWithExtension(RemoteExtension(remote)) : local,
+             .strModifyTime = modifyTime}},
+           kCaptionDownload, remote);
   int result = RunModal();
   if (objectStorage)
     objstore::http_io_deinitialize();
@@ -197,10 +193,9 @@ bool CProgressDlg::on_init_dialog() {
   const int top = screen.top + (screen.height() - own.height()) / 2;
   move({left, top, left + own.width(), top + own.height()});
   win::set_foreground_window(hwnd());
-  if (m_bShowStatus)
-    if (ui::Control* status = item(IDC_PROGRESS_STATUS))
-      status->show(true);
-  set_text(ui::load_string(m_nDirection == 1 ? IDS_UPLOAD_TITLE : IDS_DOWNLOAD_TITLE));
+  if (ui::Control* status = item(IDC_PROGRESS_STATUS))
+    status->show(true);
+  set_text(ui::load_string(IDS_DOWNLOAD_TITLE));
   m_nTimer = win::set_timer(hwnd(), kFirstStepTimer, kStepDelayMs);
   RunningTransfers().Add(hwnd());
   return focus;
@@ -271,6 +266,23 @@ void CProgressDlg::SetBarPos(std::int64_t pos) {
     bar->set_pos(static_cast<int>(std::clamp<std::int64_t>(pos, 0, INT_MAX)));
 }
 
+void CProgressDlg::BeginBody(std::int64_t length) {
+  SetBarRange(length);
+  m_nBodyLength = length;
+  m_nBodyBlocks = 0;
+  m_nBodyStep = BodyUpdateStep(length);
+  m_pBar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR);
+}
+
+void CProgressDlg::OnBlockWritten(std::int64_t done) {
+  ++m_nBodyBlocks;
+  if (m_pBar != nullptr)
+    m_pBar->set_pos(static_cast<int>(std::min<std::int64_t>(done / kBarUnitBytes, INT_MAX)));
+  if (m_nBodyBlocks % m_nBodyStep == 0)
+    SetStatus(ProgressText(done, m_nBodyLength));
+  PumpMessages();
+}
+
 std::string CProgressDlg::ProgressText(std::int64_t done, std::int64_t total) const {
   const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
   if (done < 1024)
@@ -293,7 +305,7 @@ void CProgressDlg::FileDone() {
   ++m_nCurrent;
   if (m_bStopped)
     return;  // the dialog has ended already
-  if (m_nCurrent < static_cast<int>(m_arrRemote.size()))
+  if (m_nCurrent < static_cast<int>(m_items.size()))
     m_nTimer = win::set_timer(hwnd(), kNextStepTimer, kStepDelayMs);
   else
     end_dialog(ui::IDOK);
@@ -301,26 +313,22 @@ void CProgressDlg::FileDone() {
 
 void CProgressDlg::TransferFile() {
   const size_t i = static_cast<size_t>(m_nCurrent);
-  if (i >= m_arrRemote.size())
+  if (i >= m_items.size())
     return;
-  const std::string& entry = m_arrRemote[i];
-  m_bstrRemoteFile = !entry.empty() && entry[0] == '/' ? entry.substr(1) : entry;
-  std::string local;
-  bool protect = false;
-  if (i < m_arrLocal.size()) {
-    local = m_arrLocal[i];
-    std::error_code ec;
-    if (stdfs::exists(local, ec) && platform::fs::is_read_only(local)) {
-      // A copy that stays read-only refuses the replacement, and the download tells that.
-      (void)platform::fs::set_read_only(local, false);
-      protect = ReprotectsReadOnly();
-    }
+  const DownloadItem& file = m_items[i];
+  const std::string remote = !file.strRemote.empty() && file.strRemote[0] == '/'
+                                 ? file.strRemote.substr(1)
+                                 : file.strRemote;
+  const std::string& local = file.strLocal;
+  bool protect = file.bMakeReadOnly;
+  std::error_code ec;
+  if (!local.empty() && stdfs::exists(local, ec) && platform::fs::is_read_only(local)) {
+    // A copy that stays read-only refuses the replacement, and the download tells that.
+    (void)platform::fs::set_read_only(local, false);
+    protect = protect || m_options.bReprotectReadOnly;
   }
-  if (i < m_arrReadOnly.size() && m_arrReadOnly[i] == "1")
-    protect = true;
-  m_strLocalFile = local;
   m_bstrHeaderName = GetFileNameOfPath(local);
-  m_strModifyTime = i < m_arrModifyTime.size() ? m_arrModifyTime[i] : std::string();
+  m_strModifyTime = file.strModifyTime;
   SetStatus(LoadFormat(IDS_CONNECTING, m_server.strServer));
   m_bStopped = false;
   invalidate();
@@ -328,28 +336,19 @@ void CProgressDlg::TransferFile() {
   if (ended())
     return;  // stopped while the status was shown
 
-  if (m_server.nTransferType == kTransferObjectStorage && AllowsObjectStorage()) {
-    objstore::Pool pool;
-    objstore::RequestOptions* options = objstore::request_options_create(pool);
-    InitOssRequestOptions(options, m_server.strServer.c_str(), m_server.strUser.c_str(),
-                          m_server.strPassword.c_str(), 0);
+  if (m_server.nTransferType == kTransferObjectStorage && m_options.bObjectStorage) {
     // The object name goes whole, however long: a cut name would fetch another object.
-    const std::string object = m_bstrRemoteFile;
-    objstore::HttpRequest* request = objstore::http_request_create(pool);
-    const char* url = GenerateOssSignedUrl(
-        options, m_server.strBucket.c_str(), object.c_str(),
-        static_cast<std::int64_t>(std::time(nullptr)) + kSignedUrlLifetimeSeconds, request);
-    if (url == nullptr)
-      Fail(LoadFormat(IDS_HTTP_UNUSABLE, object));
+    const std::string url = SignedObjectGetUrl(m_server, remote);
+    if (url.empty())
+      Fail(LoadFormat(IDS_HTTP_UNUSABLE, remote));
     else
-      DownloadHttpFile(url);
+      DownloadHttpFile(url, local);
   } else if (m_server.nTransferType == kTransferFtp) {
-    DownloadFtpFile(m_bstrRemoteFile, local);
+    DownloadFtpFile(remote, local);
   } else if (m_server.nTransferType == kTransferHttp) {
-    DownloadHttpFile(entry);
+    DownloadHttpFile(file.strRemote, local);
   }
   if (protect) {
-    std::error_code ec;
     if (stdfs::exists(local, ec))
       // After a download the copy is this process's own file, whose attribute takes; after
       // a failed one the failure was told and the old copy is what it was.
@@ -371,7 +370,7 @@ void CProgressDlg::DrawHeader(ui::Canvas& canvas, const win::Rect& rect) {
                                 rect.top + m_imgHeader.height()},
                       win::Rect{0, 0, m_imgHeader.width(), m_imgHeader.height()});
   const std::string text = platform::text::format(
-      kHeaderFormat, m_strCaption.c_str(), m_nCurrent + 1, static_cast<int>(m_arrRemote.size()),
+      kHeaderFormat, m_strCaption.c_str(), m_nCurrent + 1, static_cast<int>(m_items.size()),
       LastChars(m_bstrHeaderName, kHeaderNameChars).c_str());
   ui::Font previous = canvas.select_font(font());
   ui::Colour colour = canvas.set_text_colour(ui::rgb(255, 255, 255));

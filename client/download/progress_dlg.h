@@ -10,9 +10,9 @@
 // once and ends the dialog with 2; a finished list ends it with 1.
 //
 // The user's copy is never lost: HTTP data (CDownloadTransport, the loop the control's
-// dialog shares) and FTP data (the client's engine) go to a hidden file beside the target
-// that takes the target's name only when complete. A download ends at a stall or a stop,
-// never for its total time.
+// dialog shares) and FTP data (CFtpDownload) go to a hidden file beside the target that
+// takes the target's name only when complete; both report to the dialog as its view. A
+// download ends at a stall or a stop, never for its total time.
 //
 // Thread: the thread that calls the entry operation (the UI thread or the browser's
 // renderer thread); everything runs there, in the dialog's modal loop.
@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "client/download/download_item.h"
 #include "client/download/progress_resources.h"
 #include "client/transfer/file_server_info.h"
-#include "client/transfer/ftp_client.h"
 #include "client/transfer/oss_file_info.h"
 #include "common/download/download_transport.h"
 #include "platform/ui/dialogs/controls_range.h"
@@ -40,30 +40,22 @@ inline constexpr platform::win::Uint kStepDelayMs = 500;
 inline constexpr std::size_t kHttpBlockBytes = kDownloadBlockBytes;
 // Bar positions count this many bytes each.
 inline constexpr std::int64_t kBarUnitBytes = 100;
-// A signed object address stays valid this long.
-inline constexpr std::int64_t kSignedUrlLifetimeSeconds = 3600;
 // The header shows at most this many characters of the file name (its end).
 inline constexpr std::size_t kHeaderNameChars = 40;
 // The prefix of the temporary files made for downloads without a local path.
 inline constexpr const char* kTempFilePrefix = "FILECLIENT";
 
-// The FTP worker's results.
-enum EFtpDownloadResult : int {
-  kFtpDownloadDone = 1,
-  kFtpNoLogon = -1,        // no server or user, or the logon failed (617)
-  kFtpNoSockets = -2,      // the socket layer did not start (616)
-  kFtpRemoteMissing = -3,  // SIZE refused (679)
-  kFtpNoDrive = -4,        // the local folder's drive is missing (678)
-  kFtpAborted = -9,        // the transfer was aborted (680)
-  kFtpFailed = -10,        // the download failed (623)
-  kFtpDiskFull = -11,      // the local file system lacks the room
+// What tells the second dialog from the first (progress_hf_dlg.h).
+struct ProgressOptions {
+  bool bPassiveFtp = false;        // FTP data connections go passive
+  bool bReprotectReadOnly = true;  // a read-only copy is read-only again after its download
+  bool bObjectStorage = true;      // object-storage files come as signed addresses
 };
 
-class CProgressDlg : public platform::ui::Dialog,
-                     public nsFTP::CFTPClient::CNotification,
-                     public CDownloadView {
+class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
  public:
-  explicit CProgressDlg(platform::win::Hwnd owner = platform::win::kNoWindow);
+  explicit CProgressDlg(platform::win::Hwnd owner = platform::win::kNoWindow,
+                        ProgressOptions options = {});
   ~CProgressDlg() override;
 
   // Must precede DownloadUrl and DownloadFile.
@@ -78,6 +70,7 @@ class CProgressDlg : public platform::ui::Dialog,
   int DownloadFile(const std::string& remote, const std::string& local,
                    const std::string& modifyTime);
 
+  const ProgressOptions& Options() const { return m_options; }
   // What the dialog showed, for tests and the log: every status text in order, and the
   // upper end of each bar range set.
   const std::vector<std::string>& StatusTexts() const { return m_statusTexts; }
@@ -94,81 +87,59 @@ class CProgressDlg : public platform::ui::Dialog,
   platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
                                      platform::win::LParam lparam) override;
 
-  // One step: the current file by transfer type.
-  virtual void TransferFile();
-  virtual void DownloadHttpFile(const std::string& url);
-  virtual void DownloadFtpFile(const std::string& remote, const std::string& local);
-  virtual void DrawHeader(platform::ui::Canvas& canvas, const platform::win::Rect& rect);
-
-  // The differences of the second dialog (progress_hf_dlg.h).
-  virtual bool UsesPassiveFtp() const { return false; }
-  virtual bool ReprotectsReadOnly() const { return true; }
-  virtual bool AllowsObjectStorage() const { return true; }
   // The text of an HTTP address that gave no length (668 with the address).
   virtual std::string NoLengthText(const std::string& url) const;
 
-  // FTP observer.
-  void OnBytesReceived(const std::vector<char>& buffer, long receivedBytes) override;
-  void OnBytesSent(const std::vector<char>& buffer, long sentBytes) override;
-  void OnPreReceiveFile(const std::string& remote, const std::string& local,
-                        std::int64_t size) override;
-  void OnPreSendFile(const std::string& local, const std::string& remote,
-                     std::int64_t size) override;
-
-  // HTTP transport's view: the bar after every block, the status text every step blocks,
+  // Both transports' view: the bar after every block, the status text every step blocks,
   // the pump; a stop ends the download.
   void OnBlockWritten(std::int64_t done) override;
   bool IsStopped() const override { return m_bStopped; }
 
-  // Shared by both dialogs.
+ private:
+  // One step: the current file by transfer type.
+  void TransferFile();
+  void DownloadHttpFile(const std::string& url, const std::string& local);
+  void DownloadFtpFile(const std::string& remote, std::string local);
+  // The FTP steps up to the file's end; the box's text when one failed and a box is due.
+  std::optional<std::string> FetchOverFtp(const std::string& remote, const std::string& local);
+  void DrawHeader(platform::ui::Canvas& canvas, const platform::win::Rect& rect);
+
   int RunModal();
-  void ResetTransfer(const std::string& source);
+  // The list of a run, the header's caption and the name it shows until the first step.
+  void SetItems(std::vector<DownloadItem> items, const std::string& caption,
+                const std::string& headerName);
   void SetStatus(const std::string& text);
   void SetBarRange(std::int64_t bytes);
   void SetBarPos(std::int64_t pos);
+  // The transfer of `length` bytes begins: the bar's range and how often the text changes.
+  void BeginBody(std::int64_t length);
   std::string ProgressText(std::int64_t done, std::int64_t total) const;
   // Shows `text` in a box with the application's title and ends the dialog with 2.
   void Fail(const std::string& text);
   // After a file: the next step, or the end of the dialog.
   void FileDone();
-  int RunFtpDownload(const std::string& remote, std::string& local);
   std::string TempFileWithExtension(const std::string& extension) const;
   std::string LoadFormat(int id, const std::string& value) const;
 
+  const ProgressOptions m_options;
   platform::ui::Image m_imgHeader;
   std::string m_strCaption = kCaptionDownload;
-  std::int64_t m_nFtpBytesDone = 0;
-  std::int64_t m_nFtpFileSize = 0;
-  int m_nFtpTick = -1;
-  std::int64_t m_nFtpStep = 10;
-  std::int64_t m_nHttpLength = 0;
-  std::int64_t m_nHttpStep = 10;
-  std::int64_t m_nHttpBlocks = 0;
-  // The bar while an HTTP body comes (ReceiveInto), else null.
-  platform::ui::ProgressBar* m_pHttpBar = nullptr;
-  std::string m_bstrHeaderName;
-  std::vector<std::string> m_arrRemote;
-  std::vector<std::string> m_arrLocal;
-  std::vector<std::string> m_arrModifyTime;
-  std::vector<std::string> m_arrReadOnly;
-  std::string m_bstrRemoteFile;
+  std::vector<DownloadItem> m_items;
   int m_nCurrent = 0;
+  // The current file: the header's name and the time its copy gets.
+  std::string m_bstrHeaderName;
   std::string m_strModifyTime;
-  int m_nDirection = 0;
   FileServerInfo m_server;
   platform::win::Uint m_nTimer = 0;
+  // The body being received: its length, the blocks so far and every how many the text
+  // changes; the bar, looked up once because it is set after every block.
+  std::int64_t m_nBodyLength = 0;
+  std::int64_t m_nBodyBlocks = 0;
+  std::int64_t m_nBodyStep = 10;
+  platform::ui::ProgressBar* m_pBar = nullptr;
   bool m_bStopped = false;
   // The user answered Stop with Yes: the ending needs no second box.
   bool m_bStoppedByUser = false;
-  std::string m_strSource;
-  std::string m_strLocalFile;
-  std::string m_strTarget;
-  bool m_bShowStatus = true;
-  std::string m_strError;
-  bool m_bPassive = false;
-  nsFTP::CFTPClient m_ftp;
-
- private:
   std::vector<std::string> m_statusTexts;
   std::vector<int> m_barRanges;
 };

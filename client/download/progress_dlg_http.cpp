@@ -1,7 +1,5 @@
 // The HTTP transport of the download dialog, plain addresses and signed object addresses:
 // the shared download loop (CDownloadTransport) with the dialog as its view.
-#include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -22,29 +20,17 @@ namespace {
 // How much of an "=ERROR" page the message names.
 constexpr size_t kErrorPageNameChars = 8;
 
-// Update steps: the status text changes about fifty times per file, or fewer.
-std::int64_t HttpUpdateStep(std::int64_t length) {
-  if (length < 1024)
-    return 10;
-  if (length < 1048576)
-    return 50;
-  return length / 1024 / 50;
-}
-
 }  // namespace
 
-void CProgressDlg::DownloadHttpFile(const std::string& url) {
+void CProgressDlg::DownloadHttpFile(const std::string& url, const std::string& local) {
   m_bstrHeaderName = url;
-  m_strSource = url;
   CDownloadTransport transport(TheApp().m_strAppName);
   if (!transport.Open(url)) {
     Fail(NoLengthText(url));
     return;
   }
   const std::int64_t length = transport.Length();
-  const std::string target =
-      m_strLocalFile.empty() ? TempFileWithExtension(".dwg") : m_strLocalFile;
-  m_strTarget = target;
+  const std::string target = local.empty() ? TempFileWithExtension(".dwg") : local;
   std::error_code ec;
   // A folder is no file to write, nor is a name Windows could not hold (an address may
   // name one).
@@ -54,18 +40,15 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
     return;
   }
   SetBarPos(0);
-  SetBarRange(length);
+  BeginBody(length);
   PumpMessages();
-  if (ended())
+  if (ended()) {
+    m_pBar = nullptr;
     return;
+  }
 
-  m_nHttpLength = length;
-  m_nHttpStep = HttpUpdateStep(length);
-  m_nHttpBlocks = 0;
-  // Looked up once: the bar is set after every block.
-  m_pHttpBar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR);
   const EDownloadEnd end = transport.ReceiveInto(target, *this);
-  m_pHttpBar = nullptr;
+  m_pBar = nullptr;
   switch (end) {
     case EDownloadEnd::kComplete:
       break;
@@ -94,13 +77,4 @@ void CProgressDlg::DownloadHttpFile(const std::string& url) {
   if (!m_strModifyTime.empty())
     SetFileTimeFromText(target, m_strModifyTime);
   FileDone();
-}
-
-void CProgressDlg::OnBlockWritten(std::int64_t done) {
-  ++m_nHttpBlocks;
-  if (m_pHttpBar != nullptr)
-    m_pHttpBar->set_pos(static_cast<int>(std::min<std::int64_t>(done / kBarUnitBytes, INT_MAX)));
-  if (m_nHttpBlocks % m_nHttpStep == 0)
-    SetStatus(ProgressText(done, m_nHttpLength));
-  PumpMessages();
 }

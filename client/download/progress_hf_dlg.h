@@ -14,15 +14,12 @@ inline constexpr const char* kEmptyFileFormat = "打开的文件是一个空文�
 
 class CProgressHFDlg : public CProgressDlg {
  public:
-  explicit CProgressHFDlg(platform::win::Hwnd owner = platform::win::kNoWindow)
-      : CProgressDlg(owner) {}
+  // Reads FTPPassive from the settings as they are now.
+  explicit CProgressHFDlg(platform::win::Hwnd owner = platform::win::kNoWindow);
 
   // No list download.
   int DownloadFiles(const std::vector<OSSFileInfo>&) = delete;
 
  protected:
-  bool UsesPassiveFtp() const override;
-  bool ReprotectsReadOnly() const override { return false; }
-  bool AllowsObjectStorage() const override { return false; }
   std::string NoLengthText(const std::string& url) const override;
 };

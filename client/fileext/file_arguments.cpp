@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "client/app/file_info_fillers.h"
 #include "client/sysutil/local_name.h"
 #include "client/webapi/json_text.h"
-#include "common/encoding/text_encoding.h"
 
 namespace fileext {
 namespace {
@@ -46,9 +47,19 @@ std::string ReplaceJsonNulls(std::string_view text) {
 }
 
 void FixJsonArgumentText(std::string& text) {
-  text = ReplaceJsonNulls(text);
-  for (size_t at = text.find(kBullet); at != std::string::npos; at = text.find(kBullet, at + 1))
-    text.replace(at, kBullet.size(), ".");
+  // Copied rather than replaced in place: one pass however many bullets the text holds.
+  const std::string fixed = ReplaceJsonNulls(text);
+  std::string out;
+  out.reserve(fixed.size());
+  for (size_t at = 0; at < fixed.size();) {
+    if (std::string_view(fixed).substr(at, kBullet.size()) == kBullet) {
+      out.push_back('.');
+      at += kBullet.size();
+    } else {
+      out.push_back(fixed[at++]);
+    }
+  }
+  text = std::move(out);
 }
 
 bool IsMissingServerText(const std::string& text) {
@@ -120,21 +131,13 @@ bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPat
 
 FileServer ReadFileServer(const Json::Value& serverInfo) {
   FileServer server;
-  server.info = ReadFileServerInfo(serverInfo);
-  server.server = GetJsonBase64Text(serverInfo, "FileServer");
-  server.user = GetJsonBase64Text(serverInfo, "FileUserId");
-  server.password = GetJsonBase64Text(serverInfo, "FileUserPWD");
+  server.sent = ReadServerDescriptor(serverInfo);
+  server.info = DecodedServer(server.sent);
   return server;
 }
 
 void SetRecordServer(const FileServer& server, OSSFileInfo& record) {
-  record.m_nTransferType = server.info.nTransferType;
-  record.m_nServerPort = server.info.nPort;
-  record.m_nServerId = server.info.nServerId;
-  record.m_strServer = server.server;
-  record.m_strBucket = server.info.strBucket;
-  record.m_strUserId = server.user;
-  record.m_strPassword = server.password;
+  ::SetRecordServer(server.sent, record);
 }
 
 PageFile ReadPageFile(const Json::Value& fileInfo) {

@@ -12,7 +12,7 @@
 
 #include "client/transfer/file_server_info.h"
 #include "client/transfer/oss_file_info.h"
-#include "platform/text/base64_text.h"
+#include "client/transfer/server_descriptor.h"
 #include "platform/web/value.h"
 
 namespace fileext {
@@ -49,11 +49,11 @@ bool BoolArgument(const platform::web::Value& value);
 bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPath,
                         std::string_view fileName);
 
-// The file server of a call, from ServerInfo. FileServer, FileUserId and FileUserPWD come
-// base64-encoded: the transfers take them decoded, the records as the page sent them.
+// The file server of a call, from ServerInfo: decoded for the transfers, and as the page
+// sent it for the records.
 struct FileServer {
-  FileServerInfo info;                                // decoded
-  platform::text::Base64Text server, user, password;  // as the page sent them
+  FileServerInfo info;
+  ServerDescriptor sent;
 };
 FileServer ReadFileServer(const Json::Value& serverInfo);
 // The record's file server: the page's texts, the bucket, transfer type, port and id.

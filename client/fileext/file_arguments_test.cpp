@@ -95,7 +95,7 @@ TEST(FileArgumentsTest, TheServerTextsAreDecodedAndKeptAsGiven) {
   EXPECT_EQ(server.info.strServer, "127.0.0.1");
   EXPECT_EQ(server.info.strUser, "设计");
   EXPECT_EQ(server.info.strPassword, "p@ss");
-  EXPECT_EQ(server.user.encoded(), serverInfo["FileUserId"].asString());
+  EXPECT_EQ(server.sent.user.encoded(), serverInfo["FileUserId"].asString());
   EXPECT_EQ(server.info.nPort, 2121);
   EXPECT_EQ(server.info.strBucketName, "项目库");
 

@@ -1,6 +1,9 @@
 #include "client/transfer/oss_calls.h"
 
+#include <ctime>
+
 #include "platform/objstore/address.h"
+#include "platform/objstore/pool.h"
 #include "platform/objstore/sign.h"
 #include "platform/text/format.h"
 
@@ -49,4 +52,16 @@ const char* GenerateOssSignedUrl(objstore::RequestOptions* options, const char* 
   request->method = "GET";
   platform::Result<const char*> url = objstore::gen_signed_url(*options, expiresText, *request);
   return url.ok() ? url.value() : nullptr;
+}
+
+std::string SignedObjectGetUrl(const FileServerInfo& server, const std::string& objectName) {
+  objstore::Pool pool;
+  objstore::RequestOptions* options = objstore::request_options_create(pool);
+  InitOssRequestOptions(options, server.strServer.c_str(), server.strUser.c_str(),
+                        server.strPassword.c_str(), 0);
+  objstore::HttpRequest* request = objstore::http_request_create(pool);
+  const char* url = GenerateOssSignedUrl(
+      options, server.strBucket.c_str(), objectName.c_str(),
+      static_cast<std::int64_t>(std::time(nullptr)) + kSignedUrlLifetimeSeconds, request);
+  return url != nullptr ? std::string(url) : std::string();
 }

@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "client/transfer/file_server_info.h"
 
 #include "platform/objstore/multipart.h"
 #include "platform/objstore/options.h"
@@ -36,3 +39,11 @@ platform::objstore::Status InitOssMultipartUpload(platform::objstore::RequestOpt
 const char* GenerateOssSignedUrl(platform::objstore::RequestOptions* options, const char* bucket,
                                  const char* objectName, std::int64_t expires,
                                  platform::objstore::HttpRequest* request);
+
+// A signed GET address stays valid this long.
+inline constexpr std::int64_t kSignedUrlLifetimeSeconds = 3600;
+
+// The signed GET address of `objectName` in the server's bucket, with its endpoint, key id
+// and secret, valid for kSignedUrlLifetimeSeconds from now; empty when it cannot be signed.
+// Makes and frees its own pool and options.
+std::string SignedObjectGetUrl(const FileServerInfo& server, const std::string& objectName);

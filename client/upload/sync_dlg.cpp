@@ -52,10 +52,14 @@ CDlgSync::CDlgSync(win::Hwnd owner) : Dialog((RegisterSyncResources(), IDD_SYNC)
 
 CDlgSync::~CDlgSync() = default;
 
+void CDlgSync::Pump() {
+  PumpMessages();
+}
+
 void CDlgSync::SetServer(const FileServerInfo& server, int projectId, int further) {
   m_nProjectId = projectId;
   m_nFurther = further;
-  SetTransportServer(server, TheApp().m_nUploadPartUnit);
+  m_transport.SetTransportServer(server, TheApp().m_nUploadPartUnit);
 }
 
 int CDlgSync::Run(const std::vector<std::string>& localPaths,
@@ -72,7 +76,7 @@ int CDlgSync::Run(const std::vector<std::string>& localPaths,
   m_arrXref = xrefTexts;
   m_nFileAttrId = fileAttrId;
   m_bAllDone = false;
-  const bool objectStorage = m_server.nTransferType == kTransferObjectStorage;
+  const bool objectStorage = m_transport.Server().nTransferType == kTransferObjectStorage;
   if (objectStorage) {
     if (!objstore::http_io_initialize(TheApp().m_strAppName).ok()) {
       ui::app_message_box(kNetworkStartFailed);
@@ -151,7 +155,7 @@ std::vector<CUpLoadGridRow*> CDlgSync::Rows() const {
 }
 
 void CDlgSync::QueryFileStatus() {
-  const std::string url = BuildEngineUrl("GetFileStatus", m_server.strEngineService);
+  const std::string url = BuildEngineUrl("GetFileStatus", m_transport.Server().strEngineService);
   if (url.empty())
     return;
   CAtelionApp& app = TheApp();
@@ -205,7 +209,7 @@ bool CDlgSync::ShowFileStatus(CUpLoadGridRow& row, const std::string& reply, boo
   const std::string xref = GetJsonString(status, "DwgXrefInfo");
   if (!xref.empty()) {
     item.m_strXrefInfo = xref;
-    row.item(kColumnXref)->set_text(xref);
+    row.item(kColumnXref)->set_text(XrefCellText(xref));
   }
   ShowServerStatus(row, GetJsonInt(status, "FileStatus"), GetJsonString(status, "ErrorMsg"),
                    waiting);
@@ -282,7 +286,7 @@ bool CDlgSync::on_command(int id, int notice) {
 
 void CDlgSync::OnStartOrCancel() {
   if (m_bRunning) {
-    m_bCancel = true;
+    m_transport.m_bCancel = true;
   } else {
     RunSync();
     EndIfStopped();
@@ -291,13 +295,12 @@ void CDlgSync::OnStartOrCancel() {
 
 void CDlgSync::OnStopTransfer() {
   if (m_bRunning) {
-    m_bCancel = true;
+    m_transport.m_bCancel = true;
     m_bEndWhenStopped = true;
     // Unlike the user's cancel, the file being sent does not run to its end: the client
     // would end before it. The engine deletes what reached the server, and the remote
     // name keeps what it had.
-    if (m_ftp.IsTransferringData())
-      (void)m_ftp.Abort();  // 0 during a transfer: the send loop ends after its block
+    m_transport.AbortFtpTransfer();
   } else if (!ended()) {
     end_dialog(m_bAllDone ? ui::IDOK : ui::IDCANCEL);
   }
@@ -363,7 +366,7 @@ void CDlgSync::OnSyncFileChanged() {
     return;
   if (platform::text::equals_ignore_case(TheApp().m_MonitoredFiles.GetChangedFile(),
                                          m_strUploadingPath))
-    m_bCancel = true;
+    m_transport.m_bCancel = true;
 }
 
 void CDlgSync::OnDestroy() {

@@ -45,7 +45,7 @@ inline constexpr const char* kDoneText = "同步完成";
 // The file's size in bytes, 64-bit; 0 when it has no status.
 std::int64_t LocalFileSize64(const std::string& path);
 
-class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
+class CDlgSync : public platform::ui::Dialog {
  public:
   explicit CDlgSync(platform::win::Hwnd owner = platform::win::kNoWindow);
   ~CDlgSync() override;
@@ -87,6 +87,10 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
   platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
                                      platform::win::LParam lparam) override;
 
+  // Keeps the dialog served between parts and blocks of an upload; tests act here as a
+  // person would during a transfer.
+  virtual void Pump();
+
   void FillQueue();
   // The steps; tests add what a person does after them.
   virtual void QueryFileStatus();
@@ -106,6 +110,18 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
   void EndIfStopped();
 
  private:
+  // The transport, pumping through the dialog.
+  class CDialogTransport final : public CSyncTransport {
+   public:
+    explicit CDialogTransport(CDlgSync& dialog) : m_dialog(dialog) {}
+
+   protected:
+    void Pump() override { m_dialog.Pump(); }
+
+   private:
+    CDlgSync& m_dialog;
+  };
+
   std::vector<CUpLoadGridRow*> Rows() const;
   void EnableQueueButtons(bool enable);
   void SetBarPos(int pos);
@@ -133,4 +149,5 @@ class CDlgSync : public platform::ui::Dialog, public CSyncTransport {
   std::string m_strUploadingPath;  // the file being uploaded, for 2217
   std::map<std::string, platform::fs::FileStamp> m_uploadedStamps;
   CUpLoadTreeCtrl m_grid;
+  CDialogTransport m_transport{*this};
 };

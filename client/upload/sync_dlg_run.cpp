@@ -43,7 +43,7 @@ void CDlgSync::RunSync() {
   SetBarPos(0);
   m_bAllDone = false;
   m_bRunning = true;
-  m_bCancel = false;
+  m_transport.m_bCancel = false;
   const std::vector<CUpLoadGridRow*> rows = Rows();
 
   // The check pass: every file measured again; one that cannot be read stops the run.
@@ -57,7 +57,7 @@ void CDlgSync::RunSync() {
     row->item(kColumnSize)->set_allow_edit(false);
     item->m_strEditTime = GetFileModifyTime(item->m_strLocalPath);
     PumpMessages();
-    if (m_bCancel) {
+    if (m_transport.m_bCancel) {
       row->SetStatus(kSyncCancelledText, kTextRed);
       break;
     }
@@ -66,7 +66,7 @@ void CDlgSync::RunSync() {
       ui::app_message_box(platform::text::format(kFileOpenFormat, item->m_strName.c_str()),
                           ui::MB_OK, hwnd());
       m_bRunning = false;
-      m_bCancel = false;
+      m_transport.m_bCancel = false;
       if (ui::Control* start = item_as<ui::Control>(ui::IDOK))
         start->enable(true);
       EnableQueueButtons(true);
@@ -93,7 +93,7 @@ void CDlgSync::RunSync() {
       continue;
     row->SetStatus(kConnectingService, ui::kDefaultColour);
     PumpMessages();
-    if (m_bCancel) {
+    if (m_transport.m_bCancel) {
       row->SetStatus(kSyncCancelledText, kTextRed);
       break;
     }
@@ -110,9 +110,9 @@ void CDlgSync::RunSync() {
     // Taken before the first byte is read: a save after it is not in this upload.
     auto stamp = platform::fs::get_file_stamp(item->m_strLocalPath);
     std::string error;
-    const bool uploaded = m_server.nTransferType == kTransferObjectStorage
-                              ? UploadObjectStorage(*row, *item, error)
-                              : UploadFtp(*row, *item, error);
+    const bool uploaded = m_transport.Server().nTransferType == kTransferObjectStorage
+                              ? m_transport.UploadObjectStorage(*row, *item, error)
+                              : m_transport.UploadFtp(*row, *item, error);
     m_strUploadingPath.clear();
     if (uploaded) {
       bool registered = true;
@@ -137,7 +137,7 @@ void CDlgSync::RunSync() {
     }
     SetBarPos(total > 0 ? handled * 100 / total : 100);
     PumpMessages();
-    if (m_bCancel) {
+    if (m_transport.m_bCancel) {
       row->SetStatus(kSyncCancelledText, kTextRed);
       break;
     }
@@ -165,11 +165,11 @@ void CDlgSync::RunSync() {
   }
   EnableQueueButtons(true);
   m_bRunning = false;
-  m_bCancel = false;
+  m_transport.m_bCancel = false;
 }
 
 bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
-  const std::string url = BuildEngineUrl("SynFileInfo", m_server.strEngineService);
+  const std::string url = BuildEngineUrl("SynFileInfo", m_transport.Server().strEngineService);
   if (url.empty()) {
     error = kAddressError;
     return false;
@@ -184,7 +184,7 @@ bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
   http.AddJsonInt("OperType", item.m_nOperation);
   http.AddJsonInt("DirId", item.m_nDirId);
   http.AddJsonInt("PMId", m_nProjectId);
-  http.AddJsonInt("FTPId", m_server.nServerId);
+  http.AddJsonInt("FTPId", m_transport.Server().nServerId);
   http.AddParam("FileName", item.m_strName);
   http.AddJsonInt64("FileSize", item.m_nSize);
   http.AddParam("FileEditTime", item.m_strEditTime);
@@ -214,7 +214,7 @@ bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
 bool CDlgSync::PostDwgInfo() {
   if (!m_pDwgInfoList)
     return false;
-  const std::string url = BuildEngineUrl("SynDwgInfo", m_server.strEngineService);
+  const std::string url = BuildEngineUrl("SynDwgInfo", m_transport.Server().strEngineService);
   // Every record must reach the server: a refused one is not hidden by a later success.
   bool allPosted = true;
   for (std::size_t i = 0; i < m_pDwgInfoList->size(); ++i) {

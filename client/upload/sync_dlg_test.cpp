@@ -56,6 +56,7 @@ class CScriptedSync : public CDlgSync {
   // dialog.
   std::vector<std::string> m_statusTexts;
   std::vector<ui::Colour> m_statusColours;
+  std::vector<std::string> m_xrefTexts;
 
   void Click(int id) {
     // A click that cannot reach the dialog leaves it running: the test would mean nothing.
@@ -79,6 +80,7 @@ class CScriptedSync : public CDlgSync {
   void RunSync() override {
     CDlgSync::RunSync();
     m_statusTexts = Column(kColumnStatus);
+    m_xrefTexts = Column(kColumnXref);
     m_statusColours.clear();
     for (int i = 0; i < Grid().row_count(); ++i)
       m_statusColours.push_back(Grid().row(i)->item(kColumnStatus)->text_colour());
@@ -96,7 +98,7 @@ class CScriptedSync : public CDlgSync {
     }
     if (!m_pictureOf.empty() && m_picture.empty())
       TakePictureWhenHalfSent();
-    CSyncTransport::Pump();
+    CDlgSync::Pump();
   }
 
   // The dialog's picture once the row of `m_pictureOf` is halfway.
@@ -160,20 +162,23 @@ class SyncDlgTest : public CProgressTest {
   }
   int Run(CScriptedSync& dlg, const std::vector<std::string>& paths,
           const std::vector<std::uint32_t>& registerFlags,
-          const std::vector<std::uint32_t>& versions = {}) {
+          const std::vector<std::uint32_t>& versions = {},
+          const std::vector<std::string>& xrefs = {}) {
     std::vector<std::string> remotes;
     for (const std::string& path : paths)
       remotes.push_back("/项目/" + stdfs::path(path).filename().string());
     const std::size_t n = paths.size();
     return dlg.Run(paths, remotes, std::vector<std::uint32_t>(n, 7),
                    versions.empty() ? std::vector<std::uint32_t>(n, 1) : versions, registerFlags,
-                   std::vector<std::string>(n, ""), 11);
+                   xrefs.empty() ? std::vector<std::string>(n, "") : xrefs, 11);
   }
-  void ScriptStatus(const std::string& name, int status, int version) {
+  // `xref` goes into the reply as it stands: no quote or backslash.
+  void ScriptStatus(const std::string& name, int status, int version,
+                    const std::string& xref = "") {
     Reply reply;
     reply.body = "{\"FileStatus\":" + std::to_string(status) +
                  ",\"FileVer\":" + std::to_string(version) +
-                 ",\"ErrorMsg\":\"\",\"DwgXrefInfo\":\"\"}";
+                 ",\"ErrorMsg\":\"\",\"DwgXrefInfo\":\"" + xref + "\"}";
     reply.match = {{"FileName", name}};
     ASSERT_TRUE(m_platform->set_reply("GET", std::string(kEngine) + "/GetFileStatus", reply).ok());
   }
@@ -254,6 +259,22 @@ TEST_F(SyncDlgTest, NewFilesStartByThemselvesAndAreRegistered) {
   EXPECT_FALSE(png.isMember("CADVer"));
   EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步完成", "同步完成", "同步完成"}));
   EXPECT_EQ(dlg.m_statusColours, (std::vector<ui::Colour>(3, kTextGreen)));
+}
+
+// A drawing the server reports without references ("[]") shows an empty reference cell,
+// and its record sends the text on as it came; references show as they are.
+TEST_F(SyncDlgTest, AReferenceCellIsEmptyForADrawingWithoutReferences) {
+  ScriptStatus("none.dwg", 1, 1, "[]");
+  const std::string refs = "[{\"Id\":12,\"Ver\":3,\"Name\":\"底图.dwg\"}]";
+  CScriptedSync dlg;
+  SetUpDialog(dlg);
+  const auto paths = MakeFiles({"none.dwg", "refs.dwg"});
+  EXPECT_EQ(Run(dlg, paths, {1, 1}, {}, {"", refs}), 1);
+  EXPECT_EQ(dlg.m_xrefTexts, (std::vector<std::string>{"", refs}));
+  const auto registered = Requests("SynFileInfo");
+  ASSERT_EQ(registered.size(), 2u);
+  EXPECT_EQ(Body(registered[0])["DwgXrefInfo"].asString(), "[]");
+  EXPECT_EQ(Body(registered[1])["DwgXrefInfo"].asString(), refs);
 }
 
 // With a main window, a drawing's record carries the picture its drawing-tools control

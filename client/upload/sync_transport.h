@@ -70,9 +70,15 @@ class CSyncTransport : public nsFTP::CFTPClient::CNotification {
   // or the FTP server, port, user and password) and the object-storage part unit in KiB.
   void SetTransportServer(const FileServerInfo& server, int uploadPartUnitKiB);
 
+  const FileServerInfo& Server() const { return m_server; }
+
   bool UploadObjectStorage(CUploadRowView& row, UploadItem& item, std::string& error);
   bool UploadFtp(CUploadRowView& row, UploadItem& item, std::string& error);
   int UploadFtpFile(const std::string& remote, const std::string& local);
+
+  // Ends the FTP file being sent after its block (the engine deletes what reached the
+  // server, and the remote name keeps what it had); nothing outside a transfer.
+  void AbortFtpTransfer();
 
   // Set by the dialog's cancel; read between object-storage parts.
   bool m_bCancel = false;

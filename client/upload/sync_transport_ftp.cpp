@@ -102,6 +102,11 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
   return result;
 }
 
+void CSyncTransport::AbortFtpTransfer() {
+  if (m_ftp.IsTransferringData())
+    (void)m_ftp.Abort();  // 0 during a transfer: the send loop ends after its block
+}
+
 bool CSyncTransport::FolderExists(const std::string& folder) {
   if (folder.empty())
     return true;  // the working directory

@@ -99,7 +99,7 @@ CUpLoadGridRow* CUpLoadTreeCtrl::AddUploadRow(std::unique_ptr<UploadItem> item) 
       row->replace_item(kColumnProgress, std::make_unique<CProgressItem>(0, kProgressRange)));
 
   ui::GridItem* xref = row->item(kColumnXref);
-  xref->set_text(item->m_strXrefInfo);
+  xref->set_text(XrefCellText(item->m_strXrefInfo));
   xref->set_allow_edit(false);
 
   row->m_pItem = std::move(item);

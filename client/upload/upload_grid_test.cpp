@@ -70,16 +70,17 @@ TEST_F(UploadGridTest, ARowShowsItsItem) {
     const char* sizeText;
     const char* status;
     ui::Colour statusColour;
+    const char* xref;
+    const char* xrefCell;
   } cases[] = {
-      {"plan.dwg", 2048, 4, "2.00 KB", kStatusWaiting, ui::kDefaultColour},
-      {"说明.rtf", 5ll << 30, 19, "5.00 GB", kStatusWaiting, ui::kDefaultColour},
-      {"open.xlsx", 0, 16, "0 字节", kStatusUnreadable, kTextRed},
-      {"README", 10, kOtherFileIcon, "10 字节", kStatusWaiting, ui::kDefaultColour},
+      {"plan.dwg", 2048, 4, "2.00 KB", kStatusWaiting, ui::kDefaultColour, "[]", ""},
+      {"说明.rtf", 5ll << 30, 19, "5.00 GB", kStatusWaiting, ui::kDefaultColour, "xref", "xref"},
+      {"open.xlsx", 0, 16, "0 字节", kStatusUnreadable, kTextRed, "", ""},
+      {"README", 10, kOtherFileIcon, "10 字节", kStatusWaiting, ui::kDefaultColour, "[1]", "[1]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CUpLoadGridRow* row =
-        m_grid.AddUploadRow(Item(c.name, c.size, "xref of " + std::string(c.name)));
+    CUpLoadGridRow* row = m_grid.AddUploadRow(Item(c.name, c.size, c.xref));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Item()->m_strName, c.name);
     EXPECT_EQ(row->item(kColumnName)->text(), c.name);
@@ -95,7 +96,7 @@ TEST_F(UploadGridTest, ARowShowsItsItem) {
     EXPECT_EQ(row->ProgressItem(), row->item(kColumnProgress));
     EXPECT_EQ(row->ProgressItem()->int_value(), 0);
     EXPECT_EQ(row->ProgressItem()->Range(), kProgressRange);
-    EXPECT_EQ(row->item(kColumnXref)->text(), "xref of " + std::string(c.name));
+    EXPECT_EQ(row->item(kColumnXref)->text(), c.xrefCell);
     for (int column : {kColumnName, kColumnSize, kColumnStatus, kColumnProgress, kColumnXref})
       EXPECT_FALSE(row->item(column)->allow_edit()) << column;
   }

@@ -63,3 +63,12 @@ int GetFileIconIndex(std::string_view upperExtension) {
       return icon;
   return kOtherFileIcon;
 }
+
+std::string XrefCellText(const std::string& xrefInfo) {
+  const size_t first = xrefInfo.find_first_not_of(" \t\r\n");
+  const size_t last = xrefInfo.find_last_not_of(" \t\r\n");
+  if (first != std::string::npos && xrefInfo[first] == '[' && xrefInfo[last] == ']' &&
+      xrefInfo.find_first_not_of(" \t\r\n", first + 1) == last)
+    return std::string();
+  return xrefInfo;
+}

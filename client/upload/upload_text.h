@@ -1,6 +1,6 @@
 // The small text functions around the rows of the sync dialog's upload grid: the size
 // text, the versioned name a registered file is stored under, the operation chosen in a
-// row and the icon of an extension. Thread: any (the size text
+// row, the reference cell and the icon of an extension. Thread: any (the size text
 // reads the string table, filled before the first dialog).
 #pragma once
 
@@ -40,3 +40,7 @@ UploadOperation UploadOperationFromText(std::string_view text);
 
 // The icon of bitmap 176 for an upper-case extension ("DWG" 4 ... "WMV" 25, else 27).
 int GetFileIconIndex(std::string_view upperExtension);
+
+// The reference cell's text of a drawing's reference information: empty for a drawing
+// without references (an empty list, "[]", however spaced), else the information itself.
+std::string XrefCellText(const std::string& xrefInfo);

@@ -105,4 +105,24 @@ TEST(GetFileIconIndexTest, UpperCaseExtensionsPickTheirIcon) {
   }
 }
 
+TEST(XrefCellTextTest, AnEmptyListShowsAsAnEmptyCell) {
+  const struct {
+    const char* info;
+    const char* cell;
+  } cases[] = {
+      {"", ""},
+      {"[]", ""},
+      {" [ ]\r\n", ""},
+      {"[{\"Id\":12,\"Ver\":3,\"Name\":\"底图.dwg\"}]",
+       "[{\"Id\":12,\"Ver\":3,\"Name\":\"底图.dwg\"}]"},
+      {"[", "["},
+      {"]", "]"},
+      {"[x]", "[x]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.info);
+    EXPECT_EQ(XrefCellText(c.info), c.cell);
+  }
+}
+
 }  // namespace

@@ -139,7 +139,13 @@ bool CCompareEngine::ShowDifference(int nDrawing, const std::string& handle, boo
 void CCompareEngine::ShowCurrent() {
   const size_t changed = m_changed.size();
   const size_t onlyIn1 = m_onlyIn1.size();
+  const size_t total = changed + onlyIn1 + m_onlyIn2.size();
   const auto index = static_cast<size_t>(m_nCurrent);
+  // Which kind it is, in the words of the settings' colours: the dump alone does not say.
+  const char* kind = index < changed             ? "变化项"
+                     : index < changed + onlyIn1 ? "文件1独有项"
+                                                 : "文件2独有项";
+  m_host.Print(platform::text::format("\n第%zu/%zu处不同：%s\n", index + 1, total, kind));
   if (index < changed) {
     // Both drawings zoom to it themselves: neither ZOOM's end is carried over to the other
     // drawing. Only ZOOMs really sent count (a closed drawing gets none).

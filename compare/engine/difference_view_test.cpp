@@ -69,16 +69,22 @@ TEST_F(DifferenceViewTest, TheWalkGoesChangedOnlyIn1OnlyIn2AndWrapsAround) {
   const std::vector<std::string> order = {engine_.m_changed[0], engine_.m_changed[1],
                                           engine_.m_onlyIn1[0], engine_.m_onlyIn1[1],
                                           engine_.m_onlyIn2[0]};
-  // The first step back goes to the last difference; forward wraps to the first.
+  // The first step back goes to the last difference; forward wraps to the first. Each step
+  // says first where it stands and which kind the difference is.
   const struct {
     bool next;
     int index;
-  } steps[] = {{false, 4}, {false, 3}, {true, 4}, {true, 0}, {true, 1}, {true, 2}};
+    const char* told;
+  } steps[] = {
+      {false, 4, "\n第5/5处不同：文件2独有项\n"}, {false, 3, "\n第4/5处不同：文件1独有项\n"},
+      {true, 4, "\n第5/5处不同：文件2独有项\n"},  {true, 0, "\n第1/5处不同：变化项\n"},
+      {true, 1, "\n第2/5处不同：变化项\n"},       {true, 2, "\n第3/5处不同：文件1独有项\n"}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.index);
     host_.printed.clear();
     EXPECT_TRUE(step.next ? engine_.NextDifference() : engine_.PreviousDifference());
     EXPECT_EQ(engine_.m_nCurrent, step.index);
+    EXPECT_EQ(host_.printed.rfind(step.told, 0), 0u) << host_.printed;
     // The dump highlights what it prints: the last one highlighted is the difference.
     ASSERT_FALSE(host_.highlighted.empty());
     EXPECT_EQ(host_.highlighted.back()->handle().text(), order[static_cast<size_t>(step.index)]);

@@ -153,17 +153,21 @@ TEST_F(EveryKindTest, WalkingToEachChangedOneZoomsBothDrawingsToIt) {
     // multiline a header each, the dimensions and the kinds outside the list nothing.
     ASSERT_EQ(host_.highlighted.size(), 2u);
     EXPECT_EQ(host_.highlighted[0]->handle().text(), row.handle);
-    std::string expected;
+    const size_t total =
+        engine_.m_changed.size() + engine_.m_onlyIn1.size() + engine_.m_onlyIn2.size();
+    const std::string told =
+        "\n第" + std::to_string(i + 1) + "/" + std::to_string(total) + "处不同：变化项\n";
+    std::string expected = told;
     const std::string id1 = std::to_string(
         static_cast<std::int32_t>(host_.highlighted[0]->object_id().as_old_id() & 0xFFFFFFFF));
     const std::string id2 = std::to_string(
         static_cast<std::int32_t>(host_.highlighted[1]->object_id().as_old_id() & 0xFFFFFFFF));
     if (row.kind == "HATCH")
-      expected = "\n\n=======================\n\n==填充(1):" + id1 +
-                 "==\n\n\n=======================\n\n==填充(2):" + id2 + "==\n";
+      expected += "\n\n=======================\n\n==填充(1):" + id1 +
+                  "==\n\n\n=======================\n\n==填充(2):" + id2 + "==\n";
     if (row.kind == "MLINE")
-      expected = "\n\n=======================\n\n==多线段(1):" + id1 +
-                 "==\n\n\n=======================\n\n==多线段(2):" + id2 + "==\n";
+      expected += "\n\n=======================\n\n==多线段(1):" + id1 +
+                  "==\n\n\n=======================\n\n==多线段(2):" + id2 + "==\n";
     EXPECT_EQ(host_.printed, expected);
   }
 }

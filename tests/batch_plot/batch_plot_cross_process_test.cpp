@@ -198,7 +198,7 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
   }
   // The user's set file: the module's, its PDF set on the printer on A3.
   const std::string moduleSets =
-      ReadFile(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/VantorPlotSet.ini");
+      ReadFile(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini");
   const std::string shipped =
       "Tovra PDF.pc3|ISO full bleed A3 (420.00 x 297.00 mm)|ISO_full_bleed_A3_(420.00_x_297.00_MM)";
   ASSERT_NE(moduleSets.find(shipped), std::string::npos);
@@ -320,8 +320,8 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
     ASSERT_EQ(made.exit_code, 0) << made.output;
     // The user's copy of the sets with the stamp settings.
     const fs::path sets = handoff_ / "VantorPlotSet.ini";
-    fs::copy_file(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/VantorPlotSet.ini", sets,
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini",
+                  sets, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(platform::profile::write_string(
                     sets, "Setting", "BARCODE",
                     std::to_string(c.kind) + "|{条码}|001|0.5|1|2.5|-2|0|测试设计院|0.5|-2.5|2|1")

@@ -50,7 +50,7 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
       (work_ / "first.dwg").string() + "' '" + second.string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
   const fs::path sets = handoff_ / "VantorPlotSet.ini";
-  fs::copy_file(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/VantorPlotSet.ini", sets,
+  fs::copy_file(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini", sets,
                 fs::copy_options::overwrite_existing);
   ASSERT_TRUE(platform::profile::write_string(sets, "Setting", "BARCODE",
                                               "1|{条码}|001|0.5|0|2.5|-2|0||0.5|-2.5|2|1")
@@ -168,7 +168,8 @@ class PdfFactoryClipboardTest : public BatchPlotCrossProcessTest {
     install.name = "pdfFactory Pro";
     install.driver = plot::PrinterDriver::kPdfFactory;
     ASSERT_TRUE(plot::install_printer(install).ok());
-    std::string sets = ReadFile(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/VantorPlotSet.ini");
+    std::string sets =
+        ReadFile(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini");
     const std::string shipped =
         "Tovra PDF.pc3|ISO full bleed A3 (420.00 x 297.00 "
         "mm)|ISO_full_bleed_A3_(420.00_x_297.00_MM)";

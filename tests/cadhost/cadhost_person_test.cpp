@@ -20,6 +20,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/terminal_child.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;
@@ -214,6 +215,29 @@ TEST_F(CadHostPersonTest, AtATerminalThePromptShowsAndTypedLinesAppearOnce) {
   host.Type("N\n");
   EXPECT_EQ(host.Wait(), 0);
   EXPECT_EQ(cad::testing::read_text(drawing), before);
+}
+
+// Lines typed ahead appeared on the screen before their prompts: each prompt gets its answer
+// after it, as through a pipe, instead of running into the next prompt; and the host's last
+// line ends, so that the shell's prompt starts a line of its own.
+TEST_F(CadHostPersonTest, LinesTypedAheadFollowTheirPromptsAndTheLastLineEnds) {
+  const auto drawing = work_ / "a.dxf";
+  cad::testing::make_drawing(drawing);
+  auto started = testkit::TerminalChild::Start(CADHOST, {drawing.string()});
+  ASSERT_TRUE(started.ok());
+  testkit::TerminalChild host = std::move(started).value();
+  const auto screen_wait = std::chrono::milliseconds(kTerminalReplyTimeoutMs);
+  ASSERT_NE(host.ReadUntil("Command: ", screen_wait).find("Command: "), std::string::npos);
+
+  ASSERT_TRUE(host.Type("ZOOM\nW\n0,0\n5,5\nQUIT\n").ok());
+  EXPECT_EQ(host.Wait(std::chrono::milliseconds(kHostExitTimeoutMs)), 0);
+  const std::string shown = host.ReadUntil("", screen_wait);  // all, the terminal closed
+  for (const char* answered : {"<real time>: W\r\n", "Specify first corner: 0,0\r\n",
+                               "Specify opposite corner: 5,5\r\n", "Command: QUIT\r\n"})
+    EXPECT_NE(shown.find(answered), std::string::npos) << answered << "\n" << shown;
+  EXPECT_EQ(shown.find(": Specify"), std::string::npos) << shown;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), '\n') << shown;
 }
 
 // Through a pipe nothing shows what was typed: the host echoes it after "Command: ".

@@ -57,6 +57,19 @@ std::string Screen(testkit::TerminalChild& client, const std::string& end) {
 }
 
 // The person chooses the work folder through its button's folder question, types the
+// server's address (the scheme is the dialog's) and presses Enter.
+void AnswerTheOptions(testkit::TerminalChild& client, const fs::path& work,
+                      const std::string& address) {
+  ASSERT_TRUE(client.Type("1005\n").ok());
+  Screen(client, "[选择工作文件夹] folder (empty: cancel) > ");
+  ASSERT_TRUE(client.Type(work.string() + "\n").ok());
+  Screen(client, kOptionsPrompt);
+  ASSERT_TRUE(client.Type("1010 " + address + "\n").ok());
+  Screen(client, kOptionsPrompt);
+  ASSERT_TRUE(client.Type("\n").ok());
+}
+
+// The person chooses the work folder through its button's folder question, types the
 // server's address (the scheme is the dialog's) and presses Enter: the server is asked
 // for its version and the options are the user's from then on.
 TEST_F(OptionsDialogTest, AtATerminalThePersonSetsTheServerAndTheWorkFolder) {
@@ -75,13 +88,7 @@ TEST_F(OptionsDialogTest, AtATerminalThePersonSetsTheServerAndTheWorkFolder) {
     EXPECT_THAT(shown, HasSubstr(line));
   EXPECT_THAT(shown, ::testing::Not(HasSubstr("1065")));  // a hidden check box
 
-  ASSERT_TRUE(client.Type("1005\n").ok());
-  Screen(client, "[选择工作文件夹] folder (empty: cancel) > ");
-  ASSERT_TRUE(client.Type(work.string() + "\n").ok());
-  Screen(client, kOptionsPrompt);
-  ASSERT_TRUE(client.Type("1010 " + address + "\n").ok());
-  Screen(client, kOptionsPrompt);
-  ASSERT_TRUE(client.Type("\n").ok());
+  AnswerTheOptions(client, work, address);
 
   EXPECT_TRUE(testkit::WaitFor([&] { return UserSetting("HomeUrl") == home; }, kEventTimeoutMs))
       << UserSetting("HomeUrl");
@@ -89,6 +96,29 @@ TEST_F(OptionsDialogTest, AtATerminalThePersonSetsTheServerAndTheWorkFolder) {
   EXPECT_TRUE(server_->saw_request(kVersionPath));
   ASSERT_EQ(::kill(client.pid(), SIGTERM), 0);
   EXPECT_EQ(client.Wait(kScreenTimeout), 0);
+}
+
+// The session ends while the server is asked for its version: the question it stopped
+// blames no server, no box waits for the person, and the client ends by itself.
+TEST_F(OptionsDialogTest, TheSessionsEndDuringTheProbeAsksNothingAboutTheServer) {
+  testpeers::test_platform::Reply silent;
+  silent.delay_ms = 120000;  // far beyond the test
+  ASSERT_TRUE(server_->set_reply("GET", kVersionPath, silent).ok());
+  const fs::path work = desktop_.folder() / "work";
+  fs::create_directories(work);
+  const std::string home = server_->url("/");
+
+  auto started = testkit::TerminalChild::Start(NIMBREL_PATH, {});
+  ASSERT_TRUE(started.ok()) << started.error().message;
+  testkit::TerminalChild client = std::move(started).value();
+  Screen(client, kOptionsPrompt);
+  AnswerTheOptions(client, work, home.substr(home.find("://") + 3));
+  ASSERT_TRUE(
+      testkit::WaitFor([&] { return server_->saw_request(kVersionPath); }, kEventTimeoutMs));
+  ASSERT_EQ(::kill(client.pid(), SIGTERM), 0);
+  EXPECT_EQ(client.Wait(kScreenTimeout), 0);
+  const std::string rest = client.ReadUntil("\x01", std::chrono::milliseconds(100));
+  EXPECT_THAT(rest, ::testing::Not(HasSubstr("无法访问"))) << rest;
 }
 
 // With nobody to answer, the options dialog is cancelled at once: the client ends, and

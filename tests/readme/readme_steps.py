@@ -2,8 +2,9 @@
 
 Usage: readme_steps.py SOURCE_DIR BUILD_DIR
 
-The sh blocks of the README's section "By hand, after the demo" run in order in one bash
-(set -e), from a scratch clone whose scripts/ and testpeers/ are the source's and whose
+Every sh block of the README runs in order in one bash (set -e), but the two that make a
+build (scripts/demo, scripts/test): the build given stands for theirs. They run from a
+scratch clone whose scripts/ and testpeers/ are the source's and whose
 build/demo holds the build's programs, so every command runs exactly as written. The
 machine root, the desktop and the temporary folder are the run's own. The rules example
 of "Running the CAD host" is then read by cadhost, which stops at a line that is wrong.
@@ -19,7 +20,8 @@ import sys
 import tempfile
 import time
 
-SECTION = "## By hand, after the demo"
+# The blocks that make the build the others run against.
+BUILD_BLOCKS = {"scripts/demo", "scripts/test"}
 # The whole walk: a first Chromium start on a loaded machine takes its time.
 RUN_TIMEOUT_S = 480
 # What a program reads or writes beside itself is kept out of the build: these folders of
@@ -27,14 +29,9 @@ RUN_TIMEOUT_S = 480
 COPIED_FOLDERS = {"controltest": {"vistreltest"}}
 
 
-def section_text(readme, heading):
-    start = readme.index(heading)
-    end = readme.find("\n## ", start + len(heading))
-    return readme[start:] if end < 0 else readme[start:end]
-
-
 def sh_blocks(text):
-    return re.findall(r"^```sh\n(.*?)^```$", text, flags=re.S | re.M)
+    blocks = re.findall(r"^```sh\n(.*?)^```$", text, flags=re.S | re.M)
+    return [block for block in blocks if block.strip() not in BUILD_BLOCKS]
 
 
 def rules_example(readme):
@@ -100,9 +97,9 @@ def main():
     source, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
         readme = f.read()
-    blocks = sh_blocks(section_text(readme, SECTION))
+    blocks = sh_blocks(readme)
     if not blocks:
-        raise SystemExit("README: no sh blocks in " + SECTION)
+        raise SystemExit("README: no sh blocks to run")
 
     scratch = tempfile.mkdtemp(prefix="readme-steps-")
     failures = []

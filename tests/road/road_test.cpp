@@ -218,13 +218,16 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
   std::string back_read;
   if (fs::exists(handoff / "TmpDwgBackData.ini"))
     back_read = IniAsPython(handoff / "TmpDwgBackData.ini");
+  // The client may take the file before the road has copied it; its content is checked when
+  // the road was first.
+  const bool kept = !back_read.empty();
   ASSERT_TRUE(Step(
       "8 closed", [&] { return !fs::exists(handoff / "TmpDwgBackData.ini"); },
-      "TmpDwgBackData.ini taken by the client"));
-  if (!back_read.empty())
+      kept ? "TmpDwgBackData.ini kept, then taken by the client"
+           : "TmpDwgBackData.ini taken by the client before the road could keep a copy"));
+  if (kept) {
     EXPECT_EQ(back_read, "CmdData|ClosedDwgFile|" + plan_copy->string() + "\n");
-  else
-    Say("8 TmpDwgBackData.ini was gone before it could be read");
+  }
   Type("QUIT\n");
   ASSERT_TRUE(Step(
       "8 cadhost ended", [&] { return testkit::ProcessesNaming({plan_copy->string()}).empty(); },
@@ -243,7 +246,6 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
       << RunProcesses().size() << " processes of the run left";
   const std::string transcript = ReadBytes(keep_ / "nimbrel.transcript");
   EXPECT_EQ(transcript.find("|unexpected"), std::string::npos) << transcript;
-  Say("kept in " + keep_.string());
 }
 
 }  // namespace

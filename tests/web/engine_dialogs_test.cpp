@@ -126,8 +126,8 @@ TEST_F(EngineDialogsTest, APromptIsAskedAtTheTerminal) {
   ASSERT_TRUE(cancelled.ok()) << cancelled.error().message;
   EXPECT_EQ(cancelled.value().asString(), "null");
   const std::string caption = "127.0.0.1:" + std::to_string(server_->port()) + " 显示";
-  for (const std::string line : {"[" + caption + "] dialog", std::string("name?"),
-                                 std::string("again?"), std::string("edit: def")})
+  for (const std::string& line : {"[" + caption + "] dialog", std::string("name?"),
+                                  std::string("again?"), std::string("edit: def")})
     EXPECT_THAT(shown, ::testing::HasSubstr(line)) << shown;
 }
 

@@ -2,9 +2,7 @@
 
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/dialogs/message_boxes.h"
-#include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/tool_pictures.h"
-#include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/users/message_box.h"
 
@@ -77,7 +75,30 @@ int RegisterMapEditTemplate() {
 }  // namespace
 
 DlgMapEdit::DlgMapEdit(CAcorelModule* module, ui::Hwnd parent)
-    : Dialog(RegisterMapEditTemplate(), parent), m_pModule(module) {}
+    : Dialog(RegisterMapEditTemplate(), parent),
+      m_pModule(module),
+      m_choice(*this, module,
+               {SetChoiceRow{IDC_ME_PLT_LIST,
+                             IDC_EDIT_PLT_SET,
+                             {IDC_ME_PLT_LABEL, IDC_ME_PLT_LIST, IDC_ME_PLT_FILE_LABEL,
+                              IDC_ME_PLT_FILE, IDC_ME_PLT_BROWSE, IDC_EDIT_PLT_SET},
+                             &PltSetName,
+                             &PltSet,
+                             &PltSetEdited},
+                SetChoiceRow{IDC_ME_PDF_LIST,
+                             IDC_EDIT_PDF_SET,
+                             {IDC_ME_PDF_LABEL, IDC_ME_PDF_LIST, IDC_ME_PDF_FILE_LABEL,
+                              IDC_ME_PDF_FILE, IDC_ME_PDF_BROWSE, IDC_EDIT_PDF_SET},
+                             &PdfSetName,
+                             &PdfSet,
+                             &PdfSetEdited},
+                SetChoiceRow{IDC_ME_DWF_LIST,
+                             IDC_EDIT_DWF_SET,
+                             {IDC_ME_DWF_LABEL, IDC_ME_DWF_LIST, IDC_ME_DWF_FILE_LABEL,
+                              IDC_ME_DWF_FILE, IDC_ME_DWF_BROWSE, IDC_EDIT_DWF_SET},
+                             &DwfSetName,
+                             &DwfSet,
+                             &DwfSetEdited}}) {}
 
 CAcorelModule* DlgMapEdit::Module() const {
   return m_pModule ? m_pModule : Acorel();
@@ -88,44 +109,8 @@ bool DlgMapEdit::on_init_dialog() {
   SetOkCancelPictures(*this);
   SetButtonPicture(*this, IDC_ME_LOCATE, IDI_LOCATE_FRAME);
   static const CPlotCheckSettings kNone;
-  const CPlotCheckSettings& s = Module() ? Module()->plotCheck : kNone;
-  m_givenPlt = PltSetName;
-  m_givenPdf = PdfSetName;
-  m_givenDwf = DwfSetName;
-  auto shiftOf = [this](int labelId) {
-    const ui::Control* label = item(labelId);
-    return 3 * (label ? label->rect().height() : 0) + 8;
-  };
-  if (s.CreatePlt != "1") {
-    for (int id : {IDC_ME_PLT_LABEL, IDC_ME_PLT_LIST, IDC_ME_PLT_FILE_LABEL, IDC_ME_PLT_FILE,
-                   IDC_ME_PLT_BROWSE, IDC_EDIT_PLT_SET})
-      HideControl(*this, id);
-    const int shift = shiftOf(IDC_ME_PLT_LABEL);
-    for (int id : {IDC_ME_PDF_LABEL, IDC_ME_PDF_FILE_LABEL, IDC_ME_PDF_LIST, IDC_ME_PDF_FILE,
-                   IDC_ME_PDF_BROWSE, IDC_EDIT_PDF_SET, IDC_ME_DWF_LABEL, IDC_ME_DWF_FILE_LABEL,
-                   IDC_ME_DWF_LIST, IDC_ME_DWF_FILE, IDC_ME_DWF_BROWSE, IDC_EDIT_DWF_SET})
-      MoveControlUp(*this, id, shift);
-  } else {
-    FillSetNameList(item_as<ui::ComboBox>(IDC_ME_PLT_LIST), SetNames, PltSetName);
-  }
-  if (s.CreatePdf != "1") {
-    for (int id : {IDC_ME_PDF_LABEL, IDC_ME_PDF_LIST, IDC_ME_PDF_FILE_LABEL, IDC_ME_PDF_FILE,
-                   IDC_ME_PDF_BROWSE, IDC_EDIT_PDF_SET})
-      HideControl(*this, id);
-    const int shift = shiftOf(IDC_ME_PDF_LABEL);
-    for (int id : {IDC_ME_DWF_LABEL, IDC_ME_DWF_FILE_LABEL, IDC_ME_DWF_LIST, IDC_ME_DWF_FILE,
-                   IDC_ME_DWF_BROWSE, IDC_EDIT_DWF_SET})
-      MoveControlUp(*this, id, shift);
-  } else {
-    FillSetNameList(item_as<ui::ComboBox>(IDC_ME_PDF_LIST), SetNames, PdfSetName);
-  }
-  if (s.CreateDwf != "1") {
-    for (int id : {IDC_ME_DWF_LABEL, IDC_ME_DWF_LIST, IDC_ME_DWF_FILE_LABEL, IDC_ME_DWF_FILE,
-                   IDC_ME_DWF_BROWSE, IDC_EDIT_DWF_SET})
-      HideControl(*this, id);
-  } else {
-    FillSetNameList(item_as<ui::ComboBox>(IDC_ME_DWF_LIST), SetNames, DwfSetName);
-  }
+  // A kind's rows are its set and its file: three rows' height moves the kinds below up.
+  m_choice.Show(Module() ? Module()->plotCheck : kNone, SetNames, 3);
   return true;
 }
 
@@ -136,18 +121,7 @@ void DlgMapEdit::do_data_exchange(ui::DataExchange& dx) {
   ui::ddx_text(dx, IDC_ME_PDF_FILE, PdfFile);
   ui::ddx_text(dx, IDC_ME_DWF_FILE, DwfFile);
   // A hidden kind's list is empty and keeps its name.
-  const std::pair<int, std::string*> kinds[] = {{IDC_ME_PLT_LIST, &PltSetName},
-                                                {IDC_ME_PDF_LIST, &PdfSetName},
-                                                {IDC_ME_DWF_LIST, &DwfSetName}};
-  for (const auto& [id, name] : kinds) {
-    auto* list = item_as<ui::ComboBox>(id);
-    if (list == nullptr || list->count() == 0)
-      continue;
-    if (dx.saving())
-      *name = ChosenSetName(list);
-    else
-      list->set_cur_sel(list->find_exact(*name));
-  }
+  m_choice.Exchange(dx.saving());
 }
 
 void DlgMapEdit::on_ok() {
@@ -179,36 +153,11 @@ void DlgMapEdit::ChooseFile(std::string* file, const char* filter) {
 }
 
 bool DlgMapEdit::on_command(int id, int notice) {
-  if (notice == ui::CBN_SELCHANGE) {
-    switch (id) {
-      case IDC_ME_PLT_LIST:
-        FollowSetChoice(*this, id, IDC_EDIT_PLT_SET, m_givenPlt);
-        return true;
-      case IDC_ME_PDF_LIST:
-        FollowSetChoice(*this, id, IDC_EDIT_PDF_SET, m_givenPdf);
-        return true;
-      case IDC_ME_DWF_LIST:
-        FollowSetChoice(*this, id, IDC_EDIT_DWF_SET, m_givenDwf);
-        return true;
-      default:
-        break;
-    }
-  }
+  if (m_choice.OnCommand(id, notice))
+    return true;
   if (notice != ui::BN_CLICKED)
     return false;
   switch (id) {
-    case IDC_EDIT_PLT_SET:
-      if (EditSetInSelectMode(m_pModule, PltSet, hwnd()))
-        PltSetEdited = 1;
-      return true;
-    case IDC_EDIT_PDF_SET:
-      if (EditSetInSelectMode(m_pModule, PdfSet, hwnd()))
-        PdfSetEdited = 1;
-      return true;
-    case IDC_EDIT_DWF_SET:
-      if (EditSetInSelectMode(m_pModule, DwfSet, hwnd()))
-        DwfSetEdited = 1;
-      return true;
     case IDC_ME_PLT_BROWSE:
       ChooseFile(&PltFile, "PLT文件(*.plt)|*.plt||");
       return true;

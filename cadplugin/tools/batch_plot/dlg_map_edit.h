@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cadplugin/tools/batch_plot/plot_sets/set_choice.h"
 #include "cadplugin/tools/plot_set.h"
 #include "platform/ui/dialogs/dialog.h"
 
@@ -61,6 +62,6 @@ class DlgMapEdit : public platform::ui::Dialog {
  private:
   void ChooseFile(std::string* file, const char* filter);
   CAcorelModule* Module() const;
-  std::string m_givenPlt, m_givenPdf, m_givenDwf;
   CAcorelModule* m_pModule;
+  SetChoice m_choice;
 };

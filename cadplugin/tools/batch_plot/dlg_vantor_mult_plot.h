@@ -22,7 +22,7 @@
 #include "cadplugin/tools/batch_plot/output_kinds.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
 #include "cadplugin/tools/batch_plot/plot_run.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 #include "platform/cad/host/documents.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/frames/menu.h"

@@ -18,7 +18,7 @@
 #include "cadplugin/tools/batch_plot/frame_grid_columns.h"
 #include "cadplugin/tools/batch_plot/output_kinds.h"
 #include "cadplugin/tools/batch_plot/plot_nodes.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 
 class CFrameBatch {
  public:

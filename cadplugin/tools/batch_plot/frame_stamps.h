@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 #include "platform/cad/db/geometry.h"
 #include "platform/cad/host/host_api.h"
 

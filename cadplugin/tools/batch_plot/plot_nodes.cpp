@@ -6,7 +6,7 @@
 
 #include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/batch_plot/output_naming.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 #include "platform/text/format.h"
 #include "platform/text/trim.h"
 

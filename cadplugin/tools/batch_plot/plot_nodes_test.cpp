@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 #include "platform/cad/test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "cadplugin/core/drawing/cad_work_operate.h"
 #include "cadplugin/core/drawing/view_text.h"
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
-#include "cadplugin/tools/batch_plot/set_validation.h"
+#include "cadplugin/tools/batch_plot/plot_sets/set_validation.h"
 #include "cadplugin/tools/frame_window.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
@@ -118,6 +118,18 @@ bool CPlotRun::ValidateForRun(const std::vector<ui::GridRow*>& rows) {
         ResolveCanonicalMediaName(m_plotSettings, validator, Settings().T0_BlockName, *set);
   }
   return true;
+}
+
+bool CPlotRun::ReadyToStart(const std::vector<ui::GridRow*>& rows) {
+  if (rows.empty()) {
+    ShowInfoMsgRes(39030);
+    return false;
+  }
+  // Both open the frames' drawings themselves: a blank drawing only keeps the host from
+  // standing without one, and a host that cannot make one cannot open them either.
+  if (!EnsureDocumentOrSay(m_module.host))
+    return false;
+  return ValidateForRun(rows);
 }
 
 cad::Document* CPlotRun::PrepareDrawing(ui::GridRow* drawing) {
@@ -249,15 +261,7 @@ void CPlotRun::Plot() {
     row->item(m_columns.fileName)->set_colours(kResetWhite, ui::kDefaultColour);
     plotList.push_back(row);
   }
-  if (plotList.empty()) {
-    ShowInfoMsgRes(39030);
-    return;
-  }
-  // The run opens the frames' drawings itself: a blank drawing only keeps the host from
-  // standing without one, and a host that cannot make one cannot open them either.
-  if (!EnsureDocumentOrSay(host))
-    return;
-  if (!ValidateForRun(plotList))
+  if (!ReadyToStart(plotList))
     return;
   int count = 0;
   for (ui::GridRow* row : plotList) {
@@ -510,15 +514,7 @@ void CPlotRun::Preview() {
   cad::Host& host = m_module.host;
   const CPlotCheckSettings& s = Settings();
   const std::vector<ui::GridRow*> rows = m_batch.TickedFrameRows();
-  if (rows.empty()) {
-    ShowInfoMsgRes(39030);
-    return;
-  }
-  // The preview opens the frames' drawings itself: a blank drawing only keeps the host
-  // from standing without one, and a host that cannot make one cannot open them either.
-  if (!EnsureDocumentOrSay(host))
-    return;
-  if (!ValidateForRun(rows))
+  if (!ReadyToStart(rows))
     return;
   m_stamper.BeginRun();
   m_window.ShowManager(false);

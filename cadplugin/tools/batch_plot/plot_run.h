@@ -17,7 +17,7 @@
 #include "cadplugin/tools/batch_plot/frame_batch.h"
 #include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/output_kinds.h"
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 #include "cadplugin/tools/batch_plot/user_drawing.h"
 #include "platform/cad/host/documents.h"
 
@@ -78,6 +78,9 @@ class CPlotRun {
  private:
   void SetStateCell(platform::ui::GridRow* row, int column, const char* state,
                     platform::ui::Colour colour);
+  // The start the run and the preview share: ticked frames, a drawing for the host to stand
+  // on and the set checks passed; false, said why, when they cannot go.
+  bool ReadyToStart(const std::vector<platform::ui::GridRow*>& rows);
   // The set checks of the run and the preview, and each set's media completed.
   bool ValidateForRun(const std::vector<platform::ui::GridRow*>& rows);
   platform::cad::Document* PrepareDrawing(platform::ui::GridRow* drawing);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cadplugin/core/testing/core_test_fixture.h"
-#include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_map_edit.h"
-#include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
+#include "cadplugin/tools/batch_plot/plot_sets/dlg_default_plot_setting.h"
+#include "cadplugin/tools/batch_plot/plot_sets/dlg_plot_setting.h"
 #include "platform/cad/test_support.h"
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/controls_list.h"
@@ -177,10 +177,10 @@ TEST_F(SetDialogsTest, TheEditButtonFollowsThePresetNameAndEditsOnlyAGivenSet) {
   user_.on_dialog(IDD_PLOT_SETTING, [&](const ui::DialogShown& shown) {
     auto* editor = dynamic_cast<DlgPlotSetting*>(ui::Dialog::from_hwnd(shown.hwnd));
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->bSelectMode, 1);
-    PlotSet& shownSet = editor->m_store.arrPlotSets[editor->nCurSet];
+    EXPECT_TRUE(editor->InSelectMode());
+    const PlotSet& shownSet = *editor->ShownSet();
     const int id = shownSet.nItemIds[kItemDescription];
-    editor->wndGrid.SetItemText(id, "after");
+    editor->Grid().SetItemText(id, "after");
     // The editor's answer to a notice means nothing: the set handed back tells.
     (void)platform::win::send_message(shown.hwnd, WM_GRID_ITEM_CHANGED, id, 0);
     ui::click_item(shown.hwnd, IDC_PS_SAVE);
@@ -387,8 +387,8 @@ TEST_F(ManagerSetsTest, TheFrameEditRenamesTheFrameAndKeepsItsDrawingPath) {
 TEST_F(ManagerSetsTest, BatchSettingsEditTheFirstFramesSetAndGiveItToEveryTickedFrame) {
   user_.on_dialog(IDD_PLOT_SETTING, [&](const ui::DialogShown& shown) {
     auto* editor = dynamic_cast<DlgPlotSetting*>(ui::Dialog::from_hwnd(shown.hwnd));
-    PlotSet& set = editor->m_store.arrPlotSets[editor->nCurSet];
-    editor->wndGrid.SetItemText(set.nItemIds[kItemDescription], "edited");
+    const PlotSet& set = *editor->ShownSet();
+    editor->Grid().SetItemText(set.nItemIds[kItemDescription], "edited");
     // The editor's answer to a notice means nothing: the set handed back tells.
     (void)platform::win::send_message(shown.hwnd, WM_GRID_ITEM_CHANGED,
                                       set.nItemIds[kItemDescription], 0);

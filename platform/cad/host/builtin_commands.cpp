@@ -48,6 +48,8 @@ void save_as_prompting(CadHost& host, Document* document) {
       "Enter file format [R14/2000/2004/2007/2010/2013/DXF/Template] <2013>: ", &format);
   if (format_status == kRtCancel)
     return;
+  // The formats are offered as the plug-ins ask for them; this host writes one only.
+  host.print("Every drawing is stored as DXF AC1018 here, whatever the format chosen.\n");
   std::string name;
   if (read_file_name(editor, "Save drawing as <" + document->file_name().string() + ">: ", &name) !=
       kRtNorm)

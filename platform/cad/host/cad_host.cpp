@@ -1,5 +1,8 @@
 #include "platform/cad/host/cad_host.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -197,17 +200,46 @@ void CadHost::write_stdout(std::string_view text) {
     else
       std::fputc('\n', stdout);
   }
+  // A line waiting already before a prompt goes out was typed ahead: the terminal showed it
+  // above the prompt, whose line it does not end. (Asked before the prompt shows, so that a
+  // quick answer to it does not count.)
+  pollfd waiting{STDIN_FILENO, POLLIN, 0};
+  const bool typed_before = terminal_shows_typed_ && ::poll(&waiting, 1, 0) > 0;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  if (text.empty())
+    return;
+  line_open_ = text.back() != '\n';
+  typed_ahead_ = line_open_ && typed_before;
+}
+
+void CadHost::note_typed(std::string_view text) {
+  if (!terminal_shows_typed_ || text.empty() || text.back() != '\n')
+    return;
+  // A line typed while its prompt waited: the terminal's echo ended the prompt's line.
+  if (!typed_ahead_)
+    line_open_ = false;
+  typed_ahead_ = false;
 }
 
 void CadHost::echo_typed(std::string_view text) {
-  if (!terminal_shows_typed_ || !editor_->last_token_typed()) {
+  // A line typed ahead was shown before its prompt, which still waits at the line's end:
+  // the answer goes after it, as it does through a pipe.
+  if (!terminal_shows_typed_ || !editor_->last_token_typed() || line_open_) {
     print(text);
     return;
   }
   transcript_.append(text);
   // The terminal's own echo ended the line the prompt was on.
+  prompt_on_screen_ = false;
+}
+
+void CadHost::end_screen_line() {
+  if (!options_.echo_to_stdout || !line_open_)
+    return;
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  line_open_ = false;
   prompt_on_screen_ = false;
 }
 
@@ -483,10 +515,15 @@ bool CadHost::refill(std::string& buffer) {
     typed_input_.clear();
     return true;
   }
-  return source_ && source_(buffer);
+  const size_t before = buffer.size();
+  if (!source_ || !source_(buffer))
+    return false;
+  note_typed(std::string_view(buffer).substr(before));
+  return true;
 }
 
 void CadHost::type(std::string_view text) {
+  note_typed(text);
   typed_input_.append(text);
   run_pending();
 }

@@ -88,6 +88,9 @@ class CadHost final : public Host {
   // whatever is printed next starts its own line, or takes the prompt's place when it is
   // a command's echo).
   void show_command_prompt();
+  // Ends standard output's last line when a prompt left it open, so that what follows the
+  // host there (the shell's prompt) starts a line of its own.
+  void end_screen_line();
 
   // Everything printed on the command line so far.
   const std::string& transcript() const { return transcript_; }
@@ -167,6 +170,8 @@ class CadHost final : public Host {
   // The echo of a token of typed input: left out of standard output where the terminal
   // showed it already.
   void echo_typed(std::string_view text);
+  // Typed input as it came from the terminal.
+  void note_typed(std::string_view text);
   // Runs one command from the current document's input; false when there was none.
   bool run_one();
   void execute(std::string_view name, bool echo);
@@ -240,6 +245,8 @@ class CadHost final : public Host {
   bool in_command_ = false;
   bool terminal_shows_typed_ = false;
   bool prompt_on_screen_ = false;  // "Command: " waits at the end of standard output
+  bool line_open_ = false;         // standard output's last line has no end yet
+  bool typed_ahead_ = false;       // the open line's answer was typed before it was shown
   bool quit_ = false;
   bool close_requested_ = false;
   bool shut_down_ = false;

@@ -137,6 +137,12 @@ TEST_F(CadHostTest, NewSaveAsAndVariables) {
   ASSERT_EQ(host->documents().count(), 1u) << host->transcript();
   EXPECT_EQ(host->documents().current()->name(), "new one.dxf") << host->transcript();
   EXPECT_TRUE(std::filesystem::exists(work_ / "new one.dxf"));
+  // The format asked for is not the one written, and the host says so.
+  EXPECT_NE(host->transcript().find("stored as DXF AC1018"), std::string::npos)
+      << host->transcript();
+  Database saved;
+  ASSERT_TRUE(saved.read_dxf_file(work_ / "new one.dxf").ok());
+  EXPECT_EQ(saved.header_text("$ACADVER", ""), "AC1018");
 
   host->type("TI\n0\nINSUNITS\n6\nSDI 5\n");
   EXPECT_EQ(host->get_variable("TILEMODE"), "0");

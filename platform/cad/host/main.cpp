@@ -324,5 +324,6 @@ int main(int argc, char** argv) {
   else if (!host.quit_requested())
     tell_unsaved(host, serves ? "the host ends" : "the script has ended");
   host.shut_down();
+  host.end_screen_line();
   return 0;
 }

@@ -7,21 +7,25 @@
 namespace platform::ui {
 namespace {
 
+// The framework's texts in the program's language, as its Chinese resources give them.
+std::map<int, std::string> framework_strings() {
+  return {{AFX_IDS_OPENFILE, "打开"},
+          {AFX_IDS_SAVEFILE, "另存为"},
+          {AFX_IDS_ALLFILTER, "所有文件(*.*)"},
+          {AFX_IDS_SAVEFILECOPY, "另存为"},
+          {AFX_IDP_FAILED_TO_CREATE_DOC, "未能创建空文档。"}};
+}
+
 struct Registry {
   platform::Mutex mutex;
-  std::map<int, std::string> strings ATELION_GUARDED_BY(mutex);
+  std::map<int, std::string> strings ATELION_GUARDED_BY(mutex) = framework_strings();
   std::map<int, DialogTemplate> dialogs ATELION_GUARDED_BY(mutex);
   std::map<int, Image> bitmaps ATELION_GUARDED_BY(mutex);
   std::map<int, Image> icons ATELION_GUARDED_BY(mutex);
 };
 
-// The framework's texts in the program's language, as its Chinese resources give them.
 Registry& registry() {
-  static Registry instance{.strings = {{AFX_IDS_OPENFILE, "打开"},
-                                       {AFX_IDS_SAVEFILE, "另存为"},
-                                       {AFX_IDS_ALLFILTER, "所有文件(*.*)"},
-                                       {AFX_IDS_SAVEFILECOPY, "另存为"},
-                                       {AFX_IDP_FAILED_TO_CREATE_DOC, "未能创建空文档。"}}};
+  static Registry instance;
   return instance;
 }
 

@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/palette/project_settings.h"
 #include "cadplugin/core/testing/core_test_fixture.h"
-#include "cadplugin/tools/batch_plot/dlg_default_plot_setting.h"
-#include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
+#include "cadplugin/tools/batch_plot/plot_sets/dlg_default_plot_setting.h"
+#include "cadplugin/tools/batch_plot/plot_sets/dlg_plot_setting.h"
 #include "platform/cad/plot/plot_service.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/attributes.h"
@@ -76,8 +77,7 @@ class PlotSetEditorTest : public acorel::testing::CoreHostFixture {
 
   // Runs an editor on the test's folders; `script` plays the person while it is up.
   int RunEditor(DlgPlotSetting& editor, std::function<void(DlgPlotSetting&)> script) {
-    editor.m_userFolder = user_dir_;
-    editor.m_moduleFolder = module_dir_;
+    editor.SetFolders(user_dir_, module_dir_);
     user_.on_dialog(IDD_PLOT_SETTING, [&, script](const ui::DialogShown& shown) {
       auto* dialog = dynamic_cast<DlgPlotSetting*>(ui::Dialog::from_hwnd(shown.hwnd));
       ASSERT_NE(dialog, nullptr);
@@ -90,22 +90,22 @@ class PlotSetEditorTest : public acorel::testing::CoreHostFixture {
 
   static std::vector<std::string> Entries(const DlgPlotSetting& editor) {
     std::vector<std::string> names;
-    for (int i = 0; i < editor.wndList->count(); ++i)
-      names.push_back(editor.wndList->item_text(i));
+    for (int i = 0; i < editor.SetList()->count(); ++i)
+      names.push_back(editor.SetList()->item_text(i));
     return names;
   }
   // What a click on a list entry does.
   static void SelectEntry(DlgPlotSetting& editor, int index) {
-    editor.wndList->set_cur_sel(index);
+    editor.SetList()->set_cur_sel(index);
     // The editor's answer to a notice means nothing: the callers read what it did.
     (void)platform::win::send_message(
         editor.hwnd(), platform::win::WM_COMMAND,
         static_cast<ui::WParam>((ui::LBN_SELCHANGE << 16) | IDC_PS_LIST),
-        static_cast<ui::LParam>(editor.wndList->hwnd()));
+        static_cast<ui::LParam>(editor.SetList()->hwnd()));
   }
   // What the grid does after the person edited an item: the value, then the notice.
   static int ItemOf(DlgPlotSetting& editor, PlotSetItem item) {
-    return editor.m_store.arrPlotSets[editor.nCurSet].nItemIds[item];
+    return editor.ShownSet()->nItemIds[item];
   }
   static void Notify(DlgPlotSetting& editor, int id) {
     // The editor's answer to a notice means nothing: the callers read what it did.
@@ -114,12 +114,12 @@ class PlotSetEditorTest : public acorel::testing::CoreHostFixture {
   }
   static void EditText(DlgPlotSetting& editor, PlotSetItem item, const std::string& text) {
     const int id = ItemOf(editor, item);
-    ASSERT_TRUE(editor.wndGrid.SetItemText(id, text));
+    ASSERT_TRUE(editor.Grid().SetItemText(id, text));
     Notify(editor, id);
   }
   static void Choose(DlgPlotSetting& editor, PlotSetItem item, const std::string& option) {
     const int id = ItemOf(editor, item);
-    PropertyItem* p = editor.wndGrid.FindItem(id);
+    PropertyItem* p = editor.Grid().FindItem(id);
     ASSERT_NE(p, nullptr);
     const auto at = std::find(p->options.begin(), p->options.end(), option);
     ASSERT_NE(at, p->options.end()) << option;
@@ -128,15 +128,15 @@ class PlotSetEditorTest : public acorel::testing::CoreHostFixture {
   }
   static void Tick(DlgPlotSetting& editor, PlotSetItem item, bool on) {
     const int id = ItemOf(editor, item);
-    editor.wndGrid.FindItem(id)->flag = on;
+    editor.Grid().FindItem(id)->flag = on;
     Notify(editor, id);
   }
   static bool Enabled(DlgPlotSetting& editor, PlotSetItem item) {
-    return editor.wndGrid.FindItem(ItemOf(editor, item))->enabled;
+    return editor.Grid().FindItem(ItemOf(editor, item))->enabled;
   }
   static std::string Shown(DlgPlotSetting& editor, PlotSetItem item) {
     std::string text;
-    EXPECT_TRUE(editor.wndGrid.GetItemText(ItemOf(editor, item), text)) << item;
+    EXPECT_TRUE(editor.Grid().GetItemText(ItemOf(editor, item), text)) << item;
     return text;
   }
   void SavePicture(ui::Hwnd hwnd, const char* name) {
@@ -163,9 +163,9 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
   RunEditor(editor, [&](DlgPlotSetting& e) {
     EXPECT_EQ(e.text(), "打印设置");
     EXPECT_EQ(Entries(e), (std::vector<std::string>{"Alpha", "打印设置3"}));
-    ASSERT_EQ(e.nCurSet, 0);  // the first entry's set is shown
+    ASSERT_EQ(e.ShownSet(), &e.Store().arrPlotSets[0]);  // the first entry's set is shown
     std::vector<std::string> titles;
-    for (const PropertySection& s : e.wndGrid.sections())
+    for (const PropertySection& s : e.Grid().sections())
       titles.push_back(s.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"打印设置信息", "常用设置", "打印比例", "打印偏移",
                                                 "打印选项"}));
@@ -175,8 +175,8 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
     // Two sets: count + 1 would name 打印设置3 twice.
     ui::click_item(e.hwnd(), IDC_PS_NEW);
     EXPECT_EQ(Entries(e), (std::vector<std::string>{"Alpha", "打印设置1", "打印设置3"}));
-    EXPECT_EQ(e.wndList->cur_sel(), 1);
-    PlotSet& fresh = e.m_store.arrPlotSets[e.nCurSet];
+    EXPECT_EQ(e.SetList()->cur_sel(), 1);
+    const PlotSet& fresh = *e.ShownSet();
     EXPECT_EQ(fresh.strName, "打印设置1");
     EXPECT_EQ(fresh.dScaleNumerator, 1.1);
     EXPECT_EQ(fresh.dScaleDenominator, 100.2);
@@ -192,7 +192,7 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
       SCOPED_TRACE(refused);
       EditText(e, kItemName, refused);
       EXPECT_EQ(Shown(e, kItemName), "打印设置1");
-      EXPECT_EQ(e.m_store.arrPlotSets[e.nCurSet].strName, "打印设置1");
+      EXPECT_EQ(e.ShownSet()->strName, "打印设置1");
     }
     EditText(e, kItemDescription, "two\nlines");
     EXPECT_EQ(Shown(e, kItemDescription), "");
@@ -202,8 +202,8 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
 
     // A new plotter brings its media, the first one chosen.
     Choose(e, kItemPlotter, kTovra);
-    PlotSet& beta = e.m_store.arrPlotSets[e.nCurSet];
-    EXPECT_EQ(e.wndGrid.FindItem(ItemOf(e, kItemPaper))->options,
+    const PlotSet& beta = *e.ShownSet();
+    EXPECT_EQ(e.Grid().FindItem(ItemOf(e, kItemPaper))->options,
               (std::vector<std::string>{"TKA3", "TKA4"}));
     EXPECT_EQ(beta.strPaperName, "TKA3");
     EXPECT_EQ(beta.strMediaName, "TK_A3_(420.00_x_297.00_MM)");
@@ -222,7 +222,7 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
     EXPECT_TRUE(Enabled(e, kItemNumerator));
     EXPECT_TRUE(Enabled(e, kItemDenominator));
 
-    e.wndGrid.FindItem(ItemOf(e, kItemFit))->enabled = true;
+    e.Grid().FindItem(ItemOf(e, kItemFit))->enabled = true;
     Tick(e, kItemFit, true);
     EXPECT_FALSE(Enabled(e, kItemScale));
     EXPECT_FALSE(Enabled(e, kItemLandX));
@@ -232,19 +232,19 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
     EXPECT_TRUE(Enabled(e, kItemPortY));
     EXPECT_FALSE(Enabled(e, kItemScale));
     const int denominator = ItemOf(e, kItemDenominator);
-    ASSERT_TRUE(e.wndGrid.SetItemDouble(denominator, 75.12345));
+    ASSERT_TRUE(e.Grid().SetItemDouble(denominator, 75.12345));
     Notify(e, denominator);
     EditText(e, kItemDescription, "平面 A3");
 
     // Each entry keeps its own set: delete the one shown, whatever shares its name.
     SelectEntry(e, 0);
-    EXPECT_EQ(e.m_store.arrPlotSets[e.nCurSet].strName, "Alpha");
+    EXPECT_EQ(e.ShownSet()->strName, "Alpha");
     ui::click_item(e.hwnd(), IDC_PS_DELETE);
     EXPECT_EQ(Entries(e), (std::vector<std::string>{"Beta", "打印设置3"}));
-    EXPECT_EQ(e.nCurSet, -1);
-    EXPECT_TRUE(e.wndGrid.sections().empty());
+    EXPECT_EQ(e.ShownSet(), nullptr);
+    EXPECT_TRUE(e.Grid().sections().empty());
     SelectEntry(e, 0);
-    EXPECT_EQ(e.m_store.arrPlotSets[e.nCurSet].strName, "Beta");
+    EXPECT_EQ(e.ShownSet()->strName, "Beta");
     ui::click_item(e.hwnd(), IDC_PS_SAVE);
   });
   ASSERT_TRUE(user_.unexpected().empty()) << user_.unexpected().front();
@@ -283,6 +283,48 @@ TEST_F(PlotSetEditorTest, NewRenameEditDeleteAndSaveWriteTheSetsTheFreshStoreRea
   EXPECT_EQ(store.m_defaultSets.PdfSetName, "Alpha");
 }
 
+// Each item of the table shows its own field of the set, and an edit of a flag or a number
+// lands in that field: a row naming another field would show or change the wrong setting.
+TEST_F(PlotSetEditorTest, EachItemShowsAndTakesBackItsOwnField) {
+  PlotSet set = Named("all");
+  set.strDescription = "平面";
+  // Flags alternate and numbers differ, so that two rows that swapped fields would show.
+  int n = 0;
+  for (const PlotSetItemRow& row : PlotSetItemRows()) {
+    ++n;
+    if (auto* flag = std::get_if<bool PlotSet::*>(&row.field))
+      set.*(*flag) = n % 2 == 0;
+    if (auto* number = std::get_if<double PlotSet::*>(&row.field))
+      set.*(*number) = n + 0.25;
+  }
+  WriteModuleCopy(1, {set});
+  DlgPlotSetting editor(module_.get());
+  RunEditor(editor, [&](DlgPlotSetting& e) {
+    ASSERT_NE(e.ShownSet(), nullptr);
+    const PlotSet& shown = *e.ShownSet();
+    for (const PlotSetItemRow& row : PlotSetItemRows()) {
+      SCOPED_TRACE(row.label);
+      const int id = ItemOf(e, row.item);
+      if (auto* flag = std::get_if<bool PlotSet::*>(&row.field)) {
+        bool value = !(set.*(*flag));
+        ASSERT_TRUE(e.Grid().GetItemBool(id, value));
+        EXPECT_EQ(value, set.*(*flag));
+        Tick(e, row.item, !value);
+        EXPECT_EQ(shown.*(*flag), !value);
+      } else if (auto* number = std::get_if<double PlotSet::*>(&row.field)) {
+        double value = 0;
+        ASSERT_TRUE(e.Grid().GetItemDouble(id, value));
+        EXPECT_DOUBLE_EQ(value, set.*(*number));
+        ASSERT_TRUE(e.Grid().SetItemDouble(id, value + 10));
+        Notify(e, id);
+        EXPECT_DOUBLE_EQ(shown.*(*number), value + 10);
+      } else if (row.item != kItemPaper) {  // the paper shows the plotter's media
+        EXPECT_EQ(Shown(e, row.item), set.*std::get<std::string PlotSet::*>(row.field));
+      }
+    }
+  });
+}
+
 TEST_F(PlotSetEditorTest, SavingKeepsStaleKeysAndSettingsClearsReadOnlyAndReportsARefusal) {
   WriteModuleCopy(2, {Named("one"), Named("two"), Named("three")});
   const fs::path user = user_dir_ / kPlotSetFileName;
@@ -317,8 +359,7 @@ TEST_F(PlotSetEditorTest, SavingKeepsStaleKeysAndSettingsClearsReadOnlyAndReport
     ui::click_item(shown.hwnd, ui::IDCANCEL);
   });
   DlgPlotSetting second(module_.get());
-  second.m_userFolder = user_dir_;
-  second.m_moduleFolder = module_dir_;
+  second.SetFolders(user_dir_, module_dir_);
   second.do_modal();
   ASSERT_EQ(refusing.message_lines().size(), 1u);
   EXPECT_EQ(refusing.message_lines()[0].find(kSaved), std::string::npos);
@@ -335,7 +376,7 @@ TEST_F(PlotSetEditorTest, ThePaperListFollowsTheStartUpsFrameBlockAndTheButtonsH
   WriteModuleCopy(1, {Named("tk", kTovra)});
   DlgPlotSetting editor(module_.get());
   RunEditor(editor, [&](DlgPlotSetting& e) {
-    EXPECT_EQ(e.wndGrid.FindItem(ItemOf(e, kItemPaper))->options,
+    EXPECT_EQ(e.Grid().FindItem(ItemOf(e, kItemPaper))->options,
               (std::vector<std::string>{"TKA3"}));
     for (int id : {IDC_PS_NEW, IDC_PS_DELETE, IDC_PS_SAVE, IDC_PS_DEFAULT, ui::IDCANCEL}) {
       SCOPED_TRACE(id);
@@ -397,8 +438,7 @@ TEST_F(PlotSetEditorTest, SelectModeHandsTheSetBackOnSaveOnlyAndWritesNoFile) {
   for (const bool save : {true, false}) {
     SCOPED_TRACE(save);
     DlgPlotSetting editor(module_.get());
-    editor.bSelectMode = 1;
-    editor.pSelectTarget = &target;
+    editor.SelectSet(target);
     const int answer = RunEditor(editor, [&](DlgPlotSetting& e) {
       EXPECT_EQ(Entries(e), (std::vector<std::string>{"mine"}));
       for (int id : {IDC_PS_NEW, IDC_PS_DELETE, IDC_PS_DEFAULT})

@@ -1,7 +1,7 @@
 // Writing the sets back: the editor's "保存".
 #include <string>
 
-#include "cadplugin/tools/batch_plot/plot_set_store.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/win_error.h"
 #include "platform/profile/profile.h"

@@ -1,9 +1,9 @@
-#include "cadplugin/tools/batch_plot/plot_driver_command.h"
+#include "cadplugin/tools/batch_plot/plot_sets/plot_driver_command.h"
 
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/dialogs/tool_windows.h"
 #include "cadplugin/core/drawing/cad_application.h"
-#include "cadplugin/tools/batch_plot/dlg_plot_setting.h"
+#include "cadplugin/tools/batch_plot/plot_sets/dlg_plot_setting.h"
 
 void RunPlotDriver(CAcorelModule& module) {
   if (!EnsureDocumentOrSay(module.host))

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/set_validation.h"
+#include "cadplugin/tools/batch_plot/plot_sets/set_validation.h"
 
 #include <system_error>
 

@@ -1,0 +1,74 @@
+// CFtpDownload: one file fetched from an FTP file server with the client's engine, in the
+// steps the download dialogs take: log on, check the file's size, fetch it, log off. The
+// engine writes into a hidden file beside the target that takes the target's name only
+// when the whole file has come, so a refused, cut or stopped transfer keeps the user's old
+// copy. What comes is reported through the view the HTTP loop reports to (CDownloadView):
+// the bytes so far after each block, and a stop asked after each, which aborts the
+// transfer there.
+//
+// A failed step returns its result and leaves the box's text in Error(); the session logs
+// off at the end however it went.
+//
+// Thread: the one that makes it (the dialog's); the view is called on it, from inside Fetch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/transfer/file_server_info.h"
+#include "client/transfer/ftp_client.h"
+#include "common/download/download_transport.h"
+
+// The results of the steps. The numbers left out (-2 the socket layer, -4 a missing
+// drive, -11 a full disk) belong to checks that have no step here.
+enum EFtpDownloadResult : int {
+  kFtpDownloadDone = 1,
+  kFtpNoLogon = -1,        // no server or user, or the logon failed (617)
+  kFtpRemoteMissing = -3,  // SIZE refused (679)
+  kFtpAborted = -9,        // the transfer was aborted (680)
+  kFtpFailed = -10,        // the download failed (623), or its data came from another host
+};
+
+class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
+ public:
+  // `passive` chooses the data connection's mode (active when false).
+  CFtpDownload(FileServerInfo server, bool passive);
+  ~CFtpDownload() override;
+  CFtpDownload(const CFtpDownload&) = delete;
+  CFtpDownload& operator=(const CFtpDownload&) = delete;
+
+  // Logs on with the server's user; kFtpNoLogon when there is no server or user, or the
+  // server refuses.
+  [[nodiscard]] EFtpDownloadResult Logon();
+  // The remote file's size; kFtpRemoteMissing when the server gives none (a size of 0 is
+  // an empty file, which is fetched).
+  [[nodiscard]] EFtpDownloadResult Check(const std::string& remote, std::int64_t& size);
+  // Fetches `remote` into `local` (its folder must exist), the view told after each block.
+  // kFtpAborted when the view said stop; kFtpFailed when the transfer broke off or its
+  // data came from another host than the server.
+  [[nodiscard]] EFtpDownloadResult Fetch(const std::string& remote, const std::string& local,
+                                         CDownloadView& view);
+  // Ends the session (also done by the destructor); nothing when not logged on.
+  void Logoff();
+
+  // The text of the last failed step, for the user's box.
+  const std::string& Error() const { return m_strError; }
+
+  // Lets a test or a log see the engine's commands and replies; `observer` must stay
+  // attached no longer than this download lives.
+  void AttachObserver(nsFTP::CFTPClient::CNotification* observer);
+  void DetachObserver(nsFTP::CFTPClient::CNotification* observer);
+
+ private:
+  EFtpDownloadResult Failed(EFtpDownloadResult result, std::string text);
+  void OnBytesReceived(const std::vector<char>& buffer, long receivedBytes) override;
+
+  FileServerInfo m_server;
+  bool m_bPassive = false;
+  bool m_bLoggedOn = false;
+  std::string m_strError;
+  CDownloadView* m_pView = nullptr;  // during Fetch only; not owned
+  std::int64_t m_nBytesDone = 0;
+  nsFTP::CFTPClient m_ftp;  // last: logs off before the rest goes
+};
