@@ -195,6 +195,11 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   // (a test whose page calls run on another thread than the test before forgets it).
   platform::ThreadChecker m_pageThread;
 
+ private:
+  // Made early, so that it outlives every member that reads it (the monitored files).
+  CSession m_session{m_mainThread};
+
+ public:
   // --- Made before any page runs, then read on any thread ---
   // The program file. The framework fills it from the running process; tests point it
   // at a folder of their own.
@@ -300,8 +305,6 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   std::string LoginName() const override { return Session().m_strLoginName; }
   std::string AppDataFolder() const override;
   platform::win::Hwnd MainWindow() const override { return m_hMainWnd; }
-
-  CSession m_session{m_mainThread};
 };
 
 // The one application object of the client (theApp).
