@@ -78,7 +78,8 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   // fails the save with the first such failure (its message names the file).
   // [Setting] NowWebAppVer of the user copy.
   platform::Result<void> SaveWebAppVersion();
-  // The login into [UserInfo] and [UrlInfo] of the user copy.
+  // The login into [UserInfo] and [UrlInfo] of the user copy; the session takes the
+  // standard documents' version when they were synced. Main thread: it writes the session.
   platform::Result<void> SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion);
   // Clears the user copy's read-only attribute, then writes the options keys.
   platform::Result<void> SaveOptions();
@@ -93,8 +94,9 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   // The browser's cache folder, %TEMP%\Atelion\Cache: what LoadSettings puts into
   // m_strCacheDir, known before the settings are loaded.
   static std::string GetBrowserCacheFolder();
-  // m_strWorkFolder = the work path, joined with the login name when both are set; none
-  // for a login name that cannot name a folder (IsLoginNameRefusedAsFolder).
+  // The session's work folder = its work path, joined with the login name when both are
+  // set; none for a login name that cannot name a folder (IsLoginNameRefusedAsFolder).
+  // Main thread: it writes the session.
   void UpdateWorkFolder();
   // Whether the login name is one the work folder cannot be named after.
   bool IsLoginNameRefusedAsFolder() const;
@@ -193,6 +195,11 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   // (a test whose page calls run on another thread than the test before forgets it).
   platform::ThreadChecker m_pageThread;
 
+ private:
+  // Made early, so that it outlives every member that reads it (the monitored files).
+  CSession m_session{m_mainThread};
+
+ public:
   // --- Made before any page runs, then read on any thread ---
   // The program file. The framework fills it from the running process; tests point it
   // at a folder of their own.
@@ -298,8 +305,6 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   std::string LoginName() const override { return Session().m_strLoginName; }
   std::string AppDataFolder() const override;
   platform::win::Hwnd MainWindow() const override { return m_hMainWnd; }
-
-  CSession m_session{m_mainThread};
 };
 
 // The one application object of the client (theApp).

@@ -42,6 +42,11 @@ std::string LoginInfo(int n) {
          R"("UserCode":"U1","IsSavedPass":0})";
 }
 
+// The next test finds the real clock, however this one ends.
+struct RealClockAtEnd {
+  ~RealClockAtEnd() { win::use_real_clock(); }
+};
+
 void Pump() {
   win::Msg msg;
   while (win::peek_message(&msg, win::PM_REMOVE)) {
@@ -56,6 +61,7 @@ TEST(SessionThreadsTest, ReLoginOnThePagesThreadWhileTheSessionCheckAndAPopupRea
   user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; });
   ui::ScopedUser installed{&user};
   win::use_virtual_clock();
+  const RealClockAtEnd realClockAtEnd;
   auto server = testpeers::test_platform::PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;
   testpeers::test_platform::Reply stillValid;
@@ -104,11 +110,9 @@ TEST(SessionThreadsTest, ReLoginOnThePagesThreadWhileTheSessionCheckAndAPopupRea
         seenKeys.push_back(session.m_strSessionKey);
     }
   });
-  int checks = 0;
   while (loggingIn) {
     win::advance_virtual_clock(mainframe::kSessionCheckPeriodMs);
     Pump();
-    ++checks;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   page.join();
@@ -125,13 +129,9 @@ TEST(SessionThreadsTest, ReLoginOnThePagesThreadWhileTheSessionCheckAndAPopupRea
     EXPECT_GT(n, last) << key;
     last = n;
   }
-  auto requests = server.value().requests();
-  ASSERT_TRUE(requests.ok());
-  EXPECT_GT(checks, 0);
-  EXPECT_FALSE(requests.value().empty());  // the session check ran meanwhile
+  EXPECT_TRUE(server.value().saw_request(kSessionPath));  // the session check ran meanwhile
   window.value().reset();
   Pump();
-  win::use_real_clock();
 }
 
 }  // namespace
