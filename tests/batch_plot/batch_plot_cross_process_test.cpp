@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,6 @@ namespace {
 
 using batch_plot_testing::BatchPlotCrossProcessTest;
 using batch_plot_testing::kHostExitTimeoutMs;
-using batch_plot_testing::kHostStartTimeoutMs;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
@@ -95,19 +95,11 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   check("BJ1", "Model");
 
   // Row 0 is the first drawing, column 1 its tick.
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 操作完成！请保存并上传文件. => IDOK\n"
-                          "dialog #39000 => click 1\n"
-                          "dialog #39131 => cell 191 0 1 | click 39260 | click 39237 | click 1\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  auto started =
-      testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+  std::optional<testkit::ChildProcess> host = StartHost(
+      "box 操作完成！请保存并上传文件. => IDOK\n"
+      "dialog #39000 => click 1\n"
+      "dialog #39131 => cell 191 0 1 | click 39260 | click 39237 | click 1\n");
+  ASSERT_TRUE(host.has_value());
 
   const std::string started_output = Type("AcorelVantorPlot\n");
   // The plug-in's printer configuration is copied into the host's printer folder.
@@ -116,8 +108,7 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   auto handedBack = [&] {
     return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE);
   };
-  ASSERT_TRUE(PumpUntil([&] { return handedBack() > 0; }, kRunTimeoutMs))
-      << ReadFile(rules.string() + ".transcript");
+  ASSERT_TRUE(PumpUntil([&] { return handedBack() > 0; }, kRunTimeoutMs)) << Transcript();
 
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
   EXPECT_EQ(read_["FDwg11.DWG0"], "A-01 平面图");
@@ -169,10 +160,7 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
 
   // Once: the drawings the run opened were told as they opened (43), the results once.
   EXPECT_EQ(handedBack(), 1);
-  Type("QUIT\n");
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules.string() + ".transcript");
+  Quit(*host, "QUIT\n");
 }
 
 // The PDF printers that hand their files over themselves: PDFCreator tells the job through
@@ -237,21 +225,12 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
   check("DC1", "A-02");
   check("ED1", "703,0,1000,420");
 
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 操作完成！请保存并上传文件. => IDOK\n"
-                          "box 打印完成！ => IDOK\n"
-                          "box-containing 确定要关闭管理器吗 => IDYES\n"
-                          "dialog #39131 => click 39237 | click 1\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  auto started =
-      testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
-  const std::string transcript = rules.string() + ".transcript";
+  std::optional<testkit::ChildProcess> host = StartHost(
+      "box 操作完成！请保存并上传文件. => IDOK\n"
+      "box 打印完成！ => IDOK\n"
+      "box-containing 确定要关闭管理器吗 => IDYES\n"
+      "dialog #39131 => click 39237 | click 1\n");
+  ASSERT_TRUE(host.has_value());
 
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
   const fs::path pdfs[] = {folder / "A-01 平面图.pdf", folder / "A-02 立面图.pdf"};
@@ -271,7 +250,7 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
   ASSERT_TRUE(PumpUntil(
       [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE) > 0; },
       kRunTimeoutMs))
-      << ReadFile(transcript);
+      << Transcript();
   EXPECT_EQ(fs::path(read_["FDwg11.PDF0"]), pdfs[0]);
   EXPECT_EQ(fs::path(read_["FDwg11.PDF1"]), pdfs[1]);
   expectFramePdfs();
@@ -280,9 +259,9 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
     fs::remove(pdf);
   pdfSetOn("pdfFactory Pro", "0");
   Type("AcorelVantorPlot\n");
-  ASSERT_TRUE(PumpUntil(
-      [&] { return ReadFile(transcript).find("打印完成！") != std::string::npos; }, kRunTimeoutMs))
-      << ReadFile(transcript);
+  ASSERT_TRUE(PumpUntil([&] { return Transcript().find("打印完成！") != std::string::npos; },
+                        kRunTimeoutMs))
+      << Transcript();
   expectFramePdfs();
   const std::string framePdf = ReadFile(pdfs[1]);
   // The manager is open and watches the clipboard, but no frame waits any more.
@@ -293,9 +272,7 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
   EXPECT_TRUE(fs::exists(later));
   EXPECT_EQ(ReadFile(pdfs[1]), framePdf);
 
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 // A frame with a barcode placeholder plotted to PDF: with stamps shown in it what a scanner
@@ -352,23 +329,15 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
           std::pair{"ED0", "0,0,420,297"}, std::pair{"BJ0", "Model"}})
       ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
 
-    const fs::path rules = work_ / (std::string(c.name) + ".rules");
-    std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                            "box 操作完成！请保存并上传文件. => IDOK\n"
-                            "dialog #39131 => click 39237 | click 1\n";
-    socket_ = work_ / (std::string(c.name) + ".sock");
-    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-    auto started =
-        testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
-    ::unsetenv("CADHOST_CONTROL");
-    ASSERT_TRUE(started.ok());
-    testkit::ChildProcess host = std::move(started).value();
-    ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+    std::optional<testkit::ChildProcess> host = StartHost(
+        "box 操作完成！请保存并上传文件. => IDOK\n"
+        "dialog #39131 => click 39237 | click 1\n",
+        {}, c.name);
+    ASSERT_TRUE(host.has_value());
     Type("AcorelVantorPlot\n");
-    ASSERT_TRUE(PumpUntil([&] { return !notices_.empty(); }, kRunTimeoutMs))
-        << ReadFile(rules.string() + ".transcript");
+    ASSERT_TRUE(PumpUntil([&] { return !notices_.empty(); }, kRunTimeoutMs)) << Transcript();
     Type(cad::testing::kQuitDiscardingChanges);
-    EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+    EXPECT_EQ(host->Wait(kHostExitTimeoutMs), 0);
 
     const std::string code = read_["FDwg11.BCD0"];
     const fs::path pdf = read_["FDwg11.PDF0"];

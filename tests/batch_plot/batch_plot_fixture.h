@@ -7,9 +7,11 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ namespace batch_plot_testing {
 inline constexpr int kHostStartTimeoutMs = 30000;
 inline constexpr int kHostExitTimeoutMs = 30000;
 inline constexpr int kRunTimeoutMs = 120000;
+// The box of every start-up of the host here, which has no drawing-library control.
+inline constexpr const char* kControlBox = "图库控件没有注册成功，请手动重新注册！";
 
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -87,9 +91,43 @@ class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
   std::string Type(const std::string& lines) {
     return platform::cad::testing::send_control(socket_, lines);
   }
+  // A host as the client starts it, `args` after the person's: the person from `rules`
+  // (after the answer to the start-up's box) in `<name>.rules`, the control socket
+  // `<name>.sock`. Empty when it did not start or its socket never came (a failure then).
+  std::optional<testkit::ChildProcess> StartHost(const std::string& rules,
+                                                 const std::vector<std::string>& args = {},
+                                                 const std::string& name = "user") {
+    rules_ = work_ / (name + ".rules");
+    std::ofstream(rules_) << "box " << kControlBox << " => IDOK\n" << rules;
+    socket_ = work_ / (name + ".sock");
+    std::vector<std::string> arguments = {"--user", rules_.string()};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
+    auto started = testkit::ChildProcess::Start((install_ / "acad.exe").string(), arguments);
+    ::unsetenv("CADHOST_CONTROL");
+    if (!started.ok()) {
+      ADD_FAILURE() << "the host did not start";
+      return std::nullopt;
+    }
+    std::optional<testkit::ChildProcess> host(std::move(started).value());
+    if (!PumpUntil([&] { return std::filesystem::exists(socket_); }, kHostStartTimeoutMs)) {
+      ADD_FAILURE() << "the host opened no control socket";
+      return std::nullopt;
+    }
+    return host;
+  }
+  // What the host wrote of the boxes and dialogs it showed and how the person answered.
+  std::string Transcript() const { return ReadFile(rules_.string() + ".transcript"); }
+  // Ends the host with `command`: it exits cleanly, and the person met nothing unforeseen.
+  void Quit(testkit::ChildProcess& host, const std::string& command) {
+    Type(command);
+    EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+    EXPECT_EQ(Transcript().find("unexpected"), std::string::npos) << Transcript();
+  }
 
   std::filesystem::path handoff_;
   std::filesystem::path socket_;
+  std::filesystem::path rules_;
   platform::win::Hwnd frame_ = platform::win::kNoWindow;
   std::vector<int> notices_;
   std::map<std::string, std::string> read_;

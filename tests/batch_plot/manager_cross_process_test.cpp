@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@
 namespace {
 
 using batch_plot_testing::BatchPlotCrossProcessTest;
+using batch_plot_testing::kControlBox;
 using batch_plot_testing::kHostExitTimeoutMs;
-using batch_plot_testing::kHostStartTimeoutMs;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
@@ -82,11 +83,12 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
   fs::remove(handoff_ / "TmpResultData.ini");  // the frames come from the recognition
 
   // Both drawings (ticked as they come) recognised, every frame plotted, then previewed.
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 打印完成！ => IDOK\n"
-                          "dialog #39000 => click 1\n"
-                          "dialog #39131 => click 39260 | click 39237 | click 39238\n";
+  rules_ = work_ / "user.rules";
+  std::ofstream(rules_) << "box " << kControlBox
+                        << " => IDOK\n"
+                           "box 打印完成！ => IDOK\n"
+                           "dialog #39000 => click 1\n"
+                           "dialog #39131 => click 39260 | click 39237 | click 39238\n";
   // The person at the keyboard: the user's own changes (a line and the line type scale),
   // then the command.
   const fs::path script = work_ / "user.scr";
@@ -97,22 +99,21 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
   options.pipe_output = true;
   auto started = testkit::ChildProcess::Start(
       (install_ / "acad.exe").string(),
-      {"--user", rules.string(), "--script", script.string(), own.string()}, options);
+      {"--user", rules_.string(), "--script", script.string(), own.string()}, options);
   ::unsetenv("CADHOST_CONTROL");
   ASSERT_TRUE(started.ok());
   testkit::ChildProcess host = std::move(started).value();
   // The manager's buttons are clicked once the script has ended and the host waits.
-  const std::string transcript = rules.string() + ".transcript";
   std::string printed;
   ASSERT_TRUE(PumpUntil(
       [&] {
         for (platform::Result<std::string> line = host.ReadLine(std::chrono::milliseconds(10));
              line.ok(); line = host.ReadLine(std::chrono::milliseconds(10)))
           printed += line.value() + "\n";
-        return fs::exists(socket_) && ReadFile(transcript).find("打印完成！") != std::string::npos;
+        return fs::exists(socket_) && Transcript().find("打印完成！") != std::string::npos;
       },
       kRunTimeoutMs))
-      << ReadFile(transcript);
+      << Transcript();
   Type("REGEN\n");  // answered once the clicks' handlers have returned
   for (platform::Result<std::string> line = host.ReadLine(std::chrono::milliseconds(100));
        line.ok(); line = host.ReadLine(std::chrono::milliseconds(100)))
@@ -148,9 +149,7 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
       own.string() + "'");
   EXPECT_EQ(saved.output, "1 ['[签名]', '{条码}'] 0 True 7.0\n") << saved.output;
 
-  Type("QUIT\n");
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
+  Quit(host, "QUIT\n");
 }
 
 // One drawing of two frames the check listed, plotted to PDF through pdfFactory, which puts
@@ -257,23 +256,14 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
           .value();
   next = win::set_clipboard_viewer(viewer);
 
-  const fs::path rules = work_ / "user.rules";
   const char* keep = std::getenv("ATELION_UI_PNG_DIR");
   const fs::path picture = (keep ? fs::path(keep) : work_) / "dialog_39131_pdffactory.png";
   fs::remove(picture);
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 打印完成！\\n\\n以下图幅打印失败，已取消：\\nA-01 平面图 => IDOK\n"
-                          "dialog #39131 => click 39237 | picture "
-                       << picture.string() << "\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  auto started =
-      testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
-  const std::string transcript = rules.string() + ".transcript";
+  std::optional<testkit::ChildProcess> host = StartHost(
+      "box 打印完成！\\n\\n以下图幅打印失败，已取消：\\nA-01 平面图 => IDOK\n"
+      "dialog #39131 => click 39237 | picture " +
+      picture.string() + "\n");
+  ASSERT_TRUE(host.has_value());
   // Typed from another thread: this one serves the viewer, to which the host sends while
   // the command runs.
   std::future<std::string> typed = std::async(std::launch::async, [&] {
@@ -285,7 +275,7 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
                fs::exists(picture);
       },
       kRunTimeoutMs))
-      << ReadFile(transcript);
+      << Transcript();
   EXPECT_TRUE(copied);
 
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
@@ -308,9 +298,7 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
   // Cleanup: the viewer's checks are done.
   (void)win::change_clipboard_chain(viewer, next);
   (void)win::destroy_window(viewer);
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 // "拆分识别" shows the whole of the current drawing.
@@ -333,24 +321,16 @@ TEST_F(BatchPlotCrossProcessTest, TheSplitButtonZoomsToTheDrawingsExtents) {
   files[0].m_nFileVer = 1;
   ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
   fs::remove(handoff_ / "TmpResultData.ini");
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "dialog #39131 => click 40010\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  auto started = testkit::ChildProcess::Start((install_ / "acad.exe").string(),
-                                              {"--user", rules.string(), far.string()});
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+  std::optional<testkit::ChildProcess> host =
+      StartHost("dialog #39131 => click 40010\n", {far.string()});
+  ASSERT_TRUE(host.has_value());
   EXPECT_EQ(Type("VIEWCTR\n").find("5050"), std::string::npos);  // not yet
   const std::string zoomed = Type("AcorelVantorPlot\n");
   EXPECT_EQ(zoomed.find("全屏显示失败"), std::string::npos) << zoomed;
   const std::string centre = Type("VIEWCTR\n");
   EXPECT_NE(centre.find("VIEWCTR = 5050.0,5150.0,"), std::string::npos) << centre;
   Type("QUIT\n");
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  EXPECT_EQ(host->Wait(kHostExitTimeoutMs), 0);
 }
 
 }  // namespace

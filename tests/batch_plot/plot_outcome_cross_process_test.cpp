@@ -24,8 +24,7 @@
 namespace {
 
 using batch_plot_testing::BatchPlotCrossProcessTest;
-using batch_plot_testing::kHostExitTimeoutMs;
-using batch_plot_testing::kHostStartTimeoutMs;
+using batch_plot_testing::kControlBox;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
@@ -35,8 +34,6 @@ namespace fs = std::filesystem;
 // A file larger than any the host writes in these tests: the host starts with it as its
 // file-size limit (and SIGXFSZ ignored), and each run lowers it as a disk fills up.
 constexpr std::size_t kRoomyLimitBytes = std::size_t{1} << 30;
-// The box of every start-up of the host here, which has no drawing-library control.
-constexpr const char* kControlBox = "图库控件没有注册成功，请手动重新注册！";
 
 class PlotOutcomeTest : public BatchPlotCrossProcessTest {
  protected:
@@ -75,20 +72,6 @@ class PlotOutcomeTest : public BatchPlotCrossProcessTest {
       check("ED" + std::to_string(k), frames[k * 3 + 2]);
     }
   }
-  // A host as the client starts it, the person from `rules`.
-  testkit::ChildProcess StartHost(const std::string& rules) {
-    rules_ = work_ / "user.rules";
-    std::ofstream(rules_) << "box " << kControlBox << " => IDOK\n" << rules;
-    socket_ = work_ / "cadhost.sock";
-    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-    auto started =
-        testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules_.string()});
-    ::unsetenv("CADHOST_CONTROL");
-    EXPECT_TRUE(started.ok());
-    testkit::ChildProcess host = std::move(started).value();
-    EXPECT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
-    return host;
-  }
   // The message boxes the person was shown so far after the host's start-up, their texts
   // in order.
   std::vector<std::string> Boxes() const {
@@ -112,8 +95,6 @@ class PlotOutcomeTest : public BatchPlotCrossProcessTest {
         return true;
     return false;
   }
-
-  fs::path rules_;
 };
 
 // The disk fills up while the first frame's PDF is written, wherever in the file that
@@ -130,22 +111,23 @@ TEST_F(PlotOutcomeTest, AFullDiskLeavesNoCutPdfAndTheRunNamesTheFramesItLost) {
   HandOver(first, {"平面图", "A-01", "0,0,420,297", "立面图", "A-02", "703,0,1000,420"});
   // Each manager plots at once and is closed again; the next command opens a new one.
   std::optional<testkit::FileSizeLimit> roomy(kRoomyLimitBytes);
-  testkit::ChildProcess host = StartHost(
+  std::optional<testkit::ChildProcess> host = StartHost(
       "box 打印完成！ => IDOK\n"
       "box-containing 以下图幅打印失败 => IDOK\n"
       "box-containing 确定要关闭管理器吗 => IDYES\n"
       "dialog #39131 => click 39237 | click 2\n");
   roomy.reset();
+  ASSERT_TRUE(host.has_value());
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
   const fs::path pdf = folder / "A-01 平面图.pdf";
   const fs::path frameDrawing = folder / "A-01 平面图.dwg";
   auto runWithRoom = [&](rlim_t bytes) {
     const rlimit limit{bytes, RLIM_INFINITY};
-    EXPECT_EQ(::prlimit(host.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    EXPECT_EQ(::prlimit(host->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
     const size_t before = Boxes().size();
     Type("AcorelVantorPlot\n");
     EXPECT_TRUE(PumpUntil([&] { return Boxes().size() > before + 1; }, kRunTimeoutMs))
-        << ReadFile(rules_.string() + ".transcript");
+        << Transcript();
     return Boxes().at(before);  // then the question of the manager's close
   };
 
@@ -168,10 +150,7 @@ TEST_F(PlotOutcomeTest, AFullDiskLeavesNoCutPdfAndTheRunNamesTheFramesItLost) {
   cad::testing::CommandRun text = cad::testing::run_command("pdftotext '" + pdf.string() + "' -");
   EXPECT_NE(text.output.find("FRAME-ONE"), std::string::npos) << text.output;
 
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules_.string() + ".transcript");
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 // A text 100,000 units tall beside the frame is outside its window: the frame's PDF and
@@ -184,14 +163,15 @@ TEST_F(PlotOutcomeTest, AFrameBesideAVeryTallTextPlots) {
       drawing.string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
   HandOver(drawing, {"平面图", "A-01", "0,0,420,297"}, true);
-  testkit::ChildProcess host = StartHost(
+  std::optional<testkit::ChildProcess> host = StartHost(
       "box 操作完成！请保存并上传文件. => IDOK\n"
       "dialog #39131 => click 39237 | click 1\n");
+  ASSERT_TRUE(host.has_value());
   Type("AcorelVantorPlot\n");
   ASSERT_TRUE(PumpUntil(
       [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE) > 0; },
       kRunTimeoutMs))
-      << ReadFile(rules_.string() + ".transcript");
+      << Transcript();
   EXPECT_EQ(Boxes(), std::vector<std::string>{"操作完成！请保存并上传文件."});
 
   const fs::path base = platform::fs::temp_folder() / "VantorPlotResult" / "A-01 平面图";
@@ -207,10 +187,7 @@ TEST_F(PlotOutcomeTest, AFrameBesideAVeryTallTextPlots) {
       base.string() + ".dwg'");
   EXPECT_EQ(audited.output, "0 ['FRAME-ONE']\n");
 
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules_.string() + ".transcript");
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 // A batch entry whose path is 3,000 characters long: cut to the 2,047 the plug-in reads, it
@@ -257,27 +234,24 @@ TEST_F(PlotOutcomeTest, APathTooLongToBeReadWholeIsRefused) {
   fs::remove(handoff_ / "TmpResultData.ini");  // the frames come from the recognition
 
   // Every drawing of the grid recognised, then plotted.
-  testkit::ChildProcess host = StartHost(
+  std::optional<testkit::ChildProcess> host = StartHost(
       "box 打印完成！ => IDOK\n"
       "box-containing 确定要关闭管理器吗 => IDYES\n"
       "dialog #39000 => click 1\n"
       "dialog #39131 => click 39260 | click 39237 | click 2\n");
+  ASSERT_TRUE(host.has_value());
   const std::string printed = Type("AcorelVantorPlot\n");
   EXPECT_NE(printed.find("\n==错误：图纸路径超过2047个字符，不予打印：" + listed + "\n"),
             std::string::npos)
       << printed.substr(0, 400);
-  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kRunTimeoutMs))
-      << ReadFile(rules_.string() + ".transcript");
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kRunTimeoutMs)) << Transcript();
   EXPECT_EQ(Boxes().front(), "打印完成！");
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
   EXPECT_TRUE(fs::exists(folder / "B-01 剖面图.pdf"));
   EXPECT_FALSE(fs::exists(folder / "A-01 平面图.pdf"));
   EXPECT_FALSE(fs::exists(folder / "A-02 立面图.pdf"));
 
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules_.string() + ".transcript");
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 }  // namespace
