@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "client/handoff/handoff_ini.h"
-#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/plot/devices/printers.h"
 #include "platform/cad/test_support.h"
@@ -31,6 +30,7 @@ using batch_plot_testing::kHostExitTimeoutMs;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
+using batch_plot_testing::WriteBatch;
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
@@ -69,30 +69,12 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
                                              {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
                              Json::Value(Json::objectValue))
                   .ok());
-  std::vector<OSSFileInfo> files(2);
-  files[0].m_strFileName = "first.dwg";
-  files[0].m_strLocalPath = first.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 2;
-  files[1].m_strFileName = "second.dwg";
-  files[1].m_strLocalPath = second.string();
-  files[1].m_nFileId = 12;
-  files[1].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  ASSERT_TRUE(
+      WriteBatch({{"first.dwg", first.string(), 11, 2}, {"second.dwg", second.string(), 12, 1}})
+          .ok());
   // The check's results of the first drawing: its two frames, the second a portrait one.
-  const fs::path results = handoff_ / "TmpResultData.ini";
-  auto check = [&](const std::string& key, const std::string& value) {
-    ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
-  };
-  check("FCount", "2");
-  check("DN0", "平面图");
-  check("DC0", "A-01");
-  check("ED0", "0,0,420,297");
-  check("BJ0", "Model");
-  check("DN1", "立面图");
-  check("DC1", "A-02");
-  check("ED1", "703,0,1000,420");
-  check("BJ1", "Model");
+  ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames(
+      {{"平面图", "A-01", "0,0,420,297", "Model"}, {"立面图", "A-02", "703,0,1000,420", "Model"}}));
 
   // Row 0 is the first drawing, column 1 its tick.
   std::optional<testkit::ChildProcess> host = StartHost(
@@ -207,23 +189,9 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
                                Json::Value(Json::objectValue))
                     .ok());
   };
-  std::vector<OSSFileInfo> files(1);
-  files[0].m_strFileName = "first.dwg";
-  files[0].m_strLocalPath = first.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 2;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-  const fs::path results = handoff_ / "TmpResultData.ini";
-  auto check = [&](const std::string& key, const std::string& value) {
-    ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
-  };
-  check("FCount", "2");
-  check("DN0", "平面图");
-  check("DC0", "A-01");
-  check("ED0", "0,0,420,297");
-  check("DN1", "立面图");
-  check("DC1", "A-02");
-  check("ED1", "703,0,1000,420");
+  ASSERT_TRUE(WriteBatch({{"first.dwg", first.string(), 11, 2}}).ok());
+  ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames(
+      {{"平面图", "A-01", "0,0,420,297"}, {"立面图", "A-02", "703,0,1000,420"}}));
 
   std::optional<testkit::ChildProcess> host = StartHost(
       "box 操作完成！请保存并上传文件. => IDOK\n"
@@ -316,18 +284,9 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
                                                {"DefPdfDriver", "Tovra PDF"}}),
                                Json::Value(Json::objectValue))
                     .ok());
-    std::vector<OSSFileInfo> files(1);
-    files[0].m_strFileName = drawing.filename().string();
-    files[0].m_strLocalPath = drawing.string();
-    files[0].m_nFileId = 11;
-    files[0].m_nFileVer = 1;
-    ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-    const fs::path results = handoff_ / "TmpResultData.ini";
-    fs::remove(results);
-    for (auto [key, value] :
-         {std::pair{"FCount", "1"}, std::pair{"DN0", "平面图"}, std::pair{"DC0", "A-01"},
-          std::pair{"ED0", "0,0,420,297"}, std::pair{"BJ0", "Model"}})
-      ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
+    ASSERT_TRUE(WriteBatch({{drawing.filename().string(), drawing.string(), 11, 1}}).ok());
+    fs::remove(handoff_ / "TmpResultData.ini");
+    ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames({{"平面图", "A-01", "0,0,420,297", "Model"}}));
 
     std::optional<testkit::ChildProcess> host = StartHost(
         "box 操作完成！请保存并上传文件. => IDOK\n"

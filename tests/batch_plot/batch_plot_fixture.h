@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "client/handoff/handoff_ini.h"
+#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/folders.h"
@@ -46,6 +48,35 @@ inline Json::Value PlotParameters(const std::map<std::string, std::string>& valu
   }
   return list;
 }
+
+// One drawing of a batch as the client lists it.
+struct BatchDrawing {
+  std::string name;  // its file name on the platform
+  std::string path;  // where it lies here
+  int id = 0;
+  int version = 1;
+};
+
+// Hands the batch over as the client does, its drawings in the order given.
+inline platform::Result<void> WriteBatch(const std::vector<BatchDrawing>& drawings) {
+  std::vector<OSSFileInfo> files(drawings.size());
+  for (size_t k = 0; k < drawings.size(); ++k) {
+    files[k].m_strFileName = drawings[k].name;
+    files[k].m_strLocalPath = drawings[k].path;
+    files[k].m_nFileId = drawings[k].id;
+    files[k].m_nFileVer = drawings[k].version;
+  }
+  return WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files);
+}
+
+// A frame the check listed in a drawing: its name, code, window ("x0,y0,x1,y1") and,
+// where given, the layout it lies in.
+struct CheckedFrame {
+  std::string name;
+  std::string code;
+  std::string window;
+  std::string layout = {};  // none: not written
+};
 
 class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
  protected:
@@ -86,6 +117,22 @@ class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
         for (const char* key : {"DWG", "PDF", "TKS", "PAS", "BCD"})
           read_[section + "." + key + std::to_string(k)] =
               platform::profile::get_string(file, section, key + std::to_string(k), "<none>", 2048);
+    }
+  }
+  // The check's results for file 11 as the client leaves them, its frames in order.
+  void WriteCheckedFrames(const std::vector<CheckedFrame>& frames) {
+    const std::filesystem::path results = handoff_ / "TmpResultData.ini";
+    auto write = [&](const std::string& key, const std::string& value) {
+      return platform::profile::write_string(results, "FDwg11", key, value).ok();
+    };
+    ASSERT_TRUE(write("FCount", std::to_string(frames.size())));
+    for (size_t k = 0; k < frames.size(); ++k) {
+      const std::string n = std::to_string(k);
+      ASSERT_TRUE(write("DN" + n, frames[k].name));
+      ASSERT_TRUE(write("DC" + n, frames[k].code));
+      ASSERT_TRUE(write("ED" + n, frames[k].window));
+      if (!frames[k].layout.empty())
+        ASSERT_TRUE(write("BJ" + n, frames[k].layout));
     }
   }
   std::string Type(const std::string& lines) {

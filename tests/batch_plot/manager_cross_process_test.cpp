@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "client/handoff/handoff_ini.h"
-#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/plot/devices/printers.h"
 #include "platform/cad/test_support.h"
@@ -31,6 +30,7 @@ using batch_plot_testing::kHostExitTimeoutMs;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
+using batch_plot_testing::WriteBatch;
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
@@ -70,16 +70,8 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
                                              {"DefPdfDriver", "Tovra PDF"}}),
                              Json::Value(Json::objectValue))
                   .ok());
-  std::vector<OSSFileInfo> files(2);
-  files[0].m_strFileName = "ua.dwg";
-  files[0].m_strLocalPath = own.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 1;
-  files[1].m_strFileName = "second.dwg";
-  files[1].m_strLocalPath = second.string();
-  files[1].m_nFileId = 12;
-  files[1].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  ASSERT_TRUE(
+      WriteBatch({{"ua.dwg", own.string(), 11, 1}, {"second.dwg", second.string(), 12, 1}}).ok());
   fs::remove(handoff_ / "TmpResultData.ini");  // the frames come from the recognition
 
   // Both drawings (ticked as they come) recognised, every frame plotted, then previewed.
@@ -186,18 +178,9 @@ class PdfFactoryClipboardTest : public BatchPlotCrossProcessTest {
                                                {"DefPdfDriver", "Tovra PDF"}}),
                                Json::Value(Json::objectValue))
                     .ok());
-    std::vector<OSSFileInfo> files(1);
-    files[0].m_strFileName = "first.dwg";
-    files[0].m_strLocalPath = (work_ / "first.dwg").string();
-    files[0].m_nFileId = 11;
-    files[0].m_nFileVer = 2;
-    ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-    const fs::path results = handoff_ / "TmpResultData.ini";
-    for (auto [key, value] :
-         {std::pair{"FCount", "2"}, std::pair{"DN0", "平面图"}, std::pair{"DC0", "A-01"},
-          std::pair{"ED0", "0,0,420,297"}, std::pair{"DN1", "立面图"}, std::pair{"DC1", "A-02"},
-          std::pair{"ED1", "703,0,1000,420"}})
-      ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
+    ASSERT_TRUE(WriteBatch({{"first.dwg", (work_ / "first.dwg").string(), 11, 2}}).ok());
+    ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames(
+        {{"平面图", "A-01", "0,0,420,297"}, {"立面图", "A-02", "703,0,1000,420"}}));
   }
 };
 
@@ -314,12 +297,7 @@ TEST_F(BatchPlotCrossProcessTest, TheSplitButtonZoomsToTheDrawingsExtents) {
   ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"}, {"CreatePdf", "1"}}),
                              Json::Value(Json::objectValue))
                   .ok());
-  std::vector<OSSFileInfo> files(1);
-  files[0].m_strFileName = "far.dwg";
-  files[0].m_strLocalPath = far.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  ASSERT_TRUE(WriteBatch({{"far.dwg", far.string(), 11, 1}}).ok());
   fs::remove(handoff_ / "TmpResultData.ini");
   std::optional<testkit::ChildProcess> host =
       StartHost("dialog #39131 => click 40010\n", {far.string()});

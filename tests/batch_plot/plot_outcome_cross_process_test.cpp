@@ -13,21 +13,21 @@
 #include <vector>
 
 #include "client/handoff/handoff_ini.h"
-#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
-#include "platform/profile/profile.h"
 #include "testkit/file_size_limit.h"
 #include "tests/batch_plot/batch_plot_fixture.h"
 
 namespace {
 
 using batch_plot_testing::BatchPlotCrossProcessTest;
+using batch_plot_testing::CheckedFrame;
 using batch_plot_testing::kControlBox;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
+using batch_plot_testing::WriteBatch;
 namespace cad = platform::cad;
 namespace fs = std::filesystem;
 
@@ -40,7 +40,7 @@ class PlotOutcomeTest : public BatchPlotCrossProcessTest {
   // The client's hand-off of one drawing as file 11, the frames the check listed in it,
   // and the plot settings: PDF and the frame drawing; with `handBack` the run ends with the
   // button that hands the results back to the client, else with its own closing message.
-  void HandOver(const fs::path& drawing, const std::vector<std::string>& frames,
+  void HandOver(const fs::path& drawing, const std::vector<CheckedFrame>& frames,
                 bool handBack = false) {
     ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
                                                {"T0_MarkDwgName", "TZMC"},
@@ -54,23 +54,9 @@ class PlotOutcomeTest : public BatchPlotCrossProcessTest {
                                                {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
                                Json::Value(Json::objectValue))
                     .ok());
-    std::vector<OSSFileInfo> files(1);
-    files[0].m_strFileName = drawing.filename().string();
-    files[0].m_strLocalPath = drawing.string();
-    files[0].m_nFileId = 11;
-    files[0].m_nFileVer = 1;
-    ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-    const fs::path results = handoff_ / "TmpResultData.ini";
-    fs::remove(results);
-    auto check = [&](const std::string& key, const std::string& value) {
-      ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
-    };
-    check("FCount", std::to_string(frames.size() / 3));
-    for (size_t k = 0; k * 3 < frames.size(); ++k) {
-      check("DN" + std::to_string(k), frames[k * 3]);
-      check("DC" + std::to_string(k), frames[k * 3 + 1]);
-      check("ED" + std::to_string(k), frames[k * 3 + 2]);
-    }
+    ASSERT_TRUE(WriteBatch({{drawing.filename().string(), drawing.string(), 11, 1}}).ok());
+    fs::remove(handoff_ / "TmpResultData.ini");
+    WriteCheckedFrames(frames);
   }
   // The message boxes the person was shown so far after the host's start-up, their texts
   // in order.
@@ -108,7 +94,7 @@ TEST_F(PlotOutcomeTest, AFullDiskLeavesNoCutPdfAndTheRunNamesTheFramesItLost) {
       "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" +
       first.string() + "' '" + (work_ / "second.dwg").string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
-  HandOver(first, {"平面图", "A-01", "0,0,420,297", "立面图", "A-02", "703,0,1000,420"});
+  HandOver(first, {{"平面图", "A-01", "0,0,420,297"}, {"立面图", "A-02", "703,0,1000,420"}});
   // Each manager plots at once and is closed again; the next command opens a new one.
   std::optional<testkit::FileSizeLimit> roomy(kRoomyLimitBytes);
   std::optional<testkit::ChildProcess> host = StartHost(
@@ -162,7 +148,7 @@ TEST_F(PlotOutcomeTest, AFrameBesideAVeryTallTextPlots) {
       "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_tall_text_drawing.py' '" +
       drawing.string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
-  HandOver(drawing, {"平面图", "A-01", "0,0,420,297"}, true);
+  HandOver(drawing, {{"平面图", "A-01", "0,0,420,297"}}, true);
   std::optional<testkit::ChildProcess> host = StartHost(
       "box 操作完成！请保存并上传文件. => IDOK\n"
       "dialog #39131 => click 39237 | click 1\n");
@@ -221,16 +207,8 @@ TEST_F(PlotOutcomeTest, APathTooLongToBeReadWholeIsRefused) {
                                              {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
                              Json::Value(Json::objectValue))
                   .ok());
-  std::vector<OSSFileInfo> files(2);
-  files[0].m_strFileName = "first.dwg";
-  files[0].m_strLocalPath = listed;
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 1;
-  files[1].m_strFileName = "second.dwg";
-  files[1].m_strLocalPath = second.string();
-  files[1].m_nFileId = 12;
-  files[1].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  ASSERT_TRUE(
+      WriteBatch({{"first.dwg", listed, 11, 1}, {"second.dwg", second.string(), 12, 1}}).ok());
   fs::remove(handoff_ / "TmpResultData.ini");  // the frames come from the recognition
 
   // Every drawing of the grid recognised, then plotted.
