@@ -31,6 +31,7 @@ using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
 using batch_plot_testing::WriteBatch;
+using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
@@ -56,18 +57,13 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   const std::string firstBytes = ReadFile(first);
   const std::string secondBytes = ReadFile(second);
 
-  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                             {"T0_MarkDwgName", "TZMC"},
-                                             {"T0_MarkDwgCode", "TZBH"},
-                                             {"CreatePdf", "1"},
-                                             {"CreateDwg", "1"},
-                                             {"CreateDwf", "1"},
-                                             {"CreatePlt", "1"},
-                                             {"ShowBtnSave", "1"},
-                                             {"ShowBtnAuto", "1"},
-                                             {"DefPdfDriver", "Tovra PDF"},
-                                             {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
-                             Json::Value(Json::objectValue))
+  ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                 {"CreateDwg", "1"},
+                                 {"CreateDwf", "1"},
+                                 {"CreatePlt", "1"},
+                                 {"ShowBtnSave", "1"},
+                                 {"ShowBtnAuto", "1"},
+                                 {"FileNameTemplet", "{DrawCode} {DrawName}"}})
                   .ok());
   ASSERT_TRUE(
       WriteBatch({{"first.dwg", first.string(), 11, 2}, {"second.dwg", second.string(), 12, 1}})
@@ -176,17 +172,12 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
     std::string sets = moduleSets;
     sets.replace(sets.find(shipped), shipped.size(), printer + "|A3|A3");
     std::ofstream(handoff_ / "VantorPlotSet.ini", std::ios::binary | std::ios::trunc) << sets;
-    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                               {"T0_MarkDwgName", "TZMC"},
-                                               {"T0_MarkDwgCode", "TZBH"},
-                                               {"CreatePdf", "1"},
-                                               {"CreateDwg", "0"},
-                                               {"CreateDwf", "0"},
-                                               {"CreatePlt", "0"},
-                                               {"ShowBtnSave", showSave},
-                                               {"DefPdfDriver", "Tovra PDF"},
-                                               {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
-                               Json::Value(Json::objectValue))
+    ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                   {"CreateDwg", "0"},
+                                   {"CreateDwf", "0"},
+                                   {"CreatePlt", "0"},
+                                   {"ShowBtnSave", showSave},
+                                   {"FileNameTemplet", "{DrawCode} {DrawName}"}})
                     .ok());
   };
   ASSERT_TRUE(WriteBatch({{"first.dwg", first.string(), 11, 2}}).ok());
@@ -271,18 +262,13 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
                     sets, "Setting", "BARCODE",
                     std::to_string(c.kind) + "|{条码}|001|0.5|1|2.5|-2|0|测试设计院|0.5|-2.5|2|1")
                     .ok());
-    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                               {"T0_MarkDwgName", "TZMC"},
-                                               {"T0_MarkDwgCode", "TZBH"},
-                                               {"CreatePdf", "1"},
-                                               {"CreateDwg", "0"},
-                                               {"CreateDwf", "0"},
-                                               {"CreatePlt", c.showBarcode},
-                                               {"ShowBtnSave", "1"},
-                                               {"ShowBarcode", c.showBarcode},
-                                               {"HalfPDU", "1"},
-                                               {"DefPdfDriver", "Tovra PDF"}}),
-                               Json::Value(Json::objectValue))
+    ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                   {"CreateDwg", "0"},
+                                   {"CreateDwf", "0"},
+                                   {"CreatePlt", c.showBarcode},
+                                   {"ShowBtnSave", "1"},
+                                   {"ShowBarcode", c.showBarcode},
+                                   {"HalfPDU", "1"}})
                     .ok());
     ASSERT_TRUE(WriteBatch({{drawing.filename().string(), drawing.string(), 11, 1}}).ok());
     fs::remove(handoff_ / "TmpResultData.ini");

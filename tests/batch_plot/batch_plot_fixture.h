@@ -49,6 +49,17 @@ inline Json::Value PlotParameters(const std::map<std::string, std::string>& valu
   return list;
 }
 
+// The plot settings as the client hands them over: the frame block "TK" with its name and
+// code attributes "TZMC" and "TZBH", PDFs through "Tovra PDF", and `more`, which wins where
+// it names one of those.
+inline platform::Result<void> WritePlotSettings(std::map<std::string, std::string> more) {
+  more.insert({{"T0_BlockName", "TK"},
+               {"T0_MarkDwgName", "TZMC"},
+               {"T0_MarkDwgCode", "TZBH"},
+               {"DefPdfDriver", "Tovra PDF"}});
+  return WriteCmdSetIni(PlotParameters(more), Json::Value(Json::objectValue));
+}
+
 // One drawing of a batch as the client lists it.
 struct BatchDrawing {
   std::string name;  // its file name on the platform

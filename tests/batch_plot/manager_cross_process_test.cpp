@@ -31,6 +31,7 @@ using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
 using batch_plot_testing::WriteBatch;
+using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
@@ -56,19 +57,14 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
   ASSERT_TRUE(platform::profile::write_string(sets, "Setting", "BARCODE",
                                               "1|{条码}|001|0.5|0|2.5|-2|0||0.5|-2.5|2|1")
                   .ok());
-  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                             {"T0_MarkDwgName", "TZMC"},
-                                             {"T0_MarkDwgCode", "TZBH"},
-                                             {"CreatePdf", "1"},
-                                             {"CreateDwg", "0"},
-                                             {"CreateDwf", "0"},
-                                             {"CreatePlt", "0"},
-                                             {"ShowBtnSave", "0"},
-                                             {"ShowBtnAuto", "1"},
-                                             {"ShowBarcode", "0"},
-                                             {"HalfPDU", "1"},
-                                             {"DefPdfDriver", "Tovra PDF"}}),
-                             Json::Value(Json::objectValue))
+  ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                 {"CreateDwg", "0"},
+                                 {"CreateDwf", "0"},
+                                 {"CreatePlt", "0"},
+                                 {"ShowBtnSave", "0"},
+                                 {"ShowBtnAuto", "1"},
+                                 {"ShowBarcode", "0"},
+                                 {"HalfPDU", "1"}})
                   .ok());
   ASSERT_TRUE(
       WriteBatch({{"ua.dwg", own.string(), 11, 1}, {"second.dwg", second.string(), 12, 1}}).ok());
@@ -167,16 +163,11 @@ class PdfFactoryClipboardTest : public BatchPlotCrossProcessTest {
     ASSERT_NE(sets.find(shipped), std::string::npos);
     sets.replace(sets.find(shipped), shipped.size(), "pdfFactory Pro|A3|A3");
     std::ofstream(handoff_ / "VantorPlotSet.ini", std::ios::binary | std::ios::trunc) << sets;
-    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                               {"T0_MarkDwgName", "TZMC"},
-                                               {"T0_MarkDwgCode", "TZBH"},
-                                               {"CreatePdf", "1"},
-                                               {"CreateDwg", "0"},
-                                               {"CreateDwf", "0"},
-                                               {"CreatePlt", "0"},
-                                               {"ShowBtnSave", "0"},
-                                               {"DefPdfDriver", "Tovra PDF"}}),
-                               Json::Value(Json::objectValue))
+    ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                   {"CreateDwg", "0"},
+                                   {"CreateDwf", "0"},
+                                   {"CreatePlt", "0"},
+                                   {"ShowBtnSave", "0"}})
                     .ok());
     ASSERT_TRUE(WriteBatch({{"first.dwg", (work_ / "first.dwg").string(), 11, 2}}).ok());
     ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames(

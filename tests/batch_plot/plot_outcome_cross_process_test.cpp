@@ -28,6 +28,7 @@ using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
 using batch_plot_testing::WriteBatch;
+using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
 namespace fs = std::filesystem;
 
@@ -42,17 +43,12 @@ class PlotOutcomeTest : public BatchPlotCrossProcessTest {
   // button that hands the results back to the client, else with its own closing message.
   void HandOver(const fs::path& drawing, const std::vector<CheckedFrame>& frames,
                 bool handBack = false) {
-    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                               {"T0_MarkDwgName", "TZMC"},
-                                               {"T0_MarkDwgCode", "TZBH"},
-                                               {"CreatePdf", "1"},
-                                               {"CreateDwg", "1"},
-                                               {"CreateDwf", "0"},
-                                               {"CreatePlt", "0"},
-                                               {"ShowBtnSave", handBack ? "1" : "0"},
-                                               {"DefPdfDriver", "Tovra PDF"},
-                                               {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
-                               Json::Value(Json::objectValue))
+    ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                   {"CreateDwg", "1"},
+                                   {"CreateDwf", "0"},
+                                   {"CreatePlt", "0"},
+                                   {"ShowBtnSave", handBack ? "1" : "0"},
+                                   {"FileNameTemplet", "{DrawCode} {DrawName}"}})
                     .ok());
     ASSERT_TRUE(WriteBatch({{drawing.filename().string(), drawing.string(), 11, 1}}).ok());
     fs::remove(handoff_ / "TmpResultData.ini");
@@ -195,17 +191,12 @@ TEST_F(PlotOutcomeTest, APathTooLongToBeReadWholeIsRefused) {
       "' '" + second.string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
   const std::string listed = cut.string() + "/" + std::string(3000 - 2048, 'x');
-  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                             {"T0_MarkDwgName", "TZMC"},
-                                             {"T0_MarkDwgCode", "TZBH"},
-                                             {"CreatePdf", "1"},
-                                             {"CreateDwg", "0"},
-                                             {"CreateDwf", "0"},
-                                             {"CreatePlt", "0"},
-                                             {"ShowBtnSave", "0"},
-                                             {"DefPdfDriver", "Tovra PDF"},
-                                             {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
-                             Json::Value(Json::objectValue))
+  ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                 {"CreateDwg", "0"},
+                                 {"CreateDwf", "0"},
+                                 {"CreatePlt", "0"},
+                                 {"ShowBtnSave", "0"},
+                                 {"FileNameTemplet", "{DrawCode} {DrawName}"}})
                   .ok());
   ASSERT_TRUE(
       WriteBatch({{"first.dwg", listed, 11, 1}, {"second.dwg", second.string(), 12, 1}}).ok());
