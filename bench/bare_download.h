@@ -88,6 +88,28 @@ inline bool TimeCurlDownload(const std::string& url, const std::filesystem::path
   return true;
 }
 
+// One round's comparisons after the dialog's: the loop alone and curl without and with a
+// sync, each into a fresh file in `folder`, then the round's line with the dialog's time;
+// false (said on stderr) when one of them failed.
+inline bool TimeComparisonsAndPrintRound(int round, const std::string& url,
+                                         const std::filesystem::path& folder,
+                                         const TimedPart& dialog, TimedPart& bare, TimedPart& curl,
+                                         TimedPart& curlSynced) {
+  if (!TimeBareDownload(url, folder / "bare.dwg", bare) ||
+      !TimeCurlDownload(url, folder / "curl.dwg", false, curl) ||
+      !TimeCurlDownload(url, folder / "curl.dwg", true, curlSynced)) {
+    std::fprintf(stderr, "the loop alone or curl failed\n");
+    return false;
+  }
+  std::printf(
+      "round %d (wall / processor s): dialog %.3f / %.3f, loop alone %.3f / %.3f, curl %.3f / "
+      "%.3f, curl and sync %.3f / %.3f\n",
+      round + 1, dialog.wall.back(), dialog.processor.back(), bare.wall.back(),
+      bare.processor.back(), curl.wall.back(), curl.processor.back(), curlSynced.wall.back(),
+      curlSynced.processor.back());
+  return true;
+}
+
 // The medians of a dialog's rounds beside the loop alone and curl, with the ratios: rates
 // on the wall clock (above 1 is faster) and the dialog's own work, its processor time
 // beyond the loop's, as a share of its own.

@@ -71,18 +71,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the dialog's download failed\n");
       return 1;
     }
-    if (!bench::TimeBareDownload(url, local / "bare.dwg", bare) ||
-        !bench::TimeCurlDownload(url, local / "curl.dwg", false, curl) ||
-        !bench::TimeCurlDownload(url, local / "curl.dwg", true, curlSynced)) {
-      std::fprintf(stderr, "the loop alone or curl failed\n");
+    if (!bench::TimeComparisonsAndPrintRound(round, url, local, dialog, bare, curl, curlSynced))
       return 1;
-    }
-    std::printf(
-        "round %d (wall / processor s): dialog %.3f / %.3f, loop alone %.3f / %.3f, curl %.3f / "
-        "%.3f, curl and sync %.3f / %.3f\n",
-        round + 1, dialog.wall.back(), dialog.processor.back(), bare.wall.back(),
-        bare.processor.back(), curl.wall.back(), curl.processor.back(), curlSynced.wall.back(),
-        curlSynced.processor.back());
   }
   bench::PrintDownloadMedians("HTTP", megabytes, rounds, dialog, bare, curl, curlSynced);
   return 0;

@@ -63,6 +63,15 @@ ScriptRun run_python_code(const std::string& code, const std::vector<std::string
   return run_python("-c " + shell_word(code), args);
 }
 
+std::string lines_of(const std::filesystem::path& drawing) {
+  return run_python_code(
+             "import ezdxf, sys\n"
+             "for l in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE'):\n"
+             "    print(f'{tuple(l.dxf.start)[:2]}-{tuple(l.dxf.end)[:2]}')\n",
+             {drawing.string()})
+      .output;
+}
+
 ScriptRun run_command(const std::string& command) {
   ScriptRun run;
   // Standard error goes to a file of its own, so that what a script prints as its result

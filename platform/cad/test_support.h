@@ -36,6 +36,10 @@ ScriptRun run_python_code(const std::string& code, const std::vector<std::string
 // Runs platform/cad/testdata/<script> with the arguments.
 ScriptRun run_fixture_script(const std::string& script, const std::vector<std::string>& args);
 
+// The end points of the drawing's lines, as ezdxf reads them, one line each:
+// "(0.0, 0.0)-(5.0, 5.0)".
+std::string lines_of(const std::filesystem::path& drawing);
+
 std::string read_text(const std::filesystem::path& path);
 void write_text(const std::filesystem::path& path, const std::string& text);
 

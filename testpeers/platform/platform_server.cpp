@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/text/case.h"
+#include "platform/text/percent.h"
 
 namespace testpeers::test_platform {
 namespace {
@@ -115,6 +116,25 @@ Json::Value reply_json(const Reply& reply) {
 }
 
 }  // namespace
+
+std::string query_value(const std::string& query, const std::string& name) {
+  size_t start = 0;
+  while (start <= query.size()) {
+    size_t end = query.find('&', start);
+    if (end == std::string::npos)
+      end = query.size();
+    const std::string pair = query.substr(start, end - start);
+    if (pair.rfind(name + "=", 0) == 0) {
+      std::string value = pair.substr(name.size() + 1);
+      for (char& c : value)
+        if (c == '+')
+          c = ' ';
+      return platform::text::percent_decode(value).value_or("<undecodable>");
+    }
+    start = end + 1;
+  }
+  return "";
+}
 
 std::optional<std::string> RecordedRequest::header(const std::string& name) const {
   for (const auto& [key, value] : headers) {

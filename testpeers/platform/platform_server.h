@@ -76,6 +76,10 @@ struct RecordedRequest {
   std::optional<std::string> header(const std::string& name) const;
 };
 
+// The value of `name` in a form query ("a=1&b=x+y"): '+' read as a space, then
+// percent-decoded; "" without such a pair, "<undecodable>" when it does not decode.
+std::string query_value(const std::string& query, const std::string& name);
+
 struct ServerOptions {
   // TLS: the server's certificate chain and key (PEM); empty for plain HTTP.
   std::filesystem::path tls_cert;

@@ -37,6 +37,27 @@ std::string exchange(int port, const std::string& raw) {
   return answer;
 }
 
+TEST(QueryValueTest, ReadsAFormQueryAsTheClientWritesIt) {
+  struct Case {
+    const char* query;
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"a=1&b=2", "b", "2"},
+      {"FileName=%E5%9B%BE+1.dwg", "FileName", "图 1.dwg"},  // '+' is a space, %2B a plus
+      {"x=a%2Bb", "x", "a+b"},
+      {"ab=1&a=2", "a", "2"},  // a longer name that begins alike is another pair
+      {"a=1&a=2", "a", "1"},
+      {"a=", "a", ""},
+      {"b=1", "a", ""},
+      {"", "a", ""},
+      {"a=%zz", "a", "<undecodable>"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(query_value(c.query, c.name), c.value) << c.query << " " << c.name;
+}
+
 TEST(PlatformServerTest, RecordsRequestsByteForByte) {
   auto server = PlatformServer::start();
   ASSERT_TRUE(server.ok()) << server.error().message;

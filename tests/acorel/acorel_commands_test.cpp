@@ -44,6 +44,15 @@ constexpr int kHostExitTimeoutMs = 30000;
 constexpr int kNoticeTimeoutMs = 30000;
 constexpr const char* kAskInsertionPoint = "1、请指定插入点，按ESC键取消退出:";
 
+// Writes the project's settings, key and value, as the client writes them.
+platform::Result<void> WriteProject(
+    const std::vector<std::pair<const char*, const char*>>& settings) {
+  Json::Value project;
+  for (const auto& [key, value] : settings)
+    project[key] = value;
+  return WriteCurPrjInfoIni(project);
+}
+
 class AcorelCommandsTest : public cad::testing::HostFixture {
  protected:
   void SetUp() override {
@@ -244,20 +253,16 @@ TEST_F(AcorelCommandsTest, TitleBlocksAndInsertsThroughTheRecords) {
   std::filesystem::permissions(b, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   // Written as the client writes them.
-  Json::Value project;
-  for (const auto& [key, value] :
-       std::vector<std::pair<const char*, const char*>>{{"PMName", "滨江新区"},
-                                                        {"PMCode", "P-12"},
-                                                        {"ConstructionUnit", "建设方"},
-                                                        {"T0_BlockName", "TK"},
-                                                        {"LBPMName", "XMMC1"},
-                                                        {"LBPMName2", "XMMC2"},
-                                                        {"LBPMCode", "XMCODE"},
-                                                        {"LBConstructionUnit", "JSDW1"},
-                                                        {"LBConstructionUnit2", "JSDW2"}}) {
-    project[key] = value;
-  }
-  ASSERT_TRUE(WriteCurPrjInfoIni(project).ok());
+  ASSERT_TRUE(WriteProject({{"PMName", "滨江新区"},
+                            {"PMCode", "P-12"},
+                            {"ConstructionUnit", "建设方"},
+                            {"T0_BlockName", "TK"},
+                            {"LBPMName", "XMMC1"},
+                            {"LBPMName2", "XMMC2"},
+                            {"LBPMCode", "XMCODE"},
+                            {"LBConstructionUnit", "JSDW1"},
+                            {"LBConstructionUnit2", "JSDW2"}})
+                  .ok());
   std::vector<OSSFileInfo> listed(2);
   listed[0].m_strLocalPath = a.string();
   listed[1].m_strLocalPath = b.string();
@@ -337,17 +342,14 @@ TEST_F(AcorelCommandsTest, TitleBlocksLeaveTheUsersOpenDrawingOpenAndRefuseACutP
       ATELION_SOURCE_DIR "/cadplugin/commands/testdata/make_title_drawings.py",
       {own.string(), other.string(), cut.string()});
   ASSERT_EQ(made.exit_code, 0) << made.output;
-  Json::Value project;
-  for (const auto& [key, value] :
-       std::vector<std::pair<const char*, const char*>>{{"PMName", "滨江新区"},
-                                                        {"PMCode", "P-12"},
-                                                        {"ConstructionUnit", "建设方"},
-                                                        {"T0_BlockName", "TK"},
-                                                        {"LBPMName", "XMMC1"},
-                                                        {"LBPMCode", "XMCODE"},
-                                                        {"LBConstructionUnit", "JSDW1"}})
-    project[key] = value;
-  ASSERT_TRUE(WriteCurPrjInfoIni(project).ok());
+  ASSERT_TRUE(WriteProject({{"PMName", "滨江新区"},
+                            {"PMCode", "P-12"},
+                            {"ConstructionUnit", "建设方"},
+                            {"T0_BlockName", "TK"},
+                            {"LBPMName", "XMMC1"},
+                            {"LBPMCode", "XMCODE"},
+                            {"LBConstructionUnit", "JSDW1"}})
+                  .ok());
   const std::string listed = cut.string() + "/" + std::string(3000 - 2048, 'x');
   std::vector<OSSFileInfo> files(3);
   files[0].m_strLocalPath = own.string();

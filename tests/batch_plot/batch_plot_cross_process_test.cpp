@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/handoff/handoff_ini.h"
-#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/plot/devices/printers.h"
 #include "platform/cad/test_support.h"
@@ -27,10 +27,11 @@ namespace {
 
 using batch_plot_testing::BatchPlotCrossProcessTest;
 using batch_plot_testing::kHostExitTimeoutMs;
-using batch_plot_testing::kHostStartTimeoutMs;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
+using batch_plot_testing::WriteBatch;
+using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
@@ -56,58 +57,27 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   const std::string firstBytes = ReadFile(first);
   const std::string secondBytes = ReadFile(second);
 
-  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                             {"T0_MarkDwgName", "TZMC"},
-                                             {"T0_MarkDwgCode", "TZBH"},
-                                             {"CreatePdf", "1"},
-                                             {"CreateDwg", "1"},
-                                             {"CreateDwf", "1"},
-                                             {"CreatePlt", "1"},
-                                             {"ShowBtnSave", "1"},
-                                             {"ShowBtnAuto", "1"},
-                                             {"DefPdfDriver", "Tovra PDF"},
-                                             {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
-                             Json::Value(Json::objectValue))
+  ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                 {"CreateDwg", "1"},
+                                 {"CreateDwf", "1"},
+                                 {"CreatePlt", "1"},
+                                 {"ShowBtnSave", "1"},
+                                 {"ShowBtnAuto", "1"},
+                                 {"FileNameTemplet", "{DrawCode} {DrawName}"}})
                   .ok());
-  std::vector<OSSFileInfo> files(2);
-  files[0].m_strFileName = "first.dwg";
-  files[0].m_strLocalPath = first.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 2;
-  files[1].m_strFileName = "second.dwg";
-  files[1].m_strLocalPath = second.string();
-  files[1].m_nFileId = 12;
-  files[1].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  ASSERT_TRUE(
+      WriteBatch({{"first.dwg", first.string(), 11, 2}, {"second.dwg", second.string(), 12, 1}})
+          .ok());
   // The check's results of the first drawing: its two frames, the second a portrait one.
-  const fs::path results = handoff_ / "TmpResultData.ini";
-  auto check = [&](const std::string& key, const std::string& value) {
-    ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
-  };
-  check("FCount", "2");
-  check("DN0", "平面图");
-  check("DC0", "A-01");
-  check("ED0", "0,0,420,297");
-  check("BJ0", "Model");
-  check("DN1", "立面图");
-  check("DC1", "A-02");
-  check("ED1", "703,0,1000,420");
-  check("BJ1", "Model");
+  ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames(
+      {{"平面图", "A-01", "0,0,420,297", "Model"}, {"立面图", "A-02", "703,0,1000,420", "Model"}}));
 
   // Row 0 is the first drawing, column 1 its tick.
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 操作完成！请保存并上传文件. => IDOK\n"
-                          "dialog #39000 => click 1\n"
-                          "dialog #39131 => cell 191 0 1 | click 39260 | click 39237 | click 1\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  auto started =
-      testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+  std::optional<testkit::ChildProcess> host = StartHost(
+      "box 操作完成！请保存并上传文件. => IDOK\n"
+      "dialog #39000 => click 1\n"
+      "dialog #39131 => cell 191 0 1 | click 39260 | click 39237 | click 1\n");
+  ASSERT_TRUE(host.has_value());
 
   const std::string started_output = Type("AcorelVantorPlot\n");
   // The plug-in's printer configuration is copied into the host's printer folder.
@@ -116,8 +86,7 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
   auto handedBack = [&] {
     return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE);
   };
-  ASSERT_TRUE(PumpUntil([&] { return handedBack() > 0; }, kRunTimeoutMs))
-      << ReadFile(rules.string() + ".transcript");
+  ASSERT_TRUE(PumpUntil([&] { return handedBack() > 0; }, kRunTimeoutMs)) << Transcript();
 
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
   EXPECT_EQ(read_["FDwg11.DWG0"], "A-01 平面图");
@@ -169,10 +138,7 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
 
   // Once: the drawings the run opened were told as they opened (43), the results once.
   EXPECT_EQ(handedBack(), 1);
-  Type("QUIT\n");
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules.string() + ".transcript");
+  Quit(*host, "QUIT\n");
 }
 
 // The PDF printers that hand their files over themselves: PDFCreator tells the job through
@@ -206,52 +172,24 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
     std::string sets = moduleSets;
     sets.replace(sets.find(shipped), shipped.size(), printer + "|A3|A3");
     std::ofstream(handoff_ / "VantorPlotSet.ini", std::ios::binary | std::ios::trunc) << sets;
-    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                               {"T0_MarkDwgName", "TZMC"},
-                                               {"T0_MarkDwgCode", "TZBH"},
-                                               {"CreatePdf", "1"},
-                                               {"CreateDwg", "0"},
-                                               {"CreateDwf", "0"},
-                                               {"CreatePlt", "0"},
-                                               {"ShowBtnSave", showSave},
-                                               {"DefPdfDriver", "Tovra PDF"},
-                                               {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
-                               Json::Value(Json::objectValue))
+    ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                   {"CreateDwg", "0"},
+                                   {"CreateDwf", "0"},
+                                   {"CreatePlt", "0"},
+                                   {"ShowBtnSave", showSave},
+                                   {"FileNameTemplet", "{DrawCode} {DrawName}"}})
                     .ok());
   };
-  std::vector<OSSFileInfo> files(1);
-  files[0].m_strFileName = "first.dwg";
-  files[0].m_strLocalPath = first.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 2;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-  const fs::path results = handoff_ / "TmpResultData.ini";
-  auto check = [&](const std::string& key, const std::string& value) {
-    ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
-  };
-  check("FCount", "2");
-  check("DN0", "平面图");
-  check("DC0", "A-01");
-  check("ED0", "0,0,420,297");
-  check("DN1", "立面图");
-  check("DC1", "A-02");
-  check("ED1", "703,0,1000,420");
+  ASSERT_TRUE(WriteBatch({{"first.dwg", first.string(), 11, 2}}).ok());
+  ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames(
+      {{"平面图", "A-01", "0,0,420,297"}, {"立面图", "A-02", "703,0,1000,420"}}));
 
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 操作完成！请保存并上传文件. => IDOK\n"
-                          "box 打印完成！ => IDOK\n"
-                          "box-containing 确定要关闭管理器吗 => IDYES\n"
-                          "dialog #39131 => click 39237 | click 1\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  auto started =
-      testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
-  const std::string transcript = rules.string() + ".transcript";
+  std::optional<testkit::ChildProcess> host = StartHost(
+      "box 操作完成！请保存并上传文件. => IDOK\n"
+      "box 打印完成！ => IDOK\n"
+      "box-containing 确定要关闭管理器吗 => IDYES\n"
+      "dialog #39131 => click 39237 | click 1\n");
+  ASSERT_TRUE(host.has_value());
 
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
   const fs::path pdfs[] = {folder / "A-01 平面图.pdf", folder / "A-02 立面图.pdf"};
@@ -271,7 +209,7 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
   ASSERT_TRUE(PumpUntil(
       [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE) > 0; },
       kRunTimeoutMs))
-      << ReadFile(transcript);
+      << Transcript();
   EXPECT_EQ(fs::path(read_["FDwg11.PDF0"]), pdfs[0]);
   EXPECT_EQ(fs::path(read_["FDwg11.PDF1"]), pdfs[1]);
   expectFramePdfs();
@@ -280,9 +218,9 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
     fs::remove(pdf);
   pdfSetOn("pdfFactory Pro", "0");
   Type("AcorelVantorPlot\n");
-  ASSERT_TRUE(PumpUntil(
-      [&] { return ReadFile(transcript).find("打印完成！") != std::string::npos; }, kRunTimeoutMs))
-      << ReadFile(transcript);
+  ASSERT_TRUE(PumpUntil([&] { return Transcript().find("打印完成！") != std::string::npos; },
+                        kRunTimeoutMs))
+      << Transcript();
   expectFramePdfs();
   const std::string framePdf = ReadFile(pdfs[1]);
   // The manager is open and watches the clipboard, but no frame waits any more.
@@ -293,9 +231,7 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
   EXPECT_TRUE(fs::exists(later));
   EXPECT_EQ(ReadFile(pdfs[1]), framePdf);
 
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 // A frame with a barcode placeholder plotted to PDF: with stamps shown in it what a scanner
@@ -326,49 +262,27 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
                     sets, "Setting", "BARCODE",
                     std::to_string(c.kind) + "|{条码}|001|0.5|1|2.5|-2|0|测试设计院|0.5|-2.5|2|1")
                     .ok());
-    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                               {"T0_MarkDwgName", "TZMC"},
-                                               {"T0_MarkDwgCode", "TZBH"},
-                                               {"CreatePdf", "1"},
-                                               {"CreateDwg", "0"},
-                                               {"CreateDwf", "0"},
-                                               {"CreatePlt", c.showBarcode},
-                                               {"ShowBtnSave", "1"},
-                                               {"ShowBarcode", c.showBarcode},
-                                               {"HalfPDU", "1"},
-                                               {"DefPdfDriver", "Tovra PDF"}}),
-                               Json::Value(Json::objectValue))
+    ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                   {"CreateDwg", "0"},
+                                   {"CreateDwf", "0"},
+                                   {"CreatePlt", c.showBarcode},
+                                   {"ShowBtnSave", "1"},
+                                   {"ShowBarcode", c.showBarcode},
+                                   {"HalfPDU", "1"}})
                     .ok());
-    std::vector<OSSFileInfo> files(1);
-    files[0].m_strFileName = drawing.filename().string();
-    files[0].m_strLocalPath = drawing.string();
-    files[0].m_nFileId = 11;
-    files[0].m_nFileVer = 1;
-    ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-    const fs::path results = handoff_ / "TmpResultData.ini";
-    fs::remove(results);
-    for (auto [key, value] :
-         {std::pair{"FCount", "1"}, std::pair{"DN0", "平面图"}, std::pair{"DC0", "A-01"},
-          std::pair{"ED0", "0,0,420,297"}, std::pair{"BJ0", "Model"}})
-      ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
+    ASSERT_TRUE(WriteBatch({{drawing.filename().string(), drawing.string(), 11, 1}}).ok());
+    fs::remove(handoff_ / "TmpResultData.ini");
+    ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames({{"平面图", "A-01", "0,0,420,297", "Model"}}));
 
-    const fs::path rules = work_ / (std::string(c.name) + ".rules");
-    std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                            "box 操作完成！请保存并上传文件. => IDOK\n"
-                            "dialog #39131 => click 39237 | click 1\n";
-    socket_ = work_ / (std::string(c.name) + ".sock");
-    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-    auto started =
-        testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
-    ::unsetenv("CADHOST_CONTROL");
-    ASSERT_TRUE(started.ok());
-    testkit::ChildProcess host = std::move(started).value();
-    ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+    std::optional<testkit::ChildProcess> host = StartHost(
+        "box 操作完成！请保存并上传文件. => IDOK\n"
+        "dialog #39131 => click 39237 | click 1\n",
+        {}, c.name);
+    ASSERT_TRUE(host.has_value());
     Type("AcorelVantorPlot\n");
-    ASSERT_TRUE(PumpUntil([&] { return !notices_.empty(); }, kRunTimeoutMs))
-        << ReadFile(rules.string() + ".transcript");
+    ASSERT_TRUE(PumpUntil([&] { return !notices_.empty(); }, kRunTimeoutMs)) << Transcript();
     Type(cad::testing::kQuitDiscardingChanges);
-    EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+    EXPECT_EQ(host->Wait(kHostExitTimeoutMs), 0);
 
     const std::string code = read_["FDwg11.BCD0"];
     const fs::path pdf = read_["FDwg11.PDF0"];

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/handoff/handoff_ini.h"
-#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/plot/devices/printers.h"
 #include "platform/cad/test_support.h"
@@ -25,11 +25,13 @@
 namespace {
 
 using batch_plot_testing::BatchPlotCrossProcessTest;
+using batch_plot_testing::kControlBox;
 using batch_plot_testing::kHostExitTimeoutMs;
-using batch_plot_testing::kHostStartTimeoutMs;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
+using batch_plot_testing::WriteBatch;
+using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
 namespace win = platform::win;
 namespace fs = std::filesystem;
@@ -55,38 +57,26 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
   ASSERT_TRUE(platform::profile::write_string(sets, "Setting", "BARCODE",
                                               "1|{条码}|001|0.5|0|2.5|-2|0||0.5|-2.5|2|1")
                   .ok());
-  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                             {"T0_MarkDwgName", "TZMC"},
-                                             {"T0_MarkDwgCode", "TZBH"},
-                                             {"CreatePdf", "1"},
-                                             {"CreateDwg", "0"},
-                                             {"CreateDwf", "0"},
-                                             {"CreatePlt", "0"},
-                                             {"ShowBtnSave", "0"},
-                                             {"ShowBtnAuto", "1"},
-                                             {"ShowBarcode", "0"},
-                                             {"HalfPDU", "1"},
-                                             {"DefPdfDriver", "Tovra PDF"}}),
-                             Json::Value(Json::objectValue))
+  ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                 {"CreateDwg", "0"},
+                                 {"CreateDwf", "0"},
+                                 {"CreatePlt", "0"},
+                                 {"ShowBtnSave", "0"},
+                                 {"ShowBtnAuto", "1"},
+                                 {"ShowBarcode", "0"},
+                                 {"HalfPDU", "1"}})
                   .ok());
-  std::vector<OSSFileInfo> files(2);
-  files[0].m_strFileName = "ua.dwg";
-  files[0].m_strLocalPath = own.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 1;
-  files[1].m_strFileName = "second.dwg";
-  files[1].m_strLocalPath = second.string();
-  files[1].m_nFileId = 12;
-  files[1].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  ASSERT_TRUE(
+      WriteBatch({{"ua.dwg", own.string(), 11, 1}, {"second.dwg", second.string(), 12, 1}}).ok());
   fs::remove(handoff_ / "TmpResultData.ini");  // the frames come from the recognition
 
   // Both drawings (ticked as they come) recognised, every frame plotted, then previewed.
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 打印完成！ => IDOK\n"
-                          "dialog #39000 => click 1\n"
-                          "dialog #39131 => click 39260 | click 39237 | click 39238\n";
+  rules_ = work_ / "user.rules";
+  std::ofstream(rules_) << "box " << kControlBox
+                        << " => IDOK\n"
+                           "box 打印完成！ => IDOK\n"
+                           "dialog #39000 => click 1\n"
+                           "dialog #39131 => click 39260 | click 39237 | click 39238\n";
   // The person at the keyboard: the user's own changes (a line and the line type scale),
   // then the command.
   const fs::path script = work_ / "user.scr";
@@ -97,22 +87,21 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
   options.pipe_output = true;
   auto started = testkit::ChildProcess::Start(
       (install_ / "acad.exe").string(),
-      {"--user", rules.string(), "--script", script.string(), own.string()}, options);
+      {"--user", rules_.string(), "--script", script.string(), own.string()}, options);
   ::unsetenv("CADHOST_CONTROL");
   ASSERT_TRUE(started.ok());
   testkit::ChildProcess host = std::move(started).value();
   // The manager's buttons are clicked once the script has ended and the host waits.
-  const std::string transcript = rules.string() + ".transcript";
   std::string printed;
   ASSERT_TRUE(PumpUntil(
       [&] {
         for (platform::Result<std::string> line = host.ReadLine(std::chrono::milliseconds(10));
              line.ok(); line = host.ReadLine(std::chrono::milliseconds(10)))
           printed += line.value() + "\n";
-        return fs::exists(socket_) && ReadFile(transcript).find("打印完成！") != std::string::npos;
+        return fs::exists(socket_) && Transcript().find("打印完成！") != std::string::npos;
       },
       kRunTimeoutMs))
-      << ReadFile(transcript);
+      << Transcript();
   Type("REGEN\n");  // answered once the clicks' handlers have returned
   for (platform::Result<std::string> line = host.ReadLine(std::chrono::milliseconds(100));
        line.ok(); line = host.ReadLine(std::chrono::milliseconds(100)))
@@ -148,9 +137,7 @@ TEST_F(BatchPlotCrossProcessTest, AUsersOpenDrawingKeepsItsChangesAndNoneOfTheRu
       own.string() + "'");
   EXPECT_EQ(saved.output, "1 ['[签名]', '{条码}'] 0 True 7.0\n") << saved.output;
 
-  Type("QUIT\n");
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
+  Quit(host, "QUIT\n");
 }
 
 // One drawing of two frames the check listed, plotted to PDF through pdfFactory, which puts
@@ -176,29 +163,15 @@ class PdfFactoryClipboardTest : public BatchPlotCrossProcessTest {
     ASSERT_NE(sets.find(shipped), std::string::npos);
     sets.replace(sets.find(shipped), shipped.size(), "pdfFactory Pro|A3|A3");
     std::ofstream(handoff_ / "VantorPlotSet.ini", std::ios::binary | std::ios::trunc) << sets;
-    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                               {"T0_MarkDwgName", "TZMC"},
-                                               {"T0_MarkDwgCode", "TZBH"},
-                                               {"CreatePdf", "1"},
-                                               {"CreateDwg", "0"},
-                                               {"CreateDwf", "0"},
-                                               {"CreatePlt", "0"},
-                                               {"ShowBtnSave", "0"},
-                                               {"DefPdfDriver", "Tovra PDF"}}),
-                               Json::Value(Json::objectValue))
+    ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                   {"CreateDwg", "0"},
+                                   {"CreateDwf", "0"},
+                                   {"CreatePlt", "0"},
+                                   {"ShowBtnSave", "0"}})
                     .ok());
-    std::vector<OSSFileInfo> files(1);
-    files[0].m_strFileName = "first.dwg";
-    files[0].m_strLocalPath = (work_ / "first.dwg").string();
-    files[0].m_nFileId = 11;
-    files[0].m_nFileVer = 2;
-    ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-    const fs::path results = handoff_ / "TmpResultData.ini";
-    for (auto [key, value] :
-         {std::pair{"FCount", "2"}, std::pair{"DN0", "平面图"}, std::pair{"DC0", "A-01"},
-          std::pair{"ED0", "0,0,420,297"}, std::pair{"DN1", "立面图"}, std::pair{"DC1", "A-02"},
-          std::pair{"ED1", "703,0,1000,420"}})
-      ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
+    ASSERT_TRUE(WriteBatch({{"first.dwg", (work_ / "first.dwg").string(), 11, 2}}).ok());
+    ASSERT_NO_FATAL_FAILURE(WriteCheckedFrames(
+        {{"平面图", "A-01", "0,0,420,297"}, {"立面图", "A-02", "703,0,1000,420"}}));
   }
 };
 
@@ -257,23 +230,14 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
           .value();
   next = win::set_clipboard_viewer(viewer);
 
-  const fs::path rules = work_ / "user.rules";
   const char* keep = std::getenv("ATELION_UI_PNG_DIR");
   const fs::path picture = (keep ? fs::path(keep) : work_) / "dialog_39131_pdffactory.png";
   fs::remove(picture);
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "box 打印完成！\\n\\n以下图幅打印失败，已取消：\\nA-01 平面图 => IDOK\n"
-                          "dialog #39131 => click 39237 | picture "
-                       << picture.string() << "\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  auto started =
-      testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules.string()});
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
-  const std::string transcript = rules.string() + ".transcript";
+  std::optional<testkit::ChildProcess> host = StartHost(
+      "box 打印完成！\\n\\n以下图幅打印失败，已取消：\\nA-01 平面图 => IDOK\n"
+      "dialog #39131 => click 39237 | picture " +
+      picture.string() + "\n");
+  ASSERT_TRUE(host.has_value());
   // Typed from another thread: this one serves the viewer, to which the host sends while
   // the command runs.
   std::future<std::string> typed = std::async(std::launch::async, [&] {
@@ -285,7 +249,7 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
                fs::exists(picture);
       },
       kRunTimeoutMs))
-      << ReadFile(transcript);
+      << Transcript();
   EXPECT_TRUE(copied);
 
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
@@ -308,9 +272,7 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
   // Cleanup: the viewer's checks are done.
   (void)win::change_clipboard_chain(viewer, next);
   (void)win::destroy_window(viewer);
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(transcript).find("unexpected"), std::string::npos) << ReadFile(transcript);
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 // "拆分识别" shows the whole of the current drawing.
@@ -326,31 +288,18 @@ TEST_F(BatchPlotCrossProcessTest, TheSplitButtonZoomsToTheDrawingsExtents) {
   ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"}, {"CreatePdf", "1"}}),
                              Json::Value(Json::objectValue))
                   .ok());
-  std::vector<OSSFileInfo> files(1);
-  files[0].m_strFileName = "far.dwg";
-  files[0].m_strLocalPath = far.string();
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  ASSERT_TRUE(WriteBatch({{"far.dwg", far.string(), 11, 1}}).ok());
   fs::remove(handoff_ / "TmpResultData.ini");
-  const fs::path rules = work_ / "user.rules";
-  std::ofstream(rules) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n"
-                          "dialog #39131 => click 40010\n";
-  socket_ = work_ / "cadhost.sock";
-  ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-  auto started = testkit::ChildProcess::Start((install_ / "acad.exe").string(),
-                                              {"--user", rules.string(), far.string()});
-  ::unsetenv("CADHOST_CONTROL");
-  ASSERT_TRUE(started.ok());
-  testkit::ChildProcess host = std::move(started).value();
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
+  std::optional<testkit::ChildProcess> host =
+      StartHost("dialog #39131 => click 40010\n", {far.string()});
+  ASSERT_TRUE(host.has_value());
   EXPECT_EQ(Type("VIEWCTR\n").find("5050"), std::string::npos);  // not yet
   const std::string zoomed = Type("AcorelVantorPlot\n");
   EXPECT_EQ(zoomed.find("全屏显示失败"), std::string::npos) << zoomed;
   const std::string centre = Type("VIEWCTR\n");
   EXPECT_NE(centre.find("VIEWCTR = 5050.0,5150.0,"), std::string::npos) << centre;
   Type("QUIT\n");
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  EXPECT_EQ(host->Wait(kHostExitTimeoutMs), 0);
 }
 
 }  // namespace

@@ -13,81 +13,46 @@
 #include <vector>
 
 #include "client/handoff/handoff_ini.h"
-#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
-#include "platform/profile/profile.h"
 #include "testkit/file_size_limit.h"
 #include "tests/batch_plot/batch_plot_fixture.h"
 
 namespace {
 
 using batch_plot_testing::BatchPlotCrossProcessTest;
-using batch_plot_testing::kHostExitTimeoutMs;
-using batch_plot_testing::kHostStartTimeoutMs;
+using batch_plot_testing::CheckedFrame;
+using batch_plot_testing::kControlBox;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
 using batch_plot_testing::ReadFile;
+using batch_plot_testing::WriteBatch;
+using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
 namespace fs = std::filesystem;
 
 // A file larger than any the host writes in these tests: the host starts with it as its
 // file-size limit (and SIGXFSZ ignored), and each run lowers it as a disk fills up.
 constexpr std::size_t kRoomyLimitBytes = std::size_t{1} << 30;
-// The box of every start-up of the host here, which has no drawing-library control.
-constexpr const char* kControlBox = "图库控件没有注册成功，请手动重新注册！";
 
 class PlotOutcomeTest : public BatchPlotCrossProcessTest {
  protected:
   // The client's hand-off of one drawing as file 11, the frames the check listed in it,
   // and the plot settings: PDF and the frame drawing; with `handBack` the run ends with the
   // button that hands the results back to the client, else with its own closing message.
-  void HandOver(const fs::path& drawing, const std::vector<std::string>& frames,
+  void HandOver(const fs::path& drawing, const std::vector<CheckedFrame>& frames,
                 bool handBack = false) {
-    ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                               {"T0_MarkDwgName", "TZMC"},
-                                               {"T0_MarkDwgCode", "TZBH"},
-                                               {"CreatePdf", "1"},
-                                               {"CreateDwg", "1"},
-                                               {"CreateDwf", "0"},
-                                               {"CreatePlt", "0"},
-                                               {"ShowBtnSave", handBack ? "1" : "0"},
-                                               {"DefPdfDriver", "Tovra PDF"},
-                                               {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
-                               Json::Value(Json::objectValue))
+    ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                   {"CreateDwg", "1"},
+                                   {"CreateDwf", "0"},
+                                   {"CreatePlt", "0"},
+                                   {"ShowBtnSave", handBack ? "1" : "0"},
+                                   {"FileNameTemplet", "{DrawCode} {DrawName}"}})
                     .ok());
-    std::vector<OSSFileInfo> files(1);
-    files[0].m_strFileName = drawing.filename().string();
-    files[0].m_strLocalPath = drawing.string();
-    files[0].m_nFileId = 11;
-    files[0].m_nFileVer = 1;
-    ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
-    const fs::path results = handoff_ / "TmpResultData.ini";
-    fs::remove(results);
-    auto check = [&](const std::string& key, const std::string& value) {
-      ASSERT_TRUE(platform::profile::write_string(results, "FDwg11", key, value).ok());
-    };
-    check("FCount", std::to_string(frames.size() / 3));
-    for (size_t k = 0; k * 3 < frames.size(); ++k) {
-      check("DN" + std::to_string(k), frames[k * 3]);
-      check("DC" + std::to_string(k), frames[k * 3 + 1]);
-      check("ED" + std::to_string(k), frames[k * 3 + 2]);
-    }
-  }
-  // A host as the client starts it, the person from `rules`.
-  testkit::ChildProcess StartHost(const std::string& rules) {
-    rules_ = work_ / "user.rules";
-    std::ofstream(rules_) << "box " << kControlBox << " => IDOK\n" << rules;
-    socket_ = work_ / "cadhost.sock";
-    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-    auto started =
-        testkit::ChildProcess::Start((install_ / "acad.exe").string(), {"--user", rules_.string()});
-    ::unsetenv("CADHOST_CONTROL");
-    EXPECT_TRUE(started.ok());
-    testkit::ChildProcess host = std::move(started).value();
-    EXPECT_TRUE(PumpUntil([&] { return fs::exists(socket_); }, kHostStartTimeoutMs));
-    return host;
+    ASSERT_TRUE(WriteBatch({{drawing.filename().string(), drawing.string(), 11, 1}}).ok());
+    fs::remove(handoff_ / "TmpResultData.ini");
+    WriteCheckedFrames(frames);
   }
   // The message boxes the person was shown so far after the host's start-up, their texts
   // in order.
@@ -112,8 +77,6 @@ class PlotOutcomeTest : public BatchPlotCrossProcessTest {
         return true;
     return false;
   }
-
-  fs::path rules_;
 };
 
 // The disk fills up while the first frame's PDF is written, wherever in the file that
@@ -127,25 +90,26 @@ TEST_F(PlotOutcomeTest, AFullDiskLeavesNoCutPdfAndTheRunNamesTheFramesItLost) {
       "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" +
       first.string() + "' '" + (work_ / "second.dwg").string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
-  HandOver(first, {"平面图", "A-01", "0,0,420,297", "立面图", "A-02", "703,0,1000,420"});
+  HandOver(first, {{"平面图", "A-01", "0,0,420,297"}, {"立面图", "A-02", "703,0,1000,420"}});
   // Each manager plots at once and is closed again; the next command opens a new one.
   std::optional<testkit::FileSizeLimit> roomy(kRoomyLimitBytes);
-  testkit::ChildProcess host = StartHost(
+  std::optional<testkit::ChildProcess> host = StartHost(
       "box 打印完成！ => IDOK\n"
       "box-containing 以下图幅打印失败 => IDOK\n"
       "box-containing 确定要关闭管理器吗 => IDYES\n"
       "dialog #39131 => click 39237 | click 2\n");
   roomy.reset();
+  ASSERT_TRUE(host.has_value());
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
   const fs::path pdf = folder / "A-01 平面图.pdf";
   const fs::path frameDrawing = folder / "A-01 平面图.dwg";
   auto runWithRoom = [&](rlim_t bytes) {
     const rlimit limit{bytes, RLIM_INFINITY};
-    EXPECT_EQ(::prlimit(host.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    EXPECT_EQ(::prlimit(host->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
     const size_t before = Boxes().size();
     Type("AcorelVantorPlot\n");
     EXPECT_TRUE(PumpUntil([&] { return Boxes().size() > before + 1; }, kRunTimeoutMs))
-        << ReadFile(rules_.string() + ".transcript");
+        << Transcript();
     return Boxes().at(before);  // then the question of the manager's close
   };
 
@@ -168,10 +132,7 @@ TEST_F(PlotOutcomeTest, AFullDiskLeavesNoCutPdfAndTheRunNamesTheFramesItLost) {
   cad::testing::CommandRun text = cad::testing::run_command("pdftotext '" + pdf.string() + "' -");
   EXPECT_NE(text.output.find("FRAME-ONE"), std::string::npos) << text.output;
 
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules_.string() + ".transcript");
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 // A text 100,000 units tall beside the frame is outside its window: the frame's PDF and
@@ -183,15 +144,16 @@ TEST_F(PlotOutcomeTest, AFrameBesideAVeryTallTextPlots) {
       "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_tall_text_drawing.py' '" +
       drawing.string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
-  HandOver(drawing, {"平面图", "A-01", "0,0,420,297"}, true);
-  testkit::ChildProcess host = StartHost(
+  HandOver(drawing, {{"平面图", "A-01", "0,0,420,297"}}, true);
+  std::optional<testkit::ChildProcess> host = StartHost(
       "box 操作完成！请保存并上传文件. => IDOK\n"
       "dialog #39131 => click 39237 | click 1\n");
+  ASSERT_TRUE(host.has_value());
   Type("AcorelVantorPlot\n");
   ASSERT_TRUE(PumpUntil(
       [&] { return std::count(notices_.begin(), notices_.end(), PLUGIN_NOTIFY_CHECK_DONE) > 0; },
       kRunTimeoutMs))
-      << ReadFile(rules_.string() + ".transcript");
+      << Transcript();
   EXPECT_EQ(Boxes(), std::vector<std::string>{"操作完成！请保存并上传文件."});
 
   const fs::path base = platform::fs::temp_folder() / "VantorPlotResult" / "A-01 平面图";
@@ -207,10 +169,7 @@ TEST_F(PlotOutcomeTest, AFrameBesideAVeryTallTextPlots) {
       base.string() + ".dwg'");
   EXPECT_EQ(audited.output, "0 ['FRAME-ONE']\n");
 
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules_.string() + ".transcript");
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 // A batch entry whose path is 3,000 characters long: cut to the 2,047 the plug-in reads, it
@@ -232,52 +191,36 @@ TEST_F(PlotOutcomeTest, APathTooLongToBeReadWholeIsRefused) {
       "' '" + second.string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
   const std::string listed = cut.string() + "/" + std::string(3000 - 2048, 'x');
-  ASSERT_TRUE(WriteCmdSetIni(PlotParameters({{"T0_BlockName", "TK"},
-                                             {"T0_MarkDwgName", "TZMC"},
-                                             {"T0_MarkDwgCode", "TZBH"},
-                                             {"CreatePdf", "1"},
-                                             {"CreateDwg", "0"},
-                                             {"CreateDwf", "0"},
-                                             {"CreatePlt", "0"},
-                                             {"ShowBtnSave", "0"},
-                                             {"DefPdfDriver", "Tovra PDF"},
-                                             {"FileNameTemplet", "{DrawCode} {DrawName}"}}),
-                             Json::Value(Json::objectValue))
+  ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                 {"CreateDwg", "0"},
+                                 {"CreateDwf", "0"},
+                                 {"CreatePlt", "0"},
+                                 {"ShowBtnSave", "0"},
+                                 {"FileNameTemplet", "{DrawCode} {DrawName}"}})
                   .ok());
-  std::vector<OSSFileInfo> files(2);
-  files[0].m_strFileName = "first.dwg";
-  files[0].m_strLocalPath = listed;
-  files[0].m_nFileId = 11;
-  files[0].m_nFileVer = 1;
-  files[1].m_strFileName = "second.dwg";
-  files[1].m_strLocalPath = second.string();
-  files[1].m_nFileId = 12;
-  files[1].m_nFileVer = 1;
-  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, files).ok());
+  ASSERT_TRUE(
+      WriteBatch({{"first.dwg", listed, 11, 1}, {"second.dwg", second.string(), 12, 1}}).ok());
   fs::remove(handoff_ / "TmpResultData.ini");  // the frames come from the recognition
 
   // Every drawing of the grid recognised, then plotted.
-  testkit::ChildProcess host = StartHost(
+  std::optional<testkit::ChildProcess> host = StartHost(
       "box 打印完成！ => IDOK\n"
       "box-containing 确定要关闭管理器吗 => IDYES\n"
       "dialog #39000 => click 1\n"
       "dialog #39131 => click 39260 | click 39237 | click 2\n");
+  ASSERT_TRUE(host.has_value());
   const std::string printed = Type("AcorelVantorPlot\n");
   EXPECT_NE(printed.find("\n==错误：图纸路径超过2047个字符，不予打印：" + listed + "\n"),
             std::string::npos)
       << printed.substr(0, 400);
-  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kRunTimeoutMs))
-      << ReadFile(rules_.string() + ".transcript");
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, kRunTimeoutMs)) << Transcript();
   EXPECT_EQ(Boxes().front(), "打印完成！");
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
   EXPECT_TRUE(fs::exists(folder / "B-01 剖面图.pdf"));
   EXPECT_FALSE(fs::exists(folder / "A-01 平面图.pdf"));
   EXPECT_FALSE(fs::exists(folder / "A-02 立面图.pdf"));
 
-  Type(cad::testing::kQuitDiscardingChanges);
-  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules_.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules_.string() + ".transcript");
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
 }  // namespace

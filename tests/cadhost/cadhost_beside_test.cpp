@@ -54,15 +54,6 @@ bool OutputShows(testkit::ChildProcess& host, const std::string& text) {
   }
 }
 
-std::string LinesOf(const std::filesystem::path& drawing) {
-  return cad::testing::run_python_code(
-             "import ezdxf, sys\n"
-             "for l in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE'):\n"
-             "    print(f'{tuple(l.dxf.start)[:2]}-{tuple(l.dxf.end)[:2]}')\n",
-             {drawing.string()})
-      .output;
-}
-
 // A client of the control socket that connects and sends nothing.
 win::UniqueFd ConnectSilently(const std::filesystem::path& socket) {
   sockaddr_un address{};
@@ -110,10 +101,10 @@ TEST_F(CadHostBesideTest, ASecondHostOpensTheDrawingReadOnlyAndNoSaveLosesTheOth
   reply = cad::testing::send_control(second_socket, "SAVEAS\n\n" + copy.string() + "\n");
   EXPECT_TRUE(std::filesystem::exists(copy)) << reply;
 
-  const std::string kept = LinesOf(drawing);
+  const std::string kept = cad::testing::lines_of(drawing);
   EXPECT_NE(kept.find("(0.0, 0.0)-(1.0, 1.0)"), std::string::npos) << kept;
   EXPECT_EQ(kept.find("(2.0, 2.0)"), std::string::npos) << kept;
-  EXPECT_NE(LinesOf(copy).find("(0.0, 0.0)-(2.0, 2.0)"), std::string::npos);
+  EXPECT_NE(cad::testing::lines_of(copy).find("(0.0, 0.0)-(2.0, 2.0)"), std::string::npos);
 
   cad::testing::send_control(second_socket, cad::testing::kQuitDiscardingChanges);
   cad::testing::send_control(first_socket, cad::testing::kQuitDiscardingChanges);

@@ -125,6 +125,22 @@ class TerminalHost {
   int terminal_ = -1;
 };
 
+// Draws a line from the origin to `to` at the host's prompt.
+void DrawLine(TerminalHost& host, const std::string& to) {
+  // Keeps pace with the host: what it shows from here on is looked at by the caller.
+  (void)host.ReadUntil("Command: ");
+  host.Type("LINE\n0,0\n" + to + "\n\n");
+  (void)host.ReadPast(to, "Command: ");  // keeps pace, as above
+}
+
+// After an answer that keeps the host: it is back at its prompt and regenerates.
+void ExpectBackAtThePrompt(TerminalHost& host) {
+  (void)host.ReadUntil("Command: ");  // keeps pace: the REGEN below shows the host is up
+  host.Type("REGEN\n");
+  const std::string shown = host.ReadPast("Regenerating model.", "Command: ");
+  EXPECT_NE(shown.find("Regenerating model."), std::string::npos) << shown;
+}
+
 // The host's main window: other tests may run hosts of their own.
 win::Hwnd MainWindowOf(pid_t pid) {
   win::Hwnd frame = win::kNoWindow;
@@ -141,16 +157,6 @@ win::Hwnd MainWindowOf(pid_t pid) {
       },
       kHostStartTimeoutMs);
   return frame;
-}
-
-// The end points of the drawing's lines, as ezdxf reads them: "(0.0, 0.0)-(5.0, 5.0) ...".
-std::string LinesOf(const std::filesystem::path& drawing) {
-  return cad::testing::run_python_code(
-             "import ezdxf, sys\n"
-             "for l in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE'):\n"
-             "    print(f'{tuple(l.dxf.start)[:2]}-{tuple(l.dxf.end)[:2]}')\n",
-             {drawing.string()})
-      .output;
 }
 
 // What `cadhost --send SOCKET LINE...` printed, and its exit code (-1: it did not end).
@@ -299,10 +305,7 @@ TEST_F(CadHostPersonTest, CtrlDAsksAsQuitAndCancelKeepsTheHost) {
   const std::string before = cad::testing::read_text(drawing);
   TerminalHost host(CADHOST, {drawing.string()});
   ASSERT_TRUE(host.started());
-  // Keeps pace with the host: what it showed is looked at below.
-  (void)host.ReadUntil("Command: ");
-  host.Type("LINE\n0,0\n5,5\n\n");
-  (void)host.ReadPast("5,5", "Command: ");  // keeps pace, as above
+  DrawLine(host, "5,5");
 
   for (const char* answer : {"C\n", "\x04"}) {
     SCOPED_TRACE(answer[0] == 'C' ? "Cancel" : "the end of input at the question");
@@ -310,10 +313,7 @@ TEST_F(CadHostPersonTest, CtrlDAsksAsQuitAndCancelKeepsTheHost) {
     std::string shown = host.ReadUntil(kQuestion);
     ASSERT_NE(shown.find(kQuestion), std::string::npos) << shown;
     host.Type(answer);
-    (void)host.ReadUntil("Command: ");  // keeps pace: the REGEN below shows the host is up
-    host.Type("REGEN\n");
-    shown = host.ReadPast("Regenerating model.", "Command: ");
-    EXPECT_NE(shown.find("Regenerating model."), std::string::npos) << shown;
+    ExpectBackAtThePrompt(host);
     EXPECT_EQ(cad::testing::read_text(drawing), before);
   }
 
@@ -321,7 +321,7 @@ TEST_F(CadHostPersonTest, CtrlDAsksAsQuitAndCancelKeepsTheHost) {
   ASSERT_NE(host.ReadUntil(kQuestion).find(kQuestion), std::string::npos);
   host.Type("Y\n");
   EXPECT_EQ(host.Wait(), 0);
-  EXPECT_NE(LinesOf(drawing).find("(0.0, 0.0)-(5.0, 5.0)"), std::string::npos);
+  EXPECT_NE(cad::testing::lines_of(drawing).find("(0.0, 0.0)-(5.0, 5.0)"), std::string::npos);
 }
 
 // A script that changes a drawing and has no QUIT: at a terminal the host stays at its
@@ -349,7 +349,8 @@ TEST_F(CadHostPersonTest, AScriptWithoutQuitNeverDropsAChangeInSilence) {
   std::string shown = host.ReadPast("QSAVE", "Command: ");
   host.Type("QUIT\n");
   EXPECT_EQ(host.Wait(), 0) << shown;
-  EXPECT_NE(LinesOf(drawing).find("(0.0, 0.0)-(7.0, 7.0)"), std::string::npos) << shown;
+  EXPECT_NE(cad::testing::lines_of(drawing).find("(0.0, 0.0)-(7.0, 7.0)"), std::string::npos)
+      << shown;
 }
 
 // Closing the host's main window is answered as QUIT: Cancel keeps it open with the
@@ -360,10 +361,7 @@ TEST_F(CadHostPersonTest, ClosingTheMainWindowAsksAsQuit) {
   const std::string before = cad::testing::read_text(drawing);
   TerminalHost host(CADHOST, {drawing.string()});
   ASSERT_TRUE(host.started());
-  // Keeps pace with the host: what it showed is looked at below.
-  (void)host.ReadUntil("Command: ");
-  host.Type("LINE\n0,0\n3,4\n\n");
-  (void)host.ReadPast("3,4", "Command: ");  // keeps pace, as above
+  DrawLine(host, "3,4");
   const win::Hwnd frame = MainWindowOf(host.pid());
   ASSERT_NE(frame, win::kNoWindow);
 
@@ -371,10 +369,7 @@ TEST_F(CadHostPersonTest, ClosingTheMainWindowAsksAsQuit) {
   std::string shown = host.ReadUntil(kQuestion);
   ASSERT_NE(shown.find(kQuestion), std::string::npos) << shown;
   host.Type("Cancel\n");
-  (void)host.ReadUntil("Command: ");  // keeps pace: the REGEN below shows the host is up
-  host.Type("REGEN\n");
-  shown = host.ReadPast("Regenerating model.", "Command: ");
-  EXPECT_NE(shown.find("Regenerating model."), std::string::npos) << shown;
+  ExpectBackAtThePrompt(host);
   EXPECT_TRUE(win::is_window(frame));
   EXPECT_EQ(cad::testing::read_text(drawing), before);
 
@@ -382,7 +377,7 @@ TEST_F(CadHostPersonTest, ClosingTheMainWindowAsksAsQuit) {
   ASSERT_NE(host.ReadUntil(kQuestion).find(kQuestion), std::string::npos);
   host.Type("Y\n");
   EXPECT_EQ(host.Wait(), 0);
-  EXPECT_NE(LinesOf(drawing).find("(0.0, 0.0)-(3.0, 4.0)"), std::string::npos);
+  EXPECT_NE(cad::testing::lines_of(drawing).find("(0.0, 0.0)-(3.0, 4.0)"), std::string::npos);
 }
 
 // A request whose command waits in a dialog that nobody on the socket can answer is

@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace reg = platform::registry;
+using testpeers::test_platform::query_value;
 using testpeers::test_platform::RecordedRequest;
 using testpeers::test_platform::Reply;
 
@@ -55,25 +56,6 @@ std::string JsonText(const Json::Value& value) {
   if (!text.empty() && text.back() == '\n')
     text.pop_back();
   return text;
-}
-
-std::string QueryValue(const std::string& query, const std::string& name) {
-  size_t start = 0;
-  while (start <= query.size()) {
-    size_t end = query.find('&', start);
-    if (end == std::string::npos)
-      end = query.size();
-    const std::string pair = query.substr(start, end - start);
-    if (pair.rfind(name + "=", 0) == 0) {
-      std::string value = pair.substr(name.size() + 1);
-      for (char& c : value)
-        if (c == '+')
-          c = ' ';
-      return platform::text::percent_decode(value).value_or("<undecodable>");
-    }
-    start = end + 1;
-  }
-  return "";
 }
 
 // A platform file record as the page gives it.
@@ -139,8 +121,8 @@ class FileClientRequestsTest : public ::testing::Test {
     if (!all.ok())
       return std::nullopt;
     for (const RecordedRequest& request : all.value())
-      if (request.path == "/__requests/answer" && QueryValue(request.query, "step") == step)
-        return QueryValue(request.query, "value");
+      if (request.path == "/__requests/answer" && query_value(request.query, "step") == step)
+        return query_value(request.query, "value");
     return std::nullopt;
   }
   void Reply200(const std::string& path, const std::string& body) {

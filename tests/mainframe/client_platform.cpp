@@ -21,6 +21,14 @@ platform::Result<testpeers::test_platform::PlatformServer> StartClientPlatform()
   return testpeers::test_platform::PlatformServer::start(options);
 }
 
+void UseClientPlatform(CAtelionApp& app, const testpeers::test_platform::PlatformServer& server,
+                       const std::filesystem::path& folder) {
+  app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = server.url("/"); });
+  app.m_strCacheDir = (folder / "cache").string();
+  app.UpdateSession(
+      [&](SessionValues& session) { session.m_strWorkPath = (folder / "work").string(); });
+}
+
 platform::Result<void> SetUserHomeUrl(const std::string& home) {
   CAtelionApp app;
   std::string folder;
@@ -58,6 +66,19 @@ Json::Value EvaluateInBrowser(const std::shared_ptr<platform::web::Browser>& bro
       [&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
   auto value = result.get();
   return value.ok() ? value.value() : Json::Value();
+}
+
+bool LoadPage(const std::shared_ptr<platform::web::Browser>& browser,
+              const testpeers::test_platform::PlatformServer& server, const std::string& path) {
+  // The page loaded before is marked, so that its document is not taken for the new one.
+  EvaluateInBrowser(browser, "window.__before = true; 1");
+  browser->load_url(server.url(path));
+  return PumpUntil([&] {
+    return EvaluateInBrowser(browser,
+                             "(window.__before ? 'old' : location.pathname) + ':' + "
+                             "document.readyState")
+               .asString() == path.substr(0, path.find('?')) + ":complete";
+  });
 }
 
 }  // namespace mainframe::testing

@@ -4,6 +4,7 @@
 
 #include <json/json.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/result.h"
 #include "testpeers/platform/platform_server.h"
 
+class CAtelionApp;
 class CAtelionView;
 namespace platform::web {
 class Browser;
@@ -27,6 +29,10 @@ inline constexpr int kClientEventTimeoutMs = 120000;
 // on loopback (ATELION_BROWSER_CONTAINMENT).
 platform::Result<testpeers::test_platform::PlatformServer> StartClientPlatform();
 
+// Points `app` at `server` as its home, with its cache and work folder under `folder`.
+void UseClientPlatform(CAtelionApp& app, const testpeers::test_platform::PlatformServer& server,
+                       const std::filesystem::path& folder);
+
 // Names `home` as the platform's address in the user's copy of "ClientUser.ini".
 platform::Result<void> SetUserHomeUrl(const std::string& home);
 
@@ -40,5 +46,8 @@ Json::Value EvaluateInView(CAtelionView& view, const std::string& script);
 // The same in any browser of the client (a page window's); null without one.
 Json::Value EvaluateInBrowser(const std::shared_ptr<platform::web::Browser>& browser,
                               const std::string& script);
+// Loads `path` of `server` in `browser` and waits until the new document's script has run.
+bool LoadPage(const std::shared_ptr<platform::web::Browser>& browser,
+              const testpeers::test_platform::PlatformServer& server, const std::string& path);
 
 }  // namespace mainframe::testing

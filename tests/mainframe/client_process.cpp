@@ -19,6 +19,7 @@
 namespace mainframe::testing {
 
 namespace fs = std::filesystem;
+using testpeers::test_platform::query_value;
 using testpeers::test_platform::RecordedRequest;
 
 namespace {
@@ -38,23 +39,6 @@ std::string JsonText(const Json::Value& value) {
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string QueryValue(const std::string& query, const std::string& name) {
-  size_t start = 0;
-  while (start <= query.size()) {
-    size_t end = query.find('&', start);
-    if (end == std::string::npos)
-      end = query.size();
-    const std::string pair = query.substr(start, end - start);
-    if (pair.rfind(name + "=", 0) == 0) {
-      std::string value = pair.substr(name.size() + 1);
-      std::replace(value.begin(), value.end(), '+', ' ');
-      return platform::text::percent_decode(value).value_or("<undecodable>");
-    }
-    start = end + 1;
-  }
-  return "";
 }
 
 void ClientProcessTest::SetUp() {
@@ -128,8 +112,8 @@ std::optional<std::string> ClientProcessTest::Answer(const std::string& step) {
 std::vector<std::string> ClientProcessTest::Answers(const std::string& step) {
   std::vector<std::string> answers;
   for (const std::string& query : QueriesOf("/__requests/answer"))
-    if (QueryValue(query, "step") == step)
-      answers.push_back(QueryValue(query, "value"));
+    if (query_value(query, "step") == step)
+      answers.push_back(query_value(query, "value"));
   return answers;
 }
 

@@ -79,7 +79,5 @@ class ClientProcessTest : public ::testing::Test {
 
 std::string JsonText(const Json::Value& value);
 std::string ReadBytes(const std::filesystem::path& path);
-// The value of `name` in a query text, decoded; "" when it has none.
-std::string QueryValue(const std::string& query, const std::string& name);
 
 }  // namespace mainframe::testing

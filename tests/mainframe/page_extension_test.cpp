@@ -64,12 +64,7 @@ class PageExtensionTest : public ::testing::Test {
     ASSERT_TRUE(server.ok()) << server.error().message;
     client_->server.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.UpdateSession(
-        [&](SessionValues& session) { session.m_strHomeUrl = client_->server->url("/"); });
-    app.m_strCacheDir = (client_->desktop.folder() / "cache").string();
-    app.UpdateSession([&](SessionValues& session) {
-      session.m_strWorkPath = (client_->desktop.folder() / "work").string();
-    });
+    mainframe::testing::UseClientPlatform(app, *client_->server, client_->desktop.folder());
     app.m_strAppVersion = "1.0.0.1";
     app.UpdateSession([&](SessionValues& session) { session.m_nStdDocVersion = 3; });
     // The program folder of the client, where the build put the sample drawings.
@@ -96,13 +91,7 @@ class PageExtensionTest : public ::testing::Test {
   }
   // Loads a page of the platform and waits until its script has run.
   static bool Load(const std::string& path) {
-    // The page loaded before is marked, so that its document is not taken for the new one.
-    Evaluate("window.__before = true; 1");
-    Browser()->load_url(client_->server->url(path));
-    return PumpUntil([&] {
-      return Evaluate("(window.__before ? 'old' : location.pathname) + ':' + document.readyState")
-                 .asString() == path.substr(0, path.find('?')) + ":complete";
-    });
+    return mainframe::testing::LoadPage(Browser(), *client_->server, path);
   }
   // Whether the platform saw a request whose path ends in `tail` (the client joins the
   // home address and the engine's paths with a doubled "/").

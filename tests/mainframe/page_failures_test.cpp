@@ -59,12 +59,7 @@ class PageFailuresTest : public ::testing::Test {
     ASSERT_TRUE(server.ok()) << server.error().message;
     client_->server.emplace(std::move(server).value());
     CAtelionApp& app = TheApp();
-    app.UpdateSession(
-        [&](SessionValues& session) { session.m_strHomeUrl = client_->server->url("/"); });
-    app.m_strCacheDir = (client_->desktop.folder() / "cache").string();
-    app.UpdateSession([&](SessionValues& session) {
-      session.m_strWorkPath = (client_->desktop.folder() / "work").string();
-    });
+    mainframe::testing::UseClientPlatform(app, *client_->server, client_->desktop.folder());
     app.UpdateSession(
         [](SessionValues& session) { session.m_strWorkFolder = session.m_strWorkPath; });
     // The program folder of the client, where the build put the sample drawings.
@@ -92,12 +87,7 @@ class PageFailuresTest : public ::testing::Test {
   }
   // Loads a page of the platform and waits until its script has run.
   static bool Load(const std::string& path) {
-    Evaluate("window.__before = true; 1");
-    Browser()->load_url(client_->server->url(path));
-    return PumpUntil([&] {
-      return Evaluate("(window.__before ? 'old' : location.pathname) + ':' + document.readyState")
-                 .asString() == path.substr(0, path.find('?')) + ":complete";
-    });
+    return mainframe::testing::LoadPage(Browser(), *client_->server, path);
   }
   // The page's answer to `call` ([object, function, arguments]) as {type, value}.
   static Json::Value Call(const std::string& call) {

@@ -44,6 +44,7 @@ namespace road_testing {
 namespace fs = std::filesystem;
 namespace cad = platform::cad;
 namespace win = platform::win;
+using testpeers::test_platform::query_value;
 using testpeers::test_platform::RecordedRequest;
 using testpeers::test_platform::Reply;
 
@@ -87,25 +88,6 @@ inline std::string Checks(const std::string& arguments) {
 
 inline std::string Quote(const fs::path& path) {
   return "'" + path.string() + "'";
-}
-
-inline std::string QueryValue(const std::string& query, const std::string& name) {
-  size_t start = 0;
-  while (start <= query.size()) {
-    size_t end = query.find('&', start);
-    if (end == std::string::npos)
-      end = query.size();
-    const std::string pair = query.substr(start, end - start);
-    if (pair.rfind(name + "=", 0) == 0) {
-      std::string value = pair.substr(name.size() + 1);
-      for (char& c : value)
-        if (c == '+')
-          c = ' ';
-      return platform::text::percent_decode(value).value_or("<undecodable>");
-    }
-    start = end + 1;
-  }
-  return "";
 }
 
 inline std::int64_t ModifiedEpoch(const fs::path& path) {
@@ -216,8 +198,8 @@ class RoadFixture : public cad::testing::HostFixture {
   // The page's answer of a step, once reported.
   std::optional<std::string> Answer(const std::string& step) {
     for (const RecordedRequest& request : Requests("/__road/answer"))
-      if (QueryValue(request.query, "step") == step)
-        return QueryValue(request.query, "value");
+      if (query_value(request.query, "step") == step)
+        return query_value(request.query, "value");
     return std::nullopt;
   }
   int Callbacks() { return Answers("callback"); }
@@ -464,7 +446,7 @@ class RoadFixture : public cad::testing::HostFixture {
   int Answers(const std::string& step) {
     int count = 0;
     for (const RecordedRequest& request : Requests("/__road/answer"))
-      count += QueryValue(request.query, "step") == step ? 1 : 0;
+      count += query_value(request.query, "step") == step ? 1 : 0;
     return count;
   }
 

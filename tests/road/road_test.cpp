@@ -91,8 +91,8 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
   EXPECT_EQ(Answer("openfile").value_or(""), "undefined");
   const auto references = Requests(std::string(kEngine) + "/GetFileReference");
   ASSERT_FALSE(references.empty());
-  EXPECT_EQ(QueryValue(references.front().query, "FileId"), "101") << references.front().query;
-  EXPECT_EQ(QueryValue(references.front().query, "FuncType"), "2") << "the owner's writable copy";
+  EXPECT_EQ(query_value(references.front().query, "FileId"), "101") << references.front().query;
+  EXPECT_EQ(query_value(references.front().query, "FuncType"), "2") << "the owner's writable copy";
 
   // 4. cadhost with the plug-in takes over the hand-off file and shows its palette.
   ASSERT_TRUE(Step(
@@ -192,7 +192,8 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
       "both sync dialogs closed, ClientUI_ImportFile_Callback ran"));
   std::vector<std::string> asked;
   for (const RecordedRequest& status : Requests(std::string(kEngine) + "/GetFileStatus"))
-    asked.push_back(QueryValue(status.query, "DirId") + " " + QueryValue(status.query, "FileName"));
+    asked.push_back(query_value(status.query, "DirId") + " " +
+                    query_value(status.query, "FileName"));
   std::sort(asked.begin(), asked.end());
   EXPECT_EQ(asked, (std::vector<std::string>{"11 平面图.dwg", "12 剖面图.dwg"}));
   for (const RecordedRequest& registered : Requests(std::string(kEngine) + "/SynFileInfo")) {

@@ -19,6 +19,24 @@ using ::testing::HasSubstr;
 
 using EngineTest = WebTest;
 
+// A browser of `engine`, beside the fixture's, at `url` and reporting to `client`, once its
+// load has ended; null (a failure) when it could not be made.
+std::shared_ptr<platform::web::Browser> OpenIn(platform::web::Engine& engine,
+                                               RecordingClient& client, const std::string& url) {
+  platform::web::BrowserSettings settings;
+  settings.url = url;
+  settings.client = &client;
+  auto browser = engine.create_browser(settings);
+  if (!browser.ok()) {
+    ADD_FAILURE() << browser.error().message;
+    return nullptr;
+  }
+  EXPECT_TRUE(client.record.wait_for("load_end " + std::to_string(browser.value()->identifier()) +
+                                     " 200 " + url))
+      << ::testing::PrintToString(client.record.events());
+  return browser.value();
+}
+
 TEST(EngineCommandLineTest, ProjectFlagsAndContainmentOnlyWhenAsked) {
   platform::web::EngineSettings settings;
   settings.cache_path = "/tmp/cache";
@@ -78,17 +96,12 @@ TEST_F(EngineTest, ASecondEngineOfTheSameCachePathRunsBesideTheFirst) {
   EXPECT_EQ(engine_->profile_folder(), cache_);
   EXPECT_NE(second.value()->profile_folder(), cache_);
   RecordingClient client;
-  platform::web::BrowserSettings browser_settings;
-  browser_settings.url = server_->url("/plain.html");
-  browser_settings.client = &client;
-  auto browser = second.value()->create_browser(browser_settings);
-  ASSERT_TRUE(browser.ok()) << browser.error().message;
-  EXPECT_TRUE(client.record.wait_for("load_end " + std::to_string(browser.value()->identifier()) +
-                                     " 200 " + browser_settings.url))
-      << ::testing::PrintToString(client.record.events());
+  std::shared_ptr<platform::web::Browser> browser =
+      OpenIn(*second.value(), client, server_->url("/plain.html"));
+  ASSERT_TRUE(browser);
   EXPECT_TRUE(open("/plain.html"));
   const pid_t group = second.value()->process_id();
-  browser.value().reset();
+  browser.reset();
   second.value().reset();
   EXPECT_TRUE(platform::web::live_group_members(group).empty());
   // Its folder is free again for the next start.
@@ -197,15 +210,10 @@ TEST_F(EngineTest, TheBrowsersTemporaryFolderIsShortEnoughForChromiumsSocket) {
     EXPECT_EQ(folder.parent_path(), length == deepest_kept ? deep : "/tmp");
     EXPECT_EQ(folder.filename().string().rfind("atelion-chromium-", 0), 0u) << folder;
     RecordingClient client;
-    platform::web::BrowserSettings browser_settings;
-    browser_settings.url = server_->url("/plain.html");
-    browser_settings.client = &client;
-    auto browser = engine.value()->create_browser(browser_settings);
-    ASSERT_TRUE(browser.ok()) << browser.error().message;
-    EXPECT_TRUE(client.record.wait_for("load_end " + std::to_string(browser.value()->identifier()) +
-                                       " 200 " + browser_settings.url))
-        << ::testing::PrintToString(client.record.events());
-    browser.value().reset();
+    std::shared_ptr<platform::web::Browser> browser =
+        OpenIn(*engine.value(), client, server_->url("/plain.html"));
+    ASSERT_TRUE(browser);
+    browser.reset();
     engine.value().reset();
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
   }

@@ -96,6 +96,20 @@ class DwgDirHostTest : public cad::testing::HostFixture {
     return std::move(started).value();
   }
 
+  // Reads the host's lines into `output` up to one that holds `text`; false when none
+  // came in time.
+  static bool ReadLinesUntil(testkit::ChildProcess& host, const std::string& text,
+                             std::string& output) {
+    for (;;) {
+      auto line = host.ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
+      if (!line.ok())
+        return false;
+      output += line.value() + "\n";
+      if (line.value().find(text) != std::string::npos)
+        return true;
+    }
+  }
+
   std::filesystem::path plugin_, csv_, transcript_, socket_;
 };
 
@@ -142,13 +156,7 @@ TEST_F(DwgDirHostTest, TheShippedTemplatesAndSettingsMakeTheDirectory) {
   ASSERT_TRUE(host);
   (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");  // the host's lines tell
   std::string output;
-  for (;;) {
-    auto line = host->ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
-    ASSERT_TRUE(line.ok()) << output;
-    output += line.value() + "\n";
-    if (line.value().find("\"A|B\"") != std::string::npos)
-      break;
-  }
+  ASSERT_TRUE(ReadLinesUntil(*host, "\"A|B\"", output)) << output;
   EXPECT_EQ(output.find("模板文件不正确"), std::string::npos) << output;
   (void)cad::testing::send_control(socket_, "QUIT\n");  // the exit code below tells
   EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
@@ -208,13 +216,7 @@ TEST_F(DwgDirHostTest, ACancelledGenerationLeavesTheOldDirectoryWhole) {
   ASSERT_TRUE(host);
   (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");  // the host's lines tell
   std::string output;
-  for (;;) {
-    auto line = host->ReadLine(std::chrono::milliseconds(kGenerationTimeoutMs));
-    ASSERT_TRUE(line.ok()) << output;
-    output += line.value() + "\n";
-    if (line.value().find("图纸目录生成已取消") != std::string::npos)
-      break;
-  }
+  ASSERT_TRUE(ReadLinesUntil(*host, "图纸目录生成已取消", output)) << output;
   // QUIT ends the host only when no modified drawing is left to ask about: the new
   // directory drawing is gone.
   (void)cad::testing::send_control(socket_, "QUIT\n");  // the exit code below tells
