@@ -80,22 +80,22 @@ size_t after_signature(std::string_view bytes, std::string_view signature) {
 constexpr double kDirX[16] = {1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -1, -1, -0.5, 0, 0.5, 1, 1};
 constexpr double kDirY[16] = {0, 0.5, 1, 1, 1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -1, -1, -0.5};
 
-// An octant arc's specification byte: sign bit for clockwise, start octant, octant count
+// The byte that gives an octant arc's sweep: sign bit for clockwise, start octant, octant count
 // (0 for all eight).
-struct OctantSpec {
+struct OctantSweep {
   bool clockwise = false;
   int start = 0;
   int count = 8;
 };
 
-OctantSpec octant_spec(int byte) {
-  OctantSpec spec;
-  spec.clockwise = (byte & 0x80) != 0;
-  spec.start = (byte >> 4) & 7;
-  spec.count = byte & 7;
-  if (spec.count == 0)
-    spec.count = 8;
-  return spec;
+OctantSweep octant_sweep(int byte) {
+  OctantSweep octants;
+  octants.clockwise = (byte & 0x80) != 0;
+  octants.start = (byte >> 4) & 7;
+  octants.count = byte & 7;
+  if (octants.count == 0)
+    octants.count = 8;
+  return octants;
 }
 
 double radians(double degrees) {
@@ -176,9 +176,9 @@ class StrokeTracer {
         return displacements(in, code == 9, skip);
       case 10: {
         const int radius = in.u8();
-        const OctantSpec spec = octant_spec(in.u8());
+        const OctantSweep octants = octant_sweep(in.u8());
         if (!skip)
-          octant_arc(radius * scale_, spec);
+          octant_arc(radius * scale_, octants);
         return true;
       }
       case 11: {
@@ -186,9 +186,9 @@ class StrokeTracer {
         const int end_offset = in.u8();
         const int high = in.u8();
         const int low = in.u8();
-        const OctantSpec spec = octant_spec(in.u8());
+        const OctantSweep octants = octant_sweep(in.u8());
         if (!skip)
-          fractional_arc((high * 256 + low) * scale_, spec, start_offset, end_offset);
+          fractional_arc((high * 256 + low) * scale_, octants, start_offset, end_offset);
         return true;
       }
       case 12:
@@ -241,21 +241,22 @@ class StrokeTracer {
   }
 
   // An arc through the current location over whole octants of 45 degrees.
-  void octant_arc(double radius, const OctantSpec& spec) {
-    const double sweep = spec.count * 45.0;
-    arc_from_here(radius, spec.start * 45.0, spec.clockwise ? -sweep : sweep);
+  void octant_arc(double radius, const OctantSweep& octants) {
+    const double sweep = octants.count * 45.0;
+    arc_from_here(radius, octants.start * 45.0, octants.clockwise ? -sweep : sweep);
   }
 
   // The same from and to a fraction of 256 of the first and the last octant it touches.
-  void fractional_arc(double radius, const OctantSpec& spec, int start_offset, int end_offset) {
+  void fractional_arc(double radius, const OctantSweep& octants, int start_offset, int end_offset) {
     const double fraction = 45.0 / 256;
-    const double start = spec.start * 45 + start_offset * fraction;
-    const int last = spec.clockwise ? spec.start - spec.count + 1 : spec.start + spec.count - 1;
+    const double start = octants.start * 45 + start_offset * fraction;
+    const int last =
+        octants.clockwise ? octants.start - octants.count + 1 : octants.start + octants.count - 1;
     const double end = last * 45 + end_offset * fraction;
-    double sweep = std::fmod(spec.clockwise ? start - end : end - start, 360.0);
+    double sweep = std::fmod(octants.clockwise ? start - end : end - start, 360.0);
     if (sweep <= 0)
       sweep += 360;
-    arc_from_here(radius, start, spec.clockwise ? -sweep : sweep);
+    arc_from_here(radius, start, octants.clockwise ? -sweep : sweep);
   }
 
   // The arc of `radius` on which the current location lies at `start` degrees.
