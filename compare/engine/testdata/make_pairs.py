@@ -13,8 +13,15 @@ surfaces1.dwg, surfaces2.dwg, unmodelled.txt
                       the same for lights and extruded surfaces, kinds the host does not
                       model (an R2010 pair).
 
+With --changes, writes instead into OUTDIR a pair for each case of CHANGE_PAIRS, alone in
+its drawings: NAME1.dwg and NAME2.dwg, drawing 2 with that case's change (just above the
+tolerance). changes.txt lists "NAME expected shown": expected changed or same, and shown
+"shown" when the property dump of the changed entity shows the change ("-" when what
+changed lies outside the entity, such as its style's font). With --resave, ezdxf reads
+DRAWING and saves it as OUT.
+
 DXF keeps angles in degrees; a change of an angle by d radians is written as degrees(d).
-Usage: make_pairs.py OUTDIR
+Usage: make_pairs.py OUTDIR | make_pairs.py --changes OUTDIR | make_pairs.py --resave DRAWING OUT
 """
 import math
 import os
@@ -750,7 +757,50 @@ def make_styles(doc):
     ]
 
 
+# (kind, property) of CASES, each a pair of its own; the text on a style that drawing 2
+# changes shows no change in its own properties.
+CHANGE_PAIRS = [
+    ("face", "corner"), ("face", "invisibleEdges"), ("insert", "otherBlock"),
+    ("insert_attribs", "attributeValue"), ("insert_attribs", "attributeAdded"),
+    ("insert_attribs", "attributeRemoved"), ("minsert", "rows"), ("minsert", "columnSpacing"),
+    ("polyline2d_wide", "bulge"), ("polyline2d_wide", "startWidth"),
+    ("polyline2d_wide", "closed"), ("polyline2d_default", "defaultWidth"),
+    ("polyline3d", "closed"), ("spline_knots", "knot"), ("dim_rotated", "dimensionText"),
+    ("tolerance", "content"), ("mleader", "text"), ("shape", "size"), ("text", "textStyle"),
+    ("mtext", "textStyle"), ("text_on_font", "styleChanged"), ("arc", "radius"),
+    ("hatch", "patternAngle"), ("solid3d", "acisHeader"), ("dim_rotated", "measuredText"),
+]
+NOT_SHOWN = {("text_on_font", "styleChanged")}
+
+
+def write_change_pairs(outdir):
+    forms_of = {(kind, prop): (form, mutate) for kind, prop, form, mutate in CASES}
+    lines = []
+    for kind, prop in CHANGE_PAIRS:
+        form, mutate = forms_of[(kind, prop)]
+        doc = ezdxf.new("R2004", setup=True)
+        setup(doc)
+        styles = make_styles(doc)
+        entity = builders(doc)[kind]()
+        name = f"{kind}_{prop}"
+        doc.saveas(os.path.join(outdir, name + "1.dwg"))
+        mutate(entity, ABOVE if form in ("S", "P", "S!", "P!") else 0)
+        for style, change, expected, style_name in styles:
+            change(style)
+        doc.saveas(os.path.join(outdir, name + "2.dwg"))
+        expected = "same" if form == "E=" else "changed"
+        shown = "-" if (kind, prop) in NOT_SHOWN else "shown"
+        lines.append(f"{name} {expected} {shown}")
+    with open(os.path.join(outdir, "changes.txt"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
-    write_kinds(sys.argv[1])
-    write_pairs(sys.argv[1])
-    write_unmodelled(sys.argv[1])
+    if sys.argv[1] == "--changes":
+        write_change_pairs(sys.argv[2])
+    elif sys.argv[1] == "--resave":
+        ezdxf.readfile(sys.argv[2]).saveas(sys.argv[3])
+    else:
+        write_kinds(sys.argv[1])
+        write_pairs(sys.argv[1])
+        write_unmodelled(sys.argv[1])
