@@ -160,7 +160,7 @@ int CCADWorkOperate::AttachXrefInteractive(const std::string& path, std::string&
   double degrees = 0;
   if (!AskReferencePoint(editor, &attaching.point) ||
       !blocks::AskRealOrKeep(host, kAskRefRotation, &degrees) ||
-      !blocks::AskRealOrKeep(host, kAskRefScale, &attaching.scale))
+      !blocks::AskScaleOrKeep(host, kAskRefScale, &attaching.scale))
     return 0;
   attaching.rotation = degrees * kRefDegreesPi / 180;
   return AttachAndRecord(module_, path, attaching, nameOut, fileId, version);
