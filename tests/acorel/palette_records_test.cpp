@@ -1,20 +1,17 @@
 // The palette's records and the commands around them in a cadhost of its own, as the client
-// and a person meet them: the insert's prompts.
+// and a person meet them: texts that would type commands into the command line, records
+// that come together, and the insert's prompts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "client/handoff/handoff_ini.h"
-#include "client/handoff/plugin_notice_files.h"
 #include "client/handoff/work_operate.h"
 #include "common/handoff/codes.h"
-#include "common/handoff/file_names.h"
 #include "common/handoff/work_operate_data.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/test_support.h"
-#include "platform/fs/folders.h"
 #include "platform/win/messages.h"
 #include "tests/acorel/acorel_host_fixture.h"
 
@@ -46,6 +43,85 @@ class PaletteRecordsTest : public acorel_tests::AcorelHostFixture {
                                         file.string() + "'");
   }
 };
+
+// Record 13 types its two paths into the command line for the compare, and two commands
+// type their arguments into the command lines they hand on: a control character in any of
+// them (^C ends the command and starts the text after it as one of its own) is refused
+// with a line naming it, and nothing runs: the person's drawing keeps its unsaved edit.
+TEST_F(PaletteRecordsTest, TextsWithControlCharactersNeverReachTheCommandLine) {
+  const auto own = work_ / "own.dwg";
+  cad::testing::make_drawing(own);
+  const win::Hwnd palette = StartHost("", own);
+  ASSERT_NE(palette, win::kNoWindow);
+  Type("LINE\n600,600\n700,650\n\n");
+  const std::string lines =
+      "import ezdxf,sys; print(len(ezdxf.readfile(sys.argv[1])"
+      ".modelspace().query('LINE')))";
+  const std::string linesBefore = Python(lines, own);
+
+  struct Record {
+    const char* name;
+    std::string path, text;
+    std::string shown;  // as the refusal shows it
+  };
+  const Record records[] = {
+      {"a cancel and CLOSE in the first path",
+       "x\x03"
+       "CLOSE",
+       "N", "x\\x03CLOSE"},
+      {"a cancel and QUIT in the second path", (work_ / "a.dwg").string(), "b\x03QUIT",
+       "b\\x03QUIT"},
+      {"a tab", "a\tb.dwg", "c.dwg", "a\\x09b.dwg"},
+      {"DEL", "a.dwg", "b\x7f.dwg", "b\\x7F.dwg"},
+  };
+  for (const Record& r : records) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(SendRecord(palette, WORK_CMD_COMPARE_DWG, r.path, r.text), -1);
+    EXPECT_TRUE(WaitForOutput("==错误：文本含有控制字符，不予比较：" + r.shown + "\n"));
+  }
+  struct Typed {
+    const char* name;
+    std::string lines;
+    std::string refusal;
+  };
+  const Typed typed[] = {
+      {"the title-block editor's hand-on", "ACORELFLOWDWGEDIT\nid\x1bQUIT\n",
+       "不予编辑图签：id\\x1BQUIT"},
+      {"the directory's hand-on", "ACORELCRDWGDIR\na\x01|b\n", "不予生成图纸目录：a\\x01|b"},
+  };
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(t.name);
+    Type(t.lines);
+    EXPECT_TRUE(WaitForOutput("==错误：文本含有控制字符，" + t.refusal + "\n"));
+  }
+
+  // Still open with the edit: saved now, the drawing holds the person's line.
+  Type("QSAVE\n");
+  EXPECT_EQ(Python(lines, own), std::to_string(std::stoi(linesBefore) + 1) + "\n");
+  Drain();
+  EXPECT_EQ(output_.find("TLDIFFBTT"), std::string::npos) << output_;
+  StopHost();
+}
+
+// Two drawings opened by records sent one right after the other: both open, in the order
+// sent, each with the ids of its own record.
+TEST_F(PaletteRecordsTest, RecordsThatComeTogetherAllRunInTheOrderSent) {
+  const auto start = work_ / "start.dwg";
+  const auto a = work_ / "a.dwg";
+  const auto b = work_ / "b.dwg";
+  for (const auto& drawing : {start, a, b})
+    cad::testing::make_drawing(drawing);
+  const win::Hwnd palette = StartHost("", start);
+  ASSERT_NE(palette, win::kNoWindow);
+  handoff::CWorkOperate operate(palette, frame_);
+  ASSERT_TRUE(operate.OpenDwg(a.string(), 5, 6, 31));
+  ASSERT_TRUE(operate.OpenDwg(b.string(), 7, 6, 32));
+  ASSERT_TRUE(PumpUntil([&] { return operate.GetDwgDirId() == 32; }, kNoticeTimeoutMs))
+      << "the second is the active drawing";
+  Type("CLOSE\n");
+  EXPECT_EQ(operate.GetDwgDirId(), 31) << "the first is open under it";
+  StopHost();
+}
 
 // The insert's scale prompt takes no 0: asked again, as the host's own insert asks.
 TEST_F(PaletteRecordsTest, AnInsertAsksAgainForAScaleOfZero) {

@@ -34,8 +34,8 @@ class CCADWorkOperate {
   // With a document open: a new drawing of the default contents saved as `path` (an
   // existing file kept as its backup); a failed save is told on the command line.
   virtual void CreateDwgFile(const std::string& path);
-  // Starts Kelvane's comparison of two drawings; a path with a blank, tab, CR or LF
-  // sends nothing.
+  // Starts Kelvane's comparison of two drawings; a path with a blank sends nothing, one
+  // with a control character (command_text.h) is refused on the command line.
   virtual void CompareDwg(const std::string& first, const std::string& second);
   // The platform reference table (xref_info.h) of a drawing.
   virtual int ResetXrefInfoFlags(platform::cad::Database& db,
