@@ -89,7 +89,12 @@ TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
       kHostStartTimeoutMs));
   handoff::CWorkOperate operate(palette, frame_);
 
-  // Code 47: no reference left, all the content kept, the downloaded copies gone.
+  // Code 47 after the client's download of the drawing and both references: no reference
+  // left, all the content kept, the downloaded copies gone.
+  ASSERT_TRUE(
+      WriteDwgBindIni(host_file.string(), {host_file.string(), (work_ / "walls.dxf").string(),
+                                           (work_ / "pipe.dxf").string()})
+          .ok());
   ASSERT_TRUE(operate.BindXrefs(host_file.string()));
   EXPECT_FALSE(std::filesystem::exists(work_ / "walls.dxf"));
   EXPECT_FALSE(std::filesystem::exists(work_ / "pipe.dxf"));

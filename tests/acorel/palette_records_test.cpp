@@ -1,17 +1,21 @@
 // The palette's records and the commands around them in a cadhost of its own, as the client
 // and a person meet them: texts that would type commands into the command line, records
-// that come together, and the insert's prompts.
+// that come together, a bind that cannot take in every reference, and the insert's prompts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "client/handoff/handoff_ini.h"
+#include "client/handoff/plugin_notice_files.h"
 #include "client/handoff/work_operate.h"
 #include "common/handoff/codes.h"
+#include "common/handoff/file_names.h"
 #include "common/handoff/work_operate_data.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/test_support.h"
+#include "platform/fs/folders.h"
 #include "platform/win/messages.h"
 #include "tests/acorel/acorel_host_fixture.h"
 
@@ -120,6 +124,48 @@ TEST_F(PaletteRecordsTest, RecordsThatComeTogetherAllRunInTheOrderSent) {
       << "the second is the active drawing";
   Type("CLOSE\n");
   EXPECT_EQ(operate.GetDwgDirId(), 31) << "the first is open under it";
+  StopHost();
+}
+
+// Record 47 over a drawing with four references beside it: the copy the client's download
+// wrote, a copy that was there before (the user's), a missing file and an R2018 drawing.
+// The two that stay references are named on the command line and in the hand-off file the
+// client reads; the saved drawing holds the other two, and of their copies only the
+// downloaded one is gone.
+TEST_F(PaletteRecordsTest, ABindNamesWhatItLeftUnboundAndDeletesOnlyItsDownloadsCopies) {
+  const cad::testing::ScriptRun made = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/tests/acorel/testdata/make_bind_set.py", {work_.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const auto drawing = work_ / "host.dwg";
+  const auto start = work_ / "start.dwg";
+  cad::testing::make_drawing(start);
+  const std::string kept = cad::testing::read_text(work_ / "kept.dxf");
+  const win::Hwnd palette = StartHost("", start);
+  ASSERT_NE(palette, win::kNoWindow);
+
+  ASSERT_TRUE(
+      WriteDwgBindIni(drawing.string(), {drawing.string(), (work_ / "walls.dxf").string()}).ok());
+  ASSERT_TRUE(handoff::CWorkOperate(palette, frame_).BindXrefs(drawing.string()));
+  const std::vector<UnboundXrefEntry> unbound = TakeUnboundXrefs();
+  ASSERT_EQ(unbound.size(), 2u);
+  EXPECT_EQ(unbound[0].strName, "missing");
+  EXPECT_EQ(unbound[0].strFile, (work_ / "missing.dxf").string());
+  EXPECT_EQ(unbound[1].strName, "new");
+  EXPECT_FALSE(std::filesystem::exists(platform::fs::atelion_folder() / kTmpDwgBindDataIni));
+  EXPECT_TRUE(WaitForOutput("==错误：参照[missing]未能绑定：" + (work_ / "missing.dxf").string()));
+  EXPECT_TRUE(WaitForOutput("==错误：参照[new]未能绑定：" + (work_ / "new.dxf").string()));
+  EXPECT_TRUE(WaitForOutput("==保存图纸文件[" + drawing.string() + "]."));
+  EXPECT_TRUE(WaitForOutput("==图纸文件参照绑定结束=="));
+
+  EXPECT_FALSE(std::filesystem::exists(work_ / "walls.dxf"));
+  EXPECT_EQ(cad::testing::read_text(work_ / "kept.dxf"), kept);
+  EXPECT_TRUE(std::filesystem::exists(work_ / "new.dxf"));
+  EXPECT_EQ(Python("import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                   "print(sorted(b.name for b in d.blocks if b.block_record.is_xref)); "
+                   "print(sorted(e.dxftype() for b in d.blocks if not b.name.startswith('*') "
+                   "for e in b if e.dxftype() != 'INSERT'))",
+                   drawing),
+            "['missing', 'new']\n['CIRCLE', 'LINE']\n");
   StopHost();
 }
 

@@ -214,8 +214,9 @@ bool AddMText(cad::Host& host, cad::Document& document, std::string_view text,
   return AppendToSpaceOf(host, document, cad::new_entity("MTEXT", std::move(tags))).ok();
 }
 
-std::vector<cad::ObjectId> ReloadAndBindXrefs(cad::Host& host, cad::Database& db,
-                                              const std::vector<cad::ObjectId>& blocks) {
+std::vector<cad::ObjectId> ReloadAndBindXrefs(
+    cad::Host& host, cad::Database& db, const std::vector<cad::ObjectId>& blocks,
+    std::vector<std::pair<cad::ObjectId, platform::Error>>* refused) {
   std::filesystem::path hostFile;
   for (const auto& document : host.documents().documents()) {
     if (&document->database() == &db)
@@ -225,10 +226,13 @@ std::vector<cad::ObjectId> ReloadAndBindXrefs(cad::Host& host, cad::Database& db
   for (cad::ObjectId block : blocks) {
     if (db.object_as<cad::BlockTableRecord>(block) == nullptr)
       continue;
-    if (!cad::reload_xref(db, hostFile, block).ok())
-      continue;
-    if (cad::bind_xref(db, block, cad::BindMode::kBind).ok())
+    platform::Result<void> done = cad::reload_xref(db, hostFile, block);
+    if (done.ok())
+      done = cad::bind_xref(db, block, cad::BindMode::kBind);
+    if (done.ok())
       bound.push_back(block);
+    else if (refused != nullptr)
+      refused->emplace_back(block, done.error());
   }
   return bound;
 }

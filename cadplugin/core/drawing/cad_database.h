@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/db/database.h"
@@ -54,7 +55,9 @@ bool AddMText(platform::cad::Host& host, std::string_view text,
 bool AddMText(platform::cad::Host& host, platform::cad::Document& document, std::string_view text,
               const platform::cad::Point3d& location, double rotation, double height,
               platform::cad::ObjectId style);
-// Reloads each reference block and binds it when the reload worked; the ids bound.
+// Reloads each reference block and binds it when the reload worked; the ids bound. Each
+// one left as it was goes into `refused` (when given) with the reload's or bind's error.
 std::vector<platform::cad::ObjectId> ReloadAndBindXrefs(
     platform::cad::Host& host, platform::cad::Database& db,
-    const std::vector<platform::cad::ObjectId>& blocks);
+    const std::vector<platform::cad::ObjectId>& blocks,
+    std::vector<std::pair<platform::cad::ObjectId, platform::Error>>* refused = nullptr);

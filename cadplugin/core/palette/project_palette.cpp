@@ -11,6 +11,7 @@
 #include "cadplugin/core/command_table/acorel_commands.h"
 #include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/palette/bind_handoff.h"
 #include "cadplugin/core/palette/palette_handlers.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
@@ -170,9 +171,7 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
         Defer(r.nCmd);
       return 0;
     case WORK_CMD_BIND_XREF:
-      if (EnsureDocumentOrSay(m_module.host))
-        m_workOperate.BindXrefsAndSave(last.path);
-      return 0;
+      return BindFromRecord(last.path);
     case WORK_CMD_REF_DWG:
       SendCadCommand(m_module.host, "CADRefDwgFile\n");
       return 0;
@@ -193,6 +192,16 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
       // 40 and unknown codes: kept in the last record only.
       return 0;
   }
+}
+
+win::LResult CProjectPalette::BindFromRecord(const std::string& path) {
+  if (!EnsureDocumentOrSay(m_module.host))
+    return 0;
+  const std::vector<UnboundXref> unbound =
+      m_workOperate.BindXrefsAndSave(path, ReadDownloadedCopies(path));
+  if (platform::Result<void> told = WriteUnboundXrefs(unbound); !told.ok())
+    m_module.host.print("\n==错误：写入文件失败：" + told.error().message + "\n");
+  return static_cast<win::LResult>(unbound.size());
 }
 
 void CProjectPalette::Defer(std::int32_t code) {

@@ -9,11 +9,11 @@
 // ids, and the queue runs in the order received once no record has come for 500 ms
 // (timer 1920, restarted by each, then a WM_COMMAND 19318 to the palette itself), so no
 // deferred record replaces another. Codes 5, 6, 42 and 46 type their commands at once; 47
-// binds the references of its drawing at once. 999 and 54506 are answered. A record 41
-// while the check window is open, or 42 while the plot manager is, is ignored, also when
-// its turn comes in the queue. A record 13 whose paths hold a control character, which
-// the compare command would type into the command line, is refused with a line on the
-// command line, answered -1 and not stored.
+// binds the references of its drawing at once and answers how many stayed unbound. 999
+// and 54506 are answered. A record 41 while the check window is open, or 42 while the
+// plot manager is, is ignored, also when its turn comes in the queue. A record 13 whose
+// paths hold a control character, which the compare command would type into the command
+// line, is refused with a line on the command line, answered -1 and not stored.
 //
 // The palette hosts the browser control (id 9009, filling the palette) and opens the
 // client's drawing-library address (DwgLib) in it 2 s after start-up (timer 1922). When
@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/drawing/cad_work_operate.h"
@@ -81,6 +82,8 @@ class CProjectPalette {
   platform::win::Rect ClientRect() const;
   platform::win::LResult Answer(std::int32_t code, std::int32_t param);
   void Defer(std::int32_t code);
+  // Record 47: the references of `path` bound, the drawing saved; how many stayed unbound.
+  platform::win::LResult BindFromRecord(const std::string& path);
   void RunDeferred(std::int32_t code, const CLastCommand& record);
 
   // A deferred record with its own copy of the texts and ids it came with.
