@@ -280,6 +280,7 @@ void CCADWorkOperate::CreateDwgFile(const std::string& path) {
 }
 
 void CCADWorkOperate::CompareDwg(const std::string& first, const std::string& second) {
+  FocusMainFrame(module_.host);
   if (first.find_first_of(" \t\r\n") != std::string::npos ||
       second.find_first_of(" \t\r\n") != std::string::npos)
     return;
