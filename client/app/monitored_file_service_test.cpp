@@ -332,6 +332,61 @@ TEST_F(MonitoredFilesTest, EmptyListLeavesAnOlderArchiveAndDamageKeepsIt) {
   EXPECT_EQ(platform::fs::read_test_file(Archive()), damaged);
 }
 
+// An archive edited by hand names files elsewhere: only the copies in the work folder are
+// taken, the error names the others, and the archive is written without them.
+TEST_F(MonitoredFilesTest, ArchivedCopiesOutsideTheWorkFolderAreRefusedByName) {
+  const fs::path elsewhere = m_desktop.folder() / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "id_key") << "secret";
+  fs::create_directories(m_work.parent_path() / "zhang2");
+  std::ofstream(m_work.parent_path() / "zhang2" / "b.dwg") << "drawing";
+  fs::create_directory_symlink(elsewhere, m_work / "link");
+  const std::string inside = Copy("a.dwg");
+  const std::string deeper = Copy("sub/c.dwg");
+  struct Entry {
+    std::string key;
+    std::string path;
+    bool taken;
+  } entries[] = {
+      {"a.dwg", inside, true},
+      {"c.dwg", (fs::path(deeper).parent_path() / ".." / "sub" / "c.dwg").native(), true},
+      {"key", (elsewhere / "id_key").native(), false},
+      {"up", (m_work / ".." / ".." / "elsewhere" / "id_key").native(), false},
+      {"link", (m_work / "link" / "id_key").native(), false},
+      {"sibling", (m_work.parent_path() / "zhang2" / "b.dwg").native(), false},  // a prefix
+      {"relative", "a.dwg", false},
+      {"folder", m_work.native(), false},
+  };
+  std::vector<std::unique_ptr<OSSFileInfo>> records;
+  std::vector<const OSSFileInfo*> pointers;
+  for (const Entry& entry : entries) {
+    records.push_back(Record(entry.key, entry.path, 1));
+    pointers.push_back(records.back().get());
+  }
+  fs::create_directories(Archive().parent_path());
+  platform::fs::write_test_file(Archive(), WriteMonitoredFileArchive(pointers));
+
+  platform::Result<void> loaded = m_app.m_MonitoredFiles.LoadMonitoredFiles();
+  ASSERT_FALSE(loaded.ok());
+  const std::string& message = loaded.error().message;
+  EXPECT_NE(message.find("不在工作文件夹[" + m_work.native() + "]中"), std::string::npos)
+      << message;
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.key);
+    EXPECT_EQ(message.find("\n" + entry.path + "\n") != std::string::npos ||
+                  message.ends_with("\n" + entry.path),
+              !entry.taken);
+  }
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"a.dwg*", "c.dwg*"}));
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"a.dwg*", "c.dwg*"}));
+
+  // Without a work folder no copy is known to be the user's: none is taken.
+  platform::fs::write_test_file(Archive(), WriteMonitoredFileArchive(pointers));
+  m_app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
+  EXPECT_FALSE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(Keys().empty());
+}
+
 TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
   const std::string copy = Copy("a.dwg");
   const fs::path appData = platform::fs::atelion_folder();
