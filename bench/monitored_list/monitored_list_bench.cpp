@@ -22,9 +22,9 @@ std::unique_ptr<OSSFileInfo> DownloadedCopy(int n, const std::string& strLocalPa
   record->m_strWatchPath = "项目" + std::to_string(n % 97) + "/图纸-" + std::to_string(n) + ".dwg";
   record->m_strLocalPath = strLocalPath;
   record->m_strRemotePath = "/项目/" + record->m_strWatchPath;
-  record->m_strServer = platform::text::Base64Text::encode("ftp.example.test");
-  record->m_strUserId = platform::text::Base64Text::encode("zhang");
-  record->m_strPassword = platform::text::Base64Text::encode("secret-" + std::to_string(n % 13));
+  record->m_strServer = ServerText::Plain("ftp.example.test");
+  record->m_strUserId = ServerText::Plain("zhang");
+  record->m_strPassword = ServerText::Plain("secret-" + std::to_string(n % 13));
   record->m_nFileId = n;
   return record;
 }

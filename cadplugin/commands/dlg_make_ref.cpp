@@ -82,8 +82,10 @@ void CDlgMakeRef::EnablePointEdits() {
 }
 
 void CDlgMakeRef::SelectEntities() {
-  // Hidden while the user selects in the drawing, then shown again.
+  // Hidden while the user selects in the drawing, then shown again; the drawing's view
+  // takes the keys meanwhile.
   win::show_window(hwnd(), win::SW_HIDE);
+  FocusDrawingView(host_);
   std::vector<cad::ObjectId> selected;
   if (host_.editor().select("", "", {}, {}, &selected) == cad::kRtNorm && !selected.empty()) {
     m_ids = std::move(selected);
@@ -91,6 +93,19 @@ void CDlgMakeRef::SelectEntities() {
     update_data(false);
   }
   win::show_window(hwnd(), win::SW_SHOW);
+}
+
+void CDlgMakeRef::ChooseFile() {
+  ui::FileDialogRequest request;
+  request.owner = hwnd();
+  request.filter_text = "参照文件(*.dwg)|*.dwg||";
+  request.flags = ui::OFN_FILEMUSTEXIST | ui::OFN_HIDEREADONLY;
+  request.initial_name = m_strFile;  // the dialog starts at the current file
+  const std::optional<std::vector<std::string>> chosen = ui::file_dialog(std::move(request));
+  if (!chosen || chosen->empty())
+    return;
+  m_strFile = chosen->front();
+  update_data(false);
 }
 
 bool CDlgMakeRef::on_command(int id, int notice) {
@@ -105,11 +120,7 @@ bool CDlgMakeRef::on_command(int id, int notice) {
       SelectEntities();
       return true;
     case IDC_MAKE_BROWSE:
-      if (std::optional<std::string> file =
-              ui::open_file_dialog(hwnd(), "", "参照文件(*.dwg)|*.dwg||")) {
-        m_strFile = *file;
-        update_data(false);
-      }
+      ChooseFile();
       return true;
     case IDC_MAKE_APPLY:
       update_data(true);

@@ -1,8 +1,8 @@
 // CDlgMakeRef (template 29283, "制作零件图"): a selection of entities (the dialog hides
-// itself while the user selects in the drawing), a base scale, an origin and a file
-// location. "应用" takes the values and stays open; "关闭" ends it. Nothing is made from
-// the values.
-// Thread: the host's UI thread, inside the command.
+// itself while the user selects in the drawing, whose view has the keyboard focus then), a
+// base scale, an origin and a file location (its "..." dialog starts at the current one). "应用"
+// takes the values and stays open; "关闭" ends it. Nothing is made from the values. Thread: the
+// host's UI thread, inside the command.
 #pragma once
 
 #include <string>
@@ -43,6 +43,7 @@ class CDlgMakeRef : public platform::ui::Dialog {
  private:
   void EnablePointEdits();
   void SelectEntities();
+  void ChooseFile();
   platform::cad::Host& host_;
 };
 

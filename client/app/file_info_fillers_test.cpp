@@ -50,7 +50,7 @@ TEST_F(FileInfoFillersTest, FileIsFilledAndItsFolderMade) {
   EXPECT_EQ(info.m_nServerPort, 2121);
   EXPECT_EQ(info.m_nFileVer, 3);
   EXPECT_EQ(info.m_bModified, 0);
-  EXPECT_EQ(info.m_strPassword.encoded(), "cA==");  // as the page sent it
+  EXPECT_EQ(info.m_strPassword, ServerText::AsSent(platform::text::Base64Text("cA==")));
   EXPECT_EQ(info.m_strEngineService, "http://127.0.0.1/es");
 
   OSSFileInfo standard;

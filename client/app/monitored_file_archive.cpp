@@ -1,5 +1,6 @@
 #include "client/app/monitored_file_archive.h"
 
+#include <system_error>
 #include <utility>
 
 #include "client/transfer/stored_password.h"
@@ -14,6 +15,23 @@ bool NamesAFileInTheFolder(const std::string& strLoginName) {
   if (strLoginName == "." || strLoginName == "..")
     return false;
   return strLoginName.find_first_of("/\\:") == std::string::npos;
+}
+
+// Whether `strPath` names something strictly below `strFolder`.
+bool LiesInFolder(const std::string& strPath, const std::string& strFolder) {
+  namespace fs = std::filesystem;
+  const fs::path path(strPath);
+  if (strFolder.empty() || !path.is_absolute())
+    return false;
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(fs::path(strFolder), error);
+  if (error)
+    return false;
+  const fs::path file = fs::weakly_canonical(path, error);
+  if (error)
+    return false;
+  const fs::path below = file.lexically_relative(folder);
+  return !below.empty() && *below.begin() != ".." && below != ".";
 }
 
 }  // namespace
@@ -54,4 +72,19 @@ MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes) {
     read.records.push_back(std::move(record));
   }
   return read;
+}
+
+std::vector<std::string> RefuseRecordsOutsideWorkFolder(
+    std::vector<std::unique_ptr<OSSFileInfo>>& records, const std::string& strWorkFolder) {
+  std::vector<std::string> refused;
+  std::vector<std::unique_ptr<OSSFileInfo>> kept;
+  kept.reserve(records.size());
+  for (std::unique_ptr<OSSFileInfo>& record : records) {
+    if (LiesInFolder(record->m_strLocalPath, strWorkFolder))
+      kept.push_back(std::move(record));
+    else
+      refused.push_back(record->m_strLocalPath);
+  }
+  records = std::move(kept);
+  return refused;
 }

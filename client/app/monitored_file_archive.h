@@ -33,3 +33,11 @@ struct MonitoredFileArchiveRead {
   platform::Result<void> status = platform::Success{};
 };
 MonitoredFileArchiveRead ReadMonitoredFileArchive(std::string_view bytes);
+
+// Takes out of `records` those whose local copy does not lie in `strWorkFolder`, and gives
+// their local paths in order. Anyone can edit the archive, and each record it holds is
+// uploaded from its local path: only copies inside the work folder are taken. The paths
+// are compared with their links followed and "." and ".." resolved; a relative path, and
+// without a work folder every path, lies outside.
+std::vector<std::string> RefuseRecordsOutsideWorkFolder(
+    std::vector<std::unique_ptr<OSSFileInfo>>& records, const std::string& strWorkFolder);

@@ -8,6 +8,7 @@
 #include "platform/fs/folders.h"
 #include "platform/fs/temp_name.h"
 #include "platform/fs/whole_file.h"
+#include "platform/fs/win_error.h"
 #include "platform/text/case.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"
@@ -24,6 +25,25 @@ constexpr const char* kFolderWatchLimitFormat =
     "超出部分的文件夹中的修改将不会被发现。";
 // The archive that keeps the flagged records for the next login could not be written.
 constexpr const char* kUnsavedListFormat = "修改过的文件列表无法保存到[%s]：%s";
+// The archive named copies outside the work folder: they are not taken, nor uploaded.
+constexpr const char* kRefusedOutsideFormat =
+    "修改过的文件列表中的以下文件不在工作文件夹[%s]中，不会上传：%s";
+
+// The error that names the records refused for lying outside `strWorkFolder`, after the
+// archive's own error when it was damaged as well.
+platform::Error RefusedRecordsError(const std::string& strWorkFolder,
+                                    const std::vector<std::string>& refused,
+                                    const platform::Result<void>& status) {
+  std::string paths;
+  for (const std::string& path : refused)
+    paths += "\n" + path;
+  std::string message =
+      platform::text::format(kRefusedOutsideFormat, strWorkFolder.c_str(), paths.c_str());
+  if (!status.ok())
+    return platform::Error(status.error(), status.error().message + "\n\n" + message);
+  return platform::Error(platform::fs::windows_error(platform::fs::ERROR_ACCESS_DENIED),
+                         std::move(message));
+}
 
 }  // namespace
 
@@ -229,7 +249,10 @@ platform::Result<void> CMonitoredFileService::LoadMonitoredFiles() {
   MonitoredFileArchiveRead read;
   if (auto bytes = platform::fs::read_whole_file(*path); bytes.ok())
     read = ReadMonitoredFileArchive(bytes.value());  // no file is no failure
+  // What the file holds: the records refused below are gone from it at the next write.
   CMonitoredFileKeeper::Held held(read.records);
+  const std::string workFolder = m_client.WorkFolder();
+  const std::vector<std::string> refused = RefuseRecordsOutsideWorkFolder(read.records, workFolder);
   {
     platform::MutexLock lock(m_MonitorLock);
     m_MonitorFiles.reserve(m_MonitorFiles.size() + read.records.size());
@@ -241,8 +264,10 @@ platform::Result<void> CMonitoredFileService::LoadMonitoredFiles() {
   // stays for a look until the list changes.
   m_MonitorKeeper.Follow(*path, std::move(held));
   if (!read.status.ok())
-    return read.status;
+    return refused.empty() ? read.status : RefusedRecordsError(workFolder, refused, read.status);
   (void)KeepMonitoredFileArchive();  // false only while no archive follows
+  if (!refused.empty())
+    return RefusedRecordsError(workFolder, refused, read.status);
   return platform::Success{};
 }
 

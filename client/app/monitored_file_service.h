@@ -92,7 +92,8 @@ class CMonitoredFileService {
   // the login's archive's records (each through AddMonitoredFile) and has the list follow
   // that archive from now on; the file is never deleted, only rewritten. A damaged archive
   // keeps the records read before the damage and stays on disk as it is until the list
-  // changes; its error is the answer.
+  // changes; its error is the answer. Records whose copies lie outside the work folder are
+  // refused, and the answer's error names them (after the damage, when there is one).
   platform::Result<void> LoadMonitoredFiles();
   // LoadMonitoredFiles for the login the page just made, before the page hears it succeeded:
   // an open right after the login must find the copies that wait to be uploaded. Its

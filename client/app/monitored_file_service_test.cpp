@@ -49,7 +49,17 @@ class MonitoredFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(m_work);
-    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+    m_app.UpdateSession([&](SessionValues& session) {
+      session.m_strLoginName = "zhang";
+      session.m_strWorkFolder = m_work.native();
+    });
+  }
+  // A second application of the same session, as a later start has.
+  void LogIn(CAtelionApp& app) {
+    app.UpdateSession([&](SessionValues& session) {
+      session.m_strLoginName = "zhang";
+      session.m_strWorkFolder = m_work.native();
+    });
   }
   // A local copy in the work folder.
   std::string Copy(const std::string& name) {
@@ -154,8 +164,9 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
   modified->m_nServerId = 2;
   modified->m_nFileId = 1234;
   modified->m_strEngineService = "http://es/";
-  modified->m_strServer = platform::text::Base64Text("ftp");
-  modified->m_strUserId = platform::text::Base64Text("u");
+  // As the page sent it: the archive holds it decoded all the same.
+  modified->m_strServer = ServerText::AsSent(platform::text::Base64Text::encode("ftp"));
+  modified->m_strUserId = ServerText::Plain("u");
   modified->m_strRemotePath = "/p/plan.dwg";
   modified->m_strFileName = "plan.dwg";
   modified->m_nSpecialtyId = 5;
@@ -186,11 +197,10 @@ TEST_F(MonitoredFilesTest, ArchiveOfAnEarlierSessionReadsWithItsPassword) {
   ASSERT_TRUE(read.status.ok()) << read.status.error().message;
   ASSERT_EQ(read.records.size(), 1u);
   const OSSFileInfo& record = *read.records.front();
-  EXPECT_EQ(record.m_strPassword.encoded(), "ZnRwLeWvhueggQ==");
-  const FileServerInfo server = DecodedServerOf(record);
-  EXPECT_EQ(server.strServer, "ftp.example.test");
-  EXPECT_EQ(server.strUser, "zhang");
-  EXPECT_EQ(server.nPort, 21);
+  EXPECT_EQ(record.m_strServer, ServerText::Plain("ftp.example.test"));
+  EXPECT_EQ(record.m_strUserId, ServerText::Plain("zhang"));
+  EXPECT_EQ(record.m_strPassword, ServerText::Plain("ftp-密码"));
+  EXPECT_EQ(DecodedServerOf(record).nPort, 21);
   EXPECT_EQ(record.m_nFileId, 77);
   EXPECT_EQ(record.m_strLocalPath, "W/图纸/plan.dwg");
   EXPECT_EQ(record.m_strRemotePath, "/项目/图纸/plan.dwg");
@@ -207,14 +217,14 @@ TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
     platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
     for (const char* name : {"a.dwg", "b.dwg", "c.dwg"}) {
       auto record = Record(name, Copy(name), 1);
-      record->m_strPassword = platform::text::Base64Text::encode("secret");
+      record->m_strPassword = ServerText::Plain("secret");
       m_app.m_MonitoredFiles.m_MonitorFiles.push_back(std::move(record));
     }
   }
   ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   const std::string saved = platform::fs::read_test_file(Archive());
   CAtelionApp login;
-  login.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+  LogIn(login);
   ASSERT_TRUE(login.m_MonitoredFiles.LoadMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()), saved);
   // The first change is written, with the passwords sealed again; a list that is what the
@@ -287,7 +297,7 @@ TEST_F(MonitoredFilesTest, ArchiveFollowsEveryChangeFromTheLoginOn) {
   m_app.ExitInstance(0);
   EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"section.dwg*"}));
   CAtelionApp restarted;
-  restarted.UpdateSession([&](SessionValues& session) { session.m_strLoginName = "zhang"; });
+  LogIn(restarted);
   ASSERT_TRUE(restarted.m_MonitoredFiles.LoadMonitoredFiles().ok());
   std::string xref;
   EXPECT_EQ(restarted.m_MonitoredFiles.IsFileQueued("section.dwg", xref), 1);
@@ -320,6 +330,61 @@ TEST_F(MonitoredFilesTest, EmptyListLeavesAnOlderArchiveAndDamageKeepsIt) {
   EXPECT_FALSE(loaded.ok());
   EXPECT_EQ(Keys(), (std::vector<std::string>{"first.dwg*"}));
   EXPECT_EQ(platform::fs::read_test_file(Archive()), damaged);
+}
+
+// An archive edited by hand names files elsewhere: only the copies in the work folder are
+// taken, the error names the others, and the archive is written without them.
+TEST_F(MonitoredFilesTest, ArchivedCopiesOutsideTheWorkFolderAreRefusedByName) {
+  const fs::path elsewhere = m_desktop.folder() / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "id_key") << "secret";
+  fs::create_directories(m_work.parent_path() / "zhang2");
+  std::ofstream(m_work.parent_path() / "zhang2" / "b.dwg") << "drawing";
+  fs::create_directory_symlink(elsewhere, m_work / "link");
+  const std::string inside = Copy("a.dwg");
+  const std::string deeper = Copy("sub/c.dwg");
+  struct Entry {
+    std::string key;
+    std::string path;
+    bool taken;
+  } entries[] = {
+      {"a.dwg", inside, true},
+      {"c.dwg", (fs::path(deeper).parent_path() / ".." / "sub" / "c.dwg").native(), true},
+      {"key", (elsewhere / "id_key").native(), false},
+      {"up", (m_work / ".." / ".." / "elsewhere" / "id_key").native(), false},
+      {"link", (m_work / "link" / "id_key").native(), false},
+      {"sibling", (m_work.parent_path() / "zhang2" / "b.dwg").native(), false},  // a prefix
+      {"relative", "a.dwg", false},
+      {"folder", m_work.native(), false},
+  };
+  std::vector<std::unique_ptr<OSSFileInfo>> records;
+  std::vector<const OSSFileInfo*> pointers;
+  for (const Entry& entry : entries) {
+    records.push_back(Record(entry.key, entry.path, 1));
+    pointers.push_back(records.back().get());
+  }
+  fs::create_directories(Archive().parent_path());
+  platform::fs::write_test_file(Archive(), WriteMonitoredFileArchive(pointers));
+
+  platform::Result<void> loaded = m_app.m_MonitoredFiles.LoadMonitoredFiles();
+  ASSERT_FALSE(loaded.ok());
+  const std::string& message = loaded.error().message;
+  EXPECT_NE(message.find("不在工作文件夹[" + m_work.native() + "]中"), std::string::npos)
+      << message;
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.key);
+    EXPECT_EQ(message.find("\n" + entry.path + "\n") != std::string::npos ||
+                  message.ends_with("\n" + entry.path),
+              !entry.taken);
+  }
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"a.dwg*", "c.dwg*"}));
+  EXPECT_EQ(ArchivedKeys(), (std::vector<std::string>{"a.dwg*", "c.dwg*"}));
+
+  // Without a work folder no copy is known to be the user's: none is taken.
+  platform::fs::write_test_file(Archive(), WriteMonitoredFileArchive(pointers));
+  m_app.UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
+  EXPECT_FALSE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
+  EXPECT_TRUE(Keys().empty());
 }
 
 TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {

@@ -61,9 +61,10 @@ class ProgressDlgFtpTest : public CProgressTest {
                             const std::string& readOnly = "") {
     OSSFileInfo record;
     record.m_nTransferType = kTransferFtp;
-    record.m_strServer = platform::text::Base64Text(Base64("127.0.0.1"));
-    record.m_strUserId = platform::text::Base64Text(Base64(ftp.m_peer->user));
-    record.m_strPassword = platform::text::Base64Text(Base64(ftp.m_peer->password));
+    record.m_strServer = ServerText::AsSent(platform::text::Base64Text(Base64("127.0.0.1")));
+    record.m_strUserId = ServerText::AsSent(platform::text::Base64Text(Base64(ftp.m_peer->user)));
+    record.m_strPassword =
+        ServerText::AsSent(platform::text::Base64Text(Base64(ftp.m_peer->password)));
     record.m_nServerPort = ftp.m_peer->port;
     record.m_strRemotePath = remote;
     record.m_strLocalPath = local;
@@ -167,7 +168,7 @@ TEST_F(ProgressDlgFtpTest, EachFailureShowsOnceAndEndsWith2) {
     ui::ScopedUser installed(&user);
     OSSFileInfo record = Record(c.remote, c.local);
     if (c.badPassword)
-      record.m_strPassword = platform::text::Base64Text(Base64("wrong"));
+      record.m_strPassword = ServerText::AsSent(platform::text::Base64Text(Base64("wrong")));
     CProgressDlg dlg;
     EXPECT_EQ(dlg.DownloadFiles({record}), 2);
     EXPECT_EQ(user.message_lines().size(), 1u);

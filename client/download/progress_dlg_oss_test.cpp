@@ -43,10 +43,11 @@ class ProgressDlgOssTest : public CProgressTest {
                             const std::string& remote, const std::string& local) {
     OSSFileInfo record;
     record.m_nTransferType = kTransferObjectStorage;
-    record.m_strServer = platform::text::Base64Text(Base64(server.ip_endpoint()));
+    record.m_strServer =
+        ServerText::AsSent(platform::text::Base64Text(Base64(server.ip_endpoint())));
     record.m_strBucket = kBucket;
-    record.m_strUserId = platform::text::Base64Text(Base64(keys.key_id));
-    record.m_strPassword = platform::text::Base64Text(Base64(keys.secret));
+    record.m_strUserId = ServerText::AsSent(platform::text::Base64Text(Base64(keys.key_id)));
+    record.m_strPassword = ServerText::AsSent(platform::text::Base64Text(Base64(keys.secret)));
     record.m_strRemotePath = remote;
     record.m_strLocalPath = local;
     record.m_bNeedDownload = 1;

@@ -58,16 +58,18 @@ struct TransferValues {
   int nPrjId = 0;
   int nServerId = 0;
   int nTransferType = 0;
-  platform::text::Base64Text strServer;
-  platform::text::Base64Text strUser;
-  platform::text::Base64Text strPassword;
+  std::string strServer;
+  std::string strUser;
+  std::string strPassword;
   std::string strBucket;
   int nPort = 0;
 
   static TransferValues Of(const OSSFileInfo& entry) {
-    return {entry.m_strEngineService, entry.m_nPrjId,    entry.m_nServerId,
-            entry.m_nTransferType,    entry.m_strServer, entry.m_strUserId,
-            entry.m_strPassword,      entry.m_strBucket, entry.m_nServerPort};
+    return {entry.m_strEngineService,    entry.m_nPrjId,
+            entry.m_nServerId,           entry.m_nTransferType,
+            entry.m_strServer.plain(),   entry.m_strUserId.plain(),
+            entry.m_strPassword.plain(), entry.m_strBucket,
+            entry.m_nServerPort};
   }
   bool operator==(const TransferValues&) const = default;
 };

@@ -29,7 +29,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 namespace ui = platform::ui;
-using download::testing::Base64;
 using download::testing::CProgressTest;
 using nsFTP::testing::CTransferFixture;
 using nsFTP::testing::EServer;
@@ -375,9 +374,9 @@ class PendingSyncTest : public DrawingExchangeTest {
     entry->m_strEngineService = EngineUrl();
     entry->m_nPrjId = 5;
     entry->m_nServerId = 9;
-    entry->m_strServer = platform::text::Base64Text(Base64("127.0.0.1"));
-    entry->m_strUserId = platform::text::Base64Text(Base64(store.m_peer->user));
-    entry->m_strPassword = platform::text::Base64Text(Base64(store.m_peer->password));
+    entry->m_strServer = ServerText::Plain("127.0.0.1");
+    entry->m_strUserId = ServerText::Plain(store.m_peer->user);
+    entry->m_strPassword = ServerText::Plain(store.m_peer->password);
     entry->m_nServerPort = store.m_peer->port;
     app.m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }

@@ -64,9 +64,11 @@ class CheckDoneTest : public download::testing::CProgressTest {
       OSSFileInfo& drawing = drawings[static_cast<size_t>(i)];
       drawing.m_nTransferType = 1;
       drawing.m_strEngineService = engine;
-      drawing.m_strServer = platform::text::Base64Text(Base64("127.0.0.1"));
-      drawing.m_strUserId = platform::text::Base64Text(Base64(m_store.m_peer->user));
-      drawing.m_strPassword = platform::text::Base64Text(Base64(m_store.m_peer->password));
+      drawing.m_strServer = ServerText::AsSent(platform::text::Base64Text(Base64("127.0.0.1")));
+      drawing.m_strUserId =
+          ServerText::AsSent(platform::text::Base64Text(Base64(m_store.m_peer->user)));
+      drawing.m_strPassword =
+          ServerText::AsSent(platform::text::Base64Text(Base64(m_store.m_peer->password)));
       drawing.m_nServerPort = m_store.m_peer->port;
       drawing.m_strRemotePath = "项目/d" + std::to_string(i) + ".dwg";
       drawing.m_nFileId = 1 + i;

@@ -137,7 +137,14 @@ FileServer ReadFileServer(const Json::Value& serverInfo) {
 }
 
 void SetRecordServer(const FileServer& server, OSSFileInfo& record) {
-  ::SetRecordServer(server.sent, record);
+  const FileServerInfo& info = server.info;
+  record.m_nTransferType = info.nTransferType;
+  record.m_nServerPort = info.nPort;
+  record.m_nServerId = info.nServerId;
+  record.m_strServer = ServerText::Plain(info.strServer);
+  record.m_strBucket = info.strBucket;
+  record.m_strUserId = ServerText::Plain(info.strUser);
+  record.m_strPassword = ServerText::Plain(info.strPassword);
 }
 
 PageFile ReadPageFile(const Json::Value& fileInfo) {

@@ -56,7 +56,8 @@ struct FileServer {
   ServerDescriptor sent;
 };
 FileServer ReadFileServer(const Json::Value& serverInfo);
-// The record's file server: the page's texts, the bucket, transfer type, port and id.
+// A monitored record's file server: the texts decoded, the bucket, transfer type, port
+// and id.
 void SetRecordServer(const FileServer& server, OSSFileInfo& record);
 
 // One file record of the page.

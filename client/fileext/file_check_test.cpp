@@ -365,9 +365,9 @@ TEST_F(FileMarkupTest, ThePdfIsFetchedOpenedInTheReaderAndMonitoredWithItsRemote
     EXPECT_EQ(entry.m_strDrawingVer, "A");
     EXPECT_EQ(entry.m_strEngineService, m_platform->url(testing::kEngine));
     EXPECT_EQ(entry.m_strLocalPath, LocalPdf());
-    // The server's texts as the page gave them, which the pending upload run decodes.
-    EXPECT_EQ(entry.m_strServer.encoded(), download::testing::Base64("127.0.0.1"));
-    EXPECT_EQ(entry.m_strPassword.encoded(), download::testing::Base64(m_store.m_peer->password));
+    // The server's texts decoded, as the archive stores them.
+    EXPECT_EQ(entry.m_strServer, ServerText::Plain("127.0.0.1"));
+    EXPECT_EQ(entry.m_strPassword, ServerText::Plain(m_store.m_peer->password));
     EXPECT_EQ(entry.m_nServerPort, m_store.m_peer->port);
     EXPECT_EQ(entry.m_nServerId, 5);
   }

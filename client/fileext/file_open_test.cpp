@@ -114,7 +114,8 @@ TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
   EXPECT_EQ(entry->m_nServerId, 5);
   EXPECT_EQ(entry->m_bRegisterOnServer, 1);
   EXPECT_EQ(entry->m_strEngineService, m_platform->url(testing::kEngine));
-  EXPECT_EQ(entry->m_strUserId.encoded(), download::testing::Base64(m_store.m_peer->user));
+  // Decoded, as the archive stores them.
+  EXPECT_EQ(entry->m_strUserId, ServerText::Plain(m_store.m_peer->user));
 }
 
 // The rules of one opening: who owns the file, what the page asks for, what copy there

@@ -113,8 +113,8 @@ TEST_F(FileTemplateTest, TheNewFileTakesTheTemplatesExtensionUnlessItsPathNamesA
     EXPECT_EQ(watched->m_bModified, 0);
     EXPECT_EQ(watched->m_bRegisterOnServer, 1);
     EXPECT_EQ(watched->m_nServerPort, m_store.m_peer->port);
-    // The texts as the page gave them: the pending run decodes them.
-    EXPECT_EQ(watched->m_strServer.encoded(), download::testing::Base64("127.0.0.1"));
+    // The texts decoded, as the archive stores them.
+    EXPECT_EQ(watched->m_strServer, ServerText::Plain("127.0.0.1"));
   }
   EXPECT_TRUE(BoxTexts().empty());
 }

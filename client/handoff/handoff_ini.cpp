@@ -203,10 +203,12 @@ platform::Result<void> WriteCmdDataIni(int32_t nCmd, const std::vector<OSSFileIn
   ini.Write(s, "CurFTPId", std::to_string(first.m_nServerId));
   ini.Write(s, "FilePort", std::to_string(first.m_nServerPort));
   ini.Write(s, "EngineService", first.m_strEngineService);
-  ini.Write(s, "FileServer", first.m_strServer.encoded());
+  // Server, user and password go in the page's form, the password protected for the
+  // current user; the client reads them back with the plug-in's results.
+  ini.Write(s, "FileServer", first.m_strServer.sent().encoded());
   ini.Write(s, "Bucket", first.m_strBucket);
-  ini.Write(s, "UserID", first.m_strUserId.encoded());
-  ini.Write(s, "UserPass", ProtectStoredPassword(first.m_strPassword.encoded()));
+  ini.Write(s, "UserID", first.m_strUserId.sent().encoded());
+  ini.Write(s, "UserPass", ProtectStoredPassword(first.m_strPassword.sent().encoded()));
   ini.Write(s, "OwnerUserId", first.m_strOwnerUserId);
   ini.Write(s, "FileCount", std::to_string(files.size()));
   for (size_t i = 0; i < files.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/handoff/plugin_notice_files.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/transfer/stored_password.h"
 #include "client/webapi/json_text.h"
@@ -105,9 +106,9 @@ std::vector<OSSFileInfo> Drawings(size_t count) {
     f.m_nServerId = 2;
     f.m_nServerPort = 21;
     f.m_strEngineService = "http://127.0.0.1/es";
-    f.m_strServer = platform::text::Base64Text("MTI3LjAuMC4x");
-    f.m_strUserId = platform::text::Base64Text("dXNlcg==");
-    f.m_strPassword = platform::text::Base64Text("cGFzcw==");
+    f.m_strServer = ServerText::AsSent(platform::text::Base64Text("MTI3LjAuMC4x"));
+    f.m_strUserId = ServerText::AsSent(platform::text::Base64Text("dXNlcg=="));
+    f.m_strPassword = ServerText::AsSent(platform::text::Base64Text("cGFzcw=="));
     f.m_strOwnerUserId = "5";
     f.m_strFileName = "图" + std::to_string(i + 1) + ".dwg";
     f.m_strLocalPath = "D:\\工程\\图" + std::to_string(i + 1) + ".dwg";
@@ -145,6 +146,28 @@ TEST_F(HandoffIniTest, CmdDataHoldsTheDrawingsAndTheProtectedPassword) {
   // No drawings: the old file goes and none takes its place.
   ASSERT_TRUE(WriteCmdDataIni(41, {}).ok());
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Server, user and password go in the page's form, whichever form the records hold them
+// in; the client reads them back decoded with the plug-in's results.
+TEST_F(HandoffIniTest, CmdDataServerTextsAreThePagesAndReadBackDecoded) {
+  std::vector<OSSFileInfo> monitored = Drawings(1);
+  monitored[0].m_strServer = ServerText::Plain("127.0.0.1");
+  monitored[0].m_strUserId = ServerText::Plain("user");
+  monitored[0].m_strPassword = ServerText::Plain("pass");
+  for (const std::vector<OSSFileInfo>& files : {Drawings(1), monitored}) {
+    SCOPED_TRACE(files[0].m_strServer.is_sent() ? "as sent" : "plain");
+    ASSERT_TRUE(WriteCmdDataIni(41, files).ok());
+    EXPECT_EQ(Read("TmpCmdData.ini", "CmdData", "FileServer"), "MTI3LjAuMC4x");
+    EXPECT_EQ(Read("TmpCmdData.ini", "CmdData", "UserID"), "dXNlcg==");
+    const std::string stored = Read("TmpCmdData.ini", "CmdData", "UserPass");
+    EXPECT_EQ(stored.find("cGFzcw"), std::string::npos);
+    EXPECT_EQ(UnprotectStoredPassword(stored), "cGFzcw==");
+    const CheckDoneCmdData back = ReadCheckDoneCmdData();
+    EXPECT_EQ(back.server.strServer, "127.0.0.1");
+    EXPECT_EQ(back.server.strUser, "user");
+    EXPECT_EQ(back.server.strPassword, "pass");
+  }
 }
 
 TEST_F(HandoffIniTest, AFileThatCannotBeReplacedFailsTheWriterAndStaysWhole) {

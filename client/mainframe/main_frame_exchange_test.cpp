@@ -91,9 +91,9 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   entry->m_bRegisterOnServer = 0;
   entry->m_nTransferType = 1;
   entry->m_strEngineService = platformServer.value().url("/tlweb/api/DesignEngine");
-  entry->m_strServer = platform::text::Base64Text::encode("127.0.0.1");
-  entry->m_strUserId = platform::text::Base64Text::encode(store.m_peer->user);
-  entry->m_strPassword = platform::text::Base64Text::encode(store.m_peer->password);
+  entry->m_strServer = ServerText::Plain("127.0.0.1");
+  entry->m_strUserId = ServerText::Plain(store.m_peer->user);
+  entry->m_strPassword = ServerText::Plain(store.m_peer->password);
   entry->m_nServerPort = store.m_peer->port;
   app.m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   ASSERT_TRUE(app.m_MonitoredFiles.GetModifiedFileCount());
@@ -135,9 +135,9 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
     entry->m_bRegisterOnServer = 0;
     entry->m_nTransferType = 1;
     entry->m_strEngineService = platformServer.value().url("/tlweb/api/DesignEngine");
-    entry->m_strServer = platform::text::Base64Text::encode("127.0.0.1");
-    entry->m_strUserId = platform::text::Base64Text::encode(store.m_peer->user);
-    entry->m_strPassword = platform::text::Base64Text::encode(store.m_peer->password);
+    entry->m_strServer = ServerText::Plain("127.0.0.1");
+    entry->m_strUserId = ServerText::Plain(store.m_peer->user);
+    entry->m_strPassword = ServerText::Plain(store.m_peer->password);
     entry->m_nServerPort = store.m_peer->port;
     app.m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }

@@ -102,6 +102,33 @@ TEST_F(MainFrameMonitorTest, LoginWithAWaitingArchiveAnimatesThePaneAndReminds) 
   EXPECT_FALSE(m_app.m_MonitoredFiles.GetModifiedFileCount());
 }
 
+// An archive edited to name a file elsewhere: the login takes the copies in the work
+// folder only, and the user learns which file was left out.
+TEST_F(MainFrameMonitorTest, ALoginSaysWhichArchivedFilesLieOutsideTheWorkFolder) {
+  List("plan.dwg", 1);
+  const fs::path outside = m_desktop.folder() / "elsewhere" / "id_key";
+  fs::create_directories(outside.parent_path());
+  std::ofstream(outside) << "secret";
+  auto record = std::make_unique<OSSFileInfo>();
+  record->m_strWatchPath = "key";
+  record->m_strLocalPath = outside.native();
+  record->m_bModified = 1;
+  m_app.m_MonitoredFiles.AddMonitoredFile(std::move(record));
+  ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
+  m_app.m_MonitoredFiles.ClearMonitoredFiles();
+  m_app.UpdateSession([&](SessionValues& session) { session.m_strSessionKey = "S-1"; });
+  m_user.answer_containing("不在工作文件夹", ui::IDOK);
+  Open();
+  win::send_message(Frame().hwnd(), win::WM_COMMAND, ID_LOGIN_DONE, 0);
+  const std::vector<std::string> boxes = m_user.message_lines();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(outside.native()), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find("plan.dwg"), std::string::npos) << boxes[0];
+  EXPECT_EQ(m_app.m_MonitoredFiles.m_nModifiedFileCount, 1);
+  std::string xref;
+  EXPECT_EQ(m_app.m_MonitoredFiles.IsFileQueued("key", xref), 0);
+}
+
 TEST_F(MainFrameMonitorTest, ChangeMessageFollowsTheModifiedFiles) {
   win::use_virtual_clock();
   Open();

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "client/transfer/stored_password.h"
-#include "common/encoding/text_encoding.h"
 
 OSSFileInfo::OSSFileInfo(const OSSFileInfo& other) {
   UpdateFrom(other);
@@ -90,16 +89,17 @@ struct ComparableSink {
 
 template <class Sink>
 void OSSFileInfo::WriteStoredFields(Sink& sink, const std::string& strPassword) const {
+  const std::string server = m_strServer.plain();
+  const std::string user = m_strUserId.plain();
   for (int32_t value : {m_nFileKind, m_bRegisterOnServer, m_bModified, m_bNeedDownload,
                         m_nTransferType, m_nServerPort, m_nFileVer, m_nDirId, m_nPrjId, m_nServerId,
                         m_nFileId, m_nDwgId, m_nInsId, m_nInsId, m_bFirstMarkup}) {
     sink.Int(value);
   }
   for (const std::string* text :
-       {&m_strEngineService, &m_strServer.encoded(), &m_strBucket, &m_strUserId.encoded(),
-        &strPassword, &m_strLocalPath, &m_strRemotePath, &m_strWatchPath, &m_strEditTime,
-        &m_strOwnerUserId, &m_strFileName, &m_strDrawingName, &m_strDrawingCode, &m_strPageNum,
-        &m_strDrawingVer, &m_strXrefInfo}) {
+       {&m_strEngineService, &server, &m_strBucket, &user, &strPassword, &m_strLocalPath,
+        &m_strRemotePath, &m_strWatchPath, &m_strEditTime, &m_strOwnerUserId, &m_strFileName,
+        &m_strDrawingName, &m_strDrawingCode, &m_strPageNum, &m_strDrawingVer, &m_strXrefInfo}) {
     sink.Text(*text);
   }
   sink.Int(m_nSpecialtyId);
@@ -108,16 +108,17 @@ void OSSFileInfo::WriteStoredFields(Sink& sink, const std::string& strPassword) 
 
 void OSSFileInfo::Serialize(platform::archive::Writer& archive) const {
   ArchiveSink sink{archive};
-  WriteStoredFields(sink, ProtectStoredPassword(m_strPassword.encoded()));
+  WriteStoredFields(sink, ProtectStoredPassword(m_strPassword.plain()));
 }
 
 void OSSFileInfo::AppendComparable(std::string& form) const {
   ComparableSizer sizer;
-  WriteStoredFields(sizer, m_strPassword.encoded());
+  const std::string password = m_strPassword.plain();
+  WriteStoredFields(sizer, password);
   const size_t at = form.size();
   form.resize(at + sizer.bytes);
   ComparableSink sink{form.data() + at};
-  WriteStoredFields(sink, m_strPassword.encoded());
+  WriteStoredFields(sink, password);
 }
 
 platform::Result<void> OSSFileInfo::Serialize(platform::archive::Reader& archive) {
@@ -141,9 +142,9 @@ platform::Result<void> OSSFileInfo::Serialize(platform::archive::Reader& archive
       return read.error();
     *text = std::move(read.value());
   }
-  m_strServer = platform::text::Base64Text(std::move(server));
-  m_strUserId = platform::text::Base64Text(std::move(user));
-  m_strPassword = platform::text::Base64Text(UnprotectStoredPassword(password));
+  m_strServer = ServerText::Plain(std::move(server));
+  m_strUserId = ServerText::Plain(std::move(user));
+  m_strPassword = ServerText::Plain(UnprotectStoredPassword(password));
   auto specialty = archive.ReadInt32();
   if (!specialty.ok())
     return specialty.error();
@@ -177,10 +178,10 @@ platform::Result<void> OSSFileInfo::ReadObjectInto(platform::archive::Reader& ar
 FileServerInfo DecodedServerOf(const OSSFileInfo& record) {
   FileServerInfo server;
   server.nTransferType = record.m_nTransferType;
-  server.strServer = DecodeBase64Text(record.m_strServer);
+  server.strServer = record.m_strServer.plain();
   server.strBucket = record.m_strBucket;
-  server.strUser = DecodeBase64Text(record.m_strUserId);
-  server.strPassword = DecodeBase64Text(record.m_strPassword);
+  server.strUser = record.m_strUserId.plain();
+  server.strPassword = record.m_strPassword.plain();
   server.nPort = record.m_nServerPort;
   server.nServerId = record.m_nServerId;
   server.strEngineService = record.m_strEngineService;

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "client/transfer/file_server_info.h"
+#include "client/transfer/server_text.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/file_info.h"
 #include "platform/result.h"
-#include "platform/text/base64_text.h"
 
 class OSSFileInfo {
  public:
@@ -32,14 +32,15 @@ class OSSFileInfo {
   // Takes every field of `other` except m_strLocalFolder.
   OSSFileInfo& UpdateFrom(const OSSFileInfo& other);
 
-  // The record's body in the archive form; the password is stored protected for the
-  // current user.
+  // The record's body in the archive form: server and user plain, the plain password
+  // protected for the current user.
   void Serialize(platform::archive::Writer& archive) const;
   // Appends the stored fields with the password as it is, in a form of their own:
   // equal records give equal bytes (the archive form differs each time a password is
   // protected). Never stored.
   void AppendComparable(std::string& form) const;
-  // Reads a body; a stored password that cannot be unprotected is taken as it stands.
+  // Reads a body, its texts plain; a stored password that cannot be unprotected is taken
+  // as it stands.
   platform::Result<void> Serialize(platform::archive::Reader& archive);
 
   // A record as an archive object: its class tag, then its body.
@@ -65,11 +66,12 @@ class OSSFileInfo {
   int32_t m_nInsId = 0;
   int32_t m_bFirstMarkup = 0;
   std::string m_strEngineService;
-  // Server, user and password as the page sent them: DecodedServerOf gives them plain.
-  platform::text::Base64Text m_strServer;
+  // Server, user and password: as the page sent them in the records made from its file
+  // objects, plain in the monitored ones. DecodedServerOf gives them plain.
+  ServerText m_strServer;
   std::string m_strBucket;
-  platform::text::Base64Text m_strUserId;
-  platform::text::Base64Text m_strPassword;
+  ServerText m_strUserId;
+  ServerText m_strPassword;
   std::string m_strLocalPath;
   std::string m_strRemotePath;
   std::string m_strWatchPath;  // key of the monitored list, compared without case

@@ -7,6 +7,7 @@
 
 #include "client/transfer/stored_password.h"
 #include "platform/fs/test_folder.h"
+#include "platform/text/encoding.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ OSSFileInfo SampleRecord() {
   r.m_bFirstMarkup = 1;
   r.m_nSpecialtyId = -1;
   r.m_strEngineService = "http://h/es";
-  r.m_strServer = platform::text::Base64Text("ftp.h");
+  r.m_strServer = ServerText::Plain("ftp.h");
   r.m_strBucket = "b";
-  r.m_strUserId = platform::text::Base64Text("u");
+  r.m_strUserId = ServerText::Plain("u");
   r.m_strLocalPath = "D:\\工程\\a.dwg";
   r.m_strRemotePath = "/p/a.dwg";
   r.m_strWatchPath = "d:\\工程\\a.dwg";
@@ -108,7 +109,7 @@ TEST(OSSFileInfoTest, GoldenArchiveOfTheDefaultAndASampleRecord) {
 TEST(OSSFileInfoTest, PasswordIsStoredProtectedAndClearArchivesStillRead) {
   platform::fs::TestFolder folder;
   OSSFileInfo record;
-  record.m_strPassword = platform::text::Base64Text("s3cret-密码");
+  record.m_strPassword = ServerText::Plain("s3cret-密码");
   platform::archive::Writer writer;
   record.WriteObject(writer);
   EXPECT_EQ(writer.bytes().find("s3cret"), std::string::npos);
@@ -117,7 +118,7 @@ TEST(OSSFileInfoTest, PasswordIsStoredProtectedAndClearArchivesStillRead) {
   platform::archive::Reader reader(writer.bytes());
   auto back = OSSFileInfo::ReadObject(reader);
   ASSERT_TRUE(back.ok());
-  EXPECT_EQ(back.value().m_strPassword.encoded(), "s3cret-密码");
+  EXPECT_EQ(back.value().m_strPassword, ServerText::Plain("s3cret-密码"));
 
   // An archive that holds the password in the clear reads it as it stands.
   EXPECT_EQ(UnprotectStoredPassword("plain-old"), "plain-old");
@@ -125,6 +126,41 @@ TEST(OSSFileInfoTest, PasswordIsStoredProtectedAndClearArchivesStillRead) {
   std::string stored = ProtectStoredPassword("s3cret");
   ::setenv("ATELION_USER", "someone-else", 1);
   EXPECT_EQ(UnprotectStoredPassword(stored), stored);
+}
+
+// The page's texts come base64-encoded over code page 936; a record made from them keeps
+// them so, and the archive stores them plain like those of a monitored record.
+TEST(OSSFileInfoTest, TextsAsThePageSentThemAreStoredPlain) {
+  platform::fs::TestFolder folder;
+  const std::string host = "文件.example.test";
+  const std::string host936 = platform::text::utf8_to_ansi(host).text;
+  const auto sent = platform::text::Base64Text::encode(host936);
+  const ServerText asSent = ServerText::AsSent(sent);
+  const ServerText plain = ServerText::Plain(host);
+  EXPECT_EQ(asSent.plain(), host);
+  EXPECT_EQ(asSent.sent(), sent);
+  EXPECT_EQ(plain.plain(), host);
+  EXPECT_EQ(plain.sent(), sent);
+  EXPECT_NE(asSent, plain);
+
+  // Without passwords (sealed anew at each write) the archive bytes are the same.
+  OSSFileInfo fromPage = SampleRecord();
+  fromPage.m_strServer = ServerText::AsSent(platform::text::Base64Text::encode("ftp.h"));
+  fromPage.m_strUserId = ServerText::AsSent(platform::text::Base64Text::encode("u"));
+  platform::archive::Writer pageArchive, monitoredArchive;
+  fromPage.Serialize(pageArchive);
+  SampleRecord().Serialize(monitoredArchive);
+  EXPECT_EQ(Hex(pageArchive.bytes()), Hex(monitoredArchive.bytes()));
+
+  fromPage.m_strPassword = ServerText::AsSent(platform::text::Base64Text::encode("p-1"));
+  platform::archive::Writer withPassword;
+  fromPage.Serialize(withPassword);
+  platform::archive::Reader reader(withPassword.bytes());
+  OSSFileInfo back;
+  ASSERT_TRUE(back.Serialize(reader).ok());
+  EXPECT_EQ(back.m_strServer, ServerText::Plain("ftp.h"));
+  EXPECT_EQ(back.m_strUserId, ServerText::Plain("u"));
+  EXPECT_EQ(back.m_strPassword, ServerText::Plain("p-1"));
 }
 
 TEST(OSSFileInfoTest, CopyAndUpdateLeaveTheLocalFolder) {

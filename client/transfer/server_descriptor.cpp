@@ -34,8 +34,8 @@ void SetRecordServer(const ServerDescriptor& descriptor, OSSFileInfo& record) {
   record.m_nTransferType = descriptor.nTransferType;
   record.m_nServerPort = descriptor.nPort;
   record.m_nServerId = descriptor.nServerId;
-  record.m_strServer = descriptor.server;
+  record.m_strServer = ServerText::AsSent(descriptor.server);
   record.m_strBucket = descriptor.strBucket;
-  record.m_strUserId = descriptor.user;
-  record.m_strPassword = descriptor.password;
+  record.m_strUserId = ServerText::AsSent(descriptor.user);
+  record.m_strPassword = ServerText::AsSent(descriptor.password);
 }

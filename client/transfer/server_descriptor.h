@@ -1,6 +1,7 @@
 // ServerDescriptor: the page's description of a file server (a "ServerInfo" object), read
-// in this one place. The host, user and password come base64-encoded: the records keep
-// them as the page sent them, and the transfers take them decoded (DecodedServer).
+// in this one place. The host, user and password come base64-encoded: the records made
+// from the page's file objects keep them as sent, and the transfers take them decoded
+// (DecodedServer).
 // Missing keys give "" and 0. Thread: any (values).
 #pragma once
 

@@ -35,9 +35,10 @@ TEST(ServerDescriptorTest, TheTransfersGetTheTextsDecodedAndTheRecordsAsSent) {
   EXPECT_EQ(record.m_nServerPort, 2121);
   EXPECT_EQ(record.m_nServerId, 9);
   EXPECT_EQ(record.m_strBucket, "design-files");
-  EXPECT_EQ(record.m_strServer.encoded(), serverInfo["FileServer"].asString());
-  EXPECT_EQ(record.m_strUserId.encoded(), serverInfo["FileUserId"].asString());
-  EXPECT_EQ(record.m_strPassword.encoded(), serverInfo["FileUserPWD"].asString());
+  EXPECT_TRUE(record.m_strServer.is_sent());
+  EXPECT_EQ(record.m_strServer.sent().encoded(), serverInfo["FileServer"].asString());
+  EXPECT_EQ(record.m_strUserId.sent().encoded(), serverInfo["FileUserId"].asString());
+  EXPECT_EQ(record.m_strPassword.sent().encoded(), serverInfo["FileUserPWD"].asString());
   EXPECT_EQ(DecodedServerOf(record).strPassword, "p@ss");
 }
 

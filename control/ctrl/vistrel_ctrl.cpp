@@ -10,6 +10,7 @@
 #include "control/module/vistrel_app.h"
 #include "control/module/vistrel_ids.h"
 #include "control/module/vistrel_module_usage.h"
+#include "control/module/vistrel_type_library.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/frames/kit_managers.h"
 #include "platform/ui/windows/window.h"
@@ -101,6 +102,16 @@ void CVistrelCtrl::SetupUiKit() {
     if (ui::TooltipManager* tooltips = ui::tooltip_manager())
       tooltips->set_params({.visual_manager_theme = true});
   }
+}
+
+com::TypeLibCache* CVistrelCtrl::get_type_lib_cache() {
+  // One per module, as the framework keeps it in the module's state.
+  static com::TypeLibCache cache;
+  return &cache;
+}
+
+platform::Result<const com::TypeLibrary*> CVistrelCtrl::get_type_lib(uint32_t locale) {
+  return com::load_registered_type_library(VistrelTypeLibrary(), locale);
 }
 
 std::vector<com::Guid> CVistrelCtrl::pages() {

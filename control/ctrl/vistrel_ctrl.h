@@ -48,6 +48,10 @@ class CVistrelCtrl final : public platform::com::ControlBase, public IFrameOwner
  protected:
   ~CVistrelCtrl() override;
   const platform::com::DispatchTable& dispatch_table() const override { return m_table; }
+  // The module's one cache entry of its type library, and the registered VistrelX64Lib 1.0
+  // for the asked locale (a library that is not registered fails with the system's error).
+  platform::com::TypeLibCache* get_type_lib_cache() override;
+  platform::Result<const platform::com::TypeLibrary*> get_type_lib(uint32_t locale) override;
   platform::com::EventSource* event_source(const platform::com::Guid& iid) override;
   void do_prop_exchange(platform::com::PropExchange& px) override;
   void on_set_client_site(platform::com::ClientSite* site) override;

@@ -11,6 +11,8 @@
 #include "platform/com/property_bag.h"
 #include "platform/com/runtime.h"
 #include "platform/com/test_sink.h"
+#include "platform/com/type_library.h"
+#include "platform/registry/registry.h"
 #include "platform/registry/views.h"
 #include "platform/ui/dialogs/controls_list.h"
 #include "platform/ui/dialogs/input.h"
@@ -309,6 +311,44 @@ TEST_F(VistrelCtrlTest, AThirtyTwoBitProcessCannotMakeTheControl) {
   platform::registry::set_process_bitness(platform::registry::Bitness::k64);
   ASSERT_FALSE(control.ok());
   EXPECT_EQ(control.error().code, com::kRegdbClassNotReg);
+}
+
+TEST_F(VistrelCtrlTest, TypeInformationIsTheRegisteredLibraryLoadedOncePerLocale) {
+  platform::Result<com::ComPtr<com::Dispatch>> made =
+      com::create_instance_as<com::Dispatch>(CLSID_VistrelX64);
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  com::Dispatch& control = *made.value().get();
+  com::testing::clear_type_library_loads();
+  using Load = com::testing::TypeLibraryLoad;
+  constexpr uint32_t kChinese = 0x804;
+  constexpr uint32_t kGerman = 0x407;
+
+  platform::Result<const com::TypeInterface*> info = control.get_type_info(kChinese);
+  ASSERT_TRUE(info.ok()) << info.error().message;
+  EXPECT_EQ(info.value()->iid, DIID_VistrelX64);
+  EXPECT_EQ(info.value()->name, "_VistrelX64");
+  ASSERT_EQ(info.value()->members.size(), 4u);
+  EXPECT_EQ(info.value()->members[3].name, "OpenFile");
+  EXPECT_EQ(info.value()->members[3].id, dispidOpenFile);
+  ASSERT_TRUE(control.get_type_info(kChinese).ok());
+  EXPECT_EQ(com::testing::type_library_loads(),
+            (std::vector<Load>{{LIBID_VistrelX64Lib, 1, 0, kChinese}}))
+      << "the second ask is answered from the cache";
+
+  // With the library gone from the registry, a locale the cache does not hold fails with
+  // the system's error; the cache answers for its own.
+  const std::string library_key = "TypeLib\\" + com::to_text(LIBID_VistrelX64Lib);
+  ASSERT_TRUE(platform::registry::Key::root(platform::registry::Hive::kClassesRoot)
+                  .delete_tree(library_key)
+                  .ok());
+  info = control.get_type_info(kGerman);
+  ASSERT_FALSE(info.ok());
+  EXPECT_EQ(info.error().code, com::kTypeLibNotRegistered);
+  EXPECT_EQ(com::testing::type_library_loads(),
+            (std::vector<Load>{{LIBID_VistrelX64Lib, 1, 0, kChinese},
+                               {LIBID_VistrelX64Lib, 1, 0, kGerman}}));
+  EXPECT_TRUE(control.get_type_info(kChinese).ok());
+  EXPECT_EQ(com::testing::type_library_loads().size(), 2u);
 }
 
 TEST_F(VistrelCtrlTest, TheHostWindowGoingFirstClosesTheControl) {

@@ -5,22 +5,14 @@
 
 #include <string>
 
+#include "control/frame/dfv_document.h"
+
 namespace control {
 
-class CAtelionDoc {
+class CAtelionDoc final : public CDFVDocument {
  public:
-  bool OnNewDocument() { return true; }
-  bool OnOpenDocument(const std::string& path);
-  void SetTitle(std::string title) { m_strTitle = std::move(title); }
-  const std::string& GetTitle() const { return m_strTitle; }
-  void SetPathName(std::string path) { m_strPathName = std::move(path); }
-  const std::string& GetPathName() const { return m_strPathName; }
-  void SetEmbedded(bool embedded) { m_bEmbedded = embedded; }
-
- private:
-  std::string m_strTitle;
-  std::string m_strPathName;
-  bool m_bEmbedded = false;
+  using CDFVDocument::CDFVDocument;
+  bool OnOpenDocument(const std::string& path) override;
 };
 
 }  // namespace control

@@ -21,7 +21,9 @@ constexpr const char* kBrowserStartFailedFormat = "浏览器无法启动：%s";
 
 bool CAtelionDoc::OnOpenDocument(const std::string& path) {
   // Readable as a regular file; the open never waits on a FIFO named like a document.
-  return platform::fs::UniqueFd(platform::fs::open_regular_file(path, O_RDONLY)).valid();
+  if (!platform::fs::UniqueFd(platform::fs::open_regular_file(path, O_RDONLY)).valid())
+    return false;
+  return CDFVDocument::OnOpenDocument(path);
 }
 
 CAtelionView::~CAtelionView() {

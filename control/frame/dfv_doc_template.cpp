@@ -61,9 +61,12 @@ void CDFVDocTemplate::DestroyNewFrame() {
 
 CAtelionDoc* CDFVDocTemplate::OpenDocumentFile(const std::optional<std::string>& path,
                                                bool visible) {
+  // The one document is opened again only once its changes are saved or given up.
+  if (m_pDocument && !m_pDocument->SaveModified())
+    return nullptr;
   const bool new_document = !m_pDocument;
   if (new_document)
-    m_pDocument = std::make_unique<CAtelionDoc>();
+    m_pDocument = std::make_unique<CAtelionDoc>(this);
   const bool new_frame = !m_pFrame;
   if (new_frame && !CreateFrameInParent(m_pDocument.get())) {
     ShowFrameworkBox(ui::load_string(ui::AFX_IDP_FAILED_TO_CREATE_DOC));
@@ -91,6 +94,9 @@ CAtelionDoc* CDFVDocTemplate::OpenDocumentFile(const std::optional<std::string>&
       return nullptr;
     }
   }
+  // The first frame of the module's thread becomes its main window.
+  if (new_frame && theApp().m_hMainWnd == win::kNoWindow)
+    theApp().m_hMainWnd = m_pFrame->hwnd();
   if (visible)
     m_pFrame->show(true);
   return m_pDocument.get();

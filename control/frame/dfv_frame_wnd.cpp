@@ -1,5 +1,6 @@
 #include "control/frame/dfv_frame_wnd.h"
 
+#include "control/module/vistrel_app.h"
 #include "control/module/vistrel_ids.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/users/user.h"
@@ -20,6 +21,27 @@ bool CDFVFrameWnd::LoadFrameInParent(int resource, win::Uint style, const win::R
   params.rect = rect;
   params.parent = parent;
   return create_frame(params).ok();
+}
+
+namespace {
+
+// A main window that goes leaves the module's thread without one.
+void LeaveMainWindow(win::Hwnd frame) {
+  if (frame != win::kNoWindow && theApp().m_hMainWnd == frame)
+    theApp().m_hMainWnd = win::kNoWindow;
+}
+
+}  // namespace
+
+CDFVFrameWnd::~CDFVFrameWnd() {
+  // The window goes after this part of the object, and its last messages miss it.
+  LeaveMainWindow(hwnd());
+}
+
+win::LResult CDFVFrameWnd::window_proc(win::Uint message, win::WParam wparam, win::LParam lparam) {
+  if (message == win::WM_DESTROY)
+    LeaveMainWindow(hwnd());
+  return ui::Frame::window_proc(message, wparam, lparam);
 }
 
 bool CDFVFrameWnd::on_command(int id) {

@@ -32,6 +32,7 @@ class IFrameTemplate {
 
 class CDFVFrameWnd : public platform::ui::Frame {
  public:
+  ~CDFVFrameWnd() override;
   // Makes the frame: title from the template's first text, the resource as help id.
   virtual bool LoadFrameInParent(int resource, platform::win::Uint style,
                                  const platform::win::Rect& rect, platform::win::Hwnd parent,
@@ -40,6 +41,8 @@ class CDFVFrameWnd : public platform::ui::Frame {
 
  protected:
   bool on_command(int id) override;
+  platform::win::LResult window_proc(platform::win::Uint message, platform::win::WParam wparam,
+                                     platform::win::LParam lparam) override;
   IFrameTemplate* m_pTemplate = nullptr;
   int m_nHelpId = 0;
 };

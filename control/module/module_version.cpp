@@ -30,8 +30,9 @@ std::optional<FileVersion> parse_notes(const std::vector<char>& bytes) {
     Elf64_Nhdr header;
     std::memcpy(&header, bytes.data() + at, sizeof header);
     at += sizeof header;
-    const size_t name_bytes = (header.n_namesz + 3) & ~size_t{3};
-    const size_t desc_bytes = (header.n_descsz + 3) & ~size_t{3};
+    // Padded in size_t: a 32-bit sum near 0xFFFFFFFF would wrap and pass the bounds test.
+    const size_t name_bytes = (size_t{header.n_namesz} + 3) & ~size_t{3};
+    const size_t desc_bytes = (size_t{header.n_descsz} + 3) & ~size_t{3};
     if (at + name_bytes + desc_bytes > bytes.size())
       return std::nullopt;
     const std::string_view name(bytes.data() + at, header.n_namesz ? header.n_namesz - 1 : 0);

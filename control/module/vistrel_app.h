@@ -55,6 +55,9 @@ class CVistrelApp {
 
   std::string m_strPendingPath;
   std::string m_strPendingName;
+  // The module thread's main window: the first frame the document template made while
+  // there was none; it lets go when that window goes.
+  platform::win::Hwnd m_hMainWnd = platform::win::kNoWindow;
 
  private:
   IFrameOwner* m_pCurrentControl = nullptr;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "control/module/vistrel_ids.h"
+#include "control/module/vistrel_type_library.h"
 #include "platform/com/categories.h"
 #include "platform/com/class_registration.h"
 #include "platform/com/control_base.h"
@@ -34,35 +35,6 @@ com::Hresult UnRegisterCLSIDInCategory(const com::Guid& category) {
 }
 
 }  // namespace
-
-const com::TypeLibrary& VistrelTypeLibrary() {
-  static const com::TypeLibrary library{LIBID_VistrelX64Lib,
-                                        "VistrelX64Lib",
-                                        1,
-                                        0,
-                                        kLocaleEnglish,
-                                        "VistrelX64.hlp",
-                                        "VistrelX64 ActiveX Control",
-                                        {
-                                            {DIID_VistrelX64,
-                                             "_VistrelX64",
-                                             "VistrelX64 Control interface",
-                                             false,
-                                             {{"AboutBox", com::kDispIdAboutBox},
-                                              {"InitViewer", dispidInitViewer},
-                                              {"SetToolBar", dispidSetToolBar},
-                                              {"OpenFile", dispidOpenFile}}},
-                                            {DIID_VistrelX64Events,
-                                             "_VistrelX64Events",
-                                             "VistrelX64 Control Interface",
-                                             true,
-                                             {{"OnFileOpen", eventidOnFileOpen},
-                                              {"OnFileProgress", eventidOnFileProgress},
-                                              {"OnInit", eventidOnInit}}},
-                                        },
-                                        {{CLSID_VistrelX64, "VistrelX64", "VistrelX64 Control"}}};
-  return library;
-}
 
 com::Hresult RegisterVistrelModule(const std::filesystem::path& module) {
   if (!com::register_type_library(VistrelTypeLibrary(), module).ok())

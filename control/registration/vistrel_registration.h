@@ -10,11 +10,9 @@
 #include <filesystem>
 
 #include "platform/com/hresult.h"
-#include "platform/com/type_library.h"
 
 namespace control {
 
-const platform::com::TypeLibrary& VistrelTypeLibrary();
 platform::com::Hresult RegisterVistrelModule(const std::filesystem::path& module);
 platform::com::Hresult UnregisterVistrelModule();
 

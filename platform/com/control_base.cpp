@@ -85,6 +85,29 @@ uint32_t ControlBase::release() {
   return left;
 }
 
+Result<const TypeInterface*> ControlBase::get_type_info(uint32_t locale) {
+  ATELION_RETURN_IF_ERROR(core_.check_apartment());
+  TypeLibCache* cache = get_type_lib_cache();
+  if (cache == nullptr)
+    return com_error(kENotImpl, "the control offers no type information");
+  const TypeLibrary* library = cache->lookup(locale);
+  if (library == nullptr) {
+    ATELION_ASSIGN_OR_RETURN(library, get_type_lib(locale));
+    cache->cache(locale, library);
+  }
+  for (const TypeInterface& type : library->interfaces) {
+    if (!type.events)
+      return &type;
+  }
+  return com_error(kTypeElementNotFound,
+                   "type library " + library->name + " has no dispatch interface");
+}
+
+Result<const TypeLibrary*> ControlBase::get_type_lib(uint32_t locale) {
+  (void)locale;
+  return com_error(kENotImpl, "the control has no type library");
+}
+
 Result<DispId> ControlBase::get_id_of_name(std::string_view name) {
   ATELION_RETURN_IF_ERROR(core_.check_apartment());
   return dispatch_table().id_of_name(name);

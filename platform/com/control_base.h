@@ -17,6 +17,7 @@
 
 #include "platform/com/event_source.h"
 #include "platform/com/interfaces.h"
+#include "platform/com/type_library.h"
 #include "platform/ui/windows/window.h"
 
 namespace platform::com {
@@ -59,6 +60,10 @@ class ControlBase : public Dispatch,
   Result<DispId> get_id_of_name(std::string_view name) override;
   Result<Variant> invoke(DispId id, uint16_t flags, std::span<const Variant> args,
                          unsigned* arg_error) override;
+  // The description of the control's dispatch interface (the library's first interface
+  // that is not an event interface): from the control's type-library cache when it holds
+  // the locale's library, else loaded by get_type_lib and cached.
+  Result<const TypeInterface*> get_type_info(uint32_t locale) override;
   // OleControl
   Result<void> set_client_site(ClientSite* site) override;
   Result<void> do_verb(int verb, const InPlacePlacement& placement) override;
@@ -88,6 +93,11 @@ class ControlBase : public Dispatch,
   ~ControlBase() override;
 
   virtual const DispatchTable& dispatch_table() const = 0;
+  // The framework's type-library pair (GetTypeLibCache, GetTypeLib): the cache of the
+  // control's module, and the load of its library for a locale. Without a cache the
+  // control offers no type information (E_NOTIMPL).
+  virtual TypeLibCache* get_type_lib_cache() { return nullptr; }
+  virtual Result<const TypeLibrary*> get_type_lib(uint32_t locale);
   // The outgoing interface `iid`, or nullptr.
   virtual EventSource* event_source(const Guid& iid) {
     (void)iid;

@@ -29,6 +29,11 @@ Error as_exception(const DispatchMember& member, const Error& failure) {
 
 }  // namespace
 
+Result<const TypeInterface*> Dispatch::get_type_info(uint32_t locale) {
+  (void)locale;
+  return com_error(kENotImpl, "the object offers no type information");
+}
+
 DispatchMember DispatchMember::make_method(std::string name, DispId id, std::vector<VarType> params,
                                            Method method) {
   DispatchMember member;

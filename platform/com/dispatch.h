@@ -25,6 +25,8 @@ inline constexpr uint16_t kDispatchPropertyPut = 4;
 
 inline constexpr DispId kDispIdUnknown = -1;  // DISPID_UNKNOWN
 
+struct TypeInterface;  // type_library.h
+
 class Dispatch : public Unknown {
  public:
   // {00020400-0000-0000-C000-000000000046}
@@ -37,6 +39,9 @@ class Dispatch : public Unknown {
   // DISP_E_EXCEPTION carries the member's own failure text.
   virtual Result<Variant> invoke(DispId id, uint16_t flags, std::span<const Variant> args,
                                  unsigned* arg_error = nullptr) = 0;
+  // GetTypeInfo: the type library's description of this dispatch interface for `locale`;
+  // E_NOTIMPL from an object that offers none (the default).
+  virtual Result<const TypeInterface*> get_type_info(uint32_t locale);
 };
 
 // One member of a dispatch table: a method with typed parameters, or a property.

@@ -29,6 +29,7 @@ enum ComError : int32_t {
   kDispException = static_cast<int32_t>(0x80020009),         // DISP_E_EXCEPTION
   kDispBadParamCount = static_cast<int32_t>(0x8002000E),     // DISP_E_BADPARAMCOUNT
   kTypeLibNotRegistered = static_cast<int32_t>(0x8002801D),  // TYPE_E_LIBNOTREGISTERED
+  kTypeElementNotFound = static_cast<int32_t>(0x8002802B),   // TYPE_E_ELEMENTNOTFOUND
   kRpcWrongThread = static_cast<int32_t>(0x8001010E),        // RPC_E_WRONG_THREAD
   kConnectNoConnection = static_cast<int32_t>(0x80040200),   // CONNECT_E_NOCONNECTION
   kSelfRegTypeLib = static_cast<int32_t>(0x80040200),        // SELFREG_E_TYPELIB

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/com/registry_entries.h"
+#include "platform/mutex.h"
 #include "platform/registry/registry.h"
 #include "platform/text/case.h"
 
@@ -16,6 +17,8 @@ using detail::set_default;
 namespace reg = platform::registry;
 
 std::atomic<bool> g_writes_fail{false};
+Mutex g_loads_mutex;
+std::vector<testing::TypeLibraryLoad> g_loads ATELION_GUARDED_BY(g_loads_mutex);
 
 // The marshaller of dispatch interfaces, {00020420-0000-0000-C000-000000000046}.
 constexpr Guid kDispatchProxyStub{0x00020420, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -102,15 +105,39 @@ Result<void> unregister_type_library(const TypeLibrary& library) {
   return Success{};
 }
 
-Result<const TypeLibrary*> load_registered_type_library(const TypeLibrary& library) {
+Result<const TypeLibrary*> load_registered_type_library(const TypeLibrary& library,
+                                                        uint32_t locale) {
+  {
+    MutexLock lock(g_loads_mutex);
+    g_loads.push_back({library.libid, library.major, library.minor, locale});
+  }
   if (!registered(library))
     return com_error(kTypeLibNotRegistered, "type library " + library.name + " is not registered");
   return &library;
 }
 
+const TypeLibrary* TypeLibCache::lookup(uint32_t locale) const {
+  return library_ != nullptr && locale_ == locale ? library_ : nullptr;
+}
+
+void TypeLibCache::cache(uint32_t locale, const TypeLibrary* library) {
+  locale_ = locale;
+  library_ = library;
+}
+
 namespace testing {
 void set_type_library_writes_fail(bool fail) {
   g_writes_fail.store(fail);
+}
+
+std::vector<TypeLibraryLoad> type_library_loads() {
+  MutexLock lock(g_loads_mutex);
+  return g_loads;
+}
+
+void clear_type_library_loads() {
+  MutexLock lock(g_loads_mutex);
+  g_loads.clear();
 }
 }  // namespace testing
 

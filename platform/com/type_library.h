@@ -6,8 +6,9 @@
 //   Interface\{iid}                       (default) interface name
 //     ProxyStubClsid32                    (default) the dispatch marshaller's class
 //     TypeLib                             (default) {libid}, value Version "1.0"
-// A description is loaded (LoadRegTypeLib) only while it is registered.
-// Thread: any.
+// A description is loaded (LoadRegTypeLib) only while it is registered; every load is
+// journaled for tests. TypeLibCache is the framework's cache of one loaded library.
+// Thread: any, but a TypeLibCache is used on its objects' apartment thread alone.
 #pragma once
 
 #include <filesystem>
@@ -57,14 +58,40 @@ struct TypeLibrary {
 Result<void> register_type_library(const TypeLibrary& library, const std::filesystem::path& module);
 // UnRegisterTypeLib: TYPE_E_LIBNOTREGISTERED when this version is not registered.
 Result<void> unregister_type_library(const TypeLibrary& library);
-// LoadRegTypeLib: the description when its version is registered, else
-// TYPE_E_LIBNOTREGISTERED.
-Result<const TypeLibrary*> load_registered_type_library(const TypeLibrary& library);
+// LoadRegTypeLib(libid, major, minor, locale): the description when its version is
+// registered, for any locale (the system falls back to the locale the library was
+// registered for), else TYPE_E_LIBNOTREGISTERED.
+Result<const TypeLibrary*> load_registered_type_library(const TypeLibrary& library,
+                                                        uint32_t locale);
+
+// CTypeLibCache: the library a module loaded last, for the locale it was loaded for.
+class TypeLibCache {
+ public:
+  // The cached library when it was loaded for `locale`, else nullptr.
+  const TypeLibrary* lookup(uint32_t locale) const;
+  void cache(uint32_t locale, const TypeLibrary* library);
+
+ private:
+  uint32_t locale_ = 0;
+  const TypeLibrary* library_ = nullptr;
+};
 
 namespace testing {
 // Makes every type library registration fail with REGDB_E_WRITEREGDB until cleared, as a
 // registry that refuses the TypeLib keys would.
 void set_type_library_writes_fail(bool fail);
+
+// The loads asked of load_registered_type_library since the last clear, in order,
+// refused ones included.
+struct TypeLibraryLoad {
+  Guid libid;
+  uint16_t major = 0;
+  uint16_t minor = 0;
+  uint32_t locale = 0;
+  bool operator==(const TypeLibraryLoad&) const = default;
+};
+std::vector<TypeLibraryLoad> type_library_loads();
+void clear_type_library_loads();
 }  // namespace testing
 
 }  // namespace platform::com

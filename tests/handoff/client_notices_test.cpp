@@ -180,9 +180,11 @@ TEST_F(ClientNoticesTest, ACheckDoneUploadsThePdfsReportsTheDrawingsAndRefreshes
     drawing.m_nServerId = 9;
     drawing.m_nServerPort = store.m_peer->port;
     drawing.m_strEngineService = server_->url(kEngine);
-    drawing.m_strServer = platform::text::Base64Text(Base64Ansi("127.0.0.1"));
-    drawing.m_strUserId = platform::text::Base64Text(Base64Ansi(store.m_peer->user));
-    drawing.m_strPassword = platform::text::Base64Text(Base64Ansi(store.m_peer->password));
+    drawing.m_strServer = ServerText::AsSent(platform::text::Base64Text(Base64Ansi("127.0.0.1")));
+    drawing.m_strUserId =
+        ServerText::AsSent(platform::text::Base64Text(Base64Ansi(store.m_peer->user)));
+    drawing.m_strPassword =
+        ServerText::AsSent(platform::text::Base64Text(Base64Ansi(store.m_peer->password)));
   }
   drawings[0].m_strFileName = "一层.dwg";
   drawings[0].m_strLocalPath = Work("项目/一层.dwg");

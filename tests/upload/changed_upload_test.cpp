@@ -70,9 +70,9 @@ class ChangedUploadTest : public UploadClientTest {
     record.m_nPrjId = 4;
     record.m_nServerId = 5;
     record.m_strEngineService = server_->url(mainframe::testing::kEngineService);
-    record.m_strServer = platform::text::Base64Text::encode("127.0.0.1");
-    record.m_strUserId = platform::text::Base64Text::encode(peer.user);
-    record.m_strPassword = platform::text::Base64Text::encode(peer.password);
+    record.m_strServer = ServerText::Plain("127.0.0.1");
+    record.m_strUserId = ServerText::Plain(peer.user);
+    record.m_strPassword = ServerText::Plain(peer.password);
     record.m_strLocalPath = copy.string();
     record.m_strRemotePath = "/prj/dir/" + copy.filename().string();
     record.m_strWatchPath = KeyOf(copy);

@@ -4,10 +4,14 @@
 
 #include "cadplugin/core/drawing/cad_versions.h"
 #include "platform/cad/host/automation.h"
+#include "platform/cad/host/documents.h"
 #include "platform/ui/windows/wait_cursor.h"
+#include "platform/ui/windows/window.h"
 
 namespace cad = platform::cad;
 namespace automation = platform::cad::automation;
+namespace ui = platform::ui;
+namespace win = platform::win;
 
 namespace {
 
@@ -98,9 +102,20 @@ bool IsSdiMode(cad::Host& host) {
   return !sdi.empty() && sdi != "0";
 }
 
+void FocusDrawingView(cad::Host& host) {
+  const cad::Document* current = host.documents().current();
+  const win::Hwnd view = current != nullptr ? current->view_window() : win::kNoWindow;
+  ui::set_focus(view != win::kNoWindow ? view : host.main_window());
+}
+
+void FocusMainFrame(cad::Host& host) {
+  ui::set_focus(host.main_window());
+}
+
 bool SendCadCommand(cad::Host& host, std::string_view command) {
   if (!EnsureDocumentOrSay(host))
     return false;
+  FocusDrawingView(host);
   ExecuteCadCommand(host, command);
   return true;
 }

@@ -25,8 +25,12 @@ std::string GetActiveDwgFolder(platform::cad::Host& host);
 int GetAcadFamilyYear(platform::cad::Host& host);
 int GetAcadReleaseYear(platform::cad::Host& host);
 bool IsSdiMode(platform::cad::Host& host);
-// Makes sure a document exists, then types `command` into the current document; false,
-// with nothing typed, when no document can be made (EnsureDocumentOrSay).
+// Gives the keyboard focus to the current drawing's view, where typed keys and picks go;
+// with no drawing open, to the main frame.
+void FocusDrawingView(platform::cad::Host& host);
+void FocusMainFrame(platform::cad::Host& host);
+// Makes sure a document exists, gives its view the keyboard focus, then types `command`
+// into it; false, with nothing typed, when no document can be made (EnsureDocumentOrSay).
 bool SendCadCommand(platform::cad::Host& host, std::string_view command);
 // Types `command` into the current document.
 void ExecuteCadCommand(platform::cad::Host& host, std::string_view command);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cadplugin/core/drawing/cad_application.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/entities/entity.h"
 #include "platform/cad/host/documents.h"
@@ -64,6 +65,7 @@ bool PickTextString(cad::Host& host, std::string* out) {
 }
 
 bool PickNestedEntity(cad::Host& host, std::string_view prompt, std::vector<cad::ObjectId>* out) {
+  FocusDrawingView(host);
   cad::NestedPick pick;
   cad::Point3d at;
   if (host.editor().nested_entity_select(prompt, &pick, &at) != cad::kRtNorm)

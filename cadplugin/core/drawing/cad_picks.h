@@ -15,9 +15,9 @@
 // (an MTEXT's contents with their codes); false, told on the command line, when nothing
 // was picked or it is no text, and false for an empty string.
 bool PickTextString(platform::cad::Host& host, std::string* out);
-// Asks for one entity, also inside references, and appends the references that hold
-// it (outermost first, at most 100), then, for an attribute, its block reference, then
-// the entity itself; false when nothing was picked.
+// Gives the drawing's view the focus and asks for one entity, also inside references, and
+// appends the references that hold it (outermost first, at most 100), then, for an
+// attribute, its block reference, then the entity itself; false when nothing was picked.
 bool PickNestedEntity(platform::cad::Host& host, std::string_view prompt,
                       std::vector<platform::cad::ObjectId>* out);
 // The number of entities of a selection set; 0 (success) with the count.

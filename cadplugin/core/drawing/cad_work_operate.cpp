@@ -281,6 +281,7 @@ void CCADWorkOperate::CreateDwgFile(const std::string& path) {
 }
 
 void CCADWorkOperate::CompareDwg(const std::string& first, const std::string& second) {
+  FocusMainFrame(module_.host);
   for (const std::string* path : {&first, &second}) {
     // Typed into the command line, a control character would be a key of its own.
     if (HasControlCharacter(*path)) {

@@ -26,8 +26,9 @@ class CCADWorkOperate {
   explicit CCADWorkOperate(CAcorelModule& module) : module_(module) {}
   virtual ~CCADWorkOperate() = default;
 
-  // The operations in their declaration order; those of inserting, references, sign
-  // blocks and the conversion question come with their commands.
+  // The operations in their declaration order. Those of inserting (work_operate_inserts.cpp),
+  // references (work_operate_xrefs.cpp), sign blocks (work_operate_signs.cpp) and the
+  // conversion question (work_operate_convert.cpp) are told with their commands.
 
   // Opens or activates the drawing, registers its ids (a registered path keeps its
   // first ids) and, for a view text of exactly five fields "layout,x1,y1,x2,y2", makes
@@ -37,9 +38,27 @@ class CCADWorkOperate {
   // With a document open: a new drawing of the default contents saved as `path` (an
   // existing file kept as its backup); a failed save is told on the command line.
   virtual void CreateDwgFile(const std::string& path);
-  // Starts Kelvane's comparison of two drawings; a path with a blank sends nothing, one
-  // with a control character (command_text.h) is refused on the command line.
+  // Opens the drawing, binds every reference, saves it and then deletes those copies beside
+  // it that `downloaded` names and a bound reference was read from (xref_binding.h). Each
+  // reference left unbound is told on the command line and given back.
+  virtual std::vector<UnboundXref> BindXrefsAndSave(
+      const std::string& path, const std::vector<std::filesystem::path>& downloaded);
+  // Gives the main frame the keyboard focus and starts Kelvane's comparison of two
+  // drawings; a path with a blank sends nothing, one with a control character
+  // (command_text.h) is refused on the command line.
   virtual void CompareDwg(const std::string& first, const std::string& second);
+  // References, named after the file without its extension and attached by the path
+  // relative to the active drawing; the platform reference table gets the reference with
+  // the nested entries of the attached drawing's own table. Refused, told on the command
+  // line, for a too new file, a name that comes out empty and a name the drawing holds as
+  // a block. Rotations in degrees; with `askPoint` the point is asked (Enter: the origin).
+  // 1 with the name in `nameOut`.
+  virtual int AttachXref(const std::string& path, int overlay, double scale, double rotation,
+                         int askPoint, const platform::cad::Point3d& point, std::string& nameOut,
+                         int fileId, int version);
+  // Type (A or O), point, rotation and scale asked at the command line.
+  virtual int AttachXrefInteractive(const std::string& path, std::string& nameOut, int fileId,
+                                    int version);
   // The platform reference table (xref_info.h) of a drawing.
   virtual int ResetXrefInfoFlags(platform::cad::Database& db,
                                  std::map<std::int32_t, std::int32_t>& flagged);
@@ -57,24 +76,10 @@ class CCADWorkOperate {
   // takes its place and the answer is 0).
   virtual int CloseDwg(const std::string& path);
   virtual void NoOp() {}
-  virtual int IsDwgOpen(const std::string& path);
-  // Saves the open drawing under its name in the 2004 format; 0 when it is not open.
-  virtual int SaveDwgAs2004(const std::string& path);
-  virtual void PrintMessage(std::string_view text);
-  virtual void AppendFilesPreference(std::string_view text);
-  virtual void FreeIdNameMap(std::map<std::int32_t, std::string>& map) { map.clear(); }
-  // Reads the drawing into a side database and lets it go; the map stays as it was.
-  virtual void LoadIdNameMap(const std::string& path, std::map<std::int32_t, std::string>& map);
-  // Asks for two corners; 1 with the smaller and larger coordinates, 0 when cancelled.
-  virtual int PickWindow(double* minX, double* minY, double* maxX, double* maxY);
-  // Opens or activates with the version check; the ids and texts are not registered.
-  virtual int OpenDwgFileWithIds(const std::string& path, int fileId, int prjId, int dirId,
-                                 const std::string& text1, const std::string& text2);
-
-  // Drawings inserted as blocks (work_operate_inserts.cpp). A block of the name is
-  // redefined by the file; placed in model space while TILEMODE is 1 or CVPORT below 1,
-  // else in paper space. An unreadable file or a failed insert is told and gives 0.
-  // With `explode` the reference is exploded (a failed explode leaves it, still 1).
+  // Drawings inserted as blocks. A block of the name is redefined by the file; placed in
+  // model space while TILEMODE is 1 or CVPORT below 1, else in paper space. An unreadable
+  // file or a failed insert is told and gives 0. With `explode` the reference is
+  // exploded (a failed explode leaves it, still 1).
   virtual int InsertDwgAsBlock(const std::string& path, const std::string& blockName,
                                const platform::cad::Point3d& position, double rotation,
                                double scale, int explode);
@@ -89,38 +94,35 @@ class CCADWorkOperate {
   // answer N (asked only with `askExplode`).
   virtual int InsertFrameDwg(const std::string& path, platform::cad::ObjectId& lastEntity);
   virtual int InsertDwgInteractive(const std::string& path, int askExplode);
-
-  // References (work_operate_xrefs.cpp), named after the file without its extension and
-  // attached by the path relative to the active drawing; the platform reference table
-  // gets the reference with the nested entries of the attached drawing's own table.
-  // Refused, told on the command line, for a too new file, a name that comes out empty
-  // and a name the drawing holds as a block. Rotations in degrees; with `askPoint` the
-  // point is asked (Enter: the origin). 1 with the name in `nameOut`.
-  virtual int AttachXref(const std::string& path, int overlay, double scale, double rotation,
-                         int askPoint, const platform::cad::Point3d& point, std::string& nameOut,
-                         int fileId, int version);
-  // Type (A or O), point, rotation and scale asked at the command line.
-  virtual int AttachXrefInteractive(const std::string& path, std::string& nameOut, int fileId,
-                                    int version);
+  virtual int IsDwgOpen(const std::string& path);
+  // Saves the open drawing under its name in the 2004 format; 0 when it is not open.
+  virtual int SaveDwgAs2004(const std::string& path);
+  virtual void PrintMessage(std::string_view text);
+  // 1 when the running release opens the drawing; else the conversion question's answer:
+  // 1 yes, -1 no, 2 and -2 for all that follow, after which it is not asked again while
+  // the plug-in is loaded. Nothing is converted.
+  virtual int ConvertFiles(const std::string& path);
+  virtual void AppendFilesPreference(std::string_view text);
+  virtual void FreeIdNameMap(std::map<std::int32_t, std::string>& map) { map.clear(); }
+  // Reads the drawing into a side database and lets it go; the map stays as it was.
+  virtual void LoadIdNameMap(const std::string& path, std::map<std::int32_t, std::string>& map);
   // DetachXrefFromDwg with its outcome told.
   virtual int DetachXref(const std::string& hostPath, const std::string& refPath, int fileId);
-  // Opens the drawing, binds every reference, saves it and then deletes those copies beside
-  // it that `downloaded` names and a bound reference was read from (xref_binding.h). Each
-  // reference left unbound is told on the command line and given back.
-  virtual std::vector<UnboundXref> BindXrefsAndSave(
-      const std::string& path, const std::vector<std::filesystem::path>& downloaded);
-
-  // 1 when the running release opens the drawing; else the conversion question's answer
-  // (work_operate_convert.cpp): 1 yes, -1 no, 2 and -2 for all that follow, after which
-  // it is not asked again while the plug-in is loaded. Nothing is converted.
-  virtual int ConvertFiles(const std::string& path);
-
-  // Sign blocks: a drawing inserted as a block and referenced on the sign layer
-  // (work_operate_signs.cpp), at a position, or sized to factor × height and placed against
-  // an anchor (the position computed is given back). A block without height fails.
+  // Asks for two corners; 1 with the smaller and larger coordinates, 0 when cancelled.
+  virtual int PickWindow(double* minX, double* minY, double* maxX, double* maxY);
+  // Opens or activates with the version check; the ids and texts are not registered.
+  virtual int OpenDwgFileWithIds(const std::string& path, int fileId, int prjId, int dirId,
+                                 const std::string& text1, const std::string& text2);
+  // Sign blocks: a drawing inserted as a block and referenced on the sign layer, at a
+  // position, or sized to factor × height and placed against an anchor (the position
+  // computed is given back). A block without height fails.
   virtual bool InsertSignBlock(const std::string& path, const std::string& blockName,
                                const platform::cad::Point3d& position, double rotation,
                                double scale);
+  // Always 0.
+  virtual int EraseSignBlocks();
+  // 1 when a sign block of exactly that block name is in the drawing, else -1.
+  virtual int FindSignBlock(const std::string& blockName);
   virtual bool InsertSignBlock(const std::string& path, const std::string& blockName,
                                platform::cad::Point3d& position,
                                const platform::cad::Point3d& anchor, double rotation, double factor,
@@ -137,10 +139,6 @@ class CCADWorkOperate {
                                            const platform::cad::Point3d& anchor, double rotation,
                                            double factor, int mode, double height, double yGap,
                                            double xOffset);
-  // Always 0.
-  virtual int EraseSignBlocks();
-  // 1 when a sign block of exactly that block name is in the drawing, else -1.
-  virtual int FindSignBlock(const std::string& blockName);
   // A title frame inserted and, with `explode`, exploded with the page fields of its title
   // blocks filled (only when page number and count are both given); 1, or 0 when the file
   // cannot be read or inserted.

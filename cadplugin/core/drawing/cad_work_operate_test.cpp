@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "cadplugin/core/base/module_state.h"
+#include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/drawing/cad_picks.h"
 #include "cadplugin/core/drawing/drawing_versions.h"
 #include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/host/host_test_support.h"
@@ -93,6 +95,32 @@ TEST_F(WorkOperateTest, APickedWindowComesBackOrderedAndACancelGivesZero) {
   typed = "\n";
   EXPECT_EQ(operate.PickWindow(&x1, &y1, &x2, &y2), 0);
   EXPECT_EQ(host_->transcript().find("开始进行查询"), std::string::npos);
+}
+
+TEST_F(WorkOperateTest, TheKeysGoToTheMainFrameForAComparisonAndToTheViewForTypingAndPicks) {
+  ASSERT_EQ(ActivateOrOpenDwg(*module_, drawing_.string(), 1), 1);
+  std::string typed;
+  host_->set_input_source([&](std::string& buffer) {
+    buffer += typed;
+    typed.clear();
+    return !buffer.empty();
+  });
+  CCADWorkOperate operate(*module_);
+  std::vector<std::string> expected = host_->focus_log();
+  // The main frame has the keys even when the paths send nothing.
+  operate.CompareDwg((work_ / "with blank.dwg").string(), drawing_.string());
+  expected.push_back("main frame");
+  EXPECT_EQ(host_->focus_log(), expected);
+  EXPECT_TRUE(SendCadCommand(*host_, "REGEN\n"));
+  expected.push_back("view a.dwg");
+  EXPECT_EQ(host_->focus_log(), expected);
+  operate.CompareDwg(drawing_.string(), drawing_.string());
+  expected.push_back("main frame");
+  std::vector<cad::ObjectId> picked;
+  typed = "\x03";  // the pick is cancelled
+  EXPECT_FALSE(PickNestedEntity(*host_, "\n选择:", &picked));
+  expected.push_back("view a.dwg");
+  EXPECT_EQ(host_->focus_log(), expected);
 }
 
 TEST_F(WorkOperateTest, DrawingFormatsAgainstTheReleaseYear) {

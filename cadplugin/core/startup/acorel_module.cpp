@@ -14,6 +14,7 @@
 #include "platform/com/runtime.h"
 #include "platform/text/format.h"
 #include "platform/ui/frames/kit_managers.h"
+#include "platform/ui/paint/visual_manager.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
@@ -25,6 +26,7 @@ namespace {
 // and the palette, which work over the state.
 struct StartedParts {
   ui::SharedFonts fontsBefore;
+  ui::Skin skinBefore = ui::Skin::kWhite;
   bool madeKitWorkspace = false;
   std::unique_ptr<platform::com::ApartmentScope> apartment;
   std::unique_ptr<ArxDbgEditorReactor2> reactor;
@@ -38,8 +40,8 @@ constexpr int kFontHeightPx = 14;
 constexpr int kThinWeight = 100;
 constexpr int kBoldWeight = 700;
 
-// The kit's fonts and workspace. Its tabbed-bar tab style and the 2013 visual manager
-// are not modelled by the kit and so are not set.
+// The kit's fonts, workspace and look: the 2013 visual manager in its light grey variant.
+// The tabbed bars' tab style is not modelled by the kit (it has one style) and so is not set.
 void SetupUiKit() {
   g_started.fontsBefore = ui::shared_fonts();
   ui::set_shared_fonts({ui::Font{"Arial", kFontHeightPx, kThinWeight, false},
@@ -50,6 +52,8 @@ void SetupUiKit() {
     ui::create_context_menu_manager();
     ui::create_tooltip_manager();
   }
+  g_started.skinBefore = ui::visual_manager().skin();
+  ui::visual_manager().set_skin(ui::Skin::kLightGrey);
 }
 
 }  // namespace
@@ -91,6 +95,7 @@ void UnloadPlugin() {
   module.dwgCheckWindow.reset();
   // The kit's clean-up: what the module set up goes with it.
   ui::set_shared_fonts(g_started.fontsBefore);
+  ui::visual_manager().set_skin(g_started.skinBefore);
   if (g_started.madeKitWorkspace)
     ui::destroy_workspace_and_managers();
   if (g_started.reactor) {

@@ -23,6 +23,7 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/frames/kit_managers.h"
+#include "platform/ui/paint/visual_manager.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
@@ -112,9 +113,11 @@ class AcorelPluginTest : public cad::testing::HostFixture {
 TEST_F(AcorelPluginTest, StartUpRegistersEveryRowLoadsKelvaneAndUnloadLeavesNothing) {
   ui::reset_kit_managers();
   const ui::SharedFonts fontsBefore = ui::shared_fonts();
+  ui::visual_manager().set_skin(ui::Skin::kDarkGrey);
   StartHost();
   EXPECT_EQ(ui::shared_fonts().bold.face, "Arial");
   EXPECT_TRUE(ui::workspace().has_value());
+  EXPECT_EQ(ui::visual_manager().skin(), ui::Skin::kLightGrey) << "the 2013 look, variant 1";
   // Without "ClientUser.ini" the plug-in says so and runs on.
   EXPECT_NE(host_->transcript().find("\n错误：没有找到登录信息！\n"), std::string::npos);
   std::vector<std::pair<std::string, int>> rows;
@@ -161,6 +164,8 @@ TEST_F(AcorelPluginTest, StartUpRegistersEveryRowLoadsKelvaneAndUnloadLeavesNoth
   EXPECT_FALSE(ui::workspace().has_value());
   EXPECT_EQ(ui::context_menu_manager(), nullptr);
   EXPECT_EQ(ui::tooltip_manager(), nullptr);
+  EXPECT_EQ(ui::visual_manager().skin(), ui::Skin::kDarkGrey);
+  ui::visual_manager().set_skin(ui::Skin::kWhite);
   ASSERT_TRUE(host_->load_module(module_).ok());
   EXPECT_EQ(menus(), 1u) << "a reload adds no second menu";
   EXPECT_EQ(host_->commands().group("Acorel").size(), expected.size());

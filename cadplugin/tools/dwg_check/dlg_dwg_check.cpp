@@ -389,10 +389,7 @@ void CDlgDwgCheck::OnApply() {
       return;
   }
   cad::Host& host = m_module.host;
-  const cad::Document* current = host.documents().current();
-  const ui::Hwnd view = current != nullptr ? current->view_window() : ui::kNoWindow;
-  // The command below is typed whether or not the keys follow.
-  (void)ui::set_focus(view != ui::kNoWindow ? view : host.main_window());
+  FocusDrawingView(host);
   host.send_string_to_execute(nullptr, "AcorelVantorPlot\n", true, false, true);
   CloseCheck();
 }

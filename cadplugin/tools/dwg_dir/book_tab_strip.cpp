@@ -17,14 +17,17 @@ platform::Result<void> CBookTabStrip::Create(const ui::Rect& rect, ui::Hwnd pare
 
 void CBookTabStrip::RemoveAllTabs() {
   tabs_.clear();
+  pages_.clear();
   active_ = -1;
   invalidate();
 }
 
-void CBookTabStrip::AddTab(std::string label) {
+void CBookTabStrip::AddTab(std::string label, ui::Window* page) {
   tabs_.push_back(std::move(label));
+  pages_.push_back(page);
   if (active_ < 0)
     active_ = 0;
+  ShowActivePage();
   invalidate();
 }
 
@@ -33,7 +36,15 @@ void CBookTabStrip::SetActiveTab(int index) {
     active_ = index;
     scroller_.EnsureVisible(Row(), active_);
   }
+  ShowActivePage();
   invalidate();
+}
+
+void CBookTabStrip::ShowActivePage() {
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    if (pages_[i] != nullptr)
+      pages_[i]->show(static_cast<int>(i) == active_);
+  }
 }
 
 ui::TabRow CBookTabStrip::Row() const {
@@ -54,6 +65,7 @@ void CBookTabStrip::Choose(int index) {
     return;
   active_ = index;
   scroller_.EnsureVisible(Row(), active_);
+  ShowActivePage();
   invalidate();
   notify_parent_code(kBookTabChanged);
 }

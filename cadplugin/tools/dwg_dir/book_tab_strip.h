@@ -1,6 +1,8 @@
 // The strip of book tabs under the directory grid: flat tabs hanging from its top edge, no
 // close buttons. A click on a tab, or Left and Right, makes it active and sends the parent
 // WM_NOTIFY kBookTabChanged with the strip's id; switching a tab by code sends nothing.
+// A tab may have a page window (a child of the strip, which its owner keeps alive while it is
+// the tab's); the active tab's page alone is shown.
 // Tabs wider together than the strip scroll by the kit's arrow buttons at its right end
 // (platform/ui/dialogs/tab_scroller.h); the active tab scrolls into view.
 // Thread: its dialog's UI thread.
@@ -18,8 +20,9 @@ class CBookTabStrip : public platform::ui::Control {
  public:
   platform::Result<void> Create(const platform::ui::Rect& rect, platform::ui::Hwnd parent, int id);
 
+  // The pages stay: their owner destroys them.
   void RemoveAllTabs();
-  void AddTab(std::string label);
+  void AddTab(std::string label, platform::ui::Window* page = nullptr);
   int tab_count() const { return static_cast<int>(tabs_.size()); }
   const std::string& tab_label(int index) const {
     return tabs_.at(static_cast<std::size_t>(index));
@@ -45,8 +48,10 @@ class CBookTabStrip : public platform::ui::Control {
 
  private:
   void Choose(int index);
+  void ShowActivePage();
   platform::ui::TabRow Row() const;
   std::vector<std::string> tabs_;
+  std::vector<platform::ui::Window*> pages_;  // one per tab, nullptr for a tab without one
   int active_ = -1;
   platform::ui::TabScroller scroller_;
 };

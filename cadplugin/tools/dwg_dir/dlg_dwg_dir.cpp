@@ -4,6 +4,7 @@
 
 #include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/core/dialogs/row_images.h"
+#include "cadplugin/core/dialogs/tool_windows.h"
 #include "cadplugin/tools/dwg_dir/book_settings.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_books.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_csv.h"
@@ -102,10 +103,21 @@ bool CDlgDwgDir::on_init_dialog() {
 }
 
 void CDlgDwgDir::RebuildTabs() {
+  for (ui::Control& page : pages_) {
+    if (page.hwnd() != ui::kNoWindow)
+      (void)page.destroy();  // a page whose window went already needs nothing more
+  }
   tabs_.RemoveAllTabs();
-  for (std::size_t i = 0; i < table_.books.size() && i < static_cast<std::size_t>(kMaxBookTabs);
-       ++i)
-    tabs_.AddTab(table_.books[i].name);
+  // The pages hold nothing: they lie in the strip above its tabs, with no height.
+  const ui::Rect pageRect{0, 0, tabs_.client_rect().right, 0};
+  for (std::size_t i = 0; i < table_.books.size() && i < pages_.size(); ++i) {
+    ui::Control& page = pages_[i];
+    const int id = kFirstBookPageId + static_cast<int>(i);
+    const bool made =
+        page.create_control("Static", "", win::WS_CHILD, pageRect, tabs_.hwnd(), id).ok();
+    // A tab without its page still filters the grid.
+    tabs_.AddTab(table_.books[i].name, made ? &page : nullptr);
+  }
   tabs_.SetActiveTab(0);
   filter_ = table_.books.size() >= 2 ? table_.books[0].name : std::string();
   ShowActiveBook();
@@ -287,15 +299,23 @@ bool CDlgDwgDir::on_command(int id, int notice) {
     case IDC_DWG_DIR_IMPORT:
       OnImportCsv();
       return true;
-    case IDC_DWG_DIR_BOOKS: {
-      CDlgDwgBooks books(context_.pluginFolder / kDwgDirIniName, context_.settings.prjCode,
-                         context_.settings, hwnd());
-      (void)books.do_modal();  // the books dialog saves and tells on its own
+    case IDC_DWG_DIR_BOOKS:
+      OnBookTemplates();
       return true;
-    }
     default:
       return false;
   }
+}
+
+void CDlgDwgDir::OnBookTemplates() {
+  // The window outlives the command that made it: the books dialog takes the plug-in's
+  // resources itself.
+  std::optional<CModuleResourceBracket> resources;
+  if (context_.host != nullptr)
+    resources.emplace(*context_.host);
+  CDlgDwgBooks books(context_.pluginFolder / kDwgDirIniName, context_.settings.prjCode,
+                     context_.settings, hwnd());
+  (void)books.do_modal();  // the books dialog saves and tells on its own
 }
 
 ui::LResult CDlgDwgDir::window_proc(ui::Uint message, ui::WParam wparam, ui::LParam lparam) {

@@ -9,6 +9,7 @@
 // Thread: the host's UI thread.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ inline constexpr int IDC_DWG_DIR_IMPORT = 29413;
 inline constexpr int IDC_DWG_DIR_BOOKS = 29414;
 // Books beyond this many keep their rows but get no tab.
 inline constexpr int kMaxBookTabs = 30;
+// Tab i owns the empty page window of id kFirstBookPageId + i (193 to 222).
+inline constexpr int kFirstBookPageId = 193;
 
 void RegisterDwgDirTemplate();
 
@@ -43,6 +46,9 @@ struct DwgDirContext {
   std::filesystem::path tempFolder;
   DwgDirSettings settings;
   std::string argument1, argument2;
+  // The host whose resource handle the books dialog takes; it outlives the window. None:
+  // the dialog runs as it is (a window made outside the plug-in).
+  platform::cad::Host* host = nullptr;
 };
 
 class CDlgDwgDir : public platform::ui::Dialog, public CToolWindow {
@@ -69,6 +75,8 @@ class CDlgDwgDir : public platform::ui::Dialog, public CToolWindow {
   void OnImportCsv();
   void OnCloseDialog();
   void OnTabChanged(int tab);
+  // "分册及专业模板管理": the books dialog, modal, with the plug-in's resources current.
+  void OnBookTemplates();
 
  protected:
   bool on_init_dialog() override;
@@ -91,6 +99,7 @@ class CDlgDwgDir : public platform::ui::Dialog, public CToolWindow {
   DirectoryTable table_;
   std::unique_ptr<CEasyInputGridCtrl> grid_;
   CBookTabStrip tabs_;
+  std::array<platform::ui::Control, kMaxBookTabs> pages_;  // the tabs' empty pages
   std::string filter_;  // the book whose rows the grid shows; empty: every row
   std::filesystem::path csv_path_;
   Generate generate_;

@@ -77,8 +77,11 @@ void CDlgDwgDirCr::FillRows(const std::vector<std::vector<std::string>>& rows) {
   (void)grid_->Create(win::WS_CHILD | win::WS_VISIBLE | ui::WS_BORDER, at, hwnd(),
                       IDC_DWG_DIR_CR_GRID);
   grid_->set_font(font());
-  for (std::size_t c = 0; c < std::size(kFrameColumns); ++c)
+  for (std::size_t c = 0; c < std::size(kFrameColumns); ++c) {
+    // Cells to the left, titles centred over them.
     grid_->insert_column(static_cast<int>(c), kFrameColumns[c].title, kFrameColumns[c].widthPx);
+    grid_->set_header_align(static_cast<int>(c), ui::GridAlign::kCenter);
+  }
   for (const auto& cells : rows) {
     auto row = grid_->create_row(grid_->column_count());
     for (std::size_t c = 0; c < cells.size() && c < std::size(kFrameColumns); ++c)

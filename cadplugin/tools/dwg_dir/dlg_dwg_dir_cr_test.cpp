@@ -39,7 +39,12 @@ TEST_F(DlgDwgDirCrTest, EmptyItCannotBeSavedAndClosingChangesNothing) {
   DwgFrameList lists;
   user_.answer("没有任何添加的图幅！", ui::IDOK);
   int result = Run(lists, [](CDlgDwgDirCr& d) {
-    EXPECT_EQ(d.grid().column_count(), 5);
+    ASSERT_EQ(d.grid().column_count(), 5);
+    for (int c = 0; c < 5; ++c) {
+      SCOPED_TRACE(c);
+      EXPECT_EQ(d.grid().column(c).header_align, ui::GridAlign::kCenter);
+      EXPECT_EQ(d.grid().column(c).align, ui::GridAlign::kLeft);
+    }
     ui::click_item(d.hwnd(), IDC_DWG_DIR_CR_DELETE);
     ui::click_item(d.hwnd(), ui::IDOK);
     EXPECT_FALSE(d.ended());

@@ -12,7 +12,9 @@
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
+#include "platform/ui/windows/window.h"
 #include "platform/win/test_desktop.h"
+#include "platform/win/windows.h"
 
 namespace {
 
@@ -163,20 +165,37 @@ TEST_F(DlgDwgDirTest, WithoutSettingsTheDefaultsServeAndAFailedExportSaysSo) {
   EXPECT_FALSE(win::is_window(d->hwnd()));
 }
 
-TEST_F(DlgDwgDirTest, BooksBeyondThirtyKeepTheirRowsWithoutATab) {
+TEST_F(DlgDwgDirTest, BooksBeyondThirtyKeepTheirRowsWithoutATabOrPage) {
   std::string csv = "分册,项目,序号,图纸名称,图幅,图号,张数\n";
   for (int book = 1; book <= 31; ++book)
     csv += "B" + std::to_string(book) + ",建筑,,图,A1,J,1\n";
   WriteAnsiFile(plugin_ / "DwgDir.csv", csv);
   auto d = Open();
+  // Each tab's empty page window by id, shown for the active tab alone.
+  auto pages = [&] {
+    std::vector<std::pair<int, bool>> found;
+    for (win::Hwnd child : win::enum_child_windows(d->tabs().hwnd()))
+      found.emplace_back(ui::Window::from_handle(child)->id(), win::is_window_visible(child));
+    return found;
+  };
+  EXPECT_EQ(pages(), (std::vector<std::pair<int, bool>>{{193, true}}));
   ASSERT_TRUE(d->LoadCsv());
   EXPECT_EQ(d->tabs().tab_count(), kMaxBookTabs);
+  std::vector<std::pair<int, bool>> thirty;
+  for (int id = 193; id <= 222; ++id)
+    thirty.emplace_back(id, id == 193);
+  EXPECT_EQ(pages(), thirty);
+  ui::click_at(d->tabs().hwnd(), ui::Point{d->tabs().tab_rect(1).left + 3, 5});
+  thirty[0].second = false;
+  thirty[1].second = true;
+  EXPECT_EQ(pages(), thirty);
   EXPECT_EQ(d->table().books.size(), 31u);
   EXPECT_EQ(d->table().rows.size(), 31u);
-  EXPECT_EQ(GridColumn(*d, 0), (std::vector<std::string>{"B1"}));
-  // Clearing leaves one empty book.
+  EXPECT_EQ(GridColumn(*d, 0), (std::vector<std::string>{"B2"}));
+  // Clearing leaves one empty book, with one page.
   ui::click_item(d->hwnd(), IDC_DWG_DIR_CLEAR);
   EXPECT_EQ(Tabs(*d), (std::vector<std::string>{"图纸目录"}));
+  EXPECT_EQ(pages(), (std::vector<std::pair<int, bool>>{{193, true}}));
   EXPECT_TRUE(d->table().rows.empty());
   EXPECT_EQ(d->grid().row_count(), 0);
 }

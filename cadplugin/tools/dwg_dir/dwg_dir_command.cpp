@@ -52,7 +52,7 @@ void CmdAcorelCrDwgDir() {
 
   CModuleResourceBracket resources(host);
   module->dwgDirWindow.reset();
-  DwgDirContext context{folder, platform::fs::temp_folder(), settings, parts[0], parts[1]};
+  DwgDirContext context{folder, platform::fs::temp_folder(), settings, parts[0], parts[1], &host};
   auto window = std::make_unique<CDlgDwgDir>(std::move(context), host.main_window());
   window->set_generate([module](CDlgDwgDir& dialog) { GenerateSheets(*module, dialog); });
   CDlgDwgDir& shown = *window;

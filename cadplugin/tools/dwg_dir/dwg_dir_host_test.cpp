@@ -13,6 +13,7 @@
 #include "cadplugin/core/drawing/cad_database.h"
 #include "cadplugin/core/testing/core_test_fixture.h"
 #include "cadplugin/core/testing/test_plugin_install.h"
+#include "cadplugin/tools/dwg_dir/dlg_dwg_books.h"
 #include "cadplugin/tools/dwg_dir/dlg_dwg_dir.h"
 #include "cadplugin/tools/dwg_dir/dwg_dir_test_support.h"
 #include "cadplugin/tools/dwg_dir/sheet_generator.h"
@@ -303,6 +304,27 @@ std::filesystem::path& WatchedTarget() {
 void RecordSave(const std::filesystem::path& temp, const std::filesystem::path& target) {
   if (target == WatchedTarget())
     SavesHolding().push_back(dwg_dir_testing::ReadBytes(temp).find("G-01") != std::string::npos);
+}
+
+TEST_F(DwgDirGenerationTest, TheBooksDialogRunsWithThePluginsResourcesCurrent) {
+  namespace ui = platform::ui;
+  ui::ScriptedUser user;
+  ui::ScopedUser scoped(&user);
+  user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
+  std::vector<std::string> whileShown;
+  user.on_dialog(IDD_DWG_BOOKS, [&](const ui::DialogShown& shown) {
+    whileShown = host_->resource_log();
+    ui::click_item(shown.hwnd, ui::IDCANCEL);
+  });
+  CDlgDwgDir window(DwgDirContext{plugin_, work_, settings_, "a", "b", host_.get()});
+  ASSERT_TRUE(window.create_modeless().ok());
+  const std::vector<std::string> before = host_->resource_log();
+  ui::click_item(window.hwnd(), IDC_DWG_DIR_BOOKS);
+  std::vector<std::string> pushed = before;
+  pushed.push_back(std::string("push ") + kAcorelModuleName);
+  EXPECT_EQ(whileShown, pushed);
+  pushed.push_back("pop");
+  EXPECT_EQ(host_->resource_log(), pushed);
 }
 
 TEST_F(DwgDirGenerationTest, TheDirectoryIsSavedOnceWithItsRowsAndHandedOn) {

@@ -64,6 +64,7 @@ void CDlgDwgEditor::BuildColumns() {
     // A later column of the same tag takes the tag over.
     TagColumns[column.tag] = static_cast<int>(i);
     grid_.insert_column(static_cast<int>(i), column.title, column.width_px);
+    grid_.set_header_align(static_cast<int>(i), ui::GridAlign::kCenter);  // cells stay left
     grid_.set_column_hidden(static_cast<int>(i), !column.shown);
   }
   if (!config.columns.empty())

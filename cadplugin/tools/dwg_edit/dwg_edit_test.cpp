@@ -127,6 +127,11 @@ TEST_F(DlgDwgEditorTest, ColumnsRowsCopyDownAndYesWritesEveryMappedAttribute) {
     ASSERT_EQ(d.grid().column_count(), 5);
     EXPECT_EQ(d.grid().column(2).width_px, 100);
     EXPECT_TRUE(d.grid().column(4).hidden);
+    for (int c = 0; c < 5; ++c) {
+      SCOPED_TRACE(c);
+      EXPECT_EQ(d.grid().column(c).header_align, ui::GridAlign::kCenter);
+      EXPECT_EQ(d.grid().column(c).align, ui::GridAlign::kLeft);
+    }
     ASSERT_EQ(d.grid().row_count(), 3);  // a frame without attributes has a row too
     EXPECT_EQ(Cell(d, 0, 0), "A-01");
     EXPECT_EQ(Cell(d, 0, 1), "");  // TM went to the later column

@@ -91,6 +91,8 @@ CadHost::CadHost(HostOptions options) : options_(std::move(options)) {
   documents_ = std::make_unique<DocumentManager>(reactors_, mdi_client_);
   documents_->set_template_path(install_folder_ / "Template" / "acad.dwt");
   documents_->set_notice_sink([this](const std::string& line) { print(line + "\n"); });
+  documents_->set_focus_sink(
+      [this](const Document& document) { focus_log_.push_back("view " + document.name()); });
   documents_->set_file_search([this](const Document& document, std::string_view name) {
     return find_drawing_file(document, name);
   });
@@ -380,6 +382,8 @@ win::LResult CadHost::frame_message(win::Uint message, win::WParam wparam) {
     close_requested_ = true;
     return 0;
   }
+  if (message == win::WM_SETFOCUS)
+    focus_log_.push_back("main frame");
   if (message == win::WM_COMMAND && (wparam & 0xFFFF) == kIdWindowTileVert && documents_)
     documents_->tile_vertically();
   return 0;

@@ -100,6 +100,9 @@ class CadHost final : public Host {
   // ends with pushes not popped (or a pop without a push) is told on the command line.
   const std::vector<std::string>& resource_log() const { return resource_log_; }
   int resource_depth() const { return resource_depth_; }
+  // Where the keyboard focus went, in order: "main frame", or "view <drawing's file name>"
+  // for a drawing's view (each WM_SETFOCUS they got).
+  const std::vector<std::string>& focus_log() const { return focus_log_; }
 
   // System variables by name (SDI, TILEMODE, CVPORT, INSUNITS, LTSCALE, BACKGROUNDPLOT);
   // "" for an unknown name. set_variable answers false for an unknown name or value.
@@ -209,6 +212,7 @@ class CadHost final : public Host {
   std::string typed_input_;  // typed before a document took it
   std::string transcript_;
   std::vector<std::string> resource_log_;
+  std::vector<std::string> focus_log_;
   std::map<std::string, std::string, std::less<>> variables_;
   std::vector<Document*> activate_on_run_;
   // Documents whose queued strings wait until the user activates them (sent without

@@ -138,6 +138,11 @@ void DocumentManager::make_windows(Document& document) {
 
 win::LResult DocumentManager::view_message(Document& document, win::Uint message,
                                            win::WParam wparam, win::LParam lparam) {
+  if (message == win::WM_SETFOCUS) {
+    if (focus_)
+      focus_(document);
+    return 0;
+  }
   const int x = low_word(lparam);
   const int y = high_word(static_cast<std::uint64_t>(lparam));
   const win::Rect client = document.view_client();

@@ -204,6 +204,8 @@ class DocumentManager {
   // Where lines for the user go (the command line): a drawing opened read-only, what
   // reading it repaired. Without a sink they are dropped.
   void set_notice_sink(std::function<void(const std::string&)> sink) { notice_ = std::move(sink); }
+  // Told when a document's view gets the keyboard focus (WM_SETFOCUS).
+  void set_focus_sink(std::function<void(const Document&)> sink) { focus_ = std::move(sink); }
   // How the drawing of a document finds the files it names (Database::find_file); set on
   // every document's drawing as it is added. Without one the drawings find only absolute
   // paths.
@@ -240,6 +242,7 @@ class DocumentManager {
   int untitled_count_ = 0;
   std::filesystem::path template_path_;
   std::function<void(const std::string&)> notice_;
+  std::function<void(const Document&)> focus_;
   std::function<bool()> in_application_context_;
   std::function<std::filesystem::path(const Document&, std::string_view)> file_search_;
 };

@@ -13,6 +13,8 @@ std::map<int, std::string> framework_strings() {
           {AFX_IDS_SAVEFILE, "另存为"},
           {AFX_IDS_ALLFILTER, "所有文件(*.*)"},
           {AFX_IDS_SAVEFILECOPY, "另存为"},
+          {AFX_IDP_FAILED_TO_SAVE_DOC, "未能保存文档。"},
+          {AFX_IDP_ASK_TO_SAVE, "将改动保存到 %1?"},
           {AFX_IDP_FAILED_TO_CREATE_DOC, "未能创建空文档。"}};
 }
 

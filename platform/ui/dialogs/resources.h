@@ -43,6 +43,8 @@ inline constexpr int AFX_IDS_OPENFILE = 61440;
 inline constexpr int AFX_IDS_SAVEFILE = 61441;
 inline constexpr int AFX_IDS_ALLFILTER = 61442;
 inline constexpr int AFX_IDS_SAVEFILECOPY = 61444;
+inline constexpr int AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
+inline constexpr int AFX_IDP_ASK_TO_SAVE = 61699;  // names the document at "%1"
 inline constexpr int AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 
 void register_string(int id, std::string text);
