@@ -179,12 +179,18 @@ void CPlotRun::ActivateIfOpen(const cad::Document* document) {
   ::ActivateIfOpen(m_module.host, document);
 }
 
-bool CPlotRun::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
-                               std::string* currentLayout, cad::Point3d* lowerLeft,
-                               cad::Point3d* upperRight) {
+CPlotRun::WindowPlacement CPlotRun::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
+                                                    std::string* currentLayout,
+                                                    cad::Point3d* lowerLeft,
+                                                    cad::Point3d* upperRight) {
   cad::Host& host = m_module.host;
   if (!ParseExtents(node.m_strExtents, lowerLeft, upperRight))
-    return false;
+    return WindowPlacement::kUnreadable;
+  if (!ExtentsHaveArea(node.m_strExtents)) {
+    host.print(platform::text::format("\n==错误：图幅[%s]的打印范围[%s]不是有效的窗口\n",
+                                      node.m_strFileName.c_str(), node.m_strExtents.c_str()));
+    return WindowPlacement::kNoArea;
+  }
   if (node.m_strLayout != *currentLayout) {
     document.lock_for_write();
     (void)host.layouts().set_current_layout(document, node.m_strLayout);  // read from this drawing
@@ -196,7 +202,20 @@ bool CPlotRun::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
   if (m_bSetLtScale && !host.set_variable("LTSCALE", cad::dxf::format_real(m_dLtScale)))
     host.print(platform::text::format("\n设置线型比例LTSCALE[%s]异常！\n",
                                       cad::dxf::format_real(m_dLtScale).c_str()));
-  return true;
+  return WindowPlacement::kPlaced;
+}
+
+void CPlotRun::CancelOutputs(ui::GridRow* row, CPlotNode& node) {
+  auto cancel = [&](OutputKind kind, const std::string& setName, std::string* state, int column) {
+    if (!IsOutputOn(kind) || (kind != OutputKind::kDwg && setName.empty()))
+      return;
+    *state = kStateCancelled;
+    SetStateCell(row, column, kStateCancelled, kFailedRed);
+  };
+  cancel(OutputKind::kPdf, node.m_strPlotSet2, &node.m_strPdfState, m_columns.pdf);
+  cancel(OutputKind::kDwf, node.m_strPlotSet3, &node.m_strDwfState, m_columns.dwf);
+  cancel(OutputKind::kDwg, {}, &node.m_strDwgState, m_columns.dwg);
+  cancel(OutputKind::kPlt, node.m_strPlotSet1, &node.m_strPltState, m_columns.plt);
 }
 
 bool CPlotRun::StampingOn() const {
@@ -406,8 +425,14 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
     if (document == nullptr)
       continue;
     cad::Point3d lowerLeft, upperRight;
-    if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
+    const WindowPlacement placed =
+        PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight);
+    if (placed == WindowPlacement::kUnreadable)
       continue;
+    // A window of no area would plot a blank sheet: the frame fails, and the run ends at it
+    // as at a failed plot.
+    if (placed == WindowPlacement::kNoArea)
+      return CancelOutputs(row, node);
     if (StampingOn() && node.m_strBarcode.empty())
       node.m_strBarcode = StampFrame(*document, row, node, lowerLeft, upperRight);
     if (s.ShowBarcode == "1")
@@ -539,7 +564,8 @@ void CPlotRun::Preview() {
     if (document == nullptr)
       continue;
     cad::Point3d lowerLeft, upperRight;
-    if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
+    if (PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight) !=
+        WindowPlacement::kPlaced)
       continue;
     if (IsOutputOn(OutputKind::kPlt) && !node.m_strPlotSet1.empty()) {
       if (!ask("PLT", false))

@@ -95,9 +95,14 @@ class CPlotRun {
   void LeaveDrawing(const std::string& path);
   void ActivateIfOpen(const platform::cad::Document* document);
   platform::cad::Document* DocumentOfPath(const std::string& path) const;
-  bool PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
-                       std::string* currentLayout, platform::cad::Point3d* lowerLeft,
-                       platform::cad::Point3d* upperRight);
+  // What became of a frame's window: shown, not readable (the frame is passed over), or
+  // without an area (the frame cannot be plotted: it fails).
+  enum class WindowPlacement { kPlaced, kUnreadable, kNoArea };
+  WindowPlacement PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
+                                  std::string* currentLayout, platform::cad::Point3d* lowerLeft,
+                                  platform::cad::Point3d* upperRight);
+  // Each output of the row that is on is cancelled (the frame could not be plotted).
+  void CancelOutputs(platform::ui::GridRow* row, CPlotNode& node);
   bool NeedsOutput(const CPlotNode& node) const;
   bool StampingOn() const;
   // Stamps the frame of the row in its drawing (locked meanwhile); the code or empty.
