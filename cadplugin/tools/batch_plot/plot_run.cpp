@@ -222,17 +222,23 @@ bool CPlotRun::StampingOn() const {
   return m_plotSettings.m_stamp.nBarcodeOn == 1;
 }
 
-std::string CPlotRun::StampFrame(cad::Document& document, ui::GridRow* row, const CPlotNode& node,
-                                 const cad::Point3d& lowerLeft, const cad::Point3d& upperRight) {
+std::optional<std::string> CPlotRun::StampFrame(cad::Document& document, ui::GridRow* row,
+                                                const CPlotNode& node,
+                                                const cad::Point3d& lowerLeft,
+                                                const cad::Point3d& upperRight) {
   ui::GridRow* drawing = row->parent() ? row->parent() : row;
   const ui::GridItem* fileId = drawing->item(m_columns.fileId);
   const long number = fileId ? std::strtol(fileId->text().c_str(), nullptr, 10) : 0;
   document.lock_for_write();
   m_plotSettings.strFrameCode = node.m_strDrawCode;
   m_plotSettings.strFrameName = node.m_strDrawName;
-  std::string code = m_stamper.CreateFrameStamp(m_plotSettings, m_module.host, lowerLeft,
-                                                upperRight, number, Settings().Bar2dContent);
+  std::optional<std::string> code = m_stamper.CreateFrameStamp(
+      m_plotSettings, m_module.host, lowerLeft, upperRight, number, Settings().Bar2dContent);
   document.unlock();
+  if (!code)
+    m_module.host.print(
+        platform::text::format("\n==错误：图纸的文件ID[%ld]超出条码的6位数字，图幅[%s]不予盖章\n",
+                               number, node.m_strFileName.c_str()));
   return code;
 }
 
@@ -433,8 +439,13 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
     // as at a failed plot.
     if (placed == WindowPlacement::kNoArea)
       return CancelOutputs(row, node);
-    if (StampingOn() && node.m_strBarcode.empty())
-      node.m_strBarcode = StampFrame(*document, row, node, lowerLeft, upperRight);
+    if (StampingOn() && node.m_strBarcode.empty()) {
+      std::optional<std::string> code = StampFrame(*document, row, node, lowerLeft, upperRight);
+      // Never plotted with a stamp that names another file, nor without the one it asks.
+      if (!code)
+        return CancelOutputs(row, node);
+      node.m_strBarcode = std::move(*code);
+    }
     if (s.ShowBarcode == "1")
       SetStampLayers(*document, false);
     bool paperTaken = false;
@@ -571,7 +582,8 @@ void CPlotRun::Preview() {
       if (!ask("PLT", false))
         break;
       if (StampingOn())
-        (void)StampFrame(*document, row, node, lowerLeft, upperRight);  // a preview keeps no code
+        // A preview keeps no code; a refused stamp is told, and the frame is shown without.
+        (void)StampFrame(*document, row, node, lowerLeft, upperRight);
       PreviewWith(PltPlotJob(host, ""), node.m_pPlotSet1.get(), lowerLeft, upperRight);
     }
     if (s.ShowBarcode == "1")

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,12 @@ class CPlotRun {
   void CancelOutputs(platform::ui::GridRow* row, CPlotNode& node);
   bool NeedsOutput(const CPlotNode& node) const;
   bool StampingOn() const;
-  // Stamps the frame of the row in its drawing (locked meanwhile); the code or empty.
-  std::string StampFrame(platform::cad::Document& document, platform::ui::GridRow* row,
-                         const CPlotNode& node, const platform::cad::Point3d& lowerLeft,
-                         const platform::cad::Point3d& upperRight);
+  // Stamps the frame of the row in its drawing (locked meanwhile); the code or empty. None:
+  // the stamp was refused (told on the command line).
+  std::optional<std::string> StampFrame(platform::cad::Document& document,
+                                        platform::ui::GridRow* row, const CPlotNode& node,
+                                        const platform::cad::Point3d& lowerLeft,
+                                        const platform::cad::Point3d& upperRight);
   // At the end of a run: a frame still waiting has no PDF, whatever its job answered.
   void DropPdfWaitsOfRun();
   // Plots the frames in order until one fails; each frame whose plotting began is added
