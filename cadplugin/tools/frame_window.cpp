@@ -1,5 +1,7 @@
 #include "cadplugin/tools/frame_window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -40,23 +42,30 @@ std::optional<std::vector<CRbPoint>> PointsToRbChain(const std::vector<cad::Poin
   return chain;
 }
 
-int CollectTextsInWindow(cad::Host& host, const std::string& strLabel, const cad::Point3d& ptA,
-                         const cad::Point3d& ptB, const cad::Point3d& ptC, const cad::Point3d& ptD,
-                         std::string* pOut) {
-  pOut->clear();
-  cad::Document* document = host.documents().current();
-  if (document == nullptr)
-    return 0;
-  const cad::Database& db = document->database();
+namespace {
+
+const cad::Filter& TextKinds() {
+  static const cad::Filter texts{{-4, "<OR"}, {0, "TEXT"}, {0, "MTEXT"}, {-4, "OR>"}};
+  return texts;
+}
+
+std::optional<std::vector<cad::Point3d>> WindowPolygon(const cad::Point3d& ptA,
+                                                       const cad::Point3d& ptB,
+                                                       const cad::Point3d& ptC,
+                                                       const cad::Point3d& ptD) {
   const std::optional<std::vector<CRbPoint>> chain = PointsToRbChain({ptA, ptB, ptC, ptD});
   if (!chain)
-    return 0;
+    return std::nullopt;
   std::vector<cad::Point3d> polygon;
   for (const CRbPoint& link : *chain)
     polygon.push_back(link.point);
-  const cad::Filter texts{{-4, "<OR"}, {0, "TEXT"}, {0, "MTEXT"}, {-4, "OR>"}};
-  const std::vector<cad::ObjectId> found =
-      cad::select_entities(db, cad::SelectMode::kWindowPolygon, polygon, texts);
+  return polygon;
+}
+
+// The found texts joined, highest first, without the label; the answer of
+// CollectTextsInWindow.
+int JoinTexts(const cad::Database& db, const std::vector<cad::ObjectId>& found,
+              const std::string& strLabel, std::string* pOut) {
   if (found.empty())
     return 0;
   struct Listed {
@@ -84,6 +93,133 @@ int CollectTextsInWindow(cad::Host& host, const std::string& strLabel, const cad
   for (const Listed& entry : listed)
     pOut->append(entry.text);
   return 1;
+}
+
+// A range of the tree this short is looked through as it is.
+constexpr size_t kLeafTexts = 8;
+
+double Coordinate(const cad::Point3d& point, int axis) {
+  return axis == 0 ? point.x : point.y;
+}
+
+}  // namespace
+
+int CollectTextsInWindow(cad::Host& host, const std::string& strLabel, const cad::Point3d& ptA,
+                         const cad::Point3d& ptB, const cad::Point3d& ptC, const cad::Point3d& ptD,
+                         std::string* pOut) {
+  pOut->clear();
+  cad::Document* document = host.documents().current();
+  if (document == nullptr)
+    return 0;
+  const cad::Database& db = document->database();
+  const std::optional<std::vector<cad::Point3d>> polygon = WindowPolygon(ptA, ptB, ptC, ptD);
+  if (!polygon)
+    return 0;
+  return JoinTexts(db,
+                   cad::select_entities(db, cad::SelectMode::kWindowPolygon, *polygon, TextKinds()),
+                   strLabel, pOut);
+}
+
+int CollectTextsInWindow(const WindowTexts& texts, const std::string& strLabel,
+                         const cad::Point3d& ptA, const cad::Point3d& ptB, const cad::Point3d& ptC,
+                         const cad::Point3d& ptD, std::string* pOut) {
+  pOut->clear();
+  const std::optional<std::vector<cad::Point3d>> polygon = WindowPolygon(ptA, ptB, ptC, ptD);
+  if (!polygon)
+    return 0;
+  return JoinTexts(texts.database(), texts.Inside(*polygon), strLabel, pOut);
+}
+
+WindowTexts::WindowTexts(const cad::Database& db) : m_db(db) {
+  const std::vector<cad::ObjectId> all =
+      cad::select_entities(db, cad::SelectMode::kAll, {}, TextKinds());
+  m_placed.reserve(all.size());
+  for (size_t order = 0; order < all.size(); ++order) {
+    const auto* entity = db.object_as<cad::Entity>(all[order]);
+    const std::optional<cad::Extents3d> box =
+        entity != nullptr ? cad::entity_extents(*entity) : std::nullopt;
+    // A text without a finite place lies inside no window.
+    if (!box || !std::isfinite(box->min_point.x) || !std::isfinite(box->min_point.y) ||
+        !std::isfinite(box->max_point.x) || !std::isfinite(box->max_point.y))
+      continue;
+    m_placed.push_back({*box, order, all[order]});
+  }
+  Arrange(0, m_placed.size(), 0);
+}
+
+void WindowTexts::Arrange(size_t from, size_t to, int axis) {
+  if (to - from <= kLeafTexts)
+    return;
+  const size_t middle = from + (to - from) / 2;
+  std::nth_element(m_placed.begin() + static_cast<std::ptrdiff_t>(from),
+                   m_placed.begin() + static_cast<std::ptrdiff_t>(middle),
+                   m_placed.begin() + static_cast<std::ptrdiff_t>(to),
+                   [axis](const Placed& a, const Placed& b) {
+                     return Coordinate(a.box.min_point, axis) < Coordinate(b.box.min_point, axis);
+                   });
+  Arrange(from, middle, 1 - axis);
+  Arrange(middle + 1, to, 1 - axis);
+}
+
+void WindowTexts::Search(size_t from, size_t to, int axis, const cad::Extents3d& within,
+                         std::vector<const Placed*>* found) const {
+  auto corner_within = [&](const Placed& placed) {
+    const cad::Point3d& p = placed.box.min_point;
+    return p.x >= within.min_point.x && p.x <= within.max_point.x && p.y >= within.min_point.y &&
+           p.y <= within.max_point.y;
+  };
+  if (to - from <= kLeafTexts) {
+    for (size_t i = from; i < to; ++i) {
+      if (corner_within(m_placed[i]))
+        found->push_back(&m_placed[i]);
+    }
+    return;
+  }
+  const size_t middle = from + (to - from) / 2;
+  const double split = Coordinate(m_placed[middle].box.min_point, axis);
+  if (corner_within(m_placed[middle]))
+    found->push_back(&m_placed[middle]);
+  if (Coordinate(within.min_point, axis) <= split)
+    Search(from, middle, 1 - axis, within, found);
+  if (Coordinate(within.max_point, axis) >= split)
+    Search(middle + 1, to, 1 - axis, within, found);
+}
+
+std::vector<cad::ObjectId> WindowTexts::Inside(const std::vector<cad::Point3d>& polygon) const {
+  if (polygon.empty())
+    return {};
+  // A box wholly inside the polygon has its corners inside the polygon's box.
+  cad::Extents3d within{polygon.front(), polygon.front()};
+  for (const cad::Point3d& point : polygon) {
+    within.min_point = {std::min(within.min_point.x, point.x),
+                        std::min(within.min_point.y, point.y), 0};
+    within.max_point = {std::max(within.max_point.x, point.x),
+                        std::max(within.max_point.y, point.y), 0};
+  }
+  std::vector<const Placed*> near;
+  if (std::all_of(polygon.begin(), polygon.end(),
+                  [](const cad::Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {
+    Search(0, m_placed.size(), 0, within, &near);
+  } else {
+    // A corner that is no number: each text is judged as the selection judges it.
+    for (const Placed& placed : m_placed)
+      near.push_back(&placed);
+  }
+  std::vector<const Placed*> inside;
+  for (const Placed* placed : near) {
+    const auto* entity = m_db.object_as<cad::Entity>(placed->id);
+    if (entity == nullptr || entity->is_erased())
+      continue;  // erased since
+    if (cad::box_lies_as(placed->box, cad::SelectMode::kWindowPolygon, polygon))
+      inside.push_back(placed);
+  }
+  std::sort(inside.begin(), inside.end(),
+            [](const Placed* a, const Placed* b) { return a->order < b->order; });
+  std::vector<cad::ObjectId> ids;
+  ids.reserve(inside.size());
+  for (const Placed* placed : inside)
+    ids.push_back(placed->id);
+  return ids;
 }
 
 bool WblockWindowToFile(cad::Host& host, const std::string& strDwgPath, const cad::Point3d& corner1,

@@ -13,6 +13,7 @@
 
 #include "cadplugin/core/drawing/cad_picks.h"
 
+#include "platform/cad/db/database.h"
 #include "platform/cad/db/geometry.h"
 #include "platform/cad/host/host_api.h"
 
@@ -33,6 +34,42 @@ std::optional<std::vector<CRbPoint>> PointsToRbChain(
 // Answers 1 when the window held texts (even only the label), else 0; `*pOut` is the
 // joined text, empty when none; 0 when the window's point chain cannot be made.
 int CollectTextsInWindow(platform::cad::Host& host, const std::string& strLabel,
+                         const platform::cad::Point3d& ptA, const platform::cad::Point3d& ptB,
+                         const platform::cad::Point3d& ptC, const platform::cad::Point3d& ptD,
+                         std::string* pOut);
+
+// The single-line and multiline texts of a drawing (model space and the paper spaces) by
+// where they lie, for reading the texts of many windows with one pass over the drawing.
+// It holds the texts as they were when it was made, but for those erased since: after
+// other changes of the drawing, a new one is made.
+class WindowTexts {
+ public:
+  explicit WindowTexts(const platform::cad::Database& db);
+
+  // What a window polygon selection of the texts answers: those lying wholly inside the
+  // polygon, in drawing order.
+  std::vector<platform::cad::ObjectId> Inside(
+      const std::vector<platform::cad::Point3d>& polygon) const;
+  const platform::cad::Database& database() const { return m_db; }
+
+ private:
+  struct Placed {
+    platform::cad::Extents3d box;
+    size_t order = 0;  // in drawing order
+    platform::cad::ObjectId id;
+  };
+  void Arrange(size_t from, size_t to, int axis);
+  void Search(size_t from, size_t to, int axis, const platform::cad::Extents3d& within,
+              std::vector<const Placed*>* found) const;
+
+  const platform::cad::Database& m_db;
+  // A tree in place over the boxes' lower left corners: the middle of each range splits
+  // it by x, then by y, alternately.
+  std::vector<Placed> m_placed;
+};
+
+// CollectTextsInWindow over the texts `texts` holds, with the same answers.
+int CollectTextsInWindow(const WindowTexts& texts, const std::string& strLabel,
                          const platform::cad::Point3d& ptA, const platform::cad::Point3d& ptB,
                          const platform::cad::Point3d& ptC, const platform::cad::Point3d& ptD,
                          std::string* pOut);

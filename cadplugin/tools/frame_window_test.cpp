@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/cad/host/cad_host.h"
+#include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/cad/host/selection.h"
 
 namespace cad = platform::cad;
 
@@ -78,13 +80,66 @@ TEST_F(FrameWindowHostTest, TheWindowsTextsHighestFirstWithoutTheLabel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const cad::Point3d a{c.low.x, c.high.y, 0}, b{c.high.x, c.high.y, 0}, d{c.high.x, c.low.y, 0},
+        e{c.low.x, c.low.y, 0};
     std::string out = "stale";
-    const int answer =
-        CollectTextsInWindow(*host_, c.label, {c.low.x, c.high.y, 0}, {c.high.x, c.high.y, 0},
-                             {c.high.x, c.low.y, 0}, {c.low.x, c.low.y, 0}, &out);
-    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(CollectTextsInWindow(*host_, c.label, a, b, d, e, &out), c.answer);
+    EXPECT_EQ(out, c.text);
+    // The same through the texts kept by place.
+    out = "stale";
+    EXPECT_EQ(CollectTextsInWindow(WindowTexts(document_->database()), c.label, a, b, d, e, &out),
+              c.answer);
     EXPECT_EQ(out, c.text);
   }
+}
+
+// The texts kept by place answer each window as the polygon selection does: a drawing of
+// 1,200 texts and multiline texts on a grid, a sixth of them in a paper space, windows
+// upright with texts on their edges, turned, crossed over, and around everything.
+TEST_F(FrameWindowHostTest, TheTextsByPlaceAnswerEveryWindowAsThePolygonSelection) {
+  const std::filesystem::path grid = work_ / "grid.dxf";
+  const cad::testing::CommandRun made = cad::testing::run_python_code(
+      "import ezdxf, sys\n"
+      "doc = ezdxf.new('R2010')\n"
+      "msp, sheet = doc.modelspace(), doc.layouts.new('Sheet')\n"
+      "for i in range(40):\n"
+      "    for j in range(30):\n"
+      "        space = sheet if j >= 25 else msp\n"
+      "        at = (i * 7.5, j * 5)\n"
+      "        if (i + j) % 5 == 0:\n"
+      "            space.add_mtext('m%d.%d' % (i, j), dxfattribs={'insert': at})\n"
+      "        else:\n"
+      "            space.add_text('t%d.%d' % (i, j), dxfattribs={'insert': at})\n"
+      "    msp.add_line((i * 7.5, 0), (i * 7.5 + 3, 3))\n"
+      "doc.saveas(sys.argv[1])\n",
+      {grid.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  platform::Result<cad::Document*> opened = host_->documents().open(grid);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  const cad::Database& db = opened.value()->database();
+  const WindowTexts texts(db);
+  const cad::Filter kinds{{-4, "<OR"}, {0, "TEXT"}, {0, "MTEXT"}, {-4, "OR>"}};
+  const struct {
+    const char* name;
+    std::vector<cad::Point3d> polygon;
+  } windows[] = {
+      {"upright, texts on its edges", {{15, 10, 0}, {60, 10, 0}, {60, 40, 0}, {15, 40, 0}}},
+      {"upright, within one text's spacing", {{16, 11, 0}, {17, 11, 0}, {17, 12, 0}, {16, 12, 0}}},
+      {"turned", {{150, 20, 0}, {200, 70, 0}, {150, 120, 0}, {100, 70, 0}}},
+      {"turned, a thin strip", {{0, 0, 0}, {290, 140, 0}, {291, 138, 0}, {1, -2, 0}}},
+      {"crossed over", {{30, 30, 0}, {90, 90, 0}, {90, 30, 0}, {30, 90, 0}}},
+      {"around everything", {{-10, -10, 0}, {400, -10, 0}, {400, 200, 0}, {-10, 200, 0}}},
+      {"the paper space's rows", {{-1, 124, 0}, {301, 124, 0}, {301, 146, 0}, {-1, 146, 0}}},
+      {"outside", {{1000, 1000, 0}, {1100, 1000, 0}, {1100, 1100, 0}, {1000, 1100, 0}}},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.name);
+    const std::vector<cad::ObjectId> selected =
+        cad::select_entities(db, cad::SelectMode::kWindowPolygon, w.polygon, kinds);
+    EXPECT_EQ(texts.Inside(w.polygon), selected) << selected.size() << " selected";
+  }
+  EXPECT_EQ(texts.Inside(windows[5].polygon).size(), 1200u);
+  EXPECT_TRUE(texts.Inside(windows[7].polygon).empty());
 }
 
 TEST_F(FrameWindowHostTest, AModelSpaceWindowIsWrittenWithWhatCrossesIt) {

@@ -324,4 +324,88 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
   }
 }
 
+// The six id digits of an EAN-13 stamp hold file ids up to 999,999: such a frame's stamp reads
+// back with its id; a frame of a drawing whose id they cannot hold (-1, 1,000,000) is never
+// stamped with another file's id: it fails, named in the run's last box and on the command
+// line, and nothing is made for it. Two runs in one host.
+TEST_F(BatchPlotCrossProcessTest, AnEanStampRefusesAFileIdItsDigitsCannotHold) {
+  const fs::path sets = handoff_ / "VantorPlotSet.ini";
+  fs::copy_file(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini", sets,
+                fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(platform::profile::write_string(sets, "Setting", "BARCODE",
+                                              "1|{条码}|001|0.5|1|2.5|-2|0|测试设计院|0.5|-2.5|2|1")
+                  .ok());
+  ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
+                                 {"CreateDwg", "0"},
+                                 {"CreateDwf", "0"},
+                                 {"CreatePlt", "0"},
+                                 {"ShowBtnSave", "0"},
+                                 {"ShowBarcode", "0"}})
+                  .ok());
+  std::optional<testkit::ChildProcess> host = StartHost(
+      "box-containing 以下图幅打印失败 => IDOK\n"
+      "box-containing 确定要关闭管理器吗 => IDYES\n"
+      "dialog #39131 => click 39237 | click 2\n");
+  ASSERT_TRUE(host.has_value());
+  const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
+  // Each drawing of a run with its id and the one frame the check listed in it.
+  struct Drawing {
+    int id;
+    const char* name;
+    const char* code;
+  };
+  auto run = [&](const std::vector<Drawing>& drawings) {
+    std::vector<batch_plot_testing::BatchDrawing> batch;
+    const fs::path results = handoff_ / "TmpResultData.ini";
+    fs::remove(results);
+    for (const Drawing& d : drawings) {
+      const fs::path path = work_ / (std::to_string(d.id) + ".dwg");
+      const cad::testing::CommandRun made = cad::testing::run_command(
+          cad::testing::python() +
+          "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_stamp_drawing.py' '" +
+          path.string() + "'");
+      EXPECT_EQ(made.exit_code, 0) << made.output;
+      batch.push_back({path.filename().string(), path.string(), d.id});
+      const std::string section = "FDwg" + std::to_string(d.id);
+      for (const auto& [key, value] : std::map<std::string, std::string>{
+               {"FCount", "1"}, {"DN0", d.name}, {"DC0", d.code}, {"ED0", "0,0,420,297"}})
+        EXPECT_TRUE(platform::profile::write_string(results, section, key, value).ok());
+    }
+    EXPECT_TRUE(WriteBatch(batch).ok());
+    fs::remove_all(folder);
+    return Type("AcorelVantorPlot\n");
+  };
+  auto lastBox = [&] {
+    const std::string transcript = Transcript();
+    const size_t at = transcript.rfind("以下图幅打印失败");
+    return at == std::string::npos ? std::string() : transcript.substr(at, 120);
+  };
+
+  std::string printed = run({{999999, "平面图", "A-01"}, {-1, "立面图", "A-02"}});
+  EXPECT_NE(printed.find("==错误：图纸的文件ID[-1]超出条码的6位数字，图幅[A-02 立面图]不予盖章"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(lastBox().substr(0, lastBox().find('|')), "以下图幅打印失败，已取消：\\nA-02 立面图");
+  EXPECT_FALSE(fs::exists(folder / "A-02 立面图.pdf"));
+  const fs::path page = work_ / "stamp";
+  ASSERT_EQ(
+      cad::testing::run_command("pdftoppm -r 300 -png -singlefile '" +
+                                (folder / "A-01 平面图.pdf").string() + "' '" + page.string() + "'")
+          .exit_code,
+      0);
+  const std::string scanned = cad::testing::command_output("zbarimg --quiet --raw -Sbinary '" +
+                                                           page.string() + ".png' 2>/dev/null");
+  ASSERT_GE(scanned.size(), 13u) << scanned;
+  EXPECT_EQ(scanned.substr(2, 6), "999999");
+
+  printed = run({{1000000, "剖面图", "A-03"}});
+  EXPECT_NE(printed.find("文件ID[1000000]超出条码的6位数字，图幅[A-03 剖面图]不予盖章"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(lastBox().substr(0, lastBox().find('|')), "以下图幅打印失败，已取消：\\nA-03 剖面图");
+  EXPECT_FALSE(fs::exists(folder / "A-03 剖面图.pdf"));
+
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
+}
+
 }  // namespace

@@ -135,6 +135,40 @@ TEST_F(PlotOutcomeTest, AFullDiskLeavesNoCutPdfAndTheRunNamesTheFramesItLost) {
   Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
 
+// A window from the check's results that holds no area (one point, letters, no numbers)
+// would plot a blank sheet: the frame fails, named in the run's last box, and nothing is
+// made for it; the frame before it is plotted.
+TEST_F(PlotOutcomeTest, AFrameWindowWithoutAreaFailsTheFrame) {
+  const fs::path drawing = work_ / "first.dwg";
+  cad::testing::CommandRun made = cad::testing::run_command(
+      cad::testing::python() +
+      "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" +
+      drawing.string() + "' '" + (work_ / "second.dwg").string() + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  std::optional<testkit::ChildProcess> host = StartHost(
+      "box 打印完成！ => IDOK\n"
+      "box-containing 以下图幅打印失败 => IDOK\n"
+      "box-containing 确定要关闭管理器吗 => IDYES\n"
+      "dialog #39131 => click 39237 | click 2\n");
+  ASSERT_TRUE(host.has_value());
+  const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
+  for (const char* window : {"5,5,5,5", "a,b,c,d", "0,0,420", "nan,0,420,297"}) {
+    SCOPED_TRACE(window);
+    fs::remove_all(folder);  // the manager makes it again
+    HandOver(drawing, {{"平面图", "A-01", "0,0,420,297"}, {"立面图", "A-02", window}});
+    const size_t before = Boxes().size();
+    const std::string printed = Type("AcorelVantorPlot\n");
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > before + 1; }, kRunTimeoutMs))
+        << Transcript();
+    EXPECT_EQ(Boxes().at(before), "打印完成！\\n\\n以下图幅打印失败，已取消：\\nA-02 立面图");
+    EXPECT_NE(printed.find("==错误：图幅[A-02 立面图]的打印范围["), std::string::npos) << printed;
+    EXPECT_TRUE(fs::exists(folder / "A-01 平面图.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "A-02 立面图.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "A-02 立面图.dwg"));
+  }
+  Quit(*host, cad::testing::kQuitDiscardingChanges);
+}
+
 // A text 100,000 units tall beside the frame is outside its window: the frame's PDF and
 // its drawing are made and handed back as if the text were not there.
 TEST_F(PlotOutcomeTest, AFrameBesideAVeryTallTextPlots) {

@@ -226,4 +226,26 @@ TEST_F(DwgCheckCrossProcessTest, CloseDeletesTheDrawingList) {
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
 }
 
+// The check runs in steps, the host free between them: a request that starts the check
+// and sets a variable after it is answered before the check has read a drawing, and the
+// check goes on to its end after the answer.
+TEST_F(DwgCheckCrossProcessTest, TheHostAnswersWhileTheCheckGoesOn) {
+  WriteDrawingList();
+  testkit::ChildProcess host = StartHost("dialog #29278 => click 2\n");
+  ASSERT_TRUE(PumpUntil(
+      [&] { return GetCadCommandWindow() != win::kNoWindow && std::filesystem::exists(socket_); },
+      kHostStartTimeoutMs));
+  const std::string reply = Type("CommandDwgCheck\nLTSCALE\n3\n");
+  EXPECT_NE(reply.find("LTSCALE"), std::string::npos) << reply;
+  EXPECT_EQ(reply.find("==识别图框信息"), std::string::npos) << reply;
+  // The check read both drawings after the answer, and 关闭, clicked meanwhile, closed it.
+  ASSERT_TRUE(OutputHas(host, "==识别图框信息"));
+  ASSERT_TRUE(OutputHas(host, "==获取字体信息"));
+  ASSERT_TRUE(OutputHas(host, "==获取字体信息"));  // the second drawing's
+  ASSERT_TRUE(PumpUntil([&] { return !std::filesystem::exists(handoff_ / "TmpCmdData.ini"); },
+                        kCheckTimeoutMs));
+  Type(cad::testing::kQuitDiscardingChanges);
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/text/case.h"
 #include "platform/text/format.h"
@@ -44,6 +46,16 @@ std::vector<std::string> PathComponents(std::string_view path) {
   return parts;
 }
 
+// The last four numbers of an extents text of 6 or 8 fields: x1, y1, x2, y2.
+std::optional<std::array<double, 4>> ExtentsCorners(std::string_view text) {
+  const std::vector<std::string> fields = SplitString(text, ",");
+  if (fields.size() != 6 && fields.size() != 8)
+    return std::nullopt;
+  const size_t first = fields.size() - 4;
+  return std::array<double, 4>{LeadingNumber(fields[first]), LeadingNumber(fields[first + 1]),
+                               LeadingNumber(fields[first + 2]), LeadingNumber(fields[first + 3])};
+}
+
 }  // namespace
 
 std::vector<std::string> SplitString(std::string_view text, std::string_view separators) {
@@ -73,17 +85,22 @@ long LeadingInteger(std::string_view text) {
 
 bool ParseExtents(std::string_view text, platform::cad::Point3d* lowerLeft,
                   platform::cad::Point3d* upperRight) {
-  const std::vector<std::string> fields = SplitString(text, ",");
-  if (fields.size() != 6 && fields.size() != 8)
+  const std::optional<std::array<double, 4>> corners = ExtentsCorners(text);
+  if (!corners)
     return false;
-  const size_t first = fields.size() - 4;
-  const double x1 = LeadingNumber(fields[first]);
-  const double y1 = LeadingNumber(fields[first + 1]);
-  const double x2 = LeadingNumber(fields[first + 2]);
-  const double y2 = LeadingNumber(fields[first + 3]);
+  const auto [x1, y1, x2, y2] = *corners;
   *lowerLeft = {std::min(x1, x2) - kExtentsMargin, std::min(y1, y2) - kExtentsMargin, 0};
   *upperRight = {std::max(x1, x2) + kExtentsMargin, std::max(y1, y2) + kExtentsMargin, 0};
   return true;
+}
+
+bool ExtentsHaveArea(std::string_view text) {
+  const std::optional<std::array<double, 4>> corners = ExtentsCorners(text);
+  if (!corners)
+    return false;
+  const auto [x1, y1, x2, y2] = *corners;
+  return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+         x1 != x2 && y1 != y2;
 }
 
 void MakeSafeFileName(std::string& text) {

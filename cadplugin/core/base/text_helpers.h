@@ -21,6 +21,10 @@ long LeadingInteger(std::string_view text);
 // 0.0001 on each side. Any other count of fields is false.
 bool ParseExtents(std::string_view text, platform::cad::Point3d* lowerLeft,
                   platform::cad::Point3d* upperRight);
+// Whether the window of such a text has an area: its four numbers finite, the two x apart
+// and the two y apart. A window of one point plots a blank sheet; one of letters reads as
+// zeros, or as no number at all.
+bool ExtentsHaveArea(std::string_view text);
 // Upper-cased, with the characters a file name cannot hold replaced.
 void MakeSafeFileName(std::string& text);
 std::string RemoveSpaces(std::string_view text);

@@ -48,6 +48,22 @@ TEST(TextHelpersTest, ExtentsComeFromSixOrEightFields) {
   }
 }
 
+TEST(TextHelpersTest, AWindowHasAnAreaOnlyWithFourFiniteNumbersApart) {
+  struct Case {
+    const char* text;
+    bool area;
+  } cases[] = {
+      {"420,297,0,0,420,297", true}, {"1,2,420,297,420,297,0,0", true},
+      {"0,0,5,5,5,5", false},        {"0,0,0,0,420,0", false},
+      {"0,0,a,b,c,d", false},        {"0,0,nan,0,420,297", false},
+      {"0,0,0,0,inf,297", false},    {"0,0,420,297", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ExtentsHaveArea(c.text), c.area);
+  }
+}
+
 TEST(TextHelpersTest, SafeFileNamesAndBlanks) {
   std::string name = "a＼b／c\\d/e:f*g?h\"i<j>k|l·m．n＿o—p－q（r）";
   MakeSafeFileName(name);

@@ -1,11 +1,14 @@
 #include "cadplugin/tools/batch_plot/batch_input.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 #include "cadplugin/core/base/listed_paths.h"
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/base/text_helpers.h"
 #include "platform/profile/profile.h"
+#include "platform/text/trim.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +25,18 @@ std::string Numbered(const char* prefix, long n) {
 // LF%d; nothing for a path too long to be read whole (told on the command line).
 std::optional<std::string> ReadLocalFile(const fs::path& cmdDataFile, long n) {
   return ReadListedPath(cmdDataFile, kCmdDataSection, Numbered("LF", n), "不予打印");
+}
+
+// A coordinate of a frame's window in the check's results: a field that is not wholly a
+// number is no number (NaN), so that the window is refused when plotted rather than read
+// as zeros.
+double CoordinateOf(const std::string& field) {
+  const std::string number(platform::text::trim(field, platform::text::kAsciiWhiteSpace));
+  char* end = nullptr;
+  const double value = std::strtod(number.c_str(), &end);
+  if (number.empty() || end != number.c_str() + number.size())
+    return std::numeric_limits<double>::quiet_NaN();
+  return value;
 }
 
 }  // namespace
@@ -93,10 +108,10 @@ std::vector<CCheckFrame> ReadCheckFrames(const fs::path& resultFile, const std::
     if (!extents.empty()) {
       const std::vector<std::string> f = SplitString(extents, ",");
       if (f.size() >= 4) {
-        frame.x1 = LeadingNumber(f[0]);
-        frame.y1 = LeadingNumber(f[1]);
-        frame.x2 = LeadingNumber(f[2]);
-        frame.y2 = LeadingNumber(f[3]);
+        frame.x1 = CoordinateOf(f[0]);
+        frame.y1 = CoordinateOf(f[1]);
+        frame.x2 = CoordinateOf(f[2]);
+        frame.y2 = CoordinateOf(f[3]);
       }
     }
     frame.scaleDenominator = LeadingInteger(read("SB", k, "0"));

@@ -143,15 +143,14 @@ void CFrameStamper::EraseSignPlaceholders(const CPlotSetStore& store, cad::Host&
   }
 }
 
-std::string CFrameStamper::NextEanText(long number) {
-  const long id = std::labs(number);
+std::string CFrameStamper::NextEanText(long id) {
   std::string text;
   for (int draw = 0; draw <= kRedraws + kRandomSpan; ++draw) {
     const CStampTime now = m_sources->Now();
     // After the redraws the parts still free are taken in order.
     const int r = draw <= kRedraws ? m_sources->NextRandom() % kRandomSpan
                                    : (draw - kRedraws - 1) % kRandomSpan;
-    text = Printf("%02d%06ld%02d%02d", r + 10, id, now.minute, now.second).substr(0, 12);
+    text = Printf("%02d%06ld%02d%02d", r + 10, id, now.minute, now.second);
     if (!m_usedCodes.contains(text))
       break;
   }
@@ -171,16 +170,17 @@ std::string CFrameStamper::NextQrCode(long number) {
   return code;
 }
 
-std::string CFrameStamper::CreateFrameStamp(const CPlotSetStore& store, cad::Host& host,
-                                            const cad::Point3d& a, const cad::Point3d& b,
-                                            long number, std::string_view qrContent) {
+std::optional<std::string> CFrameStamper::CreateFrameStamp(const CPlotSetStore& store,
+                                                           cad::Host& host, const cad::Point3d& a,
+                                                           const cad::Point3d& b, long number,
+                                                           std::string_view qrContent) {
   cad::Document* document = host.documents().current();
   if (document == nullptr)
-    return {};
+    return std::string();  // nothing stamped
   const std::optional<std::vector<CRbPoint>> chain =
       PointsToRbChain({{a.x, a.y, 0}, {b.x, a.y, 0}, {b.x, b.y, 0}, {a.x, b.y, 0}, {a.x, a.y, 0}});
   if (!chain)
-    return {};
+    return std::string();  // nothing stamped
   std::vector<cad::Point3d> polygon;
   for (const CRbPoint& link : *chain)
     polygon.push_back(link.point);
@@ -189,7 +189,7 @@ std::string CFrameStamper::CreateFrameStamp(const CPlotSetStore& store, cad::Hos
   const std::vector<cad::ObjectId> found =
       cad::select_entities(db, cad::SelectMode::kCrossingPolygon, polygon, filter);
   if (found.empty())
-    return {};
+    return std::string();  // nothing stamped
 
   const CStampSettings& s = store.m_stamp;
   CBarcodeClass drawer;
@@ -214,6 +214,10 @@ std::string CFrameStamper::CreateFrameStamp(const CPlotSetStore& store, cad::Hos
     if (text.text_string() != s.strBarcodePlaceholder || !(h > 0)) {
       (void)db.close(id);  // opened just above: the close cannot be refused
       continue;
+    }
+    if (ean && (number < 0 || number > kMaxEanFileId)) {
+      (void)db.close(id);  // opened just above: the close cannot be refused
+      return std::nullopt;
     }
     if (ean)
       drawer.m_dScale = s.dBarcodeScale > 0 ? h / 10 * s.dBarcodeScale : h * 0.5 / 10;

@@ -27,6 +27,9 @@ inline constexpr const char* kStampTextStyle = "TessalaneSignStyle";
 inline constexpr const char* kBarcodePlaceholder = "{条码}";
 // The drawer holds no more of the stamp text than this many characters.
 inline constexpr size_t kStampTextMaxChars = 121;
+// The largest file id that the six id digits of an EAN-13 stamp hold (0 is the smallest): a
+// larger or negative one would read as another file's id.
+inline constexpr long kMaxEanFileId = 999999;
 
 struct CStampGuid {
   std::uint32_t data1 = 0;
@@ -80,13 +83,16 @@ class CFrameStamper {
   // Stamps the frame with the diagonal corners a and b (x and y used) in the current
   // drawing at its first placeholder text of height above 0, which is erased. Answers the
   // code, or empty when nothing was stamped. `number`: the file id of the frame's drawing.
-  // `qrContent`: Bar2dContent.
-  std::string CreateFrameStamp(const CPlotSetStore& store, platform::cad::Host& host,
-                               const platform::cad::Point3d& a, const platform::cad::Point3d& b,
-                               long number, std::string_view qrContent);
+  // `qrContent`: Bar2dContent. None: the stamp is refused, as an EAN-13 stamp's digits do
+  // not hold the file id (outside 0 to kMaxEanFileId); nothing is drawn or erased.
+  std::optional<std::string> CreateFrameStamp(const CPlotSetStore& store, platform::cad::Host& host,
+                                              const platform::cad::Point3d& a,
+                                              const platform::cad::Point3d& b, long number,
+                                              std::string_view qrContent);
 
  private:
-  std::string NextEanText(long number);
+  // The twelve digits of an EAN-13 code for a file id of 0 to kMaxEanFileId.
+  std::string NextEanText(long id);
   std::string NextQrCode(long number);
 
   std::unique_ptr<CStampSources> m_sources;

@@ -72,9 +72,12 @@ class FrameStampsTest : public acorel::testing::CoreHostFixture {
   std::vector<cad::ObjectId> OnStampLayer(const char* type) const {
     return cad::select_entities(*db_, cad::SelectMode::kAll, {}, {{0, type}, {8, kStampLayer}});
   }
+  // The stamp's code; "<refused>" when the stamp was refused.
   std::string Stamp(long number = 1234) {
-    return stamper_.CreateFrameStamp(store_, *host_, {0, 0, 0}, {420, 297, 0}, number,
-                                     "标识：%s\r单位:%s\r图名：%s\r图号：%s");
+    return stamper_
+        .CreateFrameStamp(store_, *host_, {0, 0, 0}, {420, 297, 0}, number,
+                          "标识：%s\r单位:%s\r图名：%s\r图号：%s")
+        .value_or("<refused>");
   }
 
   cad::Database* db_ = nullptr;
@@ -183,14 +186,40 @@ TEST_F(FrameStampsTest, StampsOfOneRunNeverShareACode) {
   EXPECT_EQ(codes.size(), 88u);
 }
 
-TEST_F(FrameStampsTest, ALongFileIdIsCutToTwelveDigits) {
-  store_.m_stamp.nBarcodeKind = 1;
+// The six id digits hold 0 to 999,999: an id outside them (cut, or its sign dropped) would
+// read as the id of another file, so the EAN-13 stamp is refused and nothing is drawn or erased.
+// A QR stamp carries a GUID, whatever the id.
+TEST_F(FrameStampsTest, AnEanStampRefusesAFileIdItsDigitsDoNotHold) {
+  struct Case {
+    long id;
+    int kind;
+    const char* idDigits;  // nullptr: refused
+  };
+  const Case cases[] = {{999999, 1, "999999"}, {0, 1, "000000"},         {1000000, 1, nullptr},
+                        {-1, 1, nullptr},      {-123456789, 1, nullptr}, {-1, 0, ""}};
   sources_->randoms = {0};
-  AddText("{条码}", 100, 50, 5.0);
-  stamper_.BeginRun();
-  const std::string code = Stamp(-123456789);
-  ASSERT_EQ(code.size(), 13u);
-  EXPECT_EQ(code.substr(0, 12), "101234567890");
+  sources_->guids = {CStampGuid{0x1A2B3C4D, 0x00EF, 0xABCD, {1, 2, 3, 4, 5, 6, 7, 8}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.kind == 1 ? " EAN-13" : " QR"));
+    store_.m_stamp.nBarcodeKind = c.kind;
+    stamper_.BeginRun();
+    const cad::ObjectId placeholder = AddText("{条码}", 100, 50, 5.0);
+    const size_t objects = db_->object_count();
+    const std::string code = Stamp(c.id);
+    if (c.idDigits == nullptr) {
+      EXPECT_EQ(code, "<refused>");
+      EXPECT_FALSE(Erased(placeholder));
+      EXPECT_EQ(db_->object_count(), objects);
+      EXPECT_TRUE(db_->erase(placeholder).ok());  // the next case starts on its own
+    } else if (c.kind == 1) {
+      ASSERT_EQ(code.size(), 13u);
+      EXPECT_EQ(code.substr(2, 6), c.idDigits);
+      EXPECT_TRUE(Erased(placeholder));
+    } else {
+      EXPECT_EQ(code, "1A2B3C4D-00EF-ABCD-0102-030405060708");
+    }
+  }
+  EXPECT_EQ(db_->open_object_count(), 0u);
 }
 
 TEST_F(FrameStampsTest, AQrStampIsTheGuidAndItsModulesScaleWithThePlaceholder) {

@@ -179,12 +179,18 @@ void CPlotRun::ActivateIfOpen(const cad::Document* document) {
   ::ActivateIfOpen(m_module.host, document);
 }
 
-bool CPlotRun::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
-                               std::string* currentLayout, cad::Point3d* lowerLeft,
-                               cad::Point3d* upperRight) {
+CPlotRun::WindowPlacement CPlotRun::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
+                                                    std::string* currentLayout,
+                                                    cad::Point3d* lowerLeft,
+                                                    cad::Point3d* upperRight) {
   cad::Host& host = m_module.host;
   if (!ParseExtents(node.m_strExtents, lowerLeft, upperRight))
-    return false;
+    return WindowPlacement::kUnreadable;
+  if (!ExtentsHaveArea(node.m_strExtents)) {
+    host.print(platform::text::format("\n==错误：图幅[%s]的打印范围[%s]不是有效的窗口\n",
+                                      node.m_strFileName.c_str(), node.m_strExtents.c_str()));
+    return WindowPlacement::kNoArea;
+  }
   if (node.m_strLayout != *currentLayout) {
     document.lock_for_write();
     (void)host.layouts().set_current_layout(document, node.m_strLayout);  // read from this drawing
@@ -196,24 +202,43 @@ bool CPlotRun::PlacePlotWindow(cad::Document& document, const CPlotNode& node,
   if (m_bSetLtScale && !host.set_variable("LTSCALE", cad::dxf::format_real(m_dLtScale)))
     host.print(platform::text::format("\n设置线型比例LTSCALE[%s]异常！\n",
                                       cad::dxf::format_real(m_dLtScale).c_str()));
-  return true;
+  return WindowPlacement::kPlaced;
+}
+
+void CPlotRun::CancelOutputs(ui::GridRow* row, CPlotNode& node) {
+  auto cancel = [&](OutputKind kind, const std::string& setName, std::string* state, int column) {
+    if (!IsOutputOn(kind) || (kind != OutputKind::kDwg && setName.empty()))
+      return;
+    *state = kStateCancelled;
+    SetStateCell(row, column, kStateCancelled, kFailedRed);
+  };
+  cancel(OutputKind::kPdf, node.m_strPlotSet2, &node.m_strPdfState, m_columns.pdf);
+  cancel(OutputKind::kDwf, node.m_strPlotSet3, &node.m_strDwfState, m_columns.dwf);
+  cancel(OutputKind::kDwg, {}, &node.m_strDwgState, m_columns.dwg);
+  cancel(OutputKind::kPlt, node.m_strPlotSet1, &node.m_strPltState, m_columns.plt);
 }
 
 bool CPlotRun::StampingOn() const {
   return m_plotSettings.m_stamp.nBarcodeOn == 1;
 }
 
-std::string CPlotRun::StampFrame(cad::Document& document, ui::GridRow* row, const CPlotNode& node,
-                                 const cad::Point3d& lowerLeft, const cad::Point3d& upperRight) {
+std::optional<std::string> CPlotRun::StampFrame(cad::Document& document, ui::GridRow* row,
+                                                const CPlotNode& node,
+                                                const cad::Point3d& lowerLeft,
+                                                const cad::Point3d& upperRight) {
   ui::GridRow* drawing = row->parent() ? row->parent() : row;
   const ui::GridItem* fileId = drawing->item(m_columns.fileId);
   const long number = fileId ? std::strtol(fileId->text().c_str(), nullptr, 10) : 0;
   document.lock_for_write();
   m_plotSettings.strFrameCode = node.m_strDrawCode;
   m_plotSettings.strFrameName = node.m_strDrawName;
-  std::string code = m_stamper.CreateFrameStamp(m_plotSettings, m_module.host, lowerLeft,
-                                                upperRight, number, Settings().Bar2dContent);
+  std::optional<std::string> code = m_stamper.CreateFrameStamp(
+      m_plotSettings, m_module.host, lowerLeft, upperRight, number, Settings().Bar2dContent);
   document.unlock();
+  if (!code)
+    m_module.host.print(
+        platform::text::format("\n==错误：图纸的文件ID[%ld]超出条码的6位数字，图幅[%s]不予盖章\n",
+                               number, node.m_strFileName.c_str()));
   return code;
 }
 
@@ -406,10 +431,21 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
     if (document == nullptr)
       continue;
     cad::Point3d lowerLeft, upperRight;
-    if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
+    const WindowPlacement placed =
+        PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight);
+    if (placed == WindowPlacement::kUnreadable)
       continue;
-    if (StampingOn() && node.m_strBarcode.empty())
-      node.m_strBarcode = StampFrame(*document, row, node, lowerLeft, upperRight);
+    // A window of no area would plot a blank sheet: the frame fails, and the run ends at it
+    // as at a failed plot.
+    if (placed == WindowPlacement::kNoArea)
+      return CancelOutputs(row, node);
+    if (StampingOn() && node.m_strBarcode.empty()) {
+      std::optional<std::string> code = StampFrame(*document, row, node, lowerLeft, upperRight);
+      // Never plotted with a stamp that names another file, nor without the one it asks.
+      if (!code)
+        return CancelOutputs(row, node);
+      node.m_strBarcode = std::move(*code);
+    }
     if (s.ShowBarcode == "1")
       SetStampLayers(*document, false);
     bool paperTaken = false;
@@ -539,13 +575,15 @@ void CPlotRun::Preview() {
     if (document == nullptr)
       continue;
     cad::Point3d lowerLeft, upperRight;
-    if (!PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight))
+    if (PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight) !=
+        WindowPlacement::kPlaced)
       continue;
     if (IsOutputOn(OutputKind::kPlt) && !node.m_strPlotSet1.empty()) {
       if (!ask("PLT", false))
         break;
       if (StampingOn())
-        (void)StampFrame(*document, row, node, lowerLeft, upperRight);  // a preview keeps no code
+        // A preview keeps no code; a refused stamp is told, and the frame is shown without.
+        (void)StampFrame(*document, row, node, lowerLeft, upperRight);
       PreviewWith(PltPlotJob(host, ""), node.m_pPlotSet1.get(), lowerLeft, upperRight);
     }
     if (s.ShowBarcode == "1")

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,15 +96,22 @@ class CPlotRun {
   void LeaveDrawing(const std::string& path);
   void ActivateIfOpen(const platform::cad::Document* document);
   platform::cad::Document* DocumentOfPath(const std::string& path) const;
-  bool PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
-                       std::string* currentLayout, platform::cad::Point3d* lowerLeft,
-                       platform::cad::Point3d* upperRight);
+  // What became of a frame's window: shown, not readable (the frame is passed over), or
+  // without an area (the frame cannot be plotted: it fails).
+  enum class WindowPlacement { kPlaced, kUnreadable, kNoArea };
+  WindowPlacement PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
+                                  std::string* currentLayout, platform::cad::Point3d* lowerLeft,
+                                  platform::cad::Point3d* upperRight);
+  // Each output of the row that is on is cancelled (the frame could not be plotted).
+  void CancelOutputs(platform::ui::GridRow* row, CPlotNode& node);
   bool NeedsOutput(const CPlotNode& node) const;
   bool StampingOn() const;
-  // Stamps the frame of the row in its drawing (locked meanwhile); the code or empty.
-  std::string StampFrame(platform::cad::Document& document, platform::ui::GridRow* row,
-                         const CPlotNode& node, const platform::cad::Point3d& lowerLeft,
-                         const platform::cad::Point3d& upperRight);
+  // Stamps the frame of the row in its drawing (locked meanwhile); the code or empty. None:
+  // the stamp was refused (told on the command line).
+  std::optional<std::string> StampFrame(platform::cad::Document& document,
+                                        platform::ui::GridRow* row, const CPlotNode& node,
+                                        const platform::cad::Point3d& lowerLeft,
+                                        const platform::cad::Point3d& upperRight);
   // At the end of a run: a frame still waiting has no PDF, whatever its job answered.
   void DropPdfWaitsOfRun();
   // Plots the frames in order until one fails; each frame whose plotting began is added

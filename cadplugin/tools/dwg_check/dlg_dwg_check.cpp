@@ -1,6 +1,7 @@
 #include "cadplugin/tools/dwg_check/dlg_dwg_check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "cadplugin/core/base/listed_counts.h"
@@ -21,6 +22,7 @@
 #include "platform/text/format.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/windows/wait_cursor.h"
+#include "platform/win/messages.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
@@ -34,6 +36,11 @@ constexpr const char* kTmpLayersInfoIni = "TmpLayersInfo.ini";
 // What m_nPendingButton holds for a frame double-clicked during the check: no control id.
 constexpr int kPendingShowFrame = -1;
 constexpr int kTabRaisePx = 27;
+// The check's steps: each holds the host at most about this long (one frame or one
+// drawing's opening at least), the next follows at the timer's shortest interval.
+constexpr auto kCheckStepTime = std::chrono::milliseconds(50);
+constexpr ui::Uint kCheckStepTimer = 1;
+constexpr ui::Uint kCheckStepDelayMs = 10;
 constexpr ui::Colour kRed = ui::rgb(255, 0, 0);
 constexpr ui::Colour kBlue = ui::rgb(0, 0, 255);
 constexpr ui::Colour kWhite = ui::rgb(255, 255, 255);
@@ -99,7 +106,32 @@ CDlgDwgCheck::CDlgDwgCheck(CAcorelModule& module, ui::Hwnd parent)
       m_module(module),
       m_settings(FrameSettingsOf(module)) {}
 
-CDlgDwgCheck::~CDlgDwgCheck() = default;
+CDlgDwgCheck::~CDlgDwgCheck() {
+  Watch(false);
+}
+
+void CDlgDwgCheck::CheckWatch::command_will_start(std::string_view) {
+  if (m_owner.m_collector)
+    m_owner.m_collector->DrawingMayHaveChanged();
+}
+
+void CDlgDwgCheck::CheckWatch::document_to_be_destroyed(cad::Document& document) {
+  if (&document == m_owner.m_pCheckDocument) {
+    m_owner.m_bCheckDocumentGone = true;
+    if (m_owner.m_collector)
+      m_owner.m_collector->DrawingMayHaveChanged();
+  }
+}
+
+void CDlgDwgCheck::Watch(bool on) {
+  if (on == m_bWatching)
+    return;
+  if (on)
+    m_module.host.add_reactor(&m_watch);
+  else
+    m_module.host.remove_reactor(&m_watch);
+  m_bWatching = on;
+}
 
 bool CDlgDwgCheck::on_init_dialog() {
   Dialog::on_init_dialog();
@@ -233,8 +265,116 @@ void CDlgDwgCheck::LoadFileList() {
     grid->invalidate();
   }
   m_bChecking = true;
-  RunCheck();
-  m_bChecking = false;
+  if (m_gridFrames.row_count() == 0) {
+    ShowInfoMsg("请首先选择要识别的图纸！");
+    m_bChecking = false;
+    FinishCheck();
+    return;
+  }
+  m_collector = std::make_unique<FrameCollector>(m_module.host, m_columns, m_settings);
+  m_nCheckFile = 0;
+  m_pCheckDocument = nullptr;
+  Watch(true);
+  (void)win::set_timer(hwnd(), kCheckStepTimer, kCheckStepDelayMs);  // 0 only without a window
+}
+
+void CDlgDwgCheck::on_timer(ui::Uint id) {
+  if (id != kCheckStepTimer) {
+    Dialog::on_timer(id);
+    return;
+  }
+  // Not again while this step runs (opening a drawing pumps messages); a step that found
+  // the check done already needs no kill.
+  (void)win::kill_timer(hwnd(), kCheckStepTimer);
+  if (!m_bChecking)
+    return;
+  CheckStep();
+  if (m_bChecking) {
+    (void)win::set_timer(hwnd(), kCheckStepTimer, kCheckStepDelayMs);  // the window is there
+    return;
+  }
+  Watch(false);
+  m_counts.errors = m_collector->errors();
+  (void)EnsureDocumentOrSay(m_module.host);  // the check is done: without a drawing it is only told
+  FinishCheck();
+}
+
+void CDlgDwgCheck::CheckStep() {
+  const auto until = std::chrono::steady_clock::now() + kCheckStepTime;
+  do {
+    if (m_pCheckDocument != nullptr)
+      ReadDrawing(until);
+    else if (m_nCheckFile < m_filePaths.size())
+      OpenNextDrawing();
+    else
+      m_bChecking = false;
+  } while (m_bChecking && std::chrono::steady_clock::now() < until);
+}
+
+void CDlgDwgCheck::OpenNextDrawing() {
+  cad::Host& host = m_module.host;
+  const std::string& path = m_filePaths[m_nCheckFile];
+  // Only a drawing the check opened itself is closed again after it.
+  m_bCheckFileWasOpen = host.documents().find(path) != nullptr;
+  if (ActivateOrOpenDwg(m_module, path, 0) == 0) {
+    host.print(platform::text::format("\n打开文件[%s]失败\n", path.c_str()));
+    ++m_nCheckFile;
+    return;
+  }
+  cad::Document* document = host.documents().find(path);
+  if (document == nullptr) {
+    LeaveDrawing();
+    return;
+  }
+  host.documents().activate(document);
+  host.send_string_to_execute(document, "UCS W\n", false, true, false);
+  host.print("\n==识别图框信息...\n");
+  document->lock_for_write();
+  m_nFirstFrame = m_collector->frames().size();
+  m_collector->BeginFrames(m_fileIds[m_nCheckFile]);
+  document->unlock();
+  m_pCheckDocument = document;
+  m_bCheckDocumentGone = false;
+}
+
+void CDlgDwgCheck::ReadDrawing(std::chrono::steady_clock::time_point until) {
+  cad::Host& host = m_module.host;
+  const int n = static_cast<int>(m_nCheckFile);
+  cad::Document* document =
+      m_bCheckDocumentGone ? nullptr : host.documents().find(m_filePaths[m_nCheckFile]);
+  if (document == nullptr || document != m_pCheckDocument) {
+    // Closed meanwhile: what was read of it is listed.
+    AddFrameRows(m_gridFrames.row(n), m_nFirstFrame);
+    LeaveDrawing();
+    return;
+  }
+  // Between the steps another drawing may have become the active one.
+  if (host.documents().active() != document)
+    host.documents().activate(document);
+  document->lock_for_write();
+  const bool more = m_collector->CollectMoreFrames(until);
+  if (!more) {
+    AddFrameRows(m_gridFrames.row(n), m_nFirstFrame);
+    host.print("\n==获取图层信息...\n");
+    if (!m_layers.empty())
+      CheckLayers(document->database(), m_gridLayers.row(n));
+    host.print("\n==获取字体信息...\n");
+    CheckFonts(document->database(), m_gridFonts.row(n));
+  }
+  document->unlock();
+  if (!more)
+    LeaveDrawing();
+}
+
+void CDlgDwgCheck::LeaveDrawing() {
+  const std::string& path = m_filePaths[m_nCheckFile];
+  if (m_filePaths.size() > 1 && !m_bCheckFileWasOpen)
+    (void)CloseOpenDwg(m_module, path);  // one that stays open is in sight, unsaved
+  m_pCheckDocument = nullptr;
+  ++m_nCheckFile;
+}
+
+void CDlgDwgCheck::FinishCheck() {
   UpdateSummary();
   const int pending = std::exchange(m_nPendingButton, 0);
   const ui::GridRow* frame = std::exchange(m_pPendingFrame, nullptr);
@@ -244,43 +384,6 @@ void CDlgDwgCheck::LoadFileList() {
     on_cancel();
   else if (pending == kPendingShowFrame)
     ShowFrame(frame);
-}
-
-void CDlgDwgCheck::RunCheck() {
-  if (m_gridFrames.row_count() == 0) {
-    ShowInfoMsg("请首先选择要识别的图纸！");
-    return;
-  }
-  cad::Host& host = m_module.host;
-  m_collector = std::make_unique<FrameCollector>(host, m_columns, m_settings);
-  for (size_t n = 0; n < m_filePaths.size(); ++n) {
-    const std::string& path = m_filePaths[n];
-    // Only a drawing the check opened itself is closed again after it.
-    const bool wasOpen = host.documents().find(path) != nullptr;
-    if (ActivateOrOpenDwg(m_module, path, 0) == 0) {
-      host.print(platform::text::format("\n打开文件[%s]失败\n", path.c_str()));
-      continue;
-    }
-    if (cad::Document* document = host.documents().find(path)) {
-      host.documents().activate(document);
-      document->lock_for_write();
-      host.send_string_to_execute(document, "UCS W\n", false, true, false);
-      host.print("\n==识别图框信息...\n");
-      const size_t first = m_collector->frames().size();
-      m_collector->CollectFrames(m_fileIds[n]);
-      AddFrameRows(m_gridFrames.row(static_cast<int>(n)), first);
-      host.print("\n==获取图层信息...\n");
-      if (!m_layers.empty())
-        CheckLayers(document->database(), m_gridLayers.row(static_cast<int>(n)));
-      host.print("\n==获取字体信息...\n");
-      CheckFonts(document->database(), m_gridFonts.row(static_cast<int>(n)));
-      document->unlock();
-    }
-    if (m_filePaths.size() > 1 && !wasOpen)
-      (void)CloseOpenDwg(m_module, path);  // one that stays open is in sight, unsaved
-  }
-  m_counts.errors = m_collector->errors();
-  (void)EnsureDocumentOrSay(host);  // the check is done: without a drawing it is only told
 }
 
 void CDlgDwgCheck::AddFrameRows(ui::GridRow* drawingRow, size_t firstFrame) {

@@ -6,8 +6,10 @@
 // Thread: the host's UI thread.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cadplugin/core/base/module_state.h"
@@ -16,6 +18,8 @@
 #include "cadplugin/tools/dwg_check/check_results.h"
 #include "cadplugin/tools/dwg_check/frame_collection.h"
 #include "cadplugin/tools/dwg_check/standard_checks.h"
+#include "platform/cad/host/documents.h"
+#include "platform/cad/host/reactors.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/grid.h"
 #include "platform/ui/dialogs/tab_window.h"
@@ -47,8 +51,12 @@ class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
   CDlgDwgCheck(CAcorelModule& module, platform::ui::Hwnd parent);
   ~CDlgDwgCheck() override;
 
+  // Lists the drawings of "TmpCmdData.ini" and starts their check, which runs in steps
+  // on the window's timer: between them the host answers its control socket, runs what
+  // it is sent and pumps the window's own clicks.
   void LoadFileList();
-  void RunCheck();
+  // Whether the check started by LoadFileList is still running.
+  bool Checking() const { return m_bChecking; }
   void UpdateSummary();
   // 1 and more when frames were written; an error when the file could not be (the old
   // results stay).
@@ -68,10 +76,20 @@ class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
   bool on_init_dialog() override;
   bool on_command(int id, int notice) override;
   void on_cancel() override;
+  void on_timer(platform::ui::Uint id) override;
   platform::ui::LResult window_proc(platform::ui::Uint message, platform::ui::WParam wparam,
                                     platform::ui::LParam lparam) override;
 
  private:
+  // The check's steps: the next drawing opened and its frame references listed, or more
+  // of its frames read (its layers and fonts with the last), until a step's time is up.
+  void CheckStep();
+  void OpenNextDrawing();
+  void ReadDrawing(std::chrono::steady_clock::time_point until);
+  // Closes the drawing just checked when the check opened it, and goes on to the next.
+  void LeaveDrawing();
+  // The sums, and the buttons clicked during the check.
+  void FinishCheck();
   void OnApply();
   void OnChangeActiveTab(int index);
   void AddFrameRows(platform::ui::GridRow* drawingRow, size_t firstFrame);
@@ -80,10 +98,32 @@ class CDlgDwgCheck : public platform::ui::Dialog, public CToolWindow {
   // Frees the frames, gives up the module's slot and destroys the window.
   void CloseCheck();
 
+  // Told while the check runs: a command that starts may change the drawing being read,
+  // and a drawing closed meanwhile is read no further.
+  class CheckWatch : public platform::cad::EditorReactor {
+   public:
+    explicit CheckWatch(CDlgDwgCheck& owner) : m_owner(owner) {}
+    void command_will_start(std::string_view globalName) override;
+    void document_to_be_destroyed(platform::cad::Document& document) override;
+
+   private:
+    CDlgDwgCheck& m_owner;
+  };
+  void Watch(bool on);
+
   CAcorelModule& m_module;
-  // While the check runs, opening drawings pumps messages: a click on 应用 or 关闭, or a
-  // double click on a frame, then waits until the check is done (0: none; the last wins).
+  // While the check runs, a click on 应用 or 关闭, or a double click on a frame, waits
+  // until the check is done (0: none; the last wins).
   bool m_bChecking = false;
+  // The drawing being checked: its place in the list, whether it was open before, its
+  // document while its frames are read, and its first frame.
+  size_t m_nCheckFile = 0;
+  bool m_bCheckFileWasOpen = false;
+  platform::cad::Document* m_pCheckDocument = nullptr;
+  bool m_bCheckDocumentGone = false;
+  size_t m_nFirstFrame = 0;
+  CheckWatch m_watch{*this};
+  bool m_bWatching = false;
   int m_nPendingButton = 0;
   const platform::ui::GridRow* m_pPendingFrame = nullptr;
   CheckColumns m_columns;

@@ -12,6 +12,7 @@
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
+#include "platform/win/messages.h"
 #include "testkit/file_size_limit.h"
 
 namespace cad = platform::cad;
@@ -62,6 +63,19 @@ class DwgCheckDialogTest : public acorel::testing::CoreHostFixture {
     for (const auto& [key, value] : keys)
       ASSERT_TRUE(platform::profile::write_string(handoff_ / file, section, key, value).ok());
   }
+  // Starts the check and lets the host run its steps until it is done (a check that never
+  // ends fails once the host has taken a generous number of messages).
+  void Check(CDlgDwgCheck& check) {
+    check.LoadFileList();
+    for (int taken = 0; check.Checking() && taken < kMostCheckMessages; ++taken) {
+      platform::win::Msg msg;
+      if (!platform::win::get_message(&msg))
+        break;
+      host_->dispatch_retrieved(msg);
+    }
+    EXPECT_FALSE(check.Checking());
+  }
+  static constexpr int kMostCheckMessages = 100000;
   static std::string Cell(const ui::GridRow* row, int column) {
     return row != nullptr && row->item(column) ? row->item(column)->text() : "<none>";
   }
@@ -82,7 +96,7 @@ TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
   ui::ScopedUser scoped(&user);
   CDlgDwgCheck check(*module_, host_->main_window());
   ASSERT_TRUE(check.create_modeless().ok());
-  check.LoadFileList();
+  Check(check);
 
   EXPECT_EQ(check.counts().files, 2);
   EXPECT_EQ(check.counts().frames, 4);
@@ -149,7 +163,7 @@ TEST_F(DwgCheckDialogTest, ADiskFullAtApplyKeepsTheOldResultsAndTellsTheUser) {
   ui::ScopedUser scoped(&user);
   CDlgDwgCheck check(*module_, host_->main_window());
   ASSERT_TRUE(check.create_modeless().ok());
-  check.LoadFileList();
+  Check(check);
   Write("TmpResultData.ini", "FDwgOld", {{"FCount", "1"}, {"DN0", "上次的结果"}});
   const std::string old = acorel::testing::ReadFile(handoff_ / "TmpResultData.ini");
   host_->clear_transcript();
@@ -197,7 +211,7 @@ TEST_F(DwgCheckDialogTest, APathLongerThanTheListTakesIsRefusedNotCut) {
     host_->clear_transcript();
     CDlgDwgCheck check(*module_, host_->main_window());
     ASSERT_TRUE(check.create_modeless().ok());
-    check.LoadFileList();
+    Check(check);
     const bool fits = path == copy.string();
     EXPECT_EQ(check.counts().files, fits ? 2 : 1);
     EXPECT_EQ(Cell(check.frameGrid().row(0), 0), fits ? "A.dwg" : "B.dwg");
@@ -230,7 +244,7 @@ TEST_F(DwgCheckDialogTest, AFrameDoubleClickedWhileADrawingOpensIsShownAfterTheC
     ui::double_click_at(check.frameGrid().hwnd(), {cell.left + 4, (cell.top + cell.bottom) / 2});
     shownMeanwhile = host_->transcript().find(kBrowsePrompt) != std::string::npos;
   });
-  check.LoadFileList();
+  Check(check);
   ASSERT_TRUE(clicked);
   EXPECT_FALSE(shownMeanwhile);
   EXPECT_EQ(check.counts().frames, 4);  // the check went on as it was
@@ -247,7 +261,7 @@ TEST_F(DwgCheckDialogTest, CloseDeletesTheDrawingListAndNothingIsWritten) {
   ui::ScopedUser scoped(&user);
   CDlgDwgCheck check(*module_, host_->main_window());
   ASSERT_TRUE(check.create_modeless().ok());
-  check.LoadFileList();
+  Check(check);
   ui::click_item(check.hwnd(), ui::IDCANCEL);
   EXPECT_FALSE(std::filesystem::exists(handoff_ / "TmpCmdData.ini"));
   EXPECT_FALSE(std::filesystem::exists(handoff_ / "TmpResultData.ini"));

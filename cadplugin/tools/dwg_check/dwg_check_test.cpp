@@ -2,6 +2,7 @@
 // the layer and font checks and the results file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "cadplugin/core/testing/core_test_fixture.h"
@@ -9,8 +10,11 @@
 #include "cadplugin/tools/dwg_check/check_results.h"
 #include "cadplugin/tools/dwg_check/frame_collection.h"
 #include "cadplugin/tools/dwg_check/standard_checks.h"
+#include "platform/cad/entities/text_entities.h"
 #include "platform/cad/host/cad_host.h"
+#include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_test_support.h"
+#include "platform/cad/host/selection.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file.h"
 #include "platform/fs/test_folder.h"
@@ -156,6 +160,89 @@ TEST_F(DwgCheckHostTest, FramesOfTwoDrawingsWithADuplicateAndAnEmptyRequiredValu
   EXPECT_EQ(frames[3].node->m_nError, 1);
   EXPECT_EQ(frames[3].redCells, std::set<int>{3});
   EXPECT_EQ(collector.errors(), 2);
+}
+
+// Frames read one at a time, names read from the windows' texts where the frame leaves
+// them out: a frame repeats every earlier one of its code, or, without a code, of its
+// name, and each earlier one counts once per frame that repeats it. Between the steps a
+// text is erased, and one is moved into a window, which the collection is told of.
+TEST_F(DwgCheckHostTest, FramesReadInStepsRepeatEveryEarlierFrameOfTheirCodeOrName) {
+  const cad::testing::CommandRun made = cad::testing::run_python_code(
+      "import ezdxf, sys\n"
+      "doc = ezdxf.new('R2010')\n"
+      "block = doc.blocks.new('TK_A1')\n"
+      "block.add_lwpolyline([(0, 0), (841, 0), (841, 594), (0, 594)], close=True)\n"
+      "for tag in ('图名', '图号', '比例'):\n"
+      "    block.add_attdef(tag, (700, 30), dxfattribs={'height': 5})\n"
+      "for tag, at in (('LT', (600, 80)), ('RT', (800, 80)), ('LB', (600, 40)),\n"
+      "                ('RB', (800, 40))):\n"
+      "    block.add_attdef(tag, at, dxfattribs={'height': 2})\n"
+      "msp = doc.modelspace()\n"
+      "frames = [('甲', 'S-1', []), ('乙', 'S-1', []), ('丙', 'S-1', []), ('', '', ['甲']),\n"
+      "          ('甲', 'S-2', []), ('', 'S-3', ['一', '丁']), ('', 'S-4', ['戊'])]\n"
+      "for f, (name, code, texts) in enumerate(frames):\n"
+      "    ref = msp.add_blockref('TK_A1', (f * 1000, 0))\n"
+      "    ref.add_auto_attribs({'图名': name, '图号': code, '比例': '1:100'})\n"
+      "    for i, text in enumerate(texts):\n"
+      "        msp.add_text(text, dxfattribs={'insert': (f * 1000 + 650, 50 + 10 * i)})\n"
+      "msp.add_text('己', dxfattribs={'insert': (99999, 0)})\n"
+      "doc.saveas(sys.argv[1])\n",
+      {(work_ / "named.dxf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  settings_.dnGetType = 1;
+  settings_.dnLT = "LT";
+  settings_.dnRT = "RT";
+  settings_.dnLB = "LB";
+  settings_.dnRB = "RB";
+  FrameCollector collector(*host_, columns_, settings_);
+  cad::Document* document = Open("named.dxf");
+  ASSERT_NE(document, nullptr);
+  cad::Database& db = document->database();
+  auto text = [&](const char* string) {
+    for (cad::ObjectId id : cad::select_entities(db, cad::SelectMode::kAll, {}, {{0, "TEXT"}})) {
+      if (db.object_as<cad::Text>(id)->text_string() == string)
+        return db.object_as<cad::Text>(id);
+    }
+    return static_cast<cad::Text*>(nullptr);
+  };
+  ASSERT_NE(text("一"), nullptr);
+  ASSERT_NE(text("己"), nullptr);
+  // A time already past: one frame per step.
+  const auto past = std::chrono::steady_clock::time_point();
+  collector.BeginFrames("21");
+  for (int step = 0; step < 5; ++step)
+    ASSERT_TRUE(collector.CollectMoreFrames(past));
+  ASSERT_TRUE(db.erase(text("一")->object_id()).ok());
+  ASSERT_TRUE(collector.CollectMoreFrames(past));
+  text("己")->set_position({6650, 60, 0});
+  collector.DrawingMayHaveChanged();
+  EXPECT_FALSE(collector.CollectMoreFrames(past));
+  const struct {
+    const char* name;
+    bool repeated, error, red;
+  } expected[] = {
+      {"甲", true, true, false},   {"乙", true, true, true},
+      {"丙", true, false, true},   {"甲", true, false, true},  // by its name, from its texts
+      {"甲", false, false, false},                             // its code is its own
+      {"丁", false, false, false}, {"己戊", false, false, false},
+  };
+  const std::vector<CheckedFrame>& frames = collector.frames();
+  ASSERT_EQ(frames.size(), std::size(expected));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(frames[i].node->m_strDrawName, expected[i].name);
+    EXPECT_EQ(frames[i].node->m_strRepeat, expected[i].repeated ? "重复" : "");
+    EXPECT_EQ(frames[i].node->m_nError, expected[i].error ? 1 : 0);
+    EXPECT_EQ(frames[i].allRed, expected[i].red);
+  }
+  EXPECT_EQ(collector.errors(), 4);  // 乙 of 甲; 丙 of 甲 and 乙; the fourth of the first
+
+  // Another drawing active in between ends the reading of this one.
+  collector.BeginFrames("21");
+  ASSERT_TRUE(collector.CollectMoreFrames(past));
+  ASSERT_NE(Open("A.dxf"), nullptr);
+  EXPECT_FALSE(collector.CollectMoreFrames(std::chrono::steady_clock::time_point::max()));
+  EXPECT_EQ(collector.frames().size(), 8u);
 }
 
 // A required page column whose attribute the frames lack raises nothing: only a value

@@ -5,7 +5,6 @@
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/core/drawing/view_text.h"
-#include "cadplugin/tools/frame_finder/title_frame_finder.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/db/objects.h"
 #include "platform/cad/db/symbol_tables.h"
@@ -100,19 +99,18 @@ std::unique_ptr<CPlotNode> FrameCollector::CreateFrameNode(
   code = Trimmed(code);
   name = Trimmed(name);
   auto node = std::make_unique<CPlotNode>();
-  bool repeated = false;
-  for (CheckedFrame& earlier : m_frames) {
-    CPlotNode& other = *earlier.node;
-    const bool same = !code.empty() ? other.m_strDrawCode == code : other.m_strDrawName == name;
-    if (!same)
-      continue;
-    other.m_strRepeat = kRepeatMark;
-    other.m_nError = 1;
-    ++m_errors;
-    repeated = true;
-  }
-  if (repeated)
+  // Each earlier frame of the same code (or name) counts as an error once per frame that
+  // repeats it.
+  const auto same = !code.empty() ? m_byCode.find(code) : m_byName.find(name);
+  if (same != (!code.empty() ? m_byCode.end() : m_byName.end())) {
+    Listed& earlier = same->second;
+    for (; earlier.marked < earlier.nodes.size(); ++earlier.marked) {
+      earlier.nodes[earlier.marked]->m_strRepeat = kRepeatMark;
+      earlier.nodes[earlier.marked]->m_nError = 1;
+    }
+    m_errors += static_cast<int>(earlier.nodes.size());
     node->m_strRepeat = kRepeatMark;
+  }
   node->m_strExtents =
       platform::text::format("%.4f,%.4f,%.4f,%.4f", extents.min_point.x, extents.min_point.y,
                              extents.max_point.x, extents.max_point.y);
@@ -132,154 +130,188 @@ std::unique_ptr<CPlotNode> FrameCollector::CreateFrameNode(
 }
 
 void FrameCollector::CollectFrames(const std::string& drawingKey) {
+  BeginFrames(drawingKey);
+  while (CollectMoreFrames(std::chrono::steady_clock::time_point::max())) {
+  }
+}
+
+void FrameCollector::BeginFrames(const std::string& drawingKey) {
+  m_database = nullptr;
+  m_references.clear();
+  m_nextReference = 0;
+  m_drawingKey = drawingKey;
+  m_texts.reset();
   cad::Document* document = m_host.documents().current();
   if (document == nullptr)
     return;
-  cad::Database& db = document->database();
-  const std::vector<cad::ObjectId> inserts =
-      cad::select_entities(db, cad::SelectMode::kAll, {}, {{0, "INSERT"}});
-  if (inserts.empty()) {
+  m_references =
+      cad::select_entities(document->database(), cad::SelectMode::kAll, {}, {{0, "INSERT"}});
+  if (m_references.empty()) {
     m_host.print("\n搜索图框识别.\n");
     return;
   }
-  std::string currentLayout = m_host.layouts().current_layout(*document);
-  // One recogniser per drawing.
-  CTitleFrameFinder finder(m_host);
-  for (cad::ObjectId id : inserts) {
-    const auto* reference = db.object_as<cad::BlockReference>(id);
-    if (reference == nullptr)
-      continue;
-    const std::string blockName = reference->block_name();
-    if (blockName.find(m_settings.blockName) == std::string::npos)
-      continue;
-    const std::string layout = LayoutOfOwner(db, *reference);
-    if (layout != currentLayout && m_settings.dnGetType == 1) {
-      if (m_host.layouts().set_current_layout(*document, layout).ok())
-        currentLayout = layout;
-    }
+  m_database = &document->database();
+}
 
-    FrameRead read;
-    platform::Result<std::vector<std::unique_ptr<cad::Entity>>> parts = cad::explode(*reference);
-    if (!parts.ok()) {
-      if (std::optional<cad::Extents3d> box = reference->geom_extents())
-        read.extents = *box;
-      else
-        read.name = kNoExtentsName;
-    } else {
-      bool any = false;
-      for (const std::unique_ptr<cad::Entity>& part : parts.value()) {
-        const std::string kind = part->dxf_name();
-        if (kind == "LWPOLYLINE" || kind == "LINE" || kind == "POLYLINE") {
-          if (std::optional<cad::Extents3d> box = part->geom_extents())
-            AddExtents(*box, &any, &read.extents);
-        } else if (const auto* definition =
-                       dynamic_cast<const cad::AttributeDefinition*>(part.get())) {
-          const std::string tag = definition->tag();
-          if (m_columns.signCodes.count(tag) != 0) {
-            std::string text = definition->text_string();
-            if (text.empty())
-              text = platform::text::format("%.4f", definition->height());
-            const cad::Point3d at = definition->position();
-            read.signs[tag] = platform::text::format("%.4f,%.4f,%.4f,%s", at.x, at.y,
-                                                     definition->rotation(), text.c_str());
-            read.foundSign = true;
-          }
-          if (tag == m_settings.refName)
-            read.refHeight = definition->height();
-          if (m_settings.dnGetType == 1 && read.name.empty()) {
-            const cad::Point3d at = definition->position();
-            if (tag == m_settings.dnLT)
-              read.lt = at;
-            else if (tag == m_settings.dnRT)
-              read.rt = at;
-            else if (tag == m_settings.dnLB)
-              read.lb = at;
-            else if (tag == m_settings.dnRB)
-              read.rb = at;
-          }
-        } else if (const auto* text = dynamic_cast<const cad::Text*>(part.get())) {
-          read.texts += text->text_string();
-        } else if (const auto* mtext = dynamic_cast<const cad::MText*>(part.get())) {
-          read.texts += mtext->contents();
-        }
-      }
-    }
-    // Signature positions relative to the frame's lower left corner.
-    for (auto& [tag, position] : read.signs) {
-      const std::vector<std::string> fields = SplitString(position, ",");
-      std::string relative = platform::text::format(
-          "%.4f,%.4f", LeadingNumber(fields[0]) - read.extents.min_point.x,
-          (fields.size() > 1 ? LeadingNumber(fields[1]) : 0) - read.extents.min_point.y);
-      for (size_t i = 2; i < fields.size(); ++i)
-        relative += "," + fields[i];
-      position = relative;
-    }
-    ZoomToWindow(m_host, read.extents.min_point.x, read.extents.min_point.y,
-                 read.extents.max_point.x, read.extents.max_point.y);
-    for (const cad::Attribute* attribute : reference->attributes()) {
-      const CheckColumn* column = m_columns.Find(attribute->tag());
-      if (column == nullptr || column->mark.find(attribute->tag()) == std::string::npos)
-        continue;
-      read.values[column->key] = attribute->text_string();
-      read.foundValue = true;
-    }
-    if (read.foundValue) {
-      for (const CheckColumn& column : m_columns.columns) {
-        if (column.mark.find(',') == std::string::npos)
-          continue;
-        std::string joined;
-        for (const std::string& tag : SplitString(column.mark, ",")) {
-          if (const auto value = read.values.find(tag); value != read.values.end())
-            joined += value->second;
-        }
-        read.values[column.key] = joined;
-      }
-      if (const auto v = read.values.find(m_columns.drawNameKey); v != read.values.end())
-        read.name = v->second;
-      if (const auto v = read.values.find(m_columns.drawCodeKey); v != read.values.end())
-        read.code = v->second;
-    }
-    if (m_settings.dnGetType == 1 && read.name.empty() && !AtOrigin(read.lt) &&
-        !AtOrigin(read.rt) && !AtOrigin(read.lb) && !AtOrigin(read.rb)) {
-      std::string text;
-      // A window without texts leaves the name empty, as it was.
-      (void)finder.CollectTextsInWindow("", read.lb, read.lt, read.rt, read.rb, &text);
-      std::erase(text, '\r');
-      read.name = Trimmed(text);
-    }
-    if (!m_columns.drawNameKey.empty())
-      read.values[m_columns.drawNameKey] = read.name;
-    if (!m_columns.drawCodeKey.empty())
-      read.values[m_columns.drawCodeKey] = read.code;
-    // Looked up, not indexed: an absent page value must not become an empty one, which a
-    // required column would count as an error.
-    if (const auto v = read.values.find(m_columns.pageNumKey);
-        !m_columns.pageNumKey.empty() && v != read.values.end())
-      read.page = v->second;
-    if (const auto v = read.values.find(m_settings.scaleTag); v != read.values.end())
-      read.scaleText = v->second;
-    if (read.name.empty() && read.code.empty() && !read.foundSign && !read.foundValue)
-      continue;
-
-    CheckedFrame frame;
-    frame.node = CreateFrameNode(read.code, read.name, layout, read.extents, read.page, blockName,
-                                 read.refHeight);
-    frame.node->m_strScaleText = read.scaleText;
-    frame.node->m_strTexts = read.texts;
-    frame.node->m_strDwgKey = drawingKey;
-    frame.node->m_mapSign = read.signs;
-    for (const CheckColumn& column : m_columns.columns) {
-      const auto value = read.values.find(column.key);
-      if (value == read.values.end())
-        continue;
-      frame.cells[column.position] = value->second;
-      if (column.required && value->second.empty()) {
-        ++m_errors;
-        frame.redCells.insert(column.position);
-        frame.node->m_nError = 1;
-      }
-    }
-    frame.allRed = !frame.node->m_strRepeat.empty();
-    m_frames.push_back(std::move(frame));
+bool FrameCollector::CollectMoreFrames(std::chrono::steady_clock::time_point until) {
+  cad::Document* document = m_host.documents().current();
+  if (document == nullptr || &document->database() != m_database) {
+    m_references.clear();
+    m_nextReference = 0;
+    m_texts.reset();
+    return false;
   }
+  std::string currentLayout = m_host.layouts().current_layout(*document);
+  do {
+    if (m_nextReference >= m_references.size())
+      break;
+    const auto* reference =
+        document->database().object_as<cad::BlockReference>(m_references[m_nextReference++]);
+    if (reference != nullptr && !reference->is_erased())
+      ReadFrame(*document, *reference, &currentLayout);
+  } while (std::chrono::steady_clock::now() < until);
+  return m_nextReference < m_references.size();
+}
+
+void FrameCollector::ReadFrame(cad::Document& document, const cad::BlockReference& reference,
+                               std::string* currentLayout) {
+  cad::Database& db = document.database();
+  const std::string blockName = reference.block_name();
+  if (blockName.find(m_settings.blockName) == std::string::npos)
+    return;
+  const std::string layout = LayoutOfOwner(db, reference);
+  if (layout != *currentLayout && m_settings.dnGetType == 1) {
+    if (m_host.layouts().set_current_layout(document, layout).ok())
+      *currentLayout = layout;
+  }
+
+  FrameRead read;
+  platform::Result<std::vector<std::unique_ptr<cad::Entity>>> parts = cad::explode(reference);
+  if (!parts.ok()) {
+    if (std::optional<cad::Extents3d> box = reference.geom_extents())
+      read.extents = *box;
+    else
+      read.name = kNoExtentsName;
+  } else {
+    bool any = false;
+    for (const std::unique_ptr<cad::Entity>& part : parts.value()) {
+      const std::string kind = part->dxf_name();
+      if (kind == "LWPOLYLINE" || kind == "LINE" || kind == "POLYLINE") {
+        if (std::optional<cad::Extents3d> box = part->geom_extents())
+          AddExtents(*box, &any, &read.extents);
+      } else if (const auto* definition =
+                     dynamic_cast<const cad::AttributeDefinition*>(part.get())) {
+        const std::string tag = definition->tag();
+        if (m_columns.signCodes.count(tag) != 0) {
+          std::string text = definition->text_string();
+          if (text.empty())
+            text = platform::text::format("%.4f", definition->height());
+          const cad::Point3d at = definition->position();
+          read.signs[tag] = platform::text::format("%.4f,%.4f,%.4f,%s", at.x, at.y,
+                                                   definition->rotation(), text.c_str());
+          read.foundSign = true;
+        }
+        if (tag == m_settings.refName)
+          read.refHeight = definition->height();
+        if (m_settings.dnGetType == 1 && read.name.empty()) {
+          const cad::Point3d at = definition->position();
+          if (tag == m_settings.dnLT)
+            read.lt = at;
+          else if (tag == m_settings.dnRT)
+            read.rt = at;
+          else if (tag == m_settings.dnLB)
+            read.lb = at;
+          else if (tag == m_settings.dnRB)
+            read.rb = at;
+        }
+      } else if (const auto* text = dynamic_cast<const cad::Text*>(part.get())) {
+        read.texts += text->text_string();
+      } else if (const auto* mtext = dynamic_cast<const cad::MText*>(part.get())) {
+        read.texts += mtext->contents();
+      }
+    }
+  }
+  // Signature positions relative to the frame's lower left corner.
+  for (auto& [tag, position] : read.signs) {
+    const std::vector<std::string> fields = SplitString(position, ",");
+    std::string relative = platform::text::format(
+        "%.4f,%.4f", LeadingNumber(fields[0]) - read.extents.min_point.x,
+        (fields.size() > 1 ? LeadingNumber(fields[1]) : 0) - read.extents.min_point.y);
+    for (size_t i = 2; i < fields.size(); ++i)
+      relative += "," + fields[i];
+    position = relative;
+  }
+  ZoomToWindow(m_host, read.extents.min_point.x, read.extents.min_point.y, read.extents.max_point.x,
+               read.extents.max_point.y);
+  for (const cad::Attribute* attribute : reference.attributes()) {
+    const CheckColumn* column = m_columns.Find(attribute->tag());
+    if (column == nullptr || column->mark.find(attribute->tag()) == std::string::npos)
+      continue;
+    read.values[column->key] = attribute->text_string();
+    read.foundValue = true;
+  }
+  if (read.foundValue) {
+    for (const CheckColumn& column : m_columns.columns) {
+      if (column.mark.find(',') == std::string::npos)
+        continue;
+      std::string joined;
+      for (const std::string& tag : SplitString(column.mark, ",")) {
+        if (const auto value = read.values.find(tag); value != read.values.end())
+          joined += value->second;
+      }
+      read.values[column.key] = joined;
+    }
+    if (const auto v = read.values.find(m_columns.drawNameKey); v != read.values.end())
+      read.name = v->second;
+    if (const auto v = read.values.find(m_columns.drawCodeKey); v != read.values.end())
+      read.code = v->second;
+  }
+  if (m_settings.dnGetType == 1 && read.name.empty() && !AtOrigin(read.lt) && !AtOrigin(read.rt) &&
+      !AtOrigin(read.lb) && !AtOrigin(read.rb)) {
+    std::string text;
+    if (!m_texts)
+      m_texts.emplace(db);
+    // A window without texts leaves the name empty, as it was.
+    (void)CollectTextsInWindow(*m_texts, "", read.lb, read.lt, read.rt, read.rb, &text);
+    std::erase(text, '\r');
+    read.name = Trimmed(text);
+  }
+  if (!m_columns.drawNameKey.empty())
+    read.values[m_columns.drawNameKey] = read.name;
+  if (!m_columns.drawCodeKey.empty())
+    read.values[m_columns.drawCodeKey] = read.code;
+  // Looked up, not indexed: an absent page value must not become an empty one, which a
+  // required column would count as an error.
+  if (const auto v = read.values.find(m_columns.pageNumKey);
+      !m_columns.pageNumKey.empty() && v != read.values.end())
+    read.page = v->second;
+  if (const auto v = read.values.find(m_settings.scaleTag); v != read.values.end())
+    read.scaleText = v->second;
+  if (read.name.empty() && read.code.empty() && !read.foundSign && !read.foundValue)
+    return;
+
+  CheckedFrame frame;
+  frame.node = CreateFrameNode(read.code, read.name, layout, read.extents, read.page, blockName,
+                               read.refHeight);
+  frame.node->m_strScaleText = read.scaleText;
+  frame.node->m_strTexts = read.texts;
+  frame.node->m_strDwgKey = m_drawingKey;
+  frame.node->m_mapSign = read.signs;
+  for (const CheckColumn& column : m_columns.columns) {
+    const auto value = read.values.find(column.key);
+    if (value == read.values.end())
+      continue;
+    frame.cells[column.position] = value->second;
+    if (column.required && value->second.empty()) {
+      ++m_errors;
+      frame.redCells.insert(column.position);
+      frame.node->m_nError = 1;
+    }
+  }
+  frame.allRed = !frame.node->m_strRepeat.empty();
+  CPlotNode* listed = frame.node.get();
+  m_frames.push_back(std::move(frame));
+  if (!listed->m_strDrawCode.empty())
+    m_byCode[listed->m_strDrawCode].nodes.push_back(listed);
+  m_byName[listed->m_strDrawName].nodes.push_back(listed);
 }

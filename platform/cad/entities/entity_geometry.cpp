@@ -1,6 +1,8 @@
 // Grip points and geometric extents of the entity kinds. Curves are taken in their plane as
 // stored (the normal is not applied: every fixture and the plug-ins' drawings are planar in
-// the world XY plane); arcs and ellipses add the points where they turn.
+// the world XY plane); arcs and ellipses add the points where they turn. Texts and
+// attributes are taken to the world from their own system (a mirrored block's attributes
+// stand in a system turned to -Z).
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -10,6 +12,7 @@
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/hatch_boundary.h"
+#include "platform/cad/entities/ocs.h"
 #include "platform/cad/entities/other_entities.h"
 #include "platform/cad/entities/text_entities.h"
 
@@ -255,7 +258,17 @@ std::vector<Point3d> Text::grip_points() const {
 }
 std::optional<Extents3d> Text::geom_extents() const {
   double width = static_cast<double>(character_count(text_string())) * height() * width_factor();
-  return turned_rectangle(position(), 0, 0, width, height(), rotation());
+  std::optional<Extents3d> own = turned_rectangle(position(), 0, 0, width, height(), rotation());
+  const Ocs ocs(normal());
+  if (ocs.is_world() || !own)
+    return own;
+  // The box in the text's own plane, its corners taken to the world.
+  Box box;
+  for (double x : {own->min_point.x, own->max_point.x}) {
+    for (double y : {own->min_point.y, own->max_point.y})
+      box.add(ocs.to_world(Point3d{x, y, own->min_point.z}));
+  }
+  return box.result();
 }
 
 std::vector<Point3d> MText::grip_points() const {

@@ -23,6 +23,12 @@ ObjectId style_named(const DbObject& object, const std::string& name) {
 double Text::rotation() const {
   return degrees_to_radians(real(kMarker, 50, 0.0));
 }
+Vector3d Text::normal() const {
+  if (find_index(kMarker, 210) == kNotFound)
+    return {0, 0, 1};
+  const Point3d p = point(kMarker, 210);
+  return {p.x, p.y, p.z};
+}
 double Text::oblique() const {
   return degrees_to_radians(real(kMarker, 51, 0.0));
 }

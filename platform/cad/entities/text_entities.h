@@ -23,6 +23,9 @@ class Text : public Entity {
   double width_factor() const { return real(kMarker, 41, 1.0); }
   double oblique() const;
   double thickness() const { return real(kMarker, 39); }
+  // The extrusion direction (group 210): the position, the alignment point and the rotation
+  // are in the system it gives (ocs.h), the world's when absent.
+  Vector3d normal() const;
   // The name of the text style (group 7, "Standard" when absent).
   std::string text_style_name() const { return text(kMarker, 7, "Standard"); }
   ObjectId text_style() const;

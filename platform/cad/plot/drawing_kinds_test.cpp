@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/cad/db/symbol_tables.h"
+#include "platform/cad/entities/block_reference.h"
 #include "platform/cad/plot/canvas/hpgl_canvas.h"
 #include "platform/cad/plot/paint/dash_pattern.h"
 #include "platform/cad/plot/plot_engine.h"
@@ -88,6 +90,25 @@ class DrawingKindsTest : public ::testing::Test {
           auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
           ink = ink || (pixel & 0xFF) < 128;
         }
+    cairo_surface_destroy(image);
+    return ink;
+  }
+
+  // Ink anywhere in the sheet's rectangle from `low` to `high` (millimetres from the lower
+  // left) of a five-pixels-a-millimetre PNG.
+  static bool InkBetween(const std::filesystem::path& png, Point2d low, Point2d high) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    constexpr int kPixelsPerMm = 5;
+    bool ink = false;
+    for (int y = std::max(0, h - static_cast<int>(high.y * kPixelsPerMm));
+         y < std::min(h, h - static_cast<int>(low.y * kPixelsPerMm)); ++y)
+      for (int x = std::max(0, static_cast<int>(low.x * kPixelsPerMm));
+           x < std::min(w, static_cast<int>(high.x * kPixelsPerMm)); ++x)
+        ink = ink ||
+              (*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFF) < 128;
     cairo_surface_destroy(image);
     return ink;
   }
@@ -260,6 +281,29 @@ TEST_F(DrawingKindsTest, GreyTablesPlotColoursAsTheirGrey) {
   EXPECT_NE(std::find(grey.begin(), grey.end(), std::array<int, 3>{76, 76, 76}), grey.end());
   for (const auto& rgb : grey)
     EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2]) << rgb[0] << "," << rgb[1] << "," << rgb[2];
+}
+
+// A mirrored reference's attribute as ezdxf writes it, in a system turned to -Z: its box
+// and its ink are where the world sees it (110 to 140), not at its stored point (-140).
+TEST_F(DrawingKindsTest, AMirroredAttributeStandsWhereTheWorldSeesIt) {
+  Database db;
+  Load(db, "mirrored.dxf");
+  const BlockReference* reference = nullptr;
+  for (ObjectId id : db.object_as<BlockTableRecord>(db.model_space_id())->live_entities())
+    if (const auto* found = db.object_as<BlockReference>(id))
+      reference = found;
+  ASSERT_NE(reference, nullptr);
+  std::optional<Extents3d> box = reference->geom_extents();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NEAR(box->min_point.x, 100, 1e-9);
+  EXPECT_NEAR(box->max_point.x, 200, 1e-9);
+
+  // World (x, y) lies at sheet (x - 90, y + 15).
+  PlotRequest r = OneToOne({100, -5}, {300, 40}, PlotFormat::kPng, "mirrored.png");
+  ASSERT_TRUE(plot_layout(db, r).ok());
+  EXPECT_TRUE(InkBetween(r.output, {110 - 90, 10 + 15}, {140 - 90, 20 + 15}));
+  // Written leftwards from there, as a mirror shows it.
+  EXPECT_FALSE(InkBetween(r.output, {145 - 90, 5 + 15}, {300 - 90, 40 + 15}));
 }
 
 }  // namespace

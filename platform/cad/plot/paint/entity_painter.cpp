@@ -6,6 +6,7 @@
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/dimensions.h"
+#include "platform/cad/entities/ocs.h"
 #include "platform/cad/entities/other_entities.h"
 #include "platform/cad/entities/text_entities.h"
 #include "platform/cad/plot/canvas/font_map.h"
@@ -493,6 +494,16 @@ void EntityPainter::paint_text(const Text& text, const Context& c, std::uint32_t
   }
   Point2d dir{std::cos(rotation), std::sin(rotation)};
   Point2d up{-dir.y, dir.x};
+  // Laid out in the text's own plane, then seen from above in the world.
+  const Ocs ocs(text.normal());
+  if (!ocs.is_world()) {
+    const double z = text.position().z;
+    base = xy(ocs.to_world(Point3d{base.x, base.y, z}));
+    const Vector3d along = ocs.to_world(Vector3d{dir.x, dir.y, 0});
+    const Vector3d across = ocs.to_world(Vector3d{up.x, up.y, 0});
+    dir = {along.x, along.y};
+    up = {across.x, across.y};
+  }
   double slant = std::tan(text.oblique());
   TextPlacement placement;
   placement.origin = c.to_sheet.apply(base);

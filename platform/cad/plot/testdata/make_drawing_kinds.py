@@ -16,6 +16,10 @@ paper.dxf   model space: a line (490,495)-(510,495), one far outside the viewpor
             (600,500)-(700,500), one at y=505 on layer "VPFROZEN". Layout "Layout1": a
             viewport centred at (100,100) on the paper, 100 x 50, showing the model around
             (500,500) with a view height of 25 (zoom 2), "VPFROZEN" frozen in it.
+mirrored.dxf  the block "MARK" (a line (0,0)-(100,0), an attribute definition TAG at (60,10),
+            height 10) inserted at (200,0) with x scale -1 (100 to 200), its attribute "WWW"
+            as ezdxf writes a mirrored one: at (-140,10) in a system whose extrusion is -Z,
+            (140,10) in the world.
 """
 import sys
 
@@ -72,6 +76,17 @@ def paper(folder):
     doc.saveas(f"{folder}/paper.dxf")
 
 
+def mirrored(folder):
+    doc = ezdxf.new("R2010")
+    block = doc.blocks.new("MARK")
+    block.add_line((0, 0), (100, 0))
+    block.add_attdef("TAG", (60, 10), dxfattribs={"height": 10})
+    ref = doc.modelspace().add_blockref("MARK", (200, 0), dxfattribs={"xscale": -1})
+    ref.add_auto_attribs({"TAG": "WWW"})  # written in its own system, extrusion -Z
+    doc.saveas(f"{folder}/mirrored.dxf")
+
+
 if __name__ == "__main__":
     kinds(sys.argv[1])
     paper(sys.argv[1])
+    mirrored(sys.argv[1])
