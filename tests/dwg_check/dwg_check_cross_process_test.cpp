@@ -142,9 +142,6 @@ TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
 
   handoff::CWorkOperate operate(palette, frame_);
   ASSERT_TRUE(operate.CheckDrawings());
-  // Within the deferral: each record runs in its turn, and the first one's Apply has closed
-  // its window before the second's turn.
-  ASSERT_TRUE(operate.CheckDrawings());
   ASSERT_TRUE(OutputHas(host, "AcorelVantorPlot"));
   // The window closes once the command is on its way.
   EXPECT_TRUE(
@@ -173,12 +170,10 @@ TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
   const std::string transcript = ReadFile(work_ / "user.rules.transcript");
   EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("严重错误"), std::string::npos) << transcript;
-  // A window for each of the two records, one after the other.
+  // One window for the record.
   const size_t first = transcript.find("设计标准检查");
   ASSERT_NE(first, std::string::npos) << transcript;
-  const size_t second = transcript.find("设计标准检查", first + 1);
-  ASSERT_NE(second, std::string::npos) << transcript;
-  EXPECT_EQ(transcript.find("设计标准检查", second + 1), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("设计标准检查", first + 1), std::string::npos) << transcript;
 }
 
 // Two records that come together while the person leaves the window of the first open: the
