@@ -115,6 +115,8 @@ TEST_F(SysMoudleTest, GettersAnswerTheStoredLoginAndThePasswordOnlyToThePlatform
       {"GetLoginName", "http://other.example/", S("张三")},
       {"GetLoginPass", "http://PLATFORM.example:8080/a", S("pw")},
       {"GetLoginPass", "http://other.example:8080/", S("")},
+      {"GetLoginPass", "http://platform.example:9090/", S("")},
+      {"GetLoginPass", "https://platform.example:8080/", S("")},
       {"GetLoginPass", "about:blank", S("")},
       {"GetSysVersion", "", S("x64")},
       {"GetIsSavedPass", "", Value::boolean(true)},
