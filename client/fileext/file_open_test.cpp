@@ -400,12 +400,11 @@ TEST_F(FileOpenTest, ADocumentOrAFolderNothingCanOpenIsToldAndFailsTheCall) {
   EXPECT_FALSE(Call("LocationFolder", {S(ServerInfo()), S(dir)}));
   ASSERT_EQ(m_taken.size(), 1u);
   EXPECT_EQ(m_taken[0].fields.strRequestUrl, notes);
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                platform::text::format(kShellOpenFailedFormat, notes.c_str(),
-                                       ("no program is set to open " + notes).c_str()),
-                platform::text::format(kShellOpenFailedFormat, folder.c_str(),
-                                       ("no program is set to open " + folder).c_str())}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            platform::text::format(kShellOpenFailedFormat, notes.c_str(),
+                                                   platform::shell::kNoAssociationText),
+                            platform::text::format(kShellOpenFailedFormat, folder.c_str(),
+                                                   platform::shell::kNoAssociationText)}));
 }
 
 TEST_F(FileOpenTest, TheActiveDrawingsIdComesFromThePalette) {

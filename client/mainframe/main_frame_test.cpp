@@ -181,11 +181,11 @@ TEST_F(MainFrameTest, ARestartWhoseProgramIsGoneKeepsTheWindowAndTellsWhy) {
   Pump();
   EXPECT_TRUE(shell_.opens().empty());
   EXPECT_EQ(user_.message_lines(),
-            (std::vector<std::string>{
-                "Atelion|" +
-                platform::text::format(kRestartFailedFormat, app_.m_exeFilePath.c_str(),
-                                       ("not found: " + app_.m_exeFilePath.native()).c_str()) +
-                "|0x10|IDOK"}));
+            (std::vector<std::string>{"Atelion|" +
+                                      platform::text::format(kRestartFailedFormat,
+                                                             app_.m_exeFilePath.c_str(),
+                                                             platform::shell::kFileNotFoundText) +
+                                      "|0x10|IDOK"}));
   EXPECT_TRUE(win::is_window(Hwnd()));
 }
 

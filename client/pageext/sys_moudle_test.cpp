@@ -241,6 +241,20 @@ TEST_F(SysLoginTest, ALoginThatCannotBeKeptIsToldAndCompletesAllTheSame) {
   EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
 }
 
+// A value the settings file cannot hold (a line break in the session key) is told in the
+// user's words; the login goes on.
+TEST_F(SysLoginTest, AValueTheSettingsCannotHoldIsToldInTheUsersWords) {
+  const std::string login = R"({"SessionKey":"S-1\nX","LoginName":"zhang","UserId":25})";
+  const std::string refused = "要写入INI文件的值中含有换行符或空字符，无法写入。";
+  user_.answer(refused, ui::IDOK);
+  Value retval;
+  ASSERT_TRUE(Call("loginSys", {S(login), S(kAppInfo)}, &retval));
+  EXPECT_EQ(retval.as_string(), "ok");
+  ASSERT_EQ(user_.message_lines().size(), 1u);
+  EXPECT_NE(user_.message_lines()[0].find(refused), std::string::npos) << user_.message_lines()[0];
+  EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
+}
+
 // The copies that wait in the user's archive are listed before the page hears of the login,
 // so that an open it makes at once keeps them; the main window's login then only reports.
 TEST_F(SysLoginTest, TheLoginListsTheArchivedCopiesBeforeItAnswers) {
