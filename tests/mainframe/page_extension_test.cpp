@@ -12,6 +12,7 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/web_client_app.h"
+#include "client/transfer/stored_password.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
 #include "platform/text/percent.h"
@@ -167,6 +168,15 @@ TEST_F(PageExtensionTest, TheLoginPageLogsInAndLogoutEndsTheSession) {
   EXPECT_TRUE(PumpUntil([] { return Evaluate("answer").asString() == "ok"; }));
   EXPECT_EQ(app.Session().m_nStdDocVersion, 3);
   EXPECT_EQ(UserIni("UserInfo", "SSDVer"), "3");
+
+  // A long password to be saved is kept whole.
+  const std::string long_password(300, 'p');
+  const std::string long_login = R"({"SessionKey":"S-7","LoginName":"zhang","UserId":25,)"
+                                 R"("LoginPass":")" +
+                                 long_password + R"(","IsSavedPass":1})";
+  ASSERT_TRUE(Load(LoginPage(long_login, AppInfo(3))));
+  EXPECT_TRUE(PumpUntil([] { return Evaluate("answer").asString() == "ok"; }));
+  EXPECT_EQ(UnprotectStoredPassword(UserIni("UserInfo", "LoginPWD")), long_password);
 
   // Logging out saves the list, stops the watch, and the main window empties the key.
   EXPECT_TRUE(Evaluate("sysMoudle.logoutSys() === undefined").asBool());
