@@ -340,6 +340,19 @@ TEST_F(FileOpenTest, ACopyInUseOrAFailedDownloadLeavesEverythingAsItWas) {
   EXPECT_EQ(Read(local), "local copy");
   EXPECT_EQ(GetFileModifyTime(local), "2024-04-01 08:00:00");
   EXPECT_TRUE(m_taken.empty());
+
+  // A server of a kind no transport takes: the dialog ends at once and says so.
+  std::string unknown = ServerInfo();
+  const size_t type = unknown.find("\"FTPType\"");
+  ASSERT_NE(type, std::string::npos);
+  unknown.replace(unknown.find('1', type), 1, "9");
+  const std::string reason = platform::text::format(kUnknownTransferFormat, 9);
+  m_user.answer(reason, ui::IDOK);
+  EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(unknown),
+                                S(FileInfo(kDrawing, kOwner, kServerTime)), N(1)}));
+  EXPECT_EQ(BoxTexts().back(), reason);
+  EXPECT_EQ(Read(local), "local copy");
+  EXPECT_TRUE(m_taken.empty());
   EXPECT_FALSE(Monitored(Key()));
   EXPECT_TRUE(Queries("GetFileReference").empty());
 }

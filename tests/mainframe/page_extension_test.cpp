@@ -10,11 +10,13 @@
 #include <optional>
 
 #include "client/app/atelion_app.h"
+#include "client/download/progress_dlg.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/web_client_app.h"
 #include "client/transfer/stored_password.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
+#include "platform/text/format.h"
 #include "platform/text/percent.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
@@ -168,6 +170,33 @@ TEST_F(PageExtensionTest, TheLoginPageLogsInAndLogoutEndsTheSession) {
   EXPECT_TRUE(PumpUntil([] { return Evaluate("answer").asString() == "ok"; }));
   EXPECT_EQ(app.Session().m_nStdDocVersion, 3);
   EXPECT_EQ(UserIni("UserInfo", "SSDVer"), "3");
+
+  // A list whose server descriptor is no object names no transport: the download the user
+  // asks for ends at once and says why, and the login goes on without the documents.
+  list.body = R"({"Result":1,"FTPInfo":[{"FTPType":3,"FileServerPort":80}],"FileCol":[)"
+              R"({"Id":11,"FileName":"标准.dwg","DisplayPath":"规范","FTPPath":")" +
+              client_->server->url("/files/std.dwg") +
+              R"(","LastEditTime":"2024-05-01T10:00:00.000"},)"
+              R"({"Id":12,"FileName":"图框.dwg","DisplayPath":"规范","FTPPath":")" +
+              client_->server->url("/files/frame.dwg") +
+              R"(","LastEditTime":"2024-05-01T10:00:00.000"}]})";
+  ASSERT_TRUE(client_->server->set_reply("GET", "/tlweb/api/DesignEngine/GetPMAllFile", list).ok());
+  client_->user.answer("有[2]个标准文件未下载或已经被改变，是否立即下载更新？", ui::IDYES);
+  const std::string unknown = platform::text::format(kUnknownTransferFormat, 0);
+  client_->user.answer(unknown, ui::IDOK);
+  ASSERT_TRUE(client_->server->clear_requests().ok());
+  // The login runs as the page loads, and the dialog's first step comes on its timer, which
+  // runs on the test's clock; the page waits for its call meanwhile.
+  Browser()->load_url(client_->server->url(LoginPage(kLoginInfo, AppInfo(10))));
+  EXPECT_TRUE(PumpUntil([&] {
+    win::advance_virtual_clock(kStepDelayMs);
+    const auto lines = client_->user.message_lines();
+    return !lines.empty() && lines.back().find("|" + unknown + "|") != std::string::npos;
+  }));
+  EXPECT_TRUE(PumpUntil([] { return Evaluate("answer").asString() == "ok"; }));
+  EXPECT_FALSE(SawRequestEndingIn("/files/std.dwg"));
+  EXPECT_FALSE(fs::exists(app.Session().m_strWorkFolder + "/规范/标准.dwg"));
+  EXPECT_EQ(app.Session().m_nStdDocVersion, 3);
 
   // A long password to be saved is kept whole.
   const std::string long_password(300, 'p');
