@@ -14,6 +14,7 @@
 #include "client/handoff/handoff_ini.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file.h"
+#include "platform/fs/file_info.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/format.h"
@@ -355,6 +356,23 @@ TEST_F(FileOpenTest, ACopyInUseOrAFailedDownloadLeavesEverythingAsItWas) {
   EXPECT_TRUE(m_taken.empty());
   EXPECT_FALSE(Monitored(Key()));
   EXPECT_TRUE(Queries("GetFileReference").empty());
+}
+
+TEST_F(FileOpenTest, AStaleCopyThatIsALinkIsReplacedAndWhatItLeadsToStays) {
+  const std::string outside = (m_desktop.folder() / "outside.dwg").string();
+  nsFTP::testing::WriteFileBytes(outside, "outside");
+  ASSERT_TRUE(platform::fs::set_last_write_time_text(outside, "2024-04-01 08:00:00").ok());
+  stdfs::permissions(outside, stdfs::perms(0444));
+  const std::string local = LocalCopy(kDrawing);
+  stdfs::create_directories(stdfs::path(local).parent_path());
+  stdfs::create_symlink(outside, local);
+  EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(ServerInfo()),
+                                S(FileInfo(kDrawing, kOwner, kServerTime)), N(1)}));
+  EXPECT_FALSE(stdfs::is_symlink(local));
+  EXPECT_EQ(Read(local), "server copy");
+  EXPECT_EQ(Read(outside), "outside");
+  EXPECT_EQ(stdfs::status(outside).permissions(), stdfs::perms(0444));
+  stdfs::permissions(outside, stdfs::perms(0644));
 }
 
 TEST_F(FileOpenTest, NamesHoldingNullArriveIntact) {
