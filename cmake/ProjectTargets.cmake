@@ -41,13 +41,17 @@ function(atelion_add_test_pch)
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
     <functional> <future> <map> <memory> <optional> <set> <sstream> <string> <thread> <vector>)
+  # What a test's failed check tells the code under test (testkit/test_failure_probe.cpp).
+  add_library(atelion_test_probe OBJECT ${CMAKE_SOURCE_DIR}/testkit/test_failure_probe.cpp)
+  target_link_libraries(atelion_test_probe PRIVATE atelion_base GTest::gtest)
+  target_compile_options(atelion_test_probe PRIVATE ${ATELION_TEST_COMPILE_OPTIONS})
 endfunction()
 
 # atelion_test(NAME SOURCES... [DEPS targets...] [LABELS labels...])
 # A GoogleTest program registered with CTest, one CTest test per TEST.
 function(atelion_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:atelion_test_probe>)
   target_link_libraries(${name} PRIVATE atelion_base ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${ATELION_TEST_COMPILE_OPTIONS})
   # Test files declare their fixtures and helpers at namespace scope, under the same names.
@@ -87,18 +91,24 @@ if(ATELION_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "ATELION_FUZZ needs clang")
 endif()
 
-# atelion_fuzzer(NAME SOURCES... DEPS targets... COVERED libraries... CORPUS folder [MAX_LEN bytes])
+# atelion_fuzzer(NAME SOURCES... DEPS targets... COVERED libraries... CORPUS folder
+#                [MAX_LEN bytes] [RUNS count])
 # A libFuzzer program, built only when ATELION_FUZZ is on. The COVERED libraries (the reader
 # and what it fills) give coverage feedback, not only the entry. CORPUS, relative to the
 # calling folder, holds the seeds and every input that once found a fault; the target is
-# listed with it in <build>/fuzz_targets.txt for scripts/fuzz.
+# listed with it in <build>/fuzz_targets.txt for scripts/fuzz. RUNS is how many inputs CI's
+# fixed run (`scripts/fuzz --fixed`) tries after the corpus, sized to about ten seconds of
+# a core of CI's machine.
 function(atelion_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;DEPS;COVERED" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN;RUNS" "SOURCES;DEPS;COVERED" ${ARGN})
   if(NOT ATELION_FUZZ)
     return()
   endif()
   if(NOT ARG_MAX_LEN)
     set(ARG_MAX_LEN 4096)
+  endif()
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
   endif()
   # Libraries may be defined after the target: their option is set at the end.
   set_property(GLOBAL APPEND PROPERTY ATELION_FUZZ_COVERED ${ARG_COVERED})
@@ -107,11 +117,12 @@ function(atelion_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY ATELION_FUZZ_TARGETS
-               "${name} $<TARGET_FILE:${name}> ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS} ${ARG_MAX_LEN}")
+               "${name} $<TARGET_FILE:${name}> ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS} ${ARG_MAX_LEN} ${ARG_RUNS}")
 endfunction()
 
 # Gives the covered libraries their coverage option and writes the list of fuzz targets, one
-# a line: name, program, corpus folder, longest input. Called once every module is added.
+# a line: name, program, corpus folder, longest input, fixed runs. Called once every module
+# is added.
 function(atelion_write_fuzz_targets)
   if(NOT ATELION_FUZZ)
     return()

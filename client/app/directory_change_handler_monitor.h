@@ -8,7 +8,9 @@
 //
 // A notice says only that something may have changed: whether a copy's content changed
 // is told by its stamp (size, last-write time, file id) against the one the record keeps.
-// Thread: the main (UI) thread, where the folder-change kit delivers.
+// Thread: the main (UI) thread, where the folder-change kit delivers; OnMonitoredFileChanged
+// also on the page's thread, for a copy looked at before a handler uses it (the lock covers
+// the record, and the main frame's reminder is sent, as from the main thread).
 #pragma once
 
 #include <string>

@@ -42,6 +42,7 @@ constexpr int kViewerLocalFile = 0;
 constexpr int kViewerFtpFile = 2;
 constexpr size_t kFtpInfoParts = 4;
 constexpr size_t kSettingChars = 1024;
+constexpr const char* kUnboundXrefsFormat = "以下参照未能绑定，图纸中仍为外部参照：%s";
 
 CAtelionApp& App() {
   return TheApp();
@@ -318,11 +319,22 @@ int RefCurrentFile() {
   return 1;
 }
 
-int BindXrefsInCad(const std::string& strPath) {
-  if (TypeOf(strPath) == kFileTypeDrawing) {
-    if (const win::Hwnd palette = ActivateCadCommandWindow();
-        palette != win::kNoWindow && RecordCarries(strPath))
-      (void)ToWindow(palette).BindXrefs(strPath);  // false only for a refused text
+int BindXrefsInCad(const std::string& strPath, const std::vector<std::string>& downloaded) {
+  if (TypeOf(strPath) != kFileTypeDrawing)
+    return 1;
+  const win::Hwnd palette = ActivateCadCommandWindow();
+  if (palette == win::kNoWindow || !RecordCarries(strPath))
+    return 1;
+  // Without the list the plug-in deletes no copy: the binding goes on all the same.
+  ShowWriteFailure(WriteDwgBindIni(strPath, downloaded));
+  (void)ToWindow(palette).BindXrefs(strPath);  // false only for a refused text
+  const std::vector<UnboundXrefEntry> unbound = TakeUnboundXrefs();
+  if (!unbound.empty()) {
+    std::string lines;
+    for (const UnboundXrefEntry& entry : unbound)
+      lines += "\n" + entry.strName + "（" + entry.strFile + "）";
+    ui::app_message_box(platform::text::format(kUnboundXrefsFormat, lines.c_str()),
+                        ui::MB_OK | ui::MB_ICONWARNING, App().m_hMainWnd);
   }
   return 1;
 }

@@ -67,8 +67,10 @@ void StartAutoCAD();
 void StartRevit();
 // Attaches the current document as a reference in AutoCAD or Revit. 1.
 int RefCurrentFile();
-// Binds the drawing's references in AutoCAD. 1.
-int BindXrefsInCad(const std::string& strPath);
+// Binds the drawing's references in AutoCAD; of the copies beside it the plug-in then
+// deletes only those `downloaded` names (the files this download wrote). The references
+// it left unbound are named in a box. 1.
+int BindXrefsInCad(const std::string& strPath, const std::vector<std::string>& downloaded = {});
 // Inserts the current drawing as a block in AutoCAD. 1.
 int InsertCurrentFile();
 // A tool (41 drawing check, 42 batch plot, 45 title-block update) over the drawings of

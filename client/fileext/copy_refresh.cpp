@@ -12,7 +12,16 @@
 namespace fileext {
 
 bool KeepsUnsyncedChanges(CAtelionApp& app, const std::string& localPath) {
-  return FileExists(localPath) && IsFlaggedModified(app, RelativePathOf(app, localPath));
+  if (!FileExists(localPath))
+    return false;
+  const std::string key = RelativePathOf(app, localPath);
+  // An edit the folder's watch did not see (it does not follow a linked folder) has moved
+  // the copy from the stamp the client left it with: it is flagged now, as the watch
+  // would have flagged it, and the user is reminded of it. A copy as the client left it
+  // stays as it is.
+  if (!IsFlaggedModified(app, key))
+    app.m_DirectoryChangeHandler.OnMonitoredFileChanged(key);
+  return IsFlaggedModified(app, key);
 }
 
 bool CopyNeedsRefresh(CAtelionApp& app, const std::string& localPath, const std::string& serverTime,

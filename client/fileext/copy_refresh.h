@@ -12,8 +12,10 @@ class OSSFileInfo;
 namespace fileext {
 
 // A copy that exists and whose monitored entry is flagged modified holds changes not
-// synchronised yet: it is used as it stands, never downloaded over. A flagged entry
-// whose copy is gone keeps nothing (its changes went with the copy).
+// synchronised yet: it is used as it stands, never downloaded over. So does one whose
+// stamp moved from the one its entry knows (an edit the folder's watch did not see, in a
+// linked folder): its entry is flagged here and the main frame reminds of it. A flagged
+// entry whose copy is gone keeps nothing (its changes went with the copy).
 bool KeepsUnsyncedChanges(CAtelionApp& app, const std::string& localPath);
 
 // A missing copy is fetched, whatever its monitored entry says; a copy that keeps

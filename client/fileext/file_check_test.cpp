@@ -331,6 +331,8 @@ TEST_F(FileMarkupTest, ThePdfIsFetchedOpenedInTheReaderAndMonitoredWithItsRemote
   } cases[] = {{1, "/store/markup/7/x.pdf"}, {0, "/store/markup/x.pdf"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firstMarkup);
+    // An old copy the list does not know (one it knows, changed since, holds annotations).
+    TheApp().m_MonitoredFiles.RemoveMonitoredFile(PdfKey());
     MakeCopy(LocalPdf(), "old copy", kServerTimeText);
     ASSERT_TRUE(platform::fs::set_read_only(LocalPdf(), true).ok());
     m_taken.clear();

@@ -207,8 +207,13 @@ bool FileV8Handler::HandleDownloadFile(const Args& arguments, int mode) {
     if (client.DownloadFiles(list) != 1)
       return true;
   }
-  if (mode == kDownloadAndBind && !lastTarget.empty())
-    (void)BindXrefsInCad(lastTarget);  // always 1
+  if (mode == kDownloadAndBind && !lastTarget.empty()) {
+    // Only what this download wrote may go after the binding.
+    std::vector<std::string> downloaded;
+    for (const OSSFileInfo& fetched : list)
+      downloaded.push_back(fetched.m_strLocalPath);
+    (void)BindXrefsInCad(lastTarget, downloaded);  // always 1
+  }
   return ShellOpenFolder(m_app, *chosen);
 }
 

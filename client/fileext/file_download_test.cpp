@@ -7,7 +7,10 @@
 #include "client/download/progress_dlg.h"
 #include "client/fileext/handler_support.h"
 #include "client/fileext/testing/file_call_fixture.h"
+#include "client/handoff/handoff_ini.h"
+#include "common/handoff/file_names.h"
 #include "platform/fs/file.h"
+#include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/format.h"
@@ -124,6 +127,51 @@ TEST_F(FileDownloadTest, OnlyTheLastTargetIsBound) {
   EXPECT_EQ(m_palette[0].code, 47);
   EXPECT_EQ(m_palette[0].path, Target("c.dwg"));
   EXPECT_EQ(Read(Target("a.dwg")), "server a.dwg");
+}
+
+// Download and bind into a folder that holds the user's own, newer copy of a reference:
+// the drawing and the other reference are fetched, the user's copy is not, and the list the
+// plug-in may delete from names only the two fetched. What the plug-in left unbound comes
+// back through the same file and is named in a box; the file is gone after.
+TEST_F(FileDownloadTest, TheBindMayDeleteOnlyWhatThisDownloadWroteAndNamesWhatStayedUnbound) {
+  m_store.Seed("refs/walls.dwg", "server walls");
+  m_store.Seed("refs/kept.dwg", "server kept");
+  Answer("GetFileReference",
+         R"({"Result":1,"ReferenceFileCol":[)"
+         R"({"Id":31,"NewVer":1,"FileName":"walls.dwg","FTPPath":"/refs/walls.dwg",)"
+         R"("FileVerReleaseTime":"2024-05-01T10:00:00"},)"
+         R"({"Id":32,"NewVer":1,"FileName":"kept.dwg","FTPPath":"/refs/kept.dwg",)"
+         R"("FileVerReleaseTime":"2024-05-01T10:00:00"}]})");
+  MakeCopy(Target("kept.dwg"), "the user's edit", "2024-05-02 09:00:00");
+  const stdfs::path handoff = GetHandoffFolder() / kTmpDwgBindDataIni;
+  std::vector<std::string> listed;
+  m_onRecord = [&](const testing::PaletteRecord& record) {
+    if (record.code != 47)
+      return;
+    namespace profile = platform::profile;
+    const int count = profile::get_int(handoff, "CmdData", "FileCount", 0);
+    for (int i = 1; i <= count; ++i)
+      listed.push_back(profile::get_string(handoff, "CmdData", "LF" + std::to_string(i), "", 2048));
+    // As the plug-in answers: the references it could not bind.
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"UnboundCount", "1"},
+                                                          {"UnboundName1", "missing"},
+                                                          {"UnboundFile1", Target("missing.dwg")}})
+      EXPECT_TRUE(profile::write_string(handoff, "CmdData", key, value).ok());
+  };
+  StartPalette();
+  m_user.answer_folder(kChooseTargetFolderTitle, m_target);
+  m_user.answer_containing("以下参照未能绑定", ui::IDOK);
+  EXPECT_TRUE(
+      Call("BindDownloadFile", {S(ClientParam()), S(ServerInfo()), S(List({Element("a.dwg")}))}));
+  ASSERT_EQ(m_palette.size(), 1u);
+  EXPECT_EQ(m_palette[0].path, Target("a.dwg"));
+  EXPECT_EQ(listed, (std::vector<std::string>{Target("a.dwg"), Target("walls.dwg")}));
+  EXPECT_EQ(Read(Target("kept.dwg")), "the user's edit");
+  EXPECT_EQ(Read(Target("walls.dwg")), "server walls");
+  EXPECT_EQ(BoxTexts().back(),
+            "以下参照未能绑定，图纸中仍为外部参照：\nmissing（" + Target("missing.dwg") + "）");
+  EXPECT_FALSE(stdfs::exists(handoff));
 }
 
 TEST_F(FileDownloadTest, FontsWaitForAutoCadToCloseAndThenSetTheSupportPath) {

@@ -220,6 +220,17 @@ platform::Result<void> WriteCmdDataIni(int32_t nCmd, const std::vector<OSSFileIn
   return ini.Save();
 }
 
+platform::Result<void> WriteDwgBindIni(const std::string& strDwgFile,
+                                       const std::vector<std::string>& downloaded) {
+  IniWriter ini(kTmpDwgBindDataIni);
+  constexpr const char* s = "CmdData";
+  ini.Write(s, "DwgFile", strDwgFile);
+  ini.Write(s, "FileCount", std::to_string(downloaded.size()));
+  for (size_t i = 0; i < downloaded.size(); ++i)
+    ini.Write(s, "LF" + std::to_string(i + 1), downloaded[i]);
+  return ini.Save();
+}
+
 platform::Result<void> WriteDwgGetMsgIni(const std::string& strPath, int32_t nFileId,
                                          int32_t nPrjId, int32_t nDirId) {
   IniWriter ini(kTmpDwgGetMsgDataIni);

@@ -48,6 +48,12 @@ platform::Result<void> WriteCmdSetIni(const Json::Value& printParameter,
 // never works on the drawings of an earlier run.
 platform::Result<void> WriteCmdDataIni(int32_t nCmd, const std::vector<OSSFileInfo>& files);
 
+// "TmpDwgBindData.ini" [CmdData] before the bind record (47): the drawing (DwgFile) and the
+// files this download wrote for it (FileCount, LF1..), which alone the plug-in may delete
+// once the drawing is bound; a copy that was there before may hold the user's edits.
+platform::Result<void> WriteDwgBindIni(const std::string& strDwgFile,
+                                       const std::vector<std::string>& downloaded);
+
 // "TmpDwgGetMsgData.ini" [CmdData]: the drawing AutoCAD is started with and its ids.
 platform::Result<void> WriteDwgGetMsgIni(const std::string& strPath, int32_t nFileId,
                                          int32_t nPrjId, int32_t nDirId);

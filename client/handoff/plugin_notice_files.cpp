@@ -176,6 +176,21 @@ std::string TakeClosedDwgFile() {
   return path;
 }
 
+std::vector<UnboundXrefEntry> TakeUnboundXrefs() {
+  std::vector<UnboundXrefEntry> unbound;
+  {
+    const profile::ReadBatch batch;
+    const IniReader ini(kTmpDwgBindDataIni, kCmdData);
+    const int count = ini.Count("UnboundCount");
+    for (int i = 1; i <= count; ++i) {
+      const std::string n = std::to_string(i);
+      unbound.push_back({ini.Text("UnboundName" + n), ini.Text("UnboundFile" + n)});
+    }
+  }
+  DeleteIgnoringFailure(kTmpDwgBindDataIni);
+  return unbound;
+}
+
 std::string ReadCurrDwgFile() {
   return IniReader(kTmpDwgGetMsgDataIni, kCmdData).Text("CurrDwgFile");
 }

@@ -67,6 +67,15 @@ XrefSavedData ReadXrefSavedData();
 // delete is ignored).
 std::string TakeClosedDwgFile();
 
+// The references the bind record left unbound, as the plug-in added them to
+// "TmpDwgBindData.ini" (UnboundCount, UnboundName<i>, UnboundFile<i>); then the file is
+// deleted (a failed delete is ignored).
+struct UnboundXrefEntry {
+  std::string strName;
+  std::string strFile;
+};
+std::vector<UnboundXrefEntry> TakeUnboundXrefs();
+
 // "TmpDwgGetMsgData.ini" [CmdData] CurrDwgFile, and the answer CurrSpealName written
 // into the same file (its other keys stay).
 std::string ReadCurrDwgFile();

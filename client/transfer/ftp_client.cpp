@@ -225,6 +225,32 @@ int CFTPClient::ChangeWorkingDirectory(std::string_view directory) {
   return SimpleCommand("CWD " + std::string(directory));
 }
 
+int CFTPClient::PrintWorkingDirectory(std::string& directory) {
+  directory.clear();
+  CReply reply;
+  if (!SendCommand("PWD") || !ReadReply(reply))
+    return -1;
+  const int result = ReplyClass(reply);
+  if (result != 0)
+    return result;
+  const std::string& text = reply.Value();
+  const size_t open = text.find('"');
+  if (open == std::string::npos)
+    return -1;
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] != '"') {
+      directory += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '"') {
+      directory += '"';
+      ++i;
+    } else {
+      return directory.empty() ? -1 : 0;
+    }
+  }
+  directory.clear();  // the name's closing quote never came
+  return -1;
+}
+
 int CFTPClient::MakeDirectory(std::string_view directory) {
   return SimpleCommand("MKD " + std::string(directory));
 }

@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -141,6 +142,9 @@ class CFTPClient {
 
   // Single-reply commands: 0 for a 2xx reply, 1 for 4xx/5xx, -1 otherwise or without one.
   int ChangeWorkingDirectory(std::string_view directory);
+  // PWD: the working directory as the 257 reply quotes it ("" inside it is one quote).
+  // A positive reply without a quoted name is no answer: -1, with `directory` empty.
+  int PrintWorkingDirectory(std::string& directory);
   int MakeDirectory(std::string_view directory);
   int Delete(std::string_view file);
   int DisableUtf8();
@@ -160,8 +164,13 @@ class CFTPClient {
   bool List(std::string_view path, TFTPFileStatusShPtrVec& entries, bool passive);
   bool DownloadFile(std::string_view remoteFile, const std::string& localFile,
                     const CRepresentation& representation, bool passive);
+  // Asked once the file's bytes have all gone to the temporary name, with their count,
+  // before they take the remote name: false deletes them, and the upload fails with the
+  // remote name as it was (the sender's file changed while it went, say).
+  using CSentCheck = std::function<bool(std::int64_t sentBytes)>;
   bool UploadFile(const std::string& localFile, std::string_view remoteFile,
-                  const CRepresentation& representation, bool passive);
+                  const CRepresentation& representation, bool passive,
+                  const CSentCheck& keepSent = {});
   // Without a known size the transfer has no bound but the wait per block.
   bool ExecuteDataCommand(DataCommand command, std::string_view path,
                           const CRepresentation& representation, bool passive, std::int64_t offset,

@@ -97,7 +97,8 @@ bool CFTPClient::DownloadFile(std::string_view remoteFile, const std::string& lo
 // The data goes to remote + ".bak" and is swapped in by renames only when complete; the
 // result is true only when the new data is under the remote name.
 bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remoteFile,
-                            const CRepresentation& representation, bool passive) {
+                            const CRepresentation& representation, bool passive,
+                            const CSentCheck& keepSent) {
   if (RefuseControlBytes({remoteFile}))
     return false;
   CFile file;
@@ -133,6 +134,8 @@ bool CFTPClient::UploadFile(const std::string& localFile, std::string_view remot
                            FileBudget(localSize, {}));
   // The remote name is untouched either way; a partial ".bak" that cannot be deleted is
   // deleted by the next upload of the file before it stores.
+  if (ok && keepSent && !keepSent(file.Tell()))
+    ok = false;
   if (!ok)
     Delete(backup);
   else

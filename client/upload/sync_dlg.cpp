@@ -31,6 +31,8 @@ namespace objstore = platform::objstore;
 namespace {
 
 constexpr const char* kStatusQueryFailed = "获取状态错误";
+constexpr const char* kStatusQueryTimedOut = "获取状态超时：服务器没有应答";
+constexpr const char* kStatusQueryNoAnswer = "获取状态失败：无法连接服务器";
 constexpr const char* kClearQuestion = "确定要清除同步队列吗，如果选择【是】将清除队列？";
 
 // The ServerFileStatus values.
@@ -175,11 +177,12 @@ void CDlgSync::QueryFileStatus() {
     http.AddParam("DirId", std::to_string(item->m_nDirId));
     http.AddParam("OwnerUserId", app.Session().m_strUserId);
     http.AddParam("GetFileXref", item->m_strXrefInfo.empty() ? "1" : "0");
+    m_webCall.Attach(http);
     const std::string reply = http.Get(url);
     PumpMessages();
-    if (ended())
-      return;  // stopped while it asked
-    if (!ShowFileStatus(*row, reply, waiting))
+    if (ended() || m_webCall.Stopped())
+      return;  // closed while it asked
+    if (!ShowFileStatus(*row, reply, http.LastFailure(), waiting))
       break;
   }
   m_grid.invalidate();
@@ -193,9 +196,14 @@ void CDlgSync::QueryFileStatus() {
   }
 }
 
-bool CDlgSync::ShowFileStatus(CUpLoadGridRow& row, const std::string& reply, bool& waiting) {
+bool CDlgSync::ShowFileStatus(CUpLoadGridRow& row, const std::string& reply,
+                              EWebCallFailure failure, bool& waiting) {
   if (reply.empty()) {
-    row.SetStatus(reply, kTextRed);
+    // An empty answer shows as it came; a request that brought none says why.
+    row.SetStatus(failure == EWebCallFailure::kTimedOut   ? kStatusQueryTimedOut
+                  : failure == EWebCallFailure::kNoAnswer ? kStatusQueryNoAnswer
+                                                          : "",
+                  kTextRed);
     return false;
   }
   Json::Value status;
@@ -287,6 +295,7 @@ bool CDlgSync::on_command(int id, int notice) {
 void CDlgSync::OnStartOrCancel() {
   if (m_bRunning) {
     m_transport.m_bCancel = true;
+    m_webCall.Stop();  // a registration still waiting for the platform
   } else {
     RunSync();
     EndIfStopped();
@@ -294,6 +303,7 @@ void CDlgSync::OnStartOrCancel() {
 }
 
 void CDlgSync::OnStopTransfer() {
+  m_webCall.Stop();
   if (m_bRunning) {
     m_transport.m_bCancel = true;
     m_bEndWhenStopped = true;
@@ -314,6 +324,7 @@ void CDlgSync::EndIfStopped() {
 void CDlgSync::OnClose() {
   if (m_bRunning)
     return;
+  m_webCall.Stop();  // a status query still waiting for the platform
   end_dialog(m_bAllDone ? ui::IDOK : ui::IDCANCEL);
 }
 

@@ -8,7 +8,9 @@
 // The work advances on three one-shot timers (101 fill, 102 ask, 103 run) and pumps the
 // thread's messages between requests, rows and blocks, so the buttons, the folder
 // watcher's 2217 and the rest of the program are served meanwhile; running and cancel
-// are the only coordination. Every failure ends only its row, in red. A client that
+// are the only coordination. The web-API requests pump the thread too while they wait, so
+// 关闭 (before the run) and 取消同步 (during it) end a request the platform is slow to
+// answer. Every failure ends only its row, in red. A client that
 // closes stops it (client/app/running_transfers.h) as its cancel does, except that an FTP
 // file being sent is aborted, not sent to its end; the dialog ends once the run has
 // stopped.
@@ -24,6 +26,7 @@
 
 #include <json/json.h>
 
+#include "client/handoff/pumping_web_call.h"
 #include "client/upload/sync_resources.h"
 #include "client/upload/sync_transport.h"
 #include "client/upload/upload_grid.h"
@@ -126,7 +129,8 @@ class CDlgSync : public platform::ui::Dialog {
   void EnableQueueButtons(bool enable);
   void SetBarPos(int pos);
   // One row's status reply; false when asking must stop.
-  bool ShowFileStatus(CUpLoadGridRow& row, const std::string& reply, bool& waiting);
+  bool ShowFileStatus(CUpLoadGridRow& row, const std::string& reply, EWebCallFailure failure,
+                      bool& waiting);
   // The operation, its colours and whether it may change, for a ServerFileStatus value.
   void ShowServerStatus(CUpLoadGridRow& row, int status, const std::string& errorMsg,
                         bool& waiting);
@@ -148,6 +152,7 @@ class CDlgSync : public platform::ui::Dialog {
   bool m_bEndWhenStopped = false;  // the client closes: the dialog ends after the run
   std::string m_strUploadingPath;  // the file being uploaded, for 2217
   std::map<std::string, platform::fs::FileStamp> m_uploadedStamps;
+  CPumpingWebCall m_webCall;  // the requests of the status query and the registrations
   CUpLoadTreeCtrl m_grid;
   CDialogTransport m_transport{*this};
 };

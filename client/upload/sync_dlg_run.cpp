@@ -25,6 +25,8 @@ constexpr const char* kConnectingService = "连接服务...";
 constexpr const char* kSubmitting = "提交数据";
 constexpr const char* kSyncDone = "同步完成";
 constexpr const char* kAddressError = "地址错误";
+constexpr const char* kChangedWhileSentFormat =
+    "[%s]文件在上传期间被修改，本次上传未提交到服务器，请在文件保存后重新同步！";
 
 // Types whose shell thumbnail goes with the registration.
 bool HasShellThumbnail(const std::string& ext) {
@@ -44,6 +46,7 @@ void CDlgSync::RunSync() {
   m_bAllDone = false;
   m_bRunning = true;
   m_transport.m_bCancel = false;
+  m_webCall.Reset();
   const std::vector<CUpLoadGridRow*> rows = Rows();
 
   // The check pass: every file measured again; one that cannot be read stops the run.
@@ -107,14 +110,18 @@ void CDlgSync::RunSync() {
     }
     m_grid.ensure_visible(row);
     m_strUploadingPath = item->m_strLocalPath;
-    // Taken before the first byte is read: a save after it is not in this upload.
-    auto stamp = platform::fs::get_file_stamp(item->m_strLocalPath);
     std::string error;
     const bool uploaded = m_transport.Server().nTransferType == kTransferObjectStorage
                               ? m_transport.UploadObjectStorage(*row, *item, error)
                               : m_transport.UploadFtp(*row, *item, error);
     m_strUploadingPath.clear();
+    const bool changed = !uploaded && m_transport.ChangedWhileSent();
     if (uploaded) {
+      // The file is still as its bytes began to go: its size and time are those sent.
+      const platform::fs::FileStamp sent = *m_transport.SentStamp();
+      item->m_nSize = static_cast<std::int64_t>(sent.size);
+      item->m_strEditTime = GetFileModifyTime(item->m_strLocalPath);
+      row->item(kColumnSize)->set_text(FormatFileSizeText(sent.size));
       bool registered = true;
       if (item->m_bRegisterOnServer) {
         row->SetStatus(kSubmitting, ui::kDefaultColour);
@@ -126,19 +133,23 @@ void CDlgSync::RunSync() {
       if (registered) {
         row->SetStatus(kSyncDone, kTextGreen);
         ++synchronised;
-        if (stamp.ok())
-          m_uploadedStamps[item->m_strLocalPath] = stamp.value();
-        else
-          m_uploadedStamps.erase(item->m_strLocalPath);
+        m_uploadedStamps[item->m_strLocalPath] = sent;
       }
     } else {
       row->SetStatus(error, kTextRed);
       m_bAllDone = false;
+      // Nothing of it was registered; the copy keeps its changes for the next run.
+      if (changed)
+        ui::app_message_box(
+            platform::text::format(kChangedWhileSentFormat, item->m_strName.c_str()),
+            ui::MB_OK | ui::MB_ICONWARNING, hwnd());
     }
     SetBarPos(total > 0 ? handled * 100 / total : 100);
     PumpMessages();
     if (m_transport.m_bCancel) {
-      row->SetStatus(kSyncCancelledText, kTextRed);
+      // A change of the file being sent stops the run; its row says what happened to it.
+      if (!changed)
+        row->SetStatus(kSyncCancelledText, kTextRed);
       break;
     }
   }
@@ -208,6 +219,7 @@ bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
   }
   if (!thumbnail.empty())
     http.AddJsonString("ThumbData", Base64Encode(thumbnail));
+  m_webCall.Attach(http);
   return http.PostJson(url, error) == kHttpStatusOk;
 }
 
@@ -220,6 +232,7 @@ bool CDlgSync::PostDwgInfo() {
   for (std::size_t i = 0; i < m_pDwgInfoList->size(); ++i) {
     CJsonHttpClient http;
     http.SetJsonBody((*m_pDwgInfoList)[i]);
+    m_webCall.Attach(http);
     std::string message;
     if (http.PostJson(url, message) != kHttpStatusOk)
       allPosted = false;

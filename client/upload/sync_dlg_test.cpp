@@ -594,7 +594,7 @@ TEST_F(SyncDlgTest, CancelBetweenObjectStoragePartsLeavesNoObject) {
   EXPECT_FALSE(platform::objstore::http_io_initialized());
 }
 
-TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
+TEST_F(SyncDlgTest, AnotherProgramWritingTheFileStopsTheRunAndNothingOfItGoesUp) {
   CAtelionApp& app = TheApp();
   const auto paths = MakeFiles({"a.txt", "b.txt"});
   WriteFileBytes(paths[0], PatternBytes(1 << 20, 6));
@@ -625,11 +625,53 @@ TEST_F(SyncDlgTest, AnotherProgramWritingTheFileCancelsTheRunThroughTheWatch) {
         },
         10000));
   };
+  m_user.answer("[a.txt]文件在上传期间被修改，本次上传未提交到服务器，请在文件保存后重新同步！",
+                ui::IDOK);
   EXPECT_EQ(Run(dlg, paths, {0, 0}), 2);
   app.m_MonitoredFiles.StopFolderWatch();
   app.m_MonitoredFiles.ClearMonitoredFiles();
-  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"同步被取消或终止", "待同步"}));
+  // The row says what became of its file, which went up as it never was on the disk.
+  EXPECT_EQ(dlg.m_statusTexts, (std::vector<std::string>{"上传期间文件被修改，未提交", "待同步"}));
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_FALSE(m_ftp.RemoteExists("项目/a.txt"));
   EXPECT_FALSE(m_ftp.RemoteExists("项目/b.txt"));
+}
+
+// The platform refuses or does not answer in time: the row says so, in red.
+TEST_F(SyncDlgTest, ARefusedOrLateRequestSaysSoInItsRow) {
+  download::testing::CShortTransferLimits limits(std::chrono::milliseconds(1000));
+  Reply refused;
+  refused.status = 500;
+  Reply late;
+  late.delay_ms = 30000;
+  const struct {
+    const char* name;
+    const char* method;
+    const char* operation;
+    Reply reply;
+    const char* status;
+    const char* file;
+    bool stored;
+  } cases[] = {
+      {"a refused registration", "POST", "SynFileInfo", refused,
+       "服务器拒绝了提交的数据（HTTP 500）", "a", true},
+      {"a registration past its limit", "POST", "SynFileInfo", late, "服务器响应超时", "b", true},
+      {"a status query past its limit", "GET", "GetFileStatus", late,
+       "获取状态超时：服务器没有应答", "c", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_platform->reset_replies().ok());
+    ASSERT_TRUE(
+        m_platform->set_reply(c.method, std::string(kEngine) + "/" + c.operation, c.reply).ok());
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    const auto paths = MakeFiles({std::string(c.file) + ".dwg"});
+    EXPECT_EQ(Run(dlg, paths, {1}), 2);
+    EXPECT_EQ(dlg.m_statusTexts, std::vector<std::string>{c.status});
+    EXPECT_EQ(dlg.m_statusColours, std::vector<ui::Colour>{kTextRed});
+    EXPECT_EQ(m_ftp.RemoteExists(std::string("项目/") + c.file + "-$1$.dwg"), c.stored);
+  }
 }
 
 TEST_F(SyncDlgTest, ACloseWhileRunningDoesNothing) {

@@ -9,7 +9,9 @@
 #include "client/upload/sync_transport.h"
 #include "platform/objstore/multipart.h"
 #include "platform/objstore/pool.h"
+#include "platform/text/case.h"
 #include "platform/text/format.h"
+#include "platform/text/trim.h"
 
 namespace objstore = platform::objstore;
 
@@ -24,6 +26,12 @@ std::string WithMessage(const char* format, std::string_view message) {
 // True when the text, with its terminating zero, fits the transport's path buffers.
 bool FitsPathBuffer(const std::string& text) {
   return text.size() + 1 <= kUploadPathBufferBytes;
+}
+
+// ETags as the store writes them, in its headers quoted, in a listing maybe not.
+bool SameETag(std::string_view a, std::string_view b) {
+  const auto bare = [](std::string_view tag) { return platform::text::trim(tag, "\""); };
+  return platform::text::equals_ignore_case(bare(a), bare(b));
 }
 
 int Percent(std::int64_t done, std::int64_t total) {
@@ -49,6 +57,20 @@ void CSyncTransport::Pump() {
   PumpMessages();
 }
 
+void CSyncTransport::BeginFile(const std::string& local) {
+  m_bChanged = false;
+  m_sent.reset();
+  if (auto stamp = platform::fs::get_file_stamp(local); stamp.ok())
+    m_sent = stamp.value();
+}
+
+bool CSyncTransport::StillAsSent(const std::string& local, std::int64_t sentBytes) {
+  auto now = platform::fs::get_file_stamp(local);
+  m_bChanged = !m_sent || !now.ok() || now.value() != *m_sent ||
+               sentBytes != static_cast<std::int64_t>(m_sent->size);
+  return !m_bChanged;
+}
+
 bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
                                          std::string& error) {
   // Texts are UTF-8 already; the key is the remote path without its leading '/'.
@@ -60,11 +82,13 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
       return false;
     }
   }
+  BeginFile(item.m_strLocalPath);
   objstore::Pool pool;
   objstore::RequestOptions* options = objstore::request_options_create(pool);
   InitOssRequestOptions(options, m_server.strServer.c_str(), m_server.strUser.c_str(),
                         m_server.strPassword.c_str(), 0);
-  const std::int64_t fileBytes = item.m_nSize;
+  // A file that cannot be looked at fails at its first part.
+  const std::int64_t fileBytes = m_sent ? static_cast<std::int64_t>(m_sent->size) : item.m_nSize;
   const std::int64_t partBytes = UploadPartBytes(fileBytes, m_nUploadPartUnit);
 
   std::string_view uploadId;
@@ -78,6 +102,8 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
   Pump();
   row.SetStatusText(kUploadingText);
 
+  // The parts as the store took them: the completion names these, not what a listing says.
+  std::vector<objstore::CompletePartContent> sent;
   std::int64_t start = 0;
   std::int64_t end = 0;
   for (int part = 1;; ++part) {
@@ -88,12 +114,21 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
     if (last)
       end = fileBytes;
     const objstore::UploadFile range{item.m_strLocalPath, start, end};
-    const objstore::Status sent = objstore::upload_part_from_file(*options, m_server.strBucket, key,
-                                                                  uploadId, part, range, &headers);
-    if (sent.code != kObjectStorageOk) {
-      error = WithMessage(kOssPartFailedFormat, sent.message());
+    const objstore::Status stored = objstore::upload_part_from_file(
+        *options, m_server.strBucket, key, uploadId, part, range, &headers);
+    if (stored.code != kObjectStorageOk) {
+      // A file cut short under the part is told as the change it is.
+      error = StillAsSent(item.m_strLocalPath, fileBytes)
+                  ? WithMessage(kOssPartFailedFormat, stored.message())
+                  : std::string(kChangedWhileSentText);
       return false;
     }
+    const std::string* etag = headers ? headers->get("ETag") : nullptr;
+    if (etag == nullptr || etag->empty()) {
+      error = platform::text::format(kOssNoETagFormat, part);
+      return false;
+    }
+    sent.push_back({std::to_string(part), *etag});
     row.SetProgress(Percent(end, fileBytes));
     Pump();
     if (m_bCancel) {
@@ -105,25 +140,59 @@ bool CSyncTransport::UploadObjectStorage(CUploadRowView& row, UploadItem& item,
       break;
     start = end;
   }
-
-  objstore::ListUploadPartParams* listed = objstore::create_list_upload_part_params(pool);
-  const objstore::Status listing =
-      objstore::list_upload_part(*options, m_server.strBucket, key, uploadId, *listed, &headers);
-  if (listing.code != kObjectStorageOk) {
-    error = std::string(listing.message());
+  // Bytes of a file that changed meanwhile are no version of it: nothing is completed.
+  if (!StillAsSent(item.m_strLocalPath, fileBytes)) {
+    error = kChangedWhileSentText;
     return false;
   }
-  std::vector<objstore::CompletePartContent> parts;
-  parts.reserve(listed->part_list.size());
-  for (const objstore::ListPartContent& p : listed->part_list)
-    parts.push_back({p.part_number, p.etag});
+  if (!ListingAgrees(pool, *options, key, uploadId, sent, error))
+    return false;
   const objstore::Status completed = objstore::complete_multipart_upload(
-      *options, m_server.strBucket, key, uploadId, parts, nullptr, &headers);
+      *options, m_server.strBucket, key, uploadId, sent, nullptr, &headers);
   if (completed.code != kObjectStorageOk) {
-    error = std::string(completed.message());
+    error = platform::text::format(kOssCompleteFailedFormat, completed.error_code.c_str(),
+                                   std::string(completed.message()).c_str());
     return false;
   }
   row.SetProgress(100);
   Pump();
+  return true;
+}
+
+bool CSyncTransport::ListingAgrees(objstore::Pool& pool, const objstore::RequestOptions& options,
+                                   const std::string& key, std::string_view uploadId,
+                                   const std::vector<objstore::CompletePartContent>& sent,
+                                   std::string& error) {
+  std::vector<objstore::ListPartContent> listed;
+  std::string marker;
+  for (int page = 1;; ++page) {
+    objstore::ListUploadPartParams* params = objstore::create_list_upload_part_params(pool);
+    params->part_number_marker = marker;
+    objstore::Table* headers = nullptr;
+    const objstore::Status listing =
+        objstore::list_upload_part(options, m_server.strBucket, key, uploadId, *params, &headers);
+    if (listing.code != kObjectStorageOk) {
+      error = std::string(listing.message());
+      return false;
+    }
+    listed.insert(listed.end(), params->part_list.begin(), params->part_list.end());
+    if (!params->truncated)
+      break;
+    // More pages must move on, and the parts of one upload fill no more than these.
+    if (params->next_part_number_marker.empty() || params->next_part_number_marker == marker ||
+        page >= kMaxPartListingPages) {
+      error = kOssListingEndlessText;
+      return false;
+    }
+    marker = params->next_part_number_marker;
+  }
+  for (std::size_t i = 0; i < std::max(listed.size(), sent.size()); ++i) {
+    if (i < listed.size() && i < sent.size() && listed[i].part_number == sent[i].part_number &&
+        SameETag(listed[i].etag, sent[i].etag))
+      continue;
+    const std::string& part = i < sent.size() ? sent[i].part_number : listed[i].part_number;
+    error = platform::text::format(kOssPartsDisagreeFormat, part.c_str());
+    return false;
+  }
   return true;
 }

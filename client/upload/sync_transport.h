@@ -8,17 +8,29 @@
 // the server, so no object appears); an FTP file runs to its end, and the engine keeps
 // the server's old file whole until the new one has arrived.
 //
+// What goes up is the file as it was when its upload began (its stamp: size, last-write
+// time, file id). Once the last byte is sent the file must still be that, and every byte
+// of it sent; else nothing takes the remote name (the FTP data is deleted, the multipart
+// upload is not completed) and the upload fails with kChangedWhileSentText. The object a
+// completion makes consists of the parts and ETags sent, and the store's listing of them
+// must agree.
+//
 // Thread: the sync dialog's (UI) thread; the object-storage HTTP layer must have been
 // started around the run (platform::objstore::http_io_initialize).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/transfer/file_server_info.h"
 #include "client/transfer/ftp_client.h"
 #include "client/upload/upload_item.h"
+#include "platform/fs/file_info.h"
+#include "platform/objstore/multipart.h"
+#include "platform/objstore/pool.h"
 
 // What a transport shows of its file: the row's progress cell (0 to 100) and its
 // status cell. Must outlive the upload it is handed to.
@@ -45,6 +57,7 @@ enum EFtpUploadResult : int {
   kFtpUploadLogonFailed = -7,  // the logon failed (617)
   kFtpUploadAborted = -9,      // the client aborted the transfer (680)
   kFtpUploadFailed = -10,      // the upload failed (625)
+  kFtpUploadChanged = -11,     // the local file changed while it was sent
 };
 
 // Texts that are not in the string table.
@@ -54,6 +67,16 @@ inline constexpr const char* kSyncCancelledText = "同步被取消或终止";
 inline constexpr const char* kOssConnectFailedFormat = "连接服务失败：[%s]";
 inline constexpr const char* kOssPartFailedFormat = "上传数据失败：[%s]";
 inline constexpr const char* kPathTooLongFormat = "文件路径过长：[%s]";
+inline constexpr const char* kChangedWhileSentText = "上传期间文件被修改，未提交";
+// The part's number; the store's code and message.
+inline constexpr const char* kOssNoETagFormat = "上传数据失败：[第%d片没有ETag]";
+inline constexpr const char* kOssPartsDisagreeFormat = "存储服务列出的分片与上传的不符：第%s片";
+inline constexpr const char* kOssListingEndlessText = "存储服务的分片列表没有结尾";
+inline constexpr const char* kOssCompleteFailedFormat = "合并分片失败：[%s] %s";
+
+// A listing of a multipart upload is read in at most this many pages: the part numbers of
+// one upload (at most 10,000) fill no more.
+inline constexpr int kMaxPartListingPages = 10;
 
 // The part size of a file of `fileBytes`: `partUnitKiB` KiB for each started 61,440,000
 // bytes, so no file needs more than about 300 parts.
@@ -80,6 +103,12 @@ class CSyncTransport : public nsFTP::CFTPClient::CNotification {
   // server, and the remote name keeps what it had); nothing outside a transfer.
   void AbortFtpTransfer();
 
+  // The file as the last upload sent it (taken as its bytes began; after a success the
+  // file is still that, so its size is the size sent); none when it could not be looked at.
+  const std::optional<platform::fs::FileStamp>& SentStamp() const { return m_sent; }
+  // Whether the last upload failed because its file changed while it was sent.
+  bool ChangedWhileSent() const { return m_bChanged; }
+
   // Set by the dialog's cancel; read between object-storage parts.
   bool m_bCancel = false;
 
@@ -99,6 +128,18 @@ class CSyncTransport : public nsFTP::CFTPClient::CNotification {
  private:
   // True when the folder exists on the server.
   bool FolderExists(const std::string& folder);
+  // A file's upload begins: its stamp is what is sent.
+  void BeginFile(const std::string& local);
+  // After the last byte: true when the file is still as it began and `sentBytes` are all of
+  // it; else the upload is one of a changed file.
+  bool StillAsSent(const std::string& local, std::int64_t sentBytes);
+  // The store's listing of the upload, every page of it, agrees with the parts sent; else
+  // the error says where it does not.
+  bool ListingAgrees(platform::objstore::Pool& pool,
+                     const platform::objstore::RequestOptions& options, const std::string& key,
+                     std::string_view uploadId,
+                     const std::vector<platform::objstore::CompletePartContent>& sent,
+                     std::string& error);
 
   CUploadRowView* m_pCurrentRow = nullptr;  // the file being sent over FTP; not owned
   std::int64_t m_nFileSize = 0;
@@ -106,4 +147,6 @@ class CSyncTransport : public nsFTP::CFTPClient::CNotification {
   std::int64_t m_nUpdateCounter = 0;
   std::int64_t m_nUpdateThreshold = 0;
   std::string m_strFtpError;
+  std::optional<platform::fs::FileStamp> m_sent;
+  bool m_bChanged = false;
 };

@@ -54,6 +54,7 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
     m_strFtpError = LoadFormat(IDS_LOCAL_FILE_MISSING, local);
     return kFtpUploadNoLocalFile;
   }
+  BeginFile(local);
   if (m_server.strServer.empty() || m_server.strUser.empty()) {
     m_strFtpError = LoadFormat(IDS_LOGON_FAILED, m_server.strServer);
     return kFtpUploadNoLogon;
@@ -82,9 +83,13 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
     std::int64_t size = 0;
     const int existed =
         m_ftp.FileSize(remote, size) == 0 && size > 0 ? kFtpUploadReplaced : kFtpUploadNew;
+    const auto keepSent = [&](std::int64_t sentBytes) { return StillAsSent(local, sentBytes); };
     if (m_ftp.UploadFile(local, remote, nsFTP::CRepresentation(nsFTP::CRepresentation::tImage),
-                         m_bPassive)) {
+                         m_bPassive, keepSent)) {
       result = existed;
+    } else if (m_bChanged) {
+      m_strFtpError = kChangedWhileSentText;
+      result = kFtpUploadChanged;
     } else if (!m_ftp.RefusedDataPeer().empty()) {
       m_strFtpError = platform::text::format(
           kForeignDataPeerFormat, m_ftp.RefusedDataPeer().c_str(), m_server.strServer.c_str());
@@ -112,12 +117,16 @@ bool CSyncTransport::FolderExists(const std::string& folder) {
     return true;  // the working directory
   // Entering the folder tells without its listing, which in a folder of hundreds of
   // thousands of files passes any bound a listing has (and some servers list a missing
-  // folder as empty). The working directory goes back to the root the logon set, so that
-  // a path not beginning with "/" still means the same file.
+  // folder as empty). The working directory goes back to the folder the logon left, so
+  // that a path not beginning with "/" still means the same file; a server that does not
+  // tell it is taken at the root the logon asked for.
+  std::string logonFolder;
+  if (m_ftp.PrintWorkingDirectory(logonFolder) != 0)
+    logonFolder = "/";
   if (m_ftp.ChangeWorkingDirectory(folder) != 0)
     return false;
   // Fails only with the connection, and the upload then says so.
-  (void)m_ftp.ChangeWorkingDirectory("/");
+  (void)m_ftp.ChangeWorkingDirectory(logonFolder);
   return true;
 }
 

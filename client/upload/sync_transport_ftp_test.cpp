@@ -32,6 +32,15 @@ class CQuietTransport : public CSyncTransport {
   void Pump() override {}
 };
 
+// The commands the transport sends once it has logged on (it observes its client from then).
+class CCommandTranscript : public CQuietTransport {
+ public:
+  std::vector<std::string> m_commands;
+
+ protected:
+  void OnCommandSent(const std::string& command) override { m_commands.push_back(command); }
+};
+
 class SyncTransportFtpTest : public ::testing::TestWithParam<EServer> {
  public:
   void SetUp() override {
@@ -186,6 +195,28 @@ class SyncTransportFtpPeerTest : public ::testing::Test {
   CTransferFixture m_ftp;
   CQuietTransport m_transport;
 };
+
+// The folder check leaves the working directory where the logon left it, so that a remote
+// path not beginning with "/" names the same file after it as before.
+TEST_F(SyncTransportFtpPeerTest, TheFolderCheckReturnsToTheLogonsFolder) {
+  m_ftp.Seed("项目/old.dwg", "old bytes");
+  Start({});
+  CCommandTranscript transcript;
+  transcript.SetTransportServer({.nTransferType = kTransferFtp,
+                                 .strServer = "127.0.0.1",
+                                 .strUser = m_ftp.m_peer->user,
+                                 .strPassword = m_ftp.m_peer->password,
+                                 .nPort = m_ftp.m_peer->port},
+                                200);
+  const std::string local = m_ftp.LocalPath("upload.dwg");
+  WriteFileBytes(local, "new bytes");
+  EXPECT_EQ(transcript.UploadFtpFile("项目/new.dwg", local), kFtpUploadNew);
+  ASSERT_GE(transcript.m_commands.size(), 3u);
+  const std::vector<std::string> around(transcript.m_commands.begin(),
+                                        transcript.m_commands.begin() + 3);
+  EXPECT_EQ(around, (std::vector<std::string>{"PWD", "CWD 项目/", "CWD /"}));
+  EXPECT_EQ(m_ftp.Remote("项目/new.dwg"), "new bytes");
+}
 
 // A folder of about 500,000 files lists past every bound a listing has; the upload needs
 // no listing of it.

@@ -162,6 +162,36 @@ TEST_F(SyncTransportOssTest, FailuresOfTheStoreEndTheRowWithItsMessage) {
   }
 }
 
+// A store that lies about what it holds makes no object of the file: the completion names
+// what was sent, and a listing or a completion that disagrees fails the row.
+TEST_F(SyncTransportOssTest, AStoreThatLiesAboutThePartsMakesNoObject) {
+  const std::string local = Sized("file.bin", 3 * kUnitBytes);
+  ServerOptions omits, truncated, failing;
+  omits.list_omit_part = 2;
+  truncated.list_says_truncated = true;
+  failing.complete_error = true;
+  const struct {
+    const char* name;
+    const ServerOptions& options;
+    std::string error;
+  } cases[] = {
+      {"a listing without a part", omits, "存储服务列出的分片与上传的不符：第2片"},
+      {"a listing that says more follow", truncated, "存储服务的分片列表没有结尾"},
+      {"a completion answered 200 with an error", failing,
+       "合并分片失败：[InternalError] Please try again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjstoreServer server(c.options);
+    ASSERT_TRUE(server.started()) << server.error();
+    CRecordingRow row;
+    std::string error;
+    EXPECT_FALSE(Upload(server, c.options, local, "l.bin", row, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(stdfs::exists(server.object_path(kBucket, "项目/l.bin")));
+  }
+}
+
 TEST_F(SyncTransportOssTest, ACancelBetweenPartsLeavesNoObject) {
   ServerOptions keys;
   ObjstoreServer server(keys);

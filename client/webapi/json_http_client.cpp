@@ -8,6 +8,7 @@
 #include "platform/net/session.h"
 #include "platform/net/url.h"
 #include "platform/text/encoding.h"
+#include "platform/text/format.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ constexpr const char* kJsonContentType = "application/json";
 constexpr int kHttpBadRequest = 400;
 // GetForm reads its reply in blocks of this size.
 constexpr size_t kFormReadBlockBytes = 16 * 1024;
-
-platform::net::Session MakeSession(std::optional<std::chrono::milliseconds> requestTimeout) {
-  platform::net::SessionOptions options = platform::net::default_session_options();
-  options.agent = kJsonHttpAgentName;
-  if (requestTimeout)
-    options.request_timeout = *requestTimeout;
-  return platform::net::Session(options);
-}
 
 // A Content-Length value: decimal digits only; nothing for anything else.
 std::optional<uint64_t> ParseLength(const std::string& strValue) {
@@ -39,6 +32,29 @@ std::optional<uint64_t> ParseLength(const std::string& strValue) {
 
 CJsonHttpClient::CJsonHttpClient() = default;
 CJsonHttpClient::~CJsonHttpClient() = default;
+
+platform::net::Session CJsonHttpClient::MakeSession() const {
+  platform::net::SessionOptions options = platform::net::default_session_options();
+  options.agent = kJsonHttpAgentName;
+  if (m_requestTimeout)
+    options.request_timeout = *m_requestTimeout;
+  options.keep_waiting = m_keepWaiting;
+  return platform::net::Session(options);
+}
+
+void CJsonHttpClient::Failed(const platform::Error& error) {
+  switch (error.code) {
+    case platform::net::kErrorInternetTimeout:
+      m_lastFailure = EWebCallFailure::kTimedOut;
+      break;
+    case platform::net::kErrorInternetOperationCancelled:
+      m_lastFailure = EWebCallFailure::kStopped;
+      break;
+    default:
+      m_lastFailure = EWebCallFailure::kNoAnswer;
+      break;
+  }
+}
 
 void CJsonHttpClient::AddParam(const std::string& strName, const std::string& strValue) {
   if (!m_strQuery.empty())
@@ -74,19 +90,27 @@ void CJsonHttpClient::AddJsonValue(const std::string& strName, const Json::Value
 }
 
 std::string CJsonHttpClient::Get(const std::string& strUrl) {
-  auto response = MakeSession(m_requestTimeout).open_url(strUrl + "?" + m_strQuery);
-  if (!response.ok())
+  m_lastFailure = EWebCallFailure::kNone;
+  auto response = MakeSession().open_url(strUrl + "?" + m_strQuery);
+  if (!response.ok()) {
+    Failed(response.error());
     return {};
+  }
   std::string strBytes;
   char block[kJsonHttpReadBlockBytes];
   while (true) {
     auto count = response.value().read(block, sizeof block);
-    if (!count.ok())
+    if (!count.ok()) {
+      Failed(count.error());
       return {};
+    }
     if (count.value() == 0)
       break;
-    if (strBytes.size() + count.value() > kMaxGetReplyBytes)
-      return {};  // ERROR_INSUFFICIENT_BUFFER: too long to be an answer of the platform
+    if (strBytes.size() + count.value() > kMaxGetReplyBytes) {
+      // ERROR_INSUFFICIENT_BUFFER: too long to be an answer of the platform
+      m_lastFailure = EWebCallFailure::kNoAnswer;
+      return {};
+    }
     strBytes.append(block, count.value());
   }
   return platform::text::sanitize_utf8(strBytes).text;
@@ -100,9 +124,12 @@ bool CJsonHttpClient::GetForm(const std::string& strUrl, std::string& strReply) 
   request.url = strAddress;
   request.version = platform::net::HttpVersion::kHttp10;
   request.headers = {{"Content-Type", kFormContentType}};
-  auto response = MakeSession(m_requestTimeout).open(request);
-  if (!response.ok())
+  m_lastFailure = EWebCallFailure::kNone;
+  auto response = MakeSession().open(request);
+  if (!response.ok()) {
+    Failed(response.error());
     return false;
+  }
   if (response.value().status() != kHttpStatusOk)
     return true;
   auto announced = ParseLength(response.value().header("Content-Length").value_or(""));
@@ -115,7 +142,11 @@ bool CJsonHttpClient::GetForm(const std::string& strUrl, std::string& strReply) 
     size_t want =
         static_cast<size_t>(std::min<uint64_t>(sizeof block, *announced - strBytes.size()));
     auto count = response.value().read(block, want);
-    if (!count.ok() || count.value() == 0)
+    if (!count.ok()) {
+      Failed(count.error());
+      break;
+    }
+    if (count.value() == 0)
       break;
     if (strBytes.size() + count.value() > kMaxFormReplyBytes)
       return true;
@@ -142,13 +173,19 @@ int CJsonHttpClient::PostJson(const std::string& strUrl, std::string& strMessage
   // The platform's server expects the text's terminating zero byte as part of the body.
   request.body = strBody + '\0';
   request.follow_redirects = false;
-  auto response = MakeSession(m_requestTimeout).open(request);
+  m_lastFailure = EWebCallFailure::kNone;
+  auto response = MakeSession().open(request);
   if (!response.ok()) {
-    strMessage = kPostFailureText;
+    Failed(response.error());
+    strMessage = m_lastFailure == EWebCallFailure::kTimedOut  ? kPostTimeoutText
+                 : m_lastFailure == EWebCallFailure::kStopped ? kPostStoppedText
+                                                              : kPostFailureText;
     return 0;
   }
   int nStatus = response.value().status();
   if (nStatus == kHttpBadRequest)
     strMessage = kPostBadDataText;
+  else if (nStatus != kHttpStatusOk)
+    strMessage = platform::text::format(kPostRefusedFormat, nStatus);
   return nStatus;
 }

@@ -17,8 +17,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/net/session.h"
 
 // The agent name of the requests: the application's name, which the framework's
 // Internet session sends.
@@ -44,12 +48,29 @@ inline constexpr int kHttpStatusOk = 200;
 inline constexpr const char* kPostUrlErrorText = "URL解析错误";
 inline constexpr const char* kPostBadDataText = "提交数据错误";
 inline constexpr const char* kPostFailureText = "异常错误";
+// Any other status than 200 and 400, with the status.
+inline constexpr const char* kPostRefusedFormat = "服务器拒绝了提交的数据（HTTP %d）";
+inline constexpr const char* kPostTimeoutText = "服务器响应超时";
+inline constexpr const char* kPostStoppedText = "提交已取消";
+
+// How the last request of a client ended when it brought no usable reply.
+enum class EWebCallFailure {
+  kNone,      // a reply came
+  kNoAnswer,  // no connection, no reply, or one that could not be read
+  kTimedOut,  // the request passed its limit (or no byte came for the stall limit)
+  kStopped,   // the session's end or the caller's keep-waiting ended it
+};
 
 class CJsonHttpClient {
  public:
   CJsonHttpClient();
   // The longest the request may take as a whole (the session's default otherwise).
   void SetRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+  // Called while a request waits for the server (platform::net::SessionOptions::
+  // keep_waiting): a thread with windows pumps them here, and false ends the request.
+  void SetKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
+  // How the last Get, GetForm or PostJson ended when it brought no usable reply.
+  EWebCallFailure LastFailure() const { return m_lastFailure; }
   virtual ~CJsonHttpClient();
 
   CJsonHttpClient(const CJsonHttpClient&) = delete;
@@ -86,11 +107,19 @@ class CJsonHttpClient {
   // HTTP/1.0 POST of the body as compact JSON text in UTF-8 followed by one zero byte,
   // without following redirects; the query is not sent. The HTTP status, 0 when none
   // came. `strMessage` is emptied, then set to kPostUrlErrorText (status 0),
-  // kPostBadDataText (400) or kPostFailureText (no reply, 0).
+  // kPostBadDataText (400), kPostRefusedFormat (any other status but 200),
+  // kPostTimeoutText or kPostStoppedText (0), or kPostFailureText (no reply, 0): every
+  // status the callers take for a refusal says so.
   int PostJson(const std::string& strUrl, std::string& strMessage);
 
  private:
   std::string m_strQuery;  // name=value pairs joined by "&", in the order added
   Json::Value m_jsonBody;  // null until a member is set
   std::optional<std::chrono::milliseconds> m_requestTimeout;
+  std::function<bool()> m_keepWaiting;
+  EWebCallFailure m_lastFailure = EWebCallFailure::kNone;
+
+  platform::net::Session MakeSession() const;
+  // Records how a request that brought nothing ended.
+  void Failed(const platform::Error& error);
 };

@@ -239,6 +239,45 @@ TEST_F(JsonHttpClientTest, GetFormLeavesTheReplyForUnusableReplies) {
   }
 }
 
+// A thread with windows keeps them served while it waits, and its stop ends the wait; a
+// request that brings nothing says how it ended.
+TEST_F(JsonHttpClientTest, AWaitIsKeptByItsCallerAndEachFailureIsTold) {
+  Set("GET", "/slow", Slow());
+  Set("POST", "/slow", Slow());
+  Set("GET", "/fine", Answer(200, "{}"));
+  for (bool post : {false, true}) {
+    SCOPED_TRACE(post ? "PostJson" : "Get");
+    int kept = 0;
+    CJsonHttpClient client;
+    client.SetKeepWaiting([&] { return ++kept < 3; });
+    auto start = std::chrono::steady_clock::now();
+    std::string message;
+    if (post)
+      EXPECT_EQ(client.PostJson(server_->url("/slow"), message), 0);
+    else
+      EXPECT_EQ(client.Get(server_->url("/slow")), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBoundMs);
+    EXPECT_EQ(kept, 3);
+    EXPECT_EQ(client.LastFailure(), EWebCallFailure::kStopped);
+    if (post)
+      EXPECT_EQ(message, kPostStoppedText);
+  }
+  const struct {
+    std::string url;
+    EWebCallFailure failure;
+  } cases[] = {
+      {server_->url("/fine"), EWebCallFailure::kNone},
+      {server_->url("/slow"), EWebCallFailure::kTimedOut},
+      {"http://127.0.0.1:1/refused", EWebCallFailure::kNoAnswer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    CJsonHttpClient client;
+    (void)client.Get(c.url);  // the failure is what is looked at
+    EXPECT_EQ(client.LastFailure(), c.failure);
+  }
+}
+
 TEST_F(JsonHttpClientTest, GetFormReadsWhatArrivesNotWhatIsAnnounced) {
   // A reply that announces a terabyte and sends a few bytes: the client must neither
   // allocate the announced length nor wait for it.
@@ -319,11 +358,12 @@ TEST_F(JsonHttpClientTest, PostJsonGivesTheStatusAndTheMessages) {
     std::string message;
   } cases[] = {
       {server_->url("/bad"), 400, "提交数据错误"},
-      {server_->url("/error"), 500, ""},
-      {server_->url("/moved"), 302, ""},
+      // Every status the callers take for a refusal says so.
+      {server_->url("/error"), 500, "服务器拒绝了提交的数据（HTTP 500）"},
+      {server_->url("/moved"), 302, "服务器拒绝了提交的数据（HTTP 302）"},
       {"no address", 0, "URL解析错误"},
       {"http://127.0.0.1:1/refused", 0, "异常错误"},
-      {server_->url("/slow"), 0, "异常错误"},
+      {server_->url("/slow"), 0, "服务器响应超时"},
       {server_->url("/close"), 0, "异常错误"},
   };
   for (const auto& c : cases) {

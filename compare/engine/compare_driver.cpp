@@ -13,17 +13,20 @@
 
 namespace {
 
-// Printed before the closing question when a list reached its cap, so that the count in the
-// question is not taken for the whole.
+// Printed before the closing question when differences were left out, so that the count in
+// the question is not taken for the whole.
 constexpr const char* kTruncatedNotice = "\n注意：差异超过列出上限，以下数量不完整。\n";
 
 bool ListFull(const std::vector<std::string>& list) {
   return list.size() > kMaxListedBeforeCap;
 }
 
-void Append(std::vector<std::string>& list, const std::string& handle) {
-  if (!ListFull(list))
-    list.push_back(handle);
+// False when the list is full and the handle is left out.
+bool Append(std::vector<std::string>& list, const std::string& handle) {
+  if (ListFull(list))
+    return false;
+  list.push_back(handle);
+  return true;
 }
 
 }  // namespace
@@ -36,16 +39,21 @@ int CompareEntityPair(DiffEntityRecord& record1, DiffEntityRecord& record2,
   int equal = 0;
   // An unchanged entity: every property reads the same from both and equals itself. The
   // other kind never passes IsOfKind: its grip points may come from other objects (an old
-  // polyline's vertices).
+  // polyline's vertices). Nor does an entity followed by others of its own (a block
+  // reference's attributes): its tags do not hold all it has.
   if (entity1 != nullptr && entity2 != nullptr && settings.SameValuesCompareEqual() &&
       (comparer == nullptr || IsOfKind(entity1, record1.m_nType)) &&
+      entity1->sub_entities().empty() && entity2->sub_entities().empty() &&
       HaveSameContent(*entity1, *entity2) &&
       // The same layer text may name records spelt differently in the two drawings.
-      (settings.m_namesResolveAlike || settings.CompareRecordNames(*entity1, *entity2))) {
+      (settings.m_namesResolveAlike || settings.CompareRecordNames(*entity1, *entity2)) &&
+      // The same style name may name styles that were not paired.
+      ((record1.m_nType != kKindText && record1.m_nType != kKindMText) ||
+       TextStylesPaired(*entity1, *entity2, settings))) {
     equal = 1;
   } else {
     equal = settings.CompareCommonProps(entity1, entity2);
-    if (equal && comparer != nullptr)  // the 3D face has none: its common properties decide
+    if (equal && comparer != nullptr)
       equal = comparer(entity1, entity2, settings);
   }
   CloseRecord(record1);
@@ -78,6 +86,7 @@ int CCompareEngine::Compare(const std::string& path1, const std::string& path2) 
 
 int CCompareEngine::CompareAll() {
   m_host.SetProgressMeter("正在进行实体比较", 0, ProgressTotal);
+  m_bListsTruncated = false;
   CompareTextStyles();
   // Read once here: every entity pair asks for its layer and linetype records.
   std::unique_ptr<RecordNames> names1 = m_pDb1 ? std::make_unique<RecordNames>(*m_pDb1) : nullptr;
@@ -113,6 +122,9 @@ void CCompareEngine::CompareType(EntityTypeBucket& bucket, std::vector<std::stri
                                  std::vector<std::string>& changed,
                                  std::vector<std::string>& onlyIn1) {
   if (ListFull(onlyIn2) || ListFull(changed) || ListFull(onlyIn1)) {
+    // Entities not compared may hold differences that go unlisted.
+    if (bucket.m_records1.size() > 0 || bucket.m_records2.size() > 0)
+      m_bListsTruncated = true;
     bucket.m_records1.CloseAll();
     bucket.m_records2.CloseAll();
     return;
@@ -138,8 +150,8 @@ void CCompareEngine::CompareType(EntityTypeBucket& bucket, std::vector<std::stri
         --partner;
         bool equal =
             CompareEntityPair(records1[i].second, records2[partner].second, bucket.m_settings) != 0;
-        if (!equal)
-          Append(changed, handle);
+        if (!equal && !Append(changed, handle))
+          m_bListsTruncated = true;
         paired1[i] = 1;
         paired2[partner] = 1;
         --count2;
@@ -153,12 +165,12 @@ void CCompareEngine::CompareType(EntityTypeBucket& bucket, std::vector<std::stri
   }
   // What found no partner, in ascending order of handle text.
   for (size_t i = 0; i < records2.size(); ++i) {
-    if (!paired2[i])
-      Append(onlyIn2, records2[i].first);
+    if (!paired2[i] && !Append(onlyIn2, records2[i].first))
+      m_bListsTruncated = true;
   }
   for (size_t i = 0; i < records1.size(); ++i) {
-    if (!paired1[i])
-      Append(onlyIn1, records1[i].first);
+    if (!paired1[i] && !Append(onlyIn1, records1[i].first))
+      m_bListsTruncated = true;
   }
   bucket.m_records1.CloseAll();
   bucket.m_records2.CloseAll();

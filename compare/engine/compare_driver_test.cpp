@@ -161,26 +161,44 @@ TEST(CompareDriverTest, TheToleranceOfTheSettingsGovernsEveryKind) {
   EXPECT_LT(engine.m_changed.size(), Handles("changed").size());
 }
 
-TEST(CompareDriverTest, ListsStopAtTheirCapAndSayTheCountIsIncomplete) {
-  compare::testing::TempFolder folder;
-  std::string many1 = folder / "many1.dwg";
-  std::string many2 = folder / "many2.dwg";
-  compare::testing::ScriptRun run =
-      compare::testing::RunFixtureScript("make_many.py", {many1, many2, "1100"});
-  ASSERT_EQ(0, run.exit_code) << run.output;
-  RecordingHost host;
-  CCompareEngine engine(host);
-  engine.Compare(many1, many2);
-  // Circles fill the list of changes to 1001; the lines and the deleted points, in buckets
-  // compared later, are skipped.
-  EXPECT_EQ(1001u, engine.m_changed.size());
-  EXPECT_TRUE(engine.m_onlyIn1.empty());
-  EXPECT_TRUE(engine.ListsTruncated());
-  EXPECT_EQ("\n注意：差异超过列出上限，以下数量不完整。\n", host.printed);
-  ASSERT_EQ(1u, host.boxes.size());
-  EXPECT_EQ("\n文件1与文件2的实体有(1001)处不同的地方，是否立即打开对比文件进行浏览？",
-            host.boxes[0]);
-  ExpectNothingLeft(engine);
+// The notice comes only when something was left out: a difference past a full list, or a
+// bucket not compared once a list was full.
+TEST(CompareDriverTest, ListsStopAtTheirCapAndSayWhenTheCountIsIncomplete) {
+  constexpr const char* kNotice = "\n注意：差异超过列出上限，以下数量不完整。\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> counts;  // circles, lines, points
+    size_t listed;
+    bool truncated;
+  } cases[] = {
+      // Circles fill the list of changes to 1001; the lines and the deleted points, in
+      // buckets compared later, are skipped.
+      {"later buckets skipped", {"1100", "1100", "3"}, 1001, true},
+      {"exactly a full list", {"1001", "0", "0"}, 1001, false},
+      {"one past a full list", {"1002", "0", "0"}, 1001, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    compare::testing::TempFolder folder;
+    std::string many1 = folder / "many1.dwg";
+    std::string many2 = folder / "many2.dwg";
+    std::vector<std::string> args = {many1, many2};
+    args.insert(args.end(), c.counts.begin(), c.counts.end());
+    compare::testing::ScriptRun run = compare::testing::RunFixtureScript("make_many.py", args);
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    RecordingHost host;
+    CCompareEngine engine(host);
+    engine.Compare(many1, many2);
+    EXPECT_EQ(c.listed, engine.m_changed.size());
+    EXPECT_TRUE(engine.m_onlyIn1.empty());
+    EXPECT_EQ(c.truncated, engine.ListsTruncated());
+    EXPECT_EQ(c.truncated ? kNotice : "", host.printed);
+    ASSERT_EQ(1u, host.boxes.size());
+    EXPECT_EQ("\n文件1与文件2的实体有(" + std::to_string(c.listed) +
+                  ")处不同的地方，是否立即打开对比文件进行浏览？",
+              host.boxes[0]);
+    ExpectNothingLeft(engine);
+  }
 }
 
 TEST(CompareDriverTest, OpenOrUnreadableDrawingsStopTheComparison) {

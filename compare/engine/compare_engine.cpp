@@ -41,11 +41,7 @@ void CCompareEngine::Reset() {
   m_onlyIn2.clear();
   m_changed.clear();
   m_onlyIn1.clear();
+  m_bListsTruncated = false;
   m_pDb1.reset();
   m_pDb2.reset();
-}
-
-bool CCompareEngine::ListsTruncated() const {
-  return m_onlyIn2.size() > kMaxListedBeforeCap || m_changed.size() > kMaxListedBeforeCap ||
-         m_onlyIn1.size() > kMaxListedBeforeCap;
 }

@@ -100,8 +100,9 @@ class CCompareEngine {
   bool NextDifference();
   bool PreviousDifference();
 
-  // True when the last comparison left differences out because a list reached its cap.
-  bool ListsTruncated() const;
+  // True when the last comparison left a difference out because a list had reached its cap:
+  // a handle not listed, or a bucket with entities not compared.
+  bool ListsTruncated() const { return m_bListsTruncated; }
 
   std::string m_strPath1;
   std::string m_strPath2;
@@ -129,6 +130,8 @@ class CCompareEngine {
   void DropFiled(int nDrawing);
 
   CCompareHost& m_host;
+  // Set by CompareType when it leaves something out; cleared as a comparison starts.
+  bool m_bListsTruncated = false;
 };
 
 // 1 when the two records' entities are equal: common properties, then the comparer selected

@@ -53,32 +53,38 @@ int CompareSettings::CompareRecordNames(const Entity& entity1, const Entity& ent
   return 1;
 }
 
-int CompareSettings::PointsEqual3d(const Point3d& point1, Point3d point2) const {
+int CompareSettings::PointsEqual3d(Point3d point1, Point3d point2) const {
   if (m_bUseOffset) {
     point2.x += m_dOffsetX;
     point2.y += m_dOffsetY;
   }
+  if (SameBits(point1, point2))
+    return 1;
+  DropSameBits(point1, point2);
   return point1.is_equal_to(point2, m_pointTol) ? 1 : 0;
 }
 
-int CompareSettings::PointsEqual2d(const Point2d& point1, Point2d point2) const {
+int CompareSettings::PointsEqual2d(Point2d point1, Point2d point2) const {
   if (m_bUseOffset) {
     point2.x += m_dOffsetX;
     point2.y += m_dOffsetY;
   }
+  if (SameBits(point1, point2))
+    return 1;
+  DropSameBits(point1, point2);
   return point1.is_equal_to(point2, m_pointTol) ? 1 : 0;
 }
 
 bool CompareSettings::ScalarsEqual(double value1, double value2) const {
-  return m_dTolerance > std::fabs(value1 - value2);
+  return m_dTolerance > std::fabs(value1 - value2) || SameBits(value1, value2);
 }
 
 bool CompareSettings::SameValuesCompareEqual() const {
-  const bool shifted = m_bUseOffset && (m_dOffsetX != 0.0 || m_dOffsetY != 0.0);
-  return m_dTolerance > 0.0 && m_pointTol.equal_point >= 0.0 && !shifted;
+  return !(m_bUseOffset && (m_dOffsetX != 0.0 || m_dOffsetY != 0.0));
 }
 
-bool CompareSettings::VectorsEqual(const Vector3d& v1, const Vector3d& v2) {
+bool CompareSettings::VectorsEqual(Vector3d v1, Vector3d v2) {
+  DropSameBits(v1, v2);
   return v1.is_equal_to(v2, platform::cad::kGlobalTolerance);
 }
 

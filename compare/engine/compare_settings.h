@@ -4,6 +4,8 @@
 // Thread: the CAD host's UI thread.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <map>
 
 #include "platform/cad/db/color.h"
@@ -21,6 +23,37 @@ struct ObjectIdLess {
     return a.serial() < b.serial();
   }
 };
+
+// The same bits: a value read twice from one text, a NaN or an infinity included, is the
+// same value, whatever the tolerance.
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+inline bool SameBits(const platform::cad::Point2d& a, const platform::cad::Point2d& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y);
+}
+// Points, vectors and scales.
+template <class P>
+bool SameBits(const P& a, const P& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+// Sets the coordinates that are of the same bits in both to 0 in both, so that a distance
+// between the two measures the others alone (a NaN coordinate equals itself).
+inline void DropSameBits(double& a, double& b) {
+  if (SameBits(a, b))
+    a = b = 0.0;
+}
+inline void DropSameBits(platform::cad::Point2d& a, platform::cad::Point2d& b) {
+  DropSameBits(a.x, b.x);
+  DropSameBits(a.y, b.y);
+}
+template <class P>
+void DropSameBits(P& a, P& b) {
+  DropSameBits(a.x, b.x);
+  DropSameBits(a.y, b.y);
+  DropSameBits(a.z, b.z);
+}
 
 // The default tolerance of every scalar comparison and the equal-point value.
 inline constexpr double kDefaultCompareTolerance = 0.001;
@@ -43,22 +76,24 @@ class CompareSettings {
   int CompareRecordNames(const platform::cad::Entity& entity1,
                          const platform::cad::Entity& entity2) const;
   // 1 when the drawing-2 point, shifted by the offset when it is used, lies within the
-  // equal-point value of the drawing-1 point.
-  int PointsEqual3d(const platform::cad::Point3d& point1, platform::cad::Point3d point2) const;
-  int PointsEqual2d(const platform::cad::Point2d& point1, platform::cad::Point2d point2) const;
-  // Equal when the tolerance is strictly greater than the difference.
+  // equal-point value of the drawing-1 point. Like scalars and vectors, coordinates of the
+  // same bits are equal also where they are no numbers (NaN).
+  int PointsEqual3d(platform::cad::Point3d point1, platform::cad::Point3d point2) const;
+  int PointsEqual2d(platform::cad::Point2d point1, platform::cad::Point2d point2) const;
+  // Equal when the tolerance is strictly greater than the difference, or of the same bits.
   bool ScalarsEqual(double value1, double value2) const;
-  // True when every value compares equal to itself: a positive scalar tolerance, an
-  // equal-point value of 0 or more, and no offset moving the drawing-2 points.
+  // True when every value compares equal to itself: no offset moves the drawing-2 points.
   bool SameValuesCompareEqual() const;
-  // Vectors under the platform's global tolerance, no offset.
-  static bool VectorsEqual(const platform::cad::Vector3d& v1, const platform::cad::Vector3d& v2);
+  // Vectors under the platform's global tolerance (or of the same bits), no offset.
+  static bool VectorsEqual(platform::cad::Vector3d v1, platform::cad::Vector3d v2);
 
   int m_bColor = 1;
   int m_bLayer = 1;
   int m_bLinetype = 1;
   int m_bLineweight = 1;
-  int m_bTextStyle = 1;  // edited by the settings dialog; no comparison reads it
+  // A single-line or multiline text whose style is not the paired equivalent of the other's
+  // (m_stylePairs) is a change; off, styles are not compared.
+  int m_bTextStyle = 1;
   double m_dOffsetX = 0.0;
   double m_dOffsetY = 0.0;
   int m_bUseOffset = 0;

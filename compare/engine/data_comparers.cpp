@@ -1,8 +1,8 @@
 #include "compare/engine/data_comparers.h"
 
-#include <string_view>
 #include <vector>
 
+#include "platform/cad/entities/acis_text.h"
 #include "platform/cad/entities/curves.h"
 #include "platform/cad/entities/hatch_boundary.h"
 #include "platform/cad/entities/unmodelled_entity.h"
@@ -10,18 +10,6 @@
 namespace cad = platform::cad;
 
 namespace {
-
-// The values of every group `code` of the subclass, in order.
-std::vector<double> RealsOf(const cad::DbObject& object, std::string_view marker, int code) {
-  std::vector<double> values;
-  for (const cad::DbObject::Span& span : object.subclass_spans(marker)) {
-    for (size_t i = span.begin; i < span.end; ++i) {
-      if (object.tag_code(i) == code)
-        values.push_back(cad::dxf::parse_real(object.tag_value(i)).value_or(0.0));
-    }
-  }
-  return values;
-}
 
 bool ScalarListsEqual(const std::vector<double>& a, const std::vector<double>& b,
                       const CompareSettings& s) {
@@ -95,6 +83,17 @@ bool PathsEqual(const cad::HatchPath& a, const cad::HatchPath& b, const CompareS
   return true;
 }
 
+// Takes the ACIS text (groups 1 and 3 of AcDbModelerGeometry) out of the values; answers
+// how many values went.
+size_t RemoveAcisText(std::vector<cad::UnmodelledEntity::Value>& values) {
+  bool in_body = false;
+  return std::erase_if(values, [&in_body](const cad::UnmodelledEntity::Value& value) {
+    if (value.code == 100)
+      in_body = value.text == cad::kAcDbModelerGeometry;
+    return in_body && (value.code == 1 || value.code == 3);
+  });
+}
+
 }  // namespace
 
 bool HatchBoundariesEqual(const cad::Hatch& hatch1, const cad::Hatch& hatch2,
@@ -114,24 +113,29 @@ bool SplineControlFramesEqual(const cad::Spline& spline1, const cad::Spline& spl
                               const CompareSettings& settings) {
   if (spline1.degree() != spline2.degree())
     return false;
-  const std::vector<cad::Point3d> points1 = cad::points_of(spline1, cad::Spline::kMarker, 10);
-  const std::vector<cad::Point3d> points2 = cad::points_of(spline2, cad::Spline::kMarker, 10);
+  const std::vector<cad::Point3d> points1 = spline1.control_points();
+  const std::vector<cad::Point3d> points2 = spline2.control_points();
   if (points1.size() != points2.size())
     return false;
   for (size_t i = 0; i < points1.size(); ++i) {
     if (settings.PointsEqual3d(points1[i], points2[i]) == 0)
       return false;
   }
-  return ScalarListsEqual(RealsOf(spline1, cad::Spline::kMarker, 41),
-                          RealsOf(spline2, cad::Spline::kMarker, 41), settings);
+  return ScalarListsEqual(spline1.weights(), spline2.weights(), settings) &&
+         ScalarListsEqual(spline1.knots(), spline2.knots(), settings);
 }
 
 bool OwnTagsEqual(const cad::UnmodelledEntity& entity1, const cad::UnmodelledEntity& entity2,
                   const CompareSettings& settings) {
   if (entity1.dxf_name() != entity2.dxf_name())
     return false;
-  const std::vector<cad::UnmodelledEntity::Value> values1 = entity1.own_values();
-  const std::vector<cad::UnmodelledEntity::Value> values2 = entity2.own_values();
+  std::vector<cad::UnmodelledEntity::Value> values1 = entity1.own_values();
+  std::vector<cad::UnmodelledEntity::Value> values2 = entity2.own_values();
+  // An ACIS body is compared as a whole, apart from what each save writes anew.
+  const bool bodies = RemoveAcisText(values1) + RemoveAcisText(values2) > 0;
+  if (bodies &&
+      !cad::same_acis_text(cad::modeler_sat_text(entity1), cad::modeler_sat_text(entity2)))
+    return false;
   if (values1.size() != values2.size())
     return false;
   for (size_t i = 0; i < values1.size(); ++i) {

@@ -21,13 +21,14 @@ class UnmodelledEntity;
 bool HatchBoundariesEqual(const platform::cad::Hatch& hatch1, const platform::cad::Hatch& hatch2,
                           const CompareSettings& settings);
 
-// The degree exactly, the control points (their number, then each as a point) and the
-// weights as scalars.
+// The degree exactly, the control points (their number, then each as a point), the weights
+// and the knots as scalars.
 bool SplineControlFramesEqual(const platform::cad::Spline& spline1,
                               const platform::cad::Spline& spline2,
                               const CompareSettings& settings);
 
 // The same record name and the same own tags in order: the points as points, every other
-// tag exactly (reals by their value).
+// tag exactly (reals by their value); an ACIS body's text but for its header's writer and
+// date.
 bool OwnTagsEqual(const platform::cad::UnmodelledEntity& entity1,
                   const platform::cad::UnmodelledEntity& entity2, const CompareSettings& settings);

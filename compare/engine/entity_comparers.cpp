@@ -1,9 +1,15 @@
 #include "compare/engine/entity_comparers.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/engine/data_comparers.h"
 #include "compare/engine/entity_kinds.h"
+#include "compare/engine/other_kind_comparers.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/entities/curves.h"
@@ -44,7 +50,77 @@ struct Compared {
   }
 };
 
+bool ScalesEqual(cad::Scale3d a, cad::Scale3d b) {
+  DropSameBits(a, b);
+  return a.is_equal_to(b, cad::kGlobalTolerance);
+}
+
+// The vertices and the bulge that make segment `i` (the last one closes the polyline).
+bool SameSegmentBits(const std::vector<cad::Polyline::Vertex>& v1,
+                     const std::vector<cad::Polyline::Vertex>& v2, size_t i) {
+  const size_t next = (i + 1) % v1.size();
+  return SameBits(v1[i].point, v2[i].point) && SameBits(v1[next].point, v2[next].point) &&
+         SameBits(v1[i].bulge, v2[i].bulge);
+}
+
+// A block's name read from a reference: anonymous blocks (dynamic blocks' and tables'
+// "*U7", "*T1") are numbered anew by each save, so they are all alike.
+bool SameBlockNames(const cad::BlockReference& a, const cad::BlockReference& b) {
+  const std::string name1 = a.block_name();
+  const std::string name2 = b.block_name();
+  if (name1.starts_with('*') && name2.starts_with('*'))
+    return true;
+  return platform::text::equals_ignore_case(name1, name2);
+}
+
+// The attributes as (tag, value), in the order of their tags.
+std::vector<std::pair<std::string, std::string>> AttributeValues(const cad::BlockReference& r) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const cad::Attribute* attribute : r.attributes())
+    values.emplace_back(attribute->tag(), attribute->text_string());
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+// A multiple insert's grid; a plain reference is one row and column.
+struct Grid {
+  int rows = 1;
+  int columns = 1;
+  double row_spacing = 0.0;
+  double column_spacing = 0.0;
+};
+
+Grid GridOf(const cad::BlockReference& r) {
+  const auto* multiple = dynamic_cast<const cad::MInsertBlock*>(&r);
+  if (multiple == nullptr)
+    return {};
+  return {multiple->rows(), multiple->columns(), multiple->row_spacing(),
+          multiple->column_spacing()};
+}
+
 }  // namespace
+
+bool TextStylesPaired(const cad::Entity& entity1, const cad::Entity& entity2,
+                      const CompareSettings& settings) {
+  if (!settings.m_bTextStyle)
+    return true;
+  auto style_of = [](const cad::Entity& entity) -> std::optional<cad::ObjectId> {
+    if (const auto* text = dynamic_cast<const cad::Text*>(&entity))
+      return text->text_style();
+    if (const auto* mtext = dynamic_cast<const cad::MText*>(&entity))
+      return mtext->text_style();
+    return std::nullopt;
+  };
+  const std::optional<cad::ObjectId> style1 = style_of(entity1);
+  const std::optional<cad::ObjectId> style2 = style_of(entity2);
+  if (!style1 || !style2)
+    return !style1 && !style2;
+  // A style name that names no record in either drawing leaves nothing to pair.
+  if (style1->is_null() || style2->is_null())
+    return style1->is_null() && style2->is_null();
+  const auto paired = settings.m_stylePairs.find(*style1);
+  return paired != settings.m_stylePairs.end() && paired->second == *style2;
+}
 
 int CompareLineProps(const cad::Entity* entity1, const cad::Entity* entity2,
                      const CompareSettings& settings) {
@@ -62,10 +138,18 @@ int CompareBlockReferenceProps(const cad::Entity* entity1, const cad::Entity* en
   if (!AsKind(entity1, entity2, a, b))
     return 0;
   Compared c{settings};
-  // The referenced block itself is not compared.
-  return c.Scalar(a->rotation(), b->rotation()) &&
-         a->scale_factors().is_equal_to(b->scale_factors(), cad::kGlobalTolerance) &&
-         c.Point(a->position(), b->position());
+  if (!c.Scalar(a->rotation(), b->rotation()) ||
+      !ScalesEqual(a->scale_factors(), b->scale_factors()) ||
+      !c.Point(a->position(), b->position()) || !SameBlockNames(*a, *b)) {
+    return 0;
+  }
+  // The referenced block's definition itself is not compared.
+  const Grid grid1 = GridOf(*a);
+  const Grid grid2 = GridOf(*b);
+  return grid1.rows == grid2.rows && grid1.columns == grid2.columns &&
+         c.Scalar(grid1.row_spacing, grid2.row_spacing) &&
+         c.Scalar(grid1.column_spacing, grid2.column_spacing) &&
+         AttributeValues(*a) == AttributeValues(*b);
 }
 
 int CompareHatchProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -101,7 +185,8 @@ int CompareTextProps(const cad::Entity* entity1, const cad::Entity* entity2,
   return c.Point(a->position(), b->position()) && c.Scalar(a->height(), b->height()) &&
          a->horizontal_mode() == b->horizontal_mode() && a->vertical_mode() == b->vertical_mode() &&
          c.Scalar(a->oblique(), b->oblique()) && c.Scalar(a->rotation(), b->rotation()) &&
-         a->text_string() == b->text_string() && c.Scalar(a->width_factor(), b->width_factor());
+         a->text_string() == b->text_string() && c.Scalar(a->width_factor(), b->width_factor()) &&
+         TextStylesPaired(*a, *b, settings);
 }
 
 int CompareMTextProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -115,7 +200,7 @@ int CompareMTextProps(const cad::Entity* entity1, const cad::Entity* entity2,
          c.Scalar(a->actual_height(), b->actual_height()) &&
          c.Point(a->location(), b->location()) &&
          c.Scalar(a->line_spacing_factor(), b->line_spacing_factor()) &&
-         a->line_spacing_style() == b->line_spacing_style();
+         a->line_spacing_style() == b->line_spacing_style() && TextStylesPaired(*a, *b, settings);
 }
 
 int ComparePointProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -141,9 +226,10 @@ int CompareGripPointsProps(const cad::Entity* entity1, const cad::Entity* entity
   std::vector<cad::Point3d> grips1 = entity1->grip_points();
   std::vector<cad::Point3d> grips2 = entity2->grip_points();
   // What the host keeps only as data (ACIS bodies, meshes' faces, proxies) is compared as
-  // data; the grips, with the offset, carry all other geometry.
+  // data; the grips, with the offset, carry all other geometry but what a kind adds
+  // (OtherKindPropsEqual).
   return grips1.size() == grips2.size() && Compared{settings}.Points(grips1, grips2) &&
-         entity1->has_same_data(*entity2);
+         entity1->has_same_data(*entity2) && OtherKindPropsEqual(*entity1, *entity2, settings);
 }
 
 int ComparePolylineProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -182,7 +268,8 @@ int ComparePolylineProps(const cad::Entity* entity1, const cad::Entity* entity2,
       cad::Polyline::SegType type = a->seg_type(i);
       if (type != b->seg_type(i))
         return 0;
-      if (type == cad::Polyline::SegType::kArc) {
+      // An arc made of the same bits is the same arc, even one too flat to be made.
+      if (type == cad::Polyline::SegType::kArc && !SameSegmentBits(v1, v2, i)) {
         std::optional<cad::CircArc2d> arc1 = a->get_arc_seg_at(i);
         std::optional<cad::CircArc2d> arc2 = b->get_arc_seg_at(i);
         if (!arc1 || !arc2 || !arc1->is_equal_to(*arc2, cad::kGlobalTolerance))
@@ -257,6 +344,21 @@ int CompareSplineProps(const cad::Entity* entity1, const cad::Entity* entity2,
          (count > 0 || SplineControlFramesEqual(*a, *b, settings));
 }
 
+int CompareFaceProps(const cad::Entity* entity1, const cad::Entity* entity2,
+                     const CompareSettings& settings) {
+  const cad::Face *a, *b;
+  if (!AsKind(entity1, entity2, a, b))
+    return 0;
+  const std::array<cad::Point3d, 4> corners1 = a->corners();
+  const std::array<cad::Point3d, 4> corners2 = b->corners();
+  Compared c{settings};
+  for (size_t i = 0; i < corners1.size(); ++i) {
+    if (!c.Point(corners1[i], corners2[i]))
+      return 0;
+  }
+  return a->invisible_edges() == b->invisible_edges();
+}
+
 int CompareXlineProps(const cad::Entity* entity1, const cad::Entity* entity2,
                       const CompareSettings& settings) {
   const cad::Xline *a, *b;
@@ -266,8 +368,8 @@ int CompareXlineProps(const cad::Entity* entity1, const cad::Entity* entity2,
   return c.Point(a->base_point(), b->base_point()) && c.Vector(a->unit_dir(), b->unit_dir());
 }
 
-// The dimensions compare their definition points only: not their text, measurement, style
-// or overrides.
+// The dimensions compare their definition points and their text override, not their
+// measurement, style or other overrides.
 int Compare2LineAngularDimensionProps(const cad::Entity* entity1, const cad::Entity* entity2,
                                       const CompareSettings& settings) {
   const cad::TwoLineAngularDimension *a, *b;
@@ -278,7 +380,7 @@ int Compare2LineAngularDimensionProps(const cad::Entity* entity1, const cad::Ent
          c.Point(a->x_line1_start(), b->x_line1_start()) &&
          c.Point(a->x_line1_end(), b->x_line1_end()) &&
          c.Point(a->x_line2_start(), b->x_line2_start()) &&
-         c.Point(a->x_line2_end(), b->x_line2_end());
+         c.Point(a->x_line2_end(), b->x_line2_end()) && DimensionTextsEqual(*a, *b);
 }
 
 int Compare3PointAngularDimensionProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -289,7 +391,7 @@ int Compare3PointAngularDimensionProps(const cad::Entity* entity1, const cad::En
   Compared c{settings};
   return c.Point(a->arc_point(), b->arc_point()) && c.Point(a->center_point(), b->center_point()) &&
          c.Point(a->x_line1_point(), b->x_line1_point()) &&
-         c.Point(a->x_line2_point(), b->x_line2_point());
+         c.Point(a->x_line2_point(), b->x_line2_point()) && DimensionTextsEqual(*a, *b);
 }
 
 int CompareAlignedDimensionProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -300,7 +402,8 @@ int CompareAlignedDimensionProps(const cad::Entity* entity1, const cad::Entity* 
   Compared c{settings};
   return c.Point(a->dim_line_point(), b->dim_line_point()) &&
          c.Point(a->x_line1_point(), b->x_line1_point()) &&
-         c.Point(a->x_line2_point(), b->x_line2_point()) && c.Scalar(a->oblique(), b->oblique());
+         c.Point(a->x_line2_point(), b->x_line2_point()) && c.Scalar(a->oblique(), b->oblique()) &&
+         DimensionTextsEqual(*a, *b);
 }
 
 int CompareDiametricDimensionProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -311,7 +414,7 @@ int CompareDiametricDimensionProps(const cad::Entity* entity1, const cad::Entity
   Compared c{settings};
   return c.Point(a->chord_point(), b->chord_point()) &&
          c.Point(a->far_chord_point(), b->far_chord_point()) &&
-         c.Scalar(a->leader_length(), b->leader_length());
+         c.Scalar(a->leader_length(), b->leader_length()) && DimensionTextsEqual(*a, *b);
 }
 
 int CompareOrdinateDimensionProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -323,7 +426,7 @@ int CompareOrdinateDimensionProps(const cad::Entity* entity1, const cad::Entity*
   return c.Point(a->defining_point(), b->defining_point()) &&
          c.Point(a->leader_end_point(), b->leader_end_point()) &&
          c.Point(a->origin(), b->origin()) && a->is_using_x_axis() == b->is_using_x_axis() &&
-         a->is_using_y_axis() == b->is_using_y_axis();
+         a->is_using_y_axis() == b->is_using_y_axis() && DimensionTextsEqual(*a, *b);
 }
 
 int CompareRadialDimensionProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -333,7 +436,7 @@ int CompareRadialDimensionProps(const cad::Entity* entity1, const cad::Entity* e
     return 0;
   Compared c{settings};
   return c.Point(a->center(), b->center()) && c.Point(a->chord_point(), b->chord_point()) &&
-         c.Scalar(a->leader_length(), b->leader_length());
+         c.Scalar(a->leader_length(), b->leader_length()) && DimensionTextsEqual(*a, *b);
 }
 
 int CompareRotatedDimensionProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -345,7 +448,7 @@ int CompareRotatedDimensionProps(const cad::Entity* entity1, const cad::Entity* 
   return c.Point(a->dim_line_point(), b->dim_line_point()) &&
          c.Point(a->x_line1_point(), b->x_line1_point()) &&
          c.Point(a->x_line2_point(), b->x_line2_point()) && c.Scalar(a->oblique(), b->oblique()) &&
-         c.Scalar(a->rotation(), b->rotation());
+         c.Scalar(a->rotation(), b->rotation()) && DimensionTextsEqual(*a, *b);
 }
 
 int CompareArcDimensionProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -362,7 +465,7 @@ int CompareArcDimensionProps(const cad::Entity* entity1, const cad::Entity* enti
          a->has_leader() == b->has_leader() && c.Point(a->leader1_point(), b->leader1_point()) &&
          c.Point(a->leader2_point(), b->leader2_point()) &&
          c.Point(a->x_line1_point(), b->x_line1_point()) &&
-         c.Point(a->x_line2_point(), b->x_line2_point());
+         c.Point(a->x_line2_point(), b->x_line2_point()) && DimensionTextsEqual(*a, *b);
 }
 
 int CompareRadialDimensionLargeProps(const cad::Entity* entity1, const cad::Entity* entity2,
@@ -374,7 +477,7 @@ int CompareRadialDimensionLargeProps(const cad::Entity* entity1, const cad::Enti
   return c.Point(a->center(), b->center()) && c.Point(a->chord_point(), b->chord_point()) &&
          c.Point(a->jog_point(), b->jog_point()) &&
          c.Point(a->override_center(), b->override_center()) &&
-         c.Scalar(a->jog_angle(), b->jog_angle());
+         c.Scalar(a->jog_angle(), b->jog_angle()) && DimensionTextsEqual(*a, *b);
 }
 
 EntityComparer GetEntityComparer(int kindCode) {
@@ -425,10 +528,12 @@ EntityComparer GetEntityComparer(int kindCode) {
       return &CompareArcDimensionProps;
     case kKindRadialDimensionLarge:
       return &CompareRadialDimensionLargeProps;
+    case kKindFace:
+      return &CompareFaceProps;
     case kKindOther:
       return &CompareGripPointsProps;
     default:
-      return nullptr;  // the 3D face, and codes of no kind
+      return nullptr;  // codes of no kind
   }
 }
 

@@ -19,10 +19,13 @@ using EntityComparer = int (*)(const platform::cad::Entity* entity1,
   int name(const platform::cad::Entity* entity1, const platform::cad::Entity* entity2, \
            const CompareSettings& settings)
 
+// Rotation, scale and position, the block's name, a multiple insert's rows, columns and
+// spacings, and the attributes' values by tag; not the block's definition.
 DECLARE_ENTITY_COMPARER(CompareBlockReferenceProps);
 // The pattern and the loop count, then the loops themselves (HatchBoundariesEqual).
 DECLARE_ENTITY_COMPARER(CompareHatchProps);
 DECLARE_ENTITY_COMPARER(CompareMlineProps);
+// The texts' properties, then their styles (TextStylesPaired).
 DECLARE_ENTITY_COMPARER(CompareTextProps);
 DECLARE_ENTITY_COMPARER(CompareMTextProps);
 DECLARE_ENTITY_COMPARER(ComparePointProps);
@@ -40,6 +43,9 @@ DECLARE_ENTITY_COMPARER(CompareLeaderProps);
 // frame (SplineControlFramesEqual).
 DECLARE_ENTITY_COMPARER(CompareSplineProps);
 DECLARE_ENTITY_COMPARER(CompareXlineProps);
+// The four corners as points and the invisible-edge flags exactly.
+DECLARE_ENTITY_COMPARER(CompareFaceProps);
+// Each dimension kind: its definition points, then its text override.
 DECLARE_ENTITY_COMPARER(Compare2LineAngularDimensionProps);
 DECLARE_ENTITY_COMPARER(Compare3PointAngularDimensionProps);
 DECLARE_ENTITY_COMPARER(CompareAlignedDimensionProps);
@@ -52,9 +58,14 @@ DECLARE_ENTITY_COMPARER(CompareRadialDimensionLargeProps);
 
 #undef DECLARE_ENTITY_COMPARER
 
-// The comparer of a kind code (entity_kinds.h); null for the 3D face, which is compared by
-// its common properties alone, and for codes no kind has.
+// The comparer of a kind code (entity_kinds.h); null for codes no kind has.
 EntityComparer GetEntityComparer(int kindCode);
+
+// With the text-style option (m_bTextStyle) on, true when both entities are single-line or
+// multiline texts and the style of text 1 is paired with that of text 2 (m_stylePairs), or
+// when neither is a text; false when one is. With the option off, true.
+bool TextStylesPaired(const platform::cad::Entity& entity1, const platform::cad::Entity& entity2,
+                      const CompareSettings& settings);
 
 // Font and big-font file names and the typeface ignoring case; flag bits, bold, character
 // set, pitch and family and the shape-file flag exactly; obliquing angle, prior size and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/engine/compare_engine.h"
 #include "compare/engine/entity_kinds.h"
 #include "compare/engine/test_support.h"
 #include "platform/cad/db/database.h"
@@ -12,6 +13,7 @@ namespace cad = platform::cad;
 using compare::testing::FixtureCase;
 using compare::testing::PairFixture;
 using compare::testing::ReadCases;
+using compare::testing::RecordingHost;
 
 namespace {
 
@@ -42,16 +44,35 @@ class EntityComparersTest : public ::testing::Test {
   void SetUp() override {
     db1_ = Read("a.dwg");
     db2_ = Read("b.dwg");
+    paired_ = PairedSettings();
+  }
+  // Default settings with the text styles of a.dwg and b.dwg paired as a comparison pairs
+  // them, named by the ids they have in db1_ and db2_ (an object's serial is its place in
+  // the file).
+  CompareSettings PairedSettings() const {
+    RecordingHost host;
+    CCompareEngine engine(host);
+    engine.m_strPath1 = PairFixture("a.dwg");
+    engine.m_strPath2 = PairFixture("b.dwg");
+    EXPECT_EQ(1, engine.ReadDrawings());
+    engine.CompareTextStyles();
+    CompareSettings settings;
+    for (const auto& [style1, style2] : engine.m_settings.m_stylePairs)
+      settings.m_stylePairs.emplace(cad::ObjectId(db1_.get(), style1.serial()),
+                                    cad::ObjectId(db2_.get(), style2.serial()));
+    EXPECT_FALSE(settings.m_stylePairs.empty());
+    return settings;
   }
   std::unique_ptr<cad::Database> db1_;
   std::unique_ptr<cad::Database> db2_;
+  CompareSettings paired_;
 };
 
 }  // namespace
 
 // Every compared property of every kind, moved just above and just below the tolerance.
 TEST_F(EntityComparersTest, EachPropertyChangeIsFoundAsTheToleranceSays) {
-  CompareSettings settings;
+  const CompareSettings& settings = paired_;
   size_t compared = 0;
   for (const FixtureCase& c : ReadCases("cases.txt")) {
     // Entities on hidden layers are not filed; the driver's tests cover them.
@@ -66,6 +87,25 @@ TEST_F(EntityComparersTest, EachPropertyChangeIsFoundAsTheToleranceSays) {
     ++compared;
   }
   EXPECT_GT(compared, 200u);
+}
+
+// A text moved to another style, or on a style drawing 2 changed, is a change while the
+// text-style option is on, and only then.
+TEST_F(EntityComparersTest, TextStylesCountWithTheTextStyleOptionOnly) {
+  CompareSettings off = paired_;
+  off.m_bTextStyle = 0;
+  size_t compared = 0;
+  for (const FixtureCase& c : ReadCases("cases.txt")) {
+    if (c.property != "textStyle" && c.property != "styleChanged")
+      continue;
+    SCOPED_TRACE(c.kind + " " + c.property);
+    const cad::Entity* a = Find(*db1_, c.handle);
+    const cad::Entity* b = Find(*db2_, c.handle);
+    EXPECT_FALSE(PairEqual(a, b, paired_));
+    EXPECT_TRUE(PairEqual(a, b, off));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 3u);
 }
 
 TEST_F(EntityComparersTest, CommonPropertiesAreIgnoredWhenTheirFlagsAreOff) {
@@ -131,7 +171,7 @@ TEST_F(EntityComparersTest, MissingEntitiesAndOtherKindsAreDifferent) {
   EXPECT_EQ(0, CompareCircleProps(line, circle, settings));
   EXPECT_EQ(0, CompareGripPointsProps(nullptr, circle, settings));
   EXPECT_EQ(0, settings.CompareCommonProps(line, nullptr));
-  EXPECT_EQ(nullptr, GetEntityComparer(kKindFace));
+  EXPECT_EQ(&CompareFaceProps, GetEntityComparer(kKindFace));
   EXPECT_EQ(nullptr, GetEntityComparer(8));
   EXPECT_EQ(&CompareGripPointsProps, GetEntityComparer(kKindOther));
 }
@@ -165,7 +205,7 @@ TEST(UnmodelledComparersTest, OwnTagsComparePointsByTheToleranceAndTheRestExactl
     EXPECT_EQ(c.expected == "same", PairEqual(a, b, settings));
     ++compared;
   }
-  EXPECT_EQ(compared, 11u);
+  EXPECT_EQ(compared, 12u);
   // A light whose location and target drawing 2 has moved by the offset is the same where
   // the offset is applied, and only there.
   for (const FixtureCase& c : ReadCases("unmodelled.txt")) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/engine/dump_lines.h"
 #include "compare/engine/entity_kinds.h"
 #include "compare/engine/test_support.h"
 #include "platform/cad/db/database.h"
@@ -43,6 +44,16 @@ TEST_F(EntityDumpTest, KindsWithPropertiesPrintThemInTheirFormats) {
   const cad::Entity* polyline = First(kKindPolyline);
   const cad::Entity* circle = First(kKindCircle);
   const cad::Entity* mtext = First(kKindMText);
+  const cad::Entity* arc = First(kKindArc);
+  const cad::Entity* hatch = First(kKindHatch);
+  const cad::Entity* insert = First(kKindBlockReference);
+  const cad::Entity* face = First(kKindFace);
+  const cad::Entity* dimension = First(kKindRotatedDimension);
+  const cad::Entity* polyline2d = First(kKindOther, "POLYLINE");
+  const cad::Entity* tolerance = First(kKindOther, "TOLERANCE");
+  auto vertex = [](const char* x, const char* y) {
+    return std::string("\n==端点:") + x + "  " + y + "  0.0000\t宽度:0.0000  0.0000\t凸度:0.0000\n";
+  };
   struct Case {
     const char* name;
     const cad::Entity* entity;
@@ -68,6 +79,28 @@ TEST_F(EntityDumpTest, KindsWithPropertiesPrintThemInTheirFormats) {
        Header("多行文字", 2, mtext) + "\n==位置:1.0000  2.0000  0.0000\n" + "\n==内容:MText\n" +
            "\t==高度:3.0000" + "\t角度:0.1745" + "\t比例:1.0000" + "\t样式:Standard" +
            "\t实际高度:5.0000" + "\t实际宽度:20.0000\n"},
+      {"arc", arc, 1,
+       Header("圆弧", 1, arc) + "\n==圆心:1.0000  2.0000  0.0000\n" + "\n==半径:5.0000\n" +
+           "\n==起始角度:0.5236\t终止角度:2.0944\n" + "\n==厚度:1.0000\n"},
+      {"hatch", hatch, 2,
+       Header("填充", 2, hatch) + "\n==图案:ANSI31\n" + "\n==类型:1\t样式:1\n" +
+           "\n==角度:0.7854\t比例:2.0000\t间距:1.0000\n" + "\n==边界数:1\n" +
+           "\n==范围:0.0000  0.0000  10.0000  10.0000\n"},
+      {"block reference", insert, 1,
+       Header("块", 1, insert) + "\n==块名:B1\n" + "\n==位置:1.0000  2.0000  0.0000\n" +
+           "\n==角度:0.1745\t比例:2.0000  2.0000  2.0000\n"},
+      {"3D face", face, 1,
+       Header("面", 1, face) + "\n==角点:0.0000  0.0000  0.0000\n" +
+           "\n==角点:1.0000  0.0000  0.0000\n" + "\n==角点:1.0000  1.0000  0.0000\n" +
+           "\n==角点:0.0000  1.0000  0.0000\n" + "\n==不可见边:0\n"},
+      // A dimension prints its text override (none here: it shows the measurement).
+      {"dimension", dimension, 2, Header("标注", 2, dimension) + "\n==文字替代:\n"},
+      {"old-style polyline", polyline2d, 1,
+       Header("二维多段线", 1, polyline2d) + "\n==不闭合\n" + "\n==端点数:3\n" +
+           vertex("0.0000", "0.0000") + vertex("5.0000", "5.0000") + vertex("10.0000", "0.0000")},
+      {"tolerance", tolerance, 1,
+       Header("形位公差", 1, tolerance) + "\n==位置:1.0000  2.0000  0.0000\n" +
+           "\n==内容:{\\Fgdt;j}%%v0.1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,10 +117,8 @@ TEST_F(EntityDumpTest, OtherListedKindsPrintOnlyTheSeparatorAndTheirHeader) {
     int kind;
     const char* name;
   } cases[] = {
-      {kKindArc, "圆弧"},      {kKindEllipse, "椭圆"},  {kKindHatch, "填充"},
-      {kKindMline, "多线段"},  {kKindPoint, "点"},      {kKindBlockReference, "块"},
-      {kKindLeader, "Leader"}, {kKindSpline, "拟合线"}, {kKindXline, "射线"},
-      {kKindFace, "面"},
+      {kKindEllipse, "椭圆"},  {kKindMline, "多线段"}, {kKindPoint, "点"},
+      {kKindLeader, "Leader"}, {kKindXline, "射线"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,11 +130,10 @@ TEST_F(EntityDumpTest, OtherListedKindsPrintOnlyTheSeparatorAndTheirHeader) {
   }
 }
 
-TEST_F(EntityDumpTest, DimensionsAndUnlistedKindsAreHighlightedButPrintNothing) {
-  for (int kind :
-       {kKindRotatedDimension, kKindArcDimension, kKindRadialDimensionLarge, kKindOther}) {
-    SCOPED_TRACE(kind);
-    const cad::Entity* e = First(kind);
+TEST_F(EntityDumpTest, UnlistedKindsAreHighlightedButPrintNothing) {
+  for (const char* name : {"RAY", "SOLID", "IMAGE"}) {
+    SCOPED_TRACE(name);
+    const cad::Entity* e = First(kKindOther, name);
     RecordingHost host;
     DumpEntityProperties(host, e, 2);
     EXPECT_EQ("", host.printed);

@@ -70,6 +70,22 @@ Box Moved(const Box& b) {
   return {b.x1 + kMoveX, b.y1 + kMoveY, b.x2 + kMoveX, b.y2 + kMoveY};
 }
 
+// The name in the dump's header of a kind of every_kind.txt; empty for kinds it prints
+// nothing of.
+std::string BlockNameOf(const std::string& kind) {
+  if (kind == "HATCH")
+    return "填充";
+  if (kind == "MLINE")
+    return "多线段";
+  if (kind.find("DIMENSION") != std::string::npos)
+    return "标注";
+  if (kind == "TOLERANCE")
+    return "形位公差";
+  if (kind == "SHAPE")
+    return "形";
+  return {};
+}
+
 class EveryKindTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -149,25 +165,32 @@ TEST_F(EveryKindTest, WalkingToEachChangedOneZoomsBothDrawingsToIt) {
       ExpectNear(*window2, Moved(*window1), 2 * kSentPrecision);
       EXPECT_GT(window1->x2 - window1->x1, 0.1);
     }
-    // The dump highlights it in both and prints the lines its kind has: the hatch and the
-    // multiline a header each, the dimensions and the kinds outside the list nothing.
+    // The dump highlights it in both and prints a block for each drawing where its kind
+    // has one (the kinds outside the list nothing).
     ASSERT_EQ(host_.highlighted.size(), 2u);
     EXPECT_EQ(host_.highlighted[0]->handle().text(), row.handle);
     const size_t total =
         engine_.m_changed.size() + engine_.m_onlyIn1.size() + engine_.m_onlyIn2.size();
     const std::string told =
         "\n第" + std::to_string(i + 1) + "/" + std::to_string(total) + "处不同：变化项\n";
-    std::string expected = told;
-    const std::string id1 = std::to_string(
-        static_cast<std::int32_t>(host_.highlighted[0]->object_id().as_old_id() & 0xFFFFFFFF));
-    const std::string id2 = std::to_string(
-        static_cast<std::int32_t>(host_.highlighted[1]->object_id().as_old_id() & 0xFFFFFFFF));
-    if (row.kind == "HATCH")
-      expected += "\n\n=======================\n\n==填充(1):" + id1 +
-                  "==\n\n\n=======================\n\n==填充(2):" + id2 + "==\n";
-    if (row.kind == "MLINE")
-      expected += "\n\n=======================\n\n==多线段(1):" + id1 +
-                  "==\n\n\n=======================\n\n==多线段(2):" + id2 + "==\n";
-    EXPECT_EQ(host_.printed, expected);
+    const std::string name = BlockNameOf(row.kind);
+    if (name.empty()) {
+      EXPECT_EQ(host_.printed, told);
+      continue;
+    }
+    std::vector<std::string> blocks = {told};
+    for (int drawing : {1, 2}) {
+      const cad::Entity* shown = host_.highlighted[static_cast<size_t>(drawing - 1)];
+      blocks.push_back(
+          "\n\n=======================\n\n==" + name + "(" + std::to_string(drawing) + "):" +
+          std::to_string(static_cast<std::int32_t>(shown->object_id().as_old_id() & 0xFFFFFFFF)) +
+          "==\n");
+    }
+    size_t at = 0;
+    for (const std::string& block : blocks) {
+      at = host_.printed.find(block, at);
+      ASSERT_NE(at, std::string::npos) << block << " in\n" << host_.printed;
+    }
+    EXPECT_EQ(host_.printed.rfind(told, 0), 0u) << host_.printed;
   }
 }

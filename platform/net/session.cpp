@@ -15,8 +15,6 @@
 namespace platform::net {
 namespace {
 
-// The longest single wait inside a read; the deadline is checked after each.
-constexpr std::chrono::milliseconds kPollSliceMs{200};
 // The block size in which read_all collects a body.
 constexpr size_t kReadAllBlockBytes = 16 * 1024;
 // Body bytes kept ahead of the reader before the buffer is compacted.
@@ -118,6 +116,7 @@ class Response::Transfer {
  public:
   Transfer(const SessionOptions& options, const Request& request)
       : stop_(options.stop),
+        keep_waiting_(options.keep_waiting),
         receive_timeout_(options.receive_timeout),
         request_timeout_(options.request_timeout.value_or(std::chrono::milliseconds(0))),
         follow_(request.follow_redirects),
@@ -313,6 +312,8 @@ class Response::Transfer {
     auto wait = std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now),
                          kPollSliceMs);
     curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()) + 1, nullptr);
+    if (keep_waiting_ && !keep_waiting_())
+      mark_stopped();
   }
 
   bool stop_requested() const { return stop_ != nullptr && stop_->load(); }
@@ -390,6 +391,7 @@ class Response::Transfer {
   std::string url_;
   char errors_[CURL_ERROR_SIZE];
   const std::atomic<bool>* stop_;
+  std::function<bool()> keep_waiting_;
   std::chrono::milliseconds receive_timeout_;
   std::chrono::milliseconds request_timeout_;
   bool follow_;

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +61,15 @@ struct SessionOptions {
   // with kErrorInternetOperationCancelled: the end of the program's session stops a wait.
   // The flag must outlive every request made with these options.
   const std::atomic<bool>* stop = nullptr;
+  // When given: called on the request's thread while it waits for the server, at least
+  // every kPollSliceMs; a modal loop pumps its thread's messages here. Its false ends the
+  // request as the stop flag does (the person's cancel). It may start requests of its own.
+  std::function<bool()> keep_waiting;
 };
+
+// How long a wait for the server goes on before it looks at the stop flag and calls
+// keep_waiting again.
+inline constexpr std::chrono::milliseconds kPollSliceMs{200};
 
 // The options that sessions made without any get; like the Internet layer's
 // process-wide options. Tests set short time-outs and their authority here.

@@ -19,7 +19,8 @@ enum StatusCode : int {
   kStatusRequestTimeout = -993,
   // The local file of a part could not be opened or read.
   kStatusOpenFileError = -994,
-  // The service answered with a success status but a body that is not the expected XML.
+  // The service answered with a success status but a body that is not the expected XML
+  // (or is its error document).
   kStatusBadReply = -995,
   // Any other failure of the HTTP layer.
   kStatusInternalError = -996,

@@ -188,6 +188,18 @@ Status complete_multipart_upload(const RequestOptions& options, std::string_view
   body.memory = xml;
   HttpResponse response;
   Status status = send_request(options, req, body, response);
+  if (status.is_ok()) {
+    // A success whose body is the service's error document made no object: it is the
+    // failure it names. Any other body is the store's (a callback's reply may stand there).
+    std::optional<XmlDocument> document = XmlDocument::parse(response.body);
+    if (document && document->root_name() == "Error") {
+      status.code = kStatusBadReply;
+      status.error_code = document->text("Code").value_or("");
+      status.error_msg = document->text("Message");
+      if (std::optional<std::string> id = document->text("RequestId"); id && !id->empty())
+        status.req_id = *id;
+    }
+  }
   hand_back_headers(options, response, resp_headers);
   return status;
 }

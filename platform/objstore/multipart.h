@@ -77,7 +77,8 @@ Status list_upload_part(const RequestOptions& options, std::string_view bucket,
                         ListUploadPartParams& params, Table** resp_headers);
 
 // POST /object?uploadId=id with the parts' numbers and ETags as XML: the object then
-// consists of the parts in that order.
+// consists of the parts in that order. A 2xx reply whose body is an <Error> document is
+// that error (kStatusBadReply with its code and message): no object was made.
 Status complete_multipart_upload(const RequestOptions& options, std::string_view bucket,
                                  std::string_view object, std::string_view upload_id,
                                  const std::vector<CompletePartContent>& parts,

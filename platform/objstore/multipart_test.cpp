@@ -290,6 +290,23 @@ TEST(MultipartFaultTest, AFailedPartLeavesTheUploadUnfinished) {
   EXPECT_EQ(server.unfinished_upload_count(), 1);
 }
 
+TEST(MultipartFaultTest, ACompletionAnswered200WithAnErrorDocumentIsThatError) {
+  ServerOptions options;
+  options.complete_error = true;
+  ObjstoreServer server(options);
+  ASSERT_TRUE(server.started()) << server.error();
+  TempFile file(2 * kPartBytes);
+  Session session(server, options);
+  std::string_view upload_id;
+  ASSERT_EQ(upload_parts(session, "a.dwg", file, kPartBytes, upload_id).code, 200);
+  Status status = complete_from_listing(session, "a.dwg", upload_id);
+  EXPECT_FALSE(status.is_ok());
+  EXPECT_EQ(status.code, kStatusBadReply);
+  EXPECT_EQ(status.error_code, "InternalError");
+  EXPECT_EQ(status.message(), "Please try again.");
+  EXPECT_FALSE(std::filesystem::exists(server.object_path(kBucket, "a.dwg")));
+}
+
 TEST(MultipartFaultTest, ASlowServerRunsIntoTheRequestTimeOut) {
   ServerOptions options;
   options.delay_ms = 3000;

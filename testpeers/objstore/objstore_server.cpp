@@ -29,7 +29,17 @@ ObjstoreServer::ObjstoreServer(const ServerOptions& options) : root_(folder_.pat
                                    "--body-pause-ms",
                                    std::to_string(options.body_pause_ms),
                                    "--read-pause-ms",
-                                   std::to_string(options.read_pause_ms)};
+                                   std::to_string(options.read_pause_ms),
+                                   "--list-omit-part",
+                                   std::to_string(options.list_omit_part)};
+  if (options.list_says_truncated)
+    args.push_back("--list-says-truncated");
+  if (options.complete_error)
+    args.push_back("--complete-error");
+  if (!options.hold_parts_until.empty()) {
+    args.push_back("--hold-parts-until");
+    args.push_back(options.hold_parts_until);
+  }
   // The server ends with SIGTERM (then SIGKILL) and dies with the thread that started it,
   // so it never outlives a test process that crashes.
   testkit::ChildOptions child_options;

@@ -30,6 +30,12 @@ struct ServerOptions {
   int expiry_offset_s = 0;  // signed addresses are checked as if it were this much later
   int body_pause_ms = 0;    // an object's body comes in 16 KiB pieces with this pause after each
   int read_pause_ms = 0;    // a request's body is read in 16 KiB pieces with this pause after each
+  // A store that lies.
+  int list_omit_part = 0;            // part listings leave this part out
+  bool list_says_truncated = false;  // part listings say IsTruncated, whatever follows
+  bool complete_error = false;       // a completion is answered 200 with an <Error> document
+  // No part upload is answered before this file exists; empty: none waits.
+  std::string hold_parts_until;
 };
 
 class ObjstoreServer {

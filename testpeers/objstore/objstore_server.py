@@ -15,8 +15,12 @@ waits M ms before each reply; --expiry-offset-s S checks signed addresses as if 
 were S seconds later (they expire early); --body-pause-ms M sends an object's body in
 pieces of BODY_PIECE_BYTES with a pause of M ms after each (a slow download);
 --read-pause-ms M reads each request's body in such pieces with such a pause, with a small
-receive buffer, so that the sender feels it (a slow upload). Binds 127.0.0.1 on a free port
-and prints "PORT <n>".
+receive buffer, so that the sender feels it (a slow upload). A store that lies: --list-omit-part
+N leaves part N out of every part listing; --list-says-truncated says IsTruncated in every
+listing, whatever follows; --complete-error answers a completion 200 with an <Error> document
+and makes no object. --hold-parts-until PATH answers no part upload before a file PATH exists
+(a test changes the sender's file meanwhile). Binds 127.0.0.1 on a free port and prints
+"PORT <n>".
 """
 
 import argparse
@@ -98,8 +102,9 @@ def is_path_style_host(hostname):
 
 class Store:
     def __init__(self, root, keys, fail_part, delay_ms, min_part_size, expiry_offset_s=0, body_pause_ms=0,
-                 read_pause_ms=0):
+                 read_pause_ms=0, lies=None):
         self.root = os.path.abspath(root)
+        self.lies = lies or {}
         self.expiry_offset_s = expiry_offset_s
         self.body_pause_ms = body_pause_ms
         self.read_pause_ms = read_pause_ms
@@ -289,6 +294,9 @@ class Handler(BaseHTTPRequestHandler):
             raise StoreError(400, "InvalidArgument", "Part number must be an integer between 1 and 10000, inclusive.")
         if number == store.fail_part:
             raise StoreError(500, "InternalError", "We encountered an internal error. Please try again.")
+        hold = store.lies.get("hold_parts_until")
+        while hold and not os.path.exists(hold):
+            time.sleep(0.02)
         etag = '"' + hashlib.md5(body).hexdigest().upper() + '"'
         with store.lock:
             store.write_atomically(os.path.join(folder, f"{number:05d}.part"), [body])
@@ -316,8 +324,10 @@ class Handler(BaseHTTPRequestHandler):
         except ValueError:
             raise StoreError(400, "InvalidArgument", "max-parts and part-number-marker must be integers.")
         with store.lock:
-            parts = [p for p in self.stored_parts(folder) if p[0] > marker]
+            parts = [p for p in self.stored_parts(folder)
+                     if p[0] > marker and p[0] != store.lies.get("list_omit_part")]
         shown, truncated = parts[:max_parts], len(parts) > max_parts
+        truncated = truncated or store.lies.get("list_says_truncated", False)
         next_marker = shown[-1][0] if shown else marker
         items = "".join(
             f"<Part><PartNumber>{n}</PartNumber>"
@@ -332,6 +342,11 @@ class Handler(BaseHTTPRequestHandler):
 
     def complete(self, store, bucket, key, params, body):
         folder = store.upload_dir(params["uploadId"], bucket, key)
+        if store.lies.get("complete_error"):
+            # As some gateways do: the failure in the body of a success.
+            self.send_xml(200, "Error", f"<Code>InternalError</Code><Message>Please try again.</Message>"
+                          f"<RequestId>{self.request_id}</RequestId>")
+            return
         try:
             root = ElementTree.fromstring(body)
             wanted = [(int(p.findtext("PartNumber")), (p.findtext("ETag") or "").strip())
@@ -433,6 +448,11 @@ def main():
                         help="an object's body goes in pieces with this pause after each")
     parser.add_argument("--read-pause-ms", type=int, default=0,
                         help="a request's body is read in pieces with this pause after each")
+    parser.add_argument("--list-omit-part", type=int, default=0, help="part listings leave this part out")
+    parser.add_argument("--list-says-truncated", action="store_true", help="part listings say IsTruncated")
+    parser.add_argument("--complete-error", action="store_true",
+                        help="a completion is answered 200 with an <Error> document")
+    parser.add_argument("--hold-parts-until", default="", help="no part upload is answered before this file exists")
     args = parser.parse_args()
     keys = dict(pair.split(":", 1) for pair in args.key)
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler, bind_and_activate=False)
@@ -443,7 +463,9 @@ def main():
     server.server_activate()
     server.daemon_threads = True
     server.store = Store(args.root, keys, args.fail_part, args.delay_ms, args.min_part_size,
-                         args.expiry_offset_s, args.body_pause_ms, args.read_pause_ms)
+                         args.expiry_offset_s, args.body_pause_ms, args.read_pause_ms,
+                         {"list_omit_part": args.list_omit_part, "list_says_truncated": args.list_says_truncated,
+                          "complete_error": args.complete_error, "hold_parts_until": args.hold_parts_until})
     print(f"PORT {server.server_address[1]}", flush=True)
     try:
         server.serve_forever()

@@ -33,15 +33,16 @@
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "tests/acorel/acorel_host_fixture.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;
 
 namespace {
 
-constexpr int kHostStartTimeoutMs = 30000;
-constexpr int kHostExitTimeoutMs = 30000;
-constexpr int kNoticeTimeoutMs = 30000;
+using acorel_tests::kHostExitTimeoutMs;
+using acorel_tests::kHostStartTimeoutMs;
+using acorel_tests::kNoticeTimeoutMs;
 constexpr const char* kAskInsertionPoint = "1、请指定插入点，按ESC键取消退出:";
 
 // Writes the project's settings, key and value, as the client writes them.
@@ -53,136 +54,7 @@ platform::Result<void> WriteProject(
   return WriteCurPrjInfoIni(project);
 }
 
-class AcorelCommandsTest : public cad::testing::HostFixture {
- protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
-    const std::filesystem::path handoff = platform::fs::atelion_folder();
-    std::filesystem::create_directories(handoff);
-    std::ofstream(handoff / "ClientUser.ini")
-        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
-    win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    params.title = "Nimbrel";
-    frame_ = win::create_window(params,
-                                [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                       win::LParam) -> win::LResult {
-                                  if (message != WM_PLUGIN_NOTIFY)
-                                    return 0;
-                                  if (wparam != PLUGIN_NOTIFY_GET_SPECIALTY) {
-                                    notices_.push_back(static_cast<int>(wparam));
-                                    return 0;
-                                  }
-                                  // The client's answer: the drawing is one of specialty 3.
-                                  WriteCurrSpecialtyName("建筑");
-                                  return kDrawingSpecialty;
-                                })
-                 .value();
-  }
-  void TearDown() override {
-    (void)win::destroy_window(frame_);  // cleanup: the checks are done
-    HostFixture::TearDown();
-  }
-  std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
-  std::string Facts(const std::string& code, const std::filesystem::path& file) {
-    return cad::testing::command_output(cad::testing::python() + "-c \"" + code + "\" '" +
-                                        file.string() + "'");
-  }
-
-  // Starts the plug-in's host on `drawing` with the person of `rules`, its output on a pipe;
-  // the palette's window once it is up.
-  // Without a drawing, the host starts empty.
-  win::Hwnd StartHost(const std::string& rules, const std::filesystem::path& drawing) {
-    rules_ = work_ / "user.rules";
-    std::ofstream(rules_) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n" << rules;
-    socket_ = work_ / "cadhost.sock";
-    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-    testkit::ChildOptions options;
-    options.pipe_output = true;
-    std::vector<std::string> arguments = {"--user", rules_.string()};
-    if (!drawing.empty())
-      arguments.push_back(drawing.string());
-    auto started =
-        testkit::ChildProcess::Start((install_ / "acad.exe").string(), arguments, options);
-    ::unsetenv("CADHOST_CONTROL");
-    if (!started.ok())
-      return win::kNoWindow;
-    host_.emplace(std::move(started).value());
-    win::Hwnd palette = win::kNoWindow;
-    const bool up = PumpUntil(
-        [&] {
-          Drain();
-          palette = GetCadCommandWindow();
-          return palette != win::kNoWindow && std::filesystem::exists(socket_);
-        },
-        kHostStartTimeoutMs);
-    return up ? palette : win::kNoWindow;
-  }
-  void StopHost() {
-    Type(cad::testing::kQuitDiscardingChanges);
-    EXPECT_EQ(host_->Wait(kHostExitTimeoutMs), 0);
-    EXPECT_EQ(Transcript().find("unexpected"), std::string::npos) << Transcript();
-    host_.reset();
-    output_.clear();
-    seen_ = 0;
-  }
-  std::string Transcript() const {
-    return cad::testing::read_text(rules_.string() + ".transcript");
-  }
-  // Takes what the host printed so far.
-  void Drain() {
-    for (;;) {
-      platform::Result<std::string> line = host_->ReadLine(std::chrono::milliseconds(0));
-      if (!line.ok())
-        return;
-      output_ += line.value() + "\n";
-    }
-  }
-  // Waits until the host prints `text` after what was waited for before.
-  bool WaitForOutput(const std::string& text) {
-    const bool found = PumpUntil(
-        [&] {
-          Drain();
-          return output_.find(text, seen_) != std::string::npos;
-        },
-        kNoticeTimeoutMs);
-    if (found)
-      seen_ = output_.find(text, seen_) + text.size();
-    else
-      ADD_FAILURE() << "no " << text << " in:\n" << output_.substr(seen_);
-    return found;
-  }
-  // A record sent from a thread of its own: its receiver runs the command that waits for
-  // the control socket's lines, as a person types them while the client waits.
-  void SendRecordAndType(const std::function<void()>& send, const std::string& prompt,
-                         const std::string& answers) {
-    std::atomic<bool> sent{false};
-    std::thread sender([&] {
-      send();
-      sent = true;
-    });
-    if (WaitForOutput(prompt))
-      Type(answers);
-    EXPECT_TRUE(PumpUntil([&] { return sent.load(); }, kNoticeTimeoutMs));
-    sender.join();
-  }
-  std::string Facts(const std::filesystem::path& drawing) {
-    const cad::testing::ScriptRun run = cad::testing::run_python_script(
-        ATELION_SOURCE_DIR "/tests/acorel/testdata/drawing_facts.py", {drawing.string()});
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    return run.standard_output;
-  }
-
-  static constexpr win::LResult kDrawingSpecialty = 3;
-  std::filesystem::path socket_;
-  std::filesystem::path rules_;
-  win::Hwnd frame_ = win::kNoWindow;
-  std::vector<int> notices_;
-  std::optional<testkit::ChildProcess> host_;
-  std::string output_;
-  size_t seen_ = 0;
-};
+class AcorelCommandsTest : public acorel_tests::AcorelHostFixture {};
 
 TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
   const cad::testing::ScriptRun made = cad::testing::run_python_script(
@@ -217,7 +89,12 @@ TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
       kHostStartTimeoutMs));
   handoff::CWorkOperate operate(palette, frame_);
 
-  // Code 47: no reference left, all the content kept, the downloaded copies gone.
+  // Code 47 after the client's download of the drawing and both references: no reference
+  // left, all the content kept, the downloaded copies gone.
+  ASSERT_TRUE(
+      WriteDwgBindIni(host_file.string(), {host_file.string(), (work_ / "walls.dxf").string(),
+                                           (work_ / "pipe.dxf").string()})
+          .ok());
   ASSERT_TRUE(operate.BindXrefs(host_file.string()));
   EXPECT_FALSE(std::filesystem::exists(work_ / "walls.dxf"));
   EXPECT_FALSE(std::filesystem::exists(work_ / "pipe.dxf"));

@@ -58,9 +58,9 @@ class DwgEditCommandFixture : public cad::testing::HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    module_folder_ = work_ / "module";
-    acorel::testing::InstallPlugin(std::filesystem::path(ACOREL_PLUGIN).parent_path(),
-                                   module_folder_);
+    module_folder_ =
+        acorel::testing::InstallPluginForProgram(std::filesystem::path(ACOREL_PLUGIN).parent_path())
+            .parent_path();
     const std::filesystem::path handoff = platform::fs::atelion_folder();
     std::filesystem::create_directories(handoff);
     WriteAnsiLines(handoff / "CurPrjInfo.ini", "[PrjInfo]\nT0_BlockName=TK_A3\n");

@@ -69,8 +69,12 @@ class AcorelPalettePageTest : public cad::testing::HostFixture {
 
 TEST_F(AcorelPalettePageTest, TheLibraryPageInThePalettesControlHandsTheHostItsDrawings) {
   const stdfs::path rules = work_ / "user.rules";
-  // The page's call with a missing argument shows the control's box.
-  std::ofstream(rules) << "box-containing InsertBlock参数信息 => IDOK\n";
+  // The page's call with a missing argument shows the control's box. The page opens the
+  // library drawing twice: when its first opening has run by the time the second download
+  // comes (500 ms after its record, on a slow machine), the host holds the copy and the
+  // download over it is refused with the control's box.
+  std::ofstream(rules) << "box-containing InsertBlock参数信息 => IDOK\n"
+                          "box-containing door.dwg]失败! => IDOK\n";
   const stdfs::path socket = work_ / "cadhost.sock";
   ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
   testkit::ChildOptions options;

@@ -1,7 +1,10 @@
 // The cadhost program driven from outside: a script that opens and saves a drawing, and
 // a second process that finds the plug-in's palette and sends it a record.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -48,6 +51,43 @@ TEST_F(CadHostProgramTest, ScriptSavesAnEzdxfDrawingUnderANewNameLosslessly) {
       cad::testing::python() + "'" ATELION_SOURCE_DIR "/platform/cad/testdata/check_dxf.py' '" +
       in.string() + "' '" + out.string() + "'");
   EXPECT_EQ(checked.exit_code, 0) << checked.output;
+}
+
+// SAVEAS onto a name that something other than a drawing file holds: each is refused with
+// the reason, and the node stays what and where it was (no backup of it, no file in its
+// place).
+TEST_F(CadHostProgramTest, SaveAsOntoAPipeADeviceOrAFolderIsRefusedAndMovesNothing) {
+  const auto fifo = work_ / "pipe.dwg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto device = work_ / "device.dwg";
+  std::filesystem::create_symlink("/dev/null", device);
+  const auto folder = work_ / "folder.dwg";
+  std::filesystem::create_directory(folder);
+  const auto drawing = work_ / "drawing.dwg";
+  cad::testing::make_drawing(drawing);
+  const auto script = work_ / "save.scr";
+  std::ofstream out(script);
+  for (const auto& target : {fifo, device, folder})
+    out << "SAVEAS\n\n" << target.string() << "\n";
+  out << "QUIT\n";
+  out.close();
+
+  cad::testing::CommandRun run = cad::testing::run_command(
+      "'" CADHOST "' --script '" + script.string() + "' '" + drawing.string() + "' </dev/null");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  for (const auto& target : {fifo, device, folder}) {
+    SCOPED_TRACE(target.filename().string());
+    EXPECT_NE(run.output.find("cannot save " + target.string() + ": not a regular file"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target).replace_extension(".bak")));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(device)));
+  EXPECT_TRUE(std::filesystem::is_character_file(device));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  for (const auto& entry : std::filesystem::directory_iterator(work_))
+    EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
 }
 
 // What a start-up script finds: the drawing named beside it is open when it runs, and

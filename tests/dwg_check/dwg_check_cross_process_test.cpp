@@ -142,7 +142,9 @@ TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
 
   handoff::CWorkOperate operate(palette, frame_);
   ASSERT_TRUE(operate.CheckDrawings());
-  ASSERT_TRUE(operate.CheckDrawings());  // within the deferral: one check only
+  // Within the deferral: each record runs in its turn, and the first one's Apply has closed
+  // its window before the second's turn.
+  ASSERT_TRUE(operate.CheckDrawings());
   ASSERT_TRUE(OutputHas(host, "AcorelVantorPlot"));
   // The window closes once the command is on its way.
   EXPECT_TRUE(
@@ -171,7 +173,35 @@ TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
   const std::string transcript = ReadFile(work_ / "user.rules.transcript");
   EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("严重错误"), std::string::npos) << transcript;
-  // One window for the two records.
+  // A window for each of the two records, one after the other.
+  const size_t first = transcript.find("设计标准检查");
+  ASSERT_NE(first, std::string::npos) << transcript;
+  const size_t second = transcript.find("设计标准检查", first + 1);
+  ASSERT_NE(second, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("设计标准检查", second + 1), std::string::npos) << transcript;
+}
+
+// Two records that come together while the person leaves the window of the first open: the
+// second finds the window open when its turn comes and opens none.
+TEST_F(DwgCheckCrossProcessTest, ASecondRecordFindsTheFirstWindowOpenAndOpensNone) {
+  WriteDrawingList();
+  testkit::ChildProcess host = StartHost("");
+  win::Hwnd palette = win::kNoWindow;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        palette = GetCadCommandWindow();
+        return palette != win::kNoWindow && std::filesystem::exists(socket_);
+      },
+      kHostStartTimeoutMs));
+  handoff::CWorkOperate operate(palette, frame_);
+  ASSERT_TRUE(operate.CheckDrawings());
+  ASSERT_TRUE(operate.CheckDrawings());
+  // Both records have had their turn once the window is up: they run one after the other.
+  ASSERT_TRUE(
+      PumpUntil([&] { return operate.QueryState(WORK_CMD_DWG_CHECK) == 0; }, kCheckTimeoutMs));
+  Type(cad::testing::kQuitDiscardingChanges);
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+  const std::string transcript = ReadFile(work_ / "user.rules.transcript");
   const size_t first = transcript.find("设计标准检查");
   ASSERT_NE(first, std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("设计标准检查", first + 1), std::string::npos) << transcript;

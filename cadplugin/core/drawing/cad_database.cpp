@@ -44,6 +44,13 @@ std::string StyleName(cad::Database& db, cad::ObjectId style) {
   return record == nullptr ? "Standard" : record->name();
 }
 
+// The space of `document` that receives new entities, current or not.
+platform::Result<cad::ObjectId> AppendToSpaceOf(cad::Host& host, cad::Document& document,
+                                                std::unique_ptr<cad::Entity> entity) {
+  return document.database().append_entity(std::move(entity),
+                                           host.layouts().current_space(document));
+}
+
 }  // namespace
 
 bool IsModelSpace(cad::Host& host) {
@@ -128,11 +135,15 @@ bool SetMatchingLayersColor(cad::Host& host, std::string_view text, int colorInd
 
 cad::ObjectId GetTextStyleId(cad::Host& host, std::string_view name) {
   cad::Database* db = WorkingDatabase(host);
-  if (db == nullptr || db->symbol_table("STYLE") == nullptr)
+  return db == nullptr ? cad::ObjectId() : GetTextStyleId(*db, name);
+}
+
+cad::ObjectId GetTextStyleId(cad::Database& db, std::string_view name) {
+  if (db.symbol_table("STYLE") == nullptr)
     return {};
   // Text style names compare exactly here.
-  for (cad::ObjectId id : db->symbol_table("STYLE")->records()) {
-    auto* style = db->object_as<cad::SymbolTableRecord>(id);
+  for (cad::ObjectId id : db.symbol_table("STYLE")->records()) {
+    auto* style = db.object_as<cad::SymbolTableRecord>(id);
     if (style != nullptr && !style->is_erased() && style->name() == name)
       return id;
   }
@@ -140,27 +151,37 @@ cad::ObjectId GetTextStyleId(cad::Host& host, std::string_view name) {
   font.typeface = kTextStyleTypeface;
   font.charset = kChineseCharset;
   font.pitch_and_family = kVariablePitchSwiss;
-  platform::Result<cad::ObjectId> made = db->add_text_style(name, "", "", font);
+  platform::Result<cad::ObjectId> made = db.add_text_style(name, "", "", font);
   return made.ok() ? made.value() : cad::ObjectId();
 }
 
 bool AddLine(cad::Host& host, const cad::Point3d& start, const cad::Point3d& end) {
-  cad::Database* db = WorkingDatabase(host);
-  if (db == nullptr)
-    return false;
-  std::vector<dxf::Tag> tags = EntityHead(*db);
+  cad::Document* document = host.documents().current();
+  return document != nullptr && AddLine(host, *document, start, end);
+}
+
+bool AddLine(cad::Host& host, cad::Document& document, const cad::Point3d& start,
+             const cad::Point3d& end) {
+  cad::Database& db = document.database();
+  std::vector<dxf::Tag> tags = EntityHead(db);
   tags.push_back({100, "AcDbLine"});
   AppendPoint(tags, 10, start);
   AppendPoint(tags, 11, end);
-  return AppendToCurrentSpace(host, nullptr, cad::new_entity("LINE", std::move(tags))).ok();
+  return AppendToSpaceOf(host, document, cad::new_entity("LINE", std::move(tags))).ok();
 }
 
 bool AddText(cad::Host& host, std::string_view text, const cad::Point3d& position, double rotation,
              double height, double widthFactor, cad::ObjectId style) {
-  cad::Database* db = WorkingDatabase(host);
-  if (db == nullptr)
-    return false;
-  std::vector<dxf::Tag> tags = EntityHead(*db);
+  cad::Document* document = host.documents().current();
+  return document != nullptr &&
+         AddText(host, *document, text, position, rotation, height, widthFactor, style);
+}
+
+bool AddText(cad::Host& host, cad::Document& document, std::string_view text,
+             const cad::Point3d& position, double rotation, double height, double widthFactor,
+             cad::ObjectId style) {
+  cad::Database& db = document.database();
+  std::vector<dxf::Tag> tags = EntityHead(db);
   tags.push_back(dxf::integer_tag(62, kColorByBlock));
   tags.push_back({100, "AcDbText"});
   AppendPoint(tags, 10, position);
@@ -168,29 +189,34 @@ bool AddText(cad::Host& host, std::string_view text, const cad::Point3d& positio
   tags.push_back({1, std::string(text)});
   tags.push_back(dxf::real_tag(50, rotation * 180.0 / 3.14159265358979323846));
   tags.push_back(dxf::real_tag(41, widthFactor));
-  tags.push_back({7, StyleName(*db, style)});
+  tags.push_back({7, StyleName(db, style)});
   tags.push_back({100, "AcDbText"});
-  return AppendToCurrentSpace(host, nullptr, cad::new_entity("TEXT", std::move(tags))).ok();
+  return AppendToSpaceOf(host, document, cad::new_entity("TEXT", std::move(tags))).ok();
 }
 
 bool AddMText(cad::Host& host, std::string_view text, const cad::Point3d& location, double rotation,
               double height, cad::ObjectId style) {
-  cad::Database* db = WorkingDatabase(host);
-  if (db == nullptr)
-    return false;
-  std::vector<dxf::Tag> tags = EntityHead(*db);
+  cad::Document* document = host.documents().current();
+  return document != nullptr && AddMText(host, *document, text, location, rotation, height, style);
+}
+
+bool AddMText(cad::Host& host, cad::Document& document, std::string_view text,
+              const cad::Point3d& location, double rotation, double height, cad::ObjectId style) {
+  cad::Database& db = document.database();
+  std::vector<dxf::Tag> tags = EntityHead(db);
   tags.push_back(dxf::integer_tag(62, kColorByBlock));
   tags.push_back({100, "AcDbMText"});
   AppendPoint(tags, 10, location);
   tags.push_back(dxf::real_tag(40, height));
   tags.push_back({1, std::string(text)});
-  tags.push_back({7, StyleName(*db, style)});
+  tags.push_back({7, StyleName(db, style)});
   tags.push_back(dxf::real_tag(50, rotation));
-  return AppendToCurrentSpace(host, nullptr, cad::new_entity("MTEXT", std::move(tags))).ok();
+  return AppendToSpaceOf(host, document, cad::new_entity("MTEXT", std::move(tags))).ok();
 }
 
-std::vector<cad::ObjectId> ReloadAndBindXrefs(cad::Host& host, cad::Database& db,
-                                              const std::vector<cad::ObjectId>& blocks) {
+std::vector<cad::ObjectId> ReloadAndBindXrefs(
+    cad::Host& host, cad::Database& db, const std::vector<cad::ObjectId>& blocks,
+    std::vector<std::pair<cad::ObjectId, platform::Error>>* refused) {
   std::filesystem::path hostFile;
   for (const auto& document : host.documents().documents()) {
     if (&document->database() == &db)
@@ -200,10 +226,13 @@ std::vector<cad::ObjectId> ReloadAndBindXrefs(cad::Host& host, cad::Database& db
   for (cad::ObjectId block : blocks) {
     if (db.object_as<cad::BlockTableRecord>(block) == nullptr)
       continue;
-    if (!cad::reload_xref(db, hostFile, block).ok())
-      continue;
-    if (cad::bind_xref(db, block, cad::BindMode::kBind).ok())
+    platform::Result<void> done = cad::reload_xref(db, hostFile, block);
+    if (done.ok())
+      done = cad::bind_xref(db, block, cad::BindMode::kBind);
+    if (done.ok())
       bound.push_back(block);
+    else if (refused != nullptr)
+      refused->emplace_back(block, done.error());
   }
   return bound;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/db/database.h"
@@ -35,15 +36,28 @@ bool SetMatchingLayersColor(platform::cad::Host& host, std::string_view text, in
 // The text style of that exact name, made with the typeface "宋体" (character set 134)
 // when missing.
 platform::cad::ObjectId GetTextStyleId(platform::cad::Host& host, std::string_view name);
+platform::cad::ObjectId GetTextStyleId(platform::cad::Database& db, std::string_view name);
+// Lines and texts in the current space of the working drawing, or of `document`, which
+// need not be current (a window that pumps messages may let the person activate another).
 bool AddLine(platform::cad::Host& host, const platform::cad::Point3d& start,
              const platform::cad::Point3d& end);
+bool AddLine(platform::cad::Host& host, platform::cad::Document& document,
+             const platform::cad::Point3d& start, const platform::cad::Point3d& end);
 bool AddText(platform::cad::Host& host, std::string_view text,
+             const platform::cad::Point3d& position, double rotation, double height,
+             double widthFactor, platform::cad::ObjectId style);
+bool AddText(platform::cad::Host& host, platform::cad::Document& document, std::string_view text,
              const platform::cad::Point3d& position, double rotation, double height,
              double widthFactor, platform::cad::ObjectId style);
 bool AddMText(platform::cad::Host& host, std::string_view text,
               const platform::cad::Point3d& location, double rotation, double height,
               platform::cad::ObjectId style);
-// Reloads each reference block and binds it when the reload worked; the ids bound.
+bool AddMText(platform::cad::Host& host, platform::cad::Document& document, std::string_view text,
+              const platform::cad::Point3d& location, double rotation, double height,
+              platform::cad::ObjectId style);
+// Reloads each reference block and binds it when the reload worked; the ids bound. Each
+// one left as it was goes into `refused` (when given) with the reload's or bind's error.
 std::vector<platform::cad::ObjectId> ReloadAndBindXrefs(
     platform::cad::Host& host, platform::cad::Database& db,
-    const std::vector<platform::cad::ObjectId>& blocks);
+    const std::vector<platform::cad::ObjectId>& blocks,
+    std::vector<std::pair<platform::cad::ObjectId, platform::Error>>* refused = nullptr);

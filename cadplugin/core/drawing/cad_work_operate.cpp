@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cadplugin/core/base/command_text.h"
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/core/drawing/cad_application.h"
@@ -280,9 +281,16 @@ void CCADWorkOperate::CreateDwgFile(const std::string& path) {
 }
 
 void CCADWorkOperate::CompareDwg(const std::string& first, const std::string& second) {
-  if (first.find_first_of(" \t\r\n") != std::string::npos ||
-      second.find_first_of(" \t\r\n") != std::string::npos)
-    return;
+  for (const std::string* path : {&first, &second}) {
+    // Typed into the command line, a control character would be a key of its own.
+    if (HasControlCharacter(*path)) {
+      module_.host.print(ControlCharacterRefusal("比较", *path));
+      return;
+    }
+    // The compare command takes each path as one blank-ended input.
+    if (path->find(' ') != std::string::npos)
+      return;
+  }
   module_.host.send_string_to_execute(nullptr, "TLDIFFBTT " + first + " " + second + "\n", true,
                                       false, true);
 }

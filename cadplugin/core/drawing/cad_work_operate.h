@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cadplugin/core/drawing/xref_binding.h"
 #include "cadplugin/core/drawing/xref_info.h"
 #include "platform/cad/host/automation.h"
 
@@ -34,8 +37,8 @@ class CCADWorkOperate {
   // With a document open: a new drawing of the default contents saved as `path` (an
   // existing file kept as its backup); a failed save is told on the command line.
   virtual void CreateDwgFile(const std::string& path);
-  // Starts Kelvane's comparison of two drawings; a path with a blank, tab, CR or LF
-  // sends nothing.
+  // Starts Kelvane's comparison of two drawings; a path with a blank sends nothing, one
+  // with a control character (command_text.h) is refused on the command line.
   virtual void CompareDwg(const std::string& first, const std::string& second);
   // The platform reference table (xref_info.h) of a drawing.
   virtual int ResetXrefInfoFlags(platform::cad::Database& db,
@@ -101,9 +104,11 @@ class CCADWorkOperate {
                                     int version);
   // DetachXrefFromDwg with its outcome told.
   virtual int DetachXref(const std::string& hostPath, const std::string& refPath, int fileId);
-  // Opens the drawing, binds every reference, deletes the downloaded copies beside it and
-  // saves it.
-  virtual void BindXrefsAndSave(const std::string& path);
+  // Opens the drawing, binds every reference, saves it and then deletes those copies beside
+  // it that `downloaded` names and a bound reference was read from (xref_binding.h). Each
+  // reference left unbound is told on the command line and given back.
+  virtual std::vector<UnboundXref> BindXrefsAndSave(
+      const std::string& path, const std::vector<std::filesystem::path>& downloaded);
 
   // 1 when the running release opens the drawing; else the conversion question's answer
   // (work_operate_convert.cpp): 1 yes, -1 no, 2 and -2 for all that follow, after which

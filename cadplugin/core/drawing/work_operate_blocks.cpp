@@ -76,9 +76,12 @@ std::vector<cad::ObjectId> ExplodeInPlace(cad::Database& db, cad::ObjectId refer
   return appended;
 }
 
-bool AskRealOrKeep(cad::Host& host, const char* prompt, double* value) {
+namespace {
+
+bool AskReal(cad::Host& host, const char* prompt, int initFlags, double* value) {
   for (;;) {
     double typed = 0;
+    host.editor().init_get(initFlags, "");
     const int status = host.editor().get_real(prompt, &typed);
     if (status == cad::kRtNorm) {
       *value = typed;
@@ -89,6 +92,16 @@ bool AskRealOrKeep(cad::Host& host, const char* prompt, double* value) {
     if (status != cad::kRtError)
       return false;
   }
+}
+
+}  // namespace
+
+bool AskRealOrKeep(cad::Host& host, const char* prompt, double* value) {
+  return AskReal(host, prompt, 0, value);
+}
+
+bool AskScaleOrKeep(cad::Host& host, const char* prompt, double* value) {
+  return AskReal(host, prompt, cad::kInitNoZero, value);
 }
 
 }  // namespace acorel_blocks

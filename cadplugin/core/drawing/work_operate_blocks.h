@@ -43,5 +43,8 @@ std::vector<platform::cad::ObjectId> ExplodeInPlace(platform::cad::Database& db,
 
 // A real asked again after an input error; Enter keeps `*value`. False on a cancel.
 bool AskRealOrKeep(platform::cad::Host& host, const char* prompt, double* value);
+// The same for a scale factor, which is asked again after 0 (nothing can be drawn at
+// size 0), as the host's own insert does.
+bool AskScaleOrKeep(platform::cad::Host& host, const char* prompt, double* value);
 
 }  // namespace acorel_blocks

@@ -49,7 +49,7 @@ bool AskPlacing(cad::Host& host, const char* heading, InteractivePlacing* out) {
   if (!blocks::AskRealOrKeep(host, kAskRotation, &degrees))
     return false;
   out->rotation = degrees * kDegreesPi / 180;
-  return blocks::AskRealOrKeep(host, kAskScale, &out->scale);
+  return blocks::AskScaleOrKeep(host, kAskScale, &out->scale);
 }
 
 // Whether the interactive inserts may start: a drawing to insert into, and a file the

@@ -160,7 +160,7 @@ int CCADWorkOperate::AttachXrefInteractive(const std::string& path, std::string&
   double degrees = 0;
   if (!AskReferencePoint(editor, &attaching.point) ||
       !blocks::AskRealOrKeep(host, kAskRefRotation, &degrees) ||
-      !blocks::AskRealOrKeep(host, kAskRefScale, &attaching.scale))
+      !blocks::AskScaleOrKeep(host, kAskRefScale, &attaching.scale))
     return 0;
   attaching.rotation = degrees * kRefDegreesPi / 180;
   return AttachAndRecord(module_, path, attaching, nameOut, fileId, version);
@@ -173,10 +173,12 @@ int CCADWorkOperate::DetachXref(const std::string& hostPath, const std::string& 
   return detached;
 }
 
-void CCADWorkOperate::BindXrefsAndSave(const std::string& path) {
+std::vector<UnboundXref> CCADWorkOperate::BindXrefsAndSave(
+    const std::string& path, const std::vector<std::filesystem::path>& downloaded) {
   cad::Host& host = module_.host;
   host.print("\n==参照图纸文件绑定==\n");
   host.print("\n==读取图纸[" + path + "]...\n");
+  XrefBinding binding;
   if (OpenOrActivateDwgFile(module_, path, 1) != 0) {
     cad::Document* found = nullptr;
     for (const auto& document : host.documents().documents()) {
@@ -185,27 +187,32 @@ void CCADWorkOperate::BindXrefsAndSave(const std::string& path) {
         break;
       }
     }
-    std::vector<std::filesystem::path> copies;
     if (found != nullptr) {
       host.documents().set_current(found);
       found->lock_for_write();
       host.print("\n==开始图纸文件绑定...\n");
-      copies = BindXrefs(host, found->database(), found->file_name());
-      if (!copies.empty())
+      binding = BindXrefs(host, found->database(), found->file_name());
+      if (!binding.boundFiles.empty())
         found->set_modified(true);
       found->unlock();
+    }
+    // Said before the save, so that the drawing is not taken for bound.
+    for (const UnboundXref& unbound : binding.unbound) {
+      host.print("\n==错误：参照[" + unbound.name + "]未能绑定：" + unbound.file.string() +
+                 (unbound.reason.empty() ? "" : "：" + unbound.reason) + "\n");
     }
     std::string reason;
     if (SaveActiveDwg(host, &reason) == 1) {
       host.print("\n==保存图纸文件[" + path + "].\n");
       // Only once the drawing holds their contents on disk.
       if (found != nullptr)
-        DeleteCopiesBeside(copies, found->file_name());
+        DeleteCopiesBeside(binding.boundFiles, downloaded, found->file_name());
     } else {
       host.print("\n==错误：保存图纸文件[" + path + "]失败：" + reason + "\n");
     }
   }
   host.print("\n==图纸文件参照绑定结束==\n");
+  return binding.unbound;
 }
 
 int DetachXrefFromDwg(CAcorelModule& module, const std::string& hostPath,

@@ -150,7 +150,8 @@ TEST_F(XrefOperateTest, BindingKeepsAllTheContentAndDeletesTheDownloadedCopies) 
     ASSERT_EQ(CloseOpenDwg(*module_, Path("host.dxf")), 1);
   }
   CCADWorkOperate operate(*module_);
-  operate.BindXrefsAndSave(Path("host.dxf"));
+  EXPECT_TRUE(operate.BindXrefsAndSave(Path("host.dxf"), {work_ / "walls.dxf", work_ / "pipe.dxf"})
+                  .empty());
   EXPECT_FALSE(std::filesystem::exists(work_ / "walls.dxf"));
   EXPECT_FALSE(std::filesystem::exists(work_ / "pipe.dxf")) << "the nested copy goes too";
   EXPECT_TRUE(std::filesystem::exists(work_ / "plan.dxf"));
@@ -235,7 +236,12 @@ TEST_F(XrefOperateTest, BindingDeletesOnlyTheCopiesItReadBesideTheDrawing) {
     std::filesystem::remove(a / "plan.bak");
     host_->clear_transcript();
     CCADWorkOperate operate(*module_);
-    operate.BindXrefsAndSave((a / "plan.dxf").string());
+    // Every file of A counts as downloaded: which of them go is the binding's choice.
+    std::vector<std::filesystem::path> downloaded;
+    for (const char* file : files)
+      downloaded.push_back(a / file);
+    // What it left unbound is told on the command line, read below.
+    (void)operate.BindXrefsAndSave((a / "plan.dxf").string(), downloaded);
 
     const std::string& printed = host_->transcript();
     for (const auto& [file, bytes] : before) {

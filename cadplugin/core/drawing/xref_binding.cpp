@@ -61,35 +61,53 @@ std::vector<std::filesystem::path> NestedReferenceFiles(const cad::Database& db,
   return files;
 }
 
-bool HasReferences(const cad::Database& db) {
-  return !ReferencesOf(db, {}).empty();
+std::string BlockName(const cad::Database& db, cad::ObjectId id) {
+  const auto* block = db.object_as<cad::BlockTableRecord>(id);
+  return block == nullptr ? std::string() : block->name();
+}
+
+bool IsAmong(const std::filesystem::path& file, const std::vector<std::filesystem::path>& files) {
+  return std::any_of(files.begin(), files.end(), [&](const std::filesystem::path& listed) {
+    std::error_code error;
+    return std::filesystem::equivalent(file, listed, error) && !error;
+  });
 }
 
 }  // namespace
 
-std::vector<std::filesystem::path> BindXrefs(cad::Host& host, cad::Database& db,
-                                             const std::filesystem::path& drawing) {
+XrefBinding BindXrefs(cad::Host& host, cad::Database& db, const std::filesystem::path& drawing) {
+  XrefBinding outcome;
   const auto references = ReferencesOf(db, drawing);
   if (references.empty())
-    return {};
+    return outcome;
   // Read before the binding, while the nested references are still references.
   const std::vector<std::filesystem::path> nested = NestedReferenceFiles(db, drawing);
   std::vector<cad::ObjectId> ids;
   for (const auto& reference : references)
     ids.push_back(reference.first);
-  const std::vector<cad::ObjectId> bound = ReloadAndBindXrefs(host, db, ids);
-  std::vector<std::filesystem::path> files;
+  std::vector<std::pair<cad::ObjectId, platform::Error>> refused;
+  const std::vector<cad::ObjectId> bound = ReloadAndBindXrefs(host, db, ids, &refused);
   for (const auto& [id, file] : references) {
     // A reference that was not bound is still read from its file.
     if (std::find(bound.begin(), bound.end(), id) != bound.end())
-      files.push_back(file);
+      outcome.boundFiles.push_back(file);
   }
-  if (!HasReferences(db))
-    files.insert(files.end(), nested.begin(), nested.end());
-  return files;
+  const auto left = ReferencesOf(db, drawing);
+  if (left.empty())
+    outcome.boundFiles.insert(outcome.boundFiles.end(), nested.begin(), nested.end());
+  for (const auto& [id, file] : left) {
+    UnboundXref unbound{BlockName(db, id), file, {}};
+    for (const auto& [refusedId, error] : refused) {
+      if (refusedId == id)
+        unbound.reason = error.message;
+    }
+    outcome.unbound.push_back(std::move(unbound));
+  }
+  return outcome;
 }
 
 void DeleteCopiesBeside(const std::vector<std::filesystem::path>& files,
+                        const std::vector<std::filesystem::path>& downloaded,
                         const std::filesystem::path& drawing) {
   if (drawing.empty())
     return;
@@ -97,7 +115,7 @@ void DeleteCopiesBeside(const std::vector<std::filesystem::path>& files,
   for (const std::filesystem::path& file : files) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) ||
-        Canonical(file.parent_path()) != folder)
+        Canonical(file.parent_path()) != folder || !IsAmong(file, downloaded))
       continue;
     if (std::filesystem::equivalent(file, drawing, error) || error)
       continue;

@@ -4,12 +4,14 @@
 #include <limits>
 #include <system_error>
 
+#include "cadplugin/core/base/command_text.h"
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/core/command_table/acorel_commands.h"
 #include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/core/drawing/cad_application.h"
+#include "cadplugin/core/palette/bind_handoff.h"
 #include "cadplugin/core/palette/palette_handlers.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
@@ -85,6 +87,7 @@ win::LResult CProjectPalette::WindowProc(win::Uint message, win::WParam wparam,
       m_webCtrl.DestroyWindow();
       win::kill_timer(m_hWnd, kDeferredCommandTimer);
       win::kill_timer(m_hWnd, kFirstPageTimer);
+      m_pending.clear();
       m_hWnd = win::kNoWindow;
       return 0;
     default:
@@ -135,15 +138,25 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
   if (!record.ok())
     return 0;
   const WorkOperateData& r = record.value();
+  // The reader checked every terminator, so each text converts.
+  std::string path = GetRecordText(r.szPath).value();
+  std::string text = GetRecordText(r.szText).value();
+  // The compare types both paths into the command line.
+  if (r.nCmd == WORK_CMD_COMPARE_DWG) {
+    for (const std::string* typed : {&path, &text}) {
+      if (HasControlCharacter(*typed)) {
+        m_module.host.print(ControlCharacterRefusal("比较", *typed));
+        return kRefusedRecord;
+      }
+    }
+  }
   CLastCommand& last = m_module.lastCommand;
-  m_nPendingCmd = r.nCmd;
   last.nDirId = r.nDirId;
   last.nPrjId = r.nPrjId;
   last.nFileId = r.nFileId;
   last.nParam = r.nParam;
-  // The reader checked every terminator, so each text converts.
-  last.path = GetRecordText(r.szPath).value();
-  last.text = GetRecordText(r.szText).value();
+  last.path = std::move(path);
+  last.text = std::move(text);
   last.arg = GetRecordText(r.szArg).value();
 
   switch (r.nCmd) {
@@ -151,16 +164,14 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
     case WORK_CMD_COMPARE_DWG:
     case WORK_CMD_VIEW_DWG:
     case WORK_CMD_EDIT_TQ:
-      win::set_timer(m_hWnd, kDeferredCommandTimer, kDeferredCommandDelayMs);
+      Defer(r.nCmd);
       return 0;
     case WORK_CMD_DWG_CHECK:
       if (!IsDwgCheckOpen())
-        win::set_timer(m_hWnd, kDeferredCommandTimer, kDeferredCommandDelayMs);
+        Defer(r.nCmd);
       return 0;
     case WORK_CMD_BIND_XREF:
-      if (EnsureDocumentOrSay(m_module.host))
-        m_workOperate.BindXrefsAndSave(last.path);
-      return 0;
+      return BindFromRecord(last.path);
     case WORK_CMD_REF_DWG:
       SendCadCommand(m_module.host, "CADRefDwgFile\n");
       return 0;
@@ -183,6 +194,21 @@ win::LResult CProjectPalette::OnCopyData(const win::CopyDataStruct* data) {
   }
 }
 
+win::LResult CProjectPalette::BindFromRecord(const std::string& path) {
+  if (!EnsureDocumentOrSay(m_module.host))
+    return 0;
+  const std::vector<UnboundXref> unbound =
+      m_workOperate.BindXrefsAndSave(path, ReadDownloadedCopies(path));
+  if (platform::Result<void> told = WriteUnboundXrefs(unbound); !told.ok())
+    m_module.host.print("\n==错误：写入文件失败：" + told.error().message + "\n");
+  return static_cast<win::LResult>(unbound.size());
+}
+
+void CProjectPalette::Defer(std::int32_t code) {
+  m_pending.push_back({code, m_module.lastCommand});
+  win::set_timer(m_hWnd, kDeferredCommandTimer, kDeferredCommandDelayMs);
+}
+
 win::LResult CProjectPalette::Answer(std::int32_t code, std::int32_t param) {
   if (code == WORK_CMD_QUERY) {
     if (param == WORK_CMD_DWG_CHECK)
@@ -197,18 +223,34 @@ win::LResult CProjectPalette::Answer(std::int32_t code, std::int32_t param) {
 }
 
 void CProjectPalette::OnDeferredCommand() {
-  const CLastCommand& last = m_module.lastCommand;
-  switch (m_nPendingCmd) {
+  // A record run here may pump messages: the timer of a later record then finds the queue
+  // running, and its record waits its turn below.
+  if (m_bRunningDeferred)
+    return;
+  m_bRunningDeferred = true;
+  while (!m_pending.empty() && m_hWnd != win::kNoWindow) {
+    const DeferredRecord next = std::move(m_pending.front());
+    m_pending.pop_front();
+    RunDeferred(next.code, next.record);
+  }
+  m_bRunningDeferred = false;
+}
+
+void CProjectPalette::RunDeferred(std::int32_t code, const CLastCommand& record) {
+  switch (code) {
     case WORK_CMD_OPEN_DWG:
     case WORK_CMD_VIEW_DWG:
-      m_workOperate.OpenDwgFile(last.path, last.nFileId, last.nPrjId, last.nDirId, last.arg,
-                                last.text);
+      m_workOperate.OpenDwgFile(record.path, record.nFileId, record.nPrjId, record.nDirId,
+                                record.arg, record.text);
       return;
     case WORK_CMD_COMPARE_DWG:
       if (EnsureDocumentOrSay(m_module.host))
-        m_workOperate.CompareDwg(last.path, last.text);
+        m_workOperate.CompareDwg(record.path, record.text);
       return;
     case WORK_CMD_DWG_CHECK:
+      // A check that an earlier record opened is not started again.
+      if (IsDwgCheckOpen())
+        return;
       // The command's handler itself, not through the command line.
       for (const CAcorelCommand& command : AcorelCommandTable()) {
         if (std::string_view(command.name) == "CommandDwgCheck" && command.handler != nullptr)

@@ -4,12 +4,16 @@
 // answer.
 //
 // Records are read whole or not at all: a cbData other than 4,160 or a text without its
-// terminator is answered 0 and nothing is stored. Every accepted record overwrites the
-// one pending command; codes 1, 13, 25 and 45 run it 500 ms later (timer 1920, then a
-// WM_COMMAND 19318 to the palette itself), so a record that comes within those 500 ms
-// replaces a deferred one. Codes 5, 6, 42 and 46 type their commands at once; 47 binds
-// the references of its drawing at once; 41 is kept in the last record for the tools
-// that read it. 999 and 54506 are answered.
+// terminator is answered 0 and nothing is stored. Every accepted record becomes the last
+// record. Codes 1, 13, 25, 41 and 45 are deferred: each is queued with its own texts and
+// ids, and the queue runs in the order received once no record has come for 500 ms
+// (timer 1920, restarted by each, then a WM_COMMAND 19318 to the palette itself), so no
+// deferred record replaces another. Codes 5, 6, 42 and 46 type their commands at once; 47
+// binds the references of its drawing at once and answers how many stayed unbound. 999
+// and 54506 are answered. A record 41 while the check window is open, or 42 while the
+// plot manager is, is ignored, also when its turn comes in the queue. A record 13 whose
+// paths hold a control character, which the compare command would type into the command
+// line, is refused with a line on the command line, answered -1 and not stored.
 //
 // The palette hosts the browser control (id 9009, filling the palette) and opens the
 // client's drawing-library address (DwgLib) in it 2 s after start-up (timer 1922). When
@@ -20,8 +24,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 
+#include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/drawing/cad_work_operate.h"
 #include "common/vistrelx/vistrel_x.h"
 #include "platform/cad/host/palettes.h"
@@ -38,6 +45,8 @@ inline constexpr platform::win::Uint kDeferredCommandDelayMs = 500;
 inline constexpr platform::win::Uint kFirstPageTimer = 1922;
 inline constexpr platform::win::Uint kFirstPageDelayMs = 2000;
 inline constexpr platform::win::WParam kDeferredCommandId = 19318;
+// The answer to a record refused for what its texts hold.
+inline constexpr platform::win::LResult kRefusedRecord = -1;
 // The browser control's child id.
 inline constexpr int kWebControlId = 9009;
 
@@ -53,11 +62,12 @@ class CProjectPalette {
   platform::win::Hwnd window() const { return m_hWnd; }
   // The browser control's window, kNoWindow when it was not made.
   platform::win::Hwnd webControl() const { return m_webCtrl.GetSafeHwnd(); }
-  std::int32_t pendingCommand() const { return m_nPendingCmd; }
+  // Deferred records not run yet.
+  std::size_t pendingCount() const { return m_pending.size(); }
 
   // The record handler (WM_COPYDATA); its result is the sender's answer.
   platform::win::LResult OnCopyData(const platform::win::CopyDataStruct* data);
-  // Runs the pending command (WM_COMMAND 19318).
+  // Runs the deferred records, oldest first (WM_COMMAND 19318).
   void OnDeferredCommand();
   // Takes over the drawing the client started the host with.
   void ReadDwgGetMsgIni();
@@ -71,12 +81,24 @@ class CProjectPalette {
   // The palette's rectangle in its own client coordinates.
   platform::win::Rect ClientRect() const;
   platform::win::LResult Answer(std::int32_t code, std::int32_t param);
+  void Defer(std::int32_t code);
+  // Record 47: the references of `path` bound, the drawing saved; how many stayed unbound.
+  platform::win::LResult BindFromRecord(const std::string& path);
+  void RunDeferred(std::int32_t code, const CLastCommand& record);
+
+  // A deferred record with its own copy of the texts and ids it came with.
+  struct DeferredRecord {
+    std::int32_t code = 0;
+    CLastCommand record;
+  };
 
   CAcorelModule& m_module;
   CCADWorkOperate m_workOperate;
   CVistrelX m_webCtrl;
   platform::win::Hwnd m_hWnd = platform::win::kNoWindow;
-  std::int32_t m_nPendingCmd = 0;
+  std::deque<DeferredRecord> m_pending;
+  // True while the queue runs: a record run there may pump messages and the timer fire.
+  bool m_bRunningDeferred = false;
 };
 
 // Creates the palette set and its palette (the last step of start-up), which start-up keeps

@@ -275,8 +275,7 @@ TEST_F(AcorelPluginTest, RecordsAreAnsweredSentOrKept) {
   }
 }
 
-TEST_F(AcorelPluginTest,
-       TheLaterOfTwoOpeningsWithinTheDelayOpensOnceAndARefusedRecordChangesNothing) {
+TEST_F(AcorelPluginTest, TwoOpeningsWithinTheDelayBothOpenInTurnAndARefusedRecordChangesNothing) {
   StartHost();
   const auto first = work_ / "first.dwg";
   const auto second = work_ / "second.dwg";
@@ -285,15 +284,16 @@ TEST_F(AcorelPluginTest,
   EXPECT_EQ(Send(WORK_CMD_OPEN_DWG, first.string()), 0);
   Advance(100);
   EXPECT_EQ(Send(WORK_CMD_OPEN_DWG, second.string()), 0);
-  // A malformed record neither replaces the pending command nor delays it.
+  // A malformed record neither joins the deferred ones nor delays them.
   EXPECT_EQ(Send(WORK_CMD_OPEN_DWG, first.string(), -1, 100), 0);
   Advance(499);
   EXPECT_EQ(host_->documents().count(), 0u);
   Advance(1);
-  ASSERT_EQ(host_->documents().count(), 1u);
+  ASSERT_EQ(host_->documents().count(), 2u);
+  EXPECT_EQ(host_->documents().at(0)->file_name(), first);
   EXPECT_EQ(host_->documents().active()->file_name(), second);
   Advance(1000);
-  EXPECT_EQ(host_->documents().count(), 1u);
+  EXPECT_EQ(host_->documents().count(), 2u);
   // The opened drawing's directory id comes back for 54506.
   EXPECT_EQ(Send(WORK_CMD_GET_DIRID), 77);
   // The same path in other letter case only activates it.
@@ -301,7 +301,7 @@ TEST_F(AcorelPluginTest,
   upper.replace(upper.size() - 10, 10, "SECOND.DWG");
   EXPECT_EQ(Send(WORK_CMD_OPEN_DWG, upper), 0);
   Advance(500);
-  EXPECT_EQ(host_->documents().count(), 1u);
+  EXPECT_EQ(host_->documents().count(), 2u);
 
   // A view text opens the drawing on its layout (named in any case) and window.
   const auto sheets = work_ / "sheets.dwg";
@@ -309,7 +309,7 @@ TEST_F(AcorelPluginTest,
   EXPECT_EQ(
       Send(WORK_CMD_VIEW_DWG, sheets.string(), -1, kWorkOperateDataSize, "layout1,0,0,420,297"), 0);
   Advance(500);
-  ASSERT_EQ(host_->documents().count(), 2u);
+  ASSERT_EQ(host_->documents().count(), 3u);
   cad::Document& opened = *host_->documents().active();
   EXPECT_EQ(opened.file_name(), sheets);
   EXPECT_EQ(host_->layouts().current_layout(opened), "Layout1");

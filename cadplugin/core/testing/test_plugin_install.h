@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace acorel::testing {
 
 // Links the entries of `built_folder` (the build's plug-in folder) into `folder`; the
@@ -23,9 +25,27 @@ inline std::filesystem::path InstallPlugin(const std::filesystem::path& built_fo
     if (entry.empty())
       continue;
     EXPECT_TRUE(std::filesystem::exists(built_folder / entry)) << entry;
+    std::filesystem::remove(folder / entry);  // a setting an earlier test changed
     std::filesystem::create_symlink(built_folder / entry, folder / entry);
   }
   return folder / "Acorel2013-x64.arx";
+}
+
+// The plug-in installed in one folder for the whole test program, its entries put back as
+// they ship at every call. A process keeps a plug-in it once loaded where the module cannot
+// be unloaded (a GCC build's), and the plug-in then keeps the folder it was first loaded
+// from: tests that load it in their own process share that folder.
+inline std::filesystem::path InstallPluginForProgram(const std::filesystem::path& built_folder) {
+  struct ProgramFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("acorel-module-" + std::to_string(::getpid()));
+    ~ProgramFolder() {
+      std::error_code ignored;  // what is left goes with the temporary folder
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const ProgramFolder folder;
+  return InstallPlugin(built_folder, folder.path);
 }
 
 }  // namespace acorel::testing

@@ -3,6 +3,7 @@
 #include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/plot_node.h"
 #include "platform/text/case.h"
+#include "platform/text/encoding.h"
 #include "platform/text/trim.h"
 
 namespace {
@@ -28,7 +29,8 @@ std::string ApplyTemplet(std::string_view templet, const OutputNameFields& f, bo
     ReplaceEvery(text, "{DRAWCODE}", "");
   }
   std::string page = f.pageNum;
-  if (padPage && page.size() == 1)
+  // One character, however many bytes it takes ("三" as much as "3").
+  if (padPage && platform::text::utf8_to_utf32(page).size() == 1)
     page = "0" + page;
   if (!page.empty() && !f.pageMax.empty())
     page += "-" + f.pageMax;

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr std::size_t kCsvFieldsWithoutRemark = 7;
-constexpr std::size_t kCsvFieldsWithRemark = 8;
-
 const std::string* FieldOfItem(const DirectoryEntry& entry, const std::string& item) {
   if (item == "BOOK")
     return &entry.book;

@@ -1,5 +1,6 @@
 #include "cadplugin/tools/dwg_dir/dwg_dir_command.h"
 
+#include "cadplugin/core/base/command_text.h"
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/base/text_helpers.h"
@@ -30,6 +31,11 @@ void CmdAcorelCrDwgDir() {
   std::string answer;
   if (host.editor().get_string(false, "输入参数：", &answer) != cad::kRtNorm)
     return;
+  // Both parts go into the command line that hands the directory on.
+  if (HasControlCharacter(answer)) {
+    host.print(ControlCharacterRefusal("生成图纸目录", answer));
+    return;
+  }
   const std::vector<std::string> parts = SplitString(answer, "|");
   if (parts.size() != 2) {
     host.print("\n参数错误！\n");

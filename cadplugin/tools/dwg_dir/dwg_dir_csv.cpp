@@ -1,5 +1,7 @@
 #include "cadplugin/tools/dwg_dir/dwg_dir_csv.h"
 
+#include <optional>
+
 #include "cadplugin/core/base/text_helpers.h"
 #include "platform/text/encoding.h"
 
@@ -9,82 +11,8 @@ bool NeedsQuotes(std::string_view field) {
   return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
-// Text-mode line ends: a lone LF or CR LF inside a field becomes CR LF.
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-      out += '\r';
-    out += text[i];
-  }
-  return out;
-}
-
-std::string_view LineAt(std::string_view text, std::size_t start, std::size_t* next) {
-  std::size_t end = text.find('\n', start);
-  *next = end == std::string_view::npos ? text.size() : end + 1;
-  std::string_view line =
-      text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
-  if (!line.empty() && line.back() == '\r')
-    line.remove_suffix(1);
-  return line;
-}
-
-// Reads one record from `start`; false when a quote opened in it is never closed.
-bool ReadQuotedRecord(std::string_view text, std::size_t start, std::size_t* next,
-                      std::vector<std::string>* fields) {
-  std::string field;
-  std::size_t i = start;
-  bool field_start = true;
-  while (i < text.size()) {
-    char c = text[i];
-    if (field_start && c == '"') {
-      // A quoted field runs to the quote that is not doubled.
-      ++i;
-      for (;;) {
-        if (i >= text.size())
-          return false;
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-          ++i;  // text mode reads CR LF as one line break
-          continue;
-        }
-        field += text[i++];
-      }
-      field_start = false;
-      continue;
-    }
-    if (c == ',') {
-      fields->push_back(std::move(field));
-      field.clear();
-      field_start = true;
-      ++i;
-      continue;
-    }
-    if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-      i += c == '\r' ? 2 : 1;
-      break;
-    }
-    field += c;
-    field_start = false;
-    ++i;
-  }
-  fields->push_back(std::move(field));
-  *next = i;
-  return true;
-}
-
-}  // namespace
-
-std::string FormatCsvLine(const std::vector<std::string>& fields) {
+// The fields as a line of the text, before text mode turns its LFs into CR LF.
+std::string CsvText(const std::vector<std::string>& fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0)
@@ -102,29 +30,126 @@ std::string FormatCsvLine(const std::vector<std::string>& fields) {
     }
     line += '"';
   }
-  return platform::text::utf8_to_ansi(WithCrLf(line)).text + "\r\n";
+  return line;
+}
+
+// Text mode's writing: every LF goes out as CR LF.
+std::string ToFileLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Text mode's reading: CR LF comes in as LF; a lone CR stays.
+std::string FromFileLineEnds(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+      continue;
+    out += bytes[i];
+  }
+  return out;
+}
+
+std::size_t LineEnd(std::string_view text, std::size_t start) {
+  std::size_t end = text.find('\n', start);
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+bool IsDirectoryRowWidth(std::size_t fields) {
+  return fields == kCsvFieldsWithoutRemark || fields == kCsvFieldsWithRemark;
+}
+
+// Whether every line of text[start, end) is a directory row as the old reading splits it.
+bool EveryLineIsAnOldRow(std::string_view text, std::size_t start, std::size_t end) {
+  while (start <= end) {
+    std::size_t line_end = std::min(LineEnd(text, start), end);
+    if (!IsDirectoryRowWidth(SplitString(text.substr(start, line_end - start), ",").size()))
+      return false;
+    start = line_end + 1;
+  }
+  return true;
+}
+
+// The quoted record that starts at `start`, when there is one: its fields, and where the
+// line after it starts. There is one only where the record is exactly what CsvText writes
+// for its fields (so a quote the old writer left as text is never taken for quoting), and,
+// when it spans lines, where those lines are not each a row of an old file.
+std::optional<std::vector<std::string>> QuotedRecordAt(std::string_view text, std::size_t start,
+                                                       std::size_t* next) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted_any = false;
+  std::size_t i = start;
+  for (;;) {
+    if (i < text.size() && text[i] == '"') {
+      quoted_any = true;
+      ++i;
+      for (;;) {
+        if (i >= text.size())
+          return std::nullopt;  // a quote that never closes is text
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += text[i++];
+      }
+    }
+    while (i < text.size() && text[i] != ',' && text[i] != '\n')
+      field += text[i++];
+    fields.push_back(std::move(field));
+    field.clear();
+    if (i < text.size() && text[i] == ',') {
+      ++i;
+      continue;
+    }
+    break;
+  }
+  if (!quoted_any || CsvText(fields) != text.substr(start, i - start))
+    return std::nullopt;
+  if (text.substr(start, i - start).find('\n') != std::string_view::npos &&
+      EveryLineIsAnOldRow(text, start, i))
+    return std::nullopt;
+  *next = i < text.size() ? i + 1 : i;
+  return fields;
+}
+
+}  // namespace
+
+std::string FormatCsvLine(const std::vector<std::string>& fields) {
+  return platform::text::utf8_to_ansi(ToFileLineEnds(CsvText(fields))).text + "\r\n";
 }
 
 std::vector<std::vector<std::string>> ParseCsvRecords(std::string_view ansi) {
-  const std::string text = platform::text::ansi_to_utf8(ansi.substr(0, kMaxDirectoryCsvBytes)).text;
+  const std::string text =
+      FromFileLineEnds(platform::text::ansi_to_utf8(ansi.substr(0, kMaxDirectoryCsvBytes)).text);
   std::vector<std::vector<std::string>> records;
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t line_next = 0;
-    std::string_view line = LineAt(text, at, &line_next);
-    if (line.empty()) {
-      at = line_next;
+    const std::size_t line_end = LineEnd(text, at);
+    if (line_end == at) {
+      ++at;
       continue;
     }
-    std::vector<std::string> fields;
     std::size_t next = 0;
-    if (ReadQuotedRecord(text, at, &next, &fields)) {
+    if (auto quoted = QuotedRecordAt(text, at, &next)) {
+      records.push_back(std::move(*quoted));
       at = next;
-    } else {
-      fields = SplitString(line, ",");  // read as files without quoting are
-      at = line_next;
+      continue;
     }
-    records.push_back(std::move(fields));
+    records.push_back(SplitString(std::string_view(text).substr(at, line_end - at), ","));
+    at = line_end + 1;
   }
   return records;
 }

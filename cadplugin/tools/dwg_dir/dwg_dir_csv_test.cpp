@@ -20,9 +20,13 @@ TEST(DwgDirCsvTest, LinesAreQuotedWhereTheyMustBe) {
     std::string line;  // UTF-8, before the CR LF
   };
   const Case cases[] = {
-      {{"分册", "项目", ""}, "分册,项目,"},   {{"a,b", "c"}, "\"a,b\",c"},
-      {{"say \"hi\""}, "\"say \"\"hi\"\"\""}, {{"two\nlines", "x"}, "\"two\r\nlines\",x"},
+      {{"分册", "项目", ""}, "分册,项目,"},
+      {{"a,b", "c"}, "\"a,b\",c"},
+      {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
+      {{"two\nlines", "x"}, "\"two\r\nlines\",x"},
       {{"mid\"quote"}, "\"mid\"\"quote\""},
+      // Text mode writes every LF as CR LF, one that follows a CR too.
+      {{"cr lf\r\n", "lone\r"}, "\"cr lf\r\r\n\",\"lone\r\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -43,11 +47,8 @@ TEST(DwgDirCsvTest, RecordsReadBack) {
       {"quoted fields with commas, doubled quotes and line breaks",
        "\"a,b\",\"x\"\"y\",\"1\r\n2\"\r\nnext\r\n",
        {{"a,b", "x\"y", "1\n2"}, {"next"}}},
-      {"a quote inside an unquoted field is text", "ab\"c,d\r\n", {{"ab\"c", "d"}}},
-      {"a quote that never closes reads the line plainly",
-       "\"open,b\r\nc,d\r\n",
-       {{"\"open", "b"}, {"c", "d"}}},
-      {"text after a closing quote stays in its field", "\"ab\"c,d\r\n", {{"abc", "d"}}},
+      {"a spreadsheet's LF inside a quoted cell", "\"1\n2\",x\r\n", {{"1\n2", "x"}}},
+      {"carriage returns inside a quoted cell", ",\"\r\r\r\n\",\r\n", {{"", "\r\r\n", ""}}},
       {"code page 936", Ansi("图纸,目录\r\n"), {{"图纸", "目录"}}},
       {"no final line break", "a,b", {{"a", "b"}}},
   };
@@ -55,6 +56,41 @@ TEST(DwgDirCsvTest, RecordsReadBack) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ParseCsvRecords(c.bytes), c.records);
   }
+}
+
+// Files written before quoting came in split every line at every comma, whatever quotes
+// their fields hold: they read so still, and no line is taken into another's field.
+TEST(DwgDirCsvTest, OldFilesWithQuotesReadAsTheyAlwaysDid) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Records records;
+  };
+  const Case cases[] = {
+      {"a quote inside a field is text", "ab\"c,d\r\n", {{"ab\"c", "d"}}},
+      {"a field in quotes keeps them", "\"ab\",d\r\n", {{"\"ab\"", "d"}}},
+      {"text after a closing quote", "\"ab\"c,d\r\n", {{"\"ab\"c", "d"}}},
+      {"a quote that never closes", "\"open,b\r\nc,d\r\n", {{"\"open", "b"}, {"c", "d"}}},
+      {"a quote closed on a later row",
+       "A,x,,\"name,A1,J-01,1\r\nA,y,,tail\",A1,J-02,1\r\n",
+       {{"A", "x", "", "\"name", "A1", "J-01", "1"}, {"A", "y", "", "tail\"", "A1", "J-02", "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseCsvRecords(c.bytes), c.records);
+  }
+}
+
+TEST(DwgDirCsvTest, AnyFieldsReadBackAsWritten) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"\r", "\r\n", "\n\r", "\r\r\n", "\"", "\"\"", ",", "\"a\""},
+      {"", "", "", "", "", "", ""},
+      {"line\n", "\nline", "a,\"b\"\r\nc", "说明\r\n第二行", "x", "y", "z"},
+  };
+  std::string bytes;
+  for (const auto& row : rows)
+    bytes += FormatCsvLine(row);
+  EXPECT_EQ(ParseCsvRecords(bytes), rows);
 }
 
 TEST(DwgDirCsvTest, BooksFollowTheRowOrder) {

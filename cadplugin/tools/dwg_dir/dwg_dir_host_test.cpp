@@ -330,6 +330,31 @@ TEST_F(DwgDirGenerationTest, TheDirectoryIsSavedOnceWithItsRowsAndHandedOn) {
   ExpectTemplatesUntouched();
 }
 
+// The person activates another drawing while the generation's window is up: the pages and
+// rows still go into the directory, and the other drawing gets none of them.
+TEST_F(DwgDirGenerationTest, TheRowsGoIntoTheDirectoryWhateverDrawingIsActivated) {
+  namespace ui = platform::ui;
+  const auto other = work_ / "other.dwg";
+  cad::testing::make_drawing(other);
+  auto opened = host_->documents().open(other);
+  ASSERT_TRUE(opened.ok());
+  cad::Document* person = opened.value();
+  const size_t entities = person->database().model_space()->entities().size();
+  const auto out = work_ / "out.dwg";
+  ui::ScriptedUser user;
+  ui::ScopedUser scoped(&user);
+  user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
+  user.on_dialog("正在生成图纸目录",
+                 [&](const ui::DialogShown&) { host_->documents().activate(person); });
+  auto window = Generate(user, out);
+  EXPECT_NE(host_->transcript().find("\"A|B\""), std::string::npos) << host_->transcript();
+  const std::string saved = dwg_dir_testing::ReadBytes(out);
+  for (const char* row : {"J-01", "J-02", "G-01"})
+    EXPECT_NE(saved.find(row), std::string::npos) << row;
+  EXPECT_EQ(person->database().model_space()->entities().size(), entities);
+  EXPECT_FALSE(person->is_modified());
+}
+
 TEST_F(DwgDirGenerationTest, EndsEarlyWithTheWindowShownAgainAndNothingHandedOn) {
   namespace ui = platform::ui;
   const auto out = work_ / "out.dwg";
@@ -341,6 +366,8 @@ TEST_F(DwgDirGenerationTest, EndsEarlyWithTheWindowShownAgainAndNothingHandedOn)
   ASSERT_TRUE(host_->documents().open(open_elsewhere).ok());
   const auto frameless = plugin_ / "frameless.dwg";
   cad::testing::make_drawing(frameless);
+  const auto link = work_ / "link.dwg";
+  std::filesystem::create_symlink(next_, link);
   struct Case {
     const char* name;
     std::filesystem::path chosen;
@@ -357,6 +384,8 @@ TEST_F(DwgDirGenerationTest, EndsEarlyWithTheWindowShownAgainAndNothingHandedOn)
       {"a read-only target", read_only, "图纸目录保存失败：" + read_only.string(), ""},
       {"a target open in another window", open_elsewhere,
        "图纸目录保存失败：" + open_elsewhere.string(), ""},
+      {"a link to the following-page template", link,
+       "图纸目录不能保存为模板文件：" + link.string(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

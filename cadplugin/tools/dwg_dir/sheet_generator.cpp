@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "cadplugin/core/base/module_state.h"
@@ -83,8 +85,13 @@ std::vector<cad::Point3d> PagePolygon(const PageRect& page) {
   return {a, {b.x, a.y, a.z}, b, {a.x, b.y, a.z}, a};
 }
 
-bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return EqualNoCase(a.lexically_normal().string(), b.lexically_normal().string());
+// Whether saving onto `target` would replace `file`: the same path text (letter case
+// aside), or the same file under another name (a link, a hard link).
+bool SameFile(const std::filesystem::path& target, const std::filesystem::path& file) {
+  if (EqualNoCase(target.lexically_normal().string(), file.lexically_normal().string()))
+    return true;
+  std::error_code error;
+  return std::filesystem::equivalent(target, file, error) && !error;
 }
 
 }  // namespace
@@ -266,33 +273,30 @@ std::vector<ColumnAnchor> FindColumnAnchors(cad::Database& db, const PageMarks& 
   return anchors;
 }
 
-void DrawPageRows(cad::Host& host, const DirectoryTable& table, const PageMarks& marks,
-                  const cad::Point3d& cell, double cell_width, double row_height, int first,
-                  int end) {
-  cad::Document* document = host.documents().current();
-  if (document == nullptr)
-    return;
+void DrawPageRows(cad::Host& host, cad::Document& document, const DirectoryTable& table,
+                  const PageMarks& marks, const cad::Point3d& cell, double cell_width,
+                  double row_height, int first, int end) {
   RowTextFormat format;
-  std::vector<ColumnAnchor> anchors = FindColumnAnchors(document->database(), marks, &format);
+  std::vector<ColumnAnchor> anchors = FindColumnAnchors(document.database(), marks, &format);
   if (anchors.empty())
     return;
   const cad::ObjectId style =
-      format.style.empty() ? cad::ObjectId() : GetTextStyleId(host, format.style);
+      format.style.empty() ? cad::ObjectId() : GetTextStyleId(document.database(), format.style);
   PageDrawing drawing = PlanPageRows(table, first, end, anchors, cell, cell_width, row_height);
   for (const RowText& text : drawing.texts) {
     if (text.kind == RowText::kText) {
-      // An add fails only without a current drawing, and there is one (looked up above).
-      (void)AddText(host, text.text, text.at, format.rotation, format.height, format.widthFactor,
-                    style);
+      // An add into a live drawing is never refused.
+      (void)AddText(host, document, text.text, text.at, format.rotation, format.height,
+                    format.widthFactor, style);
       continue;
     }
     std::string vertical = text.text;
     MakeVerticalText(vertical);
-    // An add fails only without a current drawing, and there is one (looked up above).
-    (void)AddMText(host, vertical, text.at, format.rotation, format.height, style);
+    // An add into a live drawing is never refused.
+    (void)AddMText(host, document, vertical, text.at, format.rotation, format.height, style);
   }
   for (const RowLine& line : drawing.lines)
-    (void)AddLine(host, line.from, line.to);  // fails only without a current drawing
+    (void)AddLine(host, document, line.from, line.to);  // never refused, as above
 }
 
 namespace {
@@ -333,6 +337,9 @@ LayoutOutcome LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog,
     } else {
       PageRect rect = PlacePage(page, origin, width, height);
       rects.push_back(rect);
+      // The insertion works on the current drawing, and the progress window may have let
+      // the person activate another since the last page.
+      host.documents().set_current(&document);
       // A page whose template cannot be inserted stays empty (the insertion says why).
       (void)work.InsertDwgFillFrame(settings.nextTemplate.string(), kFollowingBlockName,
                                     rect.lowerLeft, 0.0, 1.0, 1, page.sheetName, page.bookLabel,
@@ -347,7 +354,7 @@ LayoutOutcome LayOutSheets(CAcorelModule& module, const CDlgDwgDir& dialog,
     cad::Point3d cell;
     double cell_width = 0, row_height = 0;
     if (FindRowCell(document.database(), marks[i], &cell, &cell_width, &row_height))
-      DrawPageRows(host, table, marks[i], cell, cell_width, row_height, pages[i].firstRow,
+      DrawPageRows(host, document, table, marks[i], cell, cell_width, row_height, pages[i].firstRow,
                    pages[i].endRow);
     if (progress.StepAndAskCancelled())
       return LayoutOutcome::kCancelled;
@@ -374,7 +381,7 @@ void GenerateSheets(CAcorelModule& module, CDlgDwgDir& dialog) {
     return;
   const std::filesystem::path target = chosen->front();
   // The directory is saved under the chosen name: onto a template it would replace it.
-  if (SamePath(target, settings.headTemplate) || SamePath(target, settings.nextTemplate)) {
+  if (SameFile(target, settings.headTemplate) || SameFile(target, settings.nextTemplate)) {
     ShowInfoMsg("图纸目录不能保存为模板文件：" + target.string());
     return;
   }

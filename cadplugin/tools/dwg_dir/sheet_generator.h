@@ -61,7 +61,9 @@ struct RowTextFormat {
 std::vector<ColumnAnchor> FindColumnAnchors(platform::cad::Database& db, const PageMarks& marks,
                                             RowTextFormat* format);
 
-// Draws rows first..end-1 into the page of the working drawing; nothing without anchors.
-void DrawPageRows(platform::cad::Host& host, const DirectoryTable& table, const PageMarks& marks,
+// Draws rows first..end-1 into the page of the directory drawing `document`, current or
+// not; nothing without anchors.
+void DrawPageRows(platform::cad::Host& host, platform::cad::Document& document,
+                  const DirectoryTable& table, const PageMarks& marks,
                   const platform::cad::Point3d& cell, double cell_width, double row_height,
                   int first, int end);

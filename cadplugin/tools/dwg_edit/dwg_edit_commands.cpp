@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cadplugin/core/base/command_text.h"
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/dialogs/tool_windows.h"
@@ -72,6 +73,11 @@ void CmdAcorelFlowDwgEdit() {
   std::string argument;
   if (module->host.editor().get_string(false, kArgumentPrompt, &argument) != cad::kRtNorm)
     return;
+  // The argument goes into the command line that hands the drawing on.
+  if (HasControlCharacter(argument)) {
+    module->host.print(ControlCharacterRefusal("编辑图签", argument));
+    return;
+  }
   if (RunDwgEditor(*module) != ui::IDOK)
     return;
   module->host.send_string_to_execute(

@@ -108,7 +108,8 @@ void CPropertyGrid::EditItemInDialog() {
       auto chosen = ui::file_dialog(request);
       if (!chosen || chosen->empty())
         return;
-      item->text = chosen->front();
+      if (PropertyItem* still = FindItem(id))
+        still->text = chosen->front();
       stored();
       return;
     }
@@ -117,7 +118,8 @@ void CPropertyGrid::EditItemInDialog() {
       auto chosen = ui::folder_dialog(owner, title, item->text);
       if (!chosen)
         return;
-      item->text = *chosen;
+      if (PropertyItem* still = FindItem(id))
+        still->text = *chosen;
       stored();
       return;
     }
@@ -125,7 +127,8 @@ void CPropertyGrid::EditItemInDialog() {
       auto chosen = ui::colour_dialog(owner, item->color);
       if (!chosen)
         return;
-      item->color = *chosen;
+      if (PropertyItem* still = FindItem(id))
+        still->color = *chosen;
       stored();
       return;
     }
@@ -135,7 +138,9 @@ void CPropertyGrid::EditItemInDialog() {
       auto chosen = ui::font_dialog(owner, start);
       if (!chosen)
         return;
-      item->font = PropertyFont{chosen->face, -chosen->height_px, chosen->weight, chosen->italic};
+      if (PropertyItem* still = FindItem(id))
+        still->font =
+            PropertyFont{chosen->face, -chosen->height_px, chosen->weight, chosen->italic};
       stored();
       return;
     }

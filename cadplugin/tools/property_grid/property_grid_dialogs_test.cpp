@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,79 @@ TEST_F(PropertyGridDialogsTest, CommonDialogsAnsweredAndCancelled) {
       EXPECT_EQ(item.undefined, !answered);
       EXPECT_EQ(owner_->notices, answered ? Changed(id) : std::vector<Notice>{});
     }
+  }
+}
+
+// A person whose common dialogs let the grid change under them, as the editor's own
+// messages may while such a dialog runs its loop.
+class GridChangingUser : public ui::ScriptedUser {
+ public:
+  std::function<void()> during;
+
+  std::optional<std::vector<std::string>> file_dialog(const ui::FileDialogRequest& r) override {
+    during();
+    return ScriptedUser::file_dialog(r);
+  }
+  std::optional<std::string> folder_dialog(const ui::FolderDialogRequest& r) override {
+    during();
+    return ScriptedUser::folder_dialog(r);
+  }
+  std::optional<ui::Colour> colour_dialog(const ui::ColourDialogRequest& r) override {
+    during();
+    return ScriptedUser::colour_dialog(r);
+  }
+  std::optional<ui::FontChoice> font_dialog(const ui::FontDialogRequest& r) override {
+    during();
+    return ScriptedUser::font_dialog(r);
+  }
+};
+
+// Items added to its section while the dialog is up move the item: the answer reaches it
+// where it is now.
+TEST_F(PropertyGridDialogsTest, AnItemMovedWhileItsDialogIsUpGetsTheAnswer) {
+  const std::string folder = desktop_.folder().string();
+  struct Case {
+    const char* name;
+    PropertyItemKind kind;
+    PropertyValue start;
+    std::function<void(ui::ScriptedUser&)> answer;
+    std::function<bool(const PropertyItem&)> stored;
+  };
+  const Case cases[] = {
+      {"file", KindFile, std::string("D:\\a.dwg"),
+       [](auto& u) { u.answer_file("", std::vector<std::string>{"D:\\b.dwg"}); },
+       [](const PropertyItem& i) { return i.text == "D:\\b.dwg"; }},
+      {"folder", KindFolder, std::string("D:\\old"),
+       [&](auto& u) { u.answer_folder("Choose a directory", folder); },
+       [&](const PropertyItem& i) { return i.text == folder; }},
+      {"colour", KindColor, ui::rgb(1, 2, 3), [](auto& u) { u.answer_colour(ui::rgb(255, 0, 0)); },
+       [](const PropertyItem& i) { return i.color == ui::rgb(255, 0, 0); }},
+      {"font", KindFont, PropertyFont{"宋体", -16, 400, false},
+       [](auto& u) {
+         u.answer_font(ui::FontChoice{"黑体", 20, 700, true, 0});
+       },
+       [](const PropertyItem& i) {
+         return i.font == PropertyFont{"黑体", -20, 700, true};
+       }},
+  };
+  int section = section_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridChangingUser user;
+    user.on_unexpected([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
+    ui::ScopedUser scoped(&user);
+    c.answer(user);
+    // A section of its own, the only one shown: the item is in sight to be clicked.
+    ASSERT_TRUE(grid_.RemoveSection(section));
+    section = grid_.AddSection(c.name);
+    user.during = [&] {
+      for (int i = 0; i < 64; ++i)
+        grid_.AddItem(section, KindString, "更多" + std::to_string(i), std::string());
+    };
+    const int id = grid_.AddItem(section, c.kind, c.name, c.start, true, true);
+    PressDots(id);
+    ASSERT_NE(grid_.FindItem(id), nullptr);
+    EXPECT_TRUE(c.stored(*grid_.FindItem(id)));
   }
 }
 

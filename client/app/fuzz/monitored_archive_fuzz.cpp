@@ -1,5 +1,4 @@
-// libFuzzer entry for the monitored-file archive reader (built by the
-// ATELION_MONITOR_ARCHIVE_FUZZER build).
+// libFuzzer entry for the monitored-file archive reader (scripts/fuzz builds it with clang).
 #include <stdlib.h>
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -269,6 +270,8 @@ class CFileCallTest : public download::testing::CProgressTest {
           got.text = GetRecordText(record.value().szText).value_or("?");
           got.fileId = record.value().nFileId;
           m_palette.push_back(got);
+          if (m_onRecord)
+            m_onRecord(got);
           return got.code == 54506 ? m_nPaletteAnswer : win::LResult{1};
         });
     ASSERT_TRUE(window.ok());
@@ -283,6 +286,8 @@ class CFileCallTest : public download::testing::CProgressTest {
   bool m_bCarryOut = false;
   std::vector<win::Hwnd> m_paletteWindows;
   std::vector<PaletteRecord> m_palette;
+  // What the palette does with a record besides keeping it, inside the sender's call.
+  std::function<void(const PaletteRecord&)> m_onRecord;
   win::LResult m_nPaletteAnswer = -1;
 };
 

@@ -21,6 +21,8 @@ it is killed. Options:
                         --third-host-log
   --huge-listing NAME:BYTES
                         a LIST of a folder named NAME answers BYTES of listing lines
+  --hold-store DIR      a STOR reads its first block, then no more until DIR holds a file
+                        named as the stored file (a test changes the sender's file meanwhile)
 """
 import argparse
 import os
@@ -51,6 +53,7 @@ parser.add_argument("--third-host", default=None)
 parser.add_argument("--third-host-sends", default="")
 parser.add_argument("--third-host-log", default=None)
 parser.add_argument("--huge-listing", default=None)
+parser.add_argument("--hold-store", default=None)
 options = parser.parse_args()
 delays = {}
 for d in options.delay:
@@ -77,6 +80,8 @@ class FaultyDTPHandler(BaseDTPHandler):
 
     def handle_read(self):
         BaseDTPHandler.handle_read(self)
+        if options.hold_store and self.receive and self.get_transmitted_bytes() > 0:
+            self.hold_until_released()
         if 0 <= options.drop_data_after <= self.get_transmitted_bytes():
             # Dropped by the server: the client's sends meet a reset.
             self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -85,6 +90,24 @@ class FaultyDTPHandler(BaseDTPHandler):
             self.close()
 
     handle_read_event = handle_read  # the base class binds its own under this name
+
+    def hold_until_released(self):
+        """Stops reading until the release file is there, looking every 20 ms."""
+        name = os.path.basename(getattr(self.file_obj, "name", "") or "")
+        released = os.path.join(options.hold_store, name)
+        if os.path.exists(released):
+            return
+
+        def look():
+            if not self.connected:
+                return
+            if os.path.exists(released):
+                self.add_channel(events=self.ioloop.READ)
+            else:
+                self.ioloop.call_later(0.02, look, _errback=self.handle_error)
+
+        self.del_channel()
+        self.ioloop.call_later(0.02, look, _errback=self.handle_error)
 
 
 def third_host_connects(port_argument):

@@ -4,11 +4,15 @@ their common properties and the properties of their kind under the same rules (s
 equal when the tolerance is strictly greater than the difference, points when their
 distance is at most the tolerance, vectors and polyline arcs under 1e-12 and 1e-10).
 A hatch also compares its loops, and a spline without fit points its control frame, under
-the same rules. The lists have no cap. Prints "changed H", "only1 H" and "only2 H" lines.
+the same rules; a 3D face its corners and edge flags; a block reference its block's name,
+grid and attribute values; a text its style, paired as the engine pairs the text styles.
+Values of the same bits (NaN) are equal. The lists have no cap. Prints "changed H",
+"only1 H" and "only2 H" lines.
 
 Usage: compare_ref.py DRAWING1 DRAWING2 [TOLERANCE]
 """
 import math
+import struct
 import sys
 
 import ezdxf
@@ -39,16 +43,24 @@ def get(e, name, default=None):
     return v
 
 
+def same_bits(a, b):
+    return struct.pack("<d", a) == struct.pack("<d", b)
+
+
+def same_point_bits(a, b):
+    return all(same_bits(x, y) for x, y in zip(Vec3(a), Vec3(b)))
+
+
 def scalar(a, b):
-    return TOL > abs(a - b)
+    return TOL > abs(a - b) or same_bits(a, b)
 
 
 def point(a, b):
-    return Vec3(a).distance(Vec3(b)) <= TOL
+    return Vec3(a).distance(Vec3(b)) <= TOL or same_point_bits(a, b)
 
 
 def vector(a, b):
-    return Vec3(a).distance(Vec3(b)) <= EQUAL_VECTOR
+    return Vec3(a).distance(Vec3(b)) <= EQUAL_VECTOR or same_point_bits(a, b)
 
 
 def rad(e, name, default=0.0):
@@ -122,6 +134,28 @@ def dim_override(e, code, default):
     return default
 
 
+def block_name(e):
+    name = e.dxf.name.upper()
+    return "*" if name.startswith("*") else name  # anonymous blocks are alike
+
+
+def grid(e):
+    return (get(e, "row_count", 1), get(e, "column_count", 1))
+
+
+def attribute_values(e):
+    return sorted((a.dxf.tag, a.dxf.text) for a in e.attribs)
+
+
+def dim_text(e):
+    text = get(e, "text", "")
+    return "" if text == "<>" else text
+
+
+def corner(i):
+    return lambda e: get(e, f"vtx{i}", Vec3())
+
+
 SPECS = {
     12: [("P", attr("start")), ("P", attr("end")), ("S", attr("thickness", 0.0))],
     6: [("P", attr("insert")), ("S", attr("height", 0.0)), ("E", attr("halign", 0)),
@@ -145,7 +179,8 @@ SPECS = {
     5: [("S", attr("thickness", 0.0)), ("P", attr("location"))],
     1: [("S", angle("rotation")),
         ("E", lambda e: tuple(round(get(e, n, 1.0) / EQUAL_POINT) for n in ("xscale", "yscale", "zscale"))),
-        ("P", attr("insert"))],
+        ("P", attr("insert")), ("E", block_name), ("E", grid), ("S", attr("row_spacing", 0.0)),
+        ("S", attr("column_spacing", 0.0)), ("E", attribute_values)],
     13: [("E", lambda e: len(e.vertices)), ("PL", lambda e: list(e.vertices)),
          ("E", attr("has_arrowhead", 1)), ("E", attr("has_hookline", 1)),
          ("E", lambda e: get(e, "path_type", 0) == 1)],
@@ -171,8 +206,114 @@ SPECS = {
          ("P", attr("defpoint2")), ("P", attr("defpoint3"))],
     25: [("P", attr("defpoint")), ("P", attr("chord_point")), ("P", attr("jog_point")),
          ("P", attr("override_center")), ("S", jog_angle)],
-    14: [],
+    14: [("P", corner(0)), ("P", corner(1)), ("P", corner(2)), ("P", corner(3)),
+         ("E", attr("invisible", 0))],
 }
+
+
+for dimension_kind in range(17, 26):
+    SPECS[dimension_kind].append(("E", dim_text))
+
+
+def font_of(style):
+    """The typeface (upper-cased), bold, character set and pitch of a style's ACAD xdata."""
+    typeface, flags = "", 0
+    try:
+        for tag in style.get_xdata("ACAD"):
+            if tag.code == 1000 and not typeface:
+                typeface = tag.value
+            if tag.code == 1071:
+                flags = tag.value & 0xFFFFFFFF
+    except ezdxf.DXFValueError:
+        pass
+    return (typeface.upper(), bool(flags & 0x2000000), (flags >> 8) & 0xFF, flags & 0xFF)
+
+
+def style_equal(s1, s2):
+    return (get(s1, "bigfont", "").upper() == get(s2, "bigfont", "").upper()
+            and get(s1, "font", "").upper() == get(s2, "font", "").upper()
+            and get(s1, "generation_flags", 0) == get(s2, "generation_flags", 0)
+            and font_of(s1) == font_of(s2)
+            and get(s1, "flags", 0) & 1 == get(s2, "flags", 0) & 1
+            and scalar(rad(s1, "oblique"), rad(s2, "oblique"))
+            and scalar(get(s1, "last_height", 2.5), get(s2, "last_height", 2.5))
+            and scalar(get(s1, "width", 1.0), get(s2, "width", 1.0)))
+
+
+def pair_styles(doc1, doc2):
+    """Drawing-1 style handle -> drawing-2 handle: by handle where equal (descending), then
+    the rest descending against the first equal drawing-2 style ascending."""
+    one = {s.dxf.handle: s for s in doc1.styles}
+    two = {s.dxf.handle: s for s in doc2.styles}
+    pairs = {}
+    for h in sorted(one, reverse=True):
+        if h in two and style_equal(one[h], two[h]):
+            pairs[h] = h
+    for h in pairs:
+        del one[h], two[h]
+    for h in sorted(one, reverse=True):
+        for h2 in sorted(two):
+            if style_equal(one[h], two[h2]):
+                pairs[h] = h2
+                del two[h2]
+                break
+    return pairs
+
+
+STYLE_PAIRS = {}
+
+
+def style_record(e):
+    name = get(e, "style", "Standard")
+    return e.doc.styles.get(name) if e.doc.styles.has_entry(name) else None
+
+
+def styles_paired(a, b):
+    s1, s2 = style_record(a), style_record(b)
+    if s1 is None or s2 is None:
+        return s1 is None and s2 is None
+    return STYLE_PAIRS.get(s1.dxf.handle) == s2.dxf.handle
+
+
+def old_polyline_equal(a, b):
+    if a.is_closed != b.is_closed:
+        return False
+    if not a.is_2d_polyline:
+        return True
+    va, vb = list(a.vertices), list(b.vertices)
+    if len(va) != len(vb):
+        return False
+    for p, q in zip(va, vb):
+        for name, default in (("start_width", "default_start_width"),
+                              ("end_width", "default_end_width")):
+            wp = p.dxf.get(name, get(a, default, 0.0))
+            wq = q.dxf.get(name, get(b, default, 0.0))
+            if not scalar(wp, wq):
+                return False
+        if not scalar(get(p, "bulge", 0.0), get(q, "bulge", 0.0)):
+            return False
+    return True
+
+
+def mleader_text(e):
+    mtext = e.context.mtext
+    return mtext.default_content if mtext is not None else ""
+
+
+def other_kind_equal(a, b):
+    """What the engine reads of the other kind beyond its grip points."""
+    t = a.dxftype()
+    if t == "POLYLINE" and (a.is_2d_polyline or a.is_3d_polyline):
+        return old_polyline_equal(a, b)
+    if t == "DIMENSION":
+        return dim_text(a) == dim_text(b)
+    if t == "TOLERANCE":
+        return get(a, "content", "") == get(b, "content", "")
+    if t == "MULTILEADER":
+        return mleader_text(a) == mleader_text(b)
+    if t == "SHAPE":
+        return scalar(get(a, "size", 1.0), get(b, "size", 1.0))
+    return True
 
 
 def equal_values(form, a, b):
@@ -347,10 +488,11 @@ def boundary_equal(a, b):
 
 
 def control_frame_equal(a, b):
-    """A spline without fit points: degree, control points and weights."""
+    """A spline without fit points: degree, control points, weights and knots."""
     return (get(a, "degree", 3) == get(b, "degree", 3)
             and points_equal(list(a.control_points), list(b.control_points))
-            and scalars_equal(list(a.weights), list(b.weights)))
+            and scalars_equal(list(a.weights), list(b.weights))
+            and scalars_equal(list(a.knots), list(b.knots)))
 
 
 def equal(a, b, k):
@@ -364,15 +506,17 @@ def equal(a, b, k):
         return False
     if k == 66:
         ga, gb = grips(a), grips(b)
-        return len(ga) == len(gb) and all(point(p, q) for p, q in zip(ga, gb))
+        return (len(ga) == len(gb) and all(point(p, q) for p, q in zip(ga, gb))
+                and other_kind_equal(a, b))
+    if k in (4, 6) and not styles_paired(a, b):
+        return False
     for (form, va), (_, vb) in zip(props(a, SPECS[k]), props(b, SPECS[k])):
         if not equal_values(form, va, vb):
             return False
     return True
 
 
-def filed(path):
-    doc = ezdxf.readfile(path)
+def filed(doc):
     hidden = {layer.dxf.name.upper() for layer in doc.layers if layer.is_off() or layer.is_frozen()}
     out = {}
     for e in doc.modelspace():
@@ -383,7 +527,9 @@ def filed(path):
 
 
 def main(path1, path2):
-    one, two = filed(path1), filed(path2)
+    doc1, doc2 = ezdxf.readfile(path1), ezdxf.readfile(path2)
+    STYLE_PAIRS.update(pair_styles(doc1, doc2))
+    one, two = filed(doc1), filed(doc2)
     for key in sorted(one):
         if key in two:
             if not equal(one[key], two[key], key[0]):

@@ -1,19 +1,20 @@
-"""Writes a pair with more differences than the result lists hold: COUNT circles and COUNT
-lines moved in drawing 2, and three points deleted from it.
+"""Writes a pair with more differences than the result lists hold: COUNT circles and LINES
+lines (COUNT unless given) moved in drawing 2, and POINTS points (3 unless given) deleted
+from it.
 
-Usage: make_many.py OUT1 OUT2 COUNT
+Usage: make_many.py OUT1 OUT2 COUNT [LINES [POINTS]]
 """
 import sys
 
 import ezdxf
 
 
-def main(path1, path2, count):
+def main(path1, path2, count, line_count, point_count):
     doc = ezdxf.new("R2004")
     msp = doc.modelspace()
     circles = [msp.add_circle((i, 0), 1) for i in range(count)]
-    lines = [msp.add_line((i, 0), (i, 1)) for i in range(count)]
-    points = [msp.add_point((i, 5)) for i in range(3)]
+    lines = [msp.add_line((i, 0), (i, 1)) for i in range(line_count)]
+    points = [msp.add_point((i, 5)) for i in range(point_count)]
     doc.saveas(path1)
     for circle in circles:
         circle.dxf.center = (circle.dxf.center.x, 1)
@@ -25,4 +26,7 @@ def main(path1, path2, count):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], int(sys.argv[3]))
+    count = int(sys.argv[3])
+    line_count = int(sys.argv[4]) if len(sys.argv) > 4 else count
+    point_count = int(sys.argv[5]) if len(sys.argv) > 5 else 3
+    main(sys.argv[1], sys.argv[2], count, line_count, point_count)

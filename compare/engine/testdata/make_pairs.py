@@ -13,8 +13,15 @@ surfaces1.dwg, surfaces2.dwg, unmodelled.txt
                       the same for lights and extruded surfaces, kinds the host does not
                       model (an R2010 pair).
 
+With --changes, writes instead into OUTDIR a pair for each case of CHANGE_PAIRS, alone in
+its drawings: NAME1.dwg and NAME2.dwg, drawing 2 with that case's change (just above the
+tolerance). changes.txt lists "NAME expected shown": expected changed or same, and shown
+"shown" when the property dump of the changed entity shows the change ("-" when what
+changed lies outside the entity, such as its style's font). With --resave, ezdxf reads
+DRAWING and saves it as OUT.
+
 DXF keeps angles in degrees; a change of an angle by d radians is written as degrees(d).
-Usage: make_pairs.py OUTDIR
+Usage: make_pairs.py OUTDIR | make_pairs.py --changes OUTDIR | make_pairs.py --resave DRAWING OUT
 """
 import math
 import os
@@ -22,6 +29,7 @@ import sys
 
 import ezdxf
 from ezdxf.acis import api as acis
+from ezdxf.acis import sat
 from ezdxf.math import Vec2, Vec3
 from ezdxf.render import forms, mleader
 
@@ -100,6 +108,25 @@ def builders(doc):
             "dimtype": 9, "defpoint": (1, 2), "chord_point": (3, 4), "override_center": (5, 6),
             "jog_point": (7, 8)}),
         "face": lambda: msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]),
+        "insert_attribs": lambda: msp.add_blockref("TB", (1, 2)).add_auto_attribs(
+            {"NUMBER": "JS-01", "REV": "A", "TITLE": "Plan"}),
+        "minsert": lambda: make_minsert(msp),
+        "polyline2d_wide": lambda: msp.add_polyline2d(
+            [(0, 0, 0.5, 0.5, 0), (5, 5, 0.5, 0.5, 0.2), (10, 0, 0, 0, 0)], format="xyseb"),
+        "polyline2d_default": lambda: msp.add_polyline2d(
+            [(0, 0), (5, 5), (10, 0)], dxfattribs={"default_start_width": 0.5,
+                                                   "default_end_width": 0.5}),
+        "polyline3d": lambda: msp.add_polyline3d([(0, 0, 0), (5, 5, 1), (10, 0, 2)]),
+        # An interior knot: moving it reshapes the curve.
+        "spline_knots": lambda: msp.add_open_spline([(0, 0), (5, 5), (10, 0), (15, 5), (20, 0)]),
+        "tolerance": lambda: msp.new_entity("TOLERANCE", {
+            "insert": (1, 2), "content": "{\\Fgdt;j}%%v0.1", "dimstyle": "Standard"}),
+        "shape": lambda: msp.add_shape("TRACK1", insert=(1, 2), size=4),
+        "solid3d": lambda: make_solid3d(msp),
+        # A text on a style that drawing 2 changes (make_styles).
+        "text_on_font": lambda: msp.add_text("Font", dxfattribs={"style": "FONT"}),
+        "nan": lambda: msp.add_line((1, 2), (5, 6), dxfattribs={"thickness": math.nan}),
+        "nan_point": lambda: msp.add_point((math.nan, 2, 3)),
         "ray": lambda: msp.add_ray((1, 2), (0, 1)),
         "solid": lambda: msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)]),
         "polyline2d": lambda: msp.add_polyline2d([(0, 0), (5, 5), (10, 0)]),
@@ -113,6 +140,18 @@ def builders(doc):
         "line_wall": lambda: msp.add_line((1, 2), (5, 6), dxfattribs={"layer": "WALL"}),
         "line_roof": lambda: msp.add_line((1, 2), (5, 6), dxfattribs={"layer": "ROOF"}),
     }
+
+
+def make_minsert(msp):
+    minsert = msp.add_blockref("B1", (1, 2))
+    minsert.grid(size=(2, 3), spacing=(5, 6))
+    return minsert
+
+
+def make_solid3d(msp):
+    solid = msp.add_3dsolid()
+    acis.export_dxf(solid, [cube_body((40, 0, 0))])
+    return solid
 
 
 def make_mleader(msp):
@@ -326,6 +365,39 @@ def polyface_vertex(e, d):
     vertex.dxf.location = shift(vertex.dxf.location, d)
 
 
+def set_attrib(tag, text):
+    return lambda e, d: e.get_attrib(tag).dxf.set("text", text)
+
+
+def grid_field(name, step):
+    return lambda e, d: e.dxf.set(name, value(e, name) + (d if step is None else step))
+
+
+def polyline_vertex_field(index, name):
+    return lambda e, d: e.vertices[index].dxf.set(name, value(e.vertices[index], name) + d)
+
+
+def spline_knot(e, d):
+    knots = list(e.knots)
+    knots[4] += d
+    e.knots = knots
+
+
+def mleader_text(e, d):
+    e.context.mtext.default_content = "MLEADER"
+
+
+def resave_body(writer, date):
+    """The body's ACIS text as another writer saves it at another time: the header's
+    second line alone changes."""
+    def mutate(e, d):
+        lines = list(e.sat)
+        version = list(sat.parse_header_str(lines[1]))[1]
+        lines[1] = " ".join(f"@{len(t)} {t}" for t in (writer, version, date)) + " "
+        e.sat = lines
+    return mutate
+
+
 def rename_layer_record(e, d):
     record = e.doc.layers.get(e.dxf.layer)
     record.dxf.name = record.dxf.name.lower()
@@ -399,7 +471,15 @@ CASES = [
     ("insert", "rotation", "S", set_attr("rotation", deg(1))),
     ("insert", "scaleFactors", "V", scale_x),
     ("insert", "position", "P", move_attr("insert")),
-    ("insert", "otherBlock", "E=", lambda e, d: e.dxf.set("name", "B2")),
+    ("insert", "otherBlock", "E", lambda e, d: e.dxf.set("name", "B2")),
+    ("insert", "blockNameCase", "E=", lambda e, d: e.dxf.set("name", "b1")),
+    ("insert_attribs", "attributeValue", "T", set_attrib("NUMBER", "JS-02")),
+    ("insert_attribs", "attributeAdded", "E", lambda e, d: e.add_attrib("CHECKED", "LI")),
+    ("insert_attribs", "attributeRemoved", "E", lambda e, d: e.delete_attrib("REV")),
+    ("minsert", "rows", "E", grid_field("row_count", 1)),
+    ("minsert", "columns", "E", grid_field("column_count", 1)),
+    ("minsert", "rowSpacing", "S", grid_field("row_spacing", None)),
+    ("minsert", "columnSpacing", "S", grid_field("column_spacing", None)),
     ("leader", "numVertices", "E", lambda e, d: e.set_vertices(list(e.vertices) + [Vec3(20, 5)])),
     ("leader", "vertex", "P", leader_vertex),
     ("leader", "hasArrowHead", "E", toggle("has_arrowhead", 0)),
@@ -411,6 +491,7 @@ CASES = [
     ("spline_frame", "controlPoint", "P", frame_point),
     ("spline_frame", "weight", "S", frame_weight),
     ("spline_frame", "degree", "E", lambda e, d: e.dxf.set("degree", 2)),
+    ("spline_knots", "knot", "S", spline_knot),
     ("xline", "basePoint", "P", move_attr("start")),
     ("xline", "unitDir", "V", unit_vector),
     ("dim_angular2l", "arcPoint", "P", move_attr("defpoint5")),
@@ -441,7 +522,9 @@ CASES = [
     ("dim_rotated", "xLine2Point", "P", move_attr("defpoint3")),
     ("dim_rotated", "oblique", "S", set_attr("oblique_angle", deg(1))),
     ("dim_rotated", "rotation", "S", set_attr("angle", deg(1))),
-    ("dim_rotated", "dimensionText", "E=", lambda e, d: e.dxf.set("text", "changed")),
+    ("dim_rotated", "dimensionText", "E", lambda e, d: e.dxf.set("text", "changed")),
+    ("dim_radial", "dimensionText", "E", lambda e, d: e.dxf.set("text", "R<>")),
+    ("dim_rotated", "measuredText", "E=", lambda e, d: e.dxf.set("text", "<>")),
     ("dim_arc", "arcEndParam", "S", set_attr("end_angle")),
     ("dim_arc", "arcPoint", "P", move_attr("defpoint")),
     ("dim_arc", "arcStartParam", "S", set_attr("start_angle")),
@@ -456,7 +539,8 @@ CASES = [
     ("dim_large_radial", "chordPoint", "P", move_attr("chord_point")),
     ("dim_large_radial", "jogPoint", "P", move_attr("jog_point")),
     ("dim_large_radial", "overrideCenter", "P", move_attr("override_center")),
-    ("face", "corner", "E=", lambda e, d: e.dxf.set("vtx0", (0.5, 0, 0))),
+    ("face", "corner", "P", lambda e, d: e.dxf.set("vtx2", shift(e.dxf.vtx2, d))),
+    ("face", "invisibleEdges", "E", toggle("invisible", 4)),
     ("face", "layer", "E", lambda e, d: e.dxf.set("layer", "L1")),
     ("ray", "gripPoint", "P", grips_ray),
     ("solid", "gripPoint", "P", lambda e, d: e.dxf.set("vtx0", shift(e.dxf.vtx0, d))),
@@ -465,6 +549,19 @@ CASES = [
     ("mleader", "gripPoint", "P", mleader_vertex),
     ("polymesh", "gripPoint", "P", polymesh_vertex),
     ("polyface", "gripPoint", "P", polyface_vertex),
+    ("polyline2d_wide", "bulge", "S", polyline_vertex_field(1, "bulge")),
+    ("polyline2d_wide", "startWidth", "S", polyline_vertex_field(1, "start_width")),
+    ("polyline2d_wide", "endWidth", "S", polyline_vertex_field(0, "end_width")),
+    ("polyline2d_wide", "closed", "E", lambda e, d: e.close(True)),
+    ("polyline2d_default", "defaultWidth", "S", set_attr("default_end_width")),
+    ("polyline3d", "closed", "E", lambda e, d: e.close(True)),
+    ("tolerance", "content", "T", lambda e, d: e.dxf.set("content", "{\\Fgdt;j}%%v0.2")),
+    ("mleader", "text", "T", mleader_text),
+    ("shape", "size", "S", set_attr("size")),
+    ("text", "textStyle", "E", lambda e, d: e.dxf.set("style", "OpenSans")),
+    ("mtext", "textStyle", "E", lambda e, d: e.dxf.set("style", "OpenSans")),
+    ("text_on_font", "styleChanged", "E", lambda e, d: None),
+    ("solid3d", "acisHeader", "E=", resave_body("Autodesk AutoCAD", "Tue Jan  6 09:30:00 2026")),
     # Common properties, on lines. Layer and linetype texts name records ignoring case
     # (no linetype is ByLayer); the records' own names compare with case.
     ("line", "color", "E", lambda e, d: e.dxf.set("color", 3)),
@@ -487,6 +584,9 @@ def setup(doc):
     doc.layers.add("FROZEN").freeze()
     for name in ("B1", "B2"):
         doc.blocks.new(name).add_circle((0, 0), 1)
+    title_block = doc.blocks.new("TB")
+    for i, tag in enumerate(("NUMBER", "REV", "TITLE")):
+        title_block.add_attdef(tag, (0, i * 5))
 
 
 def write_kinds(outdir):
@@ -499,7 +599,8 @@ def write_kinds(outdir):
              "dim_aligned": 19, "dim_diametric": 20, "dim_ordinate": 21, "dim_radial": 22,
              "dim_rotated": 23, "dim_arc": 24, "dim_large_radial": 25, "face": 14, "ray": 66,
              "solid": 66, "polyline2d": 66, "wipeout": 66, "image": 66, "mleader": 66,
-             "polymesh": 66, "polyface": 66}
+             "polymesh": 66, "polyface": 66, "polyline3d": 66, "tolerance": 66, "shape": 66,
+             "insert_attribs": 1}
     lines = []
     msp = doc.modelspace()
     for kind, code in codes.items():
@@ -535,7 +636,8 @@ def write_pairs(outdir):
             pending.append((make[kind](), mutate, 0, "same", kind, prop))
         else:
             pending.append((make[kind](), mutate, 0, "changed", kind, prop))
-    untouched = [make[kind]() for kind in ("line", "text", "dim_radial", "face", "ray")]
+    untouched = [make[kind]() for kind in ("line", "text", "dim_radial", "face", "ray", "nan",
+                                           "nan_point")]
     on_hidden = msp.add_line((0, 0), (1, 1), dxfattribs={"layer": "OFF"})
     deleted = [make["circle"](), make["mtext"]()]
     styles = make_styles(doc)
@@ -578,6 +680,7 @@ UNMODELLED_CASES = [
     ("light", "name", "T", lambda e, d: e.dxf.set("name", "l1")),
     ("surface", "sweepVector", "P", move_attr("sweep_vector")),
     ("surface", "body", "E", lambda e, d: acis.export_dxf(e, [cube_body((31, 0, 0))])),
+    ("surface", "acisHeader", "E=", resave_body("Autodesk AutoCAD", "Tue Jan  6 09:30:00 2026")),
 ]
 
 
@@ -603,6 +706,8 @@ def write_unmodelled(outdir):
         if form == "P":
             pending.append((make[kind](), mutate, ABOVE, "changed", kind, prop))
             pending.append((make[kind](), mutate, BELOW, "same", kind, prop))
+        elif form == "E=":
+            pending.append((make[kind](), mutate, 0, "same", kind, prop))
         else:
             pending.append((make[kind](), mutate, 0, "changed", kind, prop))
     untouched = [light(), surface()]
@@ -652,7 +757,50 @@ def make_styles(doc):
     ]
 
 
+# (kind, property) of CASES, each a pair of its own; the text on a style that drawing 2
+# changes shows no change in its own properties.
+CHANGE_PAIRS = [
+    ("face", "corner"), ("face", "invisibleEdges"), ("insert", "otherBlock"),
+    ("insert_attribs", "attributeValue"), ("insert_attribs", "attributeAdded"),
+    ("insert_attribs", "attributeRemoved"), ("minsert", "rows"), ("minsert", "columnSpacing"),
+    ("polyline2d_wide", "bulge"), ("polyline2d_wide", "startWidth"),
+    ("polyline2d_wide", "closed"), ("polyline2d_default", "defaultWidth"),
+    ("polyline3d", "closed"), ("spline_knots", "knot"), ("dim_rotated", "dimensionText"),
+    ("tolerance", "content"), ("mleader", "text"), ("shape", "size"), ("text", "textStyle"),
+    ("mtext", "textStyle"), ("text_on_font", "styleChanged"), ("arc", "radius"),
+    ("hatch", "patternAngle"), ("solid3d", "acisHeader"), ("dim_rotated", "measuredText"),
+]
+NOT_SHOWN = {("text_on_font", "styleChanged")}
+
+
+def write_change_pairs(outdir):
+    forms_of = {(kind, prop): (form, mutate) for kind, prop, form, mutate in CASES}
+    lines = []
+    for kind, prop in CHANGE_PAIRS:
+        form, mutate = forms_of[(kind, prop)]
+        doc = ezdxf.new("R2004", setup=True)
+        setup(doc)
+        styles = make_styles(doc)
+        entity = builders(doc)[kind]()
+        name = f"{kind}_{prop}"
+        doc.saveas(os.path.join(outdir, name + "1.dwg"))
+        mutate(entity, ABOVE if form in ("S", "P", "S!", "P!") else 0)
+        for style, change, expected, style_name in styles:
+            change(style)
+        doc.saveas(os.path.join(outdir, name + "2.dwg"))
+        expected = "same" if form == "E=" else "changed"
+        shown = "-" if (kind, prop) in NOT_SHOWN else "shown"
+        lines.append(f"{name} {expected} {shown}")
+    with open(os.path.join(outdir, "changes.txt"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
-    write_kinds(sys.argv[1])
-    write_pairs(sys.argv[1])
-    write_unmodelled(sys.argv[1])
+    if sys.argv[1] == "--changes":
+        write_change_pairs(sys.argv[2])
+    elif sys.argv[1] == "--resave":
+        ezdxf.readfile(sys.argv[2]).saveas(sys.argv[3])
+    else:
+        write_kinds(sys.argv[1])
+        write_pairs(sys.argv[1])
+        write_unmodelled(sys.argv[1])

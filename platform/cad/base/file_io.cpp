@@ -105,6 +105,11 @@ Result<FileBytes> read_file_bytes(const std::filesystem::path& path) {
 }
 
 Result<void> check_replaceable(const std::filesystem::path& path) {
+  // A pipe, device or folder under the name is no drawing to replace: renamed away to the
+  // backup, it would be gone from where the system keeps it.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return Error{kStatusCannotWriteFile, "cannot save " + path.string() + ": not a regular file"};
   // The layer's rule for a read-only file: never replaced, with the system's error.
   if (fs::is_read_only(path)) {
     return Error{fs::ERROR_ACCESS_DENIED, "cannot save " + path.string() + ": " +

@@ -56,8 +56,10 @@ class ReadFile {
 
 inline constexpr const char* kBackupExtension = ".bak";
 
-// Success, or the error a save over `path` gives when the file carries the read-only
-// attribute: ERROR_ACCESS_DENIED (platform/fs) with the system's text.
+// Success, or the error a save over `path` gives: kStatusCannotWriteFile "...: not a
+// regular file" when something other than a regular file has the name (a pipe, a device,
+// a folder; a link is followed), ERROR_ACCESS_DENIED (platform/fs) with the system's text
+// when the file carries the read-only attribute.
 Result<void> check_replaceable(const std::filesystem::path& path);
 
 // The name the old file of `path` is kept under: `path` with ".bak" for its extension, or,
@@ -67,9 +69,8 @@ std::filesystem::path backup_path(const std::filesystem::path& path);
 // Writes `bytes` through the file layer's writer (platform/fs/pending_file.h): synced
 // under a temporary name beside `path`, then renamed over it;
 // when `keep_backup` and `path` exists, the old file is first kept under backup_path(path).
-// A failure leaves the old file as it was and no temporary file. Statuses:
-// kStatusCannotWriteFile, and ERROR_ACCESS_DENIED (platform/fs) with the system's text for
-// a read-only `path`.
+// A failure leaves the old file as it was and no temporary file. Statuses: those of
+// check_replaceable, and kStatusCannotWriteFile.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                    bool keep_backup);
 

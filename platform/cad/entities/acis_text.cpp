@@ -1,5 +1,6 @@
 #include "platform/cad/entities/acis_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -206,7 +207,54 @@ std::unordered_map<long, const SatTransform*> placement_of_records(
   return placed;
 }
 
+// A counted text of the header's second line ("@5 ezdxf" from ACIS 4.01 on, "5 ezdxf"
+// before), taken off the front of `line` with the blank after it; nullopt when the line
+// holds none there.
+std::optional<std::string_view> take_counted_text(std::string_view& line) {
+  if (!line.empty() && line.front() == '@')
+    line.remove_prefix(1);
+  size_t digits = 0;
+  size_t count = 0;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+    count = count * 10 + static_cast<size_t>(line[digits++] - '0');
+  if (digits == 0 || digits >= line.size() || line[digits] != ' ' ||
+      count > line.size() - digits - 1)
+    return std::nullopt;
+  line.remove_prefix(digits + 1);
+  const std::string_view text = line.substr(0, count);
+  line.remove_prefix(count);
+  if (!line.empty() && line.front() == ' ')
+    line.remove_prefix(1);
+  return text;
+}
+
+// The ACIS text without its writer's name and the date of its saving (the first and last
+// counted texts of the header's second line), which every save writes anew; the text as it
+// is when its header is not of that form.
+std::string without_writer_and_date(std::string_view sat) {
+  const size_t first_end = sat.find('\n');
+  if (first_end == std::string_view::npos)
+    return std::string(sat);
+  const size_t second_end = std::min(sat.find('\n', first_end + 1), sat.size());
+  std::string_view line = sat.substr(first_end + 1, second_end - first_end - 1);
+  const std::optional<std::string_view> writer = take_counted_text(line);
+  const std::optional<std::string_view> version = writer ? take_counted_text(line) : std::nullopt;
+  const std::optional<std::string_view> date = version ? take_counted_text(line) : std::nullopt;
+  if (!date)
+    return std::string(sat);
+  std::string kept(sat.substr(0, first_end + 1));
+  kept += *version;
+  kept += ' ';
+  kept += line;
+  kept += sat.substr(second_end);
+  return kept;
+}
+
 }  // namespace
+
+bool same_acis_text(std::string_view sat1, std::string_view sat2) {
+  return sat1 == sat2 || without_writer_and_date(sat1) == without_writer_and_date(sat2);
+}
 
 std::string modeler_sat_text(const DbObject& object) {
   std::string text;

@@ -20,6 +20,10 @@ inline constexpr std::string_view kAcDbModelerGeometry = "AcDbModelerGeometry";
 // when it has none.
 std::string modeler_sat_text(const DbObject& object);
 
+// The same ACIS text but for the writer's name and the date of the header, which every
+// save writes anew.
+bool same_acis_text(std::string_view sat1, std::string_view sat2);
+
 // The box of every "point" record of the ACIS text, each placed by the transform of the
 // body it belongs to (writers keep a body's geometry about its own origin and move it by
 // that transform); nullopt when the text holds no point.

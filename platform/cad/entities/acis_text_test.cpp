@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/cad/db/database.h"
+#include "platform/cad/entities/acis_text.h"
 #include "platform/cad/entities/modeler_entities.h"
 #include "platform/cad/test_support.h"
 
@@ -69,6 +70,39 @@ TEST(AcisTextTest, BodiesAreBoxedWhereTheirTransformsPlaceThem) {
     ++checked;
   }
   EXPECT_EQ(checked, 2);
+}
+
+// Every save writes its writer's name and the date into the header's second line; two saves
+// of one body differ there alone.
+TEST(AcisTextTest, TextsDifferingInTheirWritersAndDatesAloneAreTheSame) {
+  auto sat = [](const std::string& header, const std::string& body = "body") {
+    return "700 0 1 0 \n" + header + "\n1 9.9999999999999995e-007 1e-010 \n" + body +
+           " $-1 -1 $-1 $1 $-1 $-1 #";
+  };
+  const std::string ezdxf =
+      "@26 ezdxf v0.18.1 ACIS Builder @12 ACIS 32.0 NT @24 Mon Dec  1 10:00:00 2025 ";
+  struct Case {
+    const char* name;
+    std::string other;
+    bool same;
+  } cases[] = {
+      {"the same text", sat(ezdxf), true},
+      {"another date",
+       sat("@26 ezdxf v0.18.1 ACIS Builder @12 ACIS 32.0 NT @24 Tue Jan  6 09:30:00 2026 "), true},
+      {"another writer and date",
+       sat("@16 Autodesk AutoCAD @12 ACIS 32.0 NT @24 Tue Jan  6 09:30:00 2026 "), true},
+      {"another ACIS version",
+       sat("@26 ezdxf v0.18.1 ACIS Builder @12 ACIS 33.0 NT @24 Mon Dec  1 10:00:00 2025 "), false},
+      {"another body", sat(ezdxf, "lump"), false},
+      {"a header of another form", sat("ezdxf ACIS 32.0 NT Mon Dec  1 10:00:00 2025"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(same_acis_text(sat(ezdxf), c.other), c.same);
+  }
+  // Headers before ACIS 4.01 count their texts without "@".
+  EXPECT_TRUE(same_acis_text(sat("5 ezdxf 8 ACIS 7.0 24 Mon Dec  1 10:00:00 2025"),
+                             sat("3 acd 8 ACIS 7.0 24 Tue Jan  6 09:30:00 2026")));
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ std::vector<Point3d> sub_vertex_points(const Entity& polyline) {
 
 }  // namespace
 
+std::vector<double> reals_of(const DbObject& object, std::string_view marker, int code) {
+  std::vector<double> values;
+  for (const DbObject::Span& span : object.subclass_spans(marker)) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      if (object.tag_code(i) == code)
+        values.push_back(dxf::parse_real(object.tag_value(i)).value_or(0.0));
+    }
+  }
+  return values;
+}
+
 std::vector<Point3d> points_of(const DbObject& object, std::string_view marker, int code) {
   std::vector<Point3d> points;
   for (const DbObject::Span& span : object.subclass_spans(marker)) {
@@ -215,6 +226,18 @@ std::vector<Point3d> Polyline3d::vertex_points() const {
   return sub_vertex_points(*this);
 }
 
+std::vector<const Vertex*> Polyline2d::vertex_entities() const {
+  std::vector<const Vertex*> vertices;
+  Database* db = database();
+  if (db == nullptr)
+    return vertices;
+  for (ObjectId id : sub_entities()) {
+    if (const auto* vertex = db->object_as<Vertex>(id))
+      vertices.push_back(vertex);
+  }
+  return vertices;
+}
+
 size_t Vertex::own_tag(int code) const {
   // The vertex's values follow the last subclass marker before them (AcDb2dVertex,
   // AcDb3dPolylineVertex, ...), so look for them anywhere after the head.
@@ -242,6 +265,13 @@ Point3d Vertex::position() const {
   if (i + 2 < n && tag_code(i + 2) == 30)
     p.z = dxf::parse_real(tag_value(i + 2)).value_or(0.0);
   return p;
+}
+
+std::optional<double> Vertex::own_real(int code) const {
+  const size_t i = own_tag(code);
+  if (i == kNotFound)
+    return std::nullopt;
+  return dxf::parse_real(tag_value(i)).value_or(0.0);
 }
 
 int Vertex::vertex_flags() const {

@@ -120,6 +120,8 @@ class Polyline : public Curve {
   mutable bool vertices_valid_ = false;
 };
 
+class Vertex;
+
 // A POLYLINE with VERTEX sub-entities: 2D (flags without bit 8, 16 or 64) or 3D (bit 8).
 class Polyline2d : public Curve {
  public:
@@ -129,6 +131,11 @@ class Polyline2d : public Curve {
   static constexpr std::string_view kMarker = "AcDb2dPolyline";
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
   std::vector<Point3d> vertex_points() const;
+  // The VERTEX sub-entities in order.
+  std::vector<const Vertex*> vertex_entities() const;
+  // The widths of vertices that give none of their own.
+  double default_start_width() const { return real(kMarker, 40, 0.0); }
+  double default_end_width() const { return real(kMarker, 41, 0.0); }
 };
 
 class Polyline3d : public Curve {
@@ -158,11 +165,23 @@ class Vertex : public Entity {
   Point3d position() const;
   // Group 70 of the vertex's own subclass (64 a mesh vertex, 128 a polyface record).
   int vertex_flags() const;
+  // The bulge of the segment that starts here (0 for a straight one).
+  double bulge() const { return own_real(42).value_or(0.0); }
+  // The widths at the segment's start and end; nullopt when the vertex gives none, and the
+  // polyline's default widths then hold.
+  std::optional<double> start_width() const { return own_real(40); }
+  std::optional<double> end_width() const { return own_real(41); }
 
  private:
   // The first tag with `code` after the head, or kNotFound.
   size_t own_tag(int code) const;
+  std::optional<double> own_real(int code) const;
 };
+
+// The points of every group `code` of `marker` in order (x, then y and z when they follow).
+std::vector<Point3d> points_of(const DbObject& object, std::string_view marker, int code);
+// The values of every group `code` of `marker` in order.
+std::vector<double> reals_of(const DbObject& object, std::string_view marker, int code);
 
 class Spline : public Curve {
  public:
@@ -175,6 +194,12 @@ class Spline : public Curve {
   std::optional<Point3d> get_fit_point_at(int index) const;
   int num_control_points() const;
   std::optional<Point3d> get_control_point_at(int index) const;
+  std::vector<Point3d> control_points() const { return points_of(*this, kMarker, 10); }
+  std::vector<Point3d> fit_points() const { return points_of(*this, kMarker, 11); }
+  // The knot values (40) and the weights (41) in order; no weights for a spline that is not
+  // rational.
+  std::vector<double> knots() const { return reals_of(*this, kMarker, 40); }
+  std::vector<double> weights() const { return reals_of(*this, kMarker, 41); }
   double fit_tolerance() const { return real(kMarker, 44, 0.0); }
   bool is_closed() const { return (integer(kMarker, 70, 0) & 1) != 0; }
 };
@@ -214,8 +239,5 @@ class Leader : public Curve {
   bool has_hook_line() const { return integer(kMarker, 75, 1) != 0; }
   bool is_splined() const { return integer(kMarker, 72, 0) == 1; }
 };
-
-// The points of every group `code` of `marker` in order (x, then y and z when they follow).
-std::vector<Point3d> points_of(const DbObject& object, std::string_view marker, int code);
 
 }  // namespace platform::cad

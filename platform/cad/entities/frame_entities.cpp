@@ -63,23 +63,47 @@ std::vector<Point3d> RasterImage::grip_points() const {
   return points;
 }
 
-std::vector<Point3d> MLeader::grip_points() const {
-  std::vector<Point3d> points;
-  // Nesting of the context data: 1 in CONTEXT_DATA{, 2 in LEADER{, 3 in LEADER_LINE{.
+namespace {
+
+// Follows the nesting of a multileader's context data: 1 in CONTEXT_DATA{, 2 in LEADER{,
+// 3 in LEADER_LINE{. True for a tag that opens or closes a section.
+bool StepsSection(int code, std::string_view value, int& depth) {
+  // 304 also holds the text of the content.
+  if ((code == 300 || code == 302 || code == 304) && value.ends_with('{')) {
+    ++depth;
+    return true;
+  }
+  if ((code == 301 || code == 303 || code == 305) && value == "}") {
+    --depth;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string MLeader::text_contents() const {
+  std::string text;
   int depth = 0;
   for (const Span& span : subclass_spans(kMarker)) {
     for (size_t i = span.begin; i < span.end; ++i) {
       const int code = tag_code(i);
-      // The section markers; 304 also holds the text of the content.
+      if (!StepsSection(code, tag_value(i), depth) && depth == 1 && code == 304)
+        text += tag_value(i);
+    }
+  }
+  return text;
+}
+
+std::vector<Point3d> MLeader::grip_points() const {
+  std::vector<Point3d> points;
+  int depth = 0;
+  for (const Span& span : subclass_spans(kMarker)) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      const int code = tag_code(i);
       const std::string_view value = tag_value(i);
-      if ((code == 300 || code == 302 || code == 304) && value.ends_with('{')) {
-        ++depth;
+      if (StepsSection(code, value, depth))
         continue;
-      }
-      if ((code == 301 || code == 303 || code == 305) && value == "}") {
-        --depth;
-        continue;
-      }
       const bool wanted =
           (depth == 1 && (code == 12 || code == 15)) || ((depth == 2 || depth == 3) && code == 10);
       if (!wanted || i + 1 >= span.end || tag_code(i + 1) != code + 10)

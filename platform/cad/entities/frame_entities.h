@@ -42,6 +42,9 @@ class MLeader : public Entity {
   static constexpr std::string_view kMarker = "AcDbMLeader";
   // The content's location, then the landing points and leader vertices in file order.
   std::vector<Point3d> grip_points() const override;
+  // The text of a text content (304 in CONTEXT_DATA{), with its formatting codes; empty
+  // for a block content.
+  std::string text_contents() const;
 };
 
 }  // namespace platform::cad

@@ -91,7 +91,13 @@ std::optional<Extents3d> ModelerGeometry::geom_extents() const {
 }
 
 bool ModelerGeometry::has_same_data(const Entity& other) const {
-  return same_subclass_tags(*this, other, kMarker);
+  if (same_subclass_tags(*this, other, kMarker))
+    return true;
+  // The ACIS text apart, the tags must be the same; the text may differ in its header's
+  // writer and date alone.
+  auto acis_text = [](int code) { return code == 1 || code == 3; };
+  return same_subclass_tags(*this, other, kMarker, acis_text) &&
+         same_acis_text(sat_text(), modeler_sat_text(other));
 }
 
 std::vector<Point3d> SubDMesh::grip_points() const {

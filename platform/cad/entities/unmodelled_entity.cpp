@@ -1,6 +1,8 @@
 #include "platform/cad/entities/unmodelled_entity.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/cad/entities/acis_text.h"
 
@@ -25,6 +27,11 @@ size_t own_tags_begin(const DbObject& object) {
 
 double real_or_zero(std::string_view text) {
   return dxf::parse_real(text).value_or(0.0);
+}
+
+// Equal values, or the same bits: a NaN read twice from one text is the same value.
+bool same_real(double a, double b) {
+  return a == b || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 }  // namespace
@@ -55,13 +62,15 @@ std::vector<UnmodelledEntity::Value> UnmodelledEntity::own_values() const {
 bool UnmodelledEntity::same_value(const Value& a, const Value& b) {
   if (a.code != b.code || a.is_point != b.is_point)
     return false;
-  if (a.is_point)
-    return a.point == b.point;
+  if (a.is_point) {
+    return same_real(a.point.x, b.point.x) && same_real(a.point.y, b.point.y) &&
+           same_real(a.point.z, b.point.z);
+  }
   if (dxf::value_type(a.code) == dxf::ValueType::kReal) {
     const std::optional<double> x = dxf::parse_real(a.text);
     const std::optional<double> y = dxf::parse_real(b.text);
     if (x && y)
-      return *x == *y;
+      return same_real(*x, *y);
   }
   return a.text == b.text;
 }

@@ -27,8 +27,8 @@ class UnmodelledEntity : public Entity {
   // markers included, since they name what the tags mean).
   std::vector<Value> own_values() const;
   // Two values of the same code hold the same: texts, integers and handles as written,
-  // reals by their value; points exactly (comparers that take a tolerance compare them
-  // themselves).
+  // reals by their value (or their bits, so that a NaN equals itself); points exactly
+  // (comparers that take a tolerance compare them themselves).
   static bool same_value(const Value& a, const Value& b);
 
   // The box of its ACIS body when it carries one (the surfaces, in AcDbModelerGeometry),

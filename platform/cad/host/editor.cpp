@@ -160,17 +160,23 @@ int Editor::get_string(bool allow_blanks, std::string_view prompt, std::string* 
 
 int Editor::get_real(std::string_view prompt, double* out) {
   const Keywords keywords = take_keywords();
-  std::string token;
-  const int status = answer_token(prompt, false, keywords, &token);
-  if (status != kRtNorm)
-    return status;
-  std::optional<double> value = parse_number(token);
-  if (!value) {
-    print_("Requires numeric value.\n");
-    return kRtError;
+  for (;;) {
+    std::string token;
+    const int status = answer_token(prompt, false, keywords, &token);
+    if (status != kRtNorm)
+      return status;
+    std::optional<double> value = parse_number(token);
+    if (!value) {
+      print_("Requires numeric value.\n");
+      return kRtError;
+    }
+    if (*value == 0 && (keywords.flags & kInitNoZero) != 0) {
+      print_("Value must be nonzero.\n");
+      continue;
+    }
+    *out = *value;
+    return kRtNorm;
   }
-  *out = *value;
-  return kRtNorm;
 }
 
 int Editor::get_int(std::string_view prompt, int* out) {

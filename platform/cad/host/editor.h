@@ -39,6 +39,7 @@ inline constexpr int kRtKeyword = -5005;  // a keyword of acedInitGet; acedGetIn
 
 // acedInitGet flags.
 inline constexpr int kInitNoNull = 1;  // Enter is not an answer
+inline constexpr int kInitNoZero = 2;  // get_real asks again after 0, as the host does
 
 // Box half-size around a picked point, in drawing units.
 inline constexpr double kPickApertureUnits = 0.5;

@@ -17,6 +17,7 @@
 #include "platform/ui/windows/mouse_capture.h"
 #include "platform/ui/windows/render.h"
 #include "platform/win/test_desktop.h"
+#include "testkit/child_process.h"
 
 namespace platform::ui {
 namespace {
@@ -122,6 +123,22 @@ class DialogTest : public ::testing::Test {
   ScriptedUser user_;
   ScopedUser installed_{&user_};
 };
+
+// Run only by the test below, in a program of its own: a failed check stops the script while
+// its dialog is up.
+TEST_F(DialogTest, DISABLED_AScriptStoppedByAFailedCheck) {
+  CEveryControlDlg dialog;
+  user_.on_dialog(kTestDialog, [](const DialogShown&) { ASSERT_TRUE(false) << "stopped here"; });
+  dialog.do_modal();
+}
+
+TEST(DialogScriptTest, AFailedCheckInADialogsScriptEndsTheDialogAndFailsTheTest) {
+  auto child = testkit::ChildProcess::Start(
+      "/proc/self/exe", {"--gtest_also_run_disabled_tests",
+                         "--gtest_filter=DialogTest.DISABLED_AScriptStoppedByAFailedCheck"});
+  ASSERT_TRUE(child.ok()) << child.error().message;
+  EXPECT_EQ(child.value().Wait(60000), 1);  // -1: it waited for a click that never came
+}
 
 TEST_F(DialogTest, ScriptFillsClicksAndClosesEveryControlKind) {
   CEveryControlDlg dialog;

@@ -5,6 +5,11 @@
 #include <filesystem>
 
 #include "platform/ui/users/message_box.h"
+#include "platform/win/windows.h"
+
+// Defined by the test programs (testkit/test_failure_probe.cpp): whether the running test has
+// failed a check that ended its code. Weak, so that a program without it has none.
+extern "C" bool atelion_test_failed_fatally() __attribute__((weak));
 
 namespace platform::ui {
 namespace {
@@ -269,9 +274,14 @@ void ScriptedUser::dialog_shown(const DialogShown& dialog) {
           : cancel ? "IDCANCEL"
                    : "",
           cancel});
-  if (handler)
+  if (handler) {
     handler(dialog);
-  else if (cancel)
+    // A script that a failed check stopped left its dialog to nobody: end it, so that the
+    // test fails instead of waiting for a click that never comes.
+    if (atelion_test_failed_fatally != nullptr && atelion_test_failed_fatally() &&
+        win::is_window(dialog.hwnd) && dialog.modal)
+      win::send_message(dialog.hwnd, win::WM_COMMAND, make_command_wparam(IDCANCEL, BN_CLICKED), 0);
+  } else if (cancel)
     win::send_message(dialog.hwnd, win::WM_COMMAND, make_command_wparam(IDCANCEL, BN_CLICKED), 0);
 }
 
