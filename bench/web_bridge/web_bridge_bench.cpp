@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   platform::web::EngineSettings settings;
   settings.cache_path = desktop.folder() / "cache";
   settings.containment = true;
-  settings.platform_host = "127.0.0.1";
+  settings.platform_origin = server.value().origin();
   settings.shared_memory_calls = !request_only;
   platform::web::Extension extension;
   extension.name = "v8/benchMoudle";

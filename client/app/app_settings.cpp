@@ -12,6 +12,7 @@
 #include "common/encoding/text_encoding.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/win_error.h"
 #include "platform/profile/profile.h"
 #include "platform/text/base64.h"
 #include "platform/text/format.h"
@@ -125,7 +126,7 @@ void CAtelionApp::LoadSettings() {
   // 3. User copy, [UserInfo].
   session.m_strLoginName = Read(user, kUserInfo, "LoginName", programUserName, kLoginReadChars);
   session.m_strLoginPass =
-      ReadStoredPassword(Read(user, kUserInfo, "LoginPWD", "", kLoginReadChars));
+      ReadStoredPassword(Read(user, kUserInfo, "LoginPWD", "", kStoredPasswordReadChars));
   session.m_bSavePass = ToInt(Read(user, kUserInfo, "LoginSaved", "0", kLoginReadChars));
 
   // 4. User copy, [Setting]; an empty HomeUrl or UrlUseSSL keeps the program's.
@@ -186,13 +187,16 @@ platform::Result<void> CAtelionApp::SaveLoginInfo(bool bStdDocsSynced, int nStdD
   user.Write(kUserInfo, "SessionKey", session.m_strSessionKey);
   user.Write(kUserInfo, "LoginSaved", std::to_string(session.m_bSavePass));
   user.Write(kUserInfo, "LoginName", session.m_strLoginName);
-  // Only the protected form is ever written; a failure, or a form too long for the
-  // 260-character read, writes the empty text.
+  // Only the protected form is ever written; a failure, or a form too long for the read,
+  // writes the empty text.
   std::string stored;
+  bool bPasswordLeftOut = false;
   if (session.m_bSavePass == 1) {
     stored = ProtectStoredPassword(session.m_strLoginPass);
-    if (stored.size() >= kLoginReadChars)
+    if (stored.size() >= kStoredPasswordReadChars) {
       stored.clear();
+      bPasswordLeftOut = true;
+    }
   }
   user.Write(kUserInfo, "LoginPWD", stored);
   user.Write(kUserInfo, "UserName", session.m_strUserName);
@@ -206,6 +210,8 @@ platform::Result<void> CAtelionApp::SaveLoginInfo(bool bStdDocsSynced, int nStdD
              session.m_strAcorelUrl + platform::text::format("&UserId=%s&SessionKey=%s",
                                                              session.m_strUserId.c_str(),
                                                              session.m_strSessionKey.c_str()));
+  if (user.Saved().ok() && bPasswordLeftOut)
+    return platform::Error{platform::fs::ERROR_INVALID_PARAMETER, kPasswordNotSavedText};
   return user.Saved();
 }
 

@@ -236,13 +236,32 @@ TEST_F(AppSettingsTest, PasswordIsWrittenOnlyWhenSavedIsOne) {
   }
 }
 
-TEST_F(AppSettingsTest, PasswordTooLongForTheReadIsNotKept) {
-  m_app.UpdateSession([&](SessionValues& session) { session.m_bSavePass = 1; });
-  m_app.UpdateSession(
-      [&](SessionValues& session) { session.m_strLoginPass = std::string(300, 'x'); });
-  ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
-  EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
-  EXPECT_EQ(ReadBytes(UserIni()).find("xxxx"), std::string::npos);
+// A long password is kept whole and reads back as it was; one too long for the settings
+// file is left out, and the save says so in the user's words.
+TEST_F(AppSettingsTest, ALongPasswordIsKeptWholeAndATooLongOneIsTold) {
+  for (size_t length : {size_t{200}, size_t{300}, size_t{2000}}) {
+    SCOPED_TRACE(length);
+    const std::string password(length, 'x');
+    m_app.UpdateSession([&](SessionValues& session) {
+      session.m_bSavePass = 1;
+      session.m_strLoginPass = password;
+    });
+    ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
+    EXPECT_EQ(ReadBytes(UserIni()).find("xxxx"), std::string::npos);
+    m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginPass.clear(); });
+    m_app.LoadSettings();
+    EXPECT_EQ(m_app.Session().m_strLoginPass, password);
+  }
+  m_app.UpdateSession([&](SessionValues& session) {
+    session.m_bSavePass = 1;
+    session.m_strLoginPass = std::string(4000, 'y');
+  });
+  const platform::Result<void> saved = m_app.SaveLoginInfo(false, 0);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().message, kPasswordNotSavedText);
+  EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kStoredPasswordReadChars),
+            "");
+  EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginSaved", "<none>", kLoginReadChars), "1");
 }
 
 TEST_F(AppSettingsTest, OptionsAndColoursWriteAReadOnlyUserCopy) {

@@ -63,7 +63,15 @@ inline constexpr const char* kLoginNameNoFolderFormat =
 
 // Read buffers of the settings file, in characters.
 inline constexpr std::size_t kSettingReadChars = 1024;
-inline constexpr std::size_t kLoginReadChars = 260;  // LoginName, LoginPWD, LoginSaved
+inline constexpr std::size_t kLoginReadChars = 260;  // LoginName, LoginSaved
+// LoginPWD: the protected form of a password is about a third longer than the password
+// and some fifty characters more, so 260 would keep passwords of only about 160 bytes.
+// Values written for the shorter read still read.
+inline constexpr std::size_t kStoredPasswordReadChars = 4096;
+// A password whose protected form does not fit that read is not saved, and the login
+// tells the user so.
+inline constexpr const char* kPasswordNotSavedText =
+    "密码太长，无法保存在本机，下次登录时请重新输入密码。";
 
 class CAtelionApp final : private CMonitoredFileService::Client {
  public:
@@ -79,7 +87,10 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   // [Setting] NowWebAppVer of the user copy.
   platform::Result<void> SaveWebAppVersion();
   // The login into [UserInfo] and [UrlInfo] of the user copy; the session takes the
-  // standard documents' version when they were synced. Main thread: it writes the session.
+  // standard documents' version when they were synced. A password to be saved that is too
+  // long for the settings file is left out, the rest written, and the result is
+  // kPasswordNotSavedText (after a write that failed, that failure). Main thread: it
+  // writes the session.
   platform::Result<void> SaveLoginInfo(bool bStdDocsSynced, int nStdDocVersion);
   // Clears the user copy's read-only attribute, then writes the options keys.
   platform::Result<void> SaveOptions();

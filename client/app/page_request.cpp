@@ -72,7 +72,7 @@ win::LParam PageRequest::ApplyTo(CAtelionApp& app) && {
 platform::Result<void> PostPageRequest(const CAtelionApp& app, win::Uint message,
                                        win::WParam wparam, PageRequest request) {
   if (Refusing(app.m_hMainWnd))
-    return platform::Error{win::kErrorInvalidWindowHandle, "the main window is closing"};
+    return platform::Error{win::kErrorInvalidWindowHandle, kMainWindowClosingText};
   const win::LParam ticket = Carry(std::move(request));
   platform::Result<void> posted = win::post_message(app.m_hMainWnd, message, wparam, ticket);
   if (!posted.ok())

@@ -26,6 +26,8 @@ class CAtelionApp;
 // Messages to the main window that carry page requests: WM_CLIENT_COMMAND, WM_COMMAND
 // and this one, whose only work is its request's calls.
 inline constexpr platform::win::Uint kMainThreadCallMessage = 2240;
+// What a request to a main window that closes meets.
+inline constexpr const char* kMainWindowClosingText = "主窗口正在关闭，无法完成此操作。";
 
 class PageRequest {
  public:
@@ -58,7 +60,7 @@ class PageRequest {
 };
 
 // Posts `message` (`wparam`) to the main window with the request carried; an error (and
-// nothing carried) when it cannot be posted.
+// nothing carried) when it cannot be posted, kMainWindowClosingText when the window closes.
 platform::Result<void> PostPageRequest(const CAtelionApp& app, platform::win::Uint message,
                                        platform::win::WParam wparam, PageRequest request);
 // Sends it and waits until the main window has handled it; the window's answer (0 when

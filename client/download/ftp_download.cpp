@@ -1,8 +1,10 @@
 #include "client/download/ftp_download.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "client/download/progress_resources.h"
+#include "platform/fs/file.h"
 #include "platform/text/format.h"
 #include "platform/ui/dialogs/resources.h"
 
@@ -57,6 +59,7 @@ EFtpDownloadResult CFtpDownload::Fetch(const std::string& remote, const std::str
   if (view.IsStopped())
     return Failed(kFtpAborted, ui::load_string(IDS_ABORTED));
   m_nBytesDone = 0;
+  m_bLocalFileFailed = false;
   m_pView = &view;
   m_ftp.SetResumeMode(false);
   m_ftp.AttachObserver(this);
@@ -72,7 +75,26 @@ EFtpDownloadResult CFtpDownload::Fetch(const std::string& remote, const std::str
                                          m_server.strServer.c_str()));
   if (m_ftp.IsAborted())
     return Failed(kFtpAborted, ui::load_string(IDS_ABORTED));
+  if (m_bLocalFileFailed && LocalFileCannotBeMade(local))
+    return Failed(kFtpFailed, WithValue(IDS_CREATE_FAILED, local));
   return Failed(kFtpFailed, ui::load_string(IDS_DOWNLOAD_FAILED));
+}
+
+bool CFtpDownload::LocalFileCannotBeMade(const std::string& local) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(local, ec)))
+    return true;
+  // A copy nobody holds was not what stopped the download: the folder took no file.
+  return platform::fs::open_file(local, platform::fs::DELETE, platform::fs::kShareAll,
+                                 platform::fs::Disposition::kOpenExisting)
+      .ok();
+}
+
+void CFtpDownload::OnInternalError(const std::string&, const std::string&, unsigned line) {
+  // Before the first byte: the copy could not be started (a write that fails later, on a
+  // full disk say, is a broken-off transfer).
+  if (line == nsFTP::kLineDownloadLocalFile && m_nBytesDone == 0)
+    m_bLocalFileFailed = true;
 }
 
 void CFtpDownload::Logoff() {

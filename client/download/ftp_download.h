@@ -45,8 +45,9 @@ class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
   // an empty file, which is fetched).
   [[nodiscard]] EFtpDownloadResult Check(const std::string& remote, std::int64_t& size);
   // Fetches `remote` into `local` (its folder must exist), the view told after each block.
-  // kFtpAborted when the view said stop; kFtpFailed when the transfer broke off or its
-  // data came from another host than the server.
+  // kFtpAborted when the view said stop; kFtpFailed when the transfer broke off, its
+  // data came from another host than the server, or no file could be made in the folder
+  // (a copy another program holds is told as the broken-off transfer is).
   [[nodiscard]] EFtpDownloadResult Fetch(const std::string& remote, const std::string& local,
                                          CDownloadView& view);
   // Ends the session (also done by the destructor); nothing when not logged on.
@@ -63,6 +64,11 @@ class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
  private:
   EFtpDownloadResult Failed(EFtpDownloadResult result, std::string text);
   void OnBytesReceived(const std::vector<char>& buffer, long receivedBytes) override;
+  void OnInternalError(const std::string& error, const std::string& sourceFile,
+                       unsigned line) override;
+  // After a fetch failed on the local file: whether no file could be made beside `local`,
+  // as opposed to the copy being held by another program.
+  static bool LocalFileCannotBeMade(const std::string& local);
 
   FileServerInfo m_server;
   bool m_bPassive = false;
@@ -70,5 +76,6 @@ class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
   std::string m_strError;
   CDownloadView* m_pView = nullptr;  // during Fetch only; not owned
   std::int64_t m_nBytesDone = 0;
-  nsFTP::CFTPClient m_ftp;  // last: logs off before the rest goes
+  bool m_bLocalFileFailed = false;  // during Fetch: the copy could not be started
+  nsFTP::CFTPClient m_ftp;          // last: logs off before the rest goes
 };

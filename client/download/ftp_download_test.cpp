@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/download/progress_resources.h"
 #include "client/download/testing/progress_fixture.h"
 #include "client/transfer/testing/transfer_fixture.h"
+#include "platform/fs/file.h"
+#include "testkit/frozen_folder.h"
 
 namespace {
 
@@ -171,6 +174,62 @@ TEST_F(FtpDownloadTest, ACutOrStoppedTransferKeepsTheOldCopy) {
     EXPECT_FALSE(PendingFileExists(local));
     EXPECT_EQ(view.m_pendingSeen, std::vector<bool>{true});
     EXPECT_LT(view.m_done.back(), size);
+  }
+}
+
+// A copy that cannot be started is told for what it is: a folder that takes no file names
+// the file, while a copy another program holds is the "in use" failure.
+TEST_F(FtpDownloadTest, AFolderThatTakesNoFileIsToldApartFromACopyInUse) {
+  m_ftp.Seed("a.dwg", "the server's copy");
+  Start();
+  const stdfs::path folder = m_ftp.Local() / "图纸";
+  const stdfs::path local = folder / "a.dwg";
+  stdfs::create_directories(folder);
+  if (!testkit::FrozenFolder(folder.string()).writes_refused())
+    GTEST_SKIP() << "no folder here refuses this user's writes";
+  const std::string cannotCreate = "创建文件[" + local.string() + "]失败!";
+  struct Case {
+    const char* name;
+    bool copy;    // a copy is there already
+    bool frozen;  // the folder takes no file
+    bool held;    // another program holds the copy without delete sharing
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a new copy in a folder that takes none", false, true, false, cannotCreate},
+      {"an old copy in a folder that takes none", true, true, false, cannotCreate},
+      {"an old copy held open", true, false, true, "文件正在被占用或网络故障导致无法打开！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(folder);
+    stdfs::create_directories(folder);
+    if (c.copy)
+      WriteFileBytes(local, "the user's copy");
+    std::optional<testkit::FrozenFolder> frozen;
+    if (c.frozen) {
+      frozen.emplace(folder.string());
+    }
+    std::optional<platform::fs::File> held;
+    if (c.held) {
+      auto opened =
+          platform::fs::open_file(local, platform::fs::GENERIC_READ,
+                                  platform::fs::FILE_SHARE_READ | platform::fs::FILE_SHARE_WRITE,
+                                  platform::fs::Disposition::kOpenExisting);
+      ASSERT_TRUE(opened.ok());
+      held.emplace(std::move(opened).value());
+    }
+    CRecordingView view;
+    view.m_target = local;
+    CFtpDownload ftp(Server(), false);
+    std::int64_t size = 0;
+    LogonAndCheck(ftp, "a.dwg", size);
+    EXPECT_EQ(ftp.Fetch("a.dwg", local.string(), view), kFtpFailed);
+    EXPECT_EQ(ftp.Error(), c.text);
+    held.reset();
+    frozen.reset();
+    EXPECT_EQ(c.copy ? ReadFileBytes(local) : std::string(), c.copy ? "the user's copy" : "");
+    EXPECT_EQ(stdfs::exists(local), c.copy);
   }
 }
 

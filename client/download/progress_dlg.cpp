@@ -316,6 +316,11 @@ void CProgressDlg::TransferFile() {
   if (i >= m_items.size())
     return;
   const DownloadItem& file = m_items[i];
+  if (!CarriesTransferType(m_server.nTransferType)) {
+    // Nothing to wait for: no transport takes this kind, so no file can come.
+    Fail(platform::text::format(kUnknownTransferFormat, m_server.nTransferType));
+    return;
+  }
   const std::string remote = !file.strRemote.empty() && file.strRemote[0] == '/'
                                  ? file.strRemote.substr(1)
                                  : file.strRemote;
@@ -345,7 +350,7 @@ void CProgressDlg::TransferFile() {
       DownloadHttpFile(url, local);
   } else if (m_server.nTransferType == kTransferFtp) {
     DownloadFtpFile(remote, local);
-  } else if (m_server.nTransferType == kTransferHttp) {
+  } else {
     DownloadHttpFile(file.strRemote, local);
   }
   if (protect) {
@@ -354,6 +359,11 @@ void CProgressDlg::TransferFile() {
       // a failed one the failure was told and the old copy is what it was.
       (void)platform::fs::set_read_only(local, true);
   }
+}
+
+bool CProgressDlg::CarriesTransferType(int type) const {
+  return type == kTransferFtp || type == kTransferHttp ||
+         (type == kTransferObjectStorage && m_options.bObjectStorage);
 }
 
 void CProgressDlg::on_paint(ui::Canvas& canvas) {

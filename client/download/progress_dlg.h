@@ -96,8 +96,10 @@ class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
   bool IsStopped() const override { return m_bStopped; }
 
  private:
-  // One step: the current file by transfer type.
+  // One step: the current file by transfer type; a type the dialog does not carry ends
+  // it at once with kUnknownTransferFormat, before anything is touched.
   void TransferFile();
+  bool CarriesTransferType(int type) const;
   void DownloadHttpFile(const std::string& url, const std::string& local);
   void DownloadFtpFile(const std::string& remote, std::string local);
   // The FTP steps up to the file's end; the box's text when one failed and a box is due.

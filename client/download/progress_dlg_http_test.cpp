@@ -14,6 +14,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/file_info.h"
 #include "platform/fs/test_folder.h"
+#include "platform/text/format.h"
 #include "platform/win/windows.h"
 #include "testpeers/platform/platform_server.h"
 
@@ -95,6 +96,63 @@ TEST_F(ProgressDlgHttpTest, SmallFilesUpdateEveryTenBlocksAndHaveABarOfZero) {
   EXPECT_EQ(read_test_file(L("small.dwg")), "tiny");
   EXPECT_EQ(dlg.BarRanges(), std::vector<int>{0});
   EXPECT_EQ(dlg.StatusTexts().size(), 1u);
+}
+
+// Whether a download dialog of this process says it is connecting.
+bool ShowsConnecting() {
+  for (platform::win::Hwnd top : platform::win::enum_windows())
+    for (platform::win::Hwnd child : platform::win::enum_child_windows(top))
+      if (platform::win::get_window_text(child).rfind("正在连接服务", 0) == 0)
+        return true;
+  return false;
+}
+
+// A descriptor whose transfer type no transport of the dialog takes (one that did not
+// read, an unknown number, object storage for the second dialog, which has none) moves
+// nothing: the dialog ends at once and says why, and the copy stays as it was. A person
+// who waited would press Stop once the dialog said it connects; it never says so.
+TEST_F(ProgressDlgHttpTest, ATransferTypeNoTransportTakesEndsTheDialogAtOnce) {
+  struct Case {
+    const char* name;
+    int type;
+    bool second_dialog;
+  };
+  const Case cases[] = {
+      {"no descriptor read", 0, false},
+      {"an unknown type", 9, false},
+      {"object storage in the second dialog", kTransferObjectStorage, true},
+  };
+  Serve("/files/plan.dwg", "the server's copy");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (stdfs::exists(L("plan.dwg")))
+      ASSERT_TRUE(platform::fs::set_read_only(L("plan.dwg"), false).ok());
+    write_test_file(L("plan.dwg"), "the user's copy");
+    ASSERT_TRUE(platform::fs::set_read_only(L("plan.dwg"), true).ok());
+    CStoppingUser person(ui::IDYES, [] { return ShowsConnecting(); });
+    const std::string reason = platform::text::format(kUnknownTransferFormat, c.type);
+    person.m_user.answer(reason, ui::IDOK);
+    FileServerInfo server = HttpAddressServer();
+    server.nTransferType = c.type;
+    const std::string remote = m_server->url("/files/plan.dwg");
+    int result = 0;
+    if (c.second_dialog) {
+      CProgressHFDlg dlg;
+      dlg.SetServer(server);
+      result = dlg.DownloadFile(remote, L("plan.dwg"), "");
+    } else {
+      CProgressDlg dlg;
+      dlg.SetServer(server);
+      result = dlg.DownloadFile(remote, L("plan.dwg"), "");
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_FALSE(person.m_stopper.Clicked());
+    ASSERT_EQ(person.m_user.message_lines().size(), 1u);
+    EXPECT_NE(person.m_user.message_lines()[0].find(reason), std::string::npos);
+    EXPECT_EQ(read_test_file(L("plan.dwg")), "the user's copy");
+    EXPECT_TRUE(platform::fs::is_read_only(L("plan.dwg")));
+    EXPECT_FALSE(Requested("/files/plan.dwg"));
+  }
 }
 
 TEST(UrlLocalNameTest, NamesFromAddresses) {

@@ -39,6 +39,10 @@ inline constexpr const char* kFtpDownloading = "正在下载[%s]...";
 inline constexpr const char* kHeaderFormat = "%s [%d/%d] '%s'";
 inline constexpr const char* kCaptionDownload = "下载";
 inline constexpr const char* kCaptionUpdate = "下载更新";
+// A file server descriptor whose transfer type no transport of the dialog takes (an
+// unknown number, or a descriptor that did not read): the type.
+inline constexpr const char* kUnknownTransferFormat =
+    "无法识别文件服务器的传输方式[%d]，文件没有下载！";
 // An FTP transfer whose data connection came from another host than the file server's:
 // that host, then the server.
 inline constexpr const char* kForeignDataPeerFormat =

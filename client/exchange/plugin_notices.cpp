@@ -11,6 +11,7 @@
 #include "client/exchange/drawing_exchange.h"
 #include "client/handoff/exchange_rules.h"
 #include "client/handoff/plugin_notice_files.h"
+#include "client/handoff/pumping_web_call.h"
 #include "client/upload/sync_dlg.h"
 #include "client/webapi/json_http_client.h"
 #include "client/webapi/server_urls.h"
@@ -45,6 +46,9 @@ struct UploadRows {
 bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json::Value& record) {
   const SessionValues session = app.Session();
   CJsonHttpClient http;
+  // The main thread's windows and the page's calls go on while the platform answers.
+  CPumpingWebCall waiting;
+  waiting.Attach(http);
   http.AddJsonString("SessionKey", session.m_strSessionKey);
   http.AddJsonString("CurUserId", session.m_strUserId);
   http.AddJsonInt("FileId", record["FileId"].asInt());

@@ -121,12 +121,16 @@ bool BoolArgument(const platform::web::Value& value) {
   return false;
 }
 
-bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPath,
-                        std::string_view fileName) {
+bool LocalFolderNamesHold(std::string_view bucketName, std::string_view displayPath) {
   if (!displayPath.empty() && displayPath.front() == '/')
     displayPath.remove_prefix(1);
   return (bucketName.empty() || LocalName::IsValid(bucketName)) &&
-         LocalName::IsValidFolderPath(displayPath) && LocalName::IsValid(fileName);
+         LocalName::IsValidFolderPath(displayPath);
+}
+
+bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPath,
+                        std::string_view fileName) {
+  return LocalFolderNamesHold(bucketName, displayPath) && LocalName::IsValid(fileName);
 }
 
 FileServer ReadFileServer(const Json::Value& serverInfo) {

@@ -48,6 +48,8 @@ bool BoolArgument(const platform::web::Value& value);
 // path, one leading "/" aside, is a folder of such names.
 bool LocalPathNamesHold(std::string_view bucketName, std::string_view displayPath,
                         std::string_view fileName);
+// The same for a folder: the display name and the display path alone.
+bool LocalFolderNamesHold(std::string_view bucketName, std::string_view displayPath);
 
 // The file server of a call, from ServerInfo: decoded for the transfers, and as the page
 // sent it for the records.

@@ -73,16 +73,17 @@ TEST_F(FileBridgeTest, ThePageGetsTrueOrFalseAndUndefinedAfterAWrongCount) {
   EXPECT_EQ(CallFile("FileRename", rename, true), "true");
   rename[1] = R"({"DisplayPath":"图纸","FileName":"plan2.dwg"})";
   rename[2] = "../up";
+  m_user.answer_containing("获取[FileRename]参数错误", ui::IDOK);
   EXPECT_EQ(CallFile("FileRename", rename, true), "undefined");
   EXPECT_TRUE(FileExists(JoinPath(folder, "plan2.dwg")));
+  ASSERT_EQ(BoxTexts().size(), 1u);
 
   Json::Value two(Json::arrayValue);
   two.append("a");
   two.append("b");
   m_user.answer("获取[OpenLocalFile]参数错误，参数信息如下:\r\r\r【a】\r\r【b】", ui::IDOK);
   EXPECT_EQ(CallFile("OpenLocalFile", two, false), "undefined");
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                            "获取[OpenLocalFile]参数错误，参数信息如下:\r\r\r【a】\r\r【b】"});
+  EXPECT_EQ(BoxTexts().back(), "获取[OpenLocalFile]参数错误，参数信息如下:\r\r\r【a】\r\r【b】");
   EXPECT_EQ(CallFile("CheckHasCopyFile", Json::Value(Json::arrayValue), false), "false");
 }
 

@@ -48,8 +48,8 @@ bool FileV8Handler::HandleGetLocalFiles(const Args& arguments, web::Value* retva
       !ReadServerArgument(arguments[1], serverInfo) || !ReadFilterDescription(arguments[2], filter))
     return ShowArgumentError(kGetLocalFilesName, arguments);
   m_app.m_strAllowFiles = GetJsonString(filter, "AllowFiles");
-  const std::string folder = m_app.GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
-                                                      GetJsonString(dirInfo, "DisplayPath"));
+  const std::string folder =
+      PageFolderOrBox(m_app, kGetLocalFilesName, arguments, serverInfo, dirInfo);
   if (folder.empty())
     return false;
   const std::string lowerFilter = platform::text::to_lower(m_app.m_strAllowFiles.get());
@@ -66,8 +66,8 @@ bool FileV8Handler::HandleGetLocalFileInfo(const Args& arguments, web::Value* re
   // The name is joined to the folder: a "..\" in it would look outside.
   if (IsMissingServerText(fileName) || !LocalName::IsValid(fileName))
     return ShowArgumentError(kGetLocalFileInfoName, arguments);
-  const std::string folder = m_app.GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
-                                                      GetJsonString(dirInfo, "DisplayPath"));
+  const std::string folder =
+      PageFolderOrBox(m_app, kGetLocalFileInfoName, arguments, serverInfo, dirInfo);
   if (folder.empty())
     return false;
   const std::string path = JoinPath(folder, fileName);

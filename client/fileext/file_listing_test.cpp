@@ -240,6 +240,8 @@ TEST_F(FileListingTest, ArgumentsWithoutValuesAndNamesOutsideTheFolderShowTheBox
       {"GetLocalFileInfo", {kServer, kDir, "../../secret.dwg"}},
       {"GetLocalFileInfo", {kServer, kDir, "..\\..\\secret.dwg"}},
       {"GetLocalFileInfo", {kServer, kDir, ".."}},
+      {"GetLocalFiles", {R"({"DisplayPath":"../.."})", kServer, Filter("|*.*||")}},
+      {"GetLocalFileInfo", {kServer, R"({"DisplayPath":"图纸/../.."})", "secret.dwg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + c.arguments[0] + " " + c.arguments[1] + " " +

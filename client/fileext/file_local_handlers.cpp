@@ -12,6 +12,8 @@
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_text.h"
 #include "platform/fs/file_ops.h"
+#include "platform/fs/win_error.h"
+#include "platform/text/format.h"
 #include "platform/win/clipboard.h"
 
 namespace fileext {
@@ -32,23 +34,34 @@ bool ReadFolderArguments(const FileV8Handler::Args& arguments, const char* name,
   return true;
 }
 
-std::string FolderOf(CAtelionApp& app, const Json::Value& serverInfo, const Json::Value& record) {
-  return app.GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
-                                GetJsonString(record, "DisplayPath"));
-}
-
-// The paths of the "|"-separated names in `folder`; false when a name is no plain name
-// (a "..\" would reach outside the folder).
-bool PathsOfNames(const std::string& folder, const std::string& names,
-                  std::vector<std::string>& paths) {
+// The paths of the "|"-separated names in `folder`; false after the argument box with
+// `function` when a name is no plain name (a "..\" would reach outside the folder).
+bool PathsOfNames(const char* function, const FileV8Handler::Args& arguments,
+                  const std::string& folder, std::vector<std::string>& paths) {
   std::vector<std::string> parts;
-  (void)SplitText(names, "|", parts);  // the parts carry their count
+  (void)SplitText(arguments[2].as_string(), "|", parts);  // the parts carry their count
   for (const std::string& name : parts) {
     if (!LocalName::IsValid(name))
-      return false;
+      return ShowArgumentError(function, arguments);
     paths.push_back(JoinPath(folder, name));
   }
   return true;
+}
+
+// A rename that did not happen, told with its reason.
+void TellRenameFailure(const CAtelionApp& app, const std::string& folder,
+                       const std::string& oldName, const std::string& newName,
+                       const platform::Error& error) {
+  std::string text;
+  if (error.code == platform::fs::ERROR_ACCESS_DENIED ||
+      error.code == platform::fs::ERROR_WRITE_PROTECT)
+    text = platform::text::format(kFolderNotWritableFormat, folder.c_str(), oldName.c_str());
+  else if (error.code == platform::fs::ERROR_ALREADY_EXISTS ||
+           error.code == platform::fs::ERROR_FILE_EXISTS)
+    text = platform::text::format(kRenameTargetExistsFormat, newName.c_str(), oldName.c_str());
+  else
+    text = platform::text::format(kRenameFailedFormat, oldName.c_str(), error.message.c_str());
+  ShowFileBox(app, text);
 }
 
 // The extension of a name from its last "."; "" for a name without one.
@@ -63,7 +76,7 @@ bool FileV8Handler::HandleLocationFolder(const Args& arguments) {
   Json::Value serverInfo, dirInfo;
   if (!ReadFolderArguments(arguments, "LocationFolder", serverInfo, dirInfo))
     return false;
-  std::string folder = FolderOf(m_app, serverInfo, dirInfo);
+  std::string folder = PageFolderOrBox(m_app, "LocationFolder", arguments, serverInfo, dirInfo);
   if (folder.empty() || !EnsureFolderOrBox(m_app, folder))
     return false;
   // A folder nothing could show is told, and the call fails.
@@ -74,9 +87,9 @@ bool FileV8Handler::HandleDeleteFile(const Args& arguments) {
   Json::Value serverInfo, dirInfo;
   if (!ReadFolderArguments(arguments, "DeleteFile", serverInfo, dirInfo))
     return false;
-  const std::string folder = FolderOf(m_app, serverInfo, dirInfo);
+  const std::string folder = PageFolderOrBox(m_app, "DeleteFile", arguments, serverInfo, dirInfo);
   std::vector<std::string> paths;
-  if (folder.empty() || !PathsOfNames(folder, arguments[2].as_string(), paths))
+  if (folder.empty() || !PathsOfNames("DeleteFile", arguments, folder, paths))
     return false;
   if (!paths.empty() && CFileClient(m_app.m_hMainWnd).DeleteFiles(paths) == 1)
     ExecuteJavaScriptInContext(kImportFileCallback);
@@ -87,9 +100,9 @@ bool FileV8Handler::HandleCopyFile(const Args& arguments) {
   Json::Value serverInfo, dirInfo;
   if (!ReadFolderArguments(arguments, "CopyFile", serverInfo, dirInfo))
     return false;
-  const std::string folder = FolderOf(m_app, serverInfo, dirInfo);
+  const std::string folder = PageFolderOrBox(m_app, "CopyFile", arguments, serverInfo, dirInfo);
   std::vector<std::string> paths;
-  if (folder.empty() || !PathsOfNames(folder, arguments[2].as_string(), paths))
+  if (folder.empty() || !PathsOfNames("CopyFile", arguments, folder, paths))
     return false;
   // A clipboard held by another program keeps what it has: a paste would take that.
   if (!paths.empty() && !SetClipboardFiles(paths))
@@ -101,7 +114,7 @@ bool FileV8Handler::HandlePasteFile(const Args& arguments) {
   Json::Value serverInfo, dirInfo, allowed;
   if (!ReadFolderArguments(arguments, "PasteFile", serverInfo, dirInfo))
     return false;
-  std::string folder = FolderOf(m_app, serverInfo, dirInfo);
+  std::string folder = PageFolderOrBox(m_app, "PasteFile", arguments, serverInfo, dirInfo);
   if (folder.empty())
     return false;
   folder += "/";
@@ -141,11 +154,15 @@ bool FileV8Handler::HandleSetFileReadOrWrite(const Args& arguments) {
   if (!ReadFolderArguments(arguments, "OpenFile", serverInfo, fileInfo))
     return false;
   const int nReadOnly = IntArgument(arguments[2]);
-  const std::string folder = FolderOf(m_app, serverInfo, fileInfo);
-  const std::string fileName = GetJsonString(fileInfo, "FileName");
-  if (folder.empty() || !LocalName::IsValid(fileName))
+  const std::string folder = PageFolderOrBox(m_app, "OpenFile", arguments, serverInfo, fileInfo);
+  if (folder.empty())
     return false;
+  const std::string fileName = GetJsonString(fileInfo, "FileName");
+  if (!LocalName::IsValid(fileName))
+    return ShowArgumentError("OpenFile", arguments);
   const std::string path = JoinPath(folder, fileName);
+  if (IsLinkWithBox(m_app, path))
+    return false;
   if (FileExists(path)) {
     m_app.m_MonitoredFiles.RemoveMonitoredFile(RelativePathOf(m_app, path));
     // The page's flag reads inverted: nonzero makes the copy writable.
@@ -158,19 +175,24 @@ bool FileV8Handler::HandleFileRename(const Args& arguments) {
   Json::Value serverInfo, fileInfo;
   if (!ReadFolderArguments(arguments, "FileRename", serverInfo, fileInfo))
     return false;
-  const std::string folder = FolderOf(m_app, serverInfo, fileInfo);
+  const std::string folder = PageFolderOrBox(m_app, "FileRename", arguments, serverInfo, fileInfo);
+  if (folder.empty())
+    return false;
   const std::string fileName = GetJsonString(fileInfo, "FileName");
   std::string newName = arguments[2].as_string();
-  if (folder.empty() || !LocalName::IsValid(fileName) || !LocalName::IsValid(newName))
-    return false;
+  if (!LocalName::IsValid(fileName) || !LocalName::IsValid(newName))
+    return ShowArgumentError("FileRename", arguments);
   if (newName.find('.') == std::string::npos)
     newName += ExtensionOf(fileName);
   const std::string oldPath = JoinPath(folder, fileName);
   if (!FileExists(oldPath))
     return true;
   m_app.m_MonitoredFiles.RemoveMonitoredFile(RelativePathOf(m_app, oldPath));
-  // Never over another file of that name.
-  return platform::fs::move_file(oldPath, JoinPath(folder, newName)).ok();
+  // Never over another file of that name. A link is renamed itself, never what it leads to.
+  const platform::Result<void> moved = platform::fs::move_file(oldPath, JoinPath(folder, newName));
+  if (!moved.ok())
+    TellRenameFailure(m_app, folder, fileName, newName, moved.error());
+  return moved.ok();
 }
 
 }  // namespace fileext

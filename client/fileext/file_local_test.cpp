@@ -16,6 +16,7 @@
 #include "platform/shell/shell.h"
 #include "platform/text/format.h"
 #include "platform/win/clipboard.h"
+#include "testkit/frozen_folder.h"
 
 namespace fileext {
 namespace {
@@ -92,17 +93,24 @@ class FileLocalTest : public download::testing::CProgressTest {
 };
 
 TEST_F(FileLocalTest, RenamesKeepTheOldExtensionAndNeverReplaceAFile) {
+  const std::string argumentBox = "获取[FileRename]参数错误";
+  const std::string takenBox =
+      platform::text::format(kRenameTargetExistsFormat, "taken.dwg", "plan.dwg");
   struct Case {
     const char* from;
     const char* to;
     const char* result;  // the page's answer
     const char* becomes;
+    const std::string* box;  // the start of the box the user is shown, if any
   } cases[] = {
-      {"plan.dwg", "plan2", "true", "plan2.dwg"}, {"plan.dwg", "plan2.dxf", "true", "plan2.dxf"},
-      {"README", "NOTES", "true", "NOTES"},       {"a.tar.gz", "b", "true", "b.gz"},
-      {"plan.dwg", "taken", "false", nullptr},  // taken.dwg is there
-      {"plan.dwg", "../up", "false", nullptr},    {"plan.dwg", "", "false", nullptr},
-      {"../plan.dwg", "x", "false", nullptr},
+      {"plan.dwg", "plan2", "true", "plan2.dwg", nullptr},
+      {"plan.dwg", "plan2.dxf", "true", "plan2.dxf", nullptr},
+      {"README", "NOTES", "true", "NOTES", nullptr},
+      {"a.tar.gz", "b", "true", "b.gz", nullptr},
+      {"plan.dwg", "taken", "false", nullptr, &takenBox},  // taken.dwg is there
+      {"plan.dwg", "../up", "false", nullptr, &argumentBox},
+      {"plan.dwg", "", "false", nullptr, &argumentBox},
+      {"../plan.dwg", "x", "false", nullptr, &argumentBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -112,8 +120,14 @@ TEST_F(FileLocalTest, RenamesKeepTheOldExtensionAndNeverReplaceAFile) {
         std::string(c.from) == "../plan.dwg" ? std::string("plan.dwg") : c.from;
     const std::string old = Make("图纸", from);
     Monitor(old);
+    const size_t boxes = BoxTexts().size();
+    if (c.box != nullptr)
+      m_user.answer_containing(*c.box, ui::IDOK);
     Call("FileRename", {S(kServerInfo), S(File("图纸", c.from)), S(c.to)});
     EXPECT_EQ(m_retval.as_string(), c.result);
+    ASSERT_EQ(BoxTexts().size(), boxes + (c.box != nullptr ? 1 : 0));
+    if (c.box != nullptr)
+      EXPECT_EQ(BoxTexts().back().find(*c.box), 0u) << BoxTexts().back();
     if (c.becomes != nullptr) {
       EXPECT_FALSE(FileExists(old));
       EXPECT_EQ(nsFTP::testing::ReadFileBytes(JoinPath(Folder("图纸"), c.becomes)), "bytes");
@@ -129,6 +143,22 @@ TEST_F(FileLocalTest, RenamesKeepTheOldExtensionAndNeverReplaceAFile) {
   EXPECT_EQ(m_retval.as_string(), "true");
 }
 
+TEST_F(FileLocalTest, ARenameInAFolderThatTakesNoChangeIsTold) {
+  const std::string old = Make("图纸", "plan.dwg");
+  const std::string box =
+      platform::text::format(kFolderNotWritableFormat, Folder("图纸").c_str(), "plan.dwg");
+  m_user.answer(box, ui::IDOK);
+  {
+    testkit::FrozenFolder frozen(Folder("图纸"));
+    if (!frozen.writes_refused())
+      GTEST_SKIP() << "no folder here refuses this user's writes";
+    Call("FileRename", {S(kServerInfo), S(File("图纸", "plan.dwg")), S("plan2")});
+    EXPECT_EQ(m_retval.as_string(), "false");
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{box});
+  EXPECT_TRUE(FileExists(old));
+}
+
 TEST_F(FileLocalTest, TheReadOnlyFlagIsInvertedAndTakesTheCopyOffTheList) {
   const std::string path = Make("图纸", "plan.dwg");
   for (int flag : {0, 1}) {
@@ -141,9 +171,11 @@ TEST_F(FileLocalTest, TheReadOnlyFlagIsInvertedAndTakesTheCopyOffTheList) {
   }
   EXPECT_TRUE(Call("SetFileReadOrWrite",
                    {S(kServerInfo), S(File("图纸", "gone.dwg")), web::Value::integer(0)}));
+  // A name that would leave the folder is refused, and the user is told.
+  m_user.answer_containing("获取[OpenFile]参数错误", ui::IDOK);
   EXPECT_FALSE(Call("SetFileReadOrWrite",
                     {S(kServerInfo), S(File("图纸", "../plan.dwg")), web::Value::integer(0)}));
-  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().size(), 1u);
 
   // A folder in the copy's place takes no read-only attribute: the user is told.
   const std::string folder = JoinPath(Folder("图纸"), "folder.dwg");
@@ -152,7 +184,39 @@ TEST_F(FileLocalTest, TheReadOnlyFlagIsInvertedAndTakesTheCopyOffTheList) {
   m_user.answer(box, ui::IDOK);
   EXPECT_TRUE(Call("SetFileReadOrWrite",
                    {S(kServerInfo), S(File("图纸", "folder.dwg")), web::Value::integer(0)}));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{box});
+  EXPECT_EQ(BoxTexts().back(), box);
+}
+
+TEST_F(FileLocalTest, AFileOutsideTheFolderIsNeverChangedThroughALinkedCopy) {
+  const std::string outside = (m_desktop.folder() / "outside.dwg").string();
+  nsFTP::testing::WriteFileBytes(outside, "outside");
+  stdfs::create_directories(Folder("图纸"));
+  const std::string link = JoinPath(Folder("图纸"), "plan.dwg");
+  stdfs::create_symlink(outside, link);
+
+  // Neither flag changes the mode of the file the link leads to; the user is told.
+  const std::string box = platform::text::format(kLinkedCopyFormat, link.c_str());
+  for (auto [flag, mode] : {std::pair{0, stdfs::perms(0644)}, std::pair{1, stdfs::perms(0444)}}) {
+    SCOPED_TRACE(flag);
+    stdfs::permissions(outside, mode);
+    m_user.answer(box, ui::IDOK);
+    EXPECT_FALSE(Call("SetFileReadOrWrite",
+                      {S(kServerInfo), S(File("图纸", "plan.dwg")), web::Value::integer(flag)}));
+    EXPECT_EQ(stdfs::status(outside).permissions(), mode);
+  }
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{box, box}));
+  stdfs::permissions(outside, stdfs::perms(0644));
+
+  // A rename renames the link, a delete takes the link: what it leads to stays.
+  EXPECT_TRUE(Call("FileRename", {S(kServerInfo), S(File("图纸", "plan.dwg")), S("plan2")}));
+  EXPECT_EQ(m_retval.as_string(), "true");
+  const std::string renamed = JoinPath(Folder("图纸"), "plan2.dwg");
+  EXPECT_TRUE(stdfs::is_symlink(renamed));
+  m_user.answer("确实要把“plan2.dwg”放入回收站吗？", ui::IDYES);
+  EXPECT_TRUE(Call("DeleteFile", {S(kServerInfo), S(Dir("图纸")), S("plan2.dwg")}));
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(renamed)));
+  EXPECT_EQ(nsFTP::testing::ReadFileBytes(outside), "outside");
+  EXPECT_EQ(stdfs::status(outside).permissions(), stdfs::perms(0644));
 }
 
 TEST_F(FileLocalTest, CutAndCopyAreAlikeAndOnlyIsCutMoves) {
@@ -243,13 +307,36 @@ TEST_F(FileLocalTest, DeleteGoesToTheRecycleFolderAfterTheQuestion) {
 TEST_F(FileLocalTest, NamesOutsideTheFolderAreRefusedAndTheFolderIsShown) {
   const std::string outside = Make("", "outside.dwg");
   Make("图纸", "a.dwg");
-  for (const char* function : {"CopyFile", "CutFile", "DeleteFile"}) {
-    SCOPED_TRACE(function);
-    EXPECT_FALSE(Call(function, {S(kServerInfo), S(Dir("图纸")), S("a.dwg|../outside.dwg")}));
+  // A name of the list or a display path that could lead out of the folder: the call
+  // changes nothing and the user is told with the argument box.
+  const std::string allow = R"({"AllowFiles":"*.dwg"})";
+  struct Case {
+    const char* function;
+    const char* display;
+    const char* third;
+  } cases[] = {
+      {"CopyFile", "图纸", "a.dwg|../outside.dwg"},
+      {"CutFile", "图纸", "a.dwg|../outside.dwg"},
+      {"DeleteFile", "图纸", "a.dwg|../outside.dwg"},
+      {"DeleteFile", "图纸", "a.dwg|..\\outside.dwg"},
+      {"CopyFile", "../..", "a.dwg"},
+      {"DeleteFile", "图纸/../..", "outside.dwg"},
+      {"PasteFile", "../../外面", allow.c_str()},
+      {"LocationFolder", "../../外面", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + c.display);
+    std::vector<web::Value> arguments = {S(kServerInfo), S(Dir(c.display))};
+    if (c.third != nullptr)
+      arguments.push_back(S(c.third));
+    const size_t boxes = BoxTexts().size();
+    m_user.answer_containing(std::string("获取[") + c.function + "]参数错误", ui::IDOK);
+    EXPECT_FALSE(Call(c.function, arguments));
+    EXPECT_EQ(BoxTexts().size(), boxes + 1);
   }
   EXPECT_TRUE(ClipboardFiles().empty());
   EXPECT_TRUE(FileExists(outside));
-  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_FALSE(FolderExists((m_desktop.folder() / "外面").string()));
 
   platform::shell::ShellRecorder recorder;
   EXPECT_TRUE(Call("LocationFolder", {S(kServerInfo), S(Dir("新建/子目录"))}));

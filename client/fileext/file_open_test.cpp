@@ -14,6 +14,7 @@
 #include "client/handoff/handoff_ini.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file.h"
+#include "platform/fs/file_info.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/text/format.h"
@@ -341,8 +342,38 @@ TEST_F(FileOpenTest, ACopyInUseOrAFailedDownloadLeavesEverythingAsItWas) {
   EXPECT_EQ(Read(local), "local copy");
   EXPECT_EQ(GetFileModifyTime(local), "2024-04-01 08:00:00");
   EXPECT_TRUE(m_taken.empty());
+
+  // A server of a kind no transport takes: the dialog ends at once and says so.
+  std::string unknown = ServerInfo();
+  const size_t type = unknown.find("\"FTPType\"");
+  ASSERT_NE(type, std::string::npos);
+  unknown.replace(unknown.find('1', type), 1, "9");
+  const std::string reason = platform::text::format(kUnknownTransferFormat, 9);
+  m_user.answer(reason, ui::IDOK);
+  EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(unknown),
+                                S(FileInfo(kDrawing, kOwner, kServerTime)), N(1)}));
+  EXPECT_EQ(BoxTexts().back(), reason);
+  EXPECT_EQ(Read(local), "local copy");
+  EXPECT_TRUE(m_taken.empty());
   EXPECT_FALSE(Monitored(Key()));
   EXPECT_TRUE(Queries("GetFileReference").empty());
+}
+
+TEST_F(FileOpenTest, AStaleCopyThatIsALinkIsReplacedAndWhatItLeadsToStays) {
+  const std::string outside = (m_desktop.folder() / "outside.dwg").string();
+  nsFTP::testing::WriteFileBytes(outside, "outside");
+  ASSERT_TRUE(platform::fs::set_last_write_time_text(outside, "2024-04-01 08:00:00").ok());
+  stdfs::permissions(outside, stdfs::perms(0444));
+  const std::string local = LocalCopy(kDrawing);
+  stdfs::create_directories(stdfs::path(local).parent_path());
+  stdfs::create_symlink(outside, local);
+  EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(ServerInfo()),
+                                S(FileInfo(kDrawing, kOwner, kServerTime)), N(1)}));
+  EXPECT_FALSE(stdfs::is_symlink(local));
+  EXPECT_EQ(Read(local), "server copy");
+  EXPECT_EQ(Read(outside), "outside");
+  EXPECT_EQ(stdfs::status(outside).permissions(), stdfs::perms(0444));
+  stdfs::permissions(outside, stdfs::perms(0644));
 }
 
 TEST_F(FileOpenTest, NamesHoldingNullArriveIntact) {
@@ -401,12 +432,11 @@ TEST_F(FileOpenTest, ADocumentOrAFolderNothingCanOpenIsToldAndFailsTheCall) {
   EXPECT_FALSE(Call("LocationFolder", {S(ServerInfo()), S(dir)}));
   ASSERT_EQ(m_taken.size(), 1u);
   EXPECT_EQ(m_taken[0].fields.strRequestUrl, notes);
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                platform::text::format(kShellOpenFailedFormat, notes.c_str(),
-                                       ("no program is set to open " + notes).c_str()),
-                platform::text::format(kShellOpenFailedFormat, folder.c_str(),
-                                       ("no program is set to open " + folder).c_str())}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            platform::text::format(kShellOpenFailedFormat, notes.c_str(),
+                                                   platform::shell::kNoAssociationText),
+                            platform::text::format(kShellOpenFailedFormat, folder.c_str(),
+                                                   platform::shell::kNoAssociationText)}));
 }
 
 TEST_F(FileOpenTest, TheActiveDrawingsIdComesFromThePalette) {

@@ -85,8 +85,7 @@ bool FileV8Handler::HandleUploadFile(const Args& arguments) {
   const std::optional<std::vector<std::string>> chosen = ChooseFiles(m_app, true);
   if (!chosen)
     return true;
-  std::string folder = m_app.GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
-                                                GetJsonString(dirInfo, "DisplayPath"));
+  std::string folder = PageFolderOrBox(m_app, kUploadFileName, arguments, serverInfo, dirInfo);
   if (folder.empty())
     return false;
   const int fileAttrId = arguments[4].as_string().empty() ? 0 : LeadingInteger(arguments[4]);
@@ -116,8 +115,8 @@ bool FileV8Handler::HandleUploadFileNewVer(const Args& arguments) {
       !ReadArrivingArgument(arguments[1], false, serverInfo) ||
       !ReadArrivingArgument(arguments[2], true, dirInfo))
     return ShowArgumentError(kUploadNewVerName, arguments);
-  const std::string folder = m_app.GetLocalFolderPath(GetJsonString(serverInfo, "FileBucketCHName"),
-                                                      GetJsonString(dirInfo, "DisplayPath"));
+  const std::string folder =
+      PageFolderOrBox(m_app, kUploadNewVerName, arguments, serverInfo, dirInfo);
   if (folder.empty())
     return false;
   std::vector<std::string> names;

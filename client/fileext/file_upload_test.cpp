@@ -291,7 +291,7 @@ TEST_F(FileUploadTest, AnnouncingTheMarkupFileFailsWithoutAnAddressOrWithTheServ
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kEngineAddressErrorText, kPostBadDataText}));
 }
 
-TEST_F(FileUploadTest, MissingArgumentsAndNoWorkFolderEndTheCall) {
+TEST_F(FileUploadTest, MissingArgumentsPathsOutOfTheFolderAndNoWorkFolderEndTheCall) {
   const std::string ok = ClientParam(), server = ServerInfo();
   const struct {
     const char* function;
@@ -303,11 +303,18 @@ TEST_F(FileUploadTest, MissingArgumentsAndNoWorkFolderEndTheCall) {
       {"UploadFile", {ok, server, kDir, "\"\"", ""}, "UploadFiles"},
       {"UploadFileNewVer", {"", server, kDir, "a.dwg"}, "UploadFileNewVer"},
       {"UploadFileNewVer", {ok, server, "{}", "a.dwg"}, "UploadFileNewVer"},
+      // A display path that would lead out of the work folder.
+      {"UploadFile", {ok, server, R"({"DisplayPath":"../.."})", kDrawings, ""}, "UploadFiles"},
+      {"UploadFileNewVer",
+       {ok, server, R"({"DisplayPath":"建筑/../.."})", "a.dwg"},
+       "UploadFileNewVer"},
       // Tested before "null" is replaced: a ClientParam of null goes on, naming nothing.
       {"UploadFileNewVer", {"null", server, kDir, "missing.dwg"}, nullptr},
       {"UploadFileForDWG", {ok, server, "{}", kDrawings, "{}", "2", "1"}, "UploadFileForDWG"},
       {"UploadFileForDWG", {ok, server, kDir, "", "{}", "2", "1"}, "UploadFileForDWG"},
   };
+  // The files are chosen before the folder is looked at.
+  m_user.answer_file("", Sources({"x.dwg"}));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + (c.box ? c.box : "-"));
     std::vector<web::Value> arguments;
@@ -327,7 +334,6 @@ TEST_F(FileUploadTest, MissingArgumentsAndNoWorkFolderEndTheCall) {
   // Without a work folder the user is asked to set one and nothing is uploaded.
   TheApp().UpdateSession([](SessionValues& session) { session.m_strWorkFolder.clear(); });
   m_user.answer("尚未设定工作文件夹，是否现在设定？", ui::IDNO);
-  m_user.answer_file("", Sources({"x.dwg"}));
   EXPECT_FALSE(Call("UploadFile", UploadArguments(ServerInfo(), web::Value::string(""))));
   EXPECT_FALSE(Call("UploadFileNewVer", Texts({ok, server, kDir, "x.dwg"})));
   EXPECT_TRUE(m_platform->requests().value().empty());

@@ -48,6 +48,14 @@ inline constexpr const char* kFileExistsFormat = "【%s】文件已经存在，�
 inline constexpr const char* kCreateFileFailedFormat = "创建文件[%s]失败！";
 inline constexpr const char* kSetAttributeFailedFormat = "设置文件[%s]属性失败！";
 inline constexpr const char* kCopyFailedText = "复制失败，请稍后重试！";
+// A copy that is a symbolic link: what it leads to is never changed by a call (the path).
+inline constexpr const char* kLinkedCopyFormat =
+    "[%s]是指向其他位置的链接，客户端不会更改它所指向的文件！";
+// A rename refused: the folder takes no change (the folder, the name); the name is taken
+// (the new name, the old one); any other reason (the old name, the system's reason).
+inline constexpr const char* kFolderNotWritableFormat = "文件夹[%s]无法写入，文件[%s]没有改名！";
+inline constexpr const char* kRenameTargetExistsFormat = "【%s】文件已经存在，文件[%s]没有改名！";
+inline constexpr const char* kRenameFailedFormat = "文件[%s]改名失败：%s";
 inline constexpr const char* kDefaultStandTempPath = "/标准文档/标准模板";
 
 // The argument box: the function's name in kArgumentErrorFormat, then "\r\r【", each

@@ -44,6 +44,26 @@ bool FillPageFile(const std::string& name, const std::vector<platform::web::Valu
   return FillFileInfo(clientParam, serverInfo, element, record);
 }
 
+std::string PageFolderOrBox(CAtelionApp& app, const char* name,
+                            const std::vector<platform::web::Value>& arguments,
+                            const Json::Value& serverInfo, const Json::Value& record) {
+  const std::string bucket = GetJsonString(serverInfo, "FileBucketCHName");
+  const std::string displayPath = GetJsonString(record, "DisplayPath");
+  if (!LocalFolderNamesHold(bucket, displayPath)) {
+    (void)ShowArgumentError(name, arguments);  // always false: the caller's "" says it
+    return std::string();
+  }
+  return app.GetLocalFolderPath(bucket, displayPath);
+}
+
+bool IsLinkWithBox(const CAtelionApp& app, const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+    return false;
+  ShowFileBox(app, platform::text::format(kLinkedCopyFormat, path.c_str()));
+  return true;
+}
+
 int ShowFileBox(const CAtelionApp& app, const std::string& text, unsigned type) {
   return platform::ui::app_message_box(text, type == 0 ? platform::ui::MB_OK : type,
                                        app.m_hMainWnd);

@@ -31,6 +31,17 @@ bool FillPageFile(const std::string& name, const std::vector<platform::web::Valu
                   const Json::Value& clientParam, const Json::Value& serverInfo,
                   const Json::Value& element, OSSFileInfo& record);
 
+// The local folder of a page's call (CAtelionApp::GetLocalFolderPath of ServerInfo's
+// FileBucketCHName and the record's DisplayPath): "" after the argument box with `name`
+// when either holds a name no folder could take (one that could lead out of the work
+// folder), and "" after the work-folder question when there is none.
+std::string PageFolderOrBox(CAtelionApp& app, const char* name,
+                            const std::vector<platform::web::Value>& arguments,
+                            const Json::Value& serverInfo, const Json::Value& record);
+// Whether the copy is a symbolic link; kLinkedCopyFormat with the path in a box then. What
+// a link leads to may lie outside the work folder: no call of the page changes it.
+bool IsLinkWithBox(const CAtelionApp& app, const std::string& path);
+
 // An OK box (or `type`) owned by the main window, captioned with the application's name.
 int ShowFileBox(const CAtelionApp& app, const std::string& text, unsigned type = 0);
 // The folder made with EnsureFolderExists; false after its message in a box.

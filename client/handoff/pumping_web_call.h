@@ -3,7 +3,9 @@
 // waits, the thread's messages are pumped at every poll slice of the wait, so buttons,
 // timers and sends from other threads are served as in the thread's own loop; Stop(), from
 // one of those handlers (a dialog's close or cancel), ends the request within a slice,
-// and the request then reports kStopped (CJsonHttpClient::LastFailure).
+// and the request then reports kStopped (CJsonHttpClient::LastFailure). The wait counts as
+// a modal loop (platform::win::modal_loop_depth): a window's close asked for meanwhile goes
+// on once the request and its caller are done.
 //
 // Thread: the one whose requests it pumps. It must outlive the clients attached to it.
 #pragma once

@@ -61,7 +61,7 @@ int CAtelionView::OnCreate() {
     settings.render_process_handler = GetWebApp();
     m_engine = m_pEarlyEngine->Take(settings);
     if (m_engine) {
-      m_engine->set_platform_host(settings.platform_host);
+      m_engine->set_platform_origin(settings.platform_origin);
       WatchBrowserEnd();
       return 0;
     }

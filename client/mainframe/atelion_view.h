@@ -16,7 +16,7 @@
 //
 // Engine settings: the cache folder CAtelionApp::m_strCacheDir (with its "Logs" folder
 // made; logging stays off), locale "zh-CN", default text encoding "GB2312", the
-// platform's host (frames of other hosts get no extensions). The remote-debugging port
+// platform's origin (frames of other origins get no extensions). The remote-debugging port
 // 8088 opens only when the program copy of "ClientUser.ini" has [Setting]
 // RemoteDebugging=1. Chromium runs headless unless ATELION_BROWSER_HEADED=1 and a
 // display is there; ATELION_BROWSER_CONTAINMENT=1 keeps every request on loopback

@@ -37,7 +37,7 @@ TEST_F(EngineSettingsTest, ClientSettingsReachTheEngine) {
   EXPECT_TRUE(settings.log_file.empty());  // logging stays off
   EXPECT_EQ(settings.locale, "zh-CN");
   EXPECT_EQ(settings.default_encoding, "GB2312");
-  EXPECT_EQ(settings.platform_host, "Plat.Example");  // compared without regard to case
+  EXPECT_EQ(settings.platform_origin, "http://plat.example:8080");
   EXPECT_TRUE(settings.headless);
   EXPECT_FALSE(settings.containment);
   EXPECT_FALSE(settings.remote_debugging);

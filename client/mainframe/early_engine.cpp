@@ -8,7 +8,7 @@ namespace web = platform::web;
 namespace {
 
 // Two settings start the same engine when Chromium gets the same command line and the
-// same profile preferences; the platform host can change later.
+// same profile preferences; the platform's origin can change later.
 bool SameEngine(const web::EngineSettings& a, const web::EngineSettings& b) {
   return web::Engine::command_line(a) == web::Engine::command_line(b) &&
          a.default_encoding == b.default_encoding && a.log_file == b.log_file &&

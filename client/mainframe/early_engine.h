@@ -36,7 +36,7 @@ class CEarlyEngine final : public CStartupObserver {
   // The engine, once it answers, when it was started with `settings` (the same command
   // line, text encoding and render-process handler: WebApp()); null when none was
   // started, its start failed or it was started otherwise (it is shut down then). The
-  // caller sets the platform host afterwards: the early start knows none before the probe
+  // caller sets the platform's origin afterwards: the early start knows none before the probe
   // has loaded the settings. Waits for the engine's start.
   std::unique_ptr<platform::web::Engine> Take(const platform::web::EngineSettings& settings);
   // The pages' extension modules every engine of the client is started with; they

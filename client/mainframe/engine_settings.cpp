@@ -5,7 +5,7 @@
 
 #include "client/app/atelion_app.h"
 #include "platform/profile/profile.h"
-#include "platform/web/extension.h"
+#include "platform/web/origin.h"
 
 namespace web = platform::web;
 
@@ -34,7 +34,7 @@ web::EngineSettings MakeEngineSettings(const CAtelionApp& app, const std::string
   std::filesystem::create_directories(settings.cache_path / "Logs", ec);
   settings.locale = kLocale;
   settings.default_encoding = kDefaultEncoding;
-  settings.platform_host = web::url_host(app.Session().m_strHomeUrl);
+  settings.platform_origin = web::url_origin(app.Session().m_strHomeUrl);
   // Only the installation's own copy may open the port: it hands the logged-in browser
   // to any local process.
   settings.remote_debugging =

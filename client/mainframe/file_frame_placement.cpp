@@ -2,7 +2,7 @@
 
 #include "client/mainframe/mainframe_ids.h"
 #include "platform/text/case.h"
-#include "platform/web/extension.h"
+#include "platform/web/origin.h"
 
 namespace win = platform::win;
 
@@ -40,8 +40,7 @@ win::Rect ToolFrameRect(const win::Rect& mainWindow) {
 std::string PageFrameUrl(const std::string& strUrl, const std::string& strHomeUrl,
                          const std::string& strSessionKey) {
   if (platform::text::to_lower(strUrl).find("sessionkey") != std::string::npos ||
-      strUrl.find('?') == std::string::npos ||
-      !platform::web::host_matches(strUrl, platform::web::url_host(strHomeUrl)))
+      strUrl.find('?') == std::string::npos || !platform::web::same_origin(strUrl, strHomeUrl))
     return strUrl;
   return strUrl + "&SessionKey=" + strSessionKey;
 }

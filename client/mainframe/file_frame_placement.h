@@ -17,7 +17,7 @@ platform::win::Rect PageFrameRect(int nShowType, int nWidth, int nHeight,
 platform::win::Rect ToolFrameRect(const platform::win::Rect& mainWindow);
 
 // The address a page window opens: "&SessionKey=" and the key are added only for an
-// address with a query on the platform's own host (strHomeUrl's, letter case ignored)
-// that names no session key yet (in any letter case). The key goes to no other host.
+// address with a query of the platform's own origin (strHomeUrl's scheme, host and port)
+// that names no session key yet (in any letter case). The key goes to no other site.
 std::string PageFrameUrl(const std::string& strUrl, const std::string& strHomeUrl,
                          const std::string& strSessionKey);

@@ -45,7 +45,7 @@ TEST(PageFrameRectTest, ShowTypesPlaceTheFrameOverTheMainWindow) {
   EXPECT_EQ(ToolFrameRect(main), (win::Rect{100, 90, 1100, 850}));
 }
 
-TEST(PageFrameUrlTest, TheSessionKeyGoesOnlyToThePlatformsOwnAddressesWithAQuery) {
+TEST(PageFrameUrlTest, TheSessionKeyGoesOnlyToThePlatformsOwnOriginWithAQuery) {
   const std::string home = "http://Platform.example:8080/";
   struct Case {
     const char* url;
@@ -53,7 +53,12 @@ TEST(PageFrameUrlTest, TheSessionKeyGoesOnlyToThePlatformsOwnAddressesWithAQuery
   } cases[] = {
       {"http://platform.example:8080/a.aspx?x=1",
        "http://platform.example:8080/a.aspx?x=1&SessionKey=K1"},
-      {"http://PLATFORM.example/b?y", "http://PLATFORM.example/b?y&SessionKey=K1"},
+      {"http://PLATFORM.example:8080/b?y", "http://PLATFORM.example:8080/b?y&SessionKey=K1"},
+      // Another port or scheme of the host is another site.
+      {"http://platform.example/b?y", "http://platform.example/b?y"},
+      {"https://platform.example:8080/b?y", "https://platform.example:8080/b?y"},
+      {"http://other.example\\@platform.example:8080/a?x=1",
+       "http://other.example\\@platform.example:8080/a?x=1"},
       {"http://platform.example/a.aspx", "http://platform.example/a.aspx"},
       {"http://platform.example/a?SESSIONKEY=old", "http://platform.example/a?SESSIONKEY=old"},
       {"http://platform.example/a?sessionKey=", "http://platform.example/a?sessionKey="},

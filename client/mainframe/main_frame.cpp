@@ -251,8 +251,12 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
     case WM_BROWSER_FAILED:
       OnBrowserFailed();
       return 0;
+    case WM_SESSION_CHECKED:
+      OnSessionChecked(static_cast<ESessionCheckAnswer>(wparam));
+      return 0;
     case win::WM_DESTROY: {
       BeginClose();
+      m_sessionCheck.Stop();
       // The secondary windows' browsers close before the engine ends.
       CloseFileFrames();
       UnregisterCadPlugins();

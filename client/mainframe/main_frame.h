@@ -1,7 +1,7 @@
 // CMainFrame: the client's single main window around the view with the embedded
 // browser. It owns the status bar with the sync, user and settings panes, runs the
-// 30-second session check, and is the one window through which everything else reaches
-// the main thread: WM_CLIENT_COMMAND and commands from the page handlers on the
+// 30-second session check (on a thread of its own), and is the one window through which everything
+// else reaches the main thread: WM_CLIENT_COMMAND and commands from the page handlers on the
 // browser's renderer thread, WM_PLUGIN_NOTIFY from the CAD plug-in, page addresses by
 // WM_COPYDATA from other programs. Other processes find it by its window class
 // "AtelionMainFrame" (a page instance keeps the framework's default class).
@@ -23,6 +23,7 @@
 #include "client/mainframe/atelion_view.h"
 #include "client/mainframe/control_proxy.h"
 #include "client/mainframe/msg_popup_window.h"
+#include "client/mainframe/session_check.h"
 #include "platform/ui/frames/frame.h"
 #include "platform/ui/paint/looks.h"
 
@@ -107,9 +108,17 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   // 32881: the pending uploads through the sync dialog; a second command while one runs
   // (from the dialog's own message loop) is dropped.
   void OnSyncPending();
-  // Timer 1003: asks the server whether the session still holds; a reply of exactly
-  // "false" ends the timer, tells the user, starts the client again and closes this one.
+  // Timer 1003: asks the server whether the session still holds, on the session check's
+  // own thread (a check still waiting is left to finish); the answer comes back as
+  // WM_SESSION_CHECKED.
   void CheckSession();
+  // The check's answer for the session it asked about: "false" ends the timer, tells the
+  // user, starts the client again and closes this one; a check that passed its limit is
+  // told once until a check is answered again. An answer about a session that ended or
+  // changed meanwhile, or to a window that closes, changes nothing.
+  void OnSessionChecked(ESessionCheckAnswer answer);
+  // The session check (its limit, whether one runs), for the tests.
+  CSessionCheck& SessionCheck() { return m_sessionCheck; }
 
   const std::vector<platform::win::Hwnd>& RegisteredWindows() const { return m_registered; }
   // Why the client closed without its browser (the box's text, with Chromium's reason), for
@@ -161,6 +170,9 @@ class CMainFrame : public platform::ui::Frame, public platform::ui::LookObserver
   // The session ends (WM_QUERYENDSESSION), or the browser is gone: the close asks nothing.
   bool m_bCloseWithoutAsking = false;
   std::string m_strBrowserFailure;
+  CSessionCheck m_sessionCheck;
+  std::string m_strCheckedSessionKey;  // the session the running or last check asked about
+  bool m_bSessionTimeoutTold = false;  // since a check was last answered
 };
 
 // The main frame of this process (CAtelionApp::m_pMainFrame); null before it exists.

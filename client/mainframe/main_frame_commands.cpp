@@ -5,7 +5,6 @@
 #include "client/handoff/cad_plugins.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/mainframe_ids.h"
-#include "client/webapi/json_http_client.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
 #include "platform/text/format.h"
@@ -20,7 +19,6 @@ using namespace mainframe;
 namespace {
 
 constexpr const char* kSessionCheckPath = "TLWeb/api/Organ/CheckSessionIsTimeout";
-constexpr const char* kSessionNegativeReply = "false";
 constexpr const char* kClearSwitch = "-clear";
 
 }  // namespace
@@ -122,6 +120,8 @@ void CMainFrame::OnLogout() {
     return;
   }
   win::kill_timer(hwnd(), IDT_SESSION_CHECK);
+  // A check of the session that ends has nobody to tell.
+  m_sessionCheck.Stop();
   m_app.UpdateSession([](SessionValues& session) {
     session.m_strSessionKey.clear();
     session.m_strUserName.clear();
@@ -197,13 +197,32 @@ void CMainFrame::OnOpenOnline() {
 }
 
 void CMainFrame::CheckSession() {
-  CJsonHttpClient client;
   const SessionValues session = m_app.Session();
-  client.AddParam("SessionKey", session.m_strSessionKey);
-  std::string reply = client.Get(GetSessionCheckUrl(session.m_strHomeUrl));
-  if (reply != kSessionNegativeReply)
+  if (m_sessionCheck.Start(GetSessionCheckUrl(session.m_strHomeUrl), session.m_strSessionKey,
+                           hwnd(), WM_SESSION_CHECKED))
+    m_strCheckedSessionKey = session.m_strSessionKey;
+}
+
+void CMainFrame::OnSessionChecked(ESessionCheckAnswer answer) {
+  const std::string key = m_app.Session().m_strSessionKey;
+  if (m_bClosing || key.empty() || key != m_strCheckedSessionKey)
     return;
-  win::kill_timer(hwnd(), IDT_SESSION_CHECK);
-  ui::app_message_box(kSessionTakenText, ui::MB_OK, hwnd());
-  RestartClient(m_app, "");
+  switch (answer) {
+    case ESessionCheckAnswer::kTaken:
+      win::kill_timer(hwnd(), IDT_SESSION_CHECK);
+      ui::app_message_box(kSessionTakenText, ui::MB_OK, hwnd());
+      RestartClient(m_app, "");
+      return;
+    case ESessionCheckAnswer::kTimedOut:
+      if (m_bSessionTimeoutTold)
+        return;
+      m_bSessionTimeoutTold = true;
+      ui::app_message_box(kSessionCheckTimedOutText, ui::MB_OK | ui::MB_ICONWARNING, hwnd());
+      return;
+    case ESessionCheckAnswer::kHeld:
+      m_bSessionTimeoutTold = false;
+      return;
+    case ESessionCheckAnswer::kNoAnswer:
+      return;
+  }
 }

@@ -91,6 +91,12 @@ class MainFrameTest : public ::testing::Test {
     window_ = std::move(window).value();
   }
   CMainFrame& Frame() { return *window_->frame; }
+  // Waits for the session check that runs and handles its answer.
+  bool AnswerSessionCheck() {
+    const bool answered = tests_wait([&] { return !Frame().SessionCheck().Running(); });
+    Pump();
+    return answered;
+  }
   win::Hwnd Hwnd() { return window_->frame->hwnd(); }
 
   std::vector<std::string> PaneTexts() {
@@ -181,11 +187,11 @@ TEST_F(MainFrameTest, ARestartWhoseProgramIsGoneKeepsTheWindowAndTellsWhy) {
   Pump();
   EXPECT_TRUE(shell_.opens().empty());
   EXPECT_EQ(user_.message_lines(),
-            (std::vector<std::string>{
-                "Atelion|" +
-                platform::text::format(kRestartFailedFormat, app_.m_exeFilePath.c_str(),
-                                       ("not found: " + app_.m_exeFilePath.native()).c_str()) +
-                "|0x10|IDOK"}));
+            (std::vector<std::string>{"Atelion|" +
+                                      platform::text::format(kRestartFailedFormat,
+                                                             app_.m_exeFilePath.c_str(),
+                                                             platform::shell::kFileNotFoundText) +
+                                      "|0x10|IDOK"}));
   EXPECT_TRUE(win::is_window(Hwnd()));
 }
 
@@ -394,9 +400,11 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
     ASSERT_TRUE(server.value().set_reply("GET", kSessionPath, reply).ok());
     win::advance_virtual_clock(kSessionCheckPeriodMs - 1);
     Pump();
+    EXPECT_FALSE(Frame().SessionCheck().Running());
     EXPECT_EQ(static_cast<int>(server.value().requests().value().size()), expected_requests);
     win::advance_virtual_clock(1);
     Pump();
+    EXPECT_TRUE(AnswerSessionCheck());
     auto requests = server.value().requests().value();
     ASSERT_EQ(static_cast<int>(requests.size()), ++expected_requests);
     EXPECT_EQ(requests.back().target, std::string(kSessionPath) + "?SessionKey=S-1");
@@ -411,6 +419,7 @@ TEST_F(MainFrameTest, LoginRegistersPluginsAndStartsTheSessionCheck) {
   ASSERT_TRUE(server.value().set_reply("GET", kSessionPath, negative).ok());
   win::advance_virtual_clock(kSessionCheckPeriodMs);
   Pump();
+  EXPECT_TRUE(AnswerSessionCheck());
   EXPECT_EQ(user_.message_lines(),
             (std::vector<std::string>{
                 "Atelion|当前用户账号已经在其它位置登录，软件将关闭重启！|0x0|IDOK"}));

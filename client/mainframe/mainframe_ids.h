@@ -34,6 +34,8 @@ using ::WM_PLUGIN_NOTIFY;
 inline constexpr Uint WM_BROWSER_ENDED = 2242;
 inline constexpr Uint WM_MAIN_BROWSER_CLOSED = 2243;
 inline constexpr Uint WM_BROWSER_FAILED = 2244;
+// To the main frame from the session check's thread: its answer (ESessionCheckAnswer).
+inline constexpr Uint WM_SESSION_CHECKED = 2245;
 
 // WM_REGISTER_WINDOW's wParam.
 inline constexpr platform::win::WParam kRegisterWindowAdd = 1;
@@ -109,6 +111,10 @@ inline constexpr const char* kSyncPaneText = "待同步文件列表";
 inline constexpr const char* kOptionsPaneText = "设置";
 inline constexpr const char* kOnlineUsersFormat = "在线人数(%d)";
 inline constexpr const char* kSessionTakenText = "当前用户账号已经在其它位置登录，软件将关闭重启！";
+// A session check the platform did not answer within its limit; told once until a check is
+// answered again.
+inline constexpr const char* kSessionCheckTimedOutText =
+    "平台长时间没有回应登录状态的检查，请检查网络连接是否正常。";
 inline constexpr const char* kSingleDocumentText = "单文档浏览不支持此功能！";
 inline constexpr const char* kLogoutFailedText =
     "注销失败：无法清除本机保存的登录信息，请检查用户配置文件是否只读或被占用！";

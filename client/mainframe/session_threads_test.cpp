@@ -24,6 +24,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
+#include "testkit/wait_for.inl"
 #include "testpeers/platform/platform_server.h"
 
 namespace {
@@ -34,6 +35,8 @@ namespace web = platform::web;
 namespace win = platform::win;
 
 constexpr int kLogins = 40;
+// How long the last session check may take to be answered by the local platform.
+constexpr int kCheckAnsweredMs = 10000;
 constexpr const char* kSessionPath = "/TLWeb/api/Organ/CheckSessionIsTimeout";
 
 std::string LoginInfo(int n) {
@@ -118,6 +121,9 @@ TEST(SessionThreadsTest, ReLoginOnThePagesThreadWhileTheSessionCheckAndAPopupRea
   page.join();
   popups.join();
   Pump();
+  // The check started last has had its answer: its request reached the server.
+  EXPECT_TRUE(testkit::WaitFor([&] { return !window.value()->frame->SessionCheck().Running(); },
+                               kCheckAnsweredMs));
 
   // Every login became the session; the readers saw whole keys, in the logins' order.
   EXPECT_EQ(app.Session().m_strSessionKey, "S-" + std::to_string(kLogins));

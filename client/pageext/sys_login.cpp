@@ -107,7 +107,7 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
     m_app.m_MonitoredFiles.PreloadMonitoredFiles();
   // The login holds for this run all the same; the user learns it is not kept.
   platform::Result<void> saved =
-      platform::Error{platform::win::kErrorInvalidWindowHandle, "the main window is closing"};
+      platform::Error{platform::win::kErrorInvalidWindowHandle, kLoginNotSavedClosingText};
   // The main thread writes the session's standard-document version with the file; `saved`
   // keeps the closing window's error when it did not run.
   (void)RunOnMainThread(m_app, [&](CAtelionApp& main) {

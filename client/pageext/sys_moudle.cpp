@@ -8,6 +8,7 @@
 #include "client/sysutil/system_utils.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/web/extension.h"
+#include "platform/web/origin.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 
@@ -151,9 +152,8 @@ bool SYSV8Handler::execute(const std::string& name, const std::vector<web::Value
 }
 
 bool SYSV8Handler::GetLoginPass(const web::CallContext& context, Value* retval) {
-  // Besides the bridge's own rule: only a frame of the platform's server hears the password.
-  const bool own =
-      web::host_matches(context.frame_url, web::url_host(m_app.Session().m_strHomeUrl));
+  // Besides the bridge's own rule: only a frame of the platform's origin hears the password.
+  const bool own = web::same_origin(context.frame_url, m_app.Session().m_strHomeUrl);
   *retval = Value::string(own ? m_app.Session().m_strLoginPass : std::string());
   return true;
 }

@@ -27,6 +27,9 @@ class CAtelionApp;
 namespace pageext {
 
 inline constexpr const char* kSysExtensionName = "v8/sysMoudle";
+// A login whose main window closed before the settings were written: it holds for this
+// run, and the user learns it is not kept.
+inline constexpr const char* kLoginNotSavedClosingText = "主窗口正在关闭，登录信息没有保存到本机。";
 // Texts of the page functions.
 inline constexpr const char* kEmptyFileUrlText = "文件路径不能为空！";
 inline constexpr const char* kSelectFolderTitle = "选择文件夹";

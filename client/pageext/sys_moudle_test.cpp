@@ -115,6 +115,8 @@ TEST_F(SysMoudleTest, GettersAnswerTheStoredLoginAndThePasswordOnlyToThePlatform
       {"GetLoginName", "http://other.example/", S("张三")},
       {"GetLoginPass", "http://PLATFORM.example:8080/a", S("pw")},
       {"GetLoginPass", "http://other.example:8080/", S("")},
+      {"GetLoginPass", "http://platform.example:9090/", S("")},
+      {"GetLoginPass", "https://platform.example:8080/", S("")},
       {"GetLoginPass", "about:blank", S("")},
       {"GetSysVersion", "", S("x64")},
       {"GetIsSavedPass", "", Value::boolean(true)},
@@ -236,6 +238,20 @@ TEST_F(SysLoginTest, ALoginThatCannotBeKeptIsToldAndCompletesAllTheSame) {
   EXPECT_NE(user_.message_lines()[0].find(settings.string()), std::string::npos)
       << user_.message_lines()[0];
   EXPECT_EQ(app_.Session().m_strSessionKey, "S-1");
+  EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
+}
+
+// A value the settings file cannot hold (a line break in the session key) is told in the
+// user's words; the login goes on.
+TEST_F(SysLoginTest, AValueTheSettingsCannotHoldIsToldInTheUsersWords) {
+  const std::string login = R"({"SessionKey":"S-1\nX","LoginName":"zhang","UserId":25})";
+  const std::string refused = "要写入INI文件的值中含有换行符或空字符，无法写入。";
+  user_.answer(refused, ui::IDOK);
+  Value retval;
+  ASSERT_TRUE(Call("loginSys", {S(login), S(kAppInfo)}, &retval));
+  EXPECT_EQ(retval.as_string(), "ok");
+  ASSERT_EQ(user_.message_lines().size(), 1u);
+  EXPECT_NE(user_.message_lines()[0].find(refused), std::string::npos) << user_.message_lines()[0];
   EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/web/extension.h"
+#include "platform/web/origin.h"
 
 namespace control {
 namespace {
@@ -21,7 +21,7 @@ web::EngineSettings MakeEngineSettings(const std::string& cache_folder,
   web::EngineSettings settings;
   settings.cache_path = cache_folder;
   settings.default_encoding.clear();  // the control sets none
-  settings.platform_host = web::url_host(first_address);
+  settings.platform_origin = web::url_origin(first_address);
   settings.headless = !(EnvironmentFlag("ATELION_BROWSER_HEADED") && web::display_available());
   settings.containment = EnvironmentFlag("ATELION_BROWSER_CONTAINMENT");
   settings.first_browser_in_start_tab = true;
@@ -47,7 +47,7 @@ web::Engine* CControlEngine::Acquire(IFrameOwner* control, const std::string& ca
     m_engine = std::move(started).value();
   } else {
     // A later control's page is the platform's too.
-    m_engine->set_platform_host(web::url_host(address));
+    m_engine->set_platform_origin(web::url_origin(address));
   }
   m_users.insert(control);
   return m_engine.get();

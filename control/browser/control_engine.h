@@ -1,6 +1,6 @@
 // CControlEngine: the module's one browser engine. The first view that shows a page
 // starts it with the control's settings (its cache folder, no default text encoding, the
-// platform's host taken from that address); the views of later controls in the process
+// platform's origin taken from that address); the views of later controls in the process
 // use the same engine, never a second one. It is shut down when the last control that
 // used it closes, after the control's windows are gone, and a control made after that
 // starts it again.

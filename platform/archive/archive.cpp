@@ -10,7 +10,7 @@ namespace platform::archive {
 namespace {
 
 Error EndOfFile() {
-  return Error{kArchiveEndOfFile, "archive ends before the record does"};
+  return Error{kArchiveEndOfFile, "存档文件在记录结束之前就结束了。"};
 }
 
 bool IsAscii(std::string_view utf8) {
@@ -187,12 +187,12 @@ Result<uint32_t> Reader::ReadStringLength(bool& wide) {
       if (!TakeLittleEndian(4, length))
         return EndOfFile();
       if (length == 0xFFFFFFFF)
-        return Error{kArchiveGeneric, "text with a 64-bit length"};
+        return Error{kArchiveGeneric, "存档中的文本长度超出范围。"};
       return length;
     }
     // The wide-text mark; the length follows it.
     if (wide)
-      return Error{kArchiveGeneric, "text with two wide-text marks"};
+      return Error{kArchiveGeneric, "存档中的文本格式错误。"};
     wide = true;
   }
 }
@@ -232,21 +232,23 @@ Result<void> Reader::ReadClassTag(std::string_view class_name, uint16_t schema) 
     ATELION_ASSIGN_OR_RETURN(auto read_name, Take(length));
     name = std::string(read_name);
     if (name != class_name)
-      return Error{kArchiveBadClass, "record of class \"" + name + "\""};
+      return Error{kArchiveBadClass, "存档中的记录类型[" + name + "]不是预期的类型。"};
     if (read_schema != schema) {
-      return Error{kArchiveBadSchema, "record of schema " + std::to_string(read_schema)};
+      return Error{kArchiveBadSchema, "存档中的记录格式版本[" + std::to_string(read_schema) +
+                                          "]不是本程序能读取的版本。"};
     }
     classes_.resize(next_index_ + 1);
     classes_[next_index_++] = name;
   } else if (tag & kClassTag) {
     uint32_t index = tag & ~kClassTag;
     if (index == 0 || index >= classes_.size() || classes_[index].empty()) {
-      return Error{kArchiveBadIndex, "class reference " + std::to_string(index) + " to no class"};
+      return Error{kArchiveBadIndex,
+                   "存档中的类型引用[" + std::to_string(index) + "]没有对应的类型。"};
     }
     if (classes_[index] != class_name)
-      return Error{kArchiveBadClass, "record of class \"" + classes_[index] + "\""};
+      return Error{kArchiveBadClass, "存档中的记录类型[" + classes_[index] + "]不是预期的类型。"};
   } else {
-    return Error{kArchiveBadIndex, "object reference where a record was expected"};
+    return Error{kArchiveBadIndex, "存档中应为记录的位置是一个对象引用。"};
   }
   ++next_index_;  // the record's own number
   return Success{};

@@ -1,5 +1,6 @@
 #include "platform/fs/attributes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -23,8 +24,12 @@ Result<std::uint32_t> get_file_attributes(const std::filesystem::path& path) {
 
 Result<void> set_file_attributes(const std::filesystem::path& path, std::uint32_t attributes) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
+  if (::lstat(path.c_str(), &st) != 0)
     return error_from_errno(errno, path);
+  // The attribute belongs to the link itself, as on Windows, and a link's mode cannot be
+  // set here: changing it would change whatever file the link leads to.
+  if (S_ISLNK(st.st_mode))
+    return windows_error(ERROR_ACCESS_DENIED);
   bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (S_ISDIR(st.st_mode)) {
     if (read_only)
@@ -34,8 +39,9 @@ Result<void> set_file_attributes(const std::filesystem::path& path, std::uint32_
   mode_t mode = st.st_mode & 07777;
   // Read-only for everybody, as on Windows; writable again for the owner.
   mode = read_only ? (mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH}) : (mode | S_IWUSR);
-  if (::chmod(path.c_str(), mode) != 0)
-    return error_from_errno(errno, path);
+  // Not through a link that took the file's place meanwhile either.
+  if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == EOPNOTSUPP ? windows_error(ERROR_ACCESS_DENIED) : error_from_errno(errno, path);
   return Success{};
 }
 

@@ -28,7 +28,8 @@ Result<std::uint32_t> get_file_attributes(const std::filesystem::path& path);
 
 // Sets the read-only attribute from FILE_ATTRIBUTE_READONLY in `attributes`; other bits
 // are ignored. On a folder only a cleared read-only bit is accepted
-// (ERROR_INVALID_PARAMETER otherwise).
+// (ERROR_INVALID_PARAMETER otherwise). A symbolic link is never followed: its own
+// attribute cannot be set (ERROR_ACCESS_DENIED), and the file it leads to is left alone.
 Result<void> set_file_attributes(const std::filesystem::path& path, std::uint32_t attributes);
 
 // Shorthands of the two above for the read-only attribute alone.

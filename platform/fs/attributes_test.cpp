@@ -47,5 +47,25 @@ TEST(FileAttributesTest, FolderCannotBeMadeReadOnly) {
   EXPECT_FALSE(is_read_only(folder.path()));
 }
 
+// The attribute of a link is the link's own, which cannot be set: the file it leads to
+// keeps its mode whichever way the link is asked.
+TEST(FileAttributesTest, ALinkIsNeverFollowed) {
+  TestFolder folder;
+  const std::filesystem::path target = folder / "elsewhere.txt";
+  write_test_file(target, "a");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  const std::filesystem::path link = folder / "copy.txt";
+  std::filesystem::create_symlink(target, link);
+  for (bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only);
+    Result<void> set = set_read_only(link, read_only);
+    ASSERT_FALSE(set.ok());
+    EXPECT_EQ(set.error().code, ERROR_ACCESS_DENIED);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+  }
+}
+
 }  // namespace
 }  // namespace platform::fs

@@ -1,7 +1,6 @@
 #include "platform/profile/atomic_file.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/fs/fd_io.h"
 #include "platform/fs/pending_file.h"
@@ -39,10 +38,9 @@ Result<fs::LockFile> lock_folder(const std::filesystem::path& folder) {
     return lock;
   const std::string where = folder.empty() ? std::string(".") : folder.string();
   if (lock.error().code == fs::ERROR_SHARING_VIOLATION)
-    return Error{fs::ERROR_SHARING_VIOLATION,
-                 "another writer keeps the INI files locked in " + where};
+    return Error{fs::ERROR_SHARING_VIOLATION, "文件夹[" + where + "]中的INI文件正被其他程序写入。"};
   return Error{profile_code_of(lock.error().code),
-               "cannot lock the folder " + where + ": " + lock.error().message};
+               "无法锁定文件夹[" + where + "]：" + lock.error().message};
 }
 
 Result<std::optional<fs::File>> open_existing(const std::filesystem::path& file,
@@ -55,7 +53,7 @@ Result<std::optional<fs::File>> open_existing(const std::filesystem::path& file,
   if (code == fs::ERROR_FILE_NOT_FOUND || code == fs::ERROR_PATH_NOT_FOUND)
     return std::optional<fs::File>();
   return Error{profile_code_of(code),
-               "cannot open " + file.string() + ": " + opened.error().message};
+               "无法打开文件[" + file.string() + "]：" + opened.error().message};
 }
 
 Result<std::string> read_all(fs::File& file) {
@@ -64,7 +62,7 @@ Result<std::string> read_all(fs::File& file) {
     bytes.reserve(static_cast<std::size_t>(size.value()));
   if (int err = fs::read_to_end(file.native_handle(), bytes); err != 0)
     return Error{profile_code_of(fs::windows_code_from_errno(err)),
-                 std::string("cannot read an INI file: ") + std::strerror(err)};
+                 "无法读取INI文件：" + fs::error_from_errno(err, {}).message};
   return bytes;
 }
 
@@ -75,7 +73,7 @@ Result<void> replace_file(const std::filesystem::path& file, std::string_view by
   if (written.ok())
     return written;
   return Error{profile_code_of(written.error().code),
-               "cannot write " + file.string() + ": " + written.error().message};
+               "无法写入文件[" + file.string() + "]：" + written.error().message};
 }
 
 }  // namespace platform::profile::detail

@@ -137,7 +137,7 @@ namespace {
 template <class Edit>
 Result<void> rewrite(const std::filesystem::path& file, Edit edit) {
   if (file.empty())
-    return Error{fs::ERROR_ACCESS_DENIED, "no INI file named"};
+    return Error{fs::ERROR_ACCESS_DENIED, "没有指定INI文件。"};
   Result<fs::LockFile> lock = detail::lock_folder(file.parent_path());
   if (!lock.ok())
     return lock.error();
@@ -164,7 +164,7 @@ Result<void> write_string(const std::filesystem::path& file, std::string_view se
                           std::optional<std::string_view> key,
                           std::optional<std::string_view> value) {
   if (file.empty())
-    return Error{fs::ERROR_ACCESS_DENIED, "no INI file named"};
+    return Error{fs::ERROR_ACCESS_DENIED, "没有指定INI文件。"};
   ATELION_RETURN_IF_ERROR(ProfileDocument::check_arguments(section, key, value));
   return rewrite(
       file, [&](ProfileDocument& document) { return document.write_string(section, key, value); });

@@ -13,15 +13,16 @@ std::optional<Error> refused_argument(std::string_view section, std::optional<st
     return text.find_first_of(kLineBreaking) != std::string_view::npos;
   };
   if (breaks_line(section))
-    return Error{fs::ERROR_INVALID_PARAMETER, "a section name holds a line break or NUL"};
+    return Error{fs::ERROR_INVALID_PARAMETER, "INI文件的节名中含有换行符或空字符，无法写入。"};
   if (key) {
     std::string_view name = detail::trim_blanks(*key);
     if (breaks_line(*key) || name.empty() || name.find('=') != std::string_view::npos ||
         name.front() == '[')
-      return Error{fs::ERROR_INVALID_PARAMETER, "not a key name: \"" + std::string(*key) + "\""};
+      return Error{fs::ERROR_INVALID_PARAMETER,
+                   "[" + std::string(*key) + "]不能作为INI文件的键名。"};
   }
   if (value && breaks_line(*value))
-    return Error{fs::ERROR_INVALID_PARAMETER, "a value holds a line break or NUL"};
+    return Error{fs::ERROR_INVALID_PARAMETER, "要写入INI文件的值中含有换行符或空字符，无法写入。"};
   return std::nullopt;
 }
 

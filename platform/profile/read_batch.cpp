@@ -35,7 +35,7 @@ namespace {
 Result<detail::IniFileState> state_of(fs::File& file) {
   struct stat info {};
   if (::fstat(file.native_handle(), &info) != 0)
-    return Error{fs::ERROR_GEN_FAILURE, "cannot look at an INI file"};
+    return Error{fs::ERROR_GEN_FAILURE, "无法读取INI文件的状态。"};
   return detail::IniFileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 

@@ -55,8 +55,7 @@ Result<void> StartDetached(const std::vector<std::string>& argv,
   options.environment = environment;
   Result<void> started = process::start_detached(argv, options);
   if (!started.ok())
-    return Error{kErrorNoAssociation,
-                 "could not start " + argv[0] + ": " + started.error().message};
+    return Error{kErrorNoAssociation, "无法启动程序[" + argv[0] + "]：" + started.error().message};
   return Success{};
 }
 
@@ -67,17 +66,17 @@ constexpr int kOpenerActionFailed = 4;
 // The descriptor on which the opener's wrapper reports the exit code.
 constexpr int kVerdictFd = 3;
 
-Error OpenerFailure(const std::string& file, int exit_code) {
+Error OpenerFailure(int exit_code) {
   switch (exit_code) {
     case kOpenerFileMissing:
-      return Error{kErrorFileNotFound, "not found: " + file};
+      return Error{kErrorFileNotFound, kFileNotFoundText};
     case kOpenerNoMethod:
-      return Error{kErrorNoAssociation, "no program is set to open " + file};
+      return Error{kErrorNoAssociation, kNoAssociationText};
     case kOpenerActionFailed:
-      return Error{kErrorNoAssociation, "the program set for " + file + " could not open it"};
+      return Error{kErrorNoAssociation, "为此文件设定的程序无法打开它。"};
     default:
-      return Error{kErrorNoAssociation, "xdg-open could not open " + file + " (exit code " +
-                                            std::to_string(exit_code) + ")"};
+      return Error{kErrorNoAssociation,
+                   "xdg-open 无法打开此文件（退出代码 " + std::to_string(exit_code) + "）。"};
   }
 }
 
@@ -111,7 +110,7 @@ std::optional<int> ReadVerdict(int fd) {
 Result<void> OpenWithOpener(const std::string& file, const std::vector<std::string>& environment) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
-    return Error{kErrorNoAssociation, "could not start xdg-open: no pipe"};
+    return Error{kErrorNoAssociation, "无法启动 xdg-open：无法建立管道。"};
   fs::UniqueFd verdict(ends[0]);
   fs::UniqueFd wrapper_end(ends[1]);
   process::ProcessOptions options;
@@ -122,10 +121,10 @@ Result<void> OpenWithOpener(const std::string& file, const std::vector<std::stri
   Result<void> started = process::start_detached(argv, options);
   wrapper_end.reset();
   if (!started.ok())
-    return Error{kErrorNoAssociation, "could not start xdg-open: " + started.error().message};
+    return Error{kErrorNoAssociation, "无法启动 xdg-open：" + started.error().message};
   const std::optional<int> exit_code = ReadVerdict(verdict.get());
   if (exit_code && *exit_code != 0)
-    return OpenerFailure(file, *exit_code);
+    return OpenerFailure(*exit_code);
   return Success{};
 }
 
@@ -221,7 +220,7 @@ Result<void> shell_execute(const ShellOpen& open, const std::vector<std::string>
   bool address = IsAddress(open.file);
   std::error_code ec;
   if (!address && !fs::exists(open.file, ec))
-    return Error{kErrorFileNotFound, "not found: " + open.file};
+    return Error{kErrorFileNotFound, kFileNotFoundText};
   {
     platform::MutexLock lock(g_mutex);
     if (g_recorded) {

@@ -27,6 +27,10 @@ constexpr ErrorDomain error_domain_of(ShellError) {
   return ErrorDomain::kShellExecute;
 }
 
+// The reasons as the system tells them to the user (zh-CN); the caller names the file.
+inline constexpr const char* kFileNotFoundText = "系统找不到指定的文件。";
+inline constexpr const char* kNoAssociationText = "没有应用程序与此操作的指定文件有关联。";
+
 // SW_ commands the callers pass.
 inline constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
 
@@ -64,7 +68,8 @@ class ShellRecorder {
 // with `parameters` split as a Windows program splits its command line
 // (split_parameters). Anything else goes to xdg-open, whose verdict is waited for up to
 // kOpenerVerdictMs: kErrorFileNotFound when the file went meanwhile, kErrorNoAssociation
-// when nothing can open it or the program it found failed; the reason says which.
+// when nothing can open it or the program it found failed; the reason says which, in
+// the user's words, without the file's name.
 Result<void> shell_execute(const ShellOpen& open);
 // The same, the started program (or xdg-open) getting the "NAME=VALUE" entries of
 // `environment` in place of this process's values of those names: no caller needs to

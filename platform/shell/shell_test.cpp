@@ -91,7 +91,7 @@ TEST(ShellExecuteTest, ADocumentOpensOnlyWhenXdgOpenFindsAProgramForIt) {
   auto refused = shell::shell_execute({"open", drawing, "", "", 1}, nothing);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().code, shell::kErrorNoAssociation);
-  EXPECT_NE(refused.error().message.find(drawing), std::string::npos) << refused.error().message;
+  EXPECT_EQ(refused.error().message, shell::kNoAssociationText);
 
   // The one program it knows of takes the document.
   std::vector<std::string> one = nothing;

@@ -3,7 +3,7 @@
 #include "platform/text/base64.h"
 #include "platform/web/engine.h"
 #include "platform/web/errors.h"
-#include "platform/web/extension.h"
+#include "platform/web/origin.h"
 #include "platform/win/windows.h"
 
 namespace platform::web {
@@ -32,8 +32,8 @@ bool Browser::has_document() const {
   return has_document_;
 }
 
-bool Browser::offers_extensions_to(std::string_view url, std::string_view platform_host) const {
-  return offers_extensions_ && host_matches(url, platform_host);
+bool Browser::offers_extensions_to(std::string_view url, std::string_view platform_origin) const {
+  return offers_extensions_ && same_origin(url, platform_origin);
 }
 
 bool Browser::closed() const {

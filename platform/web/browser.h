@@ -45,9 +45,9 @@ class Browser : public std::enable_shared_from_this<Browser> {
   BrowserClient* client() const { return client_; }
   // A pop-up, also one adopted into a browser of the host's (LifeSpanHandler::on_new_window).
   bool is_popup() const { return popup_; }
-  // Whether documents of the platform's host in this browser may call the extensions
+  // Whether documents of the platform's origin in this browser may call the extensions
   // (BrowserSettings::offer_extensions); no other document ever may.
-  bool offers_extensions_to(std::string_view url, std::string_view platform_host) const;
+  bool offers_extensions_to(std::string_view url, std::string_view platform_origin) const;
   // Whether a document committed in the main frame (false for a window that only
   // started a download).
   bool has_document() const;

@@ -152,7 +152,7 @@ Engine::Engine(EngineSettings settings, std::vector<Extension> extensions, Engin
       extensions_(std::move(extensions)),
       profile_(std::move(profile)),
       process_(std::move(process)),
-      platform_host_(settings_.platform_host) {}
+      platform_origin_(settings_.platform_origin) {}
 
 Result<void> Engine::connect() {
   ui_ = std::make_unique<EngineThread>();
@@ -360,14 +360,14 @@ std::vector<std::shared_ptr<Browser>> Engine::browsers() const {
   return targets_.browsers();
 }
 
-void Engine::set_platform_host(std::string host) {
-  platform::MutexLock lock(host_mutex_);
-  platform_host_ = std::move(host);
+void Engine::set_platform_origin(std::string origin) {
+  platform::MutexLock lock(origin_mutex_);
+  platform_origin_ = std::move(origin);
 }
 
-std::string Engine::platform_host() const {
-  platform::MutexLock lock(host_mutex_);
-  return platform_host_;
+std::string Engine::platform_origin() const {
+  platform::MutexLock lock(origin_mutex_);
+  return platform_origin_;
 }
 
 Engine::CallCounts Engine::call_counts() const {

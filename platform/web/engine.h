@@ -98,8 +98,9 @@ struct EngineSettings {
   int remote_debugging_port = kRemoteDebuggingPort;
   // Switches the host adds to the command line ("--name=value" or "--name").
   std::vector<std::string> extra_switches;
-  // Frames of this host (compared without regard to case) get the extensions.
-  std::string platform_host;
+  // Documents of this origin (scheme, host and port, origin.h) get the extensions and
+  // shared memory; an address of it will do ("http://127.0.0.1:8080/").
+  std::string platform_origin;
   // Shows what a JavaScript dialog handler leaves to the engine and the save dialog of
   // downloads; null: a UserEngineDialogs (through the UI kit's User). Must outlive the
   // engine.
@@ -160,8 +161,8 @@ class Engine {
   Result<std::shared_ptr<Browser>> create_browser(const BrowserSettings& settings);
   std::vector<std::shared_ptr<Browser>> browsers() const;
 
-  void set_platform_host(std::string host);
-  std::string platform_host() const;
+  void set_platform_origin(std::string origin);
+  std::string platform_origin() const;
 
   // The remote-debugging port Chromium listens on; 0 when the setting is off.
   int remote_debugging_port() const;
@@ -279,8 +280,8 @@ class Engine {
   std::unique_ptr<EngineBridge> bridge_;
   std::unique_ptr<EngineDownloads> downloads_;
 
-  mutable platform::Mutex host_mutex_;  // taken under no other lock
-  std::string platform_host_ ATELION_GUARDED_BY(host_mutex_);
+  mutable platform::Mutex origin_mutex_;  // taken under no other lock
+  std::string platform_origin_ ATELION_GUARDED_BY(origin_mutex_);
 
   mutable platform::Mutex end_mutex_;  // taken under no other lock
   std::function<void(const std::string&)> end_handler_ ATELION_GUARDED_BY(end_mutex_);

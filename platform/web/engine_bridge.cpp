@@ -90,7 +90,7 @@ void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
   ATELION_CHECK_ON_THREAD(engine_.on_renderer_thread());
   const JsonView p(event.params);
   const std::string request_id = p["requestId"].text();
-  const std::string platform_host = engine_.platform_host();
+  const std::string platform_origin = engine_.platform_origin();
   std::shared_ptr<Browser> browser;
   CallContext context;
   bool allowed = false;
@@ -107,7 +107,7 @@ void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
         // its opener's, and keeps its window for the first same-origin page.
         std::string origin = bridge_request_origin(p["request"].value());
         allowed = browser->offers_extensions_to(origin.empty() ? context.frame_url : origin,
-                                                platform_host);
+                                                platform_origin);
       }
     }
   }
@@ -140,7 +140,7 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
   std::shared_ptr<Browser> browser;
   CallContext context;
   bool allowed = false;
-  const std::string platform_host = engine_.platform_host();
+  const std::string platform_origin = engine_.platform_origin();
   {
     platform::MutexLock lock(targets_.mutex());
     browser = targets_.browser_of_session_locked(event.session);
@@ -154,7 +154,7 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
         context.frame_id = record.id;
         context.frame_url = record.url;
         allowed = browser->offers_extensions_to(
-            record.context_origin.empty() ? record.url : record.context_origin, platform_host);
+            record.context_origin.empty() ? record.url : record.context_origin, platform_origin);
       }
   }
   // A frame that gets no extension is refused before its text is read; its request, after

@@ -10,6 +10,7 @@
 #include "platform/web/errors.h"
 #include "platform/web/isolation.h"
 #include "platform/web/json_view.h"
+#include "platform/web/origin.h"
 #include "platform/web/page_notice.h"
 #include "platform/web/whole_page.h"
 #include "platform/win/windows.h"
@@ -296,8 +297,8 @@ void Engine::setup_session(const std::string& session, bool fence, std::function
   calls["name"] = std::string(kCallBinding);
   steps.push_back({"Runtime.addBinding", calls});
   Json::Value script;
-  // Blank documents decide on the extensions by the platform's host as it is now.
-  auto injected = build_injected_script(extensions_, platform_host());
+  // Blank documents decide on the extensions by the platform's origin as it is now.
+  auto injected = build_injected_script(extensions_, platform_origin());
   script["source"] =
       std::string(kNoticeScript) + (injected.ok() ? injected.value() : injected_script_);
   steps.push_back({"Page.addScriptToEvaluateOnNewDocument", script});
@@ -565,7 +566,7 @@ void Engine::on_document_response(const std::shared_ptr<Browser>& browser,
   }
   const std::string url = p["request"]["url"].text();
   std::optional<Json::Value> isolated;
-  if (settings_.shared_memory_calls && host_matches(url, platform_host()))
+  if (settings_.shared_memory_calls && same_origin(url, platform_origin()))
     isolated = isolated_response_headers(event.params, settings_.whole_page_limit);
   if (isolated)
     isolate_document(browser, event.session, event.params, std::move(*isolated));

@@ -213,7 +213,8 @@ void Engine::report_context(const DevToolsEvent& event) {
       return;
     info = targets_.info_locked(it->second);
   }
-  const bool extensions = browser->offers_extensions_to(context["origin"].text(), platform_host());
+  const bool extensions =
+      browser->offers_extensions_to(context["origin"].text(), platform_origin());
   settings_.render_process_handler->on_context_created(*browser, info, extensions);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/web/extension.h"
 
-#include "platform/text/case.h"
 #include "platform/web/devtools_pipe.h"
 #include "platform/web/errors.h"
+#include "platform/web/origin.h"
 
 namespace platform::web {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // request ("hello") lets the host decide whether this frame gets extensions at all.
 //
 // A blank document decides by itself, by the host's own rule: its origin (its creator's)
-// has the platform's host. It cannot ask: in a pop-up that waits to start, the request
+// is the platform's. It cannot ask: in a pop-up that waits to start, the request
 // is cancelled before the host sees it. And it matters there: a pop-up's first page of
 // the same origin keeps the blank document's window, where this script does not run
 // again.
@@ -38,10 +38,9 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     send.call(x, body);
     return parse(text.call(x));
   }
-  var hello, host = @HOST@;
+  var hello, platform = @ORIGIN@;
   if (document.URL === 'about:blank') {
-    var m = /^[a-z][a-z0-9+.\-]*:\/\/(\[[^\]]*\]|[^:\/]*)/i.exec(self.origin);
-    hello = {ok: host !== '' && !!m && m[1].toLowerCase() === host};
+    hello = {ok: platform !== '' && self.origin === platform};
   } else {
     try { hello = raw(stringify({k: 'hello', id: token + ':0'})); } catch (e) { return; }
   }
@@ -203,7 +202,7 @@ Result<std::string> convert_extension_code(std::string_view code, std::string_vi
 }
 
 Result<std::string> build_injected_script(const std::vector<Extension>& extensions,
-                                          std::string_view platform_host) {
+                                          std::string_view platform_origin) {
   std::string worker(kWorkerScript);
   replace_all(worker, "@WORKER@", kWorkerBinding);
   replace_all(worker, "@READY@", kWorkerReady);
@@ -213,12 +212,9 @@ Result<std::string> build_injected_script(const std::vector<Extension>& extensio
   replace_all(script, "@CALL@", kCallBinding);
   replace_all(script, "@BYTES@", std::to_string(kSharedAnswerBytes));
   replace_all(script, "@WAIT@", std::to_string(kSharedWaitMs));
-  std::string host(platform_host);
-  for (auto& c : host)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
   replace_all(script, "@WORKER@", js_string(worker));
-  replace_all(script, "@HOST@", js_string(host));
+  // Serialised as the document's own self.origin is.
+  replace_all(script, "@ORIGIN@", js_string(url_origin(platform_origin)));
   if (extensions.empty())
     return script;
   script += "if (typeof window.__atelionNative === 'function') {\n";
@@ -235,26 +231,6 @@ Result<std::string> build_injected_script(const std::vector<Extension>& extensio
   }
   script += "}\n";
   return script;
-}
-
-std::string url_host(std::string_view url) {
-  auto scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos)
-    return "";
-  std::string_view rest = url.substr(scheme_end + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  auto at = rest.rfind('@');
-  if (at != std::string_view::npos)
-    rest = rest.substr(at + 1);
-  if (!rest.empty() && rest.front() == '[')
-    return std::string(rest.substr(0, rest.find(']') + 1));
-  return std::string(rest.substr(0, rest.find(':')));
-}
-
-bool host_matches(std::string_view url, std::string_view platform_host) {
-  std::string host = url_host(url);
-  return !host.empty() && !platform_host.empty() &&
-         platform::text::equals_ignore_case(host, platform_host);
 }
 
 }  // namespace platform::web

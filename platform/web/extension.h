@@ -9,7 +9,7 @@
 //   page waits on it. It opens no new request or pipe per call, and leaves the network
 //   service out. A call that outlasts the wait, or whose answer does not fit, falls back
 //   to the request with the same call id, which the host answers from the finished call.
-// Only frames whose host equals the platform's host (no regard to case) get the
+// Only documents of the platform's origin (scheme, host and port, origin.h) get the
 // extensions; a call from any other frame is refused.
 #pragma once
 
@@ -82,14 +82,8 @@ Result<std::string> convert_extension_code(std::string_view code, std::string_vi
 
 // The script injected into every new document: the bridge (which asks the host whether
 // this frame may have extensions) and, when it may, the converted extensions. A blank
-// document, which cannot ask, gets them when its origin has `platform_host`.
+// document, which cannot ask, gets them when its origin is `platform_origin`.
 Result<std::string> build_injected_script(const std::vector<Extension>& extensions,
-                                          std::string_view platform_host = {});
-
-// Whether `url`'s host equals `platform_host`, without regard to case; false for an
-// empty host on either side.
-bool host_matches(std::string_view url, std::string_view platform_host);
-// The host part of an http(s)/ftp/ws address; "" when there is none (about:, data:, file:).
-std::string url_host(std::string_view url);
+                                          std::string_view platform_origin = {});
 
 }  // namespace platform::web

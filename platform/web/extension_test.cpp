@@ -38,31 +38,6 @@ TEST(ConvertExtensionCodeTest, TextWithoutNativeDeclarationIsRefused) {
   }
 }
 
-TEST(HostMatchesTest, HostComparedWithoutRegardToCase) {
-  struct Case {
-    const char* url;
-    const char* host;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"http://Platform.Example:8080/TLWeb/login.html", "platform.example", true},
-      {"https://platform.example/", "PLATFORM.EXAMPLE", true},
-      {"http://user:pw@platform.example/x", "platform.example", true},
-      {"http://platform.example.evil/x", "platform.example", false},
-      {"http://evil/?platform.example", "platform.example", false},
-      {"http://evil/#@platform.example", "platform.example", false},
-      {"about:blank", "platform.example", false},
-      {"data:text/html,platform.example", "platform.example", false},
-      {"file:///platform.example/x.html", "platform.example", false},
-      {"http://[::1]:80/", "[::1]", true},
-      {"http://platform.example/", "", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(host_matches(c.url, c.host), c.expected);
-  }
-}
-
 TEST(BuildInjectedScriptTest, GlobalsAndGateAround) {
   Extension e;
   e.name = "v8/FileClient";

@@ -73,15 +73,6 @@ bool site_isolation_strict(const std::vector<std::string>& switches) {
   return true;
 }
 
-std::string url_origin(std::string_view url) {
-  const auto scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos || scheme_end == 0)
-    return "";
-  const auto end = url.find_first_of("/?#", scheme_end + 3);
-  const std::string_view origin = url.substr(0, end);
-  return origin.size() > scheme_end + 3 ? std::string(origin) : "";
-}
-
 std::optional<Json::Value> isolated_response_headers(const Json::Value& paused,
                                                      std::uint64_t whole_limit) {
   const JsonView response(paused);

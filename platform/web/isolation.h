@@ -45,7 +45,5 @@ std::optional<Json::Value> isolated_response_headers(const Json::Value& paused,
 // page's origin, keep that access.
 inline constexpr const char* kLocalNetworkPermissions[] = {"localNetworkAccess", "localNetwork",
                                                            "loopbackNetwork"};
-// "http://host:port" of an address; "" when it has none.
-std::string url_origin(std::string_view url);
 
 }  // namespace platform::web

@@ -31,13 +31,6 @@ TEST(SiteIsolationStrictTest, SwitchesThatMergeSitesEndIt) {
   }
 }
 
-TEST(UrlOriginTest, SchemeHostAndPort) {
-  EXPECT_EQ(url_origin("http://127.0.0.1:8080/a/b?c#d"), "http://127.0.0.1:8080");
-  EXPECT_EQ(url_origin("https://Platform.Example?x=1"), "https://Platform.Example");
-  EXPECT_EQ(url_origin("about:blank"), "");
-  EXPECT_EQ(url_origin("http:///path"), "");
-}
-
 // The largest page taken whole in these cases.
 constexpr std::uint64_t kLimit = 1 << 20;
 

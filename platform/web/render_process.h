@@ -43,7 +43,7 @@ class RenderProcessHandler {
   virtual ~RenderProcessHandler() = default;
   virtual void on_web_kit_initialized(ExtensionRegistrar&) {}
   // A frame has a new document. `has_extensions` says whether the document's origin is
-  // the platform's host, so that the extensions are offered to it. The functions an
+  // the platform's, so that the extensions are offered to it. The functions an
   // extension sets as globals are declared with it (Extension::globals): a page's own
   // script may already run while this notice is on its way.
   virtual void on_context_created(Browser&, const FrameInfo&, bool /*has_extensions*/) {}

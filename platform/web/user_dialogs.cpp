@@ -5,7 +5,7 @@
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/web/browser.h"
-#include "platform/web/extension.h"
+#include "platform/web/origin.h"
 
 namespace platform::web {
 namespace {

@@ -193,6 +193,14 @@ int modal_loop_depth() {
   return t_modal_loops;
 }
 
+ModalPumpScope::ModalPumpScope() {
+  ++t_modal_loops;
+}
+
+ModalPumpScope::~ModalPumpScope() {
+  --t_modal_loops;
+}
+
 int ModalLoop::run() {
   ATELION_CHECK_THREAD(thread_);
   struct Depth {

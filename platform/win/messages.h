@@ -90,4 +90,14 @@ class ModalLoop {
 // threads) tells from it that it was called from a loop below.
 int modal_loop_depth();
 
+// Counts as a modal loop while it lives: a wait that pumps the thread's messages by itself
+// (a request that waits for a server) is one for the handlers it runs.
+class ModalPumpScope {
+ public:
+  ModalPumpScope();
+  ~ModalPumpScope();
+  ModalPumpScope(const ModalPumpScope&) = delete;
+  ModalPumpScope& operator=(const ModalPumpScope&) = delete;
+};
+
 }  // namespace platform::win

@@ -98,6 +98,8 @@ Json::Value reply_json(const Reply& reply) {
     out["announced_length"] = Json::UInt64(*reply.announced_length);
   out["short_bytes"] = Json::UInt64(reply.short_bytes);
   out["delay_ms"] = reply.delay_ms;
+  if (!reply.hold.empty())
+    out["hold"] = reply.hold;
   out["chunk_bytes"] = reply.chunk_bytes;
   out["chunk_delay_ms"] = reply.chunk_delay_ms;
   if (reply.times > 0)
@@ -262,6 +264,16 @@ platform::Result<std::vector<RecordedRequest>> PlatformServer::requests() {
 
 platform::Result<void> PlatformServer::clear_requests() {
   auto answer = command(R"({"op":"clear"})");
+  if (!answer.ok())
+    return answer.error();
+  return platform::Success{};
+}
+
+platform::Result<void> PlatformServer::release(const std::string& hold) {
+  Json::Value line;
+  line["op"] = "release";
+  line["hold"] = hold;
+  auto answer = command(compact(line));
   if (!answer.ok())
     return answer.error();
   return platform::Success{};

@@ -51,9 +51,10 @@ struct Reply {
   std::optional<uint64_t> announced_length;  // a Content-Length other than the true one
   size_t short_bytes = 0;                    // for kShortBody
   int delay_ms = 0;                          // wait before the status line
-  int chunk_bytes = 0;                       // send the body in pieces of this size...
-  int chunk_delay_ms = 0;                    // ...with this pause after each
-  int times = 0;  // answer this many requests, then the previous reply again; 0: always
+  std::string hold;        // when set: wait before the status line until release(hold)
+  int chunk_bytes = 0;     // send the body in pieces of this size...
+  int chunk_delay_ms = 0;  // ...with this pause after each
+  int times = 0;           // answer this many requests, then the previous reply again; 0: always
   // Only for requests whose query (percent-decoded) or JSON object body holds every pair
   // (numbers as decimal text): replies scripted per file. Others get the reply below.
   HeaderList match;
@@ -114,6 +115,8 @@ class PlatformServer {
   bool saw_request(const std::string& path);
   // Replies back to the fixtures.
   platform::Result<void> reset_replies();
+  // Lets the replies held under `hold` (Reply::hold) go, those waiting and those to come.
+  platform::Result<void> release(const std::string& hold);
 
   pid_t pid() const { return process_.pid(); }
 

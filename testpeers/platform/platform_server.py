@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/ usr / bin / env python3
 """The loopback test platform: a fake of the platform's web API (and, later, its pages).
 
 It binds 127.0.0.1 on the given port (0: any free one), answers from a table of replies
@@ -7,19 +7,26 @@ byte for byte, and can answer wrongly on purpose.
 
 Control: one JSON object per line on stdin, one JSON answer per line on stdout. The first
 line on stdout is {"port": N, "scheme": "http"|"https"}. The server ends when stdin closes,
-so it never outlives the test that started it; with --no-control it runs until killed.
+so it never outlives the test that started it;
+with-- no - control it runs until killed.
 
-Commands:
-  {"op": "reply", "method": "GET"|"*", "path": "/a/b", "reply": {...}}   set a reply
+            Commands : {
+  "op" : "reply", "method" : "GET" | "*", "path" : "/a/b", "reply" : {
+    ...
+  }
+}   set a reply
   {"op": "requests"}                                                 every request so far
   {"op": "clear"}                                                    forget the requests
   {"op": "reset"}                                                    replies back to fixtures
+  {"op": "release", "hold": "name"}                 answer the requests held under that name
 A reply: status, reason, headers [[name, value], ...], body (UTF-8 text) or body_hex,
 fault ("none", "no_length": no Content-Length and close, "short_body": announce the full
 length but send only short_bytes and close, "close": close without answering, "endless":
 no Content-Length and the body sent again and again until the client closes),
 announced_length (Content-Length to announce instead of the true one), delay_ms (before
-the status line), chunk_bytes and chunk_delay_ms (send the body slowly), times (answer
+the status line), hold (a name: the reply waits, before the status line, until the
+controller releases that name; a released name holds nothing any more), chunk_bytes and
+chunk_delay_ms (send the body slowly), times (answer
 this many requests, then fall back to the previous reply), match [[name, value], ...] (the
 reply is only for requests whose query, percent-decoded, or whose JSON object body (a zero
 byte after it allowed) holds every one of these pairs: replies scripted per file; others
@@ -44,11 +51,11 @@ import sys
 import threading
 import time
 
-# A connection that sends nothing for this long is dropped, so no handler thread hangs.
+#A connection that sends nothing for this long is dropped, so no handler thread hangs.
 CONNECTION_IDLE_TIMEOUT_S = 30
-# The longest request head accepted (request line and headers).
+#The longest request head accepted(request line and headers).
 MAX_HEAD_BYTES = 64 * 1024
-# The largest request body kept; tests send far less.
+#The largest request body kept; tests send far less.
 MAX_BODY_BYTES = 64 * 1024 * 1024
 
 REASONS = {200: "OK", 204: "No Content", 301: "Moved Permanently", 302: "Found",
@@ -69,7 +76,7 @@ def request_fields(request):
     for name, value in urllib.parse.parse_qsl(request["query"], keep_blank_values=True):
         fields.setdefault(name, value)
     try:
-        # The client's JSON posts end in one zero byte.
+#The client's JSON posts end in one zero byte.
         raw = bytes.fromhex(request["body_hex"]).rstrip(b"\0")
         body = json.loads(raw.decode("utf-8")) if raw else None
     except (UnicodeDecodeError, ValueError):
@@ -93,6 +100,7 @@ class Platform:
         self.request_log = request_log
         self.requests = []
         self.replies = {}
+        self.holds = {}
         self.reset()
 
     def reset(self):
@@ -134,6 +142,14 @@ class Platform:
             if self.request_log:
                 with open(self.request_log, "a", encoding="utf-8") as log:
                     log.write("%s %s\n" % (entry["method"], entry["target"]))
+
+    def hold(self, name):
+        """The event a reply held under `name` waits for."""
+        with self.lock:
+            return self.holds.setdefault(name, threading.Event())
+
+    def release(self, name):
+        self.hold(name).set()
 
     def recorded(self):
         with self.lock:
@@ -234,6 +250,8 @@ class Handler(socketserver.BaseRequestHandler):
         reply = self.server.platform.take_reply(request)
         if reply is None:
             reply = self.page_reply(request["path"])
+        if reply.get("hold"):
+            self.server.platform.hold(reply["hold"]).wait()
         if reply.get("delay_ms"):
             time.sleep(reply["delay_ms"] / 1000.0)
         fault = reply.get("fault", "none")
@@ -300,9 +318,11 @@ class Handler(socketserver.BaseRequestHandler):
                 kind = mimetypes.guess_type(name)[0] or "application/octet-stream"
                 if kind.startswith("text/") or kind == "application/javascript":
                     kind += "; charset=utf-8"
-                # Sent straight from the file, so large files cost no memory.
-                return {"status": 200, "headers": [["Content-Type", kind]], "body_file": name}
-        return {"status": 404, "body": "no such page: " + path}
+#Sent straight from the file, so large files cost no memory.
+                return {
+  "status" : 200, "headers" : [[ "Content-Type", kind ]], "body_file" : name}
+        return {
+  "status" : 404, "body" : "no such page: " + path}
 
 
 class Server(socketserver.ThreadingTCPServer):
@@ -337,6 +357,10 @@ def serve_control(platform, out):
             elif op == "reset":
                 platform.reset()
                 answer = {"ok": True}
+            elif op == "release":
+                platform.release(command["hold"])
+                answer = {
+  "ok" : True}
             else:
                 answer = {"ok": False, "error": "unknown op " + op}
         except (ValueError, KeyError, TypeError) as e:
@@ -373,7 +397,8 @@ def main():
             f.write("%d\n" % port)
         os.replace(args.port_file + ".tmp", args.port_file)
     out = sys.stdout
-    out.write(json.dumps({"port": port, "scheme": "https" if tls_context else "http"}) + "\n")
+    out.write(json.dumps({
+  "port" : port, "scheme" : "https" if tls_context else "http"}) + "\n")
     out.flush()
 
     thread = threading.Thread(target=server.serve_forever, daemon=True)
@@ -382,7 +407,7 @@ def main():
         thread.join()
     else:
         serve_control(platform, out)
-    # The controller has gone: end at once, without waiting for open connections.
+#The controller has gone : end at once, without waiting for open connections.
     out.flush()
     os._exit(0)
 

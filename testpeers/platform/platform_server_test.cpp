@@ -7,7 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace testpeers::test_platform {
 namespace {
@@ -105,6 +108,28 @@ TEST(PlatformServerTest, AnswersFixturesAndSetRepliesWithoutRegardToCase) {
   EXPECT_EQ(answer.substr(answer.size() - 6), "\r\ndown");
   answer = exchange(port, "GET /TLWeb/api/Organ/CheckSessionIsTimeout? HTTP/1.0\r\n\r\n");
   EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200") << "the one-time reply is used up";
+}
+
+TEST(PlatformServerTest, AHeldReplyComesOnceReleasedAndAReleasedNameHoldsNoMore) {
+  auto server = PlatformServer::start();
+  ASSERT_TRUE(server.ok()) << server.error().message;
+  const int port = server.value().port();
+  Reply held;
+  held.body = "late";
+  held.hold = "h";
+  ASSERT_TRUE(server.value().set_reply("GET", "/held", held).ok());
+  auto answer =
+      std::async(std::launch::async, [&] { return exchange(port, "GET /held HTTP/1.0\r\n\r\n"); });
+  // The request is in, and its answer waits.
+  for (int i = 0; i < 1000 && !server.value().saw_request("/held"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(server.value().saw_request("/held"));
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  ASSERT_TRUE(server.value().release("h").ok());
+  const std::string released = answer.get();
+  EXPECT_EQ(released.substr(released.size() - 6), "\r\nlate");
+  const std::string again = exchange(port, "GET /held HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(again.substr(again.size() - 6), "\r\nlate");
 }
 
 TEST(PlatformServerTest, RepliesScriptedPerFileMatchTheQueryOrTheJsonBody) {

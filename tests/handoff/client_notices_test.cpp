@@ -28,6 +28,8 @@
 #include "platform/text/base64.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/users/scripted_user.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
 #include "tests/handoff/palette_fixture.h"
 #include "tests/mainframe/client_platform.h"
 
@@ -44,6 +46,8 @@ using namespace std::chrono_literals;
 using testpeers::test_platform::RecordedRequest;
 
 constexpr const char* kEngine = "/tlweb/api/DesignEngine";
+// How often the test's timer looks for the held report.
+constexpr platform::win::Uint kReleaseTimerMs = 20;
 
 std::string Base64Ansi(const std::string& text) {
   return platform::text::base64_encode(platform::text::utf8_to_ansi(text).text);
@@ -212,11 +216,31 @@ TEST_F(ClientNoticesTest, ACheckDoneUploadsThePdfsReportsTheDrawingsAndRefreshes
             {"DN1", "详图"},
             {"PAS1", "420,297"}});
 
+  // The platform holds the first report of the check until a timer of this thread lets it
+  // go: the timer fires only while the thread pumps its messages, as it does while the
+  // report waits.
+  testpeers::test_platform::Reply held;
+  held.hold = "report";
+  held.times = 1;
+  ASSERT_TRUE(
+      server_->set_reply("POST", std::string(kEngine) + "/UpdateFileCheckStatus", held).ok());
+  bool released = false;
+  auto releaser = win::create_window(
+      {}, [&](win::Hwnd, win::Uint message, win::WParam, win::LParam) -> win::LResult {
+        if (message == win::WM_TIMER && !released && !Requests("UpdateFileCheckStatus").empty())
+          released = server_->release("report").ok();
+        return 0;
+      });
+  ASSERT_TRUE(releaser.ok());
+  win::set_timer(releaser.value(), 1, kReleaseTimerMs);
+
   upload::testing::CSyncDialogCloser closer(
       user_, [&](int) { return store.RemoteExists("项目/Markup/101_3/一层平面.pdf"); });
   Notify(hPalette, PLUGIN_NOTIFY_CHECK_DONE);
   ASSERT_TRUE(PumpUntil([&] { return Requests("UpdateFileCheckStatus").size() == 2; }));
   EXPECT_TRUE(WaitForValue("window.calls.join(',')", Json::Value("import")));
+  EXPECT_TRUE(released);
+  ASSERT_TRUE(win::destroy_window(releaser.value()).ok());
   EXPECT_EQ(store.Remote("项目/Markup/101_3/一层平面.pdf"), "%PDF-1.4 plot");
   EXPECT_FALSE(fs::exists(GetHandoffFolder() / kTmpResultDataIni));
 

@@ -238,6 +238,46 @@ TEST_F(BrowserHostTest, PopupsOfThePlatformOpenInsideOthersGoToTheShell) {
     EXPECT_EQ(request.query.find("next="), std::string::npos) << request.target;
 }
 
+// What a document sees of the client's extensions, and what became of the call to
+// GetLoginPass that ext_foreign.html forges ("none" where the page forges none).
+constexpr const char* kSeenExtensions =
+    "[typeof sysMoudle, typeof cadMoudle, typeof FileClient, typeof loginSys,"
+    " typeof forged === 'undefined' ? 'none' : forged].join(' ')";
+constexpr const char* kNoExtension = "undefined undefined undefined undefined refused";
+
+// The extensions belong to the platform's origin: a service on another port of the
+// platform's own host is another site, and its page gets neither them nor the password.
+TEST_F(BrowserHostTest, APageOnAnotherPortOfThePlatformsHostGetsNoExtension) {
+  app_.UpdateSession([](SessionValues& session) { session.m_strLoginPass = "secret"; });
+  auto other = mainframe::testing::StartClientPlatform();
+  ASSERT_TRUE(other.ok()) << other.error().message;
+  ASSERT_NE(other.value().port(), server_->port());
+  Open();
+  ASSERT_TRUE(WaitForStartPage());
+  EXPECT_EQ(Evaluate(kSeenExtensions).asString(), "object object object function none");
+  ASSERT_TRUE(mainframe::testing::LoadPage(View().GetBrowser(), other.value(),
+                                           "/ext_foreign.html?kind=port"));
+  EXPECT_EQ(Evaluate(kSeenExtensions).asString(), kNoExtension);
+  // The platform's own page at its own port has them again.
+  ASSERT_TRUE(mainframe::testing::LoadPage(View().GetBrowser(), *server_, "/index.html"));
+  EXPECT_EQ(Evaluate(kSeenExtensions).asString(), "object object object function none");
+}
+
+// The scheme counts as well: with the platform at https, a page over plain http at the
+// same host and port is another site.
+TEST_F(BrowserHostTest, APageOfThePlatformsAddressOnTheOtherSchemeGetsNoExtension) {
+  app_.UpdateSession([&](SessionValues& session) {
+    session.m_strHomeUrl = "https://127.0.0.1:" + std::to_string(server_->port()) + "/";
+    session.m_strLoginPass = "secret";
+  });
+  // Shown first, as an address from the command line is.
+  app_.m_strStartUrl = server_->url("/ext_foreign.html?kind=scheme");
+  Open();
+  ASSERT_TRUE(WaitForValue("document.readyState === 'complete' && location.href",
+                           Json::Value(app_.m_strStartUrl)));
+  EXPECT_EQ(Evaluate(kSeenExtensions).asString(), kNoExtension);
+}
+
 TEST_F(BrowserHostTest, DownloadsLandInTheWorkFolderAndOnlySafeTypesOpen) {
   testpeers::test_platform::Reply pdf;
   pdf.body = "%PDF-1.4 report";

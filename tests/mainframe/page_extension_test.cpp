@@ -5,15 +5,21 @@
 // program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "client/app/atelion_app.h"
+#include "client/download/progress_dlg.h"
 #include "client/mainframe/client_window.h"
+#include "client/mainframe/mainframe_ids.h"
 #include "client/mainframe/web_client_app.h"
+#include "client/transfer/stored_password.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"
+#include "platform/text/format.h"
 #include "platform/text/percent.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
@@ -33,6 +39,8 @@ using mainframe::testing::EvaluateInBrowser;
 using mainframe::testing::PumpUntil;
 
 constexpr platform::text::PercentEncoding kQueryEncoding{platform::text::kUrlUnreserved};
+// A session check's limit short enough for a test; the platform holds the reply far longer.
+constexpr std::chrono::milliseconds kShortCheckLimit{300};
 
 constexpr const char* kLoginInfo =
     R"({"SessionKey":"S-7","LoginName":"zhang","UserName":"张三","UserId":25,)"
@@ -168,9 +176,110 @@ TEST_F(PageExtensionTest, TheLoginPageLogsInAndLogoutEndsTheSession) {
   EXPECT_EQ(app.Session().m_nStdDocVersion, 3);
   EXPECT_EQ(UserIni("UserInfo", "SSDVer"), "3");
 
+  // A list whose server descriptor is no object names no transport: the download the user
+  // asks for ends at once and says why, and the login goes on without the documents.
+  list.body = R"({"Result":1,"FTPInfo":[{"FTPType":3,"FileServerPort":80}],"FileCol":[)"
+              R"({"Id":11,"FileName":"标准.dwg","DisplayPath":"规范","FTPPath":")" +
+              client_->server->url("/files/std.dwg") +
+              R"(","LastEditTime":"2024-05-01T10:00:00.000"},)"
+              R"({"Id":12,"FileName":"图框.dwg","DisplayPath":"规范","FTPPath":")" +
+              client_->server->url("/files/frame.dwg") +
+              R"(","LastEditTime":"2024-05-01T10:00:00.000"}]})";
+  ASSERT_TRUE(client_->server->set_reply("GET", "/tlweb/api/DesignEngine/GetPMAllFile", list).ok());
+  client_->user.answer("有[2]个标准文件未下载或已经被改变，是否立即下载更新？", ui::IDYES);
+  const std::string unknown = platform::text::format(kUnknownTransferFormat, 0);
+  client_->user.answer(unknown, ui::IDOK);
+  ASSERT_TRUE(client_->server->clear_requests().ok());
+  // The login runs as the page loads, and the dialog's first step comes on its timer, which
+  // runs on the test's clock; the page waits for its call meanwhile.
+  Browser()->load_url(client_->server->url(LoginPage(kLoginInfo, AppInfo(10))));
+  EXPECT_TRUE(PumpUntil([&] {
+    win::advance_virtual_clock(kStepDelayMs);
+    const auto lines = client_->user.message_lines();
+    return !lines.empty() && lines.back().find("|" + unknown + "|") != std::string::npos;
+  }));
+  EXPECT_TRUE(PumpUntil([] { return Evaluate("answer").asString() == "ok"; }));
+  EXPECT_FALSE(SawRequestEndingIn("/files/std.dwg"));
+  EXPECT_FALSE(fs::exists(app.Session().m_strWorkFolder + "/规范/标准.dwg"));
+  EXPECT_EQ(app.Session().m_nStdDocVersion, 3);
+
+  // A long password to be saved is kept whole.
+  const std::string long_password(300, 'p');
+  const std::string long_login = R"({"SessionKey":"S-7","LoginName":"zhang","UserId":25,)"
+                                 R"("LoginPass":")" +
+                                 long_password + R"(","IsSavedPass":1})";
+  ASSERT_TRUE(Load(LoginPage(long_login, AppInfo(3))));
+  EXPECT_TRUE(PumpUntil([] { return Evaluate("answer").asString() == "ok"; }));
+  EXPECT_EQ(UnprotectStoredPassword(UserIni("UserInfo", "LoginPWD")), long_password);
+
   // Logging out saves the list, stops the watch, and the main window empties the key.
   EXPECT_TRUE(Evaluate("sysMoudle.logoutSys() === undefined").asBool());
   EXPECT_EQ(app.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
+  EXPECT_TRUE(PumpUntil([] { return UserIni("UserInfo", "SessionKey").empty(); }));
+}
+
+// The session check waits for the platform on a thread of its own: a page's call that
+// needs the main thread is served while the platform holds the check, and a check that
+// passes its limit is told, once until a check is answered again.
+TEST_F(PageExtensionTest, ASlowPlatformHoldsNoPageCallAndACheckPastItsLimitIsTold) {
+  constexpr const char* kCheckPath = "/TLWeb/api/Organ/CheckSessionIsTimeout";
+  CAtelionApp& app = TheApp();
+  CSessionCheck& check = client_->window->frame->SessionCheck();
+  ASSERT_TRUE(Load(LoginPage(kLoginInfo, AppInfo(3))));
+  ASSERT_TRUE(PumpUntil([&] { return app.m_bLoggedIn == 1; }));
+  const auto startCheck = [&] {
+    ASSERT_TRUE(client_->server->clear_requests().ok());
+    win::advance_virtual_clock(mainframe::kSessionCheckPeriodMs);
+    ASSERT_TRUE(PumpUntil([] { return SawRequestEndingIn("/Organ/CheckSessionIsTimeout"); }));
+  };
+
+  // The platform holds the check, which would end the session: the page logs in again
+  // meanwhile, and the login's work on the main thread is done.
+  testpeers::test_platform::Reply refused;
+  refused.body = "false";
+  refused.hold = "refusal";
+  ASSERT_TRUE(client_->server->set_reply("GET", kCheckPath, refused).ok());
+  startCheck();
+  ASSERT_TRUE(Load(LoginPage(kLoginInfo, AppInfo(3))));
+  EXPECT_TRUE(PumpUntil([] { return Evaluate("answer").asString() == "ok"; }));
+  EXPECT_TRUE(check.Running());
+  // Logging out ends the check that waits: its refusal would come to nobody.
+  EXPECT_TRUE(Evaluate("sysMoudle.logoutSys() === undefined").asBool());
+  EXPECT_TRUE(PumpUntil([&] { return !check.Running(); }));
+
+  // Checks the platform does not answer within their limit.
+  testpeers::test_platform::Reply slow;
+  slow.body = "true";
+  slow.hold = "slow";
+  ASSERT_TRUE(client_->server->set_reply("GET", kCheckPath, slow).ok());
+  ASSERT_TRUE(client_->server->release("refusal").ok());
+  check.SetLimit(kShortCheckLimit);
+  ASSERT_TRUE(Load(LoginPage(kLoginInfo, AppInfo(3))));
+  ASSERT_TRUE(PumpUntil([&] { return app.m_bLoggedIn == 1; }));
+  client_->user.answer(mainframe::kSessionCheckTimedOutText, ui::IDOK);
+  const auto toldAfterACheck = [&] {
+    startCheck();
+    EXPECT_TRUE(PumpUntil([&] { return !check.Running(); }));
+    mainframe::testing::PumpClientMessages();  // the answer, posted before the check ended
+    int told = 0;
+    for (const std::string& line : client_->user.message_lines())
+      told += line.find(std::string("|") + mainframe::kSessionCheckTimedOutText + "|") !=
+              std::string::npos;
+    return told;
+  };
+  EXPECT_EQ(toldAfterACheck(), 1);
+  EXPECT_EQ(toldAfterACheck(), 1);
+  testpeers::test_platform::Reply answered;
+  answered.body = "true";
+  ASSERT_TRUE(client_->server->set_reply("GET", kCheckPath, answered).ok());
+  EXPECT_EQ(toldAfterACheck(), 1);
+  ASSERT_TRUE(client_->server->set_reply("GET", kCheckPath, slow).ok());
+  EXPECT_EQ(toldAfterACheck(), 2);
+
+  check.SetLimit(kSessionCheckTimeoutMs);
+  ASSERT_TRUE(client_->server->set_reply("GET", kCheckPath, answered).ok());
+  ASSERT_TRUE(client_->server->release("slow").ok());
+  EXPECT_TRUE(Evaluate("sysMoudle.logoutSys() === undefined").asBool());
   EXPECT_TRUE(PumpUntil([] { return UserIni("UserInfo", "SessionKey").empty(); }));
 }
 

@@ -133,9 +133,8 @@ TEST_F(PageFailuresTest, AnOpenNoProgramTakesFailsTheCallAndShowsWhy) {
   const size_t before = Boxes().size();
   EXPECT_EQ(Call(R"(["cadMoudle", "runCAD", [""]])")["type"].asString(), "undefined");
   ASSERT_EQ(Boxes().size(), before + 1);
-  EXPECT_EQ(Boxes().back(),
-            platform::text::format(kShellOpenFailedFormat, drawing.c_str(),
-                                   ("no program is set to open " + drawing).c_str()));
+  EXPECT_EQ(Boxes().back(), platform::text::format(kShellOpenFailedFormat, drawing.c_str(),
+                                                   platform::shell::kNoAssociationText));
 
   EXPECT_EQ(Call(R"(["FileClient", "OpenLocalFile", [)" + Quoted(kServerInfo) + "," +
                  Quoted(kDirInfo) + R"(, "说明.xyz"]])")["type"]
@@ -143,7 +142,7 @@ TEST_F(PageFailuresTest, AnOpenNoProgramTakesFailsTheCallAndShowsWhy) {
             "undefined");
   ASSERT_EQ(Boxes().size(), before + 2) << "the box comes before the page's answer";
   EXPECT_EQ(Boxes().back(), platform::text::format(kShellOpenFailedFormat, notes.c_str(),
-                                                   ("no program is set to open " + notes).c_str()));
+                                                   platform::shell::kNoAssociationText));
 }
 
 // A login name no folder can carry: the login tells it, and so does every call that

@@ -90,7 +90,7 @@ TEST_F(EngineTest, ASecondEngineOfTheSameCachePathRunsBesideTheFirst) {
   platform::web::EngineSettings settings;
   settings.cache_path = cache_;
   settings.containment = true;
-  settings.platform_host = "127.0.0.1";
+  settings.platform_origin = server_->origin();
   auto second = platform::web::Engine::start(settings);
   ASSERT_TRUE(second.ok()) << second.error().message;
   EXPECT_EQ(engine_->profile_folder(), cache_);
@@ -123,7 +123,7 @@ TEST_F(EngineTest, TheBrowsersTemporaryFolderGoesWithIt) {
     platform::web::EngineSettings settings;
     settings.cache_path = desktop_->folder() / (killed ? "cache-killed" : "cache-ended");
     settings.containment = true;
-    settings.platform_host = "127.0.0.1";
+    settings.platform_origin = server_->origin();
     auto engine = platform::web::Engine::start(settings);
     ASSERT_TRUE(engine.ok()) << engine.error().message;
     RecordingClient client;
@@ -196,7 +196,7 @@ TEST_F(EngineTest, TheBrowsersTemporaryFolderIsShortEnoughForChromiumsSocket) {
     platform::web::EngineSettings settings;
     settings.cache_path = desktop_->folder() / ("cache-" + std::to_string(length));
     settings.containment = true;
-    settings.platform_host = "127.0.0.1";
+    settings.platform_origin = server_->origin();
     auto engine = platform::web::Engine::start(settings);
     if (saved != nullptr)
       ::setenv("TMPDIR", saved_value.c_str(), 1);

@@ -4,6 +4,7 @@
 // (chrome://process-internals) tells which renderer process holds each frame.
 #include <gmock/gmock.h>
 
+#include "platform/web/origin.h"
 #include "testkit/child_process.h"
 #include "tests/web/web_fixture.h"
 
@@ -159,7 +160,7 @@ TEST_F(IsolationTest, ForeignFramesAndPopUpsRunApartFromThePlatformsSharedMemory
   EXPECT_NE(popped->process, platform_page->process) << describe(frames);
   for (const auto& f : frames) {
     if (f.process == platform_page->process) {
-      EXPECT_TRUE(platform::web::host_matches(f.url, "127.0.0.1")) << describe(frames);
+      EXPECT_TRUE(platform::web::same_origin(f.url, server_->origin())) << describe(frames);
     }
   }
 }

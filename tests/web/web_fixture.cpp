@@ -76,7 +76,7 @@ void WebTest::SetUp() {
   platform::web::EngineSettings settings;
   settings.cache_path = cache_;
   settings.containment = true;
-  settings.platform_host = "127.0.0.1";
+  settings.platform_origin = server_->origin();
   settings.default_encoding = "GB2312";
   settings.dialogs = &engine_dialogs_;
   platform::web::Extension extension;

@@ -38,7 +38,7 @@ class CFilePageTest : public CFileCallTest {
     web::EngineSettings settings;
     settings.cache_path = m_desktop.folder() / "cache";
     settings.containment = true;
-    settings.platform_host = "127.0.0.1";
+    settings.platform_origin = m_pages->origin();
     auto engine = web::Engine::start(settings, {m_module.MakeExtension()});
     ASSERT_TRUE(engine.ok()) << engine.error().message;
     m_engine = std::move(engine).value();
