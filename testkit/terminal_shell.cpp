@@ -1,5 +1,7 @@
 #include "testkit/terminal_shell.h"
 
+#include <signal.h>
+
 #include <regex>
 #include <utility>
 
@@ -22,6 +24,11 @@ platform::Result<TerminalShell> TerminalShell::Start() {
       std::string::npos)
     return platform::Error{platform::ErrorDomain::kErrno, 0, "the shell showed no prompt"};
   return shell;
+}
+
+TerminalShell::~TerminalShell() {
+  if (terminal_.pid() > 0)
+    ::kill(terminal_.pid(), SIGHUP);
 }
 
 pid_t TerminalShell::StartJob(const std::string& command, std::chrono::milliseconds timeout) {

@@ -23,6 +23,10 @@ inline constexpr const char* kShellPrompt = "shell$ ";
 class TerminalShell {
  public:
   static platform::Result<TerminalShell> Start();
+  TerminalShell(TerminalShell&&) noexcept = default;
+  TerminalShell& operator=(TerminalShell&&) = delete;
+  // An interactive shell ignores SIGTERM: it is hung up on, as when its terminal closes.
+  ~TerminalShell();
 
   TerminalChild& terminal() { return terminal_; }
   // Starts `command` in the background ("COMMAND &"); the job's process id as the shell
