@@ -59,9 +59,10 @@ function(atelion_test name)
   target_precompile_headers(${name} REUSE_FROM atelion_test_pch)
   target_compile_definitions(${name} PRIVATE ATELION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ATELION_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # A ThreadSanitizer build runs only the programs whose tests cross threads; the others are
-  # left out of its default target.
-  if(ATELION_TSAN AND NOT name IN_LIST ATELION_TSAN_TESTS)
+  # A ThreadSanitizer build runs only the programs whose tests cross threads, a build with
+  # ATELION_ONLY_TESTS only those; the others are left out of its default target.
+  if((ATELION_TSAN AND NOT name IN_LIST ATELION_TSAN_TESTS) OR
+     (ATELION_ONLY_TESTS AND NOT name IN_LIST ATELION_ONLY_TESTS))
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()

@@ -29,6 +29,7 @@
 #include "platform/win/windows.h"
 #include "testkit/bounded_child.h"
 #include "testkit/child_process.h"
+#include "testkit/terminal_shell.h"
 #include "testpeers/platform/platform_server.h"
 
 extern char** environ;
@@ -363,13 +364,18 @@ class VistrelTestOnThePlatform : public VistrelTestProcess {
     shown.body = "ok";
     ASSERT_TRUE(server_->set_reply("GET", "/__page_shown", shown).ok());
   }
-  void start_on_the_platform(const std::vector<std::pair<std::string, std::string>>& set = {}) {
+  // A copy of the program with its "VistrelTest.ini" naming the platform.
+  std::filesystem::path place_program() {
     const std::filesystem::path program = desktop_.folder() / "VistrelTest" / "vistreltest";
     std::filesystem::create_directories(program.parent_path());
     std::filesystem::copy_file(VISTRELTEST, program);
     std::ofstream(program.parent_path() / "VistrelTest.ini", std::ios::binary)
         << "[Platform]\r\nHost=127.0.0.1:" << server_->port()
         << "\r\nSessionKey=6F9619FF-8B86-D011-B42D-00C04FC964FF\r\n";
+    return program;
+  }
+  void start_on_the_platform(const std::vector<std::pair<std::string, std::string>>& set = {}) {
+    const std::filesystem::path program = place_program();
     std::vector<std::pair<std::string, std::optional<std::string>>> before;
     for (const auto& [name, value] : set) {
       const char* old = std::getenv(name.c_str());
@@ -420,6 +426,56 @@ TEST_F(VistrelTestOnThePlatform, ShowsItsStartPageAndLeavesNoBrowserBehind) {
                  line.find(desktop_.folder().string()) != std::string::npos)
         << line;
   }
+}
+
+// The browser folders (atelion-chromium-*) in `folder`.
+std::vector<std::filesystem::path> browser_folders(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().filename().string().rfind("atelion-chromium-", 0) == 0)
+      found.push_back(entry.path());
+  return found;
+}
+
+// SIGTERM, as `kill` sends it, is the end of the desktop session: the program ends with 0,
+// as the client does, and takes its browser's folder with it.
+TEST_F(VistrelTestOnThePlatform, SigtermEndsItWithZeroAndItsBrowsersFolderGone) {
+  const std::filesystem::path tmp = desktop_.folder() / "tmp";
+  std::filesystem::create_directories(tmp);
+  start_on_the_platform({{"TMPDIR", tmp.string()}});
+  ASSERT_NE(wait_for_window("VistrelTest"), win::kNoWindow);
+  EXPECT_TRUE(page_shown());
+  EXPECT_EQ(browser_folders(tmp).size(), 1u);
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(wait_exit(), 0);
+  EXPECT_TRUE(browser_folders(tmp).empty());
+}
+
+// Started in the background of an interactive shell, which waits for it while the next line
+// waits in the terminal: its About box takes the unattended answer and says so there, it is
+// never stopped for reading the terminal, and `kill` ends it with 0.
+TEST_F(VistrelTestOnThePlatform, InTheBackgroundOfAShellItAsksNothingAtTheTerminal) {
+  const std::filesystem::path program = place_program();
+  auto started = testkit::TerminalShell::Start();
+  ASSERT_TRUE(started.ok()) << started.error().message;
+  testkit::TerminalShell shell = std::move(started).value();
+  const std::chrono::milliseconds screen_wait{120000};
+  const pid_t job = shell.StartJob("'" + program.string() + "'", screen_wait);
+  ASSERT_GT(job, 0);
+  pid_ = job;  // ended by the fixture when the test fails; the shell reaps it
+  shell.Paste("wait " + std::to_string(job));
+  const win::Hwnd window = wait_for_window("VistrelTest");
+  ASSERT_NE(window, win::kNoWindow);
+  EXPECT_TRUE(page_shown());
+  ASSERT_TRUE(win::post_message(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0).ok());
+  const std::string about = "[关于 VistrelTest] dialog, nobody to answer it => IDCANCEL";
+  EXPECT_NE(shell.terminal().ReadUntil(about, screen_wait).find(about), std::string::npos);
+  ASSERT_EQ(::kill(job, SIGTERM), 0);
+  std::string shown;
+  EXPECT_EQ(shell.ExitCode(screen_wait, &shown), 0) << shown;
+  EXPECT_EQ(shown.find("Stopped"), std::string::npos) << shown;
+  pid_ = 0;
 }
 
 // A temporary folder as deep as some systems give: Chromium's own socket beneath it would

@@ -29,5 +29,7 @@ bool CAtelionApp::StartUp(const std::string& strCommandLine, CStartupObserver* p
   platform::ui::set_shared_fonts({platform::ui::Font{"Arial", kSharedFontHeightPx, 100, false},
                                   platform::ui::Font{"Arial", kSharedFontHeightPx, 700, false}});
   CSplashDlg splash(*this, pObserver);
-  return splash.do_modal() == platform::ui::IDOK;
+  const bool confirmed = splash.do_modal() == platform::ui::IDOK;
+  m_strStartFailure = confirmed ? "" : splash.Failure();
+  return confirmed;
 }

@@ -172,6 +172,9 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   // frame and the theme and font set-up come with the main frame. `pObserver` (may be
   // null) hears from the splash.
   bool StartUp(const std::string& strCommandLine, CStartupObserver* pObserver = nullptr);
+  // Why the last StartUp reached no server ("" when it did, or when the program ends for
+  // another reason: a running client took over, the session ended).
+  const std::string& StartFailure() const { return m_strStartFailure; }
   // Applies the command line: switches, start address, page instance. True when the
   // instance check is to run.
   bool ApplyCommandLine(const std::string& strCommandLine);
@@ -209,6 +212,7 @@ class CAtelionApp final : private CMonitoredFileService::Client {
  private:
   // Made early, so that it outlives every member that reads it (the monitored files).
   CSession m_session{m_mainThread};
+  std::string m_strStartFailure;  // the main thread's
 
  public:
   // --- Made before any page runs, then read on any thread ---

@@ -86,6 +86,9 @@ void CSplashDlg::Probe() {
   bool unusedClear = false;
   if (m_app.Session().m_strHomeUrl.empty() &&
       m_app.RunOptions(hwnd(), unusedClear, false) != ui::IDOK) {
+    // The session's end cancels the options too: no address is missing then.
+    if (!ProbeStoppedBySessionEnd())
+      m_strFailure = kStartNoServerAddress;
     end_dialog(ui::IDCANCEL);
     return;
   }
@@ -108,5 +111,9 @@ void CSplashDlg::Probe() {
       platform::text::format(kSplashUnreachableFormat, m_app.Session().m_strHomeUrl.c_str());
   if (ui::app_message_box(question, ui::MB_YESNO | ui::MB_ICONQUESTION, hwnd()) == ui::IDYES)
     m_app.RunOptions(hwnd(), unusedClear, false);
+  // The session's end while the person was asked is no failure to reach the server.
+  if (!ProbeStoppedBySessionEnd())
+    m_strFailure =
+        platform::text::format(kStartServerUnreachableFormat, m_app.Session().m_strHomeUrl.c_str());
   end_dialog(ui::IDCANCEL);
 }

@@ -3,9 +3,12 @@
 // when there is none), the platform server is probed and the browser cache emptied
 // when the server's pages are newer or "-clear" asked for it.
 // do_modal answers IDOK when start-up continues and IDCANCEL when the program is to
-// end; the dialog shows every message of its own.
+// end; the dialog shows every message of its own, and Failure() says why it ended when
+// no server was reached.
 // Thread: the UI thread; everything runs in the dialog's modal loop.
 #pragma once
+
+#include <string>
 
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/paint/image.h"
@@ -31,6 +34,10 @@ inline constexpr platform::win::Uint kSplashEndDelayMs = 1000;
 inline constexpr const char* kSplashUnreachableFormat =
     "无法访问[%s]服务器，请检查服务是否正确，是否重新设置？";
 inline constexpr const char* kSplashPictureName = "Splash.png";
+// Why the start reached no server, for the line the program ends with.
+inline constexpr const char* kStartNoServerAddress =
+    "no server address (HomeUrl) is set, and the options gave none";
+inline constexpr const char* kStartServerUnreachableFormat = "the server %s did not answer";
 
 // Adds template 163 and the built-in picture to the resources (done by the constructor).
 void RegisterSplashResources();
@@ -42,6 +49,9 @@ class CSplashDlg : public platform::ui::Dialog {
 
   // The picture shown (Splash.png beside the program, else the built-in one).
   const platform::ui::Image& Picture() const { return m_picture; }
+  // Why the dialog ended without reaching a server; "" when it reached one, or when the
+  // session's end stopped it.
+  const std::string& Failure() const { return m_strFailure; }
 
  protected:
   bool on_init_dialog() override;
@@ -55,4 +65,5 @@ class CSplashDlg : public platform::ui::Dialog {
   CAtelionApp& m_app;
   CStartupObserver* m_pObserver;
   platform::ui::Image m_picture;
+  std::string m_strFailure;
 };

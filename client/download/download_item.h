@@ -5,8 +5,9 @@
 #include <string>
 
 struct DownloadItem {
-  std::string strRemote;       // the server's path, or the address
-  std::string strLocal;        // the copy's path
-  std::string strModifyTime;   // "Y-m-d H:M:S" set on the copy; empty keeps its download time
-  bool bMakeReadOnly = false;  // the copy is made read-only after its download
+  // Every member has its default, so that a designated initializer may name only some.
+  std::string strRemote{};      // the server's path, or the address
+  std::string strLocal{};       // the copy's path
+  std::string strModifyTime{};  // "Y-m-d H:M:S" set on the copy; empty keeps its download time
+  bool bMakeReadOnly = false;   // the copy is made read-only after its download
 };

@@ -1,5 +1,7 @@
 #include "client/mainframe/client_window.h"
 
+#include <cstdio>
+
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
 #include "client/mainframe/early_engine.h"
@@ -88,8 +90,13 @@ int RunClient(CAtelionApp& app, const std::string& strCommandLine) {
   platform::com::ApartmentScope apartment;
   CEarlyEngine engine(app);
   CMainWindowPreparation preparation(engine);
-  if (!app.StartUp(strCommandLine, &preparation))
-    return 0;  // an engine started for the splash ends with `engine`
+  if (!app.StartUp(strCommandLine, &preparation)) {
+    // An engine started for the splash ends with `engine`.
+    if (app.StartFailure().empty())
+      return 0;  // a running client took over, or the session ended
+    std::fprintf(stderr, "nimbrel: %s\n", app.StartFailure().c_str());
+    return kNoServerExitCode;
+  }
   auto window = CreateClientWindow(app, &engine);
   if (!window.ok())
     return 1;

@@ -29,6 +29,10 @@ platform::Result<std::unique_ptr<CClientWindow>> CreateClientWindow(
 // Runs the thread's messages until WM_QUIT; its exit code.
 int RunMessageLoop();
 
+// The exit code of a client that reached no server (none set, or it did not answer); a
+// line on standard error says which.
+inline constexpr int kNoServerExitCode = 1;
+
 // The whole program: the hand-over from a client it replaces, InitInstance (command
 // line, instance check, splash, with the browser engine starting during the splash),
 // the main window and the message loop. The exit code.

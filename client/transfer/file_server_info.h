@@ -12,16 +12,17 @@ inline constexpr int kTransferObjectStorage = 2;
 inline constexpr int kTransferHttp = 3;
 
 struct FileServerInfo {
-  int nTransferType = 0;  // FileTransferType
-  std::string strServer;  // FTP host, object-storage endpoint or base address
-  std::string strBucket;  // object-storage bucket
+  // Every member has its default, so that a designated initializer may name only some.
+  int nTransferType = 0;    // FileTransferType
+  std::string strServer{};  // FTP host, object-storage endpoint or base address
+  std::string strBucket{};  // object-storage bucket
   // The storage area's display name: the first folder level under the user's work folder.
-  std::string strBucketName;
-  std::string strUser;           // FTP user or access key id
-  std::string strPassword;       // FTP password or access key secret: memory only, never logged
-  int nPort = 0;                 // FTP port
-  int nServerId = 0;             // the file-server entry of the platform
-  std::string strEngineService;  // base address of the engine operations
+  std::string strBucketName{};
+  std::string strUser{};           // FTP user or access key id
+  std::string strPassword{};       // FTP password or access key secret: memory only, never logged
+  int nPort = 0;                   // FTP port
+  int nServerId = 0;               // the file-server entry of the platform
+  std::string strEngineService{};  // base address of the engine operations
 
   bool operator==(const FileServerInfo&) const = default;
 };

@@ -192,7 +192,7 @@ TEST_F(EarlyEngineTest, ViewShowsTheStartPageWithTheEngineStartedDuringTheSplash
 TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
   // Nobody listens at the home address: the probe asks whether to set the options
   // anew; the person answers Yes and keeps the options dialog up. Cancelled, the client
-  // ends.
+  // ends as one that reached no server.
   std::string dead;
   {
     auto other = testpeers::test_platform::PlatformServer::start();
@@ -222,7 +222,7 @@ TEST_F(EarlyEngineTest, ClientThatTheSplashEndsLeavesNoChromium) {
       },
       kEventTimeoutMs));
   ASSERT_TRUE(win::post_message(dialog, win::WM_COMMAND, ui::IDCANCEL, 0).ok());
-  EXPECT_EQ(child.value().Wait(kEndTimeoutMs), 0);
+  EXPECT_EQ(child.value().Wait(kEndTimeoutMs), 1);
 
   // Nothing of Chromium outlives the client: neither its browser's process group nor
   // any process with its profile.

@@ -1,7 +1,8 @@
 // The client's options dialog as a person meets it when no server address is known: at a
 // terminal (a pseudo-terminal here) it is asked there, and what the person types there
-// becomes the user's settings; without a terminal it ends at once and says so (real
-// processes, real Chromium, the test platform).
+// becomes the user's settings; without a terminal, or in the background of a shell, it ends
+// at once and says so, and so does the client, which reached no server (real processes,
+// real Chromium, the test platform).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include "platform/win/test_desktop.h"
 #include "testkit/child_process.h"
 #include "testkit/terminal_child.h"
+#include "testkit/terminal_shell.h"
 #include "testpeers/platform/platform_server.h"
 #include "tests/mainframe/client_platform.h"
 
@@ -121,20 +123,61 @@ TEST_F(OptionsDialogTest, TheSessionsEndDuringTheProbeAsksNothingAboutTheServer)
   EXPECT_THAT(rest, ::testing::Not(HasSubstr("无法访问"))) << rest;
 }
 
-// With nobody to answer, the options dialog is cancelled at once: the client ends, and
-// standard error says how the dialog ended.
-TEST_F(OptionsDialogTest, WithoutATerminalTheOptionsDialogEndsAtOnceAndSaysSo) {
-  const fs::path errors = desktop_.folder() / "nimbrel.stderr";
+// What the client wrote to standard error, run with nobody to answer; its exit code.
+int RunWithNobody(const fs::path& errors, std::string* said) {
   testkit::ChildOptions options;
   options.input = testkit::ChildInput::kNull;
   options.error_file = errors;
   auto child = testkit::ChildProcess::Start(NIMBREL_PATH, {}, options);
-  ASSERT_TRUE(child.ok()) << child.error().message;
-  EXPECT_EQ(child.value().Wait(kEventTimeoutMs), 0);
+  EXPECT_TRUE(child.ok()) << child.error().message;
+  if (!child.ok())
+    return -1;
+  const int code = child.value().Wait(kEventTimeoutMs);
   std::ifstream in(errors, std::ios::binary);
-  const std::string said{std::istreambuf_iterator<char>(in), {}};
+  *said = std::string{std::istreambuf_iterator<char>(in), {}};
+  return code;
+}
+
+// With nobody to answer, the options dialog is cancelled at once: the client ends as one
+// that reached no server, and standard error says how the dialog ended and why it ended.
+TEST_F(OptionsDialogTest, WithoutATerminalTheOptionsDialogEndsAtOnceAndSaysSo) {
+  std::string said;
+  EXPECT_EQ(RunWithNobody(desktop_.folder() / "nimbrel.stderr", &said), 1);
   EXPECT_THAT(said, HasSubstr("[软件选项] dialog, nobody to answer it => IDCANCEL\n"));
+  EXPECT_THAT(said, HasSubstr("nimbrel: no server address (HomeUrl) is set"));
   EXPECT_EQ(UserSetting("HomeUrl"), "");
+}
+
+// A server that does not answer: the box that asks whether to set it again is on standard
+// error with its answer, the options it opens are cancelled, and the client ends saying
+// which server it did not reach.
+TEST_F(OptionsDialogTest, WithoutATerminalAnUnreachableServerEndsTheClientAndSaysWhich) {
+  // The test platform's port once it is gone: nobody answers there.
+  const std::string home = server_->url("/");
+  server_.reset();
+  ASSERT_TRUE(mainframe::testing::SetUserHomeUrl(home).ok());
+  std::string said;
+  EXPECT_EQ(RunWithNobody(desktop_.folder() / "nimbrel.stderr", &said), 1);
+  EXPECT_THAT(said, HasSubstr("[Atelion] 无法访问[" + home +
+                              "]服务器，请检查服务是否正确，"
+                              "是否重新设置？ => IDYES\n"));
+  EXPECT_THAT(said, HasSubstr("[软件选项] dialog, nobody to answer it => IDCANCEL\n"));
+  EXPECT_THAT(said, HasSubstr("nimbrel: the server " + home + " did not answer\n"));
+}
+
+// Started in the background of an interactive shell, which waits for it while the next line
+// waits in the terminal: the client asks nothing at the terminal (its dialog takes the
+// unattended answer and says so) and is never stopped for reading it.
+TEST_F(OptionsDialogTest, InTheBackgroundOfAShellTheClientAsksNothingAtTheTerminal) {
+  auto started = testkit::TerminalShell::Start();
+  ASSERT_TRUE(started.ok()) << started.error().message;
+  testkit::TerminalShell shell = std::move(started).value();
+  std::string shown;
+  EXPECT_EQ(shell.RunPasted("'" NIMBREL_PATH "' & wait $!", kScreenTimeout, &shown), 1) << shown;
+  EXPECT_THAT(shown, HasSubstr("[软件选项] dialog, nobody to answer it => IDCANCEL"));
+  EXPECT_THAT(shown, HasSubstr("nimbrel: no server address (HomeUrl) is set"));
+  EXPECT_THAT(shown, ::testing::Not(HasSubstr("Stopped")));
+  EXPECT_THAT(shown, ::testing::Not(HasSubstr("1010 edit")));  // the dialog was not listed
 }
 
 }  // namespace

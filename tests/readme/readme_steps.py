@@ -2,17 +2,24 @@
 
 Usage: readme_steps.py SOURCE_DIR BUILD_DIR
 
-Every sh block of the README runs in order in one bash (set -e), but the two that make a
-build (scripts/demo, scripts/test): the build given stands for theirs. They run from a
-scratch clone whose scripts/ and testpeers/ are the source's and whose
-build/demo holds the build's programs, so every command runs exactly as written. The
-machine root, the desktop and the temporary folder are the run's own. The rules example
-of "Running the CAD host" is then read by cadhost, which stops at a line that is wrong.
-Every process the run left is ended by its id; the exit code is 0 when all held.
+Every sh block of the README is pasted in order into one interactive bash (set -e) on a
+pseudo-terminal, as a person pastes them at a terminal, each once the one before has ended,
+but the two that make a build (scripts/demo, scripts/test): the build given stands for
+theirs. The shell's job control is on, so a program a block starts with "&" runs in the
+background of that terminal, and a program that the block runs in the foreground sees the
+lines pasted after it, as it would. They run from a scratch clone whose scripts/ and
+testpeers/ are the source's and whose build/demo holds the build's programs, so every
+command runs exactly as written. The machine root, the desktop and the temporary folder are
+the run's own. The rules example of "Running the CAD host" is then read by cadhost, which
+stops at a line that is wrong. Every process the run left is ended by its id; the exit code
+is 0 when all held.
 """
 
+import errno
 import os
+import pty
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -61,26 +68,122 @@ def stage_clone(source, build, clone):
             os.symlink(os.path.join(build, name), os.path.join(demo, name))
 
 
+def block_done_mark(n):
+    """What the shell prints once block `n` has ended; its typed form (quotes split it) differs."""
+    return "__README_BLOCK_%d_DONE__" % n
+
+
+class Terminal:
+    """An interactive bash on a pseudo-terminal of its own, typed into as a person types."""
+
+    def __init__(self, cwd, env):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.chdir(cwd)
+                os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"], env)
+            finally:
+                os._exit(127)
+        os.set_blocking(self.fd, False)
+        self.screen = bytearray()
+        self.code = None
+
+    def _pump(self, timeout):
+        """Reads what the screen shows for up to `timeout` s; False once the shell ended."""
+        if self.code is None:
+            done, status = os.waitpid(self.pid, os.WNOHANG)
+            if done:
+                self.code = os.waitstatus_to_exitcode(status)
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if ready:
+            try:
+                self.screen += os.read(self.fd, 65536)
+            except OSError as error:
+                if error.errno != errno.EAGAIN:
+                    return False
+        return self.code is None
+
+    def type(self, text, deadline):
+        data = text.encode()
+        while data and time.monotonic() < deadline:
+            try:
+                data = data[os.write(self.fd, data):]
+            except BlockingIOError:
+                pass
+            self._pump(0.05)  # keeps the screen from filling up meanwhile
+        return not data
+
+    def wait_for(self, text, deadline):
+        """Whether the screen shows `text` (after what it showed when the wait began)."""
+        start = len(self.screen)
+        while time.monotonic() < deadline:
+            if text.encode() in self.screen[start:]:
+                return True
+            if not self._pump(0.1) and text.encode() not in self.screen[start:]:
+                return False
+        return False
+
+    def wait_end(self, deadline):
+        while self.code is None and time.monotonic() < deadline:
+            self._pump(0.1)
+        return self.code
+
+    def shown(self):
+        return self.screen.decode("utf-8", errors="replace")
+
+
+def walk_at_terminal(blocks, cwd, env):
+    """Pastes the blocks into an interactive shell; "" when every one held, else why not."""
+    deadline = time.monotonic() + RUN_TIMEOUT_S
+    terminal = Terminal(cwd, env)
+    try:
+        steps = ["set -euo pipefail"] + blocks
+        for n, block in enumerate(steps):
+            typed = block.rstrip("\n") + "\n"
+            mark = block_done_mark(n)
+            typed += 'echo "%s""%s"\n' % (mark[:9], mark[9:])
+            if not terminal.type(typed, deadline):
+                return "block %d could not be typed" % n
+            if not terminal.wait_for(mark, deadline):
+                if terminal.code is not None:
+                    return "the shell ended with %s in block %d" % (terminal.code, n)
+                return "block %d did not end within the run's %d s" % (n, RUN_TIMEOUT_S)
+        terminal.type("exit\n", deadline)
+        code = terminal.wait_end(deadline)
+        return "" if code == 0 else "the shell ended with %s after the last block" % code
+    finally:
+        sys.stderr.write(terminal.shown())
+        sys.stderr.flush()
+        if terminal.code is None:
+            try:
+                os.kill(terminal.pid, signal.SIGKILL)
+                os.waitpid(terminal.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        os.close(terminal.fd)
+
+
 def processes_naming(text):
-    """Live processes whose command line holds `text` (this one excepted)."""
+    """Live processes whose command line or environment holds `text` (this one excepted): a
+    job the shell started in the background has a process group of its own."""
     found = []
     for name in os.listdir("/proc"):
         if not name.isdigit() or int(name) == os.getpid():
             continue
-        try:
-            with open("/proc/%s/cmdline" % name, "rb") as f:
-                if text.encode() in f.read():
-                    found.append(int(name))
-        except OSError:
-            pass
+        for part in ("cmdline", "environ"):
+            try:
+                with open("/proc/%s/%s" % (name, part), "rb") as f:
+                    if text.encode() in f.read():
+                        found.append(int(name))
+                        break
+            except OSError:
+                pass
     return found
 
 
-def end_processes(group, scratch):
-    try:
-        os.killpg(group, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
+def end_processes(scratch):
+    """Ends what the walk left running: every process whose command line or environment names
+    the scratch folder (the programs, the servers, the browsers), by its id."""
     for _ in range(100):
         left = processes_naming(scratch)
         if not left:
@@ -114,19 +217,13 @@ def main():
                    TMPDIR=os.path.join(scratch, "tmp"),
                    ATELION_BROWSER_CONTAINMENT="1")
         env.pop("ATELION_BROWSER_HEADED", None)
-        script = "set -euo pipefail\n"
-        for n, block in enumerate(blocks, 1):
-            script += "echo '--- README block %d' >&2\n%s\n" % (n, block)
-        walk = subprocess.Popen(["bash", "-c", script], cwd=clone, env=env,
-                                stdin=subprocess.DEVNULL, start_new_session=True)
-        try:
-            code = walk.wait(timeout=RUN_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            code = "timed out after %d s" % RUN_TIMEOUT_S
-        end_processes(walk.pid, scratch)
-        if code != 0:
-            failures.append("the README's blocks ended with %s (the last block named above "
-                            "is where)" % code)
+        # A plain terminal: no colours, no history file, the shell's own prompts.
+        env.update(TERM="dumb", HISTFILE="/dev/null")
+        walked = walk_at_terminal(blocks, clone, env)
+        end_processes(scratch)
+        if walked:
+            failures.append("the README's blocks at a terminal: %s (block 0 sets the shell's "
+                            "options; the screen is above)" % walked)
 
         rules = os.path.join(scratch, "example.rules")
         with open(rules, "w", encoding="utf-8") as f:

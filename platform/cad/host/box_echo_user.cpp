@@ -17,8 +17,8 @@ void BoxEchoUser::message_box_shown(ui::ShownMessageBox& box) {
 }
 
 void BoxEchoUser::echo(const ui::MessageBoxRequest& request, int answer) {
-  std::string line = "[" + request.caption + "] " + request.text;
-  line += answer != 0 ? std::string(" => ") + ui::result_name(answer) : " (waiting)";
+  const std::string line = answer != 0 ? ui::box_line(request, answer)
+                                       : "[" + request.caption + "] " + request.text + " (waiting)";
   platform::MutexLock lock(mutex_);
   std::fprintf(out_, "%s\n", line.c_str());
   std::fflush(out_);

@@ -1,7 +1,7 @@
-// The person at a host that nobody types into: the boxes the host and its plug-ins show
-// are answered by the user given (the rules of --user, else each box's default button)
-// and are also written to standard error, so that what a box said (a compare's result, a
-// failure) reaches whoever started the host, not only a rules file's transcript.
+// The person of a host's rules file (--user): the boxes the host and its plug-ins show
+// are answered by the rules and are also written to standard error, so that what a box
+// said (a compare's result, a failure) reaches whoever started the host, not only the
+// rules file's transcript. (Nobody's default answers say themselves there: DefaultUser.)
 // Thread: any, as boxes are (one line is written at a time).
 #pragma once
 

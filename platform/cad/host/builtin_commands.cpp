@@ -39,6 +39,20 @@ bool settle_changes(CadHost& host, Document* document) {
   return true;
 }
 
+// SAVEAS's question for the new name; Enter keeps the drawing's own.
+void save_as_named(CadHost& host, Document* document) {
+  Editor& editor = host.editor();
+  std::string name;
+  if (read_file_name(editor, "Save drawing as <" + document->file_name().string() + ">: ", &name) !=
+      kRtNorm)
+    return;
+  // Every format is written as this host's drawing format (DXF, R2004).
+  Result<void> saved =
+      name.empty() ? host.documents().save(document) : host.documents().save_as(document, name);
+  if (!saved.ok())
+    report(host, saved.error());
+}
+
 void save_as_prompting(CadHost& host, Document* document) {
   Editor& editor = host.editor();
   editor.init_get(0, "R14 2000 2004 2007 2010 2013 DXF Template");
@@ -49,15 +63,7 @@ void save_as_prompting(CadHost& host, Document* document) {
     return;
   // The formats are offered as the plug-ins ask for them; this host writes one only.
   host.print("Every drawing is stored as DXF AC1018 here, whatever the format chosen.\n");
-  std::string name;
-  if (read_file_name(editor, "Save drawing as <" + document->file_name().string() + ">: ", &name) !=
-      kRtNorm)
-    return;
-  // Every format is written as this host's drawing format (DXF, R2004).
-  Result<void> saved =
-      name.empty() ? host.documents().save(document) : host.documents().save_as(document, name);
-  if (!saved.ok())
-    report(host, saved.error());
+  save_as_named(host, document);
 }
 
 void add(CadHost& host, const char* name, std::function<void()> run, int flags = kCmdModal) {
@@ -112,11 +118,17 @@ void register_file_commands(CadHost& host) {
     if (!made.ok())
       report(host, made.error());
   });
-  auto qsave = [&host] {
-    Document* document = host.documents().current();
+  auto qsave = [&host](const char* command) {
+    Document* document = host.drawing_for(command);
     if (document == nullptr)
       return;
-    if (document->is_untitled() || document->read_only()) {
+    if (document->read_only()) {
+      // Its own file is not written: a new name is asked for, as SAVEAS asks for it.
+      host.print(document->name() + " is read-only; save it under another name.\n");
+      save_as_named(host, document);
+      return;
+    }
+    if (document->is_untitled()) {
       save_as_prompting(host, document);
       return;
     }
@@ -124,14 +136,14 @@ void register_file_commands(CadHost& host) {
     if (!saved.ok())
       report(host, saved.error());
   };
-  add(host, "QSAVE", qsave);
-  add(host, "SAVE", qsave);
+  add(host, "QSAVE", [qsave] { qsave("QSAVE"); });
+  add(host, "SAVE", [qsave] { qsave("SAVE"); });
   add(host, "SAVEAS", [&host] {
-    if (Document* document = host.documents().current())
+    if (Document* document = host.drawing_for("SAVEAS"))
       save_as_prompting(host, document);
   });
   add(host, "CLOSE", [&host] {
-    Document* document = host.documents().current();
+    Document* document = host.drawing_for("CLOSE");
     if (document != nullptr && settle_changes(host, document))
       host.documents().close(document);
   });
@@ -153,7 +165,7 @@ void register_builtin_commands(CadHost& host) {
   add(
       host, "ZOOM",
       [&host] {
-        Document* document = host.documents().current();
+        Document* document = host.drawing_for("ZOOM");
         if (document == nullptr)
           return;
         Editor& editor = host.editor();
@@ -180,7 +192,7 @@ void register_builtin_commands(CadHost& host) {
       kCmdTransparent);
   // Lines from point to point in the current space, until an empty answer.
   add(host, "LINE", [&host] {
-    Document* document = host.documents().current();
+    Document* document = host.drawing_for("LINE");
     if (document == nullptr)
       return;
     Point3d from;

@@ -245,6 +245,12 @@ void CadHost::end_screen_line() {
   prompt_on_screen_ = false;
 }
 
+void CadHost::screen_taken() {
+  line_open_ = false;
+  prompt_on_screen_ = false;
+  typed_ahead_ = false;
+}
+
 void CadHost::show_command_prompt() {
   if (!options_.echo_to_stdout || prompt_on_screen_)
     return;
@@ -524,6 +530,19 @@ bool CadHost::refill(std::string& buffer) {
     return false;
   note_typed(std::string_view(buffer).substr(before));
   return true;
+}
+
+Document* CadHost::drawing_for(std::string_view command) {
+  if (Document* document = documents_->current())
+    return document;
+  print(text::to_upper(command) + " needs an open drawing, and none is open.\n");
+  bool dropped = !typed_input_.empty();
+  typed_input_.clear();
+  dropped = editor_->drop_typed() || dropped;
+  dropped = (stopper_ && stopper_()) || dropped;
+  if (dropped)
+    print("The input typed after it is not run.\n");
+  return nullptr;
 }
 
 void CadHost::type(std::string_view text) {

@@ -64,6 +64,13 @@ class CadHost final : public Host {
   // Where typed input comes from when the queues are empty: the source appends text to
   // the buffer and answers false when it has nothing (any more).
   void set_input_source(std::function<bool(std::string&)> source) { source_ = std::move(source); }
+  // Stops what the input source runs (a script, saying so) when a command is refused;
+  // answers whether it dropped typed input (typed ahead at the terminal).
+  void set_input_stopper(std::function<bool()> stopper) { stopper_ = std::move(stopper); }
+  // The drawing a command that needs one works in: the current document. Without one the
+  // command is refused on the command line, the input typed after it is dropped and the
+  // input source stopped, so that its answers do not run as commands of their own.
+  Document* drawing_for(std::string_view command);
   // Appends typed text to the input of the current document and runs what it can.
   void type(std::string_view text);
   // Runs commands until all queued and source input is used up. Does nothing while a
@@ -92,6 +99,9 @@ class CadHost final : public Host {
   // Ends standard output's last line when a prompt left it open, so that what follows the
   // host there (the shell's prompt) starts a line of its own.
   void end_screen_line();
+  // Another program wrote on the terminal since (the shell, while the host was in the
+  // background): the host's open line and its prompt are no longer at the screen's end.
+  void screen_taken();
 
   // Everything printed on the command line so far.
   const std::string& transcript() const { return transcript_; }
@@ -209,6 +219,7 @@ class CadHost final : public Host {
   std::unique_ptr<PaletteManager> palettes_;
   std::unique_ptr<ModuleLoader> modules_;
   std::function<bool(std::string&)> source_;
+  std::function<bool()> stopper_;
   std::string typed_input_;  // typed before a document took it
   std::string transcript_;
   std::vector<std::string> resource_log_;

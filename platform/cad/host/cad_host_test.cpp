@@ -113,6 +113,42 @@ TEST_F(CadHostTest, TransparentCommandsRunAtPromptsAndThePromptComesBack) {
   EXPECT_EQ(host->transcript().find("hello from the plug-in"), std::string::npos);
 }
 
+// A plug-in's string sent without echo shows its prompts but not its answers; each answer
+// still ends its prompt's line, so that the prompts do not run together.
+TEST_F(CadHostTest, AnswersSentWithoutEchoStillEndTheirPromptsLines) {
+  auto host = start_host();
+  ASSERT_TRUE(host->documents().open(a_).ok());
+  host->clear_transcript();
+  host->send_string_to_execute(host->documents().current(), "ZOOM W 0,0 40,10\n", false, false,
+                               false);
+  host->run_pending();
+  EXPECT_NE(host->transcript().find("<real time>: \nSpecify first corner: \n"
+                                    "Specify opposite corner: \n"),
+            std::string::npos)
+      << host->transcript();
+  EXPECT_EQ(host->transcript().find("0,0"), std::string::npos) << host->transcript();
+  EXPECT_EQ(host->get_variable("VIEWSIZE"), "30.0");
+}
+
+// With no drawing open, a command that needs one says so and drops the input typed after
+// it, which would otherwise run as commands; one that needs none runs.
+TEST_F(CadHostTest, ACommandThatNeedsADrawingRefusesAndDropsTheInputAfterIt) {
+  auto host = start_host();
+  for (const char* command : {"LINE", "ZOOM", "QSAVE", "SAVEAS", "CLOSE", "INSERT", "XREF"}) {
+    SCOPED_TRACE(command);
+    host->clear_transcript();
+    host->type(std::string(command) + "\n0,0\n5,5\n\n");
+    EXPECT_TRUE(in_order(host->transcript(),
+                         {std::string(command) + " needs an open drawing, and none is open.",
+                          "The input typed after it is not run."}))
+        << host->transcript();
+    EXPECT_EQ(host->transcript().find("Unknown command"), std::string::npos) << host->transcript();
+  }
+  host->clear_transcript();
+  host->type("REGEN\n");
+  EXPECT_NE(host->transcript().find("Regenerating model."), std::string::npos);
+}
+
 TEST_F(CadHostTest, SaveAndCloseReactorsComeInOrder) {
   auto host = start_host();
   ASSERT_TRUE(host->documents().open(a_).ok());

@@ -1,6 +1,7 @@
 #include "platform/cad/host/command_input.h"
 
 #include "platform/cad/host/host_errors.h"
+#include "platform/ui/users/terminal_user.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -202,11 +203,22 @@ void ControlSocket::reply(ControlRequest& request, const std::string& text) {
 }
 
 TerminalInput read_terminal_lines(std::string& buffer) {
+  // In the background the terminal is the shell's foreground job's: its lines are not the
+  // host's, and reading them would have the shell stop the host.
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  if (terminal && !ui::terminal_in_foreground(STDIN_FILENO))
+    return TerminalInput::kOpen;
   pollfd wait{STDIN_FILENO, POLLIN, 0};
   if (::poll(&wait, 1, 0) <= 0)
     return TerminalInput::kOpen;
   char chunk[4096];
-  const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+  ssize_t n = 0;
+  {
+    const ui::TerminalStopsHeld held;
+    n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+  }
+  if (n < 0 && errno == EIO && terminal && !ui::terminal_in_foreground(STDIN_FILENO))
+    return TerminalInput::kOpen;  // moved to the background since the look
   if (n < 0)
     return errno == EINTR || errno == EAGAIN ? TerminalInput::kOpen : TerminalInput::kGone;
   if (n == 0)

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/result.h"
@@ -41,6 +42,8 @@ class ScriptInput {
   [[nodiscard]] Result<void> open(const std::filesystem::path& path);
   // Appends the next line; false at the end.
   bool next(std::string& buffer);
+  // Drops the lines not run yet; answers whether there were any.
+  bool drop() { return !std::exchange(lines_, {}).empty(); }
 
  private:
   std::deque<std::string> lines_;
@@ -99,7 +102,8 @@ enum class TerminalInput {
   kEnded,  // the end of input (Ctrl+D at a terminal); a terminal may still give more later
   kGone,   // the terminal cannot be read any more (hung up)
 };
-// Lines typed at the terminal that are there now (non-blocking).
+// Lines typed at the terminal that are there now (non-blocking); none while the host is in
+// the background of the shell it was started from.
 TerminalInput read_terminal_lines(std::string& buffer);
 
 }  // namespace platform::cad

@@ -14,25 +14,34 @@
 
 #include "platform/cad/host/command_input.h"
 #include "platform/cad/host/host_errors.h"
+#include "platform/ui/users/user.h"
 #include "platform/win/unique_fd.h"
 
 namespace platform::cad {
 
 Result<std::string> send_control_lines(const std::filesystem::path& socket,
-                                       const std::vector<std::string>& lines) {
+                                       const std::vector<std::string>& lines,
+                                       const std::function<void(const std::string&)>& waiting) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socket.string().size() >= sizeof address.sun_path)
     return Error{kHostFileFailed, "control socket path too long: " + socket.string()};
   std::strcpy(address.sun_path, socket.c_str());
+  const std::filesystem::path folder = socket.has_parent_path() ? socket.parent_path() : ".";
+  std::error_code unused;
+  if (!std::filesystem::is_directory(folder, unused))
+    return Error{kHostFileFailed, "no host can listen at " + socket.string() + ": the folder " +
+                                      folder.string() + " does not exist"};
   std::string text;
   for (const std::string& line : lines)
     text += line + "\n";
 
   // A host that is still loading its plug-ins and drawings has no socket yet.
   win::UniqueFd fd;
-  const auto connect_deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendConnectTimeoutMs);
+  bool waiting_told = false;
+  const auto first_try = std::chrono::steady_clock::now();
+  const auto tell_after = first_try + std::chrono::milliseconds(kSendQuietConnectMs);
+  const auto connect_deadline = first_try + std::chrono::milliseconds(kSendConnectTimeoutMs);
   for (;;) {
     fd = win::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
@@ -43,6 +52,10 @@ Result<std::string> send_control_lines(const std::filesystem::path& socket,
     if (std::chrono::steady_clock::now() >= connect_deadline)
       return Error{kHostFileFailed,
                    "no host answers at " + socket.string() + ": " + std::strerror(error)};
+    if (waiting && !waiting_told && std::chrono::steady_clock::now() >= tell_after) {
+      waiting(std::strerror(error));
+      waiting_told = true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(kSendConnectRetryMs));
   }
   size_t sent = 0;
@@ -88,6 +101,22 @@ bool held_by_dialog(const std::string& reply) {
   return last.starts_with(kHeldReplyStart);
 }
 
+// A line of the reply says that a dialog was cancelled with nobody to answer it.
+bool cancelled_for_nobody(const std::string& reply) {
+  const std::string tail = std::string(ui::kNobodyToAnswer) + ui::result_name(ui::IDCANCEL);
+  std::string_view rest = reply;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    if (line.starts_with('[') && line.ends_with(tail))
+      return true;
+    if (end == std::string_view::npos)
+      break;
+    rest.remove_prefix(end + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 int run_control_send(const std::vector<std::string>& arguments) {
@@ -96,7 +125,12 @@ int run_control_send(const std::vector<std::string>& arguments) {
     return kSendUsage;
   }
   const std::vector<std::string> lines(arguments.begin() + 1, arguments.end());
-  Result<std::string> reply = send_control_lines(arguments.front(), lines);
+  const std::string& socket = arguments.front();
+  Result<std::string> reply = send_control_lines(socket, lines, [&](const std::string& why) {
+    std::fprintf(stderr, "cadhost: no host listens at %s yet (%s); waiting up to %d s in all\n",
+                 socket.c_str(), why.c_str(), kSendConnectTimeoutMs / 1000);
+    std::fflush(stderr);
+  });
   if (!reply.ok()) {
     std::fprintf(stderr, "cadhost: %s\n", reply.error().message.c_str());
     return kSendFailed;
@@ -106,7 +140,9 @@ int run_control_send(const std::vector<std::string>& arguments) {
   // The reply may end at a prompt: the person's shell prompt starts on a line of its own.
   if (!printed.empty() && printed.back() != '\n')
     std::fputc('\n', stdout);
-  return held_by_dialog(printed) ? kSendHeld : kSendAnswered;
+  if (held_by_dialog(printed))
+    return kSendHeld;
+  return cancelled_for_nobody(printed) ? kSendCancelledForNobody : kSendAnswered;
 }
 
 }  // namespace platform::cad

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace platform::cad {
 // How long a host that is still starting may take to open its socket.
 inline constexpr int kSendConnectTimeoutMs = 30000;
 inline constexpr int kSendConnectRetryMs = 100;
+// A host starting beside the sender opens its socket within this; after it the person is
+// told that no host listens yet.
+inline constexpr int kSendQuietConnectMs = 1000;
 // How long the lines may run before the host answers. A host whose command waits in a
 // dialog or box for a person answers at once when the person is asked at its terminal,
 // else within control_typist.h's kControlHeldReplyMs; this bound is for work that takes
@@ -28,13 +32,21 @@ inline constexpr int kSendAnswered = 0;
 inline constexpr int kSendFailed = 1;  // no host answers, or no reply within the bound
 inline constexpr int kSendUsage = 2;
 inline constexpr int kSendHeld = 3;  // the reply ends: the host waits in a dialog
+// A dialog the lines opened waited for a person and was cancelled, nobody being there to
+// answer it (the reply holds its "[CAPTION] dialog, nobody to answer it => IDCANCEL").
+inline constexpr int kSendCancelledForNobody = 4;
 
-// Sends the lines as one request and answers the host's reply.
-[[nodiscard]] Result<std::string> send_control_lines(const std::filesystem::path& socket,
-                                                     const std::vector<std::string>& lines);
+// Sends the lines as one request and answers the host's reply. When no host listens at
+// `socket` kSendQuietConnectMs after the first try, `waiting` (may be null) is told once,
+// with the reason. A socket whose folder does not exist is refused at once: no host can
+// listen there.
+[[nodiscard]] Result<std::string> send_control_lines(
+    const std::filesystem::path& socket, const std::vector<std::string>& lines,
+    const std::function<void(const std::string& why)>& waiting = nullptr);
 
-// The program's --send form: `arguments` are SOCKET LINE...; the reply goes to stdout.
-// Answers one of the exit codes above.
+// The program's --send form: `arguments` are SOCKET LINE...; the reply goes to stdout, and
+// standard error says at once when no host listens yet. Answers one of the exit codes
+// above.
 int run_control_send(const std::vector<std::string>& arguments);
 
 }  // namespace platform::cad

@@ -37,10 +37,12 @@ ControlTypist::ControlTypist(CadHost& host, ControlSocket& socket, PersonWatch& 
     (void)win::set_timer(window_, kServeTimer, kControlServeMs);  // 0 only without a window
   }
   person_.set_asking([this](const std::string& caption) { answer_held(caption); });
+  person_.set_unanswered([this](const std::string& line) { note_unanswered(line); });
 }
 
 ControlTypist::~ControlTypist() {
   person_.set_asking(nullptr);
+  person_.set_unanswered(nullptr);
   if (window_ != win::kNoWindow) {
     win::kill_timer(window_, kServeTimer);
     (void)win::destroy_window(window_);  // the window is this typist's own
@@ -104,7 +106,7 @@ void ControlTypist::serve_held() {
 void ControlTypist::answer_held(const std::string& caption) {
   take_new();
   if (answering_) {
-    ControlSocket::reply(*answering_, printed_since(answering_from_) + held_line(caption, true));
+    ControlSocket::reply(*answering_, reply_since(answering_from_) + held_line(caption, true));
     answering_.reset();
   }
   for (ControlRequest& request : waiting_)
@@ -112,20 +114,38 @@ void ControlTypist::answer_held(const std::string& caption) {
   waiting_.clear();
 }
 
-std::string ControlTypist::printed_since(size_t from) const {
+void ControlTypist::note_unanswered(const std::string& line) {
+  if (answering_)
+    unanswered_.emplace_back(host_.transcript().size(), line);
+}
+
+std::string ControlTypist::reply_since(size_t from) {
   const std::string& transcript = host_.transcript();
-  return transcript.substr(std::min(from, transcript.size()));
+  size_t at = std::min(from, transcript.size());
+  std::string reply;
+  for (const auto& [where, line] : unanswered_) {
+    const size_t to = std::clamp(where, at, transcript.size());
+    reply.append(transcript, at, to - at);
+    at = to;
+    // On a line of its own, also after a prompt that waits.
+    if (!reply.empty() && reply.back() != '\n')
+      reply += '\n';
+    reply += line + "\n";
+  }
+  unanswered_.clear();
+  return reply + transcript.substr(at);
 }
 
 void ControlTypist::start_answering(ControlRequest request) {
   answering_ = std::move(request);
   answering_from_ = host_.transcript().size();
+  unanswered_.clear();
 }
 
 void ControlTypist::finish_answering() {
   if (!answering_)
     return;
-  ControlSocket::reply(*answering_, printed_since(answering_from_));
+  ControlSocket::reply(*answering_, reply_since(answering_from_));
   answering_.reset();
 }
 

@@ -12,6 +12,9 @@
 // host's terminal, else once the dialog has waited kControlHeldReplyMs. Requests that come
 // while a dialog holds the host are answered so too (their lines are not run). The rest of
 // a held request's lines run once the dialog is closed; what they print is not sent.
+// A question that nobody answered while a request's lines ran (no terminal, no rules: a
+// box's default answer, a dialog's unattended one) is in its reply where it came, in the
+// line standard error shows for it.
 //
 // The socket is served between the host's messages, also inside every modal loop (a
 // timer of a hidden window), so that clients that connect and send nothing hold up no
@@ -23,6 +26,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/command_input.h"
@@ -57,7 +62,10 @@ class ControlTypist {
   void serve_held();
   // Answers the running request and those waiting: a dialog with this caption holds them.
   void answer_held(const std::string& caption);
-  std::string printed_since(size_t from) const;
+  // What the running request's lines printed since `from`, with the questions nobody
+  // answered meanwhile; takes those.
+  std::string reply_since(size_t from);
+  void note_unanswered(const std::string& line);
   void start_answering(ControlRequest request);
   void finish_answering();
 
@@ -70,6 +78,9 @@ class ControlTypist {
   // reply starts in the transcript.
   std::optional<ControlRequest> answering_;
   size_t answering_from_ = 0;
+  // The questions nobody answered while the running request's lines ran: where in the
+  // transcript each came, and its line.
+  std::vector<std::pair<size_t, std::string>> unanswered_;
   bool typing_ = false;
 };
 

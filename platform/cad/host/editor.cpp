@@ -140,6 +140,8 @@ int Editor::answer_token(std::string_view prompt, bool allow_blanks, const Keywo
     }
     if (token_echoed_)
       (echo_ ? echo_ : print_)(*token + "\n");
+    else if (!prompt.empty() && prompt.back() != '\n')
+      print_("\n");  // an answer sent without echo still ends its prompt's line
     if (!transparent || !ran_transparent(*token))
       break;
   }

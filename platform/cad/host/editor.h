@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/db/geometry.h"
@@ -55,7 +56,7 @@ class Editor {
   // for character 3, kRtNone when the input is used up.
   int next_token(bool allow_blanks, std::string* token);
   // False when the last token came (in part) from a string sent without echo: neither
-  // it nor its command's name is shown on the command line.
+  // it nor its command's name is shown on the command line (its prompt's line still ends).
   bool last_token_echoed() const { return token_echoed_; }
   // True when the last token came wholly from the typed stream, none of it from a
   // document's queued input.
@@ -92,6 +93,9 @@ class Editor {
 
   // Forgets pending keywords and the last point (a new command starts).
   void reset();
+  // Drops the typed input taken from the source and not used yet; answers whether there
+  // was any.
+  bool drop_typed() { return !std::exchange(typed_, std::string()).empty(); }
   // While a dialog is hidden for picking: the host records it here.
   bool picking() const { return picking_; }
   // Whether a prompt was answered Esc since reset() (the command was cancelled).

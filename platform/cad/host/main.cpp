@@ -8,15 +8,20 @@
 //       loads the registered plug-ins, opens the drawings and reads commands from the
 //       script (in the last drawing opened), then from the control socket or the terminal.
 //       Like AutoCAD it runs until QUIT, its main window is closed or it gets SIGTERM
-//       (sigterm_watch.h: in every state, a box or dialog up too). Closing the main window
+//       (signal_watch.h: in every state, a box or dialog up too). Closing the main window
 //       and the end of input at a terminal (Ctrl+D) are answered as QUIT: it asks about each
-//       modified drawing, and Cancel keeps the host. Input from a pipe that ends leaves it
+//       modified drawing, and Cancel keeps the host. Ctrl+C at the terminal cancels the
+//       command whose prompt waits, as Esc does, and at the host's prompt asks as QUIT does;
+//       SIGINT otherwise ends it as SIGTERM does. Input from a pipe that ends leaves it
 //       running, as a program the shell started. After a script the host stays at its
 //       prompt at a terminal and serves its control socket when it has one; without either
 //       it ends with the script, and says on standard error which drawings it closed with
-//       their changes unsaved (as it does after SIGTERM). At a terminal it shows "Command:"
-//       when idle and leaves out of its output the lines the terminal showed as they were
-//       typed. Without a terminal, every box it shows is also written to standard error.
+//       their changes unsaved (as it does after SIGTERM and SIGINT). At a terminal it shows
+//       "Command:" when idle and leaves out of its output the lines the terminal showed as
+//       they were typed; in the background of the shell that started it, it reads nothing
+//       there and asks nothing there (its boxes take their default answers) until it is in
+//       the foreground again. Without a terminal, every box it shows is also written to
+//       standard error.
 //
 //   cadhost --send SOCKET LINE...
 //       types the lines into the host listening on SOCKET and prints its reply (see
@@ -30,6 +35,8 @@
 //   a socket another host answers on is refused (control_typist.h tells how requests are
 //   typed and answered).
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,9 +55,10 @@
 #include "platform/cad/host/display_screen.h"
 #include "platform/cad/host/person_watch.h"
 #include "platform/cad/host/registration.h"
-#include "platform/cad/host/sigterm_watch.h"
+#include "platform/cad/host/signal_watch.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/dialogs/user_rules.h"
+#include "platform/ui/users/terminal_user.h"
 #include "platform/ui/users/user.h"
 #include "platform/win/messages.h"
 
@@ -66,8 +74,28 @@ constexpr win::Uint kInputPollMs = 20;
 constexpr const char* kControlEnvironment = "CADHOST_CONTROL";
 
 bool terminate_requested() {
-  return cad::SigtermWatch::requested();
+  return cad::SignalWatch::requested();
 }
+
+// The host is its terminal's foreground job, or has no terminal.
+bool terminal_is_ours() {
+  return ::isatty(STDIN_FILENO) != 1 || platform::ui::terminal_in_foreground(STDIN_FILENO);
+}
+
+// A Ctrl+C that none of a command's prompts took is spent when the command ends.
+class InterruptSpender final : public cad::EditorReactor {
+ public:
+  explicit InterruptSpender(cad::CadHost& host) : host_(host) { host_.add_reactor(this); }
+  InterruptSpender(const InterruptSpender&) = delete;
+  InterruptSpender& operator=(const InterruptSpender&) = delete;
+  ~InterruptSpender() override { host_.remove_reactor(this); }
+  void command_ended(std::string_view) override { cad::SignalWatch::command_ended(); }
+  void command_cancelled(std::string_view) override { cad::SignalWatch::command_ended(); }
+  void command_failed(std::string_view) override { cad::SignalWatch::command_ended(); }
+
+ private:
+  cad::CadHost& host_;
+};
 
 struct Arguments {
   bool register_only = false;
@@ -124,6 +152,65 @@ std::filesystem::path own_program() {
   return n > 0 ? std::filesystem::path(std::string(buffer, static_cast<size_t>(n))) : "cadhost";
 }
 
+// The rules of `--user`; false, having said why, when they cannot be read.
+bool load_rules(const std::filesystem::path& file, std::unique_ptr<platform::ui::RulesUser>* out) {
+  platform::Result<std::unique_ptr<platform::ui::RulesUser>> loaded =
+      platform::ui::RulesUser::load(file);
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "cadhost: %s\n", loaded.error().message.c_str());
+    return false;
+  }
+  *out = std::move(loaded.value());
+  return true;
+}
+
+// `cadhost --register`: the installation the host's start needs.
+int register_only(const Arguments& args) {
+  cad::Installation installation;
+  installation.folder = args.install_folder.empty()
+                            ? platform::fs::program_files_folder() / "Autodesk" / "AutoCAD 2014"
+                            : args.install_folder;
+  platform::Result<void> done = cad::register_host(installation, own_program());
+  if (!done.ok()) {
+    std::fprintf(stderr, "cadhost: %s\n", done.error().message.c_str());
+    return 1;
+  }
+  std::printf("%s\n", installation.folder.c_str());
+  return 0;
+}
+
+// The answer to a command's prompt from the terminal: the person's line, Ctrl+C (as "\x03",
+// when the host takes it at the terminal), or nothing at the end of the input or the host.
+// In the background it waits for the host to be in the foreground again.
+bool read_prompt_answer(std::string& buffer, bool ctrl_c_at_terminal) {
+  pollfd wait{STDIN_FILENO, POLLIN, 0};
+  while (!terminate_requested()) {
+    if (ctrl_c_at_terminal && cad::SignalWatch::take_interrupt()) {
+      buffer.append("\x03");
+      return true;
+    }
+    if (!terminal_is_ours()) {
+      (void)::poll(nullptr, 0, static_cast<int>(kInputPollMs));  // only waits
+      continue;
+    }
+    if (::poll(&wait, 1, static_cast<int>(kInputPollMs)) <= 0)
+      continue;
+    const cad::TerminalInput read = cad::read_terminal_lines(buffer);
+    if (!buffer.empty())
+      return true;
+    if (read != cad::TerminalInput::kOpen)
+      return false;  // Ctrl+D cancels the prompt
+  }
+  return false;
+}
+
+// Drops what was typed ahead at the host's terminal; true when there was some.
+bool drop_typed_ahead() {
+  int typed_ahead = 0;
+  return terminal_is_ours() && ::ioctl(STDIN_FILENO, FIONREAD, &typed_ahead) == 0 &&
+         typed_ahead > 0 && ::tcflush(STDIN_FILENO, TCIFLUSH) == 0;
+}
+
 void pump_messages(cad::CadHost& host) {
   while (host.pump_one_message()) {
   }
@@ -140,13 +227,14 @@ void tell_unsaved(cad::CadHost& host, const char* why) {
 }
 
 // Serves the control socket, or else the standard input, until the host quits. The end of
-// the input at a terminal (Ctrl+D) and the closing of the main window are answered as QUIT;
-// input from a pipe or /dev/null that ends, or a terminal that went, leaves the host
-// running, as a program the shell started.
+// the input at a terminal (Ctrl+D), Ctrl+C there and the closing of the main window are
+// answered as QUIT; input from a pipe or /dev/null that ends, or a terminal that went,
+// leaves the host running, as a program the shell started.
 int serve(cad::CadHost& host, cad::ControlTypist* control) {
   const win::Uint timer = win::set_timer(win::kNoWindow, 0, kInputPollMs);
   const bool at_terminal = control == nullptr && ::isatty(STDIN_FILENO) == 1;
   bool reading = control == nullptr;
+  bool was_foreground = terminal_is_ours();
   win::Msg msg;
   while (!host.quit_requested() && win::get_message(&msg)) {
     if (msg.message == win::WM_TIMER && msg.hwnd == win::kNoWindow && msg.wparam == timer) {
@@ -156,6 +244,17 @@ int serve(cad::CadHost& host, cad::ControlTypist* control) {
       }
       if (control != nullptr)
         control->serve_idle();
+      // Back in the foreground, or stopped and continued: the shell wrote on the terminal
+      // meanwhile.
+      const bool continued = cad::SignalWatch::take_continued();
+      const bool foreground = terminal_is_ours();
+      if (foreground && (!was_foreground || continued))
+        host.screen_taken();
+      was_foreground = foreground;
+      if (at_terminal && cad::SignalWatch::take_interrupt() && !host.in_command()) {
+        host.end_screen_line();  // after the terminal's "^C"
+        host.run_menu_command("QUIT");
+      }
       if (reading) {
         std::string typed;
         const cad::TerminalInput read = cad::read_terminal_lines(typed);
@@ -168,7 +267,7 @@ int serve(cad::CadHost& host, cad::ControlTypist* control) {
       }
       if (host.take_close_request())
         host.run_menu_command("QUIT");
-      if (reading && !host.quit_requested() && !host.in_command())
+      if (reading && foreground && !host.quit_requested() && !host.in_command())
         host.show_command_prompt();
       continue;
     }
@@ -195,43 +294,30 @@ int main(int argc, char** argv) {
                  "       cadhost --send SOCKET LINE...\n");
     return 2;
   }
-  if (args.register_only) {
-    cad::Installation installation;
-    installation.folder = args.install_folder.empty()
-                              ? platform::fs::program_files_folder() / "Autodesk" / "AutoCAD 2014"
-                              : args.install_folder;
-    platform::Result<void> done = cad::register_host(installation, own_program());
-    if (!done.ok()) {
-      std::fprintf(stderr, "cadhost: %s\n", done.error().message.c_str());
-      return 1;
-    }
-    std::printf("%s\n", installation.folder.c_str());
-    return 0;
-  }
+  if (args.register_only)
+    return register_only(args);
 
   // The person at the host, from the rules file; installed before anything can ask.
   std::unique_ptr<platform::ui::RulesUser> user;
-  if (!args.user.empty()) {
-    platform::Result<std::unique_ptr<platform::ui::RulesUser>> loaded =
-        platform::ui::RulesUser::load(args.user);
-    if (!loaded.ok()) {
-      std::fprintf(stderr, "cadhost: %s\n", loaded.error().message.c_str());
-      return 1;
-    }
-    user = std::move(loaded.value());
-  }
-  // Boxes no terminal answers (the rules', the default buttons) also go to standard error.
+  if (!args.user.empty() && !load_rules(args.user, &user))
+    return 1;
+  // The rules' boxes also go to standard error, as nobody's default answers do.
   const bool at_terminal = ::isatty(STDIN_FILENO) == 1;
-  platform::ui::DefaultUser default_user;
-  platform::ui::User* answering =
-      user ? static_cast<platform::ui::User*>(user.get()) : (at_terminal ? nullptr : &default_user);
   std::optional<cad::BoxEchoUser> echoing;
-  if (answering != nullptr)
-    echoing.emplace(*answering);
-  // Without rules at a terminal, the person there (the automatic choice) answers.
+  if (user)
+    echoing.emplace(*user);
+  // Without rules, the person at the terminal or nobody (the automatic choice) answers.
   platform::ui::User& person = echoing ? *echoing : platform::ui::current_user();
-  cad::PersonWatch watched_person(person, at_terminal && !user);
+  cad::PersonWatch watched_person(person, user ? nullptr : platform::ui::terminal_user());
   platform::ui::ScopedUser scoped_user(&watched_person);
+  if (args.control.empty()) {
+    if (const char* named = std::getenv(kControlEnvironment); named != nullptr && *named != '\0')
+      args.control = named;
+  }
+  // The terminal is read for commands when there is no control socket, and after a script
+  // only at a terminal.
+  const bool interactive = args.control.empty() && (args.script.empty() || at_terminal);
+  const bool ctrl_c_at_terminal = interactive && at_terminal;
 
   // The palettes' headed browsers show on the display: its screen is the one to keep to.
   (void)cad::take_display_screen_size();  // no display: the default screen stays
@@ -239,7 +325,8 @@ int main(int argc, char** argv) {
   options.install_folder = args.install_folder;
   options.echo_to_stdout = true;
   cad::CadHost host(options);
-  cad::SigtermWatch sigterm_watch;
+  cad::SignalWatch signal_watch(ctrl_c_at_terminal);
+  InterruptSpender interrupt_spender(host);
 
   cad::ScriptInput script;
   if (!args.script.empty()) {
@@ -248,10 +335,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cadhost: %s\n", opened.error().message.c_str());
       return 1;
     }
-  }
-  if (args.control.empty()) {
-    if (const char* named = std::getenv(kControlEnvironment); named != nullptr && *named != '\0')
-      args.control = named;
   }
   // Before any drawing is open: a host that cannot listen ends having changed nothing.
   cad::ControlSocket control;
@@ -262,13 +345,27 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // The terminal is read for commands when there is no control socket, and after a script
-  // only at a terminal.
-  const bool interactive = args.control.empty() && (args.script.empty() || at_terminal);
   bool script_running = !args.script.empty();
   host.set_terminal_shows_typed(interactive && at_terminal && !script_running);
   // The script runs once the drawings named beside it are open, in the last of them.
   bool drawings_opened = false;
+  // A script stopped before its end (Ctrl+C, a command it could not run) ends a host that
+  // ends with it as failed.
+  bool script_stopped = false;
+  auto stop_script = [&] {
+    if (!script_running)
+      return;
+    script_running = false;
+    script_stopped = true;
+    host.print(script.drop() ? "The rest of the script is not run.\n" : "The script is stopped.\n");
+    host.set_terminal_shows_typed(interactive && at_terminal);
+  };
+  // A refused command takes no more of its input: the rest of the script, and what was
+  // typed ahead at the terminal (a pasted block's later lines) is dropped as Ctrl+C drops it.
+  host.set_input_stopper([&] {
+    stop_script();
+    return ctrl_c_at_terminal && drop_typed_ahead();
+  });
   // The socket types from before the plug-ins start: a record that a palette gets while the
   // drawings open runs a command whose prompts wait for the socket's lines too.
   std::optional<cad::ControlTypist> typist;
@@ -277,6 +374,14 @@ int main(int argc, char** argv) {
   host.set_input_source([&](std::string& buffer) {
     if (terminate_requested())
       return false;
+    // Ctrl+C: Esc for the command whose prompt asks, and the end of the script's run. (At
+    // the host's own prompt it is QUIT's: serve() takes it.)
+    if (ctrl_c_at_terminal && (host.in_command() || script_running) &&
+        cad::SignalWatch::take_interrupt()) {
+      stop_script();
+      buffer.append("\x03");
+      return true;
+    }
     if (!host.in_command())
       pump_messages(host);
     if (drawings_opened && script_running) {
@@ -287,13 +392,7 @@ int main(int argc, char** argv) {
       host.set_terminal_shows_typed(interactive && at_terminal);
     }
     if (interactive && host.in_command()) {
-      // A prompt waits for the user's line (or the end of the host).
-      pollfd wait{STDIN_FILENO, POLLIN, 0};
-      while (!terminate_requested()) {
-        if (::poll(&wait, 1, static_cast<int>(kInputPollMs)) > 0)
-          return cad::read_terminal_lines(buffer) == cad::TerminalInput::kOpen && !buffer.empty();
-      }
-      return false;
+      return read_prompt_answer(buffer, ctrl_c_at_terminal);
     }
     if (typist && host.in_command())
       return typist->answer_prompt(buffer,
@@ -322,10 +421,10 @@ int main(int argc, char** argv) {
   }
   typist.reset();  // the host's end serves no more requests
   if (terminate_requested())
-    tell_unsaved(host, "SIGTERM");
+    tell_unsaved(host, cad::SignalWatch::ending_signal());
   else if (!host.quit_requested())
     tell_unsaved(host, serves ? "the host ends" : "the script has ended");
   host.shut_down();
   host.end_screen_line();
-  return 0;
+  return script_stopped && !serves ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/users/terminal_user.h"
 #include "platform/ui/users/user.h"
 #include "platform/win/types.h"
 
@@ -21,14 +22,22 @@ namespace platform::cad {
 
 class PersonWatch final : public ui::User {
  public:
-  // `person` answers every question and must outlive the watch; `at_terminal`: the person
-  // answers at the host's terminal, so every question waits for them there.
-  PersonWatch(ui::User& person, bool at_terminal);
+  // `person` answers every question and must outlive the watch; `terminal` (may be null;
+  // it must outlive the watch too): the person answers at the host's terminal, so every
+  // question asked while the host is its foreground job waits for them there.
+  PersonWatch(ui::User& person, const ui::TerminalUser* terminal);
 
-  bool at_terminal() const { return at_terminal_; }
+  // Whether a question now is asked at the terminal.
+  bool at_terminal() const { return terminal_ != nullptr && terminal_->in_foreground(); }
   // Told before someone at the terminal is asked: the caption of the box or dialog.
   void set_asking(std::function<void(const std::string& caption)> asking) {
     asking_ = std::move(asking);
+  }
+
+  // Told of each question that nobody answered (nobody at the terminal, no rules): the line
+  // standard error shows for it.
+  void set_unanswered(std::function<void(const std::string& line)> told) {
+    unanswered_ = std::move(told);
   }
 
   // A modal dialog that is up and waits for a person (one that ends by itself does not).
@@ -55,6 +64,8 @@ class PersonWatch final : public ui::User {
  private:
   // Tells the host, on its own thread, that the person at the terminal is asked.
   void before_asking(const std::string& caption);
+  // Tells the host, on its own thread, of a question nobody answered.
+  void after_nobody(const std::string& line);
   bool on_own_thread() const;
 
   struct Shown {
@@ -62,9 +73,10 @@ class PersonWatch final : public ui::User {
     WaitingDialog waiting;
   };
   ui::User& person_;
-  const bool at_terminal_;
+  const ui::TerminalUser* terminal_;
   const win::ThreadId thread_;
   std::function<void(const std::string&)> asking_;
+  std::function<void(const std::string&)> unanswered_;
   std::vector<Shown> shown_;  // the modal dialogs that wait for a person, outermost first
 };
 

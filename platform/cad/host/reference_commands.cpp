@@ -50,7 +50,7 @@ void report(CadHost& host, const Error& error) {
 }
 
 void insert_command(CadHost& host) {
-  Document* document = host.documents().current();
+  Document* document = host.drawing_for("INSERT");
   if (document == nullptr)
     return;
   Editor& editor = host.editor();
@@ -112,7 +112,7 @@ void insert_command(CadHost& host) {
 }
 
 void xref_command(CadHost& host) {
-  Document* document = host.documents().current();
+  Document* document = host.drawing_for("XREF");
   if (document == nullptr)
     return;
   Editor& editor = host.editor();

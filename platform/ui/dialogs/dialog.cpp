@@ -134,6 +134,7 @@ int Dialog::do_modal() {
   (void)win::post_message(hwnd(), kMsgDialogShown, 0, 0);
   if (!ended_)
     result_ = loop_.run();
+  held_while_up_.reset();
   if (owner_was_enabled)
     win::enable_window(owner_, true);
   // A window that is gone already needs no destroying.

@@ -71,9 +71,14 @@ class Dialog : public Window {
   void set_ends_by_itself() { ends_by_itself_ = true; }
   // The button the dialog takes when nobody is there to answer it (default IDCANCEL).
   void set_unattended_answer(int button) { unattended_answer_ = button; }
+  int unattended_answer() const { return unattended_answer_; }
   // The dialog is its program's own window (a dialog program's): it stays up with nobody
   // there to answer it, until the program or a person ends it.
   void set_main_window() { main_window_ = true; }
+  bool main_window() const { return main_window_; }
+  // Kept while the modal dialog runs and let go as its loop ends: whatever answers the
+  // dialog from outside holds what must not outlive it here.
+  void hold_while_up(std::shared_ptr<void> held) { held_while_up_ = std::move(held); }
 
   // A control made by window-class name; before the window exists it is kept and made
   // with the others.
@@ -126,6 +131,7 @@ class Dialog : public Window {
   bool ends_by_itself_ = false;
   int unattended_answer_ = IDCANCEL;
   bool main_window_ = false;
+  std::shared_ptr<void> held_while_up_;
   bool ended_ = false;
   int result_ = 0;
 };

@@ -207,10 +207,22 @@ void answer_line(Dialog& dialog, TerminalUser& terminal, const std::string& line
 struct Answering {
   Hwnd dialog = kNoWindow;
   TerminalUser* terminal = nullptr;
+  bool listed = false;
   bool prompted = false;
   bool busy = false;  // a line is being answered (it may run a loop of its own)
   bool input_ended = false;
 };
+
+// The program is in the background: nobody answers at the terminal now. A program's own
+// window waits until it is in the foreground again; any other dialog takes its unattended
+// answer, as with nobody there.
+void leave_for_nobody(Dialog& dialog, Answering& state) {
+  if (state.prompted)
+    state.terminal->say("\n");
+  state.prompted = false;
+  if (!dialog.main_window())
+    answer_for_nobody(state.dialog, dialog.text(), dialog.unattended_answer());
+}
 
 void look_at_terminal(Hwnd watch, Answering& state) {
   Dialog* dialog = win::is_window(state.dialog) ? Dialog::from_hwnd(state.dialog) : nullptr;
@@ -226,6 +238,14 @@ void look_at_terminal(Hwnd watch, Answering& state) {
     state.prompted = false;  // asked again once the inner dialog is gone
     return;
   }
+  if (!state.terminal->in_foreground()) {
+    leave_for_nobody(*dialog, state);
+    return;
+  }
+  if (!state.listed) {
+    state.terminal->say(listing(*dialog));
+    state.listed = true;
+  }
   if (!state.prompted) {
     state.terminal->say(dialog_prompt(*dialog));
     state.prompted = true;
@@ -236,6 +256,14 @@ void look_at_terminal(Hwnd watch, Answering& state) {
       return;
     case TerminalUser::Typed::kEnd:
       state.input_ended = true;
+      state.terminal->say("\n");
+      win::send_message(state.dialog, win::WM_KEYDOWN, VK_ESCAPE, 0);
+      return;
+    case TerminalUser::Typed::kAway:
+      leave_for_nobody(*dialog, state);
+      return;
+    case TerminalUser::Typed::kInterrupted:
+      state.prompted = false;
       state.terminal->say("\n");
       win::send_message(state.dialog, win::WM_KEYDOWN, VK_ESCAPE, 0);
       return;
@@ -267,7 +295,13 @@ void answer_at_terminal(Dialog& dialog, TerminalUser& terminal) {
   if (!watch.ok())
     return;  // the dialog stays as its own code leaves it
   answered_dialogs.push_back(dialog.hwnd());
-  terminal.say(listing(dialog));
+  // Ctrl+C reaches the dialog while it is up.
+  dialog.hold_while_up(std::make_shared<TerminalUser::Waiting>(terminal));
+  // A program in the background shows it once it is in the foreground.
+  if (terminal.in_foreground()) {
+    terminal.say(listing(dialog));
+    state->listed = true;
+  }
   win::set_timer(watch.value(), kTerminalPollTimer, kTerminalPollMs);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -278,6 +279,46 @@ TEST_F(TerminalDialogTest, ABoxOrDialogFromInsideIsAnsweredFirst) {
   EXPECT_NE(inner, std::string::npos) << shown;
   EXPECT_LT(box, inner) << shown;
   EXPECT_NE(asked_again, std::string::npos) << shown;
+}
+
+// Ctrl+C, which a program that takes it hands to the TerminalUser (from its signal's own
+// thread), answers the question that waits as Esc does: a dialog's Cancel, a box's Cancel
+// or its one OK, while a Yes/No box waits on for its answer. With no question waiting the
+// program keeps it.
+TEST_F(TerminalDialogTest, CtrlCAnswersTheWaitingQuestionAsEscDoes) {
+  EXPECT_FALSE(person_.interrupt());
+  // Presses Ctrl+C once a question waits, then types `after`.
+  auto press_ctrl_c = [&](std::string after) {
+    return std::thread([this, after] {
+      for (int tries = 0; tries < 500 && !person_.interrupt(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!after.empty())
+        terminal_.Type(after);
+    });
+  };
+  {
+    std::thread ctrl_c = press_ctrl_c("");
+    SettingsDialog dialog;
+    EXPECT_EQ(dialog.do_modal(), IDCANCEL);
+    ctrl_c.join();
+  }
+  struct Case {
+    Uint type;
+    const char* typed_after;
+    int result;
+  };
+  const Case cases[] = {
+      {MB_YESNOCANCEL, "", IDCANCEL},
+      {MB_OK, "", IDOK},
+      {MB_YESNO, "n\n", IDNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::thread ctrl_c = press_ctrl_c(c.typed_after);
+    EXPECT_EQ(message_box(kNoWindow, "继续?", "测试", c.type), c.result);
+    ctrl_c.join();
+  }
+  EXPECT_FALSE(person_.interrupt());
 }
 
 // With nobody to answer, a modal dialog ends at once with its unattended answer and says so;

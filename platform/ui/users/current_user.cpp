@@ -1,5 +1,6 @@
 // Who answers this process's boxes and dialogs: the user a test or a program installed,
-// else the person at the terminal, else nobody (the DefaultUser).
+// else the person at the terminal (asked while the program is its foreground job), else
+// nobody (the DefaultUser).
 #include <unistd.h>
 
 #include <atomic>
@@ -14,13 +15,18 @@ std::atomic<User*> installed{nullptr};
 
 }  // namespace
 
+TerminalUser* terminal_user() {
+  static TerminalUser terminal;
+  static const bool interactive = ::isatty(STDIN_FILENO) == 1;
+  return interactive ? &terminal : nullptr;
+}
+
 User& current_user() {
   if (User* user = installed.load())
     return *user;
   static DefaultUser default_user;
-  static TerminalUser terminal_user;
-  static const bool interactive = ::isatty(STDIN_FILENO) == 1;
-  return interactive ? static_cast<User&>(terminal_user) : default_user;
+  TerminalUser* terminal = terminal_user();
+  return terminal != nullptr ? static_cast<User&>(*terminal) : default_user;
 }
 
 User* set_user(User* user) {

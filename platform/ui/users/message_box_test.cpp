@@ -72,6 +72,26 @@ TEST(MessageBoxTest, DefaultButtonTable) {
   EXPECT_FALSE(colour_dialog(0, rgb(1, 2, 3)).has_value());
 }
 
+// Nobody sees the boxes: standard error holds each, its text and its answer, and each
+// common dialog that was cancelled for nobody.
+TEST(MessageBoxTest, WithNobodyThereStandardErrorSaysEveryBoxAndItsAnswer) {
+  DefaultUser user;
+  ScopedUser installed(&user);
+  ::testing::internal::CaptureStderr();
+  // Only what they write counts here (their answers are DefaultButtonTable's).
+  (void)message_box(0, "无法访问[x]服务器，是否重新设置？", "Atelion", MB_YESNO | MB_ICONQUESTION);
+  (void)message_box(0, "删除?", "确认", MB_OKCANCEL | MB_DEFBUTTON2);
+  (void)open_file_dialog(0, "打开图纸", "图纸(*.dwg)|*.dwg||");
+  (void)save_file_dialog(0, "另存为", "图纸(*.dwg)|*.dwg||", "a.dwg");
+  (void)folder_dialog(0, "选择工作文件夹");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Atelion] 无法访问[x]服务器，是否重新设置？ => IDYES\n"
+            "[确认] 删除? => IDCANCEL\n"
+            "[打开图纸] open file dialog, nobody to answer it => IDCANCEL\n"
+            "[另存为] save file dialog, nobody to answer it => IDCANCEL\n"
+            "[选择工作文件夹] folder dialog, nobody to answer it => IDCANCEL\n");
+}
+
 TEST(CommonDialogTest, FilterTextAndFileMustExist) {
   auto filters = parse_filter_text("Revit 软件(*.exe)|*.exe|图纸(*.dwg;*.dxf)|*.dwg;*.dxf||");
   ASSERT_EQ(filters.size(), 2u);

@@ -1,7 +1,10 @@
 #include "platform/ui/users/terminal_user.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <termios.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -33,7 +36,29 @@ const char* button_word(int result) {
 
 }  // namespace
 
+TerminalStopsHeld::TerminalStopsHeld() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTTIN);
+  sigaddset(&stops, SIGTTOU);
+  ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+}
+
+TerminalStopsHeld::~TerminalStopsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+bool terminal_in_foreground(int fd) {
+  if (::isatty(fd) != 1)
+    return false;
+  const pid_t foreground = ::tcgetpgrp(fd);
+  if (foreground < 0)
+    return errno == ENOTTY;  // not this process's controlling terminal
+  return foreground == ::getpgrp();
+}
+
 void TerminalUser::write(const std::string& text) {
+  const TerminalStopsHeld held;
   size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(output_, text.data() + written, text.size() - written);
@@ -45,8 +70,17 @@ void TerminalUser::write(const std::string& text) {
   }
 }
 
+bool TerminalUser::interrupt() {
+  if (waiting_->load() == 0)
+    return false;
+  interrupted_ = true;
+  return true;
+}
+
 TerminalUser::Typed TerminalUser::read_line(bool wait, std::string* line) {
   for (;;) {
+    if (interrupted_.exchange(false))
+      return Typed::kInterrupted;
     if (const size_t end = pending_.find('\n'); end != std::string::npos) {
       *line = pending_.substr(0, end);
       pending_.erase(0, end + 1);
@@ -54,14 +88,25 @@ TerminalUser::Typed TerminalUser::read_line(bool wait, std::string* line) {
         line->pop_back();
       return Typed::kLine;
     }
+    if (!in_foreground())
+      return Typed::kAway;
     pollfd ready{input_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, wait ? kForegroundLookMs : 0);
+    if (polled == 0 && wait)
+      continue;  // looks at the foreground again
     // A signal (SIGTERM) ends a wait as if nothing was typed.
-    if (::poll(&ready, 1, wait ? -1 : 0) <= 0)
+    if (polled <= 0)
       return Typed::kNothing;
     // One read: a terminal gives one line at a time, so nothing of a later line, which
     // the program may read itself, is kept here.
     char chunk[4096];
-    const ssize_t n = ::read(input_, chunk, sizeof chunk);
+    ssize_t n = 0;
+    {
+      const TerminalStopsHeld held;
+      n = ::read(input_, chunk, sizeof chunk);
+    }
+    if (n < 0 && errno == EIO && !in_foreground())
+      return Typed::kAway;  // moved to the background between the look and the read
     if (n < 0)
       return errno == EINTR || errno == EAGAIN ? Typed::kNothing : Typed::kEnd;
     if (n == 0) {
@@ -75,12 +120,17 @@ TerminalUser::Typed TerminalUser::read_line(bool wait, std::string* line) {
   }
 }
 
-std::optional<std::string> TerminalUser::ask(const std::string& prompt) {
+TerminalUser::Typed TerminalUser::ask(const std::string& prompt, std::string* line) {
+  const Waiting waiting(*this);
   write(prompt);
-  std::string line;
-  if (read_line(true, &line) != Typed::kLine)
-    return std::nullopt;
-  return line;
+  const Typed typed = read_line(true, line);
+  if (typed == Typed::kAway || typed == Typed::kInterrupted)
+    leave_prompt();
+  return typed == Typed::kNothing ? Typed::kEnd : typed;
+}
+
+void TerminalUser::leave_prompt() {
+  write("\n");
 }
 
 void TerminalUser::say(const std::string& text) {
@@ -98,6 +148,11 @@ TerminalUser::Typed TerminalUser::typed_line(std::string* line) {
 }
 
 void TerminalUser::dialog_shown(const DialogShown& dialog) {
+  // A program's own window waits at the terminal for its job to come to the foreground.
+  if (!in_foreground() && !dialog.main_window) {
+    nobody_.dialog_shown(dialog);
+    return;
+  }
   if (!dialog.modal || dialog.ends_by_itself)
     return;
   // The kit's dialogs take it; a window that does not stays as its own code leaves it.
@@ -106,18 +161,31 @@ void TerminalUser::dialog_shown(const DialogShown& dialog) {
 
 int TerminalUser::message_box(const MessageBoxRequest& request) {
   platform::MutexLock lock(mutex_);
+  if (!in_foreground())
+    return nobody_.message_box(request);
   auto buttons = buttons_of(request.type);
   std::string prompt = "[" + request.caption + "] " + request.text + "\n";
   for (std::size_t i = 0; i < buttons.size(); ++i)
     prompt += std::string(i ? " / " : "") + std::to_string(i + 1) + " " + button_word(buttons[i]);
   prompt += " (Enter: " + std::string(button_word(default_button(request.type))) + ") > ";
   for (;;) {
-    auto line = ask(prompt);
-    if (!line || line->empty())
+    std::string line;
+    const Typed typed = ask(prompt, &line);
+    if (typed == Typed::kAway)
+      return nobody_.message_box(request);
+    if (typed == Typed::kInterrupted) {
+      // As Esc: Cancel, or the one button of a box that has only OK; other boxes stay.
+      if (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end())
+        return IDCANCEL;
+      if (buttons.size() == 1)
+        return buttons.front();
+      continue;
+    }
+    if (typed != Typed::kLine || line.empty())
       return default_button(request.type);
     for (std::size_t i = 0; i < buttons.size(); ++i)
-      if (*line == std::to_string(i + 1) || *line == button_word(buttons[i]) ||
-          (line->size() == 1 && (*line)[0] == button_word(buttons[i])[0]))
+      if (line == std::to_string(i + 1) || line == button_word(buttons[i]) ||
+          (line.size() == 1 && line[0] == button_word(buttons[i])[0]))
         return buttons[i];
   }
 }
@@ -125,44 +193,65 @@ int TerminalUser::message_box(const MessageBoxRequest& request) {
 std::optional<std::vector<std::string>> TerminalUser::file_dialog(
     const FileDialogRequest& request) {
   platform::MutexLock lock(mutex_);
+  if (!in_foreground())
+    return nobody_.file_dialog(request);
   std::string prompt = std::string(request.open ? "Open" : "Save") + " [" + request.title + "] ";
   for (const auto& filter : request.filters)
     prompt += filter.name + " ";
-  auto line = ask(prompt + "path (empty: cancel) > ");
-  if (!line || line->empty())
+  std::string line;
+  const Typed typed = ask(prompt + "path (empty: cancel) > ", &line);
+  if (typed == Typed::kAway)
+    return nobody_.file_dialog(request);
+  if (typed != Typed::kLine || line.empty())
     return std::nullopt;
-  return std::vector<std::string>{*line};
+  return std::vector<std::string>{line};
 }
 
 std::optional<std::string> TerminalUser::folder_dialog(const FolderDialogRequest& request) {
   platform::MutexLock lock(mutex_);
-  auto line = ask("[" + request.title + "] folder (empty: cancel) > ");
-  if (!line || line->empty())
+  if (!in_foreground())
+    return nobody_.folder_dialog(request);
+  std::string line;
+  const Typed typed = ask("[" + request.title + "] folder (empty: cancel) > ", &line);
+  if (typed == Typed::kAway)
+    return nobody_.folder_dialog(request);
+  if (typed != Typed::kLine || line.empty())
     return std::nullopt;
-  return *line;
+  return line;
 }
 
 std::optional<Colour> TerminalUser::colour_dialog(const ColourDialogRequest& request) {
   platform::MutexLock lock(mutex_);
+  if (!in_foreground())
+    return nobody_.colour_dialog(request);
   char initial[8];
   std::snprintf(initial, sizeof initial, "%02X%02X%02X", red_of(request.initial),
                 green_of(request.initial), blue_of(request.initial));
-  auto line = ask(std::string("colour RRGGBB (now ") + initial + ", empty: cancel) > ");
-  if (!line || line->size() != 6)
+  std::string line;
+  const Typed typed =
+      ask(std::string("colour RRGGBB (now ") + initial + ", empty: cancel) > ", &line);
+  if (typed == Typed::kAway)
+    return nobody_.colour_dialog(request);
+  if (typed != Typed::kLine || line.size() != 6)
     return std::nullopt;
   unsigned value = 0;
-  if (std::sscanf(line->c_str(), "%6x", &value) != 1)
+  if (std::sscanf(line.c_str(), "%6x", &value) != 1)
     return std::nullopt;
   return rgb(value >> 16, value >> 8, value);
 }
 
 std::optional<FontChoice> TerminalUser::font_dialog(const FontDialogRequest& request) {
   platform::MutexLock lock(mutex_);
-  auto line = ask("font face (now " + request.initial.face + ", empty: cancel) > ");
-  if (!line || line->empty())
+  if (!in_foreground())
+    return nobody_.font_dialog(request);
+  std::string line;
+  const Typed typed = ask("font face (now " + request.initial.face + ", empty: cancel) > ", &line);
+  if (typed == Typed::kAway)
+    return nobody_.font_dialog(request);
+  if (typed != Typed::kLine || line.empty())
     return std::nullopt;
   FontChoice choice = request.initial;
-  choice.face = *line;
+  choice.face = line;
   return choice;
 }
 

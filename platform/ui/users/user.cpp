@@ -86,8 +86,58 @@ std::vector<FileFilter> parse_filter_text(const std::string& filter_text) {
   return filters;
 }
 
+std::string box_line(const MessageBoxRequest& request, int answer) {
+  return "[" + request.caption + "] " + request.text + " => " + result_name(answer);
+}
+
+std::string unattended_dialog_line(const std::string& caption, int answer, std::string_view kind) {
+  return "[" + caption + "] " + (kind.empty() ? "" : std::string(kind) + " ") +
+         std::string(kNobodyToAnswer) + result_name(answer);
+}
+
+namespace {
+
+// One whole line on standard error: boxes come from several threads.
+void say_on_stderr(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void say_cancelled(const std::string& title, std::string_view kind) {
+  say_on_stderr(unattended_dialog_line(title, IDCANCEL, kind));
+}
+
+}  // namespace
+
+void answer_for_nobody(Hwnd dialog, const std::string& caption, int answer) {
+  say_on_stderr(unattended_dialog_line(caption, answer));
+  win::send_message(dialog, win::WM_COMMAND, make_command_wparam(answer, BN_CLICKED), 0);
+}
+
 int DefaultUser::message_box(const MessageBoxRequest& request) {
-  return default_button(request.type);
+  const int answer = default_button(request.type);
+  say_on_stderr(box_line(request, answer));
+  return answer;
+}
+
+std::optional<std::vector<std::string>> DefaultUser::file_dialog(const FileDialogRequest& request) {
+  say_cancelled(request.title, request.open ? kOpenFileKind : kSaveFileKind);
+  return std::nullopt;
+}
+
+std::optional<std::string> DefaultUser::folder_dialog(const FolderDialogRequest& request) {
+  say_cancelled(request.title, kFolderKind);
+  return std::nullopt;
+}
+
+std::optional<Colour> DefaultUser::colour_dialog(const ColourDialogRequest&) {
+  say_cancelled(kColourCaption, kColourKind);
+  return std::nullopt;
+}
+
+std::optional<FontChoice> DefaultUser::font_dialog(const FontDialogRequest&) {
+  say_cancelled(kFontCaption, kFontKind);
+  return std::nullopt;
 }
 
 void DefaultUser::dialog_shown(const DialogShown& dialog) {
@@ -95,11 +145,7 @@ void DefaultUser::dialog_shown(const DialogShown& dialog) {
   // program's window stays until the program ends it.
   if (!dialog.modal || dialog.ends_by_itself || dialog.main_window)
     return;
-  std::fprintf(stderr, "[%s] dialog, nobody to answer it => %s\n", dialog.caption.c_str(),
-               result_name(dialog.unattended_answer));
-  std::fflush(stderr);
-  win::send_message(dialog.hwnd, win::WM_COMMAND,
-                    make_command_wparam(dialog.unattended_answer, BN_CLICKED), 0);
+  answer_for_nobody(dialog.hwnd, dialog.caption, dialog.unattended_answer);
 }
 
 void ShownMessageBox::click(int button) {

@@ -1,9 +1,10 @@
 // The one door through which every message box, common dialog and pop-up menu reaches
 // a person. A test installs a ScriptedUser (scripted_user.h) that answers by text and
-// keeps a transcript; run from a terminal, the TerminalUser asks there; otherwise the
-// DefaultUser takes each box's default button, cancels every file, folder, colour and
-// font dialog and ends every modal dialog that waits for a person with its unattended
-// answer, so nothing waits for a person who is not there.
+// keeps a transcript; run from a terminal, the TerminalUser asks there while the program
+// is the terminal's foreground job; otherwise the DefaultUser takes each box's default
+// button, cancels every file, folder, colour and font dialog and ends every modal dialog
+// that waits for a person with its unattended answer, so nothing waits for a person who
+// is not there, and says each on standard error, so that what a box said is not lost.
 //
 // Thread: any. Boxes may come from any thread (the browser's renderer shows them too);
 // an implementation serialises its own state.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/paint/ui_types.h"
@@ -163,26 +165,45 @@ class ShownMessageBox {
 // Splits "Revit 软件(*.exe)|*.exe||" into its name and pattern pairs.
 std::vector<FileFilter> parse_filter_text(const std::string& filter_text);
 
+// "[CAPTION] TEXT => IDOK": a box and its answer in one line, as standard error shows it.
+std::string box_line(const MessageBoxRequest& request, int answer);
+// "[CAPTION] dialog, nobody to answer it => IDCANCEL": a modal dialog that waits for a
+// person ended with `answer` because nobody was there; `kind` names a common dialog
+// ("[TITLE] open file dialog, ...").
+std::string unattended_dialog_line(const std::string& caption, int answer,
+                                   std::string_view kind = "");
+// How such a line goes on after its caption and kind.
+inline constexpr std::string_view kNobodyToAnswer = "dialog, nobody to answer it => ";
+// The common dialogs' kinds in those lines.
+inline constexpr std::string_view kOpenFileKind = "open file";
+inline constexpr std::string_view kSaveFileKind = "save file";
+inline constexpr std::string_view kFolderKind = "folder";
+inline constexpr std::string_view kColourKind = "colour";
+inline constexpr std::string_view kFontKind = "font";
+// The captions of the colour and font dialogs.
+inline constexpr const char* kColourCaption = "Color";
+inline constexpr const char* kFontCaption = "Font";
+// Says unattended_dialog_line() on standard error and clicks `answer` in the dialog.
+void answer_for_nobody(Hwnd dialog, const std::string& caption, int answer);
+
 // Takes each box's default button and cancels every common dialog. A modal dialog that
-// waits for a person is clicked with its unattended answer at once, and standard error
-// says so: "[CAPTION] dialog, nobody to answer it => IDCANCEL".
+// waits for a person is clicked with its unattended answer at once. Standard error says
+// each: "[CAPTION] TEXT => IDOK", "[CAPTION] dialog, nobody to answer it => IDCANCEL",
+// "[TITLE] open file dialog, nobody to answer it => IDCANCEL".
 class DefaultUser : public User {
  public:
   int message_box(const MessageBoxRequest& request) override;
-  std::optional<std::vector<std::string>> file_dialog(const FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> folder_dialog(const FolderDialogRequest&) override {
-    return std::nullopt;
-  }
-  std::optional<Colour> colour_dialog(const ColourDialogRequest&) override { return std::nullopt; }
-  std::optional<FontChoice> font_dialog(const FontDialogRequest&) override { return std::nullopt; }
+  std::optional<std::vector<std::string>> file_dialog(const FileDialogRequest& request) override;
+  std::optional<std::string> folder_dialog(const FolderDialogRequest& request) override;
+  std::optional<Colour> colour_dialog(const ColourDialogRequest& request) override;
+  std::optional<FontChoice> font_dialog(const FontDialogRequest& request) override;
   void dialog_shown(const DialogShown& dialog) override;
   bool someone_answers() const override { return false; }
 };
 
 // The user of this process: the installed one, else a TerminalUser when standard input
-// is a terminal, else a DefaultUser.
+// is a terminal (which answers as the DefaultUser while the program is in the background),
+// else a DefaultUser.
 User& current_user();
 // Installs `user` (not owned; it must outlive its installation); nullptr goes back to the
 // automatic choice. Answers the previous installed user.
