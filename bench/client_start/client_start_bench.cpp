@@ -3,6 +3,7 @@
 // "Shown" is the page's load event, which the page reports to the server; both runs are
 // timed by that same request. Prints each run, the medians and their ratio. The client's
 // first round is a first start: its cache holds older pages than the server's and goes.
+// Usage: client_start_bench [rounds, default 5]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -34,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-constexpr int kRounds = 5;
+constexpr int kDefaultRounds = 5;
 constexpr auto kShownTimeout = seconds(60);
 constexpr auto kEndTimeout = seconds(30);
 constexpr auto kPoll = milliseconds(10);
@@ -142,7 +144,12 @@ double Client(testpeers::test_platform::PlatformServer& server) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : kDefaultRounds;
+  if (rounds <= 0) {
+    std::fprintf(stderr, "usage: client_start_bench [rounds]\n");
+    return 2;
+  }
   platform::win::testing::TestDesktop desktop;
   ::setenv("ATELION_BROWSER_CONTAINMENT", "1", 1);
   testpeers::test_platform::ServerOptions options;
@@ -165,7 +172,7 @@ int main() {
 
   std::vector<double> bare;
   std::vector<double> client;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     // A fresh profile each time for the bare browser; the client keeps its cache, as a
     // client started again does.
     bare.push_back(
@@ -177,6 +184,6 @@ int main() {
   const double bare_median = bench::Median(bare);
   const double client_median = bench::Median(client);
   std::printf("start page shown, median of %d: bare Chromium %.0f ms, client %.0f ms (%.2fx)\n",
-              kRounds, bare_median, client_median, client_median / bare_median);
+              rounds, bare_median, client_median, client_median / bare_median);
   return 0;
 }

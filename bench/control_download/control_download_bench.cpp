@@ -1,13 +1,16 @@
-// Throughput of the control's download dialog: CProgressDlg fetching a file from the
-// loopback test platform into a folder, beside the download loop alone (the dialog's
-// transport with a view that does nothing: what the dialog adds per block is the
-// difference), curl fetching the same file from the same server, and curl followed by a
-// sync of its file (the dialog syncs a download before it takes its name), in the same
-// run. Every timed part writes a fresh name and starts after a sync. The medians are
-// printed with the dialog's ratio to each.
+// The control's download dialog as a person waits for it: CProgressDlg fetching a set of
+// files from the loopback test platform into a folder, one dialog per file as a page asks
+// for them, from the first dialog's opening to the last file in place, beside the download
+// loop alone (the dialog's transport with a view that does nothing: what the dialog adds per
+// block is the difference), curl fetching the same files from the same server, and curl
+// followed by a sync of its files (the dialog syncs a download before it takes its name), in
+// the same run. Each dialog starts its transfer on a timer, kTransferDelayMs after it is up:
+// the person's wait holds those timers, the dialog's transfer rate leaves them out. Every
+// timed part writes fresh names and starts after a sync. The total is the same for each set:
+// one file of all of it, 10 files of a tenth, and so on.
 // Usage: control_download_bench [megabytes, default 50] [rounds, default 5]
-#include <unistd.h>
-
+//                               [file counts..., default 1 10 100]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +18,7 @@
 #include <vector>
 
 #include "bench/bare_download.h"
-#include "bench/measure.h"
+#include "bench/download_figures.h"
 #include "control/download/progress_dlg.h"
 #include "platform/com/runtime.h"
 #include "platform/ui/users/user.h"
@@ -28,22 +31,41 @@ namespace stdfs = std::filesystem;
 
 constexpr int kDefaultMegabytes = 50;
 constexpr int kDefaultRounds = 5;
+const std::vector<int> kDefaultFileCounts = {1, 10, 100};
+
+// A dialog for each file of the set, into `folder`; false when one failed.
+bool DownloadWithDialogs(const bench::FileSet& set, const stdfs::path& folder) {
+  for (const std::string& url : set.urls) {
+    control::CProgressDlg dlg;
+    dlg.m_strUrl = url;
+    dlg.m_strFolder = folder.string();
+    if (dlg.do_modal() != platform::ui::IDOK)
+      return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::atoi(argv[1]) : kDefaultMegabytes;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : kDefaultRounds;
-  if (megabytes <= 0 || rounds <= 0) {
-    std::fprintf(stderr, "usage: control_download_bench [megabytes] [rounds]\n");
+  std::vector<int> counts;
+  for (int i = 3; i < argc; ++i)
+    counts.push_back(std::atoi(argv[i]));
+  if (counts.empty())
+    counts = kDefaultFileCounts;
+  if (megabytes <= 0 || rounds <= 0 ||
+      std::any_of(counts.begin(), counts.end(), [](int n) { return n <= 0; })) {
+    std::fprintf(stderr, "usage: control_download_bench [megabytes] [rounds] [file counts...]\n");
     return 2;
   }
   platform::win::testing::TestDesktop desktop;
   const stdfs::path pages = desktop.folder() / "pages";
   const stdfs::path local = desktop.folder() / "local";
-  stdfs::create_directories(pages);
-  stdfs::create_directories(local);
-  bench::WritePatternFile(pages / "big.dwg", static_cast<long long>(megabytes) << 20);
+  const stdfs::path dialogs = desktop.folder() / "dialogs";  // the dialog names its copies
+  for (const stdfs::path& folder : {pages, local, dialogs})
+    stdfs::create_directories(folder);
   testpeers::test_platform::ServerOptions options;
   options.pages = pages;
   auto server = testpeers::test_platform::PlatformServer::start(options);
@@ -51,29 +73,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the test platform did not start: %s\n", server.error().message.c_str());
     return 1;
   }
-  const std::string url = server.value().url("/big.dwg");
+  const pid_t serverPid = server.value().pid();
   platform::com::ApartmentScope apartment;
   platform::ui::DefaultUser user;  // a failure's box takes its default button
   platform::ui::ScopedUser installed(&user);
 
-  bench::TimedPart dialog, bare, curl, curlSynced;
-  for (int round = 0; round < rounds; ++round) {
-    stdfs::remove(local / "big.dwg");
-    ::sync();
-    const bench::PartTimer timer(RUSAGE_SELF);
-    control::CProgressDlg dlg;
-    dlg.m_strUrl = url;
-    dlg.m_strFolder = local.string();
-    const int result = dlg.do_modal();
-    // The dialog waits on its timer before it starts: not transfer time.
-    timer.End(dialog, control::kTransferDelayMs / 1000.0);
-    if (result != platform::ui::IDOK) {
-      std::fprintf(stderr, "the dialog's download failed\n");
-      return 1;
+  for (int count : counts) {
+    const bench::FileSet set = bench::MakeFileSet(pages, server.value().origin(), count,
+                                                  static_cast<long long>(megabytes) << 20);
+    const std::vector<stdfs::path> copies = set.Copies(dialogs, "");
+    bench::TimedPart dialog;
+    bench::Comparisons parts;
+    for (int round = 0; round < rounds; ++round) {
+      bench::ClearCopies(copies);
+      const bench::PartTimer timer(RUSAGE_SELF, serverPid);
+      const bool done = DownloadWithDialogs(set, dialogs);
+      timer.End(dialog);
+      if (!done) {
+        std::fprintf(stderr, "the dialog's download failed\n");
+        return 1;
+      }
+      if (!bench::TimeComparisonsAndPrintRound(round, set, local, serverPid, dialog, parts))
+        return 1;
     }
-    if (!bench::TimeComparisonsAndPrintRound(round, url, local, dialog, bare, curl, curlSynced))
-      return 1;
+    bench::PrintDownloadMedians("HTTP", set, rounds, count * control::kTransferDelayMs / 1000.0,
+                                dialog, parts);
+    bench::RemoveFileSet(set, pages, local, "dialog-");
+    for (const stdfs::path& copy : copies)
+      stdfs::remove(copy);
   }
-  bench::PrintDownloadMedians("HTTP", megabytes, rounds, dialog, bare, curl, curlSynced);
   return 0;
 }

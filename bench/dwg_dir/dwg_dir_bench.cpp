@@ -3,7 +3,7 @@
 // N rows (four books) from the test templates, with the save dialog answered. Prints the
 // time of each and the time per thousand rows: a line whose per-row time stays flat as N
 // doubles is linear.
-// Usage: dwg_dir_bench [ROWS...]   (default 2500 5000 10000 20000)
+// Usage: dwg_dir_bench [ROWS...]   (default 5000 20000 40000)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty())
-    sizes = {2500, 5000, 10000, 20000};
+    sizes = {5000, 20000, 40000};
   platform::win::testing::TestDesktop desktop;
   const std::filesystem::path plugin = desktop.folder() / "plugin";
   std::filesystem::create_directories(plugin);

@@ -10,6 +10,7 @@
 // not pay, and every timed download starts after a sync, so that none pays for the
 // write-back of the file before it. Then the listing parser's rate.
 // Usage: ftp_transfer_bench [megabytes, default 200] [rounds, default 5]
+//                           [listing lines, default 1,000,000]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultMegabytes = 200;
 constexpr int kDefaultRounds = 5;
-constexpr int kListingLines = 1'000'000;
+constexpr int kDefaultListingLines = 1'000'000;
 constexpr unsigned kBenchReplyTimeoutSeconds = 60;
 constexpr const char* kCurlTimeoutSeconds = "120";
 
@@ -70,6 +71,7 @@ void PrintMedian(const Timings& t, double megabytes) {
 int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::atoi(argv[1]) : kDefaultMegabytes;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
+  const int listingLines = argc > 3 ? std::max(1, std::atoi(argv[3])) : kDefaultListingLines;
   const size_t bytes = static_cast<size_t>(megabytes) << 20;
   nsFTP::testing::CTempFolder temp;
   fs::path root = temp.Path() / "root", local = temp.Path() / "local";
@@ -140,8 +142,8 @@ int main(int argc, char** argv) {
 
   // The parser on a long Unix listing of the kind both test servers send.
   std::vector<std::string> lines;
-  lines.reserve(kListingLines);
-  for (int i = 0; i < kListingLines; ++i)
+  lines.reserve(static_cast<size_t>(listingLines));
+  for (int i = 0; i < listingLines; ++i)
     lines.push_back("-rw-r--r--   1 root     root      " + std::to_string(1000 + i) +
                     " Dec 15 22:00 drawing-" + std::to_string(i) + ".dwg");
   nsFTP::CDirListParser parser;
@@ -151,7 +153,7 @@ int main(int argc, char** argv) {
   for (const std::string& line : lines)
     parsed += parser.Parse(status, line) ? 1 : 0;
   double seconds = bench::Seconds(start);
-  std::printf("listing parser     %.0f lines/s (%zu of %d lines parsed)\n", kListingLines / seconds,
-              parsed, kListingLines);
+  std::printf("listing parser     %.0f lines/s (%zu of %d lines parsed)\n", listingLines / seconds,
+              parsed, listingLines);
   return 0;
 }

@@ -17,7 +17,7 @@
 #include "client/download/progress_dlg.h"
 #include "client/transfer/testing/ftp_test_peers.h"
 #include "client/upload/sync_dlg.h"
-#include "platform/ui/users/user.h"
+#include "platform/ui/users/scripted_user.h"
 #include "platform/win/test_desktop.h"
 #include "testpeers/objstore/objstore_server.h"
 
@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
   stdfs::create_directories(root / "up");
   stdfs::create_directories(work);
   bench::WritePatternFile(local, static_cast<long long>(megabytes) << 20);
-  ui::DefaultUser user;  // a failure's box takes its default button
+  // A person who lets the dialog run (it closes itself after its sync); a box nobody
+  // expected takes its default button and is told on failure.
+  ui::ScriptedUser user;
   ui::ScopedUser installed(&user);
 
   auto ftp = nsFTP::testing::StartPyftpdlib(root, work);
@@ -111,7 +113,10 @@ int main(int argc, char** argv) {
     const double oss = DialogUpload(kTransferObjectStorage, store.ip_endpoint(), kBucket,
                                     keys.key_id, keys.secret, 0, local.string(), "/up/oss.dwg");
     if (ours < 0 || !curlOk || oss < 0) {
-      std::fprintf(stderr, "an upload failed\n");
+      std::fprintf(stderr, "an upload failed:%s%s%s\n", ours < 0 ? " the dialog's over FTP" : "",
+                   curlOk ? "" : " curl's", oss < 0 ? " the dialog's to object storage" : "");
+      for (const std::string& box : user.unexpected())
+        std::fprintf(stderr, "  unexpected: %s\n", box.c_str());
       return 1;
     }
     dialogFtp.push_back(ours);

@@ -1,9 +1,15 @@
 // The extension bridge and the engine's start: prints the round trip of a synchronous
-// native call (median and 95th percentile over kCalls calls, timed in the page), which
+// native call (median and 95th percentile over the calls, timed in the page), which
 // carrier answered them, and the time from the engine's start to the first page loaded.
-// --request-only: shared-memory calls off, so every call takes the request.
+// The calls run in one task right after the page's load, so a page that had no
+// shared memory by then would take the request for all of them: the run fails when
+// fewer than 99% of its calls reached the host through shared memory.
+// Usage: web_bridge_bench [calls, default 10000] [--request-only]
+//   --request-only: shared-memory calls off, so every call takes the request.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 
@@ -16,7 +22,7 @@ namespace {
 using namespace std::chrono;
 using platform::web::Value;
 
-constexpr int kCalls = 10000;
+constexpr int kDefaultCalls = 10000;
 constexpr auto kLoadTimeout = seconds(30);
 constexpr auto kRunTimeout = milliseconds(600000);
 
@@ -51,7 +57,18 @@ double percentile(const Json::Value& sorted, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool request_only = argc > 1 && std::string(argv[1]) == "--request-only";
+  bool request_only = false;
+  int calls = kDefaultCalls;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--request-only")
+      request_only = true;
+    else
+      calls = std::atoi(argv[i]);
+  }
+  if (calls <= 0) {
+    std::fprintf(stderr, "usage: web_bridge_bench [calls] [--request-only]\n");
+    return 2;
+  }
   platform::win::testing::TestDesktop desktop;
   testpeers::test_platform::ServerOptions options;
   options.pages = std::filesystem::path(BENCH_PAGES_DIR);
@@ -72,6 +89,8 @@ int main(int argc, char** argv) {
       " native function add(); return add(a, b); }; })();";
   extension.handler = std::make_shared<Adder>();
 
+  // The client outlives the engine, whose threads tell it of the browser's end.
+  FirstLoad client;
   auto start = steady_clock::now();
   auto engine = platform::web::Engine::start(settings, {extension});
   if (!engine.ok()) {
@@ -79,7 +98,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto ready = steady_clock::now();
-  FirstLoad client;
   platform::web::BrowserSettings browser_settings;
   browser_settings.client = &client;
   browser_settings.url = server.value().url("/bench.html");
@@ -95,12 +113,11 @@ int main(int argc, char** argv) {
   std::printf("engine start to first page loaded: %.0f ms\n",
               duration<double, std::milli>(loaded - start).count());
 
-  // Warm-up only; the timed runs below check their results.
-  (void)browser.value()->evaluate("runCalls(200).length");  // warm-up
+  // No warm-up before the timed calls: the page's first calls are the ones that show
+  // whether it had shared memory by its load.
   auto counts_before = engine.value()->call_counts();
   auto run_start = steady_clock::now();
-  auto times =
-      browser.value()->evaluate("runCalls(" + std::to_string(kCalls) + ")", 0, kRunTimeout);
+  auto times = browser.value()->evaluate("runCalls(" + std::to_string(calls) + ")", 0, kRunTimeout);
   auto run_end = steady_clock::now();
   if (!times.ok() || !times.value().isArray()) {
     std::fprintf(stderr, "calls: %s\n", times.ok() ? "no result" : times.error().message.c_str());
@@ -109,14 +126,22 @@ int main(int argc, char** argv) {
   std::printf(
       "native call round trip over %d calls (page clock): median %.2f ms, p95 %.2f ms, "
       "p99 %.2f ms\n",
-      kCalls, percentile(times.value(), 0.5), percentile(times.value(), 0.95),
+      calls, percentile(times.value(), 0.5), percentile(times.value(), 0.95),
       percentile(times.value(), 0.99));
   std::printf("wall clock per call: %.2f ms\n",
-              duration<double, std::milli>(run_end - run_start).count() / kCalls);
+              duration<double, std::milli>(run_end - run_start).count() / calls);
   auto counts = engine.value()->call_counts();
-  std::printf(
-      "answered in shared memory: %llu, by request: %llu\n",
-      static_cast<unsigned long long>(counts.in_shared_memory - counts_before.in_shared_memory),
-      static_cast<unsigned long long>(counts.by_request - counts_before.by_request));
+  const auto shared = counts.in_shared_memory - counts_before.in_shared_memory;
+  const auto requested = counts.by_request - counts_before.by_request;
+  // A call whose answer outlasted the page's wait reached the host both ways.
+  std::printf("carrier: %llu calls through shared memory, %llu by request\n",
+              static_cast<unsigned long long>(shared), static_cast<unsigned long long>(requested));
+  if (request_only ? shared != 0 : shared * 100 < static_cast<std::uint64_t>(calls) * 99) {
+    std::fprintf(stderr, "the %s carrier was %s: %llu of %d calls through shared memory\n",
+                 request_only ? "request" : "shared-memory",
+                 request_only ? "not the only one" : "lost",
+                 static_cast<unsigned long long>(shared), calls);
+    return 1;
+  }
   return 0;
 }

@@ -249,6 +249,31 @@ void CProgressDlg::on_cancel() {
 
 void CProgressDlg::SetStatus(const std::string& text) {
   m_statusTexts.push_back(text);
+  m_bStatusPending = false;
+  m_nextStatusAt = std::chrono::steady_clock::now() + kStatusLineIntervalMs;
+  ShowStatusLine(text);
+}
+
+void CProgressDlg::SetProgressStatus(const std::string& text) {
+  m_statusTexts.push_back(text);
+  const auto now = std::chrono::steady_clock::now();
+  if (now < m_nextStatusAt) {
+    m_bStatusPending = true;
+    return;
+  }
+  m_bStatusPending = false;
+  m_nextStatusAt = now + kStatusLineIntervalMs;
+  ShowStatusLine(text);
+}
+
+void CProgressDlg::ShowPendingStatus() {
+  if (!m_bStatusPending)
+    return;
+  m_bStatusPending = false;
+  ShowStatusLine(m_statusTexts.back());
+}
+
+void CProgressDlg::ShowStatusLine(const std::string& text) {
   set_item_text(IDC_PROGRESS_STATUS, text);
   if (ui::Control* status = item(IDC_PROGRESS_STATUS))
     status->invalidate();
@@ -269,17 +294,19 @@ void CProgressDlg::SetBarPos(std::int64_t pos) {
 void CProgressDlg::BeginBody(std::int64_t length) {
   SetBarRange(length);
   m_nBodyLength = length;
-  m_nBodyBlocks = 0;
   m_nBodyStep = BodyUpdateStep(length);
+  m_nBlocksToStep = m_nBodyStep;
   m_pBar = item_as<ui::ProgressBar>(IDC_PROGRESS_BAR);
 }
 
 void CProgressDlg::OnBlockWritten(std::int64_t done) {
-  ++m_nBodyBlocks;
   if (m_pBar != nullptr)
     m_pBar->set_pos(static_cast<int>(std::min<std::int64_t>(done / kBarUnitBytes, INT_MAX)));
-  if (m_nBodyBlocks % m_nBodyStep == 0)
-    SetStatus(ProgressText(done, m_nBodyLength));
+  // Counted down: a division per block would cost more than the rest of this view.
+  if (--m_nBlocksToStep == 0) {
+    m_nBlocksToStep = m_nBodyStep;
+    SetProgressStatus(ProgressText(done, m_nBodyLength));
+  }
   PumpMessages();
 }
 
@@ -296,12 +323,14 @@ std::string CProgressDlg::ProgressText(std::int64_t done, std::int64_t total) co
 }
 
 void CProgressDlg::Fail(const std::string& text) {
+  ShowPendingStatus();
   m_bStopped = true;
   ui::app_message_box(text, ui::MB_OK, hwnd());
   end_dialog(ui::IDCANCEL);
 }
 
 void CProgressDlg::FileDone() {
+  ShowPendingStatus();
   ++m_nCurrent;
   if (m_bStopped)
     return;  // the dialog has ended already

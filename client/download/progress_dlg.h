@@ -18,6 +18,7 @@
 // renderer thread); everything runs there, in the dialog's modal loop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ inline constexpr platform::win::Uint kStepDelayMs = 500;
 inline constexpr std::size_t kHttpBlockBytes = kDownloadBlockBytes;
 // Bar positions count this many bytes each.
 inline constexpr std::int64_t kBarUnitBytes = 100;
+// A progress text goes to the status line at most this often, and the latest once more when
+// the file ends: each window text is a rewrite of the desktop's window table, and a fast
+// transfer reaches its fifty steps per file far quicker than a person reads them. Every
+// step's text is taken all the same (StatusTexts).
+inline constexpr std::chrono::milliseconds kStatusLineIntervalMs{100};
 // The header shows at most this many characters of the file name (its end).
 inline constexpr std::size_t kHeaderNameChars = 40;
 // The prefix of the temporary files made for downloads without a local path.
@@ -90,8 +96,8 @@ class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
   // The text of an HTTP address that gave no length (668 with the address).
   virtual std::string NoLengthText(const std::string& url) const;
 
-  // Both transports' view: the bar after every block, the status text every step blocks,
-  // the pump; a stop ends the download.
+  // Both transports' view: the bar after every block, the status text every step blocks
+  // (its line at most every kStatusLineIntervalMs), the pump; a stop ends the download.
   void OnBlockWritten(std::int64_t done) override;
   bool IsStopped() const override { return m_bStopped; }
 
@@ -111,6 +117,11 @@ class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
   void SetItems(std::vector<DownloadItem> items, const std::string& caption,
                 const std::string& headerName);
   void SetStatus(const std::string& text);
+  // A step's progress text: shown now, or once kStatusLineIntervalMs have passed since the
+  // last text shown (ShowPendingStatus).
+  void SetProgressStatus(const std::string& text);
+  void ShowStatusLine(const std::string& text);
+  void ShowPendingStatus();
   void SetBarRange(std::int64_t bytes);
   void SetBarPos(std::int64_t pos);
   // The transfer of `length` bytes begins: the bar's range and how often the text changes.
@@ -133,12 +144,16 @@ class CProgressDlg : public platform::ui::Dialog, public CDownloadView {
   std::string m_strModifyTime;
   FileServerInfo m_server;
   platform::win::Uint m_nTimer = 0;
-  // The body being received: its length, the blocks so far and every how many the text
-  // changes; the bar, looked up once because it is set after every block.
+  // The body being received: its length, every how many blocks the text changes and how
+  // many are left to the next change; the bar, looked up once because it is set after
+  // every block.
   std::int64_t m_nBodyLength = 0;
-  std::int64_t m_nBodyBlocks = 0;
   std::int64_t m_nBodyStep = 10;
+  std::int64_t m_nBlocksToStep = 10;
   platform::ui::ProgressBar* m_pBar = nullptr;
+  // When the status line may show the next progress text; whether the latest waits for it.
+  std::chrono::steady_clock::time_point m_nextStatusAt;
+  bool m_bStatusPending = false;
   bool m_bStopped = false;
   // The user answered Stop with Yes: the ending needs no second box.
   bool m_bStoppedByUser = false;

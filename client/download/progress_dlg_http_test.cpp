@@ -10,6 +10,7 @@
 #include "client/download/testing/progress_fixture.h"
 #include "client/download/testing/served_progress_fixture.h"
 #include "client/sysutil/system_utils.h"
+#include "client/transfer/oss_file_info.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file.h"
 #include "platform/fs/file_info.h"
@@ -69,6 +70,39 @@ TEST_F(ProgressDlgHttpTest, DownloadsOverAReadOnlyCopyWithTheServerTime) {
   ASSERT_TRUE(requests.ok());
   ASSERT_FALSE(requests.value().empty());
   EXPECT_EQ(requests.value().back().header("User-Agent"), TheApp().m_strAppName);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The dialog, reading its status line as each later file's timer comes: what a person
+// sees between two files.
+class CLineReadingDlg : public CProgressDlg {
+ public:
+  std::vector<std::string> m_linesBetweenFiles;
+
+ protected:
+  void on_timer(platform::win::Uint id) override {
+    if (id == kNextStepTimer)
+      m_linesBetweenFiles.push_back(item_text(IDC_PROGRESS_STATUS));
+    CProgressDlg::on_timer(id);
+  }
+};
+
+// Steps that come faster than the line is written are all taken, and the line shows the
+// file's last one once it has arrived.
+TEST_F(ProgressDlgHttpTest, TheStatusLineEndsAFileOnItsLastStepHoweverFastTheStepsCame) {
+  std::vector<OSSFileInfo> records(2);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const std::string name = "/files/part" + std::to_string(i) + ".dwg";
+    Serve(name, Pattern(1048576));
+    records[i].m_nTransferType = kTransferHttp;
+    records[i].m_bNeedDownload = 1;
+    records[i].m_strRemotePath = m_server->url(name);
+    records[i].m_strLocalPath = L("part" + std::to_string(i) + ".dwg");
+  }
+  CLineReadingDlg dlg;
+  EXPECT_EQ(dlg.DownloadFiles(records), 1);
+  EXPECT_EQ(dlg.m_linesBetweenFiles, std::vector<std::string>{"文件大小：1020KB  已完成：99%"});
+  EXPECT_EQ(dlg.StatusTexts().size(), 2 * 52u);
   EXPECT_TRUE(BoxTexts().empty());
 }
 

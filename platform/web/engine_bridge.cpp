@@ -119,6 +119,11 @@ void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
     pipe_.send(event.session, "Fetch.failRequest", fail);
     return;
   }
+  const std::string url = p["request"]["url"].text();
+  if (url.rfind(std::string(kBridgeHoldUrl) + "?", 0) == 0) {
+    hold_until_ready(event.session, request_id, url.substr(kBridgeHoldUrl.size() + 1));
+    return;
+  }
   const std::optional<NativeCall> call =
       read_native_call(bridge_request_body(p["request"].value()));
   if (!call) {
@@ -170,9 +175,9 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
     platform::MutexLock lock(mutex_);
     auto it = call_workers_.find(call->token());
     if (it != call_workers_.end()) {
-      auto parent = worker_parents_.find(it->second);
+      auto parent = worker_parents_.find(it->second.session);
       if (parent != worker_parents_.end() && parent->second == event.session)
-        worker = it->second;
+        worker = it->second.session;
     }
   }
   if (worker.empty())
@@ -211,14 +216,16 @@ std::string EngineBridge::run_native_call(const std::shared_ptr<Browser>& browse
   const std::string& id = call.id;
   {
     platform::MutexLock lock(mutex_);
+    // A call that ran has its answer, also after the refusal: the page's request after a
+    // wait on shared memory may come once the host refuses calls.
+    auto it = browser->calls_.answered.find(id);
+    if (it != browser->calls_.answered.end())
+      return it->second;
     if (refusal_) {
       Json::Value refused;
       refused["e"] = *refusal_;
       return to_json(refused);
     }
-    auto it = browser->calls_.answered.find(id);
-    if (it != browser->calls_.answered.end())
-      return it->second;
     if (!note_call_locked(*browser, call))
       return R"({"e":"native call answered already"})";
     // Counted under the same lock as the refusal: once calls are refused, a host that sees
@@ -312,12 +319,72 @@ void EngineBridge::on_worker_announced(const DevToolsEvent& event) {
     // The first worker to name a token keeps it.
     if (token.empty() || !worker_parents_.count(event.session) || call_workers_.count(token))
       return;
-    call_workers_[token] = event.session;
+    call_workers_[token] = CallWorker{event.session};
   }
   Json::Value params;
   params["expression"] = std::string(kWorkerReady) + "()";
   params["silent"] = true;
-  pipe_.send(event.session, "Runtime.evaluate", params);
+  // Once the worker has run it, the page's waits see the flag: its load may go on.
+  pipe_.send(event.session, "Runtime.evaluate", params,
+             [this, token](const Json::Value&, const Error*) { on_worker_ready(token); });
+}
+
+void EngineBridge::on_worker_ready(const std::string& token) {
+  std::optional<HeldLoad> held;
+  {
+    platform::MutexLock lock(mutex_);
+    auto worker = call_workers_.find(token);
+    if (worker == call_workers_.end())
+      return;  // gone with its page meanwhile
+    worker->second.ready = true;
+    auto it = held_loads_.find(token);
+    if (it != held_loads_.end()) {
+      held = std::move(it->second);
+      held_loads_.erase(it);
+    }
+  }
+  if (held)
+    let_load_go(*held);
+}
+
+void EngineBridge::hold_until_ready(const std::string& session, const std::string& request_id,
+                                    const std::string& token) {
+  std::vector<HeldLoad> go{{session, request_id}};
+  {
+    platform::MutexLock lock(mutex_);
+    auto worker = call_workers_.find(token);
+    if (worker == call_workers_.end() || !worker->second.ready) {
+      go.clear();
+      auto [it, added] = held_loads_.try_emplace(token, HeldLoad{session, request_id});
+      if (!added) {
+        go.push_back(std::move(it->second));  // a document holds its load once
+        it->second = HeldLoad{session, request_id};
+      }
+      held_order_.push_back(token);
+      // Documents that went before their worker came do not pile up.
+      while (held_order_.size() > kHeldLoadsKept) {
+        auto oldest = held_loads_.find(held_order_.front());
+        held_order_.pop_front();
+        if (oldest != held_loads_.end()) {
+          go.push_back(std::move(oldest->second));
+          held_loads_.erase(oldest);
+        }
+      }
+    }
+  }
+  for (const HeldLoad& held : go)
+    let_load_go(held);
+}
+
+void EngineBridge::let_load_go(const HeldLoad& held) {
+  Json::Value answer;
+  answer["requestId"] = held.request_id;
+  answer["responseCode"] = 204;
+  Json::Value resource;  // pages that isolate themselves take it too
+  resource["name"] = "Cross-Origin-Resource-Policy";
+  resource["value"] = "cross-origin";
+  answer["responseHeaders"].append(resource);
+  pipe_.send(held.session, "Fetch.fulfillRequest", answer);
 }
 
 bool EngineBridge::forget_worker(const std::string& session) {
@@ -336,12 +403,15 @@ void EngineBridge::forget_workers_of(const std::set<std::string>& page_sessions)
       workers.push_back(worker);
   for (const auto& worker : workers)
     forget_worker_locked(worker);
+  // Their held loads went with them.
+  std::erase_if(held_loads_,
+                [&](const auto& held) { return page_sessions.count(held.second.session); });
 }
 
 void EngineBridge::forget_worker_locked(const std::string& session) {
   worker_parents_.erase(session);
   for (auto it = call_workers_.begin(); it != call_workers_.end();)
-    it = it->second == session ? call_workers_.erase(it) : std::next(it);
+    it = it->second.session == session ? call_workers_.erase(it) : std::next(it);
 }
 
 void EngineBridge::answer_bridge(const std::string& session, const std::string& request_id,

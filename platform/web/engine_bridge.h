@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ namespace platform::web {
 
 class Engine;
 class EngineTargets;
+
+// Documents whose loads wait for their workers at once, at most; beyond, the oldest goes on
+// (its document has most likely gone before its worker came).
+inline constexpr size_t kHeldLoadsKept = 64;
 
 // A call as the page's side of the bridge sends it: "hello" asks whether the carrier answers;
 // "call" names the extension, the function and the arguments in their wire form (value.h),
@@ -74,7 +79,8 @@ class EngineBridge {
   void on_shared_call(const DevToolsEvent& event);
 
   // Dedicated workers (reader thread): set up when attached, known once they announce their
-  // document's token, forgotten when detached or with their page.
+  // document's token, ready once they have run kWorkerReady, forgotten when detached or with
+  // their page. A document's load that waits for its worker (kBridgeHoldUrl) goes on then.
   void on_worker_attached(const DevToolsEvent& event);
   void on_worker_announced(const DevToolsEvent& event);
   // Forgets the session when it is a worker's; whether it was.
@@ -107,6 +113,21 @@ class EngineBridge {
   void send_script(Browser& browser, std::int64_t frame_id, const std::string& code);
   void forget_worker_locked(const std::string& session) ATELION_REQUIRES(mutex_);
 
+  // The paused request of an image a document's load waits on.
+  struct HeldLoad {
+    std::string session;
+    std::string request_id;
+  };
+  void on_worker_ready(const std::string& token);
+  // Answers a document's hold at once when its worker is ready, else when it gets ready.
+  void hold_until_ready(const std::string& session, const std::string& request_id,
+                        const std::string& token);
+  void let_load_go(const HeldLoad& held);
+  struct CallWorker {
+    std::string session;
+    bool ready = false;  // it has run kWorkerReady
+  };
+
   const Engine& engine_;
   DevToolsPipe& pipe_;
   EngineTargets& targets_;
@@ -118,8 +139,11 @@ class EngineBridge {
   platform::Mutex mutex_;
   // worker session -> its frame's session
   std::map<std::string, std::string> worker_parents_ ATELION_GUARDED_BY(mutex_);
-  // document token -> worker session
-  std::map<std::string, std::string> call_workers_ ATELION_GUARDED_BY(mutex_);
+  // document token -> its worker
+  std::map<std::string, CallWorker> call_workers_ ATELION_GUARDED_BY(mutex_);
+  // document token -> its held load, and the tokens in the order they came
+  std::map<std::string, HeldLoad> held_loads_ ATELION_GUARDED_BY(mutex_);
+  std::deque<std::string> held_order_ ATELION_GUARDED_BY(mutex_);
   std::optional<std::string> refusal_ ATELION_GUARDED_BY(mutex_);
   std::atomic<int> running_calls_{0};
   std::atomic<std::uint64_t> calls_by_request_{0};

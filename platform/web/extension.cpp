@@ -20,7 +20,8 @@ namespace {
 // Shared memory, where the document has it: head[0] holds the number of the last answer
 // written, head[1] its length in bytes (-1: too large, ask by request), head[2] is 1 once
 // the host knows the worker. The page cannot sleep on it (Atomics.wait is not allowed
-// on a window), so it spins, for kSharedWaitMs at most.
+// on a window), so it spins, for kSharedWaitMs at most. The document's load waits for the
+// worker (kBridgeHoldUrl), not a blank one's: its load is not the page's.
 constexpr std::string_view kBridgeScript = R"JS((function () {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__atelionNative')) return;
@@ -28,6 +29,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   var text = Object.getOwnPropertyDescriptor(P, 'responseText').get;
   var stringify = JSON.stringify, parse = JSON.parse, isInt = Number.isInteger;
   var define = Object.defineProperty, Err = Error, clock = Date.now;
+  var Img = Image, later = setTimeout;
   var random = new Uint32Array(4);
   crypto.getRandomValues(random);
   var token = Array.prototype.map.call(random, function (n) { return n.toString(36); }).join('');
@@ -48,7 +50,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   // One worker per document: a pop-up's first page of the same origin keeps the window
   // of the blank document where this ran, but not that document's worker.
   var shared = null;
-  function share() {
+  function share(hold) {
     shared = {document: document, head: null};
     var post = window['@CALL@'];
     if (typeof post !== 'function' || typeof SharedArrayBuffer !== 'function' ||
@@ -58,6 +60,11 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       var source = new Blob([@WORKER@], {type: 'text/javascript'});
       var worker = new Worker(URL.createObjectURL(source));
       worker.postMessage({memory: memory, token: token});
+      if (hold) {
+        var image = new Img();
+        image.src = '@HOLD@?' + token;
+        later.call(window, function () { image.src = ''; }, @START@);
+      }
       var U8 = Uint8Array, D = TextDecoder;
       shared = {document: document, post: post, worker: worker,
                 head: new Int32Array(memory, 0, 4), data: new U8(memory, 16), U8: U8,
@@ -65,9 +72,9 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
                 decoder: new D(), decode: D.prototype.decode};
     } catch (e) {}
   }
-  share();
+  share(document.URL !== 'about:blank');
   function ask(body, q) {
-    if (shared.document !== document) share();
+    if (shared.document !== document) share(false);
     var s = shared;
     if (s.head && s.load(s.head, 2) === 1) {
       s.post(body);
@@ -212,6 +219,8 @@ Result<std::string> build_injected_script(const std::vector<Extension>& extensio
   replace_all(script, "@CALL@", kCallBinding);
   replace_all(script, "@BYTES@", std::to_string(kSharedAnswerBytes));
   replace_all(script, "@WAIT@", std::to_string(kSharedWaitMs));
+  replace_all(script, "@HOLD@", kBridgeHoldUrl);
+  replace_all(script, "@START@", std::to_string(kWorkerStartWaitMs));
   replace_all(script, "@WORKER@", js_string(worker));
   // Serialised as the document's own self.origin is.
   replace_all(script, "@ORIGIN@", js_string(url_origin(platform_origin)));

@@ -41,6 +41,13 @@ inline constexpr std::string_view kWorkerAnswer = "__atelionAnswer";
 // answer fits there (UTF-8 bytes).
 inline constexpr int kSharedWaitMs = 30;
 inline constexpr int kSharedAnswerBytes = 1 << 16;
+// A worker starts only through tasks on its page's main thread, which a page busy in
+// synchronous calls does not run: the calls of a page that began calling before its worker
+// was up would all go by request. So a document's load waits on an image from this
+// address (with its token as the query), which the host answers once the worker may
+// answer calls; the page lets go of it after kWorkerStartWaitMs at the latest.
+inline constexpr std::string_view kBridgeHoldUrl = "https://hostcall.invalid/call/hold";
+inline constexpr int kWorkerStartWaitMs = 2000;
 
 // Who is calling: the browser, the frame's identifier and its address.
 struct CallContext {

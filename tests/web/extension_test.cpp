@@ -28,6 +28,10 @@ TEST_F(ExtensionTest, ThousandCallsInOrderWhileParsingAndInTheLoadEvent) {
   EXPECT_EQ(report["load"]["ok"].asInt(), 1000);
   EXPECT_EQ(report["load"]["firstBad"].asInt(), -1);
   EXPECT_TRUE(natives_->on_renderer_thread);
+  // The load waited for the document's worker: the load event's calls, made in one task
+  // that leaves the worker no turn to start, all take shared memory (the call made while
+  // parsing came before it, by request).
+  EXPECT_EQ(engine_->call_counts().in_shared_memory, 1000u);
 
   // After a reload the new document has the extension again.
   browser->reload();

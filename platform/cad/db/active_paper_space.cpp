@@ -41,10 +41,11 @@ Result<void> Database::make_active_paper_space(ObjectId block) {
   RenameBlock(*this, *incoming, kActivePaperSpace);
   // The ENTITIES section: model space as it was, then the new paper space's entities.
   std::unordered_set<std::uint32_t> leaving;
-  for (ObjectId id : outgoing->entities())
+  // Erased ones too: one unerased later belongs where its block is written.
+  for (ObjectId id : outgoing->entities_with_erased())
     leaving.insert(id.serial());
   std::erase_if(entities_section_, [&](ObjectId id) { return leaving.contains(id.serial()); });
-  for (ObjectId id : incoming->entities())
+  for (ObjectId id : incoming->entities_with_erased())
     entities_section_.push_back(id);
   return Success{};
 }

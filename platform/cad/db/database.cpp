@@ -233,6 +233,8 @@ Result<void> Database::erase(ObjectId id) {
     }
     if (DbObject* o = object(entity->seqend()))
       o->set_erased(true);
+    if (auto* block = object_as<BlockTableRecord>(entity->owner_id()))
+      block->note_erased();
   }
   return Success{};
 }
@@ -244,6 +246,10 @@ Result<void> Database::unerase(ObjectId id) {
   if (any == nullptr)
     return Error{kStatusHandleNotFound, "no such object in this drawing"};
   any->set_erased(false);
+  if (dynamic_cast<Entity*>(any) != nullptr) {
+    if (auto* block = object_as<BlockTableRecord>(any->owner_id()))
+      block->note_unerased(id);
+  }
   return Success{};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/cad/db/symbol_tables.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/cad/db/database.h"
@@ -215,12 +216,85 @@ std::vector<ObjectId> BlockTableRecord::live_entities() const {
   Database* db = database();
   if (db == nullptr)
     return ids;
+  ids.reserve(entities_.size() - std::min(erased_unswept_, entities_.size()));
   for (ObjectId id : entities_) {
     DbObject* object = db->object(id);
     if (object != nullptr && !object->is_erased())
       ids.push_back(id);
   }
   return ids;
+}
+
+std::vector<ObjectId> BlockTableRecord::entities_with_erased() const {
+  if (swept_.empty())
+    return entities_;
+  std::vector<std::pair<std::uint32_t, ObjectId>> placed;
+  placed.reserve(entities_.size() + swept_.size());
+  for (size_t i = 0; i < entities_.size(); ++i)
+    placed.emplace_back(places_[i], entities_[i]);
+  for (const auto& [serial, place] : swept_)
+    placed.emplace_back(place, ObjectId(database(), serial));
+  std::sort(placed.begin(), placed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ObjectId> ids;
+  ids.reserve(placed.size());
+  for (const auto& entry : placed)
+    ids.push_back(entry.second);
+  return ids;
+}
+
+void BlockTableRecord::append_entity(ObjectId id) {
+  entities_.push_back(id);
+  places_.push_back(next_place_++);
+}
+
+void BlockTableRecord::reserve_entities(size_t count) {
+  entities_.reserve(count);
+  places_.reserve(count);
+}
+
+void BlockTableRecord::note_erased() {
+  ++erased_unswept_;
+  if (erased_unswept_ * 2 >= entities_.size())
+    sweep_erased();
+}
+
+void BlockTableRecord::note_unerased(ObjectId id) {
+  auto swept = swept_.find(id.serial());
+  if (swept == swept_.end())
+    return;  // still in entities_, where it shows again as it is live
+  const std::uint32_t place = swept->second;
+  swept_.erase(swept);
+  const auto at = std::lower_bound(places_.begin(), places_.end(), place);
+  entities_.insert(entities_.begin() + (at - places_.begin()), id);
+  places_.insert(at, place);
+}
+
+void BlockTableRecord::sweep_erased() {
+  Database* db = database();
+  if (db == nullptr)
+    return;
+  const Handle own = handle();
+  size_t kept = 0;
+  size_t erased_kept = 0;
+  for (size_t i = 0; i < entities_.size(); ++i) {
+    const DbObject* object = db->object(entities_[i]);
+    if (object != nullptr && object->is_erased()) {
+      // An entity listed here that names another block as its owner stays: unerase finds
+      // the block of a swept-out entity by its owner.
+      if (object->owner_handle() == own) {
+        swept_.emplace(entities_[i].serial(), places_[i]);
+        continue;
+      }
+      ++erased_kept;
+    }
+    entities_[kept] = entities_[i];
+    places_[kept] = places_[i];
+    ++kept;
+  }
+  entities_.resize(kept);
+  places_.resize(kept);
+  erased_unswept_ = erased_kept;
 }
 
 }  // namespace platform::cad

@@ -2,7 +2,9 @@
 // the rest (APPID, DIMSTYLE, VPORT, VIEW, UCS, kept with their tags).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cad/db/color.h"
@@ -119,8 +121,11 @@ class BlockTableRecord : public SymbolTableRecord {
   BlockEnd* block_end() const;
   ObjectId block_begin_id() const { return begin_; }
   ObjectId block_end_id() const { return end_; }
-  // Entity ids in order, erased ones included (iterators skip them).
+  // Entity ids in order: every live one, and erased ones the block has not swept out yet
+  // (callers skip erased ones). An erase may sweep: the list is not to be walked across one.
   const std::vector<ObjectId>& entities() const { return entities_; }
+  // Every entity the block holds in order, erased ones included.
+  std::vector<ObjectId> entities_with_erased() const;
   // Live entities in order (erased ones and sub-entities left out).
   std::vector<ObjectId> live_entities() const;
 
@@ -140,14 +145,31 @@ class BlockTableRecord : public SymbolTableRecord {
     begin_ = begin;
     end_ = end;
   }
-  void append_entity(ObjectId id) { entities_.push_back(id); }
+  void append_entity(ObjectId id);
   // Room for `count` entities in all (the DXF reader's estimate for a large block).
-  void reserve_entities(size_t count) { entities_.reserve(count); }
+  void reserve_entities(size_t count);
+  // Database bookkeeping (erase and unerase) for an entity this block owns. Once erased
+  // ones make up half of entities(), they are swept out of it, so that a block redefined
+  // again and again is walked at the cost of what it holds now; an entity unerased after
+  // that goes back to its place.
+  void note_erased();
+  void note_unerased(ObjectId id);
 
  private:
+  // Moves the erased entities this block owns out of entities_ into swept_.
+  void sweep_erased();
+
   ObjectId begin_;
   ObjectId end_;
   std::vector<ObjectId> entities_;
+  // Each entity's place in the order of the block (ascending along entities_), so that a
+  // swept-out one finds its way back between the others.
+  std::vector<std::uint32_t> places_;
+  std::uint32_t next_place_ = 0;
+  // Swept-out (erased) entities by serial: their places.
+  std::unordered_map<std::uint32_t, std::uint32_t> swept_;
+  // Erased entities noted since the last sweep (an estimate: some may be live again).
+  size_t erased_unswept_ = 0;
   XrefStatus xref_status_ = XrefStatus::kUnresolved;
   bool loaded_xref_content_ = false;
 };
