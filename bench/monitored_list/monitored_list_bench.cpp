@@ -6,6 +6,7 @@
 // Usage: monitored_list_bench [RECORDS...]   (default 1000 10000 100000)
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -36,12 +37,13 @@ struct Round {
   size_t loaded = 0;
 };
 
-Round Measure(int records, const std::string& strLocalPath) {
+Round Measure(int records, const std::string& strWorkFolder, const std::string& strLocalPath) {
   Round round;
   {
     CAtelionApp app;
-    app.UpdateSession([records](SessionValues& session) {
+    app.UpdateSession([&](SessionValues& session) {
       session.m_strLoginName = "bench" + std::to_string(records);
+      session.m_strWorkFolder = strWorkFolder;
     });
     // The list follows its (empty) archive, as after a login.
     (void)app.m_MonitoredFiles.LoadMonitoredFiles();  // a failure shows in the count main checks
@@ -61,8 +63,9 @@ Round Measure(int records, const std::string& strLocalPath) {
     app.ExitInstance(0);
   }
   CAtelionApp app;
-  app.UpdateSession([records](SessionValues& session) {
+  app.UpdateSession([&](SessionValues& session) {
     session.m_strLoginName = "bench" + std::to_string(records);
+    session.m_strWorkFolder = strWorkFolder;
   });
   auto start = bench::Clock::now();
   (void)app.m_MonitoredFiles.LoadMonitoredFiles();  // a failed load shows in the count main checks
@@ -84,12 +87,15 @@ int main(int argc, char** argv) {
   if (sizes.empty())
     sizes = {1000, 10000, 100000};
   platform::win::testing::TestDesktop desktop;
-  const std::string copy = (desktop.folder() / "copy.dwg").native();
+  // The copies lie in the work folder: a login takes no record of a copy outside it.
+  const std::filesystem::path work = desktop.folder() / "work";
+  std::filesystem::create_directories(work);
+  const std::string copy = (work / "copy.dwg").native();
   std::ofstream(copy) << "drawing";
   std::printf("%-9s %10s %10s %10s %12s %12s %12s\n", "records", "add s", "save s", "load s",
               "add ms/1k", "save ms/1k", "load ms/1k");
   for (int records : sizes) {
-    const Round round = Measure(records, copy);
+    const Round round = Measure(records, work.native(), copy);
     if (round.loaded != static_cast<size_t>(records)) {
       std::fprintf(stderr, "loaded %zu records of %d\n", round.loaded, records);
       return 1;
