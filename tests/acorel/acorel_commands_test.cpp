@@ -87,6 +87,7 @@ TEST_F(AcorelCommandsTest, BindingThroughTheRecordKeepsNestedContent) {
         return palette != win::kNoWindow && std::filesystem::exists(socket_);
       },
       kHostStartTimeoutMs));
+  ASSERT_TRUE(WaitUntilServing());
   handoff::CWorkOperate operate(palette, frame_);
 
   // Code 47 after the client's download of the drawing and both references: no reference

@@ -75,7 +75,7 @@ class AcorelHostFixture : public platform::cad::testing::HostFixture {
   }
 
   // Starts the plug-in's host on `drawing` with the person of `rules`, its output on a pipe;
-  // the palette's window once it is up.
+  // the palette's window once the host has opened the drawing (WaitUntilServing).
   // Without a drawing, the host starts empty.
   win::Hwnd StartHost(const std::string& rules, const std::filesystem::path& drawing) {
     rules_ = work_ / "user.rules";
@@ -101,7 +101,16 @@ class AcorelHostFixture : public platform::cad::testing::HostFixture {
           return palette != win::kNoWindow && std::filesystem::exists(socket_);
         },
         kHostStartTimeoutMs);
-    return up ? palette : win::kNoWindow;
+    return up && WaitUntilServing() ? palette : win::kNoWindow;
+  }
+  // The palette and the socket are there while the host still starts: a record sent then
+  // runs before the drawings on its command line are open, in a Drawing1 of its own. The
+  // host answers a request between commands only, once it has opened them; the empty one
+  // runs nothing.
+  bool WaitUntilServing() {
+    const std::string reply = Type("");
+    EXPECT_EQ(reply, "") << "the host does not serve its socket";
+    return reply.empty();
   }
   void StopHost() {
     Type(cad::testing::kQuitDiscardingChanges);

@@ -222,9 +222,8 @@ TEST_F(DwgCheckCrossProcessTest, CloseDeletesTheDrawingList) {
 }
 
 // The check runs in steps, the host free between them: a request that starts the check
-// and sets a variable after it is answered before the check has read its drawings (a slow
-// machine may fit a first step into the answer, never the whole check), and the check goes
-// on to its end after the answer.
+// and sets a variable after it has the variable set before the check has read a drawing,
+// and the check goes on to its end after the answer.
 TEST_F(DwgCheckCrossProcessTest, TheHostAnswersWhileTheCheckGoesOn) {
   WriteDrawingList();
   testkit::ChildProcess host = StartHost("dialog #29278 => click 2\n");
@@ -232,11 +231,11 @@ TEST_F(DwgCheckCrossProcessTest, TheHostAnswersWhileTheCheckGoesOn) {
       [&] { return GetCadCommandWindow() != win::kNoWindow && std::filesystem::exists(socket_); },
       kHostStartTimeoutMs));
   const std::string reply = Type("CommandDwgCheck\nLTSCALE\n3\n");
-  EXPECT_NE(reply.find("LTSCALE"), std::string::npos) << reply;
-  const size_t first_font = reply.find("==获取字体信息");
-  EXPECT_TRUE(first_font == std::string::npos ||
-              reply.find("==获取字体信息", first_font + 1) == std::string::npos)
-      << reply;
+  // A step may come into the reply all the same: where the lines run out the host serves
+  // its messages, and on a slow machine the step's timer is due by then.
+  const size_t set = reply.find("Enter new value for LTSCALE <1.0>: 3\n");
+  ASSERT_NE(set, std::string::npos) << reply;
+  EXPECT_GT(reply.find("==识别图框信息"), set) << reply;
   // The check read both drawings after the answer, and 关闭, clicked meanwhile, closed it.
   ASSERT_TRUE(OutputHas(host, "==识别图框信息"));
   ASSERT_TRUE(OutputHas(host, "==获取字体信息"));
