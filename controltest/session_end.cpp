@@ -1,11 +1,7 @@
 #include "controltest/session_end.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/win/messages.h"
 #include "platform/win/process_identity.h"
@@ -14,18 +10,7 @@ namespace controltest {
 namespace {
 
 namespace win = platform::win;
-
-constexpr char kStop = 0;
-int g_signalPipe = -1;
-
-void OnSignal(int number) {
-  const int saved = errno;
-  char byte = static_cast<char>(number);
-  if (g_signalPipe >= 0)
-    // In a signal handler: a full pipe already holds a wake-up.
-    (void)!::write(g_signalPipe, &byte, 1);
-  errno = saved;
-}
+using platform::process::SignalThread;
 
 // The program did not end in time. Only calls a signal handler could make: other threads
 // may hold any lock.
@@ -36,60 +21,19 @@ void OnSignal(int number) {
   ::_exit(kEndForcedExitCode);
 }
 
-// The byte the pipe gives within `timeout_ms` (-1: no limit); false when none came.
-bool ReadByte(int fd, int timeout_ms, char* byte) {
-  for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, timeout_ms);
-    if (polled < 0 && errno == EINTR)
-      continue;
-    if (polled <= 0)
-      return false;
-    const ssize_t got = ::read(fd, byte, 1);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      *byte = kStop;
-    return true;
-  }
-}
-
 }  // namespace
 
 SessionEndWatch::SessionEndWatch() {
-  if (::pipe2(m_pipe, O_CLOEXEC) != 0)
-    return;
   // The UI thread's queue exists from now on, so the quit can be posted to it at any time.
   m_uiThread = win::current_thread_id();
   win::Msg unused;
   (void)win::peek_message(&unused, win::PM_NOREMOVE);  // only makes the queue
-  g_signalPipe = m_pipe[1];
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
-  m_thread = std::thread([this] { Run(); });
+  m_signals = std::make_unique<SignalThread>(std::initializer_list<int>{SIGTERM, SIGINT}, true,
+                                             [this](SignalThread& signals) { Run(signals); });
 }
 
-SessionEndWatch::~SessionEndWatch() {
-  if (m_pipe[1] < 0)
-    return;
-  ::signal(SIGTERM, SIG_DFL);
-  ::signal(SIGINT, SIG_DFL);
-  g_signalPipe = -1;
-  // A full pipe already holds a wake-up for the thread.
-  (void)!::write(m_pipe[1], &kStop, 1);
-  if (m_thread.joinable())
-    m_thread.join();
-  ::close(m_pipe[0]);
-  ::close(m_pipe[1]);
-}
-
-void SessionEndWatch::Run() {
-  char byte = kStop;
-  if (!ReadByte(m_pipe[0], -1, &byte) || byte == kStop)
+void SessionEndWatch::Run(SignalThread& signals) {
+  if (signals.next(-1) == SignalThread::kStopped)
     return;
   // Fails only when the UI thread has ended already, and then the program ends anyway.
   (void)win::post_thread_message(m_uiThread, win::WM_QUIT, 0, 0);
@@ -99,9 +43,10 @@ void SessionEndWatch::Run() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
-    if (left <= 0 || !ReadByte(m_pipe[0], static_cast<int>(left), &byte))
+    const int got = left > 0 ? signals.next(static_cast<int>(left)) : SignalThread::kTimedOut;
+    if (got == SignalThread::kTimedOut)
       EndAtOnce();
-    if (byte == kStop)
+    if (got == SignalThread::kStopped)
       return;
   }
 }

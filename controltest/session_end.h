@@ -8,8 +8,9 @@
 #pragma once
 
 #include <chrono>
-#include <thread>
+#include <memory>
 
+#include "platform/process/signal_thread.h"
 #include "platform/win/types.h"
 
 namespace controltest {
@@ -23,14 +24,13 @@ class SessionEndWatch {
   SessionEndWatch(const SessionEndWatch&) = delete;
   SessionEndWatch& operator=(const SessionEndWatch&) = delete;
   // Restores the default actions and ends the thread.
-  ~SessionEndWatch();
+  ~SessionEndWatch() = default;
 
  private:
-  void Run();
+  void Run(platform::process::SignalThread& signals);
 
   platform::win::ThreadId m_uiThread = 0;
-  int m_pipe[2] = {-1, -1};  // the handler writes the signal's number; the destructor kStop
-  std::thread m_thread;
+  std::unique_ptr<platform::process::SignalThread> m_signals;
 };
 
 }  // namespace controltest

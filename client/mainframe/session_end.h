@@ -16,8 +16,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <memory>
 
+#include "platform/process/signal_thread.h"
 #include "platform/win/types.h"
 
 class CAtelionApp;
@@ -36,11 +37,10 @@ class CSessionEndWatcher {
   ~CSessionEndWatcher();
 
  private:
-  void Run();
+  void Run(platform::process::SignalThread& signals);
 
   CAtelionApp& m_app;
   platform::win::ThreadId m_mainThread = 0;
   std::atomic<bool> m_stopRequests{false};  // the HTTP requests' stop flag
-  int m_pipe[2] = {-1, -1};                 // the handler writes the signal's number; -1 byte: stop
-  std::thread m_thread;
+  std::unique_ptr<platform::process::SignalThread> m_signals;
 };

@@ -18,8 +18,9 @@
 // flags.
 #pragma once
 
-#include <thread>
+#include <memory>
 
+#include "platform/process/signal_thread.h"
 #include "platform/win/types.h"
 
 namespace platform::cad {
@@ -49,13 +50,12 @@ class SignalWatch {
   static bool take_continued();
 
  private:
-  void run();
+  void run(process::SignalThread& signals);
   void end_host(int signal_number);
 
   bool ctrl_c_at_terminal_ = false;
   win::ThreadId ui_thread_ = 0;
-  int pipe_[2] = {-1, -1};  // the handler writes the signal's number; the destructor kStop
-  std::thread thread_;
+  std::unique_ptr<process::SignalThread> signals_;
 };
 
 }  // namespace platform::cad
