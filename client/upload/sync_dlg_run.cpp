@@ -175,6 +175,12 @@ void CDlgSync::RunSync() {
       start->enable(true);
   }
   EnableQueueButtons(true);
+  if (m_bAllDone) {
+    // Every row is synchronised: no upload is left to choose a way for.
+    for (int id : {IDC_SYNC_ALL_OVERWRITE, IDC_SYNC_ALL_NEW_VERSION})
+      if (ui::Control* button = item_as<ui::Control>(id))
+        button->enable(false);
+  }
   m_bRunning = false;
   m_transport.m_bCancel = false;
 }

@@ -57,6 +57,8 @@ class CScriptedSync : public CDlgSync {
   std::vector<std::string> m_statusTexts;
   std::vector<ui::Colour> m_statusColours;
   std::vector<std::string> m_xrefTexts;
+  // Which of the start button and the queue's buttons could be clicked when the run ended.
+  std::map<int, bool> m_enabledAfterRun;
 
   void Click(int id) {
     // A click that cannot reach the dialog leaves it running: the test would mean nothing.
@@ -84,6 +86,8 @@ class CScriptedSync : public CDlgSync {
     m_statusColours.clear();
     for (int i = 0; i < Grid().row_count(); ++i)
       m_statusColours.push_back(Grid().row(i)->item(kColumnStatus)->text_colour());
+    for (int id : {ui::IDOK, IDC_SYNC_CLEAR, IDC_SYNC_ALL_OVERWRITE, IDC_SYNC_ALL_NEW_VERSION})
+      m_enabledAfterRun[id] = item(id)->enabled();
     Click(ui::IDCANCEL);
   }
   void Pump() override {
@@ -383,6 +387,32 @@ TEST_F(SyncDlgTest, RowsThatAreNotAllUploadedMakeTheCloseAnswerTwo) {
               (std::vector<std::string>{"服务器文件目录/无/此/不存在！", "同步完成"}));
     EXPECT_EQ(dlg.m_statusColours, (std::vector<ui::Colour>{kTextRed, kTextGreen}));
     EXPECT_TRUE(m_ftp.RemoteExists("项目/two.txt"));
+  }
+}
+
+// Once every row reads "同步完成" the run is over for good: the start button and the two bulk
+// choices are off, and only the queue can still be cleared. A run that left a row unsent
+// keeps every choice for the next one.
+TEST_F(SyncDlgTest, TheBulkChoicesGoOffOnceEveryRowIsSynchronised) {
+  const struct {
+    const char* name;
+    const char* firstRemote;
+    bool allDone;
+  } cases[] = {
+      {"every row synchronised", "/项目/one.txt", true},
+      {"a row failed", "/无/此/one.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CScriptedSync dlg;
+    SetUpDialog(dlg);
+    const auto paths = MakeFiles({"one.txt", "two.txt"});
+    std::vector<std::string> remotes = {c.firstRemote, "/项目/two.txt"};
+    EXPECT_EQ(dlg.Run(paths, remotes, {7, 7}, {1, 1}, {0, 0}, {"", ""}, 0), c.allDone ? 1 : 2);
+    EXPECT_EQ(dlg.m_enabledAfterRun, (std::map<int, bool>{{ui::IDOK, !c.allDone},
+                                                          {IDC_SYNC_CLEAR, true},
+                                                          {IDC_SYNC_ALL_OVERWRITE, !c.allDone},
+                                                          {IDC_SYNC_ALL_NEW_VERSION, !c.allDone}}));
   }
 }
 

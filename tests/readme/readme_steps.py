@@ -1,18 +1,22 @@
-"""Runs the README's hand-run steps as a person runs them after the demo.
+"""Runs the command blocks of the README and of the docs/ pages as a person runs them after
+the demo.
 
 Usage: readme_steps.py SOURCE_DIR BUILD_DIR
 
-Every sh block of the README is pasted in order into one interactive bash (set -e) on a
-pseudo-terminal, as a person pastes them at a terminal, each once the one before has ended,
-but the two that make a build (scripts/demo, scripts/test): the build given stands for
-theirs. The shell's job control is on, so a program a block starts with "&" runs in the
+Every sh block of a page is pasted in order into one interactive bash (set -e) on a
+pseudo-terminal, as a person pastes them at a terminal, each once the one before has ended:
+first the README's, then each page of docs/ that has blocks, each page in a shell of its
+own. The shell's job control is on, so a program a block starts with "&" runs in the
 background of that terminal, and a program that the block runs in the foreground sees the
-lines pasted after it, as it would. They run from a scratch clone whose scripts/ and
-testpeers/ are the source's and whose build/demo holds the build's programs, so every
-command runs exactly as written. The machine root, the desktop and the temporary folder are
-the run's own. The rules example of "Running the CAD host" is then read by cadhost, which
-stops at a line that is wrong. Every process the run left is ended by its id; the exit code
-is 0 when all held.
+lines pasted after it, as it would. A block that builds (scripts/demo, scripts/test, cmake
+--build) or checks the whole tree (the scripts/check-* scripts, scripts/fuzz, .ci/run) is
+not run: the build given stands for its build, and CI runs the checks itself; each program
+it names must be there, a script of the source or a target of the build. The blocks run
+from a scratch clone whose files are the source's and whose build/demo holds the build's
+programs, so every command runs exactly as written. Each page has a machine root, a desktop
+and a temporary folder of its own. The rules example (an indented block with a transcript
+line, on whichever page holds it) is then read by cadhost, which stops at a line that is
+wrong. Every process a page left is ended by its id; the exit code is 0 when all held.
 """
 
 import errno
@@ -27,9 +31,13 @@ import sys
 import tempfile
 import time
 
-# The blocks that make the build the others run against.
-BUILD_BLOCKS = {"scripts/demo", "scripts/test"}
-# The whole walk: a first Chromium start on a loaded machine takes its time.
+# A line that builds the system or checks the whole tree: the script it names. A check
+# asked about one file (--explain FILE) is quick and runs.
+WHOLE_TREE_COMMAND = re.compile(r"(?:^|\s)(\.ci/run|scripts/(?:demo|test|setup|fuzz|check-[a-z]+))"
+                                r"(?=\s|$)(?!.*--explain)")
+# A line that builds some targets: the build folder and the targets.
+TARGET_BUILD = re.compile(r"^cmake --build \S+ --target ([\w .-]+)$")
+# The whole walk, every page: a first Chromium start on a loaded machine takes its time.
 RUN_TIMEOUT_S = 480
 # What a program reads or writes beside itself is kept out of the build: these folders of
 # build/demo hold copies, not links.
@@ -37,22 +45,69 @@ COPIED_FOLDERS = {"controltest": {"vistreltest"}}
 
 
 def sh_blocks(text):
-    blocks = re.findall(r"^```sh\n(.*?)^```$", text, flags=re.S | re.M)
-    return [block for block in blocks if block.strip() not in BUILD_BLOCKS]
+    return re.findall(r"^```sh\n(.*?)^```$", text, flags=re.S | re.M)
 
 
-def rules_example(readme):
+def command_lines(block):
+    return [line.strip() for line in block.splitlines()
+            if line.strip() and not line.strip().startswith("#")]
+
+
+def builds_or_checks(block):
+    """Whether every command of the block builds or checks the whole tree, or builds targets."""
+    return all(WHOLE_TREE_COMMAND.search(line) or TARGET_BUILD.match(line)
+               for line in command_lines(block))
+
+
+def build_targets(build):
+    listed = subprocess.run(["ninja", "-C", build, "-t", "targets", "all"],
+                            capture_output=True, text=True, check=True).stdout
+    return {line.split(":", 1)[0] for line in listed.splitlines()}
+
+
+def missing_programs(block, source, targets):
+    """What a block that is not run names that is not there: scripts and targets."""
+    missing = []
+    for line in command_lines(block):
+        build = TARGET_BUILD.match(line)
+        if build:
+            missing += ["target " + name for name in build.group(1).split()
+                        if name not in targets]
+        for script in WHOLE_TREE_COMMAND.findall(line):
+            if not os.access(os.path.join(source, script), os.X_OK):
+                missing.append("script " + script)
+    return missing
+
+
+def rules_example(pages):
     """The indented block that holds a transcript line: the rules file example."""
-    for block in re.findall(r"\n\n((?:    .*\n)+)", readme):
-        if re.search(r"^    transcript ", block, flags=re.M):
-            return "".join(line[4:] + "\n" for line in block.splitlines())
-    raise SystemExit("README: no rules example (an indented block with a transcript line)")
+    for _, text in pages:
+        for block in re.findall(r"\n\n((?:    .*\n)+)", text):
+            if re.search(r"^    transcript ", block, flags=re.M):
+                return "".join(line[4:] + "\n" for line in block.splitlines())
+    raise SystemExit("no rules example (an indented block with a transcript line) in the "
+                     "README or docs/")
+
+
+def read_pages(source):
+    """The README, then every page of docs/ that has command blocks, by name."""
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        pages = [("README.md", f.read())]
+    docs = os.path.join(source, "docs")
+    for name in sorted(os.listdir(docs)):
+        if name.endswith(".md"):
+            with open(os.path.join(docs, name), encoding="utf-8") as f:
+                text = f.read()
+            if sh_blocks(text):
+                pages.append(("docs/" + name, text))
+    return pages
 
 
 def stage_clone(source, build, clone):
     os.makedirs(os.path.join(clone, "build", "demo"))
-    for name in ("scripts", "testpeers"):
-        os.symlink(os.path.join(source, name), os.path.join(clone, name))
+    for name in os.listdir(source):
+        if name not in ("build", ".git") and not name.startswith("build-"):
+            os.symlink(os.path.join(source, name), os.path.join(clone, name))
     demo = os.path.join(clone, "build", "demo")
     for name in os.listdir(build):
         if name in COPIED_FOLDERS:
@@ -132,9 +187,8 @@ class Terminal:
         return self.screen.decode("utf-8", errors="replace")
 
 
-def walk_at_terminal(blocks, cwd, env):
+def walk_at_terminal(blocks, cwd, env, deadline):
     """Pastes the blocks into an interactive shell; "" when every one held, else why not."""
-    deadline = time.monotonic() + RUN_TIMEOUT_S
     terminal = Terminal(cwd, env)
     try:
         steps = ["set -euo pipefail"] + blocks
@@ -147,7 +201,7 @@ def walk_at_terminal(blocks, cwd, env):
             if not terminal.wait_for(mark, deadline):
                 if terminal.code is not None:
                     return "the shell ended with %s in block %d" % (terminal.code, n)
-                return "block %d did not end within the run's %d s" % (n, RUN_TIMEOUT_S)
+                return "block %d did not end within the walk's %d s" % (n, RUN_TIMEOUT_S)
         terminal.type("exit\n", deadline)
         code = terminal.wait_end(deadline)
         return "" if code == 0 else "the shell ended with %s after the last block" % code
@@ -196,38 +250,64 @@ def end_processes(scratch):
         time.sleep(0.1)
 
 
+def walk_page(name, text, source, clone, scratch, deadline, targets):
+    """Runs one page's blocks in a shell of their own; the failures, each with its page."""
+    failures = []
+    blocks = []
+    for block in sh_blocks(text):
+        if not builds_or_checks(block):
+            blocks.append(block)
+            continue
+        missing = missing_programs(block, source, targets)
+        if missing:
+            failures.append("%s: a block names what is not there: %s" % (name, ", ".join(missing)))
+    if not blocks:
+        return failures
+    own = os.path.join(scratch, re.sub(r"\W", "_", name))
+    env = {k: v for k, v in os.environ.items() if not k.startswith("CADHOST_")}
+    for folder in ("root", "desktop", "tmp"):
+        os.makedirs(os.path.join(own, folder))
+    env.update(ATELION_ROOT=os.path.join(own, "root"),
+               ATELION_DESKTOP=os.path.join(own, "desktop"),
+               TMPDIR=os.path.join(own, "tmp"),
+               ATELION_BROWSER_CONTAINMENT="1")
+    env.pop("ATELION_BROWSER_HEADED", None)
+    # A plain terminal: no colours, no history file, the shell's own prompts.
+    env.update(TERM="dumb", HISTFILE="/dev/null")
+    sys.stderr.write("\n==== %s: %d blocks\n" % (name, len(blocks)))
+    walked = walk_at_terminal(blocks, clone, env, deadline)
+    end_processes(scratch)
+    if walked:
+        failures.append("%s, its blocks at a terminal: %s (block 0 sets the shell's options; "
+                        "the screen is above)" % (name, walked))
+    return failures
+
+
 def main():
     source, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
-        readme = f.read()
-    blocks = sh_blocks(readme)
-    if not blocks:
+    pages = read_pages(source)
+    if not sh_blocks(pages[0][1]):
         raise SystemExit("README: no sh blocks to run")
+    targets = build_targets(build)
 
     scratch = tempfile.mkdtemp(prefix="readme-steps-")
     failures = []
     try:
         clone = os.path.join(scratch, "clone")
         stage_clone(source, build, clone)
-        env = {k: v for k, v in os.environ.items() if not k.startswith("CADHOST_")}
-        for name in ("root", "desktop", "tmp"):
-            os.makedirs(os.path.join(scratch, name))
-        env.update(ATELION_ROOT=os.path.join(scratch, "root"),
-                   ATELION_DESKTOP=os.path.join(scratch, "desktop"),
-                   TMPDIR=os.path.join(scratch, "tmp"),
-                   ATELION_BROWSER_CONTAINMENT="1")
-        env.pop("ATELION_BROWSER_HEADED", None)
-        # A plain terminal: no colours, no history file, the shell's own prompts.
-        env.update(TERM="dumb", HISTFILE="/dev/null")
-        walked = walk_at_terminal(blocks, clone, env)
-        end_processes(scratch)
-        if walked:
-            failures.append("the README's blocks at a terminal: %s (block 0 sets the shell's "
-                            "options; the screen is above)" % walked)
+        deadline = time.monotonic() + RUN_TIMEOUT_S
+        for name, text in pages:
+            failures += walk_page(name, text, source, clone, scratch, deadline, targets)
 
+        env = {k: v for k, v in os.environ.items() if not k.startswith("CADHOST_")}
+        for folder in ("root", "desktop", "tmp"):
+            os.makedirs(os.path.join(scratch, "rules", folder))
+        env.update(ATELION_ROOT=os.path.join(scratch, "rules", "root"),
+                   ATELION_DESKTOP=os.path.join(scratch, "rules", "desktop"),
+                   TMPDIR=os.path.join(scratch, "rules", "tmp"))
         rules = os.path.join(scratch, "example.rules")
         with open(rules, "w", encoding="utf-8") as f:
-            f.write(rules_example(readme).replace("/tmp/", scratch + "/"))
+            f.write(rules_example(pages).replace("/tmp/", scratch + "/"))
         os.makedirs(os.path.join(scratch, "run"), exist_ok=True)
         quit_script = os.path.join(scratch, "quit.scr")
         with open(quit_script, "w") as f:
@@ -237,8 +317,7 @@ def main():
              "--script", quit_script],
             env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
         if read.returncode != 0:
-            failures.append("cadhost refused the README's rules example:\n" + read.stdout +
-                            read.stderr)
+            failures.append("cadhost refused the rules example:\n" + read.stdout + read.stderr)
     finally:
         for pid in processes_naming(scratch):
             try:

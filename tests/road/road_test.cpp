@@ -129,7 +129,10 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
   ASSERT_TRUE(Step(
       "5 answered", [&] { return Answer("opendwg").has_value(); }, "FileClient.OpenDWG"));
   EXPECT_EQ(Answer("opendwg").value_or(""), "undefined");
-  // The palette opens the drawing on its timer, on its layout (paper space).
+  // The palette opens the drawing on its timer, on its layout (paper space). The log says
+  // why TILEMODE is typed again and again, so that the run of prompts explains itself.
+  Say("5 waiting for the palette: TILEMODE asked, an Enter keeping it, until it reads <0> "
+      "(the layout) instead of <1> (model space)");
   ASSERT_TRUE(Step(
       "5 opened", [&] { return Type("TILEMODE\n\n").find("<0>") != std::string::npos; },
       "剖面图.dwg current on Layout1"));
