@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
+#include "client/app/page_request.h"
 #include "client/app/shell_open.h"
 #include "client/exchange/document_opening.h"
 #include "client/mainframe/mainframe_ids.h"
@@ -16,6 +17,15 @@
 #include "platform/web/engine.h"
 
 namespace web = platform::web;
+
+namespace {
+
+void ShellOpenOnMainThread(const CAtelionApp& app, const std::string& target) {
+  // A file or an address nothing could open is told, over the main window.
+  (void)ShellOpenOrTell({"open", target, "", "", platform::shell::kShowNormal}, app.m_hMainWnd);
+}
+
+}  // namespace
 
 CWebClient::CWebClient(CAtelionApp& app) : m_app(app) {
   // Made on the main thread; the engine's UI thread is the first to call a handler.
@@ -58,7 +68,7 @@ bool CWebClient::on_before_popup(Browser&, const FrameInfo& frame,
   if (request.target_url.find(kFilePopupMark) != std::string::npos) {
     if (IsPlatformTarget(ServerKeyOf(strHomeUrl), frame.url))
       // The download's dialog tells its own failures.
-      (void)DownloadAndOpenUrl(request.target_url);
+      PostToMainThread([url = request.target_url](CAtelionApp&) { (void)DownloadAndOpenUrl(url); });
     return true;
   }
   switch (DecidePopup(strHomeUrl, request.target_url)) {
@@ -67,8 +77,8 @@ bool CWebClient::on_before_popup(Browser&, const FrameInfo& frame,
     case PopupAction::kOpenWithShell:
       // The address goes on as the page wrote it: letter case matters in paths and
       // queries. One nothing could open is told.
-      (void)ShellOpenOrTell({"open", request.target_url, "", "", platform::shell::kShowNormal},
-                            m_app.m_hMainWnd);
+      PostToMainThread(
+          [url = request.target_url](CAtelionApp& app) { ShellOpenOnMainThread(app, url); });
       return true;
     case PopupAction::kDrop:
       return true;
@@ -132,7 +142,12 @@ void CWebClient::on_download_updated(Browser& browser, const web::DownloadItem& 
   // Programs, scripts and the like stay in their folder unopened.
   if (platform::shell::is_dangerous_type(item.full_path))
     return;
-  // A file nothing could open is told.
-  (void)ShellOpenOrTell({"open", item.full_path, "", "", platform::shell::kShowNormal},
-                        m_app.m_hMainWnd);
+  PostToMainThread([path = item.full_path](CAtelionApp& app) { ShellOpenOnMainThread(app, path); });
+}
+
+void CWebClient::PostToMainThread(std::function<void(CAtelionApp&)> work) {
+  PageRequest request;
+  request.Run(std::move(work));
+  // A main window that closes meanwhile takes nothing more: the work is dropped with it.
+  (void)PostPageRequest(m_app, kMainThreadCallMessage, 0, std::move(request));
 }

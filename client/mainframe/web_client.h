@@ -5,10 +5,12 @@
 // fails.
 //
 // Thread: every handler runs on the engine's UI thread, and checks it (the first handler
-// called names it); the session is read as a copy (CAtelionApp::Session). GetBrowser, BrowserCount
-// and WaitUntilAllClosed may be called from any thread (the view calls them on the main thread).
-// The application object must outlive the client; the client must outlive every browser made with
-// it (the view shuts the engine down first).
+// called names it); the session is read as a copy (CAtelionApp::Session). What the app does
+// for a handler (the pop-up's download, opening a file or an address with the shell) is
+// posted to the main thread, which owns the app's objects; the handler does not wait for it.
+// GetBrowser, BrowserCount and WaitUntilAllClosed may be called from any thread (the view calls
+// them on the main thread). The application object must outlive the client; the client must outlive
+// every browser made with it (the view shuts the engine down first).
 //
 // The engine cancels requests for HTTP credentials at once by itself, so the client has
 // no handler for them.
@@ -70,6 +72,9 @@ class CWebClient : public CWebClientBase, public platform::web::DownloadHandler 
                            bool* cancel) override;
 
  private:
+  // `work` runs on the main thread once the main window takes it.
+  void PostToMainThread(std::function<void(CAtelionApp&)> work);
+
   CAtelionApp& m_app;
   std::function<void()> m_mainBrowserClosed;  // set on the main thread before any browser
   platform::ThreadChecker m_uiThread;         // the engine's UI thread
