@@ -170,12 +170,13 @@ void CDlgSync::QueryFileStatus() {
       ShowServerStatus(*row, kStatusNewFile, "", waiting);
       continue;
     }
+    const SessionValues session = app.Session();
     CJsonHttpClient http;
-    http.AddParam("SessionKey", app.Session().m_strSessionKey);
-    http.AddParam("CurUserId", app.Session().m_strUserId);
+    http.AddParam("SessionKey", session.m_strSessionKey);
+    http.AddParam("CurUserId", session.m_strUserId);
     http.AddParam("FileName", EncodeUrlText(item->m_strName));
     http.AddParam("DirId", std::to_string(item->m_nDirId));
-    http.AddParam("OwnerUserId", app.Session().m_strUserId);
+    http.AddParam("OwnerUserId", session.m_strUserId);
     http.AddParam("GetFileXref", item->m_strXrefInfo.empty() ? "1" : "0");
     m_webCall.Attach(http);
     const std::string reply = http.Get(url);
@@ -336,8 +337,8 @@ void CDlgSync::OnClearQueue() {
   CAtelionApp& app = TheApp();
   bool held = false;
   {
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    held = !app.m_MonitoredFiles.m_MonitorFiles.empty();
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    held = !monitored->empty();
   }
   if (held) {
     app.m_MonitoredFiles.ClearMonitoredFiles();
