@@ -50,8 +50,8 @@ void CDirectoryChangeHandlerMonitor::on_read_error(const std::string& folder,
   // Changes were lost: every listed copy is looked at, and those that changed count.
   std::vector<std::string> keys;
   {
-    platform::MutexLock lock(m_files.m_MonitorLock);
-    for (const auto& record : m_files.m_MonitorFiles)
+    CMonitoredFileService::LockedList monitored(m_files);
+    for (const auto& record : *monitored)
       keys.push_back(record->m_strWatchPath);
   }
   for (const std::string& key : keys)
@@ -68,8 +68,8 @@ void CDirectoryChangeHandlerMonitor::OnMonitoredFileChanged(const std::string& s
   bool bTellMainFrame = false;
   bool bFlagged = false;
   {
-    platform::MutexLock lock(m_files.m_MonitorLock);
-    OSSFileInfo* record = m_files.FindMonitoredRecordLocked(strKey);
+    CMonitoredFileService::LockedList monitored(m_files);
+    OSSFileInfo* record = monitored->Find(strKey);
     if (record == nullptr)
       return;
     // A copy whose bytes are as the list knows them did not change: an attribute or a

@@ -4,7 +4,8 @@
 //
 // Thread: the operations run on the main thread and on the page's (the renderer thread):
 // m_MonitorLock covers the list and its counters, and is never held while a message is
-// sent or a box is up; the keeper has its own lock, taken before m_MonitorLock. The watch's
+// sent or a box is up; a caller outside reaches the list only through a LockedList, which
+// holds it; the keeper has its own lock, taken before m_MonitorLock. The watch's
 // notices come on the main thread. The sync dialog's slot is for any thread, under
 // m_SyncDialogLock.
 #pragma once
@@ -131,9 +132,6 @@ class CMonitoredFileService {
   std::string GetChangedFile() const;
   // A full path the watch reports, in the keys' form: relative to the watched folder.
   std::string MonitorKeyOf(const std::string& strFullPath) const;
-  // The first record keyed by the path (case-insensitive), or null; the caller holds
-  // m_MonitorLock.
-  OSSFileInfo* FindMonitoredRecordLocked(const std::string& strKey) ATELION_REQUIRES(m_MonitorLock);
   // Copies of the modified records, in list order.
   std::vector<OSSFileInfo> CollectModifiedMonitoredFiles() const;
   // Rewrites the followed archive when its records changed; false when none follows.
@@ -150,11 +148,36 @@ class CMonitoredFileService {
   // or nothing follows (nothing is left to try).
   bool RetryMonitoredFileArchive();
 
-  // The list, on both threads (under m_MonitorLock, with the counters).
+  // The list, held under m_MonitorLock while the object lives: for a caller that walks it
+  // or changes its records in place (a record is found with Find, by its key). Keep it
+  // briefly, and call no other operation of the service while it lives.
+  class ATELION_SCOPED_CAPABILITY LockedList {
+   public:
+    explicit LockedList(CMonitoredFileService& service) ATELION_ACQUIRE(service.m_MonitorLock)
+        : m_lock(service.m_MonitorLock), m_list(service.ListLocked()) {}
+    ~LockedList() ATELION_RELEASE() {}
+    LockedList(const LockedList&) = delete;
+    LockedList& operator=(const LockedList&) = delete;
+
+    CMonitoredFileList* operator->() const { return &m_list; }
+    CMonitoredFileList& operator*() const { return m_list; }
+
+   private:
+    platform::MutexLock m_lock;
+    CMonitoredFileList& m_list;
+  };
+
+ private:
+  // The list, on both threads (under m_MonitorLock, with the counters); made before the
+  // keeper and the watch, and so gone after them.
   mutable platform::Mutex m_MonitorLock;
   CMonitoredFileList m_MonitorFiles ATELION_GUARDED_BY(m_MonitorLock);
   // The answer of PreloadMonitoredFiles until the main frame's login takes it.
-  std::optional<platform::Result<void>> m_preloadedMonitorFiles;
+  std::optional<platform::Result<void>> m_preloadedMonitorFiles ATELION_GUARDED_BY(m_MonitorLock);
+  // The folder the watch was started on.
+  std::string m_strWatchedFolder ATELION_GUARDED_BY(m_MonitorLock);
+
+ public:
   // The archive the list follows; its own lock is taken before m_MonitorLock.
   CMonitoredFileKeeper m_MonitorKeeper;
   std::atomic<bool> m_bFolderWatchLimitTold = false;
@@ -163,7 +186,6 @@ class CMonitoredFileService {
   std::atomic<int> m_nModifiedFileCount = 0;
   std::atomic<int> m_bChangeReported = 0;
   std::atomic<int> m_bWatchingWorkFolder = 0;
-  std::string m_strWatchedFolder;  // the folder the watch was started on
   // The watch on the work folder.
   // The handler of the watch's notices, which come on the thread that made the watcher,
   // the main thread.
@@ -171,6 +193,10 @@ class CMonitoredFileService {
   platform::win::FolderWatcher m_DirectoryWatcher;
 
  private:
+  // The first record keyed by the path (case-insensitive), or null.
+  OSSFileInfo* FindMonitoredRecordLocked(const std::string& strKey) ATELION_REQUIRES(m_MonitorLock);
+  CMonitoredFileList& ListLocked() ATELION_REQUIRES(m_MonitorLock) { return m_MonitorFiles; }
+
   const Client& m_client;
   // The running sync dialog and the last change told to it: any thread, under the lock.
   mutable platform::Mutex m_SyncDialogLock;

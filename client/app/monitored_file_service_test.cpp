@@ -69,9 +69,9 @@ class MonitoredFilesTest : public ::testing::Test {
     return path.native();
   }
   std::vector<std::string> Keys() {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
     std::vector<std::string> keys;
-    for (const auto& record : m_app.m_MonitoredFiles.m_MonitorFiles)
+    for (const auto& record : *monitored)
       keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
     return keys;
   }
@@ -172,10 +172,10 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
   modified->m_nSpecialtyId = 5;
   modified->m_strSpecialtyName = "建筑";
   {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("a.dwg", "W/a.dwg"));
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(std::move(modified));
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("b.dwg", "W/b.dwg"));
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
+    monitored->push_back(Record("a.dwg", "W/a.dwg"));
+    monitored->push_back(std::move(modified));
+    monitored->push_back(Record("b.dwg", "W/b.dwg"));
   }
   ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()),
@@ -214,11 +214,11 @@ TEST_F(MonitoredFilesTest, ArchiveOfAnEarlierSessionReadsWithItsPassword) {
 // password anew, so equal bytes show that nothing was written.
 TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
   {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
     for (const char* name : {"a.dwg", "b.dwg", "c.dwg"}) {
       auto record = Record(name, Copy(name), 1);
       record->m_strPassword = ServerText::Plain("secret");
-      m_app.m_MonitoredFiles.m_MonitorFiles.push_back(std::move(record));
+      monitored->push_back(std::move(record));
     }
   }
   ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
@@ -240,11 +240,10 @@ TEST_F(MonitoredFilesTest, LoginThatFindsEveryCopyLeavesTheArchiveUnwritten) {
 TEST_F(MonitoredFilesTest, LoadKeepsRecordsWithCopiesAndTheArchiveFollowsTheList) {
   const std::string kept = Copy("kept.dwg");
   {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("kept.dwg", kept, 1));
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(
-        Record("gone.dwg", (m_work / "gone.dwg").native(), 1));
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("plain.dwg", kept, 0));
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
+    monitored->push_back(Record("kept.dwg", kept, 1));
+    monitored->push_back(Record("gone.dwg", (m_work / "gone.dwg").native(), 1));
+    monitored->push_back(Record("plain.dwg", kept, 0));
   }
   ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   ASSERT_EQ(ArchivedKeys(), (std::vector<std::string>{"kept.dwg*", "gone.dwg*"}));
@@ -313,9 +312,9 @@ TEST_F(MonitoredFilesTest, EmptyListLeavesAnOlderArchiveAndDamageKeepsIt) {
   const std::string first = Copy("first.dwg");
   const std::string second = Copy("second.dwg");
   {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("first.dwg", first, 1));
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("second.dwg", second, 1));
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
+    monitored->push_back(Record("first.dwg", first, 1));
+    monitored->push_back(Record("second.dwg", second, 1));
   }
   ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   const std::string whole = platform::fs::read_test_file(Archive());
@@ -396,8 +395,8 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
     EXPECT_FALSE(MonitoredFileArchivePath(appData.native() + "/", login));
     m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginName = login; });
     {
-      platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
-      m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
+      CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
+      monitored->push_back(Record("a.dwg", copy, 1));
     }
     ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
     EXPECT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
@@ -415,8 +414,8 @@ TEST_F(MonitoredFilesTest, LoginNamesThatLeaveTheFolderNameNoArchive) {
 TEST_F(MonitoredFilesTest, ArchiveThatCannotBeOpenedIsNeitherReadNorWrittenAndTheSaveSaysSo) {
   fs::create_directories(Archive());  // a folder in the file's place
   {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("a.dwg", Copy("a.dwg"), 1));
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
+    monitored->push_back(Record("a.dwg", Copy("a.dwg"), 1));
   }
   platform::Result<void> saved = m_app.m_MonitoredFiles.SaveMonitoredFiles();
   ASSERT_FALSE(saved.ok());
@@ -436,8 +435,8 @@ TEST_F(MonitoredFilesTest, AFollowedArchiveThatFellBehindIsTheSavesAnswerUntilIt
   ASSERT_TRUE(m_app.m_MonitoredFiles.LoadMonitoredFiles().ok());
   fs::create_directories(Archive());
   {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
-    m_app.m_MonitoredFiles.m_MonitorFiles.push_back(Record("a.dwg", copy, 1));
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
+    monitored->push_back(Record("a.dwg", copy, 1));
   }
   EXPECT_TRUE(m_app.m_MonitoredFiles.KeepMonitoredFileArchive());
   platform::Result<void> saved = m_app.m_MonitoredFiles.SaveMonitoredFiles();

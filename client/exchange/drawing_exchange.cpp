@@ -83,8 +83,8 @@ struct PendingRun {
 
 std::vector<PendingRun> CollectPendingRuns(CAtelionApp& app) {
   std::vector<PendingRun> runs;
-  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-  for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles) {
+  CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+  for (const auto& entry : *monitored) {
     if (!entry->m_bModified)
       continue;
     const TransferValues server = TransferValues::Of(*entry);
@@ -126,8 +126,8 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
   for (OSSFileInfo copy : run.entries) {
     if (copy.m_nFileKind == kFileKindMarkup)
       (void)PostSaveMarkupFile(copy);  // a refused registration still ends the wait
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    if (OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(copy.m_strWatchPath)) {
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    if (OSSFileInfo* entry = monitored->Find(copy.m_strWatchPath)) {
       entry->m_strPageNum = copy.m_strPageNum;
       entry->m_strDrawingVer = copy.m_strDrawingVer;
       auto sent = uploaded.find(entry->m_strLocalPath);

@@ -383,8 +383,8 @@ class PendingSyncTest : public DrawingExchangeTest {
   std::vector<std::string> Flagged() {
     std::vector<std::string> names;
     CAtelionApp& app = TheApp();
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles)
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    for (const auto& entry : *monitored)
       if (entry->m_bModified)
         names.push_back(entry->m_strWatchPath);
     return names;

@@ -309,12 +309,12 @@ class FileMarkupTest : public FileCheckTest {
   std::string PdfKey() const { return RelativePathOf(TheApp(), LocalPdf()); }
   // A copy of the monitored entry of the PDF; false without one.
   static size_t MonitoredCount() {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    return TheApp().m_MonitoredFiles.m_MonitorFiles.size();
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    return monitored->size();
   }
   bool Entry(OSSFileInfo& copy) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(PdfKey());
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    const OSSFileInfo* entry = monitored->Find(PdfKey());
     if (entry != nullptr)
       copy = *entry;
     return entry != nullptr;
@@ -388,8 +388,8 @@ TEST_F(FileMarkupTest, TheMarkedUpCopyGoesBackToItsFirstMarkupPathAndIsRegistere
   // The user annotates; the watch flags the entry.
   nsFTP::testing::WriteFileBytes(LocalPdf(), "annotated pdf");
   {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(PdfKey())->m_bModified = 1;
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    monitored->Find(PdfKey())->m_bModified = 1;
   }
   ASSERT_TRUE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
   upload::testing::CSyncDialogCloser closer(

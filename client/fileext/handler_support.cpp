@@ -91,8 +91,8 @@ std::string RelativePathOf(const CAtelionApp& app, const std::string& localPath)
 }
 
 bool IsFlaggedModified(CAtelionApp& app, const std::string& key) {
-  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-  const OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(key);
+  CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+  const OSSFileInfo* entry = monitored->Find(key);
   return entry != nullptr && entry->m_bModified != 0;
 }
 

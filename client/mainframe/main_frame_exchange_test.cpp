@@ -105,8 +105,8 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   ASSERT_TRUE(testkit::WaitFor(
       [&] {
         Pump();
-        platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-        return app.m_MonitoredFiles.m_MonitorFiles.front()->m_bModified == 0;
+        CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+        return monitored->front()->m_bModified == 0;
       },
       kSyncWaitMs));
   Pump();
@@ -156,8 +156,8 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
   ASSERT_TRUE(win::post_message(Frame(), win::WM_COMMAND, ID_SYNC_PENDING, 0).ok());
   auto flagged = [&] {
     std::vector<std::string> names;
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles)
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    for (const auto& entry : *monitored)
       if (entry->m_bModified)
         names.push_back(entry->m_strWatchPath);
     return names;

@@ -125,9 +125,8 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     return ReadBytes(m_records / ("record-" + std::to_string(n) + ".bin"));
   }
   bool Monitored(const std::string& localPath) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
-               RelativePathOf(TheApp(), localPath)) != nullptr;
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    return monitored->Find(RelativePathOf(TheApp(), localPath)) != nullptr;
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
 

@@ -153,8 +153,8 @@ class ClientNoticesTest : public PaletteFixture {
     TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   OSSFileInfo* Entry(const std::string& key) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(key);
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    return monitored->Find(key);
   }
   std::string Work(const std::string& key) const {
     return (fs::path(TheApp().Session().m_strWorkFolder) / key).string();

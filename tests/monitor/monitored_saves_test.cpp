@@ -121,8 +121,8 @@ class MonitoredSavesTest : public ::testing::Test {
     m_app.m_MonitoredFiles.AddMonitoredFile(std::move(record));
   }
   int Modified(const std::string& key) {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
-    OSSFileInfo* record = m_app.m_MonitoredFiles.FindMonitoredRecordLocked(key);
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
+    OSSFileInfo* record = monitored->Find(key);
     return record ? record->m_bModified : -1;  // -1: not listed
   }
   CMainFrame& Frame() { return *m_window->frame; }
