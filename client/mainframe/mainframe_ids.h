@@ -2,6 +2,7 @@
 // see: private messages, commands, status panes, timers, resources and texts.
 #pragma once
 
+#include "client/exchange/document_codes.h"
 #include "common/handoff/codes.h"
 #include "platform/result.h"
 #include "platform/win/types.h"
@@ -62,11 +63,11 @@ inline constexpr int kPaneOnline = ID_OPEN_ONLINE;  // never created; see OnOnli
 inline constexpr int kStatusBarId = 59393;
 
 // WM_CLIENT_COMMAND codes (wParam) that the main frame carries out.
-inline constexpr int CLCMD_OPEN_PDF = 100;
-inline constexpr int CLCMD_OPEN_CURFILE = 101;
-inline constexpr int CLCMD_INSERT_CURFILE = 102;
-inline constexpr int CLCMD_REF_CURFILE = 103;
-inline constexpr int CLCMD_VIEW_CURFILE = 104;
+inline constexpr int CLCMD_OPEN_PDF = kDocumentCodeOpenPdf;
+inline constexpr int CLCMD_OPEN_CURFILE = kDocumentCodeOpen;
+inline constexpr int CLCMD_INSERT_CURFILE = kDocumentCodeInsert;
+inline constexpr int CLCMD_REF_CURFILE = kDocumentCodeReference;
+inline constexpr int CLCMD_VIEW_CURFILE = kDocumentCodeView;
 inline constexpr int CLCMD_OPEN_FILE_VIEWER = 907;
 inline constexpr int CLCMD_FTP_DOWNLOAD = 908;
 inline constexpr int CLCMD_SET_THEME = 902;
