@@ -20,7 +20,7 @@
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/upload/sync_resources.h"
 #include "client/upload/testing/sync_closer.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/fs/file.h"
 #include "platform/fs/file_info.h"
 #include "testpeers/platform/platform_server.h"

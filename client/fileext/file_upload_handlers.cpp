@@ -18,8 +18,8 @@
 #include "client/sysutil/path_parts.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_http_client.h"
-#include "client/webapi/json_text.h"
 #include "client/webapi/server_urls.h"
+#include "common/json/json_text.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"
 

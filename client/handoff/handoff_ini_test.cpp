@@ -8,7 +8,7 @@
 #include "client/handoff/plugin_notice_files.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/transfer/stored_password.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"

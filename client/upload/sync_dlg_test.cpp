@@ -17,7 +17,7 @@
 #include "client/download/testing/progress_fixture.h"
 #include "client/handoff/pump_messages.h"
 #include "client/transfer/testing/transfer_fixture.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/objstore/http_io.h"
 #include "platform/text/base64.h"
 #include "platform/text/case.h"
