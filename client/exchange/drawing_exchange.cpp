@@ -99,20 +99,16 @@ std::vector<PendingRun> CollectPendingRuns(CAtelionApp& app) {
 
 int RunSyncDialog(const PendingRun& run, int further,
                   std::map<std::string, platform::fs::FileStamp>& uploaded) {
-  std::vector<std::string> local, remote, xref;
-  std::vector<std::uint32_t> dirIds, versions, modes;
-  for (const OSSFileInfo& entry : run.entries) {
-    local.push_back(entry.m_strLocalPath);
-    remote.push_back(entry.m_strRemotePath);
-    dirIds.push_back(static_cast<std::uint32_t>(entry.m_nDirId));
-    versions.push_back(static_cast<std::uint32_t>(entry.m_nFileVer));
-    modes.push_back(static_cast<std::uint32_t>(entry.m_bRegisterOnServer));
-    xref.push_back(entry.m_strXrefInfo);
-  }
+  std::vector<SyncQueueItem> queue;
+  for (const OSSFileInfo& entry : run.entries)
+    queue.push_back({entry.m_strLocalPath, entry.m_strRemotePath,
+                     static_cast<std::uint32_t>(entry.m_nDirId),
+                     static_cast<std::uint32_t>(entry.m_nFileVer),
+                     static_cast<std::uint32_t>(entry.m_bRegisterOnServer), entry.m_strXrefInfo});
   CDlgSync dialog(TheApp().m_hMainWnd);
   // The run's server is the one of its entries, decoded.
   dialog.SetServer(DecodedServerOf(run.entries.front()), run.server.nPrjId, further);
-  const int result = dialog.Run(local, remote, dirIds, versions, modes, xref, 0);
+  const int result = dialog.Run(std::move(queue), 0);
   uploaded = dialog.UploadedStamps();
   return result;
 }
