@@ -14,3 +14,10 @@ bool IsOutputOn(const CPlotCheckSettings& s, OutputKind kind) {
   }
   return false;
 }
+
+const PlottedKind& PlottedKindOf(OutputKind kind) {
+  for (const PlottedKind& plotted : kPlottedKinds)
+    if (plotted.kind == kind)
+      return plotted;
+  return kPlottedKinds[0];  // kDwg has no row: a caller asks only for the plotted kinds
+}

@@ -50,6 +50,10 @@ void SetStampLayers(cad::Document& document, bool on) {
   document.unlock();
 }
 
+FileJobKind FileJobOf(OutputKind kind) {
+  return kind == OutputKind::kPlt ? FileJobKind::kPlt : FileJobKind::kDwf;
+}
+
 // A job's full plot preview of the window; nothing for a frame without a set of the kind.
 template <class Job>
 void PreviewWith(Job job, const PlotSet* set, cad::Point3d lowerLeft, cad::Point3d upperRight) {
@@ -110,11 +114,8 @@ bool CPlotRun::ValidateForRun(const std::vector<ui::GridRow*>& rows) {
       ShowInfoMsg(message);
       return false;
     }
-    PlotSet* sets[] = {on.plt ? node.m_pPlotSet1.get() : nullptr,
-                       on.pdf ? node.m_pPlotSet2.get() : nullptr,
-                       on.dwf ? node.m_pPlotSet3.get() : nullptr};
-    for (PlotSet* set : sets)
-      if (set)
+    for (const PlottedKind& plotted : kPlottedKinds)
+      if (PlotSet* set = IsOutputOn(plotted.kind) ? node.Fields(plotted.slot).set.get() : nullptr)
         ResolveCanonicalMediaName(m_plotSettings, validator, Settings().T0_BlockName, *set);
   }
   return true;
@@ -205,17 +206,33 @@ CPlotRun::WindowPlacement CPlotRun::PlacePlotWindow(cad::Document& document, con
   return WindowPlacement::kPlaced;
 }
 
+int CPlotRun::ColumnOf(OutputKind kind) const {
+  switch (kind) {
+    case OutputKind::kDwg:
+      return m_columns.dwg;
+    case OutputKind::kPlt:
+      return m_columns.plt;
+    case OutputKind::kPdf:
+      return m_columns.pdf;
+    case OutputKind::kDwf:
+      break;
+  }
+  return m_columns.dwf;
+}
+
+std::string& CPlotRun::StateOf(CPlotNode& node, OutputKind kind) {
+  return kind == OutputKind::kDwg ? node.m_strDwgState
+                                  : node.Fields(PlottedKindOf(kind).slot).state;
+}
+
 void CPlotRun::CancelOutputs(ui::GridRow* row, CPlotNode& node) {
-  auto cancel = [&](OutputKind kind, const std::string& setName, std::string* state, int column) {
-    if (!IsOutputOn(kind) || (kind != OutputKind::kDwg && setName.empty()))
-      return;
-    *state = kStateCancelled;
-    SetStateCell(row, column, kStateCancelled, kFailedRed);
-  };
-  cancel(OutputKind::kPdf, node.m_strPlotSet2, &node.m_strPdfState, m_columns.pdf);
-  cancel(OutputKind::kDwf, node.m_strPlotSet3, &node.m_strDwfState, m_columns.dwf);
-  cancel(OutputKind::kDwg, {}, &node.m_strDwgState, m_columns.dwg);
-  cancel(OutputKind::kPlt, node.m_strPlotSet1, &node.m_strPltState, m_columns.plt);
+  for (OutputKind kind : kRunOrder) {
+    if (!IsOutputOn(kind) ||
+        (kind != OutputKind::kDwg && node.Fields(PlottedKindOf(kind).slot).name.empty()))
+      continue;
+    StateOf(node, kind) = kStateCancelled;
+    SetStateCell(row, ColumnOf(kind), kStateCancelled, kFailedRed);
+  }
 }
 
 bool CPlotRun::StampingOn() const {
@@ -243,9 +260,10 @@ std::optional<std::string> CPlotRun::StampFrame(cad::Document& document, ui::Gri
 }
 
 bool CPlotRun::NeedsOutput(const CPlotNode& node) const {
-  return (IsOutputOn(OutputKind::kPdf) && node.m_strPdfState != kStateMade) ||
-         (IsOutputOn(OutputKind::kDwf) && node.m_strDwfState != kStateMade) ||
-         (IsOutputOn(OutputKind::kPlt) && node.m_strPltState != kStateMade);
+  return std::any_of(
+      std::begin(kPlottedKinds), std::end(kPlottedKinds), [&](const PlottedKind& plotted) {
+        return IsOutputOn(plotted.kind) && node.Fields(plotted.slot).state != kStateMade;
+      });
 }
 
 void CPlotRun::DropPdfWait(const CPlotNode* node) {
@@ -306,15 +324,11 @@ void CPlotRun::Plot() {
       return;
     for (ui::GridRow* row : plotList) {
       CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
-      node.m_strPdfState.clear();
-      node.m_strDwfState.clear();
-      node.m_strPltState.clear();
-      if (IsOutputOn(OutputKind::kPdf))
-        SetStateCell(row, m_columns.pdf, kStateNotMade, kResetWhite);
-      if (IsOutputOn(OutputKind::kDwf))
-        SetStateCell(row, m_columns.dwf, kStateNotMade, kResetWhite);
-      if (IsOutputOn(OutputKind::kPlt))
-        SetStateCell(row, m_columns.plt, kStateNotMade, kResetWhite);
+      for (const PlottedKind& plotted : kPlottedKinds) {
+        node.Fields(plotted.slot).state.clear();
+        if (IsOutputOn(plotted.kind))
+          SetStateCell(row, ColumnOf(plotted.kind), kStateNotMade, kResetWhite);
+      }
     }
   }
   m_arrPdfWaits.clear();
@@ -340,31 +354,15 @@ bool CPlotRun::SettleOutput(ui::GridRow* row, OutputKind kind, bool* made) {
   CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
   if (!IsOutputOn(kind))
     return false;
-  std::string* state = &node.m_strPdfState;
-  std::string file = node.m_strOutText2;
-  int column = m_columns.pdf;
-  const PlotSet* set = node.m_pPlotSet2.get();
-  switch (kind) {
-    case OutputKind::kPdf:
-      if (node.m_strPlotSet2.empty())
-        return false;
-      break;
-    case OutputKind::kDwf:
-      if (node.m_strPlotSet3.empty())
-        return false;
-      state = &node.m_strDwfState, file = node.m_strOutText3, column = m_columns.dwf;
-      set = node.m_pPlotSet3.get();
-      break;
-    case OutputKind::kPlt:
-      if (node.m_strPlotSet1.empty())
-        return false;
-      state = &node.m_strPltState, file = node.m_strOutText1, column = m_columns.plt;
-      set = node.m_pPlotSet1.get();
-      break;
-    case OutputKind::kDwg:
-      state = &node.m_strDwgState, file = node.m_strOutDwgPath, column = m_columns.dwg;
-      set = nullptr;
-      break;
+  std::string* state = &node.m_strDwgState;
+  std::string file = node.m_strOutDwgPath;
+  const int column = ColumnOf(kind);
+  const PlotSet* set = nullptr;
+  if (kind != OutputKind::kDwg) {
+    const CPlotNode::Slot fields = node.Fields(PlottedKindOf(kind).slot);
+    if (fields.name.empty())
+      return false;
+    state = &fields.state, file = fields.outText, set = fields.set.get();
   }
   // A sheet sent to a printer leaves no file here, and a plot in the background delivers
   // its file once the host is idle again, after the run.
@@ -393,7 +391,7 @@ std::string CPlotRun::RunOutcomeMessage(const std::vector<ui::GridRow*>& plotLis
       continue;
     }
     bool made = false, lost = false;
-    for (OutputKind kind : {OutputKind::kPdf, OutputKind::kDwf, OutputKind::kDwg, OutputKind::kPlt})
+    for (OutputKind kind : kRunOrder)
       lost = SettleOutput(row, kind, &made) || lost;
     if (lost)
       failed += "\n" + CDwgGridCtrl::NodeOf(row)->m_strFileName;
@@ -415,7 +413,6 @@ std::string CPlotRun::RunOutcomeMessage(const std::vector<ui::GridRow*>& plotLis
 
 void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string* currentPath,
                          std::vector<ui::GridRow*>* reached) {
-  cad::Host& host = m_module.host;
   const CPlotCheckSettings& s = Settings();
   cad::Document* document = nullptr;
   ui::GridRow* currentDrawing = nullptr;
@@ -449,99 +446,110 @@ void CPlotRun::RunFrames(const std::vector<ui::GridRow*>& plotList, std::string*
     if (s.ShowBarcode == "1")
       SetStampLayers(*document, false);
     bool paperTaken = false;
-    auto takePaper = [&](double width, double height, double scale) {
-      if (paperTaken)
-        return;
-      paperTaken = true;
-      node.m_strExtentsCopy =
-          platform::text::format("%.4f,%.4f,%s", width, height, node.m_strExtents.c_str());
-      node.m_dScale = scale;
-    };
-    auto missingSet = [&](const std::string& name) {
-      ShowInfoMsg(platform::text::format("[%s]找不到或被删除！", name.c_str()));
-      m_wndGrid.select(row);
-    };
-    if (IsOutputOn(OutputKind::kPdf) && !node.m_strPlotSet2.empty()) {
-      const std::string out = OutputFileOf(node.m_strOutDwgPath, "pdf");
-      if (!node.m_pPlotSet2)
-        return missingSet(node.m_strPlotSet2);
-      // Only pdfFactory hands its file over through the clipboard.
-      if (IsPdfFactoryPlotter(node.m_pPlotSet2->strPlotter))
-        m_arrPdfWaits.push_back(
-            {&node, out, PdfFactoryFileName(*currentPath), PdfFactoryPlotStart()});
-      PdfPlotJob job(host, out);
-      job.m_pPlotSet = node.m_pPlotSet2.get();
-      job.m_strDefPdfDriver = s.DefPdfDriver;
-      cad::Point3d a = lowerLeft, b = upperRight;
-      if (!job.Plot(1, a, b)) {
-        DropPdfWait(&node);
-        node.m_strPdfState = kStateCancelled;
-        SetStateCell(row, m_columns.pdf, kStateCancelled, kFailedRed);
+    for (OutputKind kind : kRunOrder) {
+      if (!IsOutputOn(kind))
+        continue;
+      if (kind == OutputKind::kDwg) {
+        if (!MakeDrawing(*document, row, node, *currentPath, lowerLeft, upperRight))
+          return;
+        continue;
+      }
+      if (kind == OutputKind::kPlt && s.ShowBarcode == "1")
+        SetStampLayers(*document, true);
+      const PlottedKind& plotted = PlottedKindOf(kind);
+      const CPlotNode::Slot fields = node.Fields(plotted.slot);
+      if (fields.name.empty())
+        continue;
+      if (!fields.set) {
+        ShowInfoMsg(platform::text::format("[%s]找不到或被删除！", fields.name.c_str()));
+        m_wndGrid.select(row);
         return;
       }
-      // A PDF already at its target needs no clipboard hand-over: a later list on the
-      // clipboard must not be moved over it.
-      if (FileThere(job.m_strOutPath))
-        DropPdfWait(&node);
-      node.m_strPdfState = kStateMade;
-      node.m_strOutText2 = job.m_strOutPath;
-      SetStateCell(row, m_columns.pdf, kStateMade, kDoneGreen);
-      takePaper(job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio);
-    }
-    if (IsOutputOn(OutputKind::kDwf) && !node.m_strPlotSet3.empty()) {
-      if (!node.m_pPlotSet3)
-        return missingSet(node.m_strPlotSet3);
-      DwfPlotJob job(host, OutputFileOf(node.m_strOutDwgPath, "dwf"));
-      job.m_pPlotSet = node.m_pPlotSet3.get();
-      cad::Point3d a = lowerLeft, b = upperRight;
-      if (!job.Plot(1, a, b)) {
-        node.m_strDwfState = kStateCancelled;
-        SetStateCell(row, m_columns.dwf, kStateCancelled, kFailedRed);
+      const std::optional<PlottedPaper> paper =
+          MakePlotted(row, node, plotted, *currentPath, lowerLeft, upperRight);
+      if (!paper)
         return;
+      // The first output plotted gives the frame its paper and scale.
+      if (!paperTaken) {
+        paperTaken = true;
+        node.m_strExtentsCopy = platform::text::format("%.4f,%.4f,%s", paper->width, paper->height,
+                                                       node.m_strExtents.c_str());
+        node.m_dScale = paper->scale;
       }
-      node.m_strDwfState = kStateMade;
-      node.m_strOutText3 = job.m_strOutPath;
-      SetStateCell(row, m_columns.dwf, kStateMade, kDoneGreen);
-      takePaper(job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio);
-    }
-    if (IsOutputOn(OutputKind::kDwg)) {
-      document->lock_for_write();
-      const bool written =
-          WblockWindowToFile(host, *currentPath, lowerLeft, upperRight, node.m_strOutDwgPath);
-      document->unlock();
-      // A frame drawing not written now (an older one may be there) was not made: the run
-      // ends at it.
-      if (!written || !FileThere(node.m_strOutDwgPath)) {
-        node.m_strDwgState = kStateCancelled;
-        SetStateCell(row, m_columns.dwg, kStateCancelled, kFailedRed);
-        return;
-      }
-      node.m_strDwgState = kStateMade;
-      SetStateCell(row, m_columns.dwg, kStateMade, kDoneGreen);
-    }
-    if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
-      SetStampLayers(*document, true);
-    if (IsOutputOn(OutputKind::kPlt) && !node.m_strPlotSet1.empty()) {
-      if (!node.m_pPlotSet1)
-        return missingSet(node.m_strPlotSet1);
-      PltPlotJob job(host, OutputFileOf(node.m_strOutDwgPath, "plt"));
-      job.m_pPlotSet = node.m_pPlotSet1.get();
-      cad::Point3d a = lowerLeft, b = upperRight;
-      if (!job.Plot(1, a, b)) {
-        node.m_strPltState = kStateCancelled;
-        SetStateCell(row, m_columns.plt, kStateCancelled, kFailedRed);
-        return;
-      }
-      node.m_strPltState = node.m_pPlotSet1->bPlotToFile ? kStateMade : kStatePrinted;
-      node.m_strOutText1 = job.m_strOutPath;
-      SetStateCell(row, m_columns.plt, node.m_strPltState.c_str(), kDoneGreen);
-      takePaper(job.m_dPlotWidth, job.m_dPlotHeight, job.m_dScaleRatio);
-      if (Settings().CreatePageSize != "1")
-        SetStateCell(row, m_columns.foldA1,
-                     FormatA0Multiple(job.m_dPlotWidth, job.m_dPlotHeight).c_str(),
-                     ui::kDefaultColour);
     }
   }
+}
+
+bool CPlotRun::MakeDrawing(cad::Document& document, ui::GridRow* row, CPlotNode& node,
+                           const std::string& drawingPath, const cad::Point3d& lowerLeft,
+                           const cad::Point3d& upperRight) {
+  document.lock_for_write();
+  const bool written =
+      WblockWindowToFile(m_module.host, drawingPath, lowerLeft, upperRight, node.m_strOutDwgPath);
+  document.unlock();
+  // A frame drawing not written now (an older one may be there) was not made: the run ends
+  // at it.
+  if (!written || !FileThere(node.m_strOutDwgPath)) {
+    node.m_strDwgState = kStateCancelled;
+    SetStateCell(row, m_columns.dwg, kStateCancelled, kFailedRed);
+    return false;
+  }
+  node.m_strDwgState = kStateMade;
+  SetStateCell(row, m_columns.dwg, kStateMade, kDoneGreen);
+  return true;
+}
+
+std::optional<CPlotRun::PlottedPaper> CPlotRun::MakePlotted(ui::GridRow* row, CPlotNode& node,
+                                                            const PlottedKind& plotted,
+                                                            const std::string& drawingPath,
+                                                            const cad::Point3d& lowerLeft,
+                                                            const cad::Point3d& upperRight) {
+  cad::Host& host = m_module.host;
+  const CPlotNode::Slot fields = node.Fields(plotted.slot);
+  const int column = ColumnOf(plotted.kind);
+  const bool pdf = plotted.kind == OutputKind::kPdf;
+  const std::string out = OutputFileOf(node.m_strOutDwgPath, plotted.extension);
+  // Only pdfFactory hands its file over through the clipboard.
+  if (pdf && IsPdfFactoryPlotter(fields.set->strPlotter))
+    m_arrPdfWaits.push_back({&node, out, PdfFactoryFileName(drawingPath), PdfFactoryPlotStart()});
+  cad::Point3d a = lowerLeft, b = upperRight;
+  bool done = false;
+  std::string made;
+  PlottedPaper paper;
+  if (pdf) {
+    PdfPlotJob job(host, out);
+    job.m_pPlotSet = fields.set.get();
+    job.m_strDefPdfDriver = Settings().DefPdfDriver;
+    done = job.Plot(1, a, b) != 0;
+    made = job.m_strOutPath;
+    paper = {job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio};
+  } else {
+    FilePlotJob job(host, out, FileJobOf(plotted.kind));
+    job.m_pPlotSet = fields.set.get();
+    done = job.Plot(1, a, b) != 0;
+    made = job.m_strOutPath;
+    paper = {job.m_dPlotWidth, job.m_dPlotHeight, job.m_dScaleRatio};
+  }
+  if (!done) {
+    if (pdf)
+      DropPdfWait(&node);
+    fields.state = kStateCancelled;
+    SetStateCell(row, column, kStateCancelled, kFailedRed);
+    return std::nullopt;
+  }
+  // A PDF already at its target needs no clipboard hand-over: a later list on the
+  // clipboard must not be moved over it.
+  if (pdf && FileThere(made))
+    DropPdfWait(&node);
+  // A PLT set that plots to no file sends the sheet to its printer.
+  const bool printed = plotted.kind == OutputKind::kPlt && !fields.set->bPlotToFile;
+  fields.state = printed ? kStatePrinted : kStateMade;
+  fields.outText = made;
+  SetStateCell(row, column, fields.state.c_str(), kDoneGreen);
+  if (plotted.kind == OutputKind::kPlt && Settings().CreatePageSize != "1")
+    SetStateCell(row, m_columns.foldA1, FormatA0Multiple(paper.width, paper.height).c_str(),
+                 ui::kDefaultColour);
+  return paper;
 }
 
 void CPlotRun::Preview() {
@@ -578,28 +586,32 @@ void CPlotRun::Preview() {
     if (PlacePlotWindow(*document, node, &currentLayout, &lowerLeft, &upperRight) !=
         WindowPlacement::kPlaced)
       continue;
-    if (IsOutputOn(OutputKind::kPlt) && !node.m_strPlotSet1.empty()) {
-      if (!ask("PLT", false))
+    bool stopped = false;
+    for (OutputKind kind : kPreviewOrder) {
+      // After the PLT: it alone shows the stamp.
+      if (kind == OutputKind::kDwf && s.ShowBarcode == "1")
+        SetStampLayers(*document, false);
+      const PlottedKind& plotted = PlottedKindOf(kind);
+      const CPlotNode::Slot fields = node.Fields(plotted.slot);
+      if (!IsOutputOn(kind) || fields.name.empty())
+        continue;
+      stopped = !ask(plotted.label, kind != OutputKind::kPlt);
+      if (stopped)
         break;
-      if (StampingOn())
+      if (kind == OutputKind::kPlt && StampingOn())
         // A preview keeps no code; a refused stamp is told, and the frame is shown without.
         (void)StampFrame(*document, row, node, lowerLeft, upperRight);
-      PreviewWith(PltPlotJob(host, ""), node.m_pPlotSet1.get(), lowerLeft, upperRight);
+      if (kind == OutputKind::kPdf) {
+        PdfPlotJob job(host, "");
+        job.m_strDefPdfDriver = s.DefPdfDriver;
+        PreviewWith(std::move(job), fields.set.get(), lowerLeft, upperRight);
+      } else {
+        PreviewWith(FilePlotJob(host, "", FileJobOf(kind)), fields.set.get(), lowerLeft,
+                    upperRight);
+      }
     }
-    if (s.ShowBarcode == "1")
-      SetStampLayers(*document, false);
-    if (IsOutputOn(OutputKind::kDwf) && !node.m_strPlotSet3.empty()) {
-      if (!ask("DWF", true))
-        break;
-      PreviewWith(DwfPlotJob(host, ""), node.m_pPlotSet3.get(), lowerLeft, upperRight);
-    }
-    if (IsOutputOn(OutputKind::kPdf) && !node.m_strPlotSet2.empty()) {
-      if (!ask("PDF", true))
-        break;
-      PdfPlotJob job(host, "");
-      job.m_strDefPdfDriver = s.DefPdfDriver;
-      PreviewWith(std::move(job), node.m_pPlotSet2.get(), lowerLeft, upperRight);
-    }
+    if (stopped)
+      break;
     if (IsOutputOn(OutputKind::kPlt) && s.ShowBarcode == "1")
       SetStampLayers(*document, true);
   }

@@ -102,8 +102,28 @@ class CPlotRun {
   WindowPlacement PlacePlotWindow(platform::cad::Document& document, const CPlotNode& node,
                                   std::string* currentLayout, platform::cad::Point3d* lowerLeft,
                                   platform::cad::Point3d* upperRight);
+  // The grid column and the node's state of an output.
+  int ColumnOf(OutputKind kind) const;
+  static std::string& StateOf(CPlotNode& node, OutputKind kind);
   // Each output of the row that is on is cancelled (the frame could not be plotted).
   void CancelOutputs(platform::ui::GridRow* row, CPlotNode& node);
+  // The frame's drawing written from the window: false (and cancelled) when it was not.
+  bool MakeDrawing(platform::cad::Document& document, platform::ui::GridRow* row, CPlotNode& node,
+                   const std::string& drawingPath, const platform::cad::Point3d& lowerLeft,
+                   const platform::cad::Point3d& upperRight);
+  // The paper and scale of a plotted output.
+  struct PlottedPaper {
+    double width = 0;
+    double height = 0;
+    double scale = 0;
+  };
+  // One plotted output of the frame with its set (which the node has); its paper, or none
+  // (and the output cancelled) when the job failed.
+  std::optional<PlottedPaper> MakePlotted(platform::ui::GridRow* row, CPlotNode& node,
+                                          const PlottedKind& plotted,
+                                          const std::string& drawingPath,
+                                          const platform::cad::Point3d& lowerLeft,
+                                          const platform::cad::Point3d& upperRight);
   bool NeedsOutput(const CPlotNode& node) const;
   bool StampingOn() const;
   // Stamps the frame of the row in its drawing (locked meanwhile); the code or empty. None:
