@@ -17,6 +17,7 @@
 #include "platform/fs/attributes.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clipboard.h"
+#include "testkit/file_bytes.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ class PlotRunTest : public acorel::testing::CoreHostFixture {
 };
 
 TEST_F(PlotRunTest, EachTickedFrameGetsItsPdfAndTheRunLeavesTheDrawingAsItWas) {
-  const std::string before = acorel::testing::ReadFile(drawing_);
+  const std::string before = testkit::ReadFileBytes(drawing_);
   CPlotNode& first = AddFrame("C-10", "图10", 0, 420);
   CPlotNode& second = AddFrame("C-11", "图11", 703, 1000);
   CPlotNode& unticked = AddFrame("C-12", "图12", 0, 420);
@@ -115,7 +116,7 @@ TEST_F(PlotRunTest, EachTickedFrameGetsItsPdfAndTheRunLeavesTheDrawingAsItWas) {
     SCOPED_TRACE(node->m_strFileName);
     EXPECT_EQ(node->m_strPdfState, kStateMade);
     EXPECT_EQ(node->m_strOutText2, OutputFileOf(node->m_strOutDwgPath, "pdf"));
-    EXPECT_EQ(acorel::testing::ReadFile(node->m_strOutText2).substr(0, 5), "%PDF-");
+    EXPECT_EQ(testkit::ReadFileBytes(node->m_strOutText2).substr(0, 5), "%PDF-");
     // The paper and the scale taken for the result keys.
     EXPECT_NE(node->m_strExtentsCopy, node->m_strExtents);
   }
@@ -128,7 +129,7 @@ TEST_F(PlotRunTest, EachTickedFrameGetsItsPdfAndTheRunLeavesTheDrawingAsItWas) {
   EXPECT_TRUE(run_->m_arrPdfWaits.empty());
   // The run opened the drawing itself: it is closed again, unsaved.
   EXPECT_EQ(host_->documents().find(drawing_), nullptr);
-  EXPECT_EQ(acorel::testing::ReadFile(drawing_), before);
+  EXPECT_EQ(testkit::ReadFileBytes(drawing_), before);
   EXPECT_TRUE(window_.shows.empty());
 }
 
@@ -155,13 +156,13 @@ TEST_F(PlotRunTest, AFrameDrawingThatCannotBeWrittenIsNotMade) {
   const fs::path older = frame.m_strOutDwgPath;
   fs::copy_file(drawing_, older);
   ASSERT_TRUE(platform::fs::set_read_only(older, true).ok());
-  const std::string before = acorel::testing::ReadFile(older);
+  const std::string before = testkit::ReadFileBytes(older);
 
   run_->Plot();
 
   EXPECT_EQ(frame.m_strPdfState, kStateMade);
   EXPECT_EQ(frame.m_strDwgState, kStateCancelled);
-  EXPECT_EQ(acorel::testing::ReadFile(older), before);
+  EXPECT_EQ(testkit::ReadFileBytes(older), before);
   EXPECT_EQ(run_->m_bBusy, 0);
 }
 
@@ -189,7 +190,7 @@ TEST_F(PlotRunTest, APrinterFileThatCannotBeDeletedIsTold) {
   run_->TakeClipboardPdf(ui::kNoWindow);
 
   EXPECT_EQ(frame.m_strPdfState, kStateMade);
-  EXPECT_EQ(acorel::testing::ReadFile(target), "%PDF-1.4");
+  EXPECT_EQ(testkit::ReadFileBytes(target), "%PDF-1.4");
   EXPECT_TRUE(fs::exists(printed));
   EXPECT_TRUE(Printed("\n删除打印文件失败！[" + printed.string() + "]\n")) << host_->transcript();
 }
