@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/tool_pictures.h"
+#include "cadplugin/tools/batch_plot/pictures/tool_pictures.h"
 
 #include "platform/ui/dialogs/controls_basic.h"
 #include "platform/ui/dialogs/resources.h"
