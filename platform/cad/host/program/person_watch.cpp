@@ -1,4 +1,4 @@
-#include "platform/cad/host/person_watch.h"
+#include "platform/cad/host/program/person_watch.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/cad/host/control_send.h"
+#include "platform/cad/host/program/control_send.h"
 
 #include <poll.h>
 #include <sys/socket.h>

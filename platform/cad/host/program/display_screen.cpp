@@ -1,4 +1,4 @@
-#include "platform/cad/host/display_screen.h"
+#include "platform/cad/host/program/display_screen.h"
 
 #include <cstdlib>
 

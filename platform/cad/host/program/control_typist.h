@@ -26,7 +26,7 @@
 
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/command_input.h"
-#include "platform/cad/host/person_watch.h"
+#include "platform/cad/host/program/person_watch.h"
 
 namespace platform::cad {
 

@@ -1,4 +1,4 @@
-#include "platform/cad/host/sigterm_watch.h"
+#include "platform/cad/host/program/sigterm_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>

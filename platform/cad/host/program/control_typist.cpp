@@ -1,4 +1,4 @@
-#include "platform/cad/host/control_typist.h"
+#include "platform/cad/host/program/control_typist.h"
 
 #include <algorithm>
 #include <chrono>

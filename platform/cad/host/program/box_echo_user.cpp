@@ -1,4 +1,4 @@
-#include "platform/cad/host/box_echo_user.h"
+#include "platform/cad/host/program/box_echo_user.h"
 
 #include "platform/ui/users/message_box.h"
 

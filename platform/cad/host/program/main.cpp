@@ -40,15 +40,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/cad/host/box_echo_user.h"
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/command_input.h"
-#include "platform/cad/host/control_send.h"
-#include "platform/cad/host/control_typist.h"
-#include "platform/cad/host/display_screen.h"
-#include "platform/cad/host/person_watch.h"
+#include "platform/cad/host/program/box_echo_user.h"
+#include "platform/cad/host/program/control_send.h"
+#include "platform/cad/host/program/control_typist.h"
+#include "platform/cad/host/program/display_screen.h"
+#include "platform/cad/host/program/person_watch.h"
+#include "platform/cad/host/program/sigterm_watch.h"
 #include "platform/cad/host/registration.h"
-#include "platform/cad/host/sigterm_watch.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/dialogs/user_rules.h"
 #include "platform/ui/users/user.h"
