@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/app/directory_change_handler_monitor.h"
-#include "client/app/monitored_file_service.h"
+#include "client/app/monitor/directory_change_handler_monitor.h"
+#include "client/app/monitor/monitored_file_service.h"
 #include "client/app/recent_files.h"
 #include "client/app/session.h"
 #include "client/transfer/oss_file_info.h"

@@ -14,7 +14,7 @@
 #include "client/app/page_request.h"
 #include "client/handoff/cad_windows.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/upload/sync_resources.h"
 #include "client/upload/testing/sync_closer.h"

@@ -10,7 +10,7 @@
 #include "client/download/progress_hf_dlg.h"
 #include "client/mainframe/installer_signature.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/net/url.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/users/message_box.h"

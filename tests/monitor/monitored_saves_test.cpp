@@ -11,7 +11,7 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"

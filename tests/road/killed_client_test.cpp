@@ -8,8 +8,8 @@
 #include <ctime>
 
 #include "client/app/atelion_app.h"
-#include "client/app/monitored_file_archive.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/app/monitor/monitored_file_archive.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "testkit/file_bytes.h"
 #include "tests/road/road_fixture.h"
 

@@ -3,8 +3,8 @@
 // only at the close, and it is written once it can be, with nothing else changing. The
 // real programs of the road: `nimbrel` with Chromium on the road page, the drawing from
 // FTP, `cadhost` with the plug-in saving it.
-#include "client/app/monitored_file_archive.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/app/monitor/monitored_file_archive.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "testkit/file_bytes.h"
 #include "tests/road/road_fixture.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
-#include "client/app/monitored_file_archive.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/app/monitor/monitored_file_archive.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "platform/fs/folders.h"
 #include "platform/win/messages.h"

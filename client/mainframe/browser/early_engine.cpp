@@ -1,7 +1,7 @@
-#include "client/mainframe/early_engine.h"
+#include "client/mainframe/browser/early_engine.h"
 
 #include "client/app/atelion_app.h"
-#include "client/mainframe/engine_settings.h"
+#include "client/mainframe/browser/engine_settings.h"
 
 namespace web = platform::web;
 

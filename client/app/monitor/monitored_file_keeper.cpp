@@ -1,8 +1,8 @@
-#include "client/app/monitored_file_keeper.h"
+#include "client/app/monitor/monitored_file_keeper.h"
 
 #include <string_view>
 
-#include "client/app/monitored_file_archive.h"
+#include "client/app/monitor/monitored_file_archive.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/whole_file.h"
 

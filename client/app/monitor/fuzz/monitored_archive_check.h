@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/app/monitored_file_archive.h"
+#include "client/app/monitor/monitored_file_archive.h"
 
 namespace monitored_archive_fuzz {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/app/fuzz/monitored_archive_check.h"
+#include "client/app/monitor/fuzz/monitored_archive_check.h"
 
 // Stored passwords are opened with the user's key, kept under the machine root: the
 // fuzzer gets a root of its own.

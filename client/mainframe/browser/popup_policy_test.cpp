@@ -1,4 +1,4 @@
-#include "client/mainframe/popup_policy.h"
+#include "client/mainframe/browser/popup_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/mainframe/web_client.h"
+#include "client/mainframe/browser/web_client.h"
 
 #include <filesystem>
 
@@ -6,9 +6,9 @@
 #include "client/app/page_request.h"
 #include "client/app/shell_open.h"
 #include "client/exchange/document_opening.h"
-#include "client/mainframe/mainframe_ids.h"
-#include "client/mainframe/mainframe_resources.h"
-#include "client/mainframe/popup_policy.h"
+#include "client/mainframe/browser/popup_policy.h"
+#include "client/mainframe/resources/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_resources.h"
 #include "client/sysutil/local_name.h"
 #include "platform/fs/folders.h"
 #include "platform/shell/shell.h"

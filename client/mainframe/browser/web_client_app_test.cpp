@@ -1,6 +1,6 @@
 // The render-process application object registers its modules in their order (the
 // offering of process messages is seen through Chromium, tests/mainframe).
-#include "client/mainframe/web_client_app.h"
+#include "client/mainframe/browser/web_client_app.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "client/app/monitored_file_service.h"
+#include "client/app/monitor/monitored_file_service.h"
 
 #include <algorithm>
 
-#include "client/app/monitored_file_archive.h"
+#include "client/app/monitor/monitored_file_archive.h"
 #include "platform/fs/file_info.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"

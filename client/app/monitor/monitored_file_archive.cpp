@@ -1,4 +1,4 @@
-#include "client/app/monitored_file_archive.h"
+#include "client/app/monitor/monitored_file_archive.h"
 
 #include <system_error>
 #include <utility>

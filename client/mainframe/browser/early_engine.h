@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "client/app/startup_observer.h"
-#include "client/mainframe/web_client_app.h"
+#include "client/mainframe/browser/web_client_app.h"
 #include "platform/web/engine.h"
 #include "platform/web/engine_launch.h"
 

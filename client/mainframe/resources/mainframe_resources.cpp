@@ -1,8 +1,8 @@
-#include "client/mainframe/mainframe_resources.h"
+#include "client/mainframe/resources/mainframe_resources.h"
 
 #include <mutex>
 
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/ui/dialogs/resources.h"
 #include "platform/ui/paint/canvas.h"
 

@@ -1,4 +1,4 @@
-#include "client/mainframe/web_client.h"
+#include "client/mainframe/browser/web_client.h"
 
 #include <gtest/gtest.h>
 

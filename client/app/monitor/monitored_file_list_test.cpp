@@ -1,5 +1,5 @@
 // The monitored-file list's lookups against a plain walk over the records in their order.
-#include "client/app/monitored_file_list.h"
+#include "client/app/monitor/monitored_file_list.h"
 
 #include <gtest/gtest.h>
 

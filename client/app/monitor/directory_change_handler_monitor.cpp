@@ -1,8 +1,8 @@
-#include "client/app/directory_change_handler_monitor.h"
+#include "client/app/monitor/directory_change_handler_monitor.h"
 
 #include <vector>
 
-#include "client/app/monitored_file_service.h"
+#include "client/app/monitor/monitored_file_service.h"
 #include "platform/fs/file_info.h"
 #include "platform/text/case.h"
 #include "platform/win/errors.h"

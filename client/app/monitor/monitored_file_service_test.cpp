@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "client/app/atelion_app.h"
-#include "client/app/monitored_file_archive.h"
+#include "client/app/monitor/monitored_file_archive.h"
 #include "client/transfer/stored_password.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/test_folder.h"
@@ -180,7 +180,7 @@ TEST_F(MonitoredFilesTest, ArchiveHoldsTheModifiedRecordsOnly) {
   ASSERT_TRUE(m_app.m_MonitoredFiles.SaveMonitoredFiles().ok());
   EXPECT_EQ(platform::fs::read_test_file(Archive()),
             BytesOfHexFile(fs::path(ATELION_SOURCE_DIR) /
-                           "client/app/testdata/monitor_files_one_modified.hex"));
+                           "client/app/monitor/testdata/monitor_files_one_modified.hex"));
 }
 
 TEST_F(MonitoredFilesTest, ArchiveOfAnEarlierSessionReadsWithItsPassword) {
@@ -192,8 +192,9 @@ TEST_F(MonitoredFilesTest, ArchiveOfAnEarlierSessionReadsWithItsPassword) {
   fs::create_directories(platform::protect::key_file().parent_path());
   platform::fs::write_test_file(platform::protect::key_file(), key_file);
 
-  MonitoredFileArchiveRead read = ReadMonitoredFileArchive(BytesOfHexFile(
-      fs::path(ATELION_SOURCE_DIR) / "client/app/testdata/monitor_files_protected_password.hex"));
+  MonitoredFileArchiveRead read = ReadMonitoredFileArchive(
+      BytesOfHexFile(fs::path(ATELION_SOURCE_DIR) /
+                     "client/app/monitor/testdata/monitor_files_protected_password.hex"));
   ASSERT_TRUE(read.status.ok()) << read.status.error().message;
   ASSERT_EQ(read.records.size(), 1u);
   const OSSFileInfo& record = *read.records.front();

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "client/app/monitored_file_keeper.h"
-#include "client/app/monitored_file_list.h"
+#include "client/app/monitor/monitored_file_keeper.h"
+#include "client/app/monitor/monitored_file_list.h"
 #include "client/transfer/oss_file_info.h"
 #include "platform/mutex.h"
 #include "platform/result.h"

@@ -1,4 +1,4 @@
-#include "client/app/monitored_file_list.h"
+#include "client/app/monitor/monitored_file_list.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "client/mainframe/web_client_app.h"
+#include "client/mainframe/browser/web_client_app.h"
 
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/pageext/page_codes.h"
 
 // The page functions send the main window's own numbers.

@@ -1,4 +1,4 @@
-#include "client/mainframe/engine_settings.h"
+#include "client/mainframe/browser/engine_settings.h"
 
 #include <cstdlib>
 #include <filesystem>

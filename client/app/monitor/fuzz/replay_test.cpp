@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "client/app/fuzz/monitored_archive_check.h"
+#include "client/app/monitor/fuzz/monitored_archive_check.h"
 #include "platform/fs/test_folder.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST(MonitoredArchiveFuzzReplayTest, DamagedArchivesGiveRecordsOrErrorsThatRound
 TEST(MonitoredArchiveFuzzReplayTest, CorpusInputsStayMended) {
   platform::fs::TestFolder root;
   const std::filesystem::path corpus =
-      std::filesystem::path(ATELION_SOURCE_DIR) / "client/app/fuzz/corpus";
+      std::filesystem::path(ATELION_SOURCE_DIR) / "client/app/monitor/fuzz/corpus";
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     std::ifstream in(entry.path(), std::ios::binary);
