@@ -7,7 +7,7 @@
 
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/testing/core_test_fixture.h"
-#include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/batch/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "platform/cad/host/documents.h"

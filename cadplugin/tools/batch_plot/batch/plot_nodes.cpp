@@ -1,11 +1,11 @@
-#include "cadplugin/tools/batch_plot/plot_nodes.h"
+#include "cadplugin/tools/batch_plot/batch/plot_nodes.h"
 
 #include <cmath>
 #include <system_error>
 #include <vector>
 
 #include "cadplugin/core/base/text_helpers.h"
-#include "cadplugin/tools/batch_plot/output_naming.h"
+#include "cadplugin/tools/batch_plot/batch/output_naming.h"
 #include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 #include "platform/text/format.h"
 #include "platform/text/trim.h"

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/output_naming.h"
+#include "cadplugin/tools/batch_plot/batch/output_naming.h"
 
 #include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/tools/plot_node.h"

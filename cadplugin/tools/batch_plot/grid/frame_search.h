@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cadplugin/core/base/module_state.h"
-#include "cadplugin/tools/batch_plot/frame_batch.h"
+#include "cadplugin/tools/batch_plot/grid/frame_batch.h"
 #include "cadplugin/tools/frame_finder/title_frame_finder.h"
 #include "platform/cad/db/database.h"
 

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/plot_nodes.h"
+#include "cadplugin/tools/batch_plot/batch/plot_nodes.h"
 
 #include <gtest/gtest.h>
 

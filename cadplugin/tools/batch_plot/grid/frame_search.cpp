@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/frame_search.h"
+#include "cadplugin/tools/batch_plot/grid/frame_search.h"
 
 #include <algorithm>
 #include <cmath>

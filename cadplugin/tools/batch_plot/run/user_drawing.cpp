@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/user_drawing.h"
+#include "cadplugin/tools/batch_plot/run/user_drawing.h"
 
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/host/layouts.h"

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/batch/batch_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/output_kinds.h"
+#include "cadplugin/tools/batch_plot/batch/output_kinds.h"
 
 bool IsOutputOn(const CPlotCheckSettings& s, OutputKind kind) {
   auto isOne = [](const std::string& setting) { return setting == "1"; };

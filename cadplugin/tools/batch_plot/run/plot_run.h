@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "cadplugin/core/base/module_state.h"
-#include "cadplugin/tools/batch_plot/frame_batch.h"
-#include "cadplugin/tools/batch_plot/frame_stamps.h"
-#include "cadplugin/tools/batch_plot/output_kinds.h"
+#include "cadplugin/tools/batch_plot/batch/output_kinds.h"
+#include "cadplugin/tools/batch_plot/grid/frame_batch.h"
 #include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
-#include "cadplugin/tools/batch_plot/user_drawing.h"
+#include "cadplugin/tools/batch_plot/run/frame_stamps.h"
+#include "cadplugin/tools/batch_plot/run/user_drawing.h"
 #include "platform/cad/host/documents.h"
 
 // What a run asks of the window it runs for; the window outlives the run.

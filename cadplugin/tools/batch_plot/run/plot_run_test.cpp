@@ -1,6 +1,6 @@
 // The plot run without the manager's window: a grid without a window holds the batch's
 // rows, the run plots them in a host of its own.
-#include "cadplugin/tools/batch_plot/plot_run.h"
+#include "cadplugin/tools/batch_plot/run/plot_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cadplugin/core/testing/core_test_fixture.h"
-#include "cadplugin/tools/batch_plot/frame_batch.h"
-#include "cadplugin/tools/batch_plot/frame_grid_columns.h"
+#include "cadplugin/tools/batch_plot/grid/frame_batch.h"
+#include "cadplugin/tools/batch_plot/grid/frame_grid_columns.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/test_support.h"

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/frame_grid_columns.h"
+#include "cadplugin/tools/batch_plot/grid/frame_grid_columns.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/frame_stamps.h"
+#include "cadplugin/tools/batch_plot/run/frame_stamps.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "cadplugin/core/base/client_settings.h"
-#include "cadplugin/tools/batch_plot/dwg_grid_ctrl.h"
-#include "cadplugin/tools/batch_plot/frame_grid_columns.h"
-#include "cadplugin/tools/batch_plot/output_kinds.h"
-#include "cadplugin/tools/batch_plot/plot_nodes.h"
+#include "cadplugin/tools/batch_plot/batch/output_kinds.h"
+#include "cadplugin/tools/batch_plot/batch/plot_nodes.h"
+#include "cadplugin/tools/batch_plot/grid/dwg_grid_ctrl.h"
+#include "cadplugin/tools/batch_plot/grid/frame_grid_columns.h"
 #include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 
 class CFrameBatch {

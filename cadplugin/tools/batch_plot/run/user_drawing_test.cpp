@@ -1,6 +1,6 @@
 // What a run changes in a drawing the user had open, taken back: the drawing reads as it
 // did before the run, with the user's own unsaved change.
-#include "cadplugin/tools/batch_plot/user_drawing.h"
+#include "cadplugin/tools/batch_plot/run/user_drawing.h"
 
 #include <gtest/gtest.h>
 

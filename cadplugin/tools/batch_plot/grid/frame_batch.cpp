@@ -1,11 +1,11 @@
-#include "cadplugin/tools/batch_plot/frame_batch.h"
+#include "cadplugin/tools/batch_plot/grid/frame_batch.h"
 
 #include <cstdlib>
 
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/base/text_helpers.h"
 #include "cadplugin/core/dialogs/row_images.h"
-#include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/batch/batch_input.h"
 
 namespace ui = platform::ui;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/dwg_grid_ctrl.h"
+#include "cadplugin/tools/batch_plot/grid/dwg_grid_ctrl.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cadplugin/tools/batch_plot/plot_run.h"
+#include "cadplugin/tools/batch_plot/run/plot_run.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,8 +10,8 @@
 #include "cadplugin/core/drawing/cad_database.h"
 #include "cadplugin/core/drawing/cad_work_operate.h"
 #include "cadplugin/core/drawing/view_text.h"
-#include "cadplugin/tools/batch_plot/frame_stamps.h"
 #include "cadplugin/tools/batch_plot/plot_sets/set_validation.h"
+#include "cadplugin/tools/batch_plot/run/frame_stamps.h"
 #include "cadplugin/tools/frame_window.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "cadplugin/tools/plot_jobs/plot_jobs.h"
