@@ -1,8 +1,10 @@
 # Compiler settings shared by every target of the project.
 option(ATELION_WERROR "Treat warnings as errors" OFF)
 option(ATELION_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(ATELION_TSAN "Build with ThreadSanitizer (only the tests named in ATELION_TSAN_TESTS run)" OFF)
-set(ATELION_TSAN_TESTS "" CACHE STRING "The test programs a ThreadSanitizer build registers with CTest")
+option(ATELION_TSAN "Build with ThreadSanitizer (only the test programs labelled ATELION_TSAN_LABEL run)" OFF)
+# The test programs whose tests cross threads carry the label tsan, the client's of them also
+# tsan-client (atelion_test's LABELS).
+set(ATELION_TSAN_LABEL "tsan" CACHE STRING "The label of the test programs a ThreadSanitizer build registers with CTest")
 # A build that makes some programs and one test (the demo's: road_test) registers only the test
 # programs named here with CTest, so that its ctest lists what it built; empty: every one.
 set(ATELION_ONLY_TESTS "" CACHE STRING "The only test programs this build registers with CTest")

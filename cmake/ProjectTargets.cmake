@@ -47,8 +47,15 @@ function(atelion_add_test_pch)
   target_compile_options(atelion_test_probe PRIVATE ${ATELION_TEST_COMPILE_OPTIONS})
 endfunction()
 
+# What a ThreadSanitizer build makes: its test programs (scripts/test --tsan builds this target).
+if(ATELION_TSAN)
+  add_custom_target(atelion_tsan_tests)
+endif()
+
 # atelion_test(NAME SOURCES... [DEPS targets...] [LABELS labels...])
-# A GoogleTest program registered with CTest, one CTest test per TEST.
+# A GoogleTest program registered with CTest, one CTest test per TEST, each with the LABELS.
+# A program whose tests cross threads is labelled tsan (and tsan-client when it is the
+# client's): the ThreadSanitizer build takes the programs of its label.
 function(atelion_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:atelion_test_probe>)
@@ -59,12 +66,18 @@ function(atelion_test name)
   target_precompile_headers(${name} REUSE_FROM atelion_test_pch)
   target_compile_definitions(${name} PRIVATE ATELION_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ATELION_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # A ThreadSanitizer build runs only the programs whose tests cross threads, a build with
-  # ATELION_ONLY_TESTS only those; the others are left out of its default target.
-  if((ATELION_TSAN AND NOT name IN_LIST ATELION_TSAN_TESTS) OR
-     (ATELION_ONLY_TESTS AND NOT name IN_LIST ATELION_ONLY_TESTS))
+  # A ThreadSanitizer build runs only the programs of its label, a build with
+  # ATELION_ONLY_TESTS only those it names; the others are left out of its default target.
+  if(ATELION_ONLY_TESTS AND NOT name IN_LIST ATELION_ONLY_TESTS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
+  endif()
+  if(ATELION_TSAN)
+    if(NOT ATELION_TSAN_LABEL IN_LIST ARG_LABELS)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    add_dependencies(atelion_tsan_tests ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

@@ -1,4 +1,5 @@
 #include "installer/confidel_app.h"
+#include "testkit/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,9 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::string GoldenManifest(const std::string& assemblyText) {
-  std::string golden = ReadFile(std::filesystem::path(ATELION_SOURCE_DIR) / "installer" /
-                                "testdata" / "Dorvane.addin");
+  std::string golden = testkit::ReadFileBytes(std::filesystem::path(ATELION_SOURCE_DIR) /
+                                              "installer" / "testdata" / "Dorvane.addin");
   const size_t at = golden.find("{BIMPATH}");
   return golden.replace(at, 9, assemblyText);
 }

@@ -52,8 +52,8 @@ Round Measure(int records, const std::string& strWorkFolder, const std::string& 
       app.m_MonitoredFiles.AddMonitoredFile(DownloadedCopy(n, strLocalPath));
     round.add = bench::Seconds(start);
     {
-      platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-      for (const auto& record : app.m_MonitoredFiles.m_MonitorFiles)
+      CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+      for (const auto& record : *monitored)
         record->m_bModified = 1;
     }
     start = bench::Clock::now();
@@ -71,8 +71,8 @@ Round Measure(int records, const std::string& strWorkFolder, const std::string& 
   (void)app.m_MonitoredFiles.LoadMonitoredFiles();  // a failed load shows in the count main checks
   round.load = bench::Seconds(start);
   {
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    round.loaded = app.m_MonitoredFiles.m_MonitorFiles.size();
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    round.loaded = monitored->size();
   }
   app.m_MonitoredFiles.ReleaseMonitoredFileArchive();
   return round;

@@ -11,16 +11,51 @@
 
 #include "cadplugin/tools/plot_set.h"
 
+// The node's three plot-setting sets, one per plotted output: the first is PLT's, the
+// second PDF's, the third DWF's.
+enum class PlotSetSlot { kPlt, kPdf, kDwf };
+
 class CPlotNode {
  public:
   CPlotNode() = default;
   CPlotNode(const CPlotNode&) = delete;
   CPlotNode& operator=(const CPlotNode&) = delete;
 
-  // Each replaces the node's copy with a new copy of `set`; the old copy is freed.
-  void SetFirstPlotSet(const PlotSet& set) { m_pPlotSet1 = std::make_unique<PlotSet>(set); }
-  void SetSecondPlotSet(const PlotSet& set) { m_pPlotSet2 = std::make_unique<PlotSet>(set); }
-  void SetThirdPlotSet(const PlotSet& set) { m_pPlotSet3 = std::make_unique<PlotSet>(set); }
+  // What of the node belongs to one set: the copy of the set, its name, the output's text
+  // (its path) and the output's state.
+  template <class String, class Set>
+  struct SetFields {
+    Set& set;
+    String& name;
+    String& outText;
+    String& state;
+  };
+  using Slot = SetFields<std::string, std::unique_ptr<PlotSet>>;
+  using ConstSlot = SetFields<const std::string, const std::unique_ptr<PlotSet>>;
+  // The one place that ties the slots to the numbered members.
+  Slot Fields(PlotSetSlot slot) {
+    switch (slot) {
+      case PlotSetSlot::kPlt:
+        return {m_pPlotSet1, m_strPlotSet1, m_strOutText1, m_strPltState};
+      case PlotSetSlot::kPdf:
+        return {m_pPlotSet2, m_strPlotSet2, m_strOutText2, m_strPdfState};
+      case PlotSetSlot::kDwf:
+        break;
+    }
+    return {m_pPlotSet3, m_strPlotSet3, m_strOutText3, m_strDwfState};
+  }
+  ConstSlot Fields(PlotSetSlot slot) const {
+    Slot fields = const_cast<CPlotNode*>(this)->Fields(slot);
+    return {fields.set, fields.name, fields.outText, fields.state};
+  }
+
+  // Replaces the slot's copy with a new copy of `set`; the old copy is freed.
+  void SetPlotSet(PlotSetSlot slot, const PlotSet& set) {
+    Fields(slot).set = std::make_unique<PlotSet>(set);
+  }
+  void SetFirstPlotSet(const PlotSet& set) { SetPlotSet(PlotSetSlot::kPlt, set); }
+  void SetSecondPlotSet(const PlotSet& set) { SetPlotSet(PlotSetSlot::kPdf, set); }
+  void SetThirdPlotSet(const PlotSet& set) { SetPlotSet(PlotSetSlot::kDwf, set); }
 
   std::string m_strFileName;  // the frame's output file base name
   std::string m_strDrawName;  // 图名, trimmed
@@ -39,6 +74,7 @@ class CPlotNode {
   std::string m_strExtents;
   std::string m_strEdition;
   double m_dScale = 0;  // the frame's scale factor
+  // The sets and their outputs, numbered by slot (Fields).
   std::unique_ptr<PlotSet> m_pPlotSet1;
   std::string m_strPlotSet1;  // the name of the first set
   std::unique_ptr<PlotSet> m_pPlotSet2;

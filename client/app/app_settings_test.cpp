@@ -15,19 +15,13 @@
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
+#include "testkit/file_bytes.h"
 #include "testkit/file_size_limit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace prof = platform::profile;
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
@@ -205,7 +199,7 @@ TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
   m_app.m_nWebAppVersion = 3;
   ASSERT_TRUE(m_app.SaveWebAppVersion().ok());
 
-  std::string bytes = ReadBytes(UserIni());
+  std::string bytes = testkit::ReadFileBytes(UserIni());
   // The protected password differs at every save: check it by opening it, then put a
   // fixed mark in its place for the comparison.
   std::string stored = prof::get_string(UserIni(), "UserInfo", "LoginPWD", "", kLoginReadChars);
@@ -217,8 +211,8 @@ TEST_F(AppSettingsTest, SavedKeysMatchTheGoldenFile) {
   size_t at = bytes.find(stored);
   ASSERT_NE(at, std::string::npos);
   bytes.replace(at, stored.size(), "<protected>");
-  std::string golden =
-      ReadBytes(fs::path(ATELION_SOURCE_DIR) / "client/app/testdata/ClientUser.saved.ini");
+  std::string golden = testkit::ReadFileBytes(fs::path(ATELION_SOURCE_DIR) /
+                                              "client/app/testdata/ClientUser.saved.ini");
   EXPECT_EQ(bytes, golden);
   EXPECT_EQ(m_app.Session().m_nStdDocVersion, 8);
 }
@@ -232,7 +226,7 @@ TEST_F(AppSettingsTest, PasswordIsWrittenOnlyWhenSavedIsOne) {
     });
     ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
     EXPECT_EQ(prof::get_string(UserIni(), "UserInfo", "LoginPWD", "<none>", kLoginReadChars), "");
-    EXPECT_EQ(ReadBytes(UserIni()).find("SSDVer"), std::string::npos);
+    EXPECT_EQ(testkit::ReadFileBytes(UserIni()).find("SSDVer"), std::string::npos);
   }
 }
 
@@ -247,7 +241,7 @@ TEST_F(AppSettingsTest, ALongPasswordIsKeptWholeAndATooLongOneIsTold) {
       session.m_strLoginPass = password;
     });
     ASSERT_TRUE(m_app.SaveLoginInfo(false, 0).ok());
-    EXPECT_EQ(ReadBytes(UserIni()).find("xxxx"), std::string::npos);
+    EXPECT_EQ(testkit::ReadFileBytes(UserIni()).find("xxxx"), std::string::npos);
     m_app.UpdateSession([&](SessionValues& session) { session.m_strLoginPass.clear(); });
     m_app.LoadSettings();
     EXPECT_EQ(m_app.Session().m_strLoginPass, password);
@@ -279,7 +273,7 @@ TEST_F(AppSettingsTest, OptionsAndColoursWriteAReadOnlyUserCopy) {
 
 TEST_F(AppSettingsTest, ASaveOnAFullDiskFailsNamingTheUserCopyAndLeavesIt) {
   WriteBytes(UserIni(), Ini({"[Setting]", "HomeUrl=http://old/"}));
-  const std::string before = ReadBytes(UserIni());
+  const std::string before = testkit::ReadFileBytes(UserIni());
   // Every key makes the copy larger, the address too.
   m_app.UpdateSession([&](SessionValues& session) { session.m_strHomeUrl = "http://newer/"; });
   const struct {
@@ -301,7 +295,7 @@ TEST_F(AppSettingsTest, ASaveOnAFullDiskFailsNamingTheUserCopyAndLeavesIt) {
     ASSERT_FALSE(saved.ok());
     EXPECT_NE(saved.error().message.find(UserIni().string()), std::string::npos)
         << saved.error().message;
-    EXPECT_EQ(ReadBytes(UserIni()), before);
+    EXPECT_EQ(testkit::ReadFileBytes(UserIni()), before);
   }
 }
 

@@ -15,6 +15,7 @@
 // session is written on the main thread alone and read as a copy on any (session.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/app/directory_change_handler_monitor.h"
-#include "client/app/monitored_file_service.h"
+#include "client/app/monitor/directory_change_handler_monitor.h"
+#include "client/app/monitor/monitored_file_service.h"
 #include "client/app/recent_files.h"
 #include "client/app/session.h"
 #include "client/transfer/oss_file_info.h"
@@ -220,8 +221,9 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   // at a folder of their own.
   std::filesystem::path m_exeFilePath;
   // The main window (MFC's m_pMainWnd); kNoWindow before the main frame exists. Set and
-  // cleared by the main frame; the pages and the dialogs they start only send and post to it.
-  platform::win::Hwnd m_hMainWnd = platform::win::kNoWindow;
+  // cleared by the main frame on the main thread while the pages, the engine's threads and
+  // the dialogs' workers read it to send and post to it: hence atomic.
+  std::atomic<platform::win::Hwnd> m_hMainWnd{platform::win::kNoWindow};
 
   // --- The session: one writer, the main thread; every reader takes a copy (session.h) ---
   // A copy of the session's values: any thread. Writes go through UpdateSession.

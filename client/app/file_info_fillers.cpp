@@ -7,7 +7,7 @@
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/transfer/server_descriptor.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/ui/users/message_box.h"
 
 namespace {

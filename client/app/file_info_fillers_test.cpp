@@ -6,7 +6,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/transfer/oss_file_info.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/win/test_desktop.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "client/app/startup_observer.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_http_client.h"
-#include "client/webapi/json_text.h"
 #include "client/webapi/server_urls.h"
+#include "common/json/json_text.h"
 #include "platform/net/session.h"
 
 namespace {

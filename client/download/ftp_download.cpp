@@ -25,39 +25,39 @@ CFtpDownload::~CFtpDownload() {
   Logoff();
 }
 
-EFtpDownloadResult CFtpDownload::Failed(EFtpDownloadResult result, std::string text) {
+EDownloadEnd CFtpDownload::Failed(EDownloadEnd end, std::string text) {
   m_strError = std::move(text);
-  return result;
+  return end;
 }
 
-EFtpDownloadResult CFtpDownload::Logon() {
+EDownloadEnd CFtpDownload::Logon() {
   m_strError.clear();
   if (m_server.strServer.empty() || m_server.strUser.empty())
-    return Failed(kFtpNoLogon, WithValue(IDS_LOGON_FAILED, m_server.strServer));
+    return Failed(EDownloadEnd::kNoLogon, WithValue(IDS_LOGON_FAILED, m_server.strServer));
   const nsFTP::CLogonData logon =
       nsFTP::CLogonData::Direct(m_server.strServer, static_cast<std::uint16_t>(m_server.nPort),
                                 m_server.strUser, m_server.strPassword);
   if (!m_ftp.Login(logon))
-    return Failed(kFtpNoLogon, WithValue(IDS_LOGON_FAILED, m_server.strServer));
+    return Failed(EDownloadEnd::kNoLogon, WithValue(IDS_LOGON_FAILED, m_server.strServer));
   m_bLoggedOn = true;
   m_ftp.DisableUtf8();
-  return kFtpDownloadDone;
+  return EDownloadEnd::kComplete;
 }
 
-EFtpDownloadResult CFtpDownload::Check(const std::string& remote, std::int64_t& size) {
+EDownloadEnd CFtpDownload::Check(const std::string& remote, std::int64_t& size) {
   m_strError.clear();
   size = 0;
   // Only a refused (or unreadable) SIZE is a missing file.
   if (m_ftp.FileSize(remote, size) != 0)
-    return Failed(kFtpRemoteMissing, WithValue(IDS_REMOTE_MISSING, remote));
-  return kFtpDownloadDone;
+    return Failed(EDownloadEnd::kRemoteMissing, WithValue(IDS_REMOTE_MISSING, remote));
+  return EDownloadEnd::kComplete;
 }
 
-EFtpDownloadResult CFtpDownload::Fetch(const std::string& remote, const std::string& local,
-                                       CDownloadView& view) {
+EDownloadEnd CFtpDownload::Fetch(const std::string& remote, const std::string& local,
+                                 CDownloadView& view) {
   m_strError.clear();
   if (view.IsStopped())
-    return Failed(kFtpAborted, ui::load_string(IDS_ABORTED));
+    return Failed(EDownloadEnd::kStopped, ui::load_string(IDS_ABORTED));
   m_nBytesDone = 0;
   m_bLocalFileFailed = false;
   m_pView = &view;
@@ -68,16 +68,16 @@ EFtpDownloadResult CFtpDownload::Fetch(const std::string& remote, const std::str
   m_ftp.DetachObserver(this);
   m_pView = nullptr;
   if (ok)
-    return kFtpDownloadDone;
+    return EDownloadEnd::kComplete;
   if (!m_ftp.RefusedDataPeer().empty())
-    return Failed(kFtpFailed,
+    return Failed(EDownloadEnd::kFetchFailed,
                   platform::text::format(kForeignDataPeerFormat, m_ftp.RefusedDataPeer().c_str(),
                                          m_server.strServer.c_str()));
   if (m_ftp.IsAborted())
-    return Failed(kFtpAborted, ui::load_string(IDS_ABORTED));
+    return Failed(EDownloadEnd::kStopped, ui::load_string(IDS_ABORTED));
   if (m_bLocalFileFailed && LocalFileCannotBeMade(local))
-    return Failed(kFtpFailed, WithValue(IDS_CREATE_FAILED, local));
-  return Failed(kFtpFailed, ui::load_string(IDS_DOWNLOAD_FAILED));
+    return Failed(EDownloadEnd::kFetchFailed, WithValue(IDS_CREATE_FAILED, local));
+  return Failed(EDownloadEnd::kFetchFailed, ui::load_string(IDS_DOWNLOAD_FAILED));
 }
 
 bool CFtpDownload::LocalFileCannotBeMade(const std::string& local) {

@@ -6,8 +6,8 @@
 // the bytes so far after each block, and a stop asked after each, which aborts the
 // transfer there.
 //
-// A failed step returns its result and leaves the box's text in Error(); the session logs
-// off at the end however it went.
+// Each step answers how it ended in the downloads' one vocabulary (EDownloadEnd); a failed
+// step leaves the box's text in Error(); the session logs off at the end however it went.
 //
 // Thread: the one that makes it (the dialog's); the view is called on it, from inside Fetch.
 #pragma once
@@ -20,16 +20,6 @@
 #include "client/transfer/ftp_client.h"
 #include "common/download/download_transport.h"
 
-// The results of the steps. The numbers left out (-2 the socket layer, -4 a missing
-// drive, -11 a full disk) belong to checks that have no step here.
-enum EFtpDownloadResult : int {
-  kFtpDownloadDone = 1,
-  kFtpNoLogon = -1,        // no server or user, or the logon failed (617)
-  kFtpRemoteMissing = -3,  // SIZE refused (679)
-  kFtpAborted = -9,        // the transfer was aborted (680)
-  kFtpFailed = -10,        // the download failed (623), or its data came from another host
-};
-
 class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
  public:
   // `passive` chooses the data connection's mode (active when false).
@@ -38,18 +28,18 @@ class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
   CFtpDownload(const CFtpDownload&) = delete;
   CFtpDownload& operator=(const CFtpDownload&) = delete;
 
-  // Logs on with the server's user; kFtpNoLogon when there is no server or user, or the
-  // server refuses.
-  [[nodiscard]] EFtpDownloadResult Logon();
-  // The remote file's size; kFtpRemoteMissing when the server gives none (a size of 0 is
-  // an empty file, which is fetched).
-  [[nodiscard]] EFtpDownloadResult Check(const std::string& remote, std::int64_t& size);
+  // Logs on with the server's user (kComplete); kNoLogon when there is no server or user,
+  // or the server refuses.
+  [[nodiscard]] EDownloadEnd Logon();
+  // The remote file's size (kComplete); kRemoteMissing when the server gives none (a size
+  // of 0 is an empty file, which is fetched).
+  [[nodiscard]] EDownloadEnd Check(const std::string& remote, std::int64_t& size);
   // Fetches `remote` into `local` (its folder must exist), the view told after each block.
-  // kFtpAborted when the view said stop; kFtpFailed when the transfer broke off, its
-  // data came from another host than the server, or no file could be made in the folder
-  // (a copy another program holds is told as the broken-off transfer is).
-  [[nodiscard]] EFtpDownloadResult Fetch(const std::string& remote, const std::string& local,
-                                         CDownloadView& view);
+  // kStopped when the view said stop; kFetchFailed when the transfer broke off, its data
+  // came from another host than the server, or no file could be made in the folder (the
+  // box names it; a copy another program holds is told as the broken-off transfer is).
+  [[nodiscard]] EDownloadEnd Fetch(const std::string& remote, const std::string& local,
+                                   CDownloadView& view);
   // Ends the session (also done by the destructor); nothing when not logged on.
   void Logoff();
 
@@ -62,7 +52,7 @@ class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
   void DetachObserver(nsFTP::CFTPClient::CNotification* observer);
 
  private:
-  EFtpDownloadResult Failed(EFtpDownloadResult result, std::string text);
+  EDownloadEnd Failed(EDownloadEnd end, std::string text);
   void OnBytesReceived(const std::vector<char>& buffer, long receivedBytes) override;
   void OnInternalError(const std::string& error, const std::string& sourceFile,
                        unsigned line) override;

@@ -58,8 +58,8 @@ class FtpDownloadTest : public ::testing::Test {
   }
   // Logs on and checks `remote`, as the dialog does before it fetches.
   void LogonAndCheck(CFtpDownload& ftp, const std::string& remote, std::int64_t& size) {
-    ASSERT_EQ(ftp.Logon(), kFtpDownloadDone) << ftp.Error();
-    ASSERT_EQ(ftp.Check(remote, size), kFtpDownloadDone) << ftp.Error();
+    ASSERT_EQ(ftp.Logon(), EDownloadEnd::kComplete) << ftp.Error();
+    ASSERT_EQ(ftp.Check(remote, size), EDownloadEnd::kComplete) << ftp.Error();
   }
 
   CTransferFixture m_ftp;
@@ -87,7 +87,7 @@ TEST_F(FtpDownloadTest, ALogonWithoutServerUserOrTheRightPasswordFails) {
     server.strUser = c.user;
     server.strPassword = c.password;
     CFtpDownload ftp(server, false);
-    EXPECT_EQ(ftp.Logon(), kFtpNoLogon);
+    EXPECT_EQ(ftp.Logon(), EDownloadEnd::kNoLogon);
     EXPECT_EQ(ftp.Error(), c.text);
   }
 }
@@ -97,14 +97,14 @@ TEST_F(FtpDownloadTest, OnlyARefusedSizeIsAMissingFile) {
   m_ftp.Seed("项目/plan.dwg", "12345");
   Start();
   CFtpDownload ftp(Server(), false);
-  ASSERT_EQ(ftp.Logon(), kFtpDownloadDone);
+  ASSERT_EQ(ftp.Logon(), EDownloadEnd::kComplete);
   std::int64_t size = -1;
-  EXPECT_EQ(ftp.Check("项目/missing.dwg", size), kFtpRemoteMissing);
+  EXPECT_EQ(ftp.Check("项目/missing.dwg", size), EDownloadEnd::kRemoteMissing);
   EXPECT_EQ(ftp.Error(), "服务器文件项目/missing.dwg不存在！");
   // An empty file is there to be fetched; the session goes on after a refused SIZE.
-  EXPECT_EQ(ftp.Check("项目/empty.dwg", size), kFtpDownloadDone);
+  EXPECT_EQ(ftp.Check("项目/empty.dwg", size), EDownloadEnd::kComplete);
   EXPECT_EQ(size, 0);
-  EXPECT_EQ(ftp.Check("项目/plan.dwg", size), kFtpDownloadDone);
+  EXPECT_EQ(ftp.Check("项目/plan.dwg", size), EDownloadEnd::kComplete);
   EXPECT_EQ(size, 5);
   EXPECT_TRUE(ftp.Error().empty());
 }
@@ -126,7 +126,7 @@ TEST_F(FtpDownloadTest, AWholeFileReplacesTheCopyInEitherMode) {
       std::int64_t size = 0;
       LogonAndCheck(ftp, "项目/平面图.dwg", size);
       EXPECT_EQ(size, static_cast<std::int64_t>(bytes.size()));
-      EXPECT_EQ(ftp.Fetch("项目/平面图.dwg", local.string(), view), kFtpDownloadDone)
+      EXPECT_EQ(ftp.Fetch("项目/平面图.dwg", local.string(), view), EDownloadEnd::kComplete)
           << ftp.Error();
       ftp.Logoff();
       ftp.DetachObserver(&commands);
@@ -151,12 +151,13 @@ TEST_F(FtpDownloadTest, ACutOrStoppedTransferKeepsTheOldCopy) {
   struct Case {
     const char* name;
     std::int64_t stopAfterBytes;
-    EFtpDownloadResult result;
+    EDownloadEnd result;
     std::string text;
   };
   const Case cases[] = {
-      {"the server cuts the data", -1, kFtpFailed, "文件正在被占用或网络故障导致无法打开！"},
-      {"the view says stop", 4096, kFtpAborted, "操作被强迫中止。"},
+      {"the server cuts the data", -1, EDownloadEnd::kFetchFailed,
+       "文件正在被占用或网络故障导致无法打开！"},
+      {"the view says stop", 4096, EDownloadEnd::kStopped, "操作被强迫中止。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,7 +225,7 @@ TEST_F(FtpDownloadTest, AFolderThatTakesNoFileIsToldApartFromACopyInUse) {
     CFtpDownload ftp(Server(), false);
     std::int64_t size = 0;
     LogonAndCheck(ftp, "a.dwg", size);
-    EXPECT_EQ(ftp.Fetch("a.dwg", local.string(), view), kFtpFailed);
+    EXPECT_EQ(ftp.Fetch("a.dwg", local.string(), view), EDownloadEnd::kFetchFailed);
     EXPECT_EQ(ftp.Error(), c.text);
     held.reset();
     frozen.reset();

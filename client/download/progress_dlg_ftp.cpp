@@ -41,7 +41,8 @@ std::optional<std::string> CProgressDlg::FetchOverFtp(const std::string& remote,
   }
   CFtpDownload ftp(m_server, m_options.bPassiveFtp);
   std::int64_t size = 0;
-  if (ftp.Logon() != kFtpDownloadDone || ftp.Check(remote, size) != kFtpDownloadDone) {
+  if (ftp.Logon() != EDownloadEnd::kComplete ||
+      ftp.Check(remote, size) != EDownloadEnd::kComplete) {
     ftp.Logoff();
     return ftp.Error();
   }
@@ -53,10 +54,10 @@ std::optional<std::string> CProgressDlg::FetchOverFtp(const std::string& remote,
   BeginBody(size);
   // A stop seen here ends the file before its data command.
   PumpMessages();
-  const EFtpDownloadResult fetched = ended() ? kFtpAborted : ftp.Fetch(remote, local, *this);
+  const EDownloadEnd fetched = ended() ? EDownloadEnd::kStopped : ftp.Fetch(remote, local, *this);
   m_pBar = nullptr;
   ftp.Logoff();
-  if (fetched != kFtpDownloadDone)
+  if (fetched != EDownloadEnd::kComplete)
     return m_bStoppedByUser ? std::nullopt : std::optional<std::string>(ftp.Error());
   SetBarPos(size / kBarUnitBytes);
   return std::nullopt;

@@ -55,6 +55,8 @@ void CProgressDlg::DownloadHttpFile(const std::string& url, const std::string& l
     case EDownloadEnd::kStopped:
       return;  // the dialog has ended; the user's copy stays
     case EDownloadEnd::kFetchFailed:
+    case EDownloadEnd::kNoLogon:  // FTP's steps: never an HTTP transfer's end
+    case EDownloadEnd::kRemoteMissing:
       Fail(NoLengthText(url));  // a body that broke off or stalled is no file either
       return;
     case EDownloadEnd::kDiskFull:

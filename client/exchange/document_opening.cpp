@@ -8,6 +8,7 @@
 #include "client/app/shell_open.h"
 #include "client/download/progress_dlg.h"
 #include "client/download/progress_hf_dlg.h"
+#include "client/exchange/document_codes.h"
 #include "client/handoff/cad_windows.h"
 #include "client/handoff/document_types.h"
 #include "client/handoff/handoff_ini.h"
@@ -30,12 +31,7 @@ using handoff::CWorkOperate;
 
 namespace {
 
-// WM_CLIENT_COMMAND codes (CLCMD_*).
-constexpr int kClientOpenPdf = 100;
-constexpr int kClientOpenCurrentFile = 101;
-constexpr int kClientInsertCurrentFile = 102;
-constexpr int kClientRefCurrentFile = 103;
-constexpr int kClientViewCurrentFile = 104;
+// WM_CLIENT_COMMAND codes (CLCMD_*) beside the document's (document_codes.h).
 constexpr int kClientOpenDesign = 900;
 constexpr int kClientOpenFileViewer = 907;
 constexpr int kViewerLocalFile = 0;
@@ -176,20 +172,20 @@ bool RunDocumentRequest(int nCode, platform::win::LResult* answer) {
   if (answer != nullptr)
     *answer = 0;
   switch (nCode) {
-    case kClientOpenPdf:
+    case kDocumentCodeOpenPdf:
       (void)OpenWithPdfReader();  // false only after a prompt or a box that told why
       return true;
-    case kClientOpenCurrentFile:
+    case kDocumentCodeOpen:
       if (!OpenCurrentFile(0) && answer != nullptr)
         *answer = kDocumentNotOpened;
       return true;
-    case kClientInsertCurrentFile:
+    case kDocumentCodeInsert:
       (void)InsertCurrentFile();  // always 1
       return true;
-    case kClientRefCurrentFile:
+    case kDocumentCodeReference:
       (void)RefCurrentFile();  // always 1
       return true;
-    case kClientViewCurrentFile:
+    case kDocumentCodeView:
       if (!OpenCurrentFile(1) && answer != nullptr)
         *answer = kDocumentNotOpened;
       return true;
@@ -270,7 +266,7 @@ bool DownloadAndOpenUrl(const std::string& strUrl) {
   PageRequest request;
   SetDocument(request, local, local, 0, 0, 0);
   // Fails only once the main window, which would open the copy, is gone.
-  (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenCurrentFile, std::move(request));
+  (void)PostPageRequest(app, WM_CLIENT_COMMAND, kDocumentCodeOpen, std::move(request));
   return true;
 }
 

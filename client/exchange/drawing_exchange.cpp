@@ -12,9 +12,9 @@
 #include "client/sysutil/system_utils.h"
 #include "client/upload/sync_dlg.h"
 #include "client/webapi/json_http_client.h"
-#include "client/webapi/json_text.h"
 #include "client/webapi/server_urls.h"
 #include "common/filelock/file_locked.h"
+#include "common/json/json_text.h"
 #include "platform/fs/file_info.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"
@@ -83,8 +83,8 @@ struct PendingRun {
 
 std::vector<PendingRun> CollectPendingRuns(CAtelionApp& app) {
   std::vector<PendingRun> runs;
-  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-  for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles) {
+  CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+  for (const auto& entry : *monitored) {
     if (!entry->m_bModified)
       continue;
     const TransferValues server = TransferValues::Of(*entry);
@@ -99,20 +99,16 @@ std::vector<PendingRun> CollectPendingRuns(CAtelionApp& app) {
 
 int RunSyncDialog(const PendingRun& run, int further,
                   std::map<std::string, platform::fs::FileStamp>& uploaded) {
-  std::vector<std::string> local, remote, xref;
-  std::vector<std::uint32_t> dirIds, versions, modes;
-  for (const OSSFileInfo& entry : run.entries) {
-    local.push_back(entry.m_strLocalPath);
-    remote.push_back(entry.m_strRemotePath);
-    dirIds.push_back(static_cast<std::uint32_t>(entry.m_nDirId));
-    versions.push_back(static_cast<std::uint32_t>(entry.m_nFileVer));
-    modes.push_back(static_cast<std::uint32_t>(entry.m_bRegisterOnServer));
-    xref.push_back(entry.m_strXrefInfo);
-  }
+  std::vector<SyncQueueItem> queue;
+  for (const OSSFileInfo& entry : run.entries)
+    queue.push_back({entry.m_strLocalPath, entry.m_strRemotePath,
+                     static_cast<std::uint32_t>(entry.m_nDirId),
+                     static_cast<std::uint32_t>(entry.m_nFileVer),
+                     static_cast<std::uint32_t>(entry.m_bRegisterOnServer), entry.m_strXrefInfo});
   CDlgSync dialog(TheApp().m_hMainWnd);
   // The run's server is the one of its entries, decoded.
   dialog.SetServer(DecodedServerOf(run.entries.front()), run.server.nPrjId, further);
-  const int result = dialog.Run(local, remote, dirIds, versions, modes, xref, 0);
+  const int result = dialog.Run(std::move(queue), 0);
   uploaded = dialog.UploadedStamps();
   return result;
 }
@@ -126,8 +122,8 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
   for (OSSFileInfo copy : run.entries) {
     if (copy.m_nFileKind == kFileKindMarkup)
       (void)PostSaveMarkupFile(copy);  // a refused registration still ends the wait
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    if (OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(copy.m_strWatchPath)) {
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    if (OSSFileInfo* entry = monitored->Find(copy.m_strWatchPath)) {
       entry->m_strPageNum = copy.m_strPageNum;
       entry->m_strDrawingVer = copy.m_strDrawingVer;
       auto sent = uploaded.find(entry->m_strLocalPath);

@@ -20,7 +20,7 @@
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/upload/sync_resources.h"
 #include "client/upload/testing/sync_closer.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/fs/file.h"
 #include "platform/fs/file_info.h"
 #include "testpeers/platform/platform_server.h"
@@ -383,8 +383,8 @@ class PendingSyncTest : public DrawingExchangeTest {
   std::vector<std::string> Flagged() {
     std::vector<std::string> names;
     CAtelionApp& app = TheApp();
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles)
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    for (const auto& entry : *monitored)
       if (entry->m_bModified)
         names.push_back(entry->m_strWatchPath);
     return names;

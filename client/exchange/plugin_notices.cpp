@@ -28,20 +28,11 @@ std::string EngineUrl(const char* operation, const std::string& engineService) {
   return engineService.empty() ? "" : BuildEngineUrl(operation, engineService);
 }
 
-// The upload queue of the frames' PDFs, in the sync dialog's parallel lists.
-struct UploadRows {
-  std::vector<std::string> local, remote, xref;
-  std::vector<std::uint32_t> dirIds, versions, modes;
-
-  void Add(const ResultFrame& frame, int dirId) {
-    local.push_back(frame.strPdfLocalPath);
-    remote.push_back(frame.strPdfRemotePath);
-    dirIds.push_back(static_cast<std::uint32_t>(dirId));
-    versions.push_back(0);
-    modes.push_back(0);
-    xref.emplace_back();
-  }
-};
+// The frame's PDF in the sync dialog's queue: new on the server, without references.
+SyncQueueItem PdfQueueItem(const ResultFrame& frame, int dirId) {
+  return {
+      frame.strPdfLocalPath, frame.strPdfRemotePath, static_cast<std::uint32_t>(dirId), 0, 0, ""};
+}
 
 bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json::Value& record) {
   const SessionValues session = app.Session();
@@ -74,7 +65,7 @@ int OnPluginCheckDone() {
     return 0;
   }
   std::vector<Json::Value> records;
-  UploadRows rows;
+  std::vector<SyncQueueItem> queue;
   {
     // The result file is parsed once for all the drawings.
     const platform::profile::ReadBatch batch;
@@ -90,7 +81,7 @@ int OnPluginCheckDone() {
       Json::Value frames;  // null for a drawing without frames
       for (const ResultFrame& frame : ReadResultFrames(drawing)) {
         frames.append(frame.dwgCol);
-        rows.Add(frame, data.nDirId);
+        queue.push_back(PdfQueueItem(frame, data.nDirId));
       }
       record["DwgCol"] = frames;
       records.push_back(std::move(record));
@@ -102,8 +93,7 @@ int OnPluginCheckDone() {
   CDlgSync dialog(app.m_hMainWnd);
   dialog.SetServer(data.server, data.nPrjId, 0);
   dialog.m_pDwgInfoList = &records;
-  if (dialog.Run(rows.local, rows.remote, rows.dirIds, rows.versions, rows.modes, rows.xref, 0) !=
-      1)
+  if (dialog.Run(std::move(queue), 0) != 1)
     return 1;
   const std::string url = EngineUrl("UpdateFileCheckStatus", data.server.strEngineService);
   for (const Json::Value& record : records) {

@@ -54,12 +54,11 @@ int DownloadMarkedCopies(CAtelionApp& app, const std::vector<OSSFileInfo>& list)
   bool unflagged = false;
   bool followed = false;
   {
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
     for (const OSSFileInfo& record : list) {
       if (record.m_bNeedDownload == 0)
         continue;
-      OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(
-          RelativePathOf(app, record.m_strLocalPath));
+      OSSFileInfo* entry = monitored->Find(RelativePathOf(app, record.m_strLocalPath));
       if (entry == nullptr || !IsFetchedCopy(*entry, record))
         continue;
       // The server's copy holds no change of the user's: the entry describes it, and the

@@ -8,7 +8,7 @@
 
 #include "client/app/file_info_fillers.h"
 #include "client/sysutil/local_name.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 
 namespace fileext {
 namespace {

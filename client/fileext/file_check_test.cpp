@@ -23,6 +23,7 @@
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
+#include "testkit/file_bytes.h"
 
 namespace fileext {
 namespace {
@@ -42,13 +43,6 @@ web::Value S(const std::string& text) {
   return web::Value::string(text);
 }
 
-std::string ReadBytes(const stdfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 stdfs::path Golden(const std::string& name) {
   return stdfs::path(ATELION_SOURCE_DIR) / "client/handoff/testdata" / name;
 }
@@ -59,7 +53,7 @@ class FileCheckTest : public CFileCallTest {
     CFileCallTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(ParseJsonText(ReadBytes(Golden("handoff_pages.json")), m_pages));
+    ASSERT_TRUE(ParseJsonText(testkit::ReadFileBytes(Golden("handoff_pages.json")), m_pages));
     for (const char* name : {"a.dwg", "b.dwg", "c.dwg", "d.rvt"})
       m_store.Seed(std::string("store/") + name, std::string("server ") + name);
     // AutoCAD is configured (the tool sender needs its program file).
@@ -119,7 +113,8 @@ class FileCheckTest : public CFileCallTest {
       command += " '" + path.string() + "'";
     command += " > '" + output.string() + "' 2>&1";
     const int status = std::system(command.c_str());
-    return ReadBytes(output) + (status == 0 ? "" : "exit status " + std::to_string(status));
+    return testkit::ReadFileBytes(output) +
+           (status == 0 ? "" : "exit status " + std::to_string(status));
   }
 
   Json::Value m_pages;
@@ -149,7 +144,8 @@ TEST_F(FileCheckTest, OnlyStaleDrawingsAreFetchedAndTheCheckGetsItsThreeFiles) {
 
   for (const char* name : {"TmpCmdSet.ini", "DwgCheckSet.ini", "TmpLayersInfo.ini"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ReadBytes(GetHandoffFolder() / name), ReadBytes(Golden(name)));
+    EXPECT_EQ(testkit::ReadFileBytes(GetHandoffFolder() / name),
+              testkit::ReadFileBytes(Golden(name)));
   }
   // Read back as the plug-in's side reads them: code page 936.
   const std::string read = PythonOutput(
@@ -181,10 +177,11 @@ TEST_F(FileCheckTest, AHandoffFileThatCannotBeWrittenIsToldAndTheCheckRunsOnTheR
   EXPECT_TRUE(Call("DrawVerification", CheckArguments(List({"a.dwg"}))));
   ASSERT_EQ(BoxTexts().size(), 1u);
   EXPECT_NE(BoxTexts()[0].find(layers.string()), std::string::npos) << BoxTexts()[0];
-  EXPECT_EQ(ReadBytes(layers), "[Layers]\r\nCount=7\r\n");
+  EXPECT_EQ(testkit::ReadFileBytes(layers), "[Layers]\r\nCount=7\r\n");
   for (const char* name : {"TmpCmdSet.ini", "DwgCheckSet.ini"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ReadBytes(GetHandoffFolder() / name), ReadBytes(Golden(name)));
+    EXPECT_EQ(testkit::ReadFileBytes(GetHandoffFolder() / name),
+              testkit::ReadFileBytes(Golden(name)));
   }
   EXPECT_EQ(PaletteCodes(), (std::vector<int>{WORK_CMD_QUERY, WORK_CMD_DWG_CHECK}));
 }
@@ -309,12 +306,12 @@ class FileMarkupTest : public FileCheckTest {
   std::string PdfKey() const { return RelativePathOf(TheApp(), LocalPdf()); }
   // A copy of the monitored entry of the PDF; false without one.
   static size_t MonitoredCount() {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    return TheApp().m_MonitoredFiles.m_MonitorFiles.size();
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    return monitored->size();
   }
   bool Entry(OSSFileInfo& copy) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(PdfKey());
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    const OSSFileInfo* entry = monitored->Find(PdfKey());
     if (entry != nullptr)
       copy = *entry;
     return entry != nullptr;
@@ -388,8 +385,8 @@ TEST_F(FileMarkupTest, TheMarkedUpCopyGoesBackToItsFirstMarkupPathAndIsRegistere
   // The user annotates; the watch flags the entry.
   nsFTP::testing::WriteFileBytes(LocalPdf(), "annotated pdf");
   {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(PdfKey())->m_bModified = 1;
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    monitored->Find(PdfKey())->m_bModified = 1;
   }
   ASSERT_TRUE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
   upload::testing::CSyncDialogCloser closer(

@@ -19,7 +19,7 @@
 #include "client/handoff/cad_windows.h"
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/shell/shell.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"

@@ -253,9 +253,8 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
   for (const char* function : {"GetXrefFiles", "GetFileNewVerOnFile"}) {
     SCOPED_TRACE(function);
     {
-      platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-      OSSFileInfo* flagged = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
-          RelativePathOf(TheApp(), LocalCopy("c.dwg")));
+      CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+      OSSFileInfo* flagged = monitored->Find(RelativePathOf(TheApp(), LocalCopy("c.dwg")));
       ASSERT_NE(flagged, nullptr);
       flagged->m_bModified = 1;
       flagged->m_nFileVer = 1;
@@ -263,9 +262,8 @@ TEST_F(FileDownloadTest, NewestVersionsComeUnlessACopyIsInUse) {
     ASSERT_TRUE(stdfs::remove(LocalCopy("c.dwg")));
     EXPECT_TRUE(Call(function, {S(ClientParam()), S(ServerInfo()), S(List({Element("c.dwg")}))}));
     EXPECT_EQ(Read(LocalCopy("c.dwg")), "server c.dwg");
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    const OSSFileInfo* followed = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
-        RelativePathOf(TheApp(), LocalCopy("c.dwg")));
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    const OSSFileInfo* followed = monitored->Find(RelativePathOf(TheApp(), LocalCopy("c.dwg")));
     ASSERT_NE(followed, nullptr);
     EXPECT_EQ(followed->m_bModified, 0);
     EXPECT_EQ(followed->m_nFileVer, 3);
@@ -299,9 +297,8 @@ TEST_F(FileDownloadTest, TheDownloadsOwnNoticesFlagNoFetchedCopy) {
   }
   for (const char* name : {"a.dwg", "b.dwg"}) {
     SCOPED_TRACE(name);
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
-        RelativePathOf(TheApp(), LocalCopy(name)));
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    const OSSFileInfo* entry = monitored->Find(RelativePathOf(TheApp(), LocalCopy(name)));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_bModified, 0);
     EXPECT_EQ(entry->m_nFileVer, 3);

@@ -11,7 +11,7 @@
 #include "client/fileext/local_listing.h"
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/text/case.h"
 
 namespace fileext {

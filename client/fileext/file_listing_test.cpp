@@ -14,7 +14,7 @@
 #include "client/fileext/handler_support.h"
 #include "client/sysutil/system_utils.h"
 #include "client/transfer/testing/transfer_fixture.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/file_info.h"
 

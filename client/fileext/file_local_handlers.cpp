@@ -10,7 +10,7 @@
 #include "client/fileops/file_client.h"
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/win_error.h"
 #include "platform/text/format.h"

@@ -69,9 +69,8 @@ class FileLocalTest : public download::testing::CProgressTest {
     TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   bool Monitored(const std::string& path) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(RelativePathOf(TheApp(), path)) !=
-           nullptr;
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    return monitored->Find(RelativePathOf(TheApp(), path)) != nullptr;
   }
   bool Call(const std::string& name, const std::vector<web::Value>& arguments) {
     std::string exception;

@@ -4,6 +4,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/page_request.h"
+#include "client/exchange/document_codes.h"
 #include "client/exchange/document_opening.h"
 #include "client/exchange/drawing_exchange.h"
 #include "client/fileext/copy_refresh.h"
@@ -17,8 +18,8 @@
 #include "client/handoff/pump_messages.h"
 #include "client/handoff/work_operate.h"
 #include "client/sysutil/system_utils.h"
-#include "client/webapi/json_text.h"
 #include "common/handoff/codes.h"
+#include "common/json/json_text.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
 #include "platform/text/format.h"
@@ -36,10 +37,6 @@ constexpr int kModeInsert = 1;
 constexpr int kModeReference = 2;
 constexpr int kModeOpenDwg = 3;
 constexpr int kViewWithDwgInfo = 3;
-// WM_CLIENT_COMMAND codes of the main frame.
-constexpr int kOpenCurrentFile = 101;
-constexpr int kInsertCurrentFile = 102;
-constexpr int kRefCurrentFile = 103;
 // The reference query's function: 2 for the owner's writable copy, else 1.
 constexpr int kFuncTypeWrite = 2;
 constexpr int kFuncTypeRead = 1;
@@ -190,7 +187,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
   SetDocument(request, localPath, a.file.strFileName, a.file.nId, a.file.nDirId, a.file.nPMId);
   if (mode == kModeInsert) {
     // A post fails only once the main window is gone, and the page with it.
-    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kInsertCurrentFile, std::move(request));
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeInsert, std::move(request));
   } else if (mode == kModeReference) {
     if (nWrite == 0)
       SetReadOnlyOrBox(m_app, localPath, true);
@@ -199,7 +196,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
     ShowWriteFailure(m_app, WriteRefRelationIni(refRelation, a.file.nSpecialId));
     request.Set(&CAtelionApp::m_nCurFileVer, a.file.nNewVer).Set(&CAtelionApp::m_nCurRefParam, 0);
     // As the insert's: the post fails only with the main window.
-    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kRefCurrentFile, std::move(request));
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeReference, std::move(request));
   } else {
     request.Set(&CAtelionApp::m_nCurSpecialId, a.file.nSpecialId);
     const bool bEditable = bOwner && nWrite != 0;
@@ -209,7 +206,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
       request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
     // The main frame answers every document request 0; the opening tells its own
     // failures. The pump always gives 0.
-    (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
+    (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeOpen, std::move(request));
     (void)PumpMessages();
     if (bEditable)
       m_app.m_MonitoredFiles.AddMonitoredFile(MonitoredRecord(a, localPath, key));
@@ -239,7 +236,7 @@ bool FileV8Handler::HandleOpenLocalFile(const Args& arguments) {
   SetDocument(request, JoinPath(folder, fileName), fileName, 0, 0, 0);
   // Sent, so that a document nothing could open fails the call (the main frame has told
   // the user why).
-  return SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request)) !=
+  return SendPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeOpen, std::move(request)) !=
          kDocumentNotOpened;
 }
 
@@ -265,7 +262,7 @@ bool FileV8Handler::HandleOpenForViewInTmpFolder(const Args& arguments, int mode
   if (client.DownloadFile(a.file.strFTPPath, tempPath, "") == 1) {
     SetDocument(request, tempPath, a.file.strFileName, 0, 0, 0);
     // A post fails only once the main window is gone, and the page with it.
-    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kOpenCurrentFile, std::move(request));
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeOpen, std::move(request));
   }
   return true;
 }

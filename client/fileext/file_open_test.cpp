@@ -47,8 +47,8 @@ class FileOpenTest : public CFileCallTest {
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
   bool Monitored(const std::string& key, bool* modified = nullptr) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(key);
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    const OSSFileInfo* entry = monitored->Find(key);
     if (entry != nullptr && modified != nullptr)
       *modified = entry->m_bModified != 0;
     return entry != nullptr;
@@ -103,8 +103,8 @@ TEST_F(FileOpenTest, ADrawingIsDownloadedWithItsTimeHandedOverAndMonitored) {
   EXPECT_EQ(m_palette[0].text, "布局1,0,0,841,594");
   EXPECT_EQ(m_palette[0].fileId, 12);
 
-  platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-  const OSSFileInfo* entry = TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(Key());
+  CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+  const OSSFileInfo* entry = monitored->Find(Key());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->m_strLocalPath, local);
   EXPECT_EQ(entry->m_strRemotePath, std::string("/store/") + kDrawing);

@@ -7,7 +7,7 @@
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
 #include "client/handoff/handoff_ini.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 
 namespace fileext {
 namespace {

@@ -13,6 +13,7 @@
 #include "client/fileext/file_v8_handler.h"
 #include "client/handoff/handoff_ini.h"
 #include "platform/fs/attributes.h"
+#include "testkit/file_bytes.h"
 
 namespace fileext {
 namespace {
@@ -35,13 +36,6 @@ constexpr const char* kPrnSet =
 constexpr const char* kDocFtp = R"({"FileBucketCHName":"标准库"})";
 constexpr const char* kTkDir = R"({"DisplayPath":"/标准文档/图框"})";
 constexpr const char* kTmpDir = R"({"DisplayPath":"/标准文档/模板"})";
-
-std::string ReadBytes(const stdfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class FileProjectTest : public download::testing::CProgressTest {
  public:
@@ -69,7 +63,7 @@ class FileProjectTest : public download::testing::CProgressTest {
   static stdfs::path Written() { return GetHandoffFolder() / "CurPrjInfo.ini"; }
   // The written file, the work folder shown as "<work>", against its golden copy.
   void ExpectGolden(const std::string& name) {
-    std::string written = ReadBytes(Written());
+    std::string written = testkit::ReadFileBytes(Written());
     const std::string work = TheApp().Session().m_strWorkFolder;
     for (size_t at = work.empty() ? std::string::npos : written.find(work); at != std::string::npos;
          at = written.find(work))
@@ -78,7 +72,7 @@ class FileProjectTest : public download::testing::CProgressTest {
         stdfs::path(ATELION_SOURCE_DIR) / "client/fileext/testdata" / (name + ".ini");
     if (std::getenv("ATELION_UPDATE_GOLDEN"))
       std::ofstream(golden, std::ios::binary) << written;
-    EXPECT_EQ(written, ReadBytes(golden)) << name;
+    EXPECT_EQ(written, testkit::ReadFileBytes(golden)) << name;
   }
 
   FileV8Handler m_handler{TheApp()};
@@ -118,25 +112,25 @@ TEST_F(FileProjectTest, WithoutAWorkFolderTheProjectPathIsLeftOut) {
 
 TEST_F(FileProjectTest, AMissingProjectOrDocumentStoreLeavesTheOldFile) {
   ASSERT_TRUE(Call(Texts({kPrjInfo, kStandSet, kPrnSet, kDocFtp, kTkDir, kTmpDir})));
-  const std::string before = ReadBytes(Written());
+  const std::string before = testkit::ReadFileBytes(Written());
   for (const char* missing : {"", "\"\"", "null"}) {
     SCOPED_TRACE(missing);
     EXPECT_FALSE(Call(Texts({missing, "[]", "[]", kDocFtp, kTkDir, kTmpDir})));
     EXPECT_FALSE(Call(Texts({kPrjInfo, "[]", "[]", missing, kTkDir, kTmpDir})));
-    EXPECT_EQ(ReadBytes(Written()), before);
+    EXPECT_EQ(testkit::ReadFileBytes(Written()), before);
   }
   EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(FileProjectTest, AFileThatCannotBeWrittenIsToldAndStaysAsItWas) {
   ASSERT_TRUE(Call(Texts({kPrjInfo, kStandSet, kPrnSet, kDocFtp, kTkDir, kTmpDir})));
-  const std::string before = ReadBytes(Written());
+  const std::string before = testkit::ReadFileBytes(Written());
   ASSERT_TRUE(platform::fs::set_read_only(Written(), true).ok());
   m_user.answer_containing("CurPrjInfo.ini", ui::IDOK);
   EXPECT_TRUE(Call(Texts({kPrjInfo, "[]", "[]", kDocFtp, kTkDir, kTmpDir})));
   ASSERT_EQ(BoxTexts().size(), 1u);
   EXPECT_NE(BoxTexts()[0].find(Written().string()), std::string::npos) << BoxTexts()[0];
-  EXPECT_EQ(ReadBytes(Written()), before);
+  EXPECT_EQ(testkit::ReadFileBytes(Written()), before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
 #include "client/app/page_request.h"
+#include "client/exchange/document_codes.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
@@ -16,8 +17,8 @@
 #include "client/handoff/pump_messages.h"
 #include "client/sysutil/local_name.h"
 #include "client/sysutil/system_utils.h"
-#include "client/webapi/json_text.h"
 #include "common/handoff/codes.h"
+#include "common/json/json_text.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
 #include "platform/text/format.h"
@@ -28,8 +29,6 @@ namespace {
 
 namespace web = platform::web;
 
-// WM_CLIENT_COMMAND's code that views the current document (CLCMD_VIEW_CURFILE).
-constexpr int kViewCurrentFile = 104;
 constexpr int kNoSpecialty = -1;
 
 // The template of newFileInfo.
@@ -178,7 +177,7 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
     request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
   // The main frame answers every document request 0; the opening tells its own failures.
   // The pump always gives 0.
-  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kViewCurrentFile, std::move(request));
+  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeView, std::move(request));
   (void)PumpMessages();
   m_app.m_MonitoredFiles.AddMonitoredFile(NewFileRecord(m_app, a, newPath));
   return true;

@@ -61,9 +61,8 @@ class FileTemplateTest : public CFileCallTest {
   }
   // The watched record of a path; null without one.
   static std::optional<OSSFileInfo> Watched(const std::string& path) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    const OSSFileInfo* entry =
-        TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(RelativePathOf(TheApp(), path));
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    const OSSFileInfo* entry = monitored->Find(RelativePathOf(TheApp(), path));
     return entry ? std::optional<OSSFileInfo>(*entry) : std::nullopt;
   }
 };
@@ -151,9 +150,9 @@ TEST_F(FileTemplateTest, TheSavedNewFileGoesUpWithThePendingRun) {
   m_store.Seed("prj/.keep", "");
   EXPECT_TRUE(Call("NewFile", Arguments(NewFileInfo("A", "standard.dwg", kEarly, "标准"))));
   {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    ASSERT_EQ(TheApp().m_MonitoredFiles.m_MonitorFiles.size(), 1u);
-    TheApp().m_MonitoredFiles.m_MonitorFiles.front()->m_bModified = 1;
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    ASSERT_EQ(monitored->size(), 1u);
+    monitored->front()->m_bModified = 1;
   }
   ASSERT_TRUE(TheApp().m_MonitoredFiles.GetModifiedFileCount());
   upload::testing::CSyncDialogCloser closer(m_user, [&](int) {

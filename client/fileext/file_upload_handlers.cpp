@@ -18,8 +18,8 @@
 #include "client/sysutil/path_parts.h"
 #include "client/sysutil/system_utils.h"
 #include "client/webapi/json_http_client.h"
-#include "client/webapi/json_text.h"
 #include "client/webapi/server_urls.h"
+#include "common/json/json_text.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"
 
@@ -188,9 +188,10 @@ bool FileV8Handler::HandleUploadFileForDWG(const Args& arguments) {
     ShowFileBox(m_app, kEngineAddressErrorText);
     return false;
   }
+  const SessionValues session = m_app.Session();
   CJsonHttpClient http;
-  http.AddJsonString("SessionKey", m_app.Session().m_strSessionKey);
-  http.AddJsonString("CurUserId", m_app.Session().m_strUserId);
+  http.AddJsonString("SessionKey", session.m_strSessionKey);
+  http.AddJsonString("CurUserId", session.m_strUserId);
   http.AddJsonString("FTPPath", markupPath);
   http.AddJsonString("FileName", fileName);
   http.AddJsonString("DwgPrintRelateId", dwgPrintId);

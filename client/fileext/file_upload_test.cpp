@@ -134,8 +134,8 @@ TEST_F(FileUploadTest, ChosenFilesAreCopiedIntoTheLocalFolderAndRegisteredInTheC
     EXPECT_EQ(body["FileAttrId"].asInt(), 12);
   }
   // Uploaded copies are not watched: the page lists them from the server.
-  platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-  EXPECT_TRUE(TheApp().m_MonitoredFiles.m_MonitorFiles.empty());
+  CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+  EXPECT_TRUE(monitored->empty());
 }
 
 TEST_F(FileUploadTest, TheAttributeIdIsTheTextsLeadingNumberAndTheObjectStoreTakesTheFile) {

@@ -4,9 +4,10 @@
 // newest versions, fonts and plot styles, downloads into a folder the user picks, and
 // the local copies' shell, clipboard, attribute and rename functions.
 //
-// Execute finds the function by its exact name, tests the argument count (the box of
-// ShowArgumentError and undefined for a wrong one), runs the handler and gives its
-// result; FileRename, PasteFileEx and NewFile answer "true" or "false".
+// Execute (file_functions.cpp) finds the function by its exact name in the table of
+// functions, tests the argument count (the box of ShowArgumentError and undefined for a
+// wrong one), runs the function's handler and gives its result; FileRename, PasteFileEx
+// and NewFile answer "true" or "false".
 //
 // Thread: the engine's renderer thread (every call); the transfer dialogs are modal
 // there, and requests reach the main frame by messages (client/app/page_request.h).
@@ -115,10 +116,10 @@ class FileV8Handler final : public platform::web::NativeHandler {
   // The compare and the title-block update (file_compare_handlers.cpp).
   bool HandleFileCompare(const Args& arguments);
   bool HandleEditDwgTQ(const Args& arguments);
+  // Whether the page's list wants a refresh (file_v8_handler.cpp).
+  bool HandleSetIsNeedRefreshList(const Args& arguments);
 
  private:
-  bool Dispatch(const std::string& name, const Args& arguments, platform::web::Value* retval);
-
   CAtelionApp& m_app;
 };
 

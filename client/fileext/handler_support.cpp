@@ -9,8 +9,8 @@
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/sysutil/system_utils.h"
-#include "client/webapi/json_text.h"
 #include "common/filelock/file_locked.h"
+#include "common/json/json_text.h"
 #include "platform/fs/attributes.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"
@@ -91,8 +91,8 @@ std::string RelativePathOf(const CAtelionApp& app, const std::string& localPath)
 }
 
 bool IsFlaggedModified(CAtelionApp& app, const std::string& key) {
-  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-  const OSSFileInfo* entry = app.m_MonitoredFiles.FindMonitoredRecordLocked(key);
+  CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+  const OSSFileInfo* entry = monitored->Find(key);
   return entry != nullptr && entry->m_bModified != 0;
 }
 

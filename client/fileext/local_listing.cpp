@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/fs/file_info.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/text/case.h"

@@ -7,7 +7,7 @@
 #include "client/sysutil/path_parts.h"
 #include "client/sysutil/system_utils.h"
 #include "client/upload/sync_dlg.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/shell/file_operation.h"
 #include "platform/text/case.h"
 #include "platform/ui/users/message_box.h"

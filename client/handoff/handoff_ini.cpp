@@ -4,8 +4,8 @@
 
 #include "client/transfer/oss_file_info.h"
 #include "client/transfer/stored_password.h"
-#include "client/webapi/json_text.h"
 #include "common/handoff/file_names.h"
+#include "common/json/json_text.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/win_error.h"

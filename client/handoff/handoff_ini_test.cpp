@@ -8,19 +8,13 @@
 #include "client/handoff/plugin_notice_files.h"
 #include "client/transfer/oss_file_info.h"
 #include "client/transfer/stored_password.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
+#include "testkit/file_bytes.h"
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::filesystem::path TestData(const std::string& name) {
   return std::filesystem::path(ATELION_SOURCE_DIR) / "client/handoff/testdata" / name;
@@ -28,16 +22,16 @@ std::filesystem::path TestData(const std::string& name) {
 
 // Compares a written hand-off file with its golden copy, byte for byte.
 void ExpectGolden(const char* name) {
-  std::string written = ReadBytes(GetHandoffFolder() / name);
+  std::string written = testkit::ReadFileBytes(GetHandoffFolder() / name);
   if (std::getenv("ATELION_UPDATE_GOLDEN"))
     std::ofstream(TestData(name), std::ios::binary) << written;
-  EXPECT_EQ(written, ReadBytes(TestData(name))) << name;
+  EXPECT_EQ(written, testkit::ReadFileBytes(TestData(name))) << name;
 }
 
 class HandoffIniTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ParseJsonText(ReadBytes(TestData("handoff_pages.json")), pages_));
+    ASSERT_TRUE(ParseJsonText(testkit::ReadFileBytes(TestData("handoff_pages.json")), pages_));
   }
   std::string Read(const char* name, const char* section, const char* key) {
     return platform::profile::get_string(GetHandoffFolder() / name, section, key, "<missing>",
@@ -129,14 +123,14 @@ TEST_F(HandoffIniTest, CmdDataHoldsTheDrawingsAndTheProtectedPassword) {
   EXPECT_EQ(Read("TmpCmdData.ini", "CmdData", "LF3"), "D:\\工程\\图3.dwg");
 
   // The golden file holds every key but the protected password, which differs at each write.
-  std::string bytes = ReadBytes(file);
+  std::string bytes = testkit::ReadFileBytes(file);
   size_t at = bytes.find("UserPass=");
   ASSERT_NE(at, std::string::npos);
   bytes.replace(at, bytes.find("\r\n", at) - at, "UserPass=<protected>");
-  std::string golden = ReadBytes(TestData("TmpCmdData.ini"));
+  std::string golden = testkit::ReadFileBytes(TestData("TmpCmdData.ini"));
   if (std::getenv("ATELION_UPDATE_GOLDEN"))
     std::ofstream(TestData("TmpCmdData.ini"), std::ios::binary) << bytes;
-  EXPECT_EQ(bytes, ReadBytes(TestData("TmpCmdData.ini")));
+  EXPECT_EQ(bytes, testkit::ReadFileBytes(TestData("TmpCmdData.ini")));
 
   // A second run with fewer drawings leaves nothing of the first.
   ASSERT_TRUE(WriteCmdDataIni(41, Drawings(1)).ok());
@@ -173,12 +167,12 @@ TEST_F(HandoffIniTest, CmdDataServerTextsAreThePagesAndReadBackDecoded) {
 TEST_F(HandoffIniTest, AFileThatCannotBeReplacedFailsTheWriterAndStaysWhole) {
   ASSERT_TRUE(WriteLayersInfoIni(pages_["LayersInfo"]).ok());
   const std::filesystem::path file = GetHandoffFolder() / "TmpLayersInfo.ini";
-  const std::string before = ReadBytes(file);
+  const std::string before = testkit::ReadFileBytes(file);
   ASSERT_TRUE(platform::fs::set_read_only(file, true).ok());
   platform::Result<void> written = WriteLayersInfoIni(Json::Value(Json::arrayValue));
   ASSERT_FALSE(written.ok());
   EXPECT_TRUE(written.error().is(platform::fs::ERROR_ACCESS_DENIED)) << written.error().message;
-  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(testkit::ReadFileBytes(file), before);
 }
 
 }  // namespace

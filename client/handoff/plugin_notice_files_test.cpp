@@ -10,8 +10,8 @@
 
 #include "client/handoff/handoff_ini.h"
 #include "client/transfer/stored_password.h"
-#include "client/webapi/json_text.h"
 #include "common/handoff/file_names.h"
+#include "common/json/json_text.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/read_batch.h"

@@ -1,7 +1,7 @@
 #include "client/mainframe/atelion_doc.h"
 
 #include "client/app/atelion_app.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 

@@ -32,8 +32,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/mainframe/web_client.h"
-#include "client/mainframe/web_client_app.h"
+#include "client/mainframe/browser/web_client.h"
+#include "client/mainframe/browser/web_client_app.h"
 #include "platform/ui/windows/window.h"
 #include "platform/web/engine.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
-#include "client/mainframe/engine_settings.h"
+#include "client/mainframe/browser/engine_settings.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/win/test_desktop.h"

@@ -10,7 +10,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/mainframe/testing/outside_controls.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/com/runtime.h"

@@ -4,9 +4,9 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
-#include "client/mainframe/early_engine.h"
-#include "client/mainframe/mainframe_ids.h"
-#include "client/mainframe/mainframe_resources.h"
+#include "client/mainframe/browser/early_engine.h"
+#include "client/mainframe/resources/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_resources.h"
 #include "platform/com/runtime.h"
 #include "platform/text/format.h"
 #include "platform/ui/users/message_box.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/thread_check.h"
 #include "platform/ui/frames/menu.h"
 #include "platform/win/messages.h"

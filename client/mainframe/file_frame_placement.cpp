@@ -1,6 +1,6 @@
 #include "client/mainframe/file_frame_placement.h"
 
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/text/case.h"
 #include "platform/web/origin.h"
 

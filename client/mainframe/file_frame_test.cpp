@@ -11,7 +11,7 @@
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/file_frame_placement.h"
 #include "client/mainframe/file_view.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/messages.h"

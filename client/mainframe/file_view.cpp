@@ -5,7 +5,7 @@
 #include "client/mainframe/file_frame_placement.h"
 #include "client/mainframe/file_view_client.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/ui/paint/ui_types.h"
 #include "platform/win/messages.h"
 

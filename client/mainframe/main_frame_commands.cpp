@@ -4,7 +4,7 @@
 #include "client/app/client_restart.h"
 #include "client/handoff/cad_plugins.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
 #include "platform/text/format.h"

@@ -4,7 +4,7 @@
 #include "client/exchange/drawing_exchange.h"
 #include "client/exchange/plugin_notices.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 
 namespace win = platform::win;
 using namespace mainframe;

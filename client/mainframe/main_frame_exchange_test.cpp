@@ -14,7 +14,7 @@
 #include "client/app/page_request.h"
 #include "client/handoff/cad_windows.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/upload/sync_resources.h"
 #include "client/upload/testing/sync_closer.h"
@@ -105,8 +105,8 @@ TEST_F(MainFrameExchangeTest, ThePendingSyncPostedTwiceQuicklyRunsOnce) {
   ASSERT_TRUE(testkit::WaitFor(
       [&] {
         Pump();
-        platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-        return app.m_MonitoredFiles.m_MonitorFiles.front()->m_bModified == 0;
+        CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+        return monitored->front()->m_bModified == 0;
       },
       kSyncWaitMs));
   Pump();
@@ -156,8 +156,8 @@ TEST_F(MainFrameExchangeTest, ASaveDuringThePendingRunStaysFlaggedWithAReminder)
   ASSERT_TRUE(win::post_message(Frame(), win::WM_COMMAND, ID_SYNC_PENDING, 0).ok());
   auto flagged = [&] {
     std::vector<std::string> names;
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    for (const auto& entry : app.m_MonitoredFiles.m_MonitorFiles)
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    for (const auto& entry : *monitored)
       if (entry->m_bModified)
         names.push_back(entry->m_strWatchPath);
     return names;

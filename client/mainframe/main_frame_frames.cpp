@@ -7,7 +7,7 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/about_dlg.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/temp_name.h"
 #include "platform/fs/whole_file.h"

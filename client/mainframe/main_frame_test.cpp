@@ -17,7 +17,7 @@
 #include "client/app/dlg_options.h"
 #include "client/app/page_request.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/fs/attributes.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"

@@ -10,7 +10,7 @@
 #include "client/download/progress_hf_dlg.h"
 #include "client/mainframe/installer_signature.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/net/url.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/users/message_box.h"
@@ -28,8 +28,9 @@ constexpr const char* kInstallerStartFailedFormat = "无法启动安装程序[%s
 }  // namespace
 
 void CMainFrame::OnUpdateApp() {
+  const SessionValues session = m_app.Session();
   CDlgUpdate dlg(hwnd());
-  dlg.m_strRemark = UpdateRemarkText(m_app.Session().m_strUpdateRemark);
+  dlg.m_strRemark = UpdateRemarkText(session.m_strUpdateRemark);
   if (dlg.do_modal() != ui::IDOK)
     return;
   // Nothing could prove where an installer came from: none is fetched.
@@ -37,9 +38,8 @@ void CMainFrame::OnUpdateApp() {
     ui::app_message_box(kUpdateNoKeyText, ui::MB_OK | ui::MB_ICONERROR, hwnd());
     return;
   }
-  const std::string& url = m_app.m_strClientPlatform == kPlatformX64
-                               ? m_app.Session().m_strInstallerUrlX64
-                               : m_app.Session().m_strInstallerUrl;
+  const std::string& url = m_app.m_strClientPlatform == kPlatformX64 ? session.m_strInstallerUrlX64
+                                                                     : session.m_strInstallerUrl;
   CProgressHFDlg progress(hwnd());
   progress.SetServer(HttpAddressServer());
   std::string local;

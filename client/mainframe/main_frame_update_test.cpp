@@ -12,7 +12,7 @@
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/installer_signature.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/whole_file.h"
 #include "platform/protect/test_signing.h"

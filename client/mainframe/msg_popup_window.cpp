@@ -1,6 +1,6 @@
 #include "client/mainframe/msg_popup_window.h"
 
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/ui/dialogs/resources.h"
 
 namespace ui = platform::ui;

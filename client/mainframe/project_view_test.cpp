@@ -12,7 +12,7 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/file_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/mainframe/testing/outside_controls.h"
 #include "common/handoff/work_operate_data.h"
 #include "platform/com/runtime.h"

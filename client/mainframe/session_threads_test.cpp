@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/mainframe/browser/popup_policy.h"
+#include "client/mainframe/browser/web_client.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/mainframe_ids.h"
-#include "client/mainframe/popup_policy.h"
-#include "client/mainframe/web_client.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/pageext/sys_moudle.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/users/scripted_user.h"

@@ -1,5 +1,5 @@
 // The main window's commands and WM_CLIENT_COMMAND codes that the page functions send or
-// post (the main window's own table, client/mainframe/mainframe_ids.h, checks that the
+// post (the main window's own table, client/mainframe/resources/mainframe_ids.h, checks that the
 // numbers agree).
 #pragma once
 

@@ -4,7 +4,7 @@
 #include "client/exchange/drawing_exchange.h"
 #include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/errors.h"
 

@@ -153,8 +153,9 @@ bool SYSV8Handler::execute(const std::string& name, const std::vector<web::Value
 
 bool SYSV8Handler::GetLoginPass(const web::CallContext& context, Value* retval) {
   // Besides the bridge's own rule: only a frame of the platform's origin hears the password.
-  const bool own = web::same_origin(context.frame_url, m_app.Session().m_strHomeUrl);
-  *retval = Value::string(own ? m_app.Session().m_strLoginPass : std::string());
+  const SessionValues session = m_app.Session();
+  const bool own = web::same_origin(context.frame_url, session.m_strHomeUrl);
+  *retval = Value::string(own ? session.m_strLoginPass : std::string());
   return true;
 }
 

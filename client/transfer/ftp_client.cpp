@@ -2,6 +2,7 @@
 // logon, single-reply commands.
 #include "client/transfer/ftp_client.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -86,10 +87,19 @@ bool CFTPClient::HasControlBytes(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+bool CFTPClient::HasControlCharacters(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 bool CFTPClient::RefuseControlBytes(std::initializer_list<std::string_view> names) const {
   for (std::string_view name : names) {
     if (HasControlBytes(name)) {
       ReportError(kTextControlBytes, kReportSource, kLineCommandRefused);
+      return true;
+    }
+    if (HasControlCharacters(name)) {
+      ReportError(kTextControlCharacters, kReportSource, kLineCommandRefused);
       return true;
     }
   }
@@ -127,8 +137,11 @@ bool CFTPClient::SendCommand(std::string_view command, bool isSecret) {
   ATELION_CHECK_THREAD(m_OwningThread);
   if (!IsConnected())
     return false;
-  if (RefuseControlBytes({command}))
+  // A command's arguments other than paths (a password, say) keep what is no line break.
+  if (HasControlBytes(command)) {
+    ReportError(kTextControlBytes, kReportSource, kLineCommandRefused);
     return false;
+  }
   std::string shown(command);
   if (isSecret)
     shown = std::string(command.substr(0, command.find(' '))) + " ********";
@@ -222,6 +235,8 @@ int CFTPClient::SimpleCommand(std::string_view command) {
 }
 
 int CFTPClient::ChangeWorkingDirectory(std::string_view directory) {
+  if (RefuseControlBytes({directory}))
+    return -1;
   return SimpleCommand("CWD " + std::string(directory));
 }
 
@@ -252,10 +267,14 @@ int CFTPClient::PrintWorkingDirectory(std::string& directory) {
 }
 
 int CFTPClient::MakeDirectory(std::string_view directory) {
+  if (RefuseControlBytes({directory}))
+    return -1;
   return SimpleCommand("MKD " + std::string(directory));
 }
 
 int CFTPClient::Delete(std::string_view file) {
+  if (RefuseControlBytes({file}))
+    return -1;
   return SimpleCommand("DELE " + std::string(file));
 }
 
@@ -265,6 +284,8 @@ int CFTPClient::DisableUtf8() {
 
 int CFTPClient::FileSize(std::string_view path, std::int64_t& size) {
   size = 0;
+  if (RefuseControlBytes({path}))
+    return -1;
   const CRepresentation image(CRepresentation::tImage);
   if (!IsRepresentation(image)) {
     int result = SetRepresentationType(image);
@@ -376,6 +397,8 @@ int CFTPClient::SendPort(std::string_view dottedAddress, std::uint16_t port) {
 }
 
 int CFTPClient::Rename(std::string_view from, std::string_view to) {
+  if (RefuseControlBytes({from, to}))
+    return -1;
   CReply reply;
   if (!SendCommand("RNFR " + std::string(from)) || !ReadReply(reply))
     return -1;

@@ -80,6 +80,9 @@ enum EReportLine : unsigned {
 inline constexpr std::string_view kTextLogonFailed = "Logon failed.";
 inline constexpr std::string_view kTextControlBytes =
     "Command refused: a name holds CR, LF or NUL.";
+// A path with another byte below 0x20 (a tab, an escape): no file on the servers is named so.
+inline constexpr std::string_view kTextControlCharacters =
+    "Command refused: a name holds a control character.";
 inline constexpr std::string_view kTextConnectionClosed = "Connection closed by the server.";
 inline constexpr std::string_view kTextReplyTooLong = "Reply too long.";
 inline constexpr std::string_view kTextListingTooLong = "Listing too long.";
@@ -128,6 +131,9 @@ class CFTPClient {
   const std::string& RefusedDataPeer() const { return m_strRefusedDataPeer; }
   EState GetState() const { return m_enState; }
   const CLogonData& GetLastLogonData() const { return m_LastLogonParameters; }
+  // The server's reply that ended the last logon that failed at a reply (its greeting, a
+  // refused step, or one the sequence has no way on from); empty otherwise.
+  const CReply& LogonRefusal() const { return m_LogonRefusal; }
 
   // Control connection ------------------------------------------------------------------
   bool Login(const CLogonData& logonData);
@@ -141,6 +147,7 @@ class CFTPClient {
   void ReportError(std::string_view error, std::string_view sourceFile, unsigned line) const;
 
   // Single-reply commands: 0 for a 2xx reply, 1 for 4xx/5xx, -1 otherwise or without one.
+  // A path or name holding a byte below 0x20 is refused before any command (-1, false).
   int ChangeWorkingDirectory(std::string_view directory);
   // PWD: the working directory as the 257 reply quotes it ("" inside it is one quote).
   // A positive reply without a quoted name is no answer: -1, with `directory` empty.
@@ -181,7 +188,10 @@ class CFTPClient {
   // The address and port of a PASV reply: "(h1,h2,h3,h4,p1,p2)".
   static bool ParsePassiveReply(std::string_view reply, std::uint32_t& address,
                                 std::uint16_t& port);
+  // CR, LF or NUL: what would end a command line early.
   static bool HasControlBytes(std::string_view text);
+  // Any byte below 0x20.
+  static bool HasControlCharacters(std::string_view text);
 
  private:
   void SetState(EState state);
@@ -191,6 +201,7 @@ class CFTPClient {
   int SimpleCommand(std::string_view command);
   static int ReplyClass(const CReply& reply);
   bool IsRepresentation(const CRepresentation& representation) const;
+  // Reports and answers true when a name holds a byte below 0x20.
   bool RefuseControlBytes(std::initializer_list<std::string_view> names) const;
 
   bool OpenPassiveDataConnection(nsSocket::IBlockingSocket& data, DataCommand command,
@@ -262,6 +273,7 @@ class CFTPClient {
   bool m_fResumeIfPossible = true;
   std::set<CNotification*> m_setObserver;  // ordered by address; not owned
   CLogonData m_LastLogonParameters;
+  CReply m_LogonRefusal;
   EState m_enState = EState::kNotConnected;
   // The thread that made the client; the entry points check that they run on it.
   platform::ThreadChecker m_OwningThread;

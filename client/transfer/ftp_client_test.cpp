@@ -156,6 +156,44 @@ TEST(CFTPClientLogonTest, ARefusalWhereTheTableHasNoWayOnFailsTheLogon) {
   EXPECT_THAT(f.observer.m_errors, ElementsAre("475: Logon failed."));
 }
 
+// The reply that ended a failed logon stays for the log: the greeting, a refused step, or
+// one the sequence goes no further from; a logon that succeeds leaves none.
+TEST(CFTPClientLogonTest, TheReplyThatEndedAFailedLogonIsKept) {
+  struct Case {
+    const char* label;
+    std::string greeting;
+    std::vector<std::string> replies;
+    int firewallType;
+    std::string refusal;
+  } cases[] = {
+      {"greeting refused", "421 Too many users.", {}, 0, "421 Too many users."},
+      {"password refused",
+       "220 Ready.",
+       {"331 Password.", "530 Login incorrect."},
+       0,
+       "530 Login incorrect."},
+      {"no way on", "220 Ready.", {"230 Ok."}, 7, "230 Ok."},
+      {"logged on", "220 Ready.", {"331 Password.", "230 Ok.", "250 Ok."}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<CScriptStep> steps;
+    for (const std::string& r : c.replies)
+      steps.push_back(Reply(r));
+    CScriptedFtpServer server({c.greeting + "\r\n"}, steps);
+    CLogonData d = LogonTo(server);
+    if (c.firewallType != 0) {
+      d.m_iFwType = c.firewallType;
+      d.m_strFwHostname = "127.0.0.1";
+      d.m_ushFwPort = server.Port();
+    }
+    Fixture f;
+    EXPECT_EQ(f.client.Login(d), c.refusal.empty());
+    EXPECT_EQ(f.client.LogonRefusal().Value(), c.refusal);
+    f.client.Logout();
+  }
+}
+
 TEST(CFTPClientLogonTest, AnUnknownFirewallTypeFailsWithoutSendingCredentials) {
   CScriptedFtpServer server({"220 Ready.\r\n"}, {});
   CLogonData d = LogonTo(server);
@@ -283,6 +321,32 @@ TEST(CFTPClientCommandTest, NamesWithLineBreaksOrNulNeverReachTheServer) {
   EXPECT_EQ(f.observer.m_errors.size(), 4u);
   for (const std::string& e : f.observer.m_errors)
     EXPECT_EQ(e, "1180: Command refused: a name holds CR, LF or NUL.");
+}
+
+// A tab, an escape or any other byte below 0x20 names no file on the servers: every call
+// that takes a path refuses it before a command goes out; a space is a name's own.
+TEST(CFTPClientCommandTest, PathsWithControlCharactersNeverReachTheServer) {
+  CScriptedFtpServer server({"220 Ready.\r\n"}, LoggedOn({Reply("250 Ok.")}));
+  Fixture f;
+  ASSERT_TRUE(f.client.Login(LogonTo(server)));
+  std::int64_t size = 0;
+  TFTPFileStatusShPtrVec entries;
+  const CRepresentation image(CRepresentation::tImage);
+  EXPECT_EQ(f.client.ChangeWorkingDirectory("a\tb"), -1);
+  EXPECT_EQ(f.client.MakeDirectory("new\x1b[2J"), -1);
+  EXPECT_EQ(f.client.Delete("a\x01.dwg"), -1);
+  EXPECT_EQ(f.client.FileSize("a\x1f.dwg", size), -1);
+  EXPECT_EQ(f.client.Rename("a.dwg", "b\x7\x08.dwg"), -1);
+  EXPECT_FALSE(f.client.List("dir\x0b", entries, true));
+  EXPECT_FALSE(f.client.DownloadFile("x\ty", "/nonexistent/never", image, true));
+  EXPECT_FALSE(f.client.UploadFile("/nonexistent/never", "x\fy", image, true));
+  EXPECT_EQ(f.client.ChangeWorkingDirectory("with space"), 0);  // still in step with the server
+  std::vector<std::string> received = server.Received();
+  EXPECT_THAT(std::vector<std::string>(received.begin() + 3, received.end()),
+              ElementsAre("CWD with space"));
+  EXPECT_EQ(f.observer.m_errors.size(), 8u);
+  for (const std::string& e : f.observer.m_errors)
+    EXPECT_EQ(e, "1180: Command refused: a name holds a control character.");
 }
 
 TEST(CFTPClientCommandTest, ACommandTooLongForTheLineGoesOutEmpty) {

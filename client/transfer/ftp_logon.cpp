@@ -1,75 +1,109 @@
-// Logon and logout of CFTPClient: the nine logon arrangements, one table.
+// Logon and logout of CFTPClient: the nine logon arrangements, each a sequence of named
+// steps.
+#include <array>
+
 #include "client/transfer/ftp_client.h"
 
 namespace nsFTP {
 namespace {
 
-// The logon sequences: per firewall type six steps of (command, next position on a 2xx
-// reply, next position on a 3xx reply). A next position is the index of the next step's
-// command in the row; the first digit of the reply minus 1, added to the position of the
-// command, finds the next position.
-constexpr int kLoggedOn = -2;
-constexpr int kLogonFailed = -1;
-constexpr int kFirewallTypes = 9;
-constexpr int kLogonRowInts = 18;
+// What a logon step sends; "host" is the server's name with its port when that is not 21.
+enum class ELogonCommand {
+  kUser,                  // USER user
+  kPass,                  // PASS password
+  kAccount,               // ACCT account
+  kFirewallUser,          // USER firewall-user
+  kFirewallPass,          // PASS firewall-password
+  kSiteHost,              // SITE host
+  kUserAtHost,            // USER user@host
+  kOpenHost,              // OPEN host
+  kFirewallUserAtHost,    // USER firewall-user@host
+  kUserAtHostFirewall,    // USER user@host firewall-user
+  kUserAtFirewallAtHost,  // USER user@firewall-user@host
+  kPassAtFirewallPass,    // PASS password@firewall-password
+};
 
-constexpr int S(int step) {
-  return (step - 1) * 3;  // position of step 1..6
-}
+// Where a reply leads: logged on, failed, or the step of that number (1-based).
+using LogonNext = int;
+constexpr LogonNext kLoggedOn = 0;
+constexpr LogonNext kLogonFailed = -1;
+constexpr int kMaxLogonSteps = 6;
+
+// A step: its command, and where a 2xx and a 3xx reply to it lead (any other reply
+// fails the logon).
+struct LogonStep {
+  ELogonCommand command;
+  LogonNext onCompletion;
+  LogonNext onIntermediate;
+};
+struct LogonSequence {
+  int steps;
+  std::array<LogonStep, kMaxLogonSteps> step;
+};
+
 // The table's short names stay inside it: a batched build compiles the files of this
 // library together.
-namespace logon_table {
-constexpr int ok = kLoggedOn;
-constexpr int no = kLogonFailed;
+namespace logon_sequences {
+using C = ELogonCommand;
+constexpr LogonNext ok = kLoggedOn;
+constexpr LogonNext no = kLogonFailed;
 
+// By firewall type: 0 direct, then the arrangements of the firewalls 1-8.
 // clang-format off
-constexpr int kLogonSequences[kFirewallTypes][kLogonRowInts] = {
-    {0, ok, S(2),   1, ok, S(3),   2, ok, no,     no, no, no,   no, no, no,   no, no, no},
-    {3, S(3), S(2), 4, S(3), no,   5, no, S(4),   0, ok, S(5),  1, ok, S(6),  2, ok, no},
-    {3, S(3), S(2), 4, S(3), no,   6, ok, S(4),   1, ok, S(5),  2, ok, no,    no, no, no},
-    {7, S(2), S(2), 0, ok, S(3),   1, ok, S(4),   2, ok, no,    no, no, no,   no, no, no},
-    {3, S(3), S(2), 4, S(3), no,   0, ok, S(4),   1, ok, S(5),  2, ok, no,    no, no, no},
-    {6, ok, S(2),   1, ok, S(3),   2, ok, no,     no, no, no,   no, no, no,   no, no, no},
-    {8, S(3), S(2), 4, S(3), no,   0, ok, S(4),   1, ok, S(5),  2, ok, no,    no, no, no},
-    {9, no, S(2),   1, ok, S(3),   2, ok, no,     no, no, no,   no, no, no,   no, no, no},
-    {10, ok, S(2),  11, ok, S(3),  2, ok, no,     no, no, no,   no, no, no,   no, no, no},
-};
+constexpr std::array<LogonSequence, 9> kLogonSequences = {{
+    {3, {{{C::kUser, ok, 2}, {C::kPass, ok, 3}, {C::kAccount, ok, no}}}},
+    {6, {{{C::kFirewallUser, 3, 2}, {C::kFirewallPass, 3, no}, {C::kSiteHost, no, 4},
+          {C::kUser, ok, 5}, {C::kPass, ok, 6}, {C::kAccount, ok, no}}}},
+    {5, {{{C::kFirewallUser, 3, 2}, {C::kFirewallPass, 3, no}, {C::kUserAtHost, ok, 4},
+          {C::kPass, ok, 5}, {C::kAccount, ok, no}}}},
+    {4, {{{C::kOpenHost, 2, 2}, {C::kUser, ok, 3}, {C::kPass, ok, 4}, {C::kAccount, ok, no}}}},
+    {5, {{{C::kFirewallUser, 3, 2}, {C::kFirewallPass, 3, no}, {C::kUser, ok, 4},
+          {C::kPass, ok, 5}, {C::kAccount, ok, no}}}},
+    {3, {{{C::kUserAtHost, ok, 2}, {C::kPass, ok, 3}, {C::kAccount, ok, no}}}},
+    {5, {{{C::kFirewallUserAtHost, 3, 2}, {C::kFirewallPass, 3, no}, {C::kUser, ok, 4},
+          {C::kPass, ok, 5}, {C::kAccount, ok, no}}}},
+    {3, {{{C::kUserAtHostFirewall, no, 2}, {C::kPass, ok, 3}, {C::kAccount, ok, no}}}},
+    {3, {{{C::kUserAtFirewallAtHost, ok, 2}, {C::kPassAtFirewallPass, ok, 3},
+          {C::kAccount, ok, no}}}},
+}};
 // clang-format on
-}  // namespace logon_table
-using logon_table::kLogonSequences;
+}  // namespace logon_sequences
+using logon_sequences::kLogonSequences;
 
-// The command of a logon step. `isSecret` marks the ones that carry a password.
-std::string LogonCommand(int command, const CLogonData& d, const std::string& host,
+// The step's command; `isSecret` marks the ones that carry a password.
+std::string LogonCommand(ELogonCommand command, const CLogonData& d, const std::string& host,
                          bool& isSecret) {
-  isSecret = command == 1 || command == 4 || command == 11;
+  isSecret = false;
   switch (command) {
-    case 0:
+    case ELogonCommand::kUser:
       return "USER " + d.m_strUsername;
-    case 1:
+    case ELogonCommand::kPass:
+      isSecret = true;
       return "PASS " + d.m_strPassword;
-    case 2:
+    case ELogonCommand::kAccount:
       return "ACCT " + d.m_strAccount;
-    case 3:
+    case ELogonCommand::kFirewallUser:
       return "USER " + d.m_strFwUsername;
-    case 4:
+    case ELogonCommand::kFirewallPass:
+      isSecret = true;
       return "PASS " + d.m_strFwPassword;
-    case 5:
+    case ELogonCommand::kSiteHost:
       return "SITE " + host;
-    case 6:
+    case ELogonCommand::kUserAtHost:
       return "USER " + d.m_strUsername + "@" + host;
-    case 7:
+    case ELogonCommand::kOpenHost:
       return "OPEN " + host;
-    case 8:
+    case ELogonCommand::kFirewallUserAtHost:
       return "USER " + d.m_strFwUsername + "@" + host;
-    case 9:
+    case ELogonCommand::kUserAtHostFirewall:
       return "USER " + d.m_strUsername + "@" + host + " " + d.m_strFwUsername;
-    case 10:
+    case ELogonCommand::kUserAtFirewallAtHost:
       return "USER " + d.m_strUsername + "@" + d.m_strFwUsername + "@" + host;
-    case 11:
+    case ELogonCommand::kPassAtFirewallPass:
+      isSecret = true;
       return "PASS " + d.m_strPassword + "@" + d.m_strFwPassword;
-    default:
-      return {};
   }
+  return {};
 }
 
 }  // namespace
@@ -77,6 +111,7 @@ std::string LogonCommand(int command, const CLogonData& d, const std::string& ho
 bool CFTPClient::Login(const CLogonData& logonData) {
   ATELION_CHECK_THREAD(m_OwningThread);
   m_LastLogonParameters = logonData;
+  m_LogonRefusal = CReply();
   m_fAborted = false;
   const CLogonData& d = m_LastLogonParameters;
   bool direct = d.m_iFwType == 0;
@@ -91,32 +126,37 @@ bool CFTPClient::Login(const CLogonData& logonData) {
   if (!OpenControlConnection(connectHost, connectPort))
     return false;
   CReply reply;
-  if (!ReadReply(reply) || !reply.Code().IsPositiveCompletion())
+  if (!ReadReply(reply))
     return false;
+  if (!reply.Code().IsPositiveCompletion()) {
+    m_LogonRefusal = reply;
+    return false;
+  }
   // Types outside the table select no sequence: nothing could log on.
-  if (d.m_iFwType < 0 || d.m_iFwType >= kFirewallTypes) {
+  if (d.m_iFwType < 0 || d.m_iFwType >= static_cast<int>(kLogonSequences.size())) {
     ReportError(kTextLogonFailed, kReportSource, kLineLogonFailed);
     return false;
   }
 
-  const int* row = kLogonSequences[d.m_iFwType];
-  int position = 0;
-  for (;;) {
+  const LogonSequence& sequence = kLogonSequences[static_cast<size_t>(d.m_iFwType)];
+  LogonNext next = 1;
+  while (next != kLoggedOn) {
+    const LogonStep& step = sequence.step[static_cast<size_t>(next - 1)];
     bool isSecret = false;
-    std::string command = LogonCommand(row[position], d, host, isSecret);
+    std::string command = LogonCommand(step.command, d, host, isSecret);
     if (!SendCommand(command, isSecret) || !ReadReply(reply))
       return false;
-    char digit = reply.Code().First();
-    if (digit != '2' && digit != '3')
+    const char digit = reply.Code().First();
+    if (digit != '2' && digit != '3') {
+      m_LogonRefusal = reply;  // the server's own words on why, for the log
       return false;
-    int next = row[position + (digit - '1')];
-    if (next == kLoggedOn)
-      break;
-    if (next == kLogonFailed || next < 0 || next >= kLogonRowInts) {
+    }
+    next = digit == '2' ? step.onCompletion : step.onIntermediate;
+    if (next == kLogonFailed || next > sequence.steps) {
+      m_LogonRefusal = reply;
       ReportError(kTextLogonFailed, kReportSource, kLineLogonFailed);
       return false;
     }
-    position = next;
   }
   if (ChangeWorkingDirectory("/") != 0)
     return false;

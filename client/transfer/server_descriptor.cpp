@@ -1,7 +1,7 @@
 #include "client/transfer/server_descriptor.h"
 
-#include "client/webapi/json_text.h"
 #include "common/encoding/text_encoding.h"
+#include "common/json/json_text.h"
 
 ServerDescriptor ReadServerDescriptor(const Json::Value& serverInfo) {
   ServerDescriptor descriptor;

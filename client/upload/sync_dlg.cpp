@@ -16,8 +16,8 @@
 #include "client/upload/sync_resources.h"
 #include "client/upload/upload_text.h"
 #include "client/webapi/json_http_client.h"
-#include "client/webapi/json_text.h"
 #include "client/webapi/server_urls.h"
+#include "common/json/json_text.h"
 #include "platform/objstore/http_io.h"
 #include "platform/text/case.h"
 #include "platform/ui/dialogs/controls_range.h"
@@ -70,12 +70,21 @@ int CDlgSync::Run(const std::vector<std::string>& localPaths,
                   const std::vector<std::uint32_t>& versions,
                   const std::vector<std::uint32_t>& registerFlags,
                   const std::vector<std::string>& xrefTexts, int fileAttrId) {
-  m_arrLocal = localPaths;
-  m_arrRemote = remotePaths;
-  m_arrDirId = dirIds;
-  m_arrVersion = versions;
-  m_arrRegister = registerFlags;
-  m_arrXref = xrefTexts;
+  std::vector<SyncQueueItem> items;
+  items.reserve(localPaths.size());
+  for (std::size_t i = 0; i < localPaths.size(); ++i) {
+    if (localPaths[i].empty()) {
+      items.push_back({});  // left out of the queue: nothing else of it is read
+      continue;
+    }
+    items.push_back({localPaths[i], remotePaths.at(i), dirIds.at(i), versions.at(i),
+                     registerFlags.at(i), xrefTexts.at(i)});
+  }
+  return Run(std::move(items), fileAttrId);
+}
+
+int CDlgSync::Run(std::vector<SyncQueueItem> items, int fileAttrId) {
+  m_items = std::move(items);
   m_nFileAttrId = fileAttrId;
   m_bAllDone = false;
   const bool objectStorage = m_transport.Server().nTransferType == kTransferObjectStorage;
@@ -127,8 +136,8 @@ void CDlgSync::on_timer(win::Uint id) {
 }
 
 void CDlgSync::FillQueue() {
-  for (std::size_t i = 0; i < m_arrLocal.size(); ++i) {
-    const std::string& local = m_arrLocal[i];
+  for (const SyncQueueItem& queued : m_items) {
+    const std::string& local = queued.strLocal;
     if (local.empty())
       continue;
     auto item = std::make_unique<UploadItem>();
@@ -138,14 +147,14 @@ void CDlgSync::FillQueue() {
     item->m_strEditTime = GetFileModifyTime(local);
     item->m_nSize = LocalFileSize64(local);
     item->m_strLocalPath = local;
-    item->m_nDirId = static_cast<int>(m_arrDirId.at(i));
-    item->m_strRemotePath = m_arrRemote.at(i);
-    item->m_nFileVer = static_cast<int>(m_arrVersion.at(i));
-    item->m_strXrefInfo = m_arrXref.at(i);
-    item->m_bRegisterOnServer = static_cast<int>(m_arrRegister.at(i));
+    item->m_nDirId = static_cast<int>(queued.nDirId);
+    item->m_strRemotePath = queued.strRemote;
+    item->m_nFileVer = static_cast<int>(queued.nVersion);
+    item->m_strXrefInfo = queued.strXref;
+    item->m_bRegisterOnServer = static_cast<int>(queued.nRegister);
     m_grid.AddUploadRow(std::move(item));
   }
-  if (!m_arrLocal.empty())
+  if (!m_items.empty())
     win::set_timer(hwnd(), kQueryStatusTimer, kSyncStepDelayMs);
 }
 
@@ -170,12 +179,13 @@ void CDlgSync::QueryFileStatus() {
       ShowServerStatus(*row, kStatusNewFile, "", waiting);
       continue;
     }
+    const SessionValues session = app.Session();
     CJsonHttpClient http;
-    http.AddParam("SessionKey", app.Session().m_strSessionKey);
-    http.AddParam("CurUserId", app.Session().m_strUserId);
+    http.AddParam("SessionKey", session.m_strSessionKey);
+    http.AddParam("CurUserId", session.m_strUserId);
     http.AddParam("FileName", EncodeUrlText(item->m_strName));
     http.AddParam("DirId", std::to_string(item->m_nDirId));
-    http.AddParam("OwnerUserId", app.Session().m_strUserId);
+    http.AddParam("OwnerUserId", session.m_strUserId);
     http.AddParam("GetFileXref", item->m_strXrefInfo.empty() ? "1" : "0");
     m_webCall.Attach(http);
     const std::string reply = http.Get(url);
@@ -336,8 +346,8 @@ void CDlgSync::OnClearQueue() {
   CAtelionApp& app = TheApp();
   bool held = false;
   {
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    held = !app.m_MonitoredFiles.m_MonitorFiles.empty();
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    held = !monitored->empty();
   }
   if (held) {
     app.m_MonitoredFiles.ClearMonitoredFiles();

@@ -48,6 +48,17 @@ inline constexpr const char* kDoneText = "同步完成";
 // The file's size in bytes, 64-bit; 0 when it has no status.
 std::int64_t LocalFileSize64(const std::string& path);
 
+// One file of the queue: its copy, its remote path, its folder id and version, whether it is
+// registered on the server already (1) and its reference text. A copy that is "" is left out.
+struct SyncQueueItem {
+  std::string strLocal;
+  std::string strRemote;
+  std::uint32_t nDirId = 0;
+  std::uint32_t nVersion = 0;
+  std::uint32_t nRegister = 0;
+  std::string strXref;
+};
+
 class CDlgSync : public platform::ui::Dialog {
  public:
   explicit CDlgSync(platform::win::Hwnd owner = platform::win::kNoWindow);
@@ -57,9 +68,11 @@ class CDlgSync : public platform::ui::Dialog {
   // address and server id go to the platform), the project id, and a further value that
   // nothing reads.
   void SetServer(const FileServerInfo& server, int projectId, int further);
-  // The parallel lists of the queue and the file-attribute id; 1 when the dialog was
-  // closed after every file was synchronised, else 2. For object storage the HTTP layer
-  // is started around the dialog ("初始化网络失败！" and 2 when it cannot start).
+  // The queue and the file-attribute id; 1 when the dialog was closed after every file was
+  // synchronised, else 2. For object storage the HTTP layer is started around the dialog
+  // ("初始化网络失败！" and 2 when it cannot start).
+  int Run(std::vector<SyncQueueItem> items, int fileAttrId);
+  // The same, the queue given as parallel lists of one length (the file call's form).
   int Run(const std::vector<std::string>& localPaths, const std::vector<std::string>& remotePaths,
           const std::vector<std::uint32_t>& dirIds, const std::vector<std::uint32_t>& versions,
           const std::vector<std::uint32_t>& registerFlags,
@@ -139,12 +152,7 @@ class CDlgSync : public platform::ui::Dialog {
   int m_nProjectId = 0;
   int m_nFurther = 0;
 
-  std::vector<std::string> m_arrLocal;
-  std::vector<std::string> m_arrRemote;
-  std::vector<std::uint32_t> m_arrDirId;
-  std::vector<std::uint32_t> m_arrVersion;
-  std::vector<std::uint32_t> m_arrRegister;
-  std::vector<std::string> m_arrXref;
+  std::vector<SyncQueueItem> m_items;
   int m_nFileAttrId = 0;
 
   bool m_bAllDone = false;

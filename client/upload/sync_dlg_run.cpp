@@ -192,12 +192,13 @@ bool CDlgSync::RegisterFile(UploadItem& item, std::string& error) {
     return false;
   }
   CAtelionApp& app = TheApp();
-  const int userId = std::atoi(app.Session().m_strUserId.c_str());
+  const SessionValues session = app.Session();
+  const int userId = std::atoi(session.m_strUserId.c_str());
   CJsonHttpClient http;
-  http.AddParam("SessionKey", app.Session().m_strSessionKey);
+  http.AddParam("SessionKey", session.m_strSessionKey);
   http.AddJsonInt("CurUserId", userId);
   http.AddJsonInt("AddUserId", userId);
-  http.AddParam("AddUserName", app.Session().m_strUserName);
+  http.AddParam("AddUserName", session.m_strUserName);
   http.AddJsonInt("OperType", item.m_nOperation);
   http.AddJsonInt("DirId", item.m_nDirId);
   http.AddJsonInt("PMId", m_nProjectId);

@@ -17,7 +17,7 @@
 #include "client/download/testing/progress_fixture.h"
 #include "client/handoff/pump_messages.h"
 #include "client/transfer/testing/transfer_fixture.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/objstore/http_io.h"
 #include "platform/text/base64.h"
 #include "platform/text/case.h"
@@ -499,8 +499,8 @@ TEST_F(SyncDlgTest, ClearingTheQueueClearsTheMonitoredFilesAndTellsTheMainWindow
   CAtelionApp& app = TheApp();
   app.m_hMainWnd = main.hwnd();
   {
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    app.m_MonitoredFiles.m_MonitorFiles.push_back(std::make_unique<OSSFileInfo>());
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    monitored->push_back(std::make_unique<OSSFileInfo>());
   }
   m_user.answer("确定要清除同步队列吗，如果选择【是】将清除队列？", ui::IDYES);
   ScriptStatus("plan.dwg", 2, 1);
@@ -514,8 +514,8 @@ TEST_F(SyncDlgTest, ClearingTheQueueClearsTheMonitoredFilesAndTellsTheMainWindow
   };
   EXPECT_EQ(Run(dlg, paths, {1}), 2);
   {
-    platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-    EXPECT_TRUE(app.m_MonitoredFiles.m_MonitorFiles.empty());
+    CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+    EXPECT_TRUE(monitored->empty());
   }
   PumpMessages();
   EXPECT_EQ(main.m_nNotices, 1);

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/net/session.h"
 #include "platform/net/url.h"
 #include "platform/text/encoding.h"

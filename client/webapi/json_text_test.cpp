@@ -1,4 +1,4 @@
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 
 #include <gtest/gtest.h>
 

@@ -38,16 +38,20 @@ inline constexpr const char* kDiskFullFormat = "磁盘%s空间不足，无法下
 inline constexpr const char* kErrorPageMark = "=ERROR";
 inline constexpr const char* kSharePointErrorMark = "SharePointError";
 
-// How a download ended: one value per box the dialogs show.
+// How a download ended, over HTTP here or over FTP (CFtpDownload, whose steps answer in
+// the same words): one value per box the dialogs show.
 enum class EDownloadEnd {
-  kComplete,      // the target holds the whole body
-  kStopped,       // the view said stop; the old copy stays
-  kFetchFailed,   // no reply, a status other than 200, no length, a body that broke off,
-                  // stalled or ran past its length
-  kDiskFull,      // the target's disk has no room for the length; nothing was written
-  kCreateFailed,  // the target cannot be written or replaced (a folder, a copy another
-                  // program holds open without write sharing, a failed write or rename)
-  kErrorPage,     // the first block is a file server's error page (FirstBlockText)
+  kComplete,       // the target holds the whole body (a step of FTP's: it went through)
+  kStopped,        // the view said stop; the old copy stays
+  kFetchFailed,    // no reply, a status other than 200, no length, a body that broke off,
+                   // stalled or ran past its length; over FTP also a data connection from
+                   // another host and a copy that could not be started
+  kDiskFull,       // the target's disk has no room for the length; nothing was written
+  kCreateFailed,   // the target cannot be written or replaced (a folder, a copy another
+                   // program holds open without write sharing, a failed write or rename)
+  kErrorPage,      // the first block is a file server's error page (FirstBlockText)
+  kNoLogon,        // FTP: no server or user, or the server refused the logon
+  kRemoteMissing,  // FTP: the server gives no size for the file
 };
 
 // What a dialog does while the body comes. Must outlive the ReceiveInto it is given to.

@@ -11,6 +11,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ void AppendJsonString(std::string& strOut, std::string_view strText);
 // "false", a number as its decimal text; "" for a missing or null member, an array, an
 // object, or when `jsonValue` is not an object.
 std::string GetJsonString(const Json::Value& jsonValue, const std::string& strKey);
+
+// The member `strKey` of an object as a 32-bit number: integers as they are, true as 1,
+// reals truncated toward zero, a text by its leading decimal integer (blanks skipped,
+// optional sign). 0 for anything else, and for a number outside the 32-bit range.
+int32_t GetJsonInt(const Json::Value& jsonValue, const std::string& strKey);
 
 // The member `strKey`, or nullptr when `jsonValue` is not an object or has no such member.
 const Json::Value* FindJsonMember(const Json::Value& jsonValue, const std::string& strKey);

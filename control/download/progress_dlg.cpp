@@ -282,6 +282,8 @@ void CProgressDlg::DownloadHttpFile() {
       }
       return;
     case EDownloadEnd::kFetchFailed:
+    case EDownloadEnd::kNoLogon:  // FTP's steps: never an HTTP transfer's end
+    case EDownloadEnd::kRemoteMissing:
       Fail(fetch_failed);  // a body that broke off, stalled or ran past its length
       return;
     case EDownloadEnd::kDiskFull:

@@ -20,6 +20,7 @@
 #include "platform/ui/windows/render.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
+#include "testkit/file_bytes.h"
 #include "testpeers/platform/platform_server.h"
 
 namespace control {
@@ -62,11 +63,6 @@ std::vector<std::string> FolderNames(const stdfs::path& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string ReadFile(const stdfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string Pattern(size_t size) {
@@ -277,9 +273,10 @@ TEST_F(ControlProgressDlgTest, DownloadsAndNamesTheFileOrFailsWithItsBoxLeavingN
     if (c.result == ui::IDOK) {
       EXPECT_EQ(dialog.GetResultPath().rfind(Folder().string() + "/", 0), 0u);
       EXPECT_EQ(dialog.GetResultPath().find("//"), std::string::npos);
-      EXPECT_EQ(ReadFile(dialog.GetResultPath()), drawing);
+      EXPECT_EQ(testkit::ReadFileBytes(dialog.GetResultPath()), drawing);
       if (c.files_after.size() == 2) {  // the temporary name: empty ".tmp" beside it
-        EXPECT_EQ(ReadFile(dialog.GetResultPath().substr(0, dialog.GetResultPath().size() - 4)),
+        EXPECT_EQ(testkit::ReadFileBytes(
+                      dialog.GetResultPath().substr(0, dialog.GetResultPath().size() - 4)),
                   "");
       }
     }
@@ -313,7 +310,7 @@ TEST_F(ControlProgressDlgTest, ALongDownloadEndsWholeAndOnlyAStallEndsItEarly) {
     const size_t boxes_before = Boxes().size();
     CRecordingDlg dialog;
     EXPECT_EQ(Run(dialog, url), c.result);
-    EXPECT_TRUE(ReadFile(Folder() / "long.dwg") ==
+    EXPECT_TRUE(testkit::ReadFileBytes(Folder() / "long.dwg") ==
                 (c.result == ui::IDOK ? drawing : "the older file"));
     EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"long.dwg"});
     std::vector<std::string> boxes = Boxes();
@@ -347,7 +344,7 @@ TEST_F(ControlProgressDlgTest, TenThousandBytesShowNineKilobytesOnAHundredStepBa
   // Ten blocks: the line was last written after the tenth, with the whole file done.
   EXPECT_EQ(dialog.m_strLastLine.rfind("文件大小:9KB  已完成:100%  传输速度: ", 0), 0u)
       << dialog.m_strLastLine;
-  EXPECT_EQ(ReadFile(Folder() / "ten.dwg"), reply.body);
+  EXPECT_EQ(testkit::ReadFileBytes(Folder() / "ten.dwg"), reply.body);
   // Under 1,024 bytes the size is given in bytes.
   Reply tiny;
   tiny.body = Pattern(1000);
@@ -355,7 +352,7 @@ TEST_F(ControlProgressDlgTest, TenThousandBytesShowNineKilobytesOnAHundredStepBa
   CRecordingDlg small;
   EXPECT_EQ(Run(small, m_server->url("/lib/tiny.dwg")), ui::IDOK);
   EXPECT_EQ(small.m_nRangeUpper, 10);
-  EXPECT_EQ(ReadFile(Folder() / "tiny.dwg"), tiny.body);
+  EXPECT_EQ(testkit::ReadFileBytes(Folder() / "tiny.dwg"), tiny.body);
 }
 
 // A stop confirmed in the middle: IDCANCEL, no part file, and the older file of the same
@@ -411,7 +408,7 @@ TEST_F(ControlProgressDlgTest, AStopInTheMiddleKeepsTheOlderFileAndLeavesNoPart)
   stopper.join();
   EXPECT_TRUE(dialog.made);
   EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"big.dwg"});
-  EXPECT_EQ(ReadFile(Folder() / "big.dwg"), "the older copy");
+  EXPECT_EQ(testkit::ReadFileBytes(Folder() / "big.dwg"), "the older copy");
   std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], std::string(kCaption) + "|" + ui::load_string(IDS_STOP_QUESTION));

@@ -14,6 +14,7 @@
 #include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
 #include "platform/win/test_desktop.h"
+#include "testkit/file_bytes.h"
 
 namespace control {
 namespace {
@@ -24,13 +25,6 @@ namespace com = platform::com;
 const std::string kOtherClass = "{0D1E2F30-4152-6374-8596-A7B8C9DAEBFC}";
 const std::string kInitCategory = com::to_text(CATID_SafeForInitializing);
 const std::string kScriptCategory = com::to_text(CATID_SafeForScripting);
-
-std::string file_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string default_of(std::string_view key) {
   platform::Result<reg::Key> open = reg::open_key(reg::Hive::kClassesRoot, key);
@@ -69,7 +63,7 @@ class VistrelRegistrationTest : public ::testing::Test {
 };
 
 TEST_F(VistrelRegistrationTest, RegistersItsKeysAndUnregistersThemOnly) {
-  const std::string before = file_text(reg::hive_file(reg::Hive::kLocalMachine));
+  const std::string before = testkit::ReadFileBytes(reg::hive_file(reg::Hive::kLocalMachine));
   ASSERT_EQ(run_register({"/s", VISTREL_OCX}), 0);
 
   const std::string clsid = "CLSID\\" + com::to_text(CLSID_VistrelX64);
@@ -102,7 +96,7 @@ TEST_F(VistrelRegistrationTest, RegistersItsKeysAndUnregistersThemOnly) {
   EXPECT_EQ(default_of("Interface\\{664EF1EE-A23A-4EC6-9B26-279D5649BEF5}"), "_VistrelX64");
 
   ASSERT_EQ(run_register({"/s", "/u", VISTREL_OCX}), 0);
-  EXPECT_EQ(file_text(reg::hive_file(reg::Hive::kLocalMachine)), before)
+  EXPECT_EQ(testkit::ReadFileBytes(reg::hive_file(reg::Hive::kLocalMachine)), before)
       << "unregistration leaves the hive as it was, the other control's keys and the shared "
          "descriptions in place";
 }

@@ -9,6 +9,7 @@
 #include "platform/fs/test_folder.h"
 #include "platform/objstore/errors.h"
 #include "platform/objstore/http_io.h"
+#include "testkit/file_bytes.h"
 #include "testpeers/objstore/objstore_server.h"
 
 namespace platform::objstore {
@@ -43,11 +44,6 @@ class TempFile {
   std::filesystem::path path_;
   std::string bytes_;
 };
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // One run of requests against a server: the HTTP layer started, a pool and options.
 class Session {
@@ -143,7 +139,7 @@ TEST_F(MultipartTest, UploadsListsAndCompletesAFileOfManyParts) {
 
   status = complete_from_listing(session, key, upload_id);
   ASSERT_EQ(status.code, 200) << status.error_code << " " << status.message();
-  EXPECT_TRUE(read_file(server_.object_path(kBucket, key)) == file.bytes());
+  EXPECT_TRUE(testkit::ReadFileBytes(server_.object_path(kBucket, key)) == file.bytes());
   EXPECT_EQ(server_.unfinished_upload_count(), 0);
 }
 
@@ -156,7 +152,7 @@ TEST_F(MultipartTest, VirtualHostAddressingReachesTheBucketAsASubDomain) {
   ASSERT_EQ(status.code, 200) << status.error_code << " " << status.message();
   status = complete_from_listing(session, key, upload_id);
   ASSERT_EQ(status.code, 200) << status.error_code << " " << status.message();
-  EXPECT_TRUE(read_file(server_.object_path(kBucket, key)) == file.bytes());
+  EXPECT_TRUE(testkit::ReadFileBytes(server_.object_path(kBucket, key)) == file.bytes());
 }
 
 TEST_F(MultipartTest, ListingContinuesAfterItsMarker) {

@@ -13,19 +13,13 @@
 #include <string>
 
 #include "platform/fs/test_folder.h"
+#include "testkit/file_bytes.h"
 
 namespace platform::protect {
 namespace {
 
 std::vector<uint8_t> bytes_of(std::string_view text) {
   return {text.begin(), text.end()};
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream whole;
-  whole << in.rdbuf();
-  return whole.str();
 }
 
 class ProtectTest : public ::testing::Test {
@@ -115,10 +109,10 @@ TEST_F(ProtectTest, KeyFileIsPrivateAndKeptAcrossCalls) {
   struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  const std::string key = read_file(file);
+  const std::string key = testkit::ReadFileBytes(file);
   EXPECT_EQ(key.size(), 37u);
   sealed("y");
-  EXPECT_EQ(read_file(file), key);
+  EXPECT_EQ(testkit::ReadFileBytes(file), key);
   // Nothing but the key is left in its folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
                           std::filesystem::directory_iterator()),
@@ -128,19 +122,19 @@ TEST_F(ProtectTest, KeyFileIsPrivateAndKeptAcrossCalls) {
 TEST_F(ProtectTest, DamagedKeyFileIsReportedAndNeverReplaced) {
   const std::vector<uint8_t> blob = sealed("x");
   const std::filesystem::path file = key_file();
-  const std::string key = read_file(file);
+  const std::string key = testkit::ReadFileBytes(file);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << key.substr(0, 20);
   Result<std::vector<uint8_t>> again = protect_data(bytes_of("y"));
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error().code, kErrorIoDevice);
   EXPECT_EQ(unprotect_data(blob).error().code, kErrorIoDevice);
-  EXPECT_EQ(read_file(file), key.substr(0, 20));
+  EXPECT_EQ(testkit::ReadFileBytes(file), key.substr(0, 20));
 }
 
 TEST_F(ProtectTest, AKeyScopeReadsTheKeyFileOnceAndForgetsItAtItsEnd) {
   const std::vector<uint8_t> earlier = sealed("before");
   const std::filesystem::path file = key_file();
-  const std::string key = read_file(file);
+  const std::string key = testkit::ReadFileBytes(file);
   std::vector<uint8_t> inside;
   {
     KeyReadOnce scope;

@@ -20,6 +20,8 @@
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
+#include "tests/acorel/acorel_client_fixture.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;
@@ -32,44 +34,7 @@ constexpr int kHostExitTimeoutMs = 30000;
 constexpr int kTakeOverTimeoutMs = 30000;
 constexpr int kNoticeTimeoutMs = 20000;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class AcorelCrossProcessTest : public cad::testing::HostFixture {
- protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
-    handoff_ = platform::fs::atelion_folder();
-    std::filesystem::create_directories(handoff_);
-    std::ofstream(handoff_ / "ClientUser.ini")
-        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
-    win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    params.title = "Nimbrel";
-    frame_ = win::create_window(params,
-                                [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                       win::LParam) -> win::LResult {
-                                  if (message == WM_PLUGIN_NOTIFY)
-                                    notices_.push_back(static_cast<int>(wparam));
-                                  return 0;
-                                })
-                 .value();
-  }
-  void TearDown() override {
-    (void)win::destroy_window(frame_);  // cleanup: the checks are done
-    HostFixture::TearDown();
-  }
-
-  std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
-
-  std::filesystem::path handoff_;
-  std::filesystem::path socket_;
-  win::Hwnd frame_ = win::kNoWindow;
-  std::vector<int> notices_;
-};
+using AcorelCrossProcessTest = acorel_tests::AcorelClientFixture;
 
 TEST_F(AcorelCrossProcessTest, TheClientsDrawingRecordsAndNoticesTravelBothWays) {
   const auto first = work_ / "first.dwg";
@@ -129,7 +94,7 @@ TEST_F(AcorelCrossProcessTest, TheClientsDrawingRecordsAndNoticesTravelBothWays)
   EXPECT_NE(Type("QSAVE\n").find("QSAVE"), std::string::npos);
   ASSERT_TRUE(PumpUntil([&] { return !notices_.empty(); }, kNoticeTimeoutMs));
   EXPECT_EQ(notices_, std::vector<int>{PLUGIN_NOTIFY_XREF_SAVED});
-  EXPECT_EQ(ReadFile(handoff_ / "TmpDwgXrefData.ini"),
+  EXPECT_EQ(testkit::ReadFileBytes(handoff_ / "TmpDwgXrefData.ini"),
             "[CmdData]\r\nDwgFile=" + first.string() + "\r\nXrefCount=0\r\n");
   cad::testing::CommandRun audited =
       cad::testing::run_command(cad::testing::python() +
@@ -146,22 +111,23 @@ TEST_F(AcorelCrossProcessTest, TheClientsDrawingRecordsAndNoticesTravelBothWays)
   ASSERT_TRUE(operate.CompareDwg(a.string(), b.string()));
   ASSERT_TRUE(PumpUntil(
       [&] {
-        return ReadFile(rules.string() + ".transcript").find("是否立即打开对比文件进行浏览") !=
-               std::string::npos;
+        return testkit::ReadFileBytes(rules.string() + ".transcript")
+                   .find("是否立即打开对比文件进行浏览") != std::string::npos;
       },
       kNoticeTimeoutMs))
-      << ReadFile(rules.string() + ".transcript");
+      << testkit::ReadFileBytes(rules.string() + ".transcript");
 
   Type("CLOSE\n");
   ASSERT_TRUE(PumpUntil([&] { return notices_.size() == 2; }, kNoticeTimeoutMs));
   EXPECT_EQ(notices_.back(), PLUGIN_NOTIFY_DWG_CLOSED);
-  EXPECT_EQ(ReadFile(handoff_ / "TmpDwgBackData.ini"),
+  EXPECT_EQ(testkit::ReadFileBytes(handoff_ / "TmpDwgBackData.ini"),
             "[CmdData]\r\nClosedDwgFile=" + first.string() + "\r\n");
 
   Type("QUIT\n");
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(ReadFile(rules.string() + ".transcript").find("unexpected"), std::string::npos)
-      << ReadFile(rules.string() + ".transcript");
+  EXPECT_EQ(testkit::ReadFileBytes(rules.string() + ".transcript").find("unexpected"),
+            std::string::npos)
+      << testkit::ReadFileBytes(rules.string() + ".transcript");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The plug-in in a cadhost of its own, started through "acad.exe" as the client starts it:
-// the client's main window ("AtelionMainFrame") in the test process takes the notices and
-// answers the specialty question, records go through the client's CWorkOperate, commands
+// The plug-in in a cadhost of its own, started through "acad.exe" as the client starts it
+// (acorel_client_fixture.h): the client's main window in the test process takes the notices
+// and answers the specialty question, records go through the client's CWorkOperate, commands
 // are typed through the control socket, the person answers from a rules file, and what
 // the host prints is read from its output.
 #pragma once
@@ -21,12 +21,11 @@
 #include "client/handoff/cad_windows.h"
 #include "client/handoff/plugin_notice_files.h"
 #include "common/handoff/codes.h"
-#include "platform/cad/host/host_test_support.h"
 #include "platform/cad/test_support.h"
-#include "platform/fs/folders.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "tests/acorel/acorel_client_fixture.h"
 
 namespace acorel_tests {
 
@@ -37,38 +36,19 @@ inline constexpr int kHostStartTimeoutMs = 30000;
 inline constexpr int kHostExitTimeoutMs = 30000;
 inline constexpr int kNoticeTimeoutMs = 30000;
 
-class AcorelHostFixture : public platform::cad::testing::HostFixture {
+class AcorelHostFixture : public AcorelClientFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
-    const std::filesystem::path handoff = platform::fs::atelion_folder();
-    std::filesystem::create_directories(handoff);
-    std::ofstream(handoff / "ClientUser.ini")
-        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
-    win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    params.title = "Nimbrel";
-    frame_ = win::create_window(params,
-                                [this](win::Hwnd, win::Uint message, win::WParam wparam,
-                                       win::LParam) -> win::LResult {
-                                  if (message != WM_PLUGIN_NOTIFY)
-                                    return 0;
-                                  if (wparam != PLUGIN_NOTIFY_GET_SPECIALTY) {
-                                    notices_.push_back(static_cast<int>(wparam));
-                                    return 0;
-                                  }
-                                  // The client's answer: the drawing is one of specialty 3.
-                                  WriteCurrSpecialtyName("建筑");
-                                  return kDrawingSpecialty;
-                                })
-                 .value();
+  win::LResult OnClientMessage(win::Uint message, win::WParam wparam) override {
+    if (message != WM_PLUGIN_NOTIFY)
+      return 0;
+    if (wparam != PLUGIN_NOTIFY_GET_SPECIALTY) {
+      notices_.push_back(static_cast<int>(wparam));
+      return 0;
+    }
+    // The client's answer: the drawing is one of specialty 3.
+    WriteCurrSpecialtyName("建筑");
+    return kDrawingSpecialty;
   }
-  void TearDown() override {
-    (void)win::destroy_window(frame_);  // cleanup: the checks are done
-    HostFixture::TearDown();
-  }
-  std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
   std::string Facts(const std::string& code, const std::filesystem::path& file) {
     return cad::testing::command_output(cad::testing::python() + "-c \"" + code + "\" '" +
                                         file.string() + "'");
@@ -78,21 +58,12 @@ class AcorelHostFixture : public platform::cad::testing::HostFixture {
   // the palette's window once the host has opened the drawing (WaitUntilServing).
   // Without a drawing, the host starts empty.
   win::Hwnd StartHost(const std::string& rules, const std::filesystem::path& drawing) {
-    rules_ = work_ / "user.rules";
-    std::ofstream(rules_) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n" << rules;
-    socket_ = work_ / "cadhost.sock";
-    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-    testkit::ChildOptions options;
-    options.pipe_output = true;
-    std::vector<std::string> arguments = {"--user", rules_.string()};
+    std::vector<std::string> arguments;
     if (!drawing.empty())
       arguments.push_back(drawing.string());
-    auto started =
-        testkit::ChildProcess::Start((install_ / "acad.exe").string(), arguments, options);
-    ::unsetenv("CADHOST_CONTROL");
-    if (!started.ok())
+    host_ = LaunchHost(rules, arguments, true);
+    if (!host_)
       return win::kNoWindow;
-    host_.emplace(std::move(started).value());
     win::Hwnd palette = win::kNoWindow;
     const bool up = PumpUntil(
         [&] {
@@ -168,10 +139,6 @@ class AcorelHostFixture : public platform::cad::testing::HostFixture {
   }
 
   static constexpr win::LResult kDrawingSpecialty = 3;
-  std::filesystem::path socket_;
-  std::filesystem::path rules_;
-  win::Hwnd frame_ = win::kNoWindow;
-  std::vector<int> notices_;
   std::optional<testkit::ChildProcess> host_;
   std::string output_;
   size_t seen_ = 0;

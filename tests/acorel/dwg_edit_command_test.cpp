@@ -25,6 +25,7 @@
 #include "platform/ui/users/scripted_user.h"
 #include "platform/win/clock.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
@@ -272,7 +273,7 @@ TEST_F(DwgEditCommandFixture, InACadHostTheUploadLineFollowsOnlyASavedEdit) {
   ASSERT_TRUE(
       testkit::WaitFor([&] { return std::filesystem::exists(socket); }, kHostStartTimeoutMs));
   auto type = [&](const std::string& lines) { return cad::testing::send_control(socket, lines); };
-  const auto transcript = [&] { return acorel::testing::ReadFile(rules.string() + ".transcript"); };
+  const auto transcript = [&] { return testkit::ReadFileBytes(rules.string() + ".transcript"); };
 
   const std::string escaped = type("ACORELFLOWDWGEDIT\n\x03");
   EXPECT_EQ(escaped.find("UploadEditDwgFile"), std::string::npos) << escaped;

@@ -16,6 +16,7 @@
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/process_list.h"
 #include "testpeers/platform/platform_server.h"
 
@@ -52,7 +53,7 @@ class AcorelPalettePageTest : public cad::testing::HostFixture {
     const stdfs::path door = work_ / "door-source.dwg";
     cad::testing::make_drawing(door);
     Reply drawing;
-    drawing.body = acorel::testing::ReadFile(door);
+    drawing.body = testkit::ReadFileBytes(door);
     ASSERT_TRUE(server_->set_reply("GET", "/lib/Door.DWG", drawing).ok());
     Reply done;
     done.body = "ok";
@@ -120,7 +121,7 @@ TEST_F(AcorelPalettePageTest, TheLibraryPageInThePalettesControlHandsTheHostItsD
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0) << output;
   // The library insert was typed for the page's record.
   EXPECT_NE(output.find("Command: CADInsertDwgLibBlock"), std::string::npos) << output;
-  const std::string transcript = acorel::testing::ReadFile(rules.string() + ".transcript");
+  const std::string transcript = testkit::ReadFileBytes(rules.string() + ".transcript");
   EXPECT_NE(transcript.find("InsertBlock参数信息"), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("图库控件没有注册成功"), std::string::npos) << transcript;

@@ -21,6 +21,7 @@
 #include "platform/profile/profile.h"
 #include "platform/text/encoding.h"
 #include "platform/win/clipboard.h"
+#include "testkit/file_bytes.h"
 #include "tests/batch_plot/batch_plot_fixture.h"
 
 namespace {
@@ -29,7 +30,6 @@ using batch_plot_testing::BatchPlotCrossProcessTest;
 using batch_plot_testing::kHostExitTimeoutMs;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
-using batch_plot_testing::ReadFile;
 using batch_plot_testing::WriteBatch;
 using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
@@ -54,8 +54,8 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
       "'" ATELION_SOURCE_DIR "/tests/batch_plot/testdata/make_batch_drawings.py' '" +
       first.string() + "' '" + second.string() + "'");
   ASSERT_EQ(made.exit_code, 0) << made.output;
-  const std::string firstBytes = ReadFile(first);
-  const std::string secondBytes = ReadFile(second);
+  const std::string firstBytes = testkit::ReadFileBytes(first);
+  const std::string secondBytes = testkit::ReadFileBytes(second);
 
   ASSERT_TRUE(WritePlotSettings({{"CreatePdf", "1"},
                                  {"CreateDwg", "1"},
@@ -130,11 +130,11 @@ TEST_F(BatchPlotCrossProcessTest, TheCheckedFramesArePlottedAndHandedBack) {
     if (frame.otherText)
       EXPECT_EQ(audited.output.find(frame.otherText), std::string::npos) << audited.output;
   }
-  EXPECT_EQ(ReadFile(folder / "A-01 平面图.dwf").substr(0, 5), "<?xml");
-  EXPECT_EQ(ReadFile(folder / "B-01 剖面图.plt").substr(0, 3), "IN;");
+  EXPECT_EQ(testkit::ReadFileBytes(folder / "A-01 平面图.dwf").substr(0, 5), "<?xml");
+  EXPECT_EQ(testkit::ReadFileBytes(folder / "B-01 剖面图.plt").substr(0, 3), "IN;");
   // The batch's drawings are as they were.
-  EXPECT_EQ(ReadFile(first), firstBytes);
-  EXPECT_EQ(ReadFile(second), secondBytes);
+  EXPECT_EQ(testkit::ReadFileBytes(first), firstBytes);
+  EXPECT_EQ(testkit::ReadFileBytes(second), secondBytes);
 
   // Once: the drawings the run opened were told as they opened (43), the results once.
   EXPECT_EQ(handedBack(), 1);
@@ -163,8 +163,8 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
     ASSERT_TRUE(plot::install_printer(install).ok()) << name;
   }
   // The user's set file: the module's, its PDF set on the printer on A3.
-  const std::string moduleSets =
-      ReadFile(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini");
+  const std::string moduleSets = testkit::ReadFileBytes(
+      ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini");
   const std::string shipped =
       "Tovra PDF.pc3|ISO full bleed A3 (420.00 x 297.00 mm)|ISO_full_bleed_A3_(420.00_x_297.00_MM)";
   ASSERT_NE(moduleSets.find(shipped), std::string::npos);
@@ -222,14 +222,14 @@ TEST_F(BatchPlotCrossProcessTest, PdfPrintersHandOverThroughTheMailslotAndTheCli
                         kRunTimeoutMs))
       << Transcript();
   expectFramePdfs();
-  const std::string framePdf = ReadFile(pdfs[1]);
+  const std::string framePdf = testkit::ReadFileBytes(pdfs[1]);
   // The manager is open and watches the clipboard, but no frame waits any more.
   const fs::path later = work_ / "later.pdf";
   std::ofstream(later) << "%PDF-1.4 the user's own";
   ASSERT_TRUE(win::put_files_on_clipboard(win::kNoWindow, {later}).ok());
   Type("REGEN\n");  // the host has served the clipboard's notice once it answers
   EXPECT_TRUE(fs::exists(later));
-  EXPECT_EQ(ReadFile(pdfs[1]), framePdf);
+  EXPECT_EQ(testkit::ReadFileBytes(pdfs[1]), framePdf);
 
   Quit(*host, cad::testing::kQuitDiscardingChanges);
 }
@@ -302,7 +302,7 @@ TEST_F(BatchPlotCrossProcessTest, TheStampOnThePlottedFrameReadsAsItsCode) {
       EXPECT_EQ(scanned.find(code), std::string::npos);
       // The PLT fills one polygon per dark module of the bars; the frame alone has none.
       fs::path plt = pdf;
-      const std::string plotted = ReadFile(plt.replace_extension(".plt"));
+      const std::string plotted = testkit::ReadFileBytes(plt.replace_extension(".plt"));
       size_t fills = 0;
       for (size_t at = plotted.find("PM0;"); at != std::string::npos;
            at = plotted.find("PM0;", at + 1))

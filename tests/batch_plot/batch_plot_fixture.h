@@ -24,19 +24,14 @@
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
+#include "tests/acorel/acorel_client_fixture.h"
 
 namespace batch_plot_testing {
 
 inline constexpr int kHostStartTimeoutMs = 30000;
 inline constexpr int kHostExitTimeoutMs = 30000;
 inline constexpr int kRunTimeoutMs = 120000;
-// The box of every start-up of the host here, which has no drawing-library control.
-inline constexpr const char* kControlBox = "图库控件没有注册成功，请手动重新注册！";
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 inline Json::Value PlotParameters(const std::map<std::string, std::string>& values) {
   Json::Value list(Json::arrayValue);
@@ -89,33 +84,15 @@ struct CheckedFrame {
   std::string layout = {};  // none: not written
 };
 
-class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
+class BatchPlotCrossProcessTest : public acorel_tests::AcorelClientFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
-    handoff_ = platform::fs::atelion_folder();
-    std::filesystem::create_directories(handoff_);
-    std::ofstream(handoff_ / "ClientUser.ini")
-        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
-    platform::win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    params.title = "Nimbrel";
-    frame_ = platform::win::create_window(params,
-                                          [this](platform::win::Hwnd, platform::win::Uint message,
-                                                 platform::win::WParam wparam,
-                                                 platform::win::LParam) -> platform::win::LResult {
-                                            if (message == WM_PLUGIN_NOTIFY) {
-                                              notices_.push_back(static_cast<int>(wparam));
-                                              ReadResults();
-                                            }
-                                            return 0;
-                                          })
-                 .value();
-  }
-  void TearDown() override {
-    (void)platform::win::destroy_window(frame_);  // cleanup: the checks are done
-    HostFixture::TearDown();
+  platform::win::LResult OnClientMessage(platform::win::Uint message,
+                                         platform::win::WParam wparam) override {
+    if (message == WM_PLUGIN_NOTIFY) {
+      notices_.push_back(static_cast<int>(wparam));
+      ReadResults();
+    }
+    return 0;
   }
   // As the client reads the file on notice 41: each section's frames by the check's count.
   void ReadResults() {
@@ -146,28 +123,15 @@ class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
         ASSERT_TRUE(write("BJ" + n, frames[k].layout));
     }
   }
-  std::string Type(const std::string& lines) {
-    return platform::cad::testing::send_control(socket_, lines);
-  }
   // A host as the client starts it, `args` after the person's: the person from `rules`
   // (after the answer to the start-up's box) in `<name>.rules`, the control socket
   // `<name>.sock`. Empty when it did not start or its socket never came (a failure then).
   std::optional<testkit::ChildProcess> StartHost(const std::string& rules,
                                                  const std::vector<std::string>& args = {},
                                                  const std::string& name = "user") {
-    rules_ = work_ / (name + ".rules");
-    std::ofstream(rules_) << "box " << kControlBox << " => IDOK\n" << rules;
-    socket_ = work_ / (name + ".sock");
-    std::vector<std::string> arguments = {"--user", rules_.string()};
-    arguments.insert(arguments.end(), args.begin(), args.end());
-    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-    auto started = testkit::ChildProcess::Start((install_ / "acad.exe").string(), arguments);
-    ::unsetenv("CADHOST_CONTROL");
-    if (!started.ok()) {
-      ADD_FAILURE() << "the host did not start";
+    std::optional<testkit::ChildProcess> host = LaunchHost(rules, args, false, name);
+    if (!host)
       return std::nullopt;
-    }
-    std::optional<testkit::ChildProcess> host(std::move(started).value());
     if (!PumpUntil([&] { return std::filesystem::exists(socket_); }, kHostStartTimeoutMs)) {
       ADD_FAILURE() << "the host opened no control socket";
       return std::nullopt;
@@ -175,7 +139,7 @@ class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
     return host;
   }
   // What the host wrote of the boxes and dialogs it showed and how the person answered.
-  std::string Transcript() const { return ReadFile(rules_.string() + ".transcript"); }
+  std::string Transcript() const { return testkit::ReadFileBytes(rules_.string() + ".transcript"); }
   // Ends the host with `command`: it exits cleanly, and the person met nothing unforeseen.
   void Quit(testkit::ChildProcess& host, const std::string& command) {
     Type(command);
@@ -183,11 +147,6 @@ class BatchPlotCrossProcessTest : public platform::cad::testing::HostFixture {
     EXPECT_EQ(Transcript().find("unexpected"), std::string::npos) << Transcript();
   }
 
-  std::filesystem::path handoff_;
-  std::filesystem::path socket_;
-  std::filesystem::path rules_;
-  platform::win::Hwnd frame_ = platform::win::kNoWindow;
-  std::vector<int> notices_;
   std::map<std::string, std::string> read_;
 };
 

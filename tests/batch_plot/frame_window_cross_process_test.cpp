@@ -14,13 +14,13 @@
 
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
+#include "testkit/file_bytes.h"
 #include "tests/batch_plot/batch_plot_fixture.h"
 
 namespace {
 
 using batch_plot_testing::BatchPlotCrossProcessTest;
 using batch_plot_testing::kRunTimeoutMs;
-using batch_plot_testing::ReadFile;
 using batch_plot_testing::WriteBatch;
 using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;

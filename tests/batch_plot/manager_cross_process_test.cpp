@@ -20,16 +20,16 @@
 #include "platform/profile/profile.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/clipboard_viewers.h"
+#include "testkit/file_bytes.h"
 #include "tests/batch_plot/batch_plot_fixture.h"
 
 namespace {
 
+using acorel_tests::kControlBox;
 using batch_plot_testing::BatchPlotCrossProcessTest;
-using batch_plot_testing::kControlBox;
 using batch_plot_testing::kHostExitTimeoutMs;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
-using batch_plot_testing::ReadFile;
 using batch_plot_testing::WriteBatch;
 using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
@@ -155,8 +155,8 @@ class PdfFactoryClipboardTest : public BatchPlotCrossProcessTest {
     install.name = "pdfFactory Pro";
     install.driver = plot::PrinterDriver::kPdfFactory;
     ASSERT_TRUE(plot::install_printer(install).ok());
-    std::string sets =
-        ReadFile(ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini");
+    std::string sets = testkit::ReadFileBytes(
+        ATELION_SOURCE_DIR "/cadplugin/tools/batch_plot/plot_sets/VantorPlotSet.ini");
     const std::string shipped =
         "Tovra PDF.pc3|ISO full bleed A3 (420.00 x 297.00 "
         "mm)|ISO_full_bleed_A3_(420.00_x_297.00_MM)";
@@ -253,8 +253,8 @@ TEST_F(PdfFactoryClipboardTest, AFrameTakesOnlyTheFileItsPlotMade) {
   EXPECT_TRUE(copied);
 
   const fs::path folder = platform::fs::temp_folder() / "VantorPlotResult";
-  EXPECT_EQ(ReadFile(sameName), "%PDF-1.4 the user's");
-  EXPECT_EQ(ReadFile(other), "%PDF-1.4 the user's other");
+  EXPECT_EQ(testkit::ReadFileBytes(sameName), "%PDF-1.4 the user's");
+  EXPECT_EQ(testkit::ReadFileBytes(other), "%PDF-1.4 the user's other");
   EXPECT_FALSE(fs::exists(folder / "A-01 平面图.pdf"));
   cad::testing::CommandRun text =
       cad::testing::run_command("pdftotext '" + (folder / "A-02 立面图.pdf").string() + "' -");

@@ -10,6 +10,7 @@
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 namespace fs = std::filesystem;
@@ -18,11 +19,6 @@ namespace {
 
 constexpr int kDriverHostStartMs = 30000;
 constexpr int kDriverHostExitMs = 30000;
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class PlotDriverCrossProcessTest : public cad::testing::HostFixture {
  protected:
@@ -63,7 +59,7 @@ TEST_F(PlotDriverCrossProcessTest, ANewSetIsSavedOverAnOlderUserCopy) {
   cad::testing::send_control(socket, "AcorelPlotDriver\n");
   cad::testing::send_control(socket, cad::testing::kQuitDiscardingChanges);
   EXPECT_EQ(host.Wait(kDriverHostExitMs), 0);
-  const std::string transcript = ReadWhole(rules.string() + ".transcript");
+  const std::string transcript = testkit::ReadFileBytes(rules.string() + ".transcript");
   EXPECT_NE(transcript.find("保持打印设置成功."), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
 

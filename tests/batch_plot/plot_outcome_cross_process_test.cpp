@@ -16,17 +16,17 @@
 #include "common/handoff/codes.h"
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
+#include "testkit/file_bytes.h"
 #include "testkit/file_size_limit.h"
 #include "tests/batch_plot/batch_plot_fixture.h"
 
 namespace {
 
+using acorel_tests::kControlBox;
 using batch_plot_testing::BatchPlotCrossProcessTest;
 using batch_plot_testing::CheckedFrame;
-using batch_plot_testing::kControlBox;
 using batch_plot_testing::kRunTimeoutMs;
 using batch_plot_testing::PlotParameters;
-using batch_plot_testing::ReadFile;
 using batch_plot_testing::WriteBatch;
 using batch_plot_testing::WritePlotSettings;
 namespace cad = platform::cad;
@@ -128,7 +128,7 @@ TEST_F(PlotOutcomeTest, AFullDiskLeavesNoCutPdfAndTheRunNamesTheFramesItLost) {
     EXPECT_FALSE(TemporaryFileIn(folder));
   }
   EXPECT_EQ(runWithRoom(kRoomyLimitBytes), "打印完成！");
-  EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+  EXPECT_EQ(testkit::ReadFileBytes(pdf).substr(0, 5), "%PDF-");
   cad::testing::CommandRun text = cad::testing::run_command("pdftotext '" + pdf.string() + "' -");
   EXPECT_NE(text.output.find("FRAME-ONE"), std::string::npos) << text.output;
 

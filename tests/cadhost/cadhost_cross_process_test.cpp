@@ -14,6 +14,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;
@@ -22,11 +23,6 @@ namespace {
 
 constexpr int kHostStartTimeoutMs = 30000;
 constexpr int kHostExitTimeoutMs = 30000;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class CadHostProgramTest : public cad::testing::HostFixture {};
 
@@ -192,7 +188,7 @@ TEST_F(CadHostProgramTest, AnotherProcessFindsThePaletteAndGetsItsAnswer) {
 
   cad::testing::send_control(socket_path, "QUIT\n");
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  EXPECT_EQ(read_file(log), "init\nunload\n");
+  EXPECT_EQ(testkit::ReadFileBytes(log), "init\nunload\n");
   EXPECT_FALSE(win::is_window(palette));
 }
 
@@ -238,7 +234,7 @@ TEST_F(CadHostProgramTest, WithoutATerminalTheHostRunsUntilItsWindowClosesOrSigt
       ASSERT_EQ(::kill(host.pid(), SIGTERM), 0);
     }
     EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-    EXPECT_EQ(read_file(log), "init\nunload\n");
+    EXPECT_EQ(testkit::ReadFileBytes(log), "init\nunload\n");
   }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 namespace reg = platform::registry;
@@ -35,11 +36,6 @@ namespace {
 
 constexpr int kHostStartTimeoutMs = 60000;
 constexpr int kHostExitTimeoutMs = 30000;
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> Lines(const std::filesystem::path& path, const std::string& prefix) {
   std::ifstream in(path);
@@ -130,7 +126,7 @@ class DocumentOpeningTest : public cad::testing::HostFixture {
 
   // The record the palette kept as record-<n>.bin.
   std::string Record(int n) const {
-    return ReadBytes(records_ / ("record-" + std::to_string(n) + ".bin"));
+    return testkit::ReadFileBytes(records_ / ("record-" + std::to_string(n) + ".bin"));
   }
 
   win::Hwnd frame_ = win::kNoWindow;
@@ -161,7 +157,7 @@ TEST_F(DocumentOpeningTest, TheHostStartsWithTheDrawingAndThePaletteTakesEveryRe
       },
       kHostStartTimeoutMs));
   host.Adopt(palette);
-  EXPECT_EQ(ReadBytes(log_), "init\n") << "the plug-in was loaded";
+  EXPECT_EQ(testkit::ReadFileBytes(log_), "init\n") << "the plug-in was loaded";
   const std::string where = cad::testing::send_control(socket_, "TESTWHERE\n");
   EXPECT_NE(where.find("[where] 总图"), std::string::npos) << where;
 
@@ -188,13 +184,13 @@ TEST_F(DocumentOpeningTest, TheHostStartsWithTheDrawingAndThePaletteTakesEveryRe
   OSSFileInfo earlier;
   earlier.m_strFileName = "earlier.dwg";
   ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, {earlier}).ok());
-  const std::string before = ReadBytes(GetHandoffFolder() / kTmpCmdDataIni);
+  const std::string before = testkit::ReadFileBytes(GetHandoffFolder() / kTmpCmdDataIni);
   OSSFileInfo now;
   now.m_strFileName = "总图.dwg";
   now.m_strLocalPath = drawing_.string();
   EXPECT_TRUE(SendToolCommand(WORK_CMD_DWG_CHECK, {now}));
   EXPECT_TRUE(SendToolCommand(WORK_CMD_EDIT_TQ, {now}));
-  EXPECT_EQ(ReadBytes(GetHandoffFolder() / kTmpCmdDataIni), before);
+  EXPECT_EQ(testkit::ReadFileBytes(GetHandoffFolder() / kTmpCmdDataIni), before);
 
   const std::string path = drawing_.string();
   const std::vector<std::string> expectedLines = {

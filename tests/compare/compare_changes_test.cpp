@@ -16,6 +16,7 @@
 #include "compare/engine/test_support.h"
 #include "platform/cad/host/host_test_support.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 
@@ -32,11 +33,6 @@ size_t Count(const std::string& text, const std::string& part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
     ++n;
   return n;
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The property lines of the dump's blocks for drawing 1 and drawing 2 in `printed`, each
@@ -107,7 +103,7 @@ class CompareChangesTest : public cad::testing::HostFixture {
   }
   // The comparisons' closing questions so far, from the host's standard error.
   size_t SameQuestions() const {
-    return Count(ReadBytes(work_ / "cadhost.stderr"), "文件1与文件2的实体完全相同！");
+    return Count(testkit::ReadFileBytes(work_ / "cadhost.stderr"), "文件1与文件2的实体完全相同！");
   }
 
   std::filesystem::path socket_;
@@ -122,7 +118,7 @@ TEST_F(CompareChangesTest, EachChangeIsTheOneDifferenceAndTheWalkShowsIt) {
   const auto made =
       compare::testing::RunFixtureScript("make_pairs.py", {"--changes", folder.string()});
   ASSERT_EQ(made.exit_code, 0) << made.output;
-  std::istringstream listed(ReadBytes(folder / "changes.txt"));
+  std::istringstream listed(testkit::ReadFileBytes(folder / "changes.txt"));
   size_t same = 0;
   for (std::string name, expected, shown; listed >> name >> expected >> shown;) {
     SCOPED_TRACE(name);
@@ -187,7 +183,7 @@ TEST_F(CompareChangesTest, APairAPersonTakesForOneDrawingComparesEqual) {
     SCOPED_TRACE(pair.name);
     const std::string printed = CompareAndWalk(pair.path1, pair.path2);
     EXPECT_EQ(printed.find("处不同"), std::string::npos) << printed;
-    EXPECT_EQ(SameQuestions(), ++same) << ReadBytes(work_ / "cadhost.stderr");
+    EXPECT_EQ(SameQuestions(), ++same) << testkit::ReadFileBytes(work_ / "cadhost.stderr");
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/cad/plot/plot_engine.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;
@@ -25,11 +26,6 @@ namespace {
 
 constexpr int kHostStartTimeoutMs = 30000;
 constexpr int kHostExitTimeoutMs = 30000;
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // "layer NAME" or "entity HANDLE" -> colour, as ezdxf reads the drawing.
 std::map<std::string, std::string> Colours(const std::filesystem::path& drawing) {
@@ -129,8 +125,8 @@ TEST_F(CompareProgramTest, AYesTilesThePairAndTheSavedCopiesCarryTheColours) {
   ASSERT_EQ(compare::testing::RunFixtureScript("make_walk_pair.py", {work_.string()}).exit_code, 0);
   const auto drawing1 = work_ / "walk1.dwg";
   const auto drawing2 = work_ / "walk2.dwg";
-  const std::string bytes1 = ReadBytes(drawing1);
-  const std::string bytes2 = ReadBytes(drawing2);
+  const std::string bytes1 = testkit::ReadFileBytes(drawing1);
+  const std::string bytes2 = testkit::ReadFileBytes(drawing2);
   // handle -> "changed CIRCLE", "only1 POINT", ...
   std::map<std::string, std::string> where;
   for (const std::string& line : compare::testing::ReadLines((work_ / "walk.txt").string()))
@@ -160,7 +156,7 @@ TEST_F(CompareProgramTest, AYesTilesThePairAndTheSavedCopiesCarryTheColours) {
   EXPECT_EQ(reply.find("Unknown command"), std::string::npos) << reply;
   EXPECT_EQ(reply.find("*Cancel*"), std::string::npos) << reply;
   // Nobody is at a terminal: the result's box and its answer are on standard error too.
-  const std::string errors = ReadBytes(work_ / "cadhost.stderr");
+  const std::string errors = testkit::ReadFileBytes(work_ / "cadhost.stderr");
   EXPECT_TRUE(
       cad::testing::in_order(errors, {"[AutoCAD] \n文件1与文件2的实体有(",
                                       ")处不同的地方，是否立即打开对比文件进行浏览？ => IDYES"}))
@@ -188,8 +184,8 @@ TEST_F(CompareProgramTest, AYesTilesThePairAndTheSavedCopiesCarryTheColours) {
   ASSERT_TRUE(std::filesystem::exists(copy1)) << saved;
   ASSERT_TRUE(std::filesystem::exists(copy2)) << saved;
   // Nothing was written to the compared files.
-  EXPECT_EQ(ReadBytes(drawing1), bytes1);
-  EXPECT_EQ(ReadBytes(drawing2), bytes2);
+  EXPECT_EQ(testkit::ReadFileBytes(drawing1), bytes1);
+  EXPECT_EQ(testkit::ReadFileBytes(drawing2), bytes2);
 
   const struct {
     std::filesystem::path copy;

@@ -12,6 +12,7 @@
 #include "platform/fs/folders.h"
 #include "platform/win/test_desktop.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/terminal_child.h"
 
 namespace {
@@ -21,13 +22,6 @@ using ::testing::HasSubstr;
 
 constexpr int kRunTimeoutMs = 30000;
 constexpr std::chrono::milliseconds kScreenTimeout{30000};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -54,7 +48,7 @@ std::map<std::string, std::string> Snapshot() {
   const fs::path root = GetRevitAddinsRoot();
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file())
-      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
+      files[fs::relative(entry.path(), root).string()] = testkit::ReadFileBytes(entry.path());
   }
   return files;
 }
@@ -92,7 +86,7 @@ class ConfidelProgramTest : public ::testing::Test {
     const fs::path errors = desktop_.folder() / "errors.txt";
     fs::remove(errors);
     *exit_code = RunProgram(CONFIDEL, arguments, errors);
-    return ReadFile(errors);
+    return testkit::ReadFileBytes(errors);
   }
 
   platform::win::testing::TestDesktop desktop_;
@@ -131,8 +125,8 @@ TEST_F(ConfidelProgramTest, AFolderThatCannotTakeTheManifestDoesNotStopTheWalk) 
   fs::create_directories(root_ / "2015" / kAddinManifestName);  // a folder in its place
   EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);
   const std::string manifest = ExpectedManifest(fs::path(CONFIDEL).parent_path());
-  EXPECT_EQ(ReadFile(root_ / "2014" / kAddinManifestName), manifest);
-  EXPECT_EQ(ReadFile(root_ / "2016" / kAddinManifestName), manifest);
+  EXPECT_EQ(testkit::ReadFileBytes(root_ / "2014" / kAddinManifestName), manifest);
+  EXPECT_EQ(testkit::ReadFileBytes(root_ / "2016" / kAddinManifestName), manifest);
   EXPECT_TRUE(fs::is_directory(root_ / "2015" / kAddinManifestName));
 
   EXPECT_EQ(RunProgram(CONFIDEL, {"/uninstall"}), 0);  // and the folder of that name stays
@@ -146,7 +140,7 @@ TEST_F(ConfidelProgramTest, AProgramFolderWithMarkupCharactersIsEscaped) {
   const fs::path program = folder / "confidel";
   fs::copy_file(CONFIDEL, program);
   EXPECT_EQ(RunProgram(program.string(), {"/install"}), 0);
-  const std::string written = ReadFile(root_ / "2016" / kAddinManifestName);
+  const std::string written = testkit::ReadFileBytes(root_ / "2016" / kAddinManifestName);
   EXPECT_EQ(written, ExpectedManifest(folder));
   EXPECT_NE(written.find("R&amp;D &lt;tools&gt;"), std::string::npos);
   EXPECT_TRUE(ParsesAsXml({root_ / "2014" / kAddinManifestName, root_ / "2015" / kAddinManifestName,
@@ -160,11 +154,11 @@ TEST_F(ConfidelProgramTest, AVersionFolderThatIsALinkIsNotFollowed) {
   WriteFile(elsewhere / kAddinManifestName, "someone else's");
   fs::create_directory_symlink(elsewhere, root_ / "2017");
   EXPECT_EQ(RunProgram(CONFIDEL, {"/install"}), 0);
-  EXPECT_EQ(ReadFile(elsewhere / kAddinManifestName), "someone else's");
-  EXPECT_EQ(ReadFile(root_ / "2016" / kAddinManifestName),
+  EXPECT_EQ(testkit::ReadFileBytes(elsewhere / kAddinManifestName), "someone else's");
+  EXPECT_EQ(testkit::ReadFileBytes(root_ / "2016" / kAddinManifestName),
             ExpectedManifest(fs::path(CONFIDEL).parent_path()));
   EXPECT_EQ(RunProgram(CONFIDEL, {"/uninstall"}), 0);
-  EXPECT_EQ(ReadFile(elsewhere / kAddinManifestName), "someone else's");
+  EXPECT_EQ(testkit::ReadFileBytes(elsewhere / kAddinManifestName), "someone else's");
   EXPECT_FALSE(fs::exists(root_ / "2016" / kAddinManifestName));
 }
 
@@ -180,7 +174,7 @@ TEST_F(ConfidelProgramTest, AWalkWithoutAVersionFolderSaysWhereItLooked) {
     EXPECT_THAT(RunSaying({command}, &exit_code), HasSubstr(said));
     EXPECT_EQ(exit_code, 0);
   }
-  EXPECT_EQ(ReadFile(root_ / "readme.txt"), "not a version folder");
+  EXPECT_EQ(testkit::ReadFileBytes(root_ / "readme.txt"), "not a version folder");
 
   fs::remove_all(root_);
   int exit_code = -1;
@@ -210,7 +204,7 @@ TEST_F(ConfidelProgramTest, ALinkedAddinsFolderIsNotFollowed) {
                   HasSubstr("confidel: " + linked.string() +
                             " is a link; nothing is written or deleted through it\n"));
       EXPECT_EQ(exit_code, 0);
-      EXPECT_EQ(ReadFile(version / kAddinManifestName), "someone else's");
+      EXPECT_EQ(testkit::ReadFileBytes(version / kAddinManifestName), "someone else's");
       EXPECT_EQ(fs::directory_iterator(version.parent_path())->path(), version);
     }
     fs::remove(linked);

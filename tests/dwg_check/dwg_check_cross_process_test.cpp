@@ -18,6 +18,8 @@
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
+#include "tests/acorel/acorel_client_fixture.h"
 
 namespace cad = platform::cad;
 namespace win = platform::win;
@@ -28,20 +30,10 @@ constexpr int kHostStartTimeoutMs = 30000;
 constexpr int kHostExitTimeoutMs = 30000;
 constexpr int kCheckTimeoutMs = 60000;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class DwgCheckCrossProcessTest : public cad::testing::HostFixture {
+class DwgCheckCrossProcessTest : public acorel_tests::AcorelClientFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    add_entries({{"Acorel", ACOREL_PLUGIN, 2, false}});
-    handoff_ = platform::fs::atelion_folder();
-    std::filesystem::create_directories(handoff_);
-    std::ofstream(handoff_ / "ClientUser.ini")
-        << "[Setting]\r\nWorkPath=" << work_.string() << "\r\n";
+    AcorelClientFixture::SetUp();
     cad::testing::CommandRun made = cad::testing::run_command(
         cad::testing::python() +
         "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_check/testdata/make_check_drawings.py' '" +
@@ -63,16 +55,6 @@ class DwgCheckCrossProcessTest : public cad::testing::HostFixture {
            {"ArFeild", "0|0|0"}});
     Write("DwgCheckSet.ini", "SignPara", {{"SnLabel", "设计"}, {"SnCode", "SJ"}});
     Write("TmpLayersInfo.ini", "Layers", {{"Count", "1"}, {"N0", "WALL"}, {"C0", "1"}});
-    win::CreateParams params;
-    params.class_name = "AtelionMainFrame";
-    params.title = "Nimbrel";
-    frame_ = win::create_window(params, [](win::Hwnd, win::Uint, win::WParam, win::LParam) {
-               return win::LResult{0};
-             }).value();
-  }
-  void TearDown() override {
-    (void)win::destroy_window(frame_);  // cleanup: the checks are done
-    HostFixture::TearDown();
   }
   void Write(const char* file, const char* section,
              std::initializer_list<std::pair<const char*, std::string>> keys) {
@@ -91,21 +73,11 @@ class DwgCheckCrossProcessTest : public cad::testing::HostFixture {
            {"FD2", "12"},
            {"FV2", "1"}});
   }
-  std::string Type(const std::string& lines) { return cad::testing::send_control(socket_, lines); }
   // The host started through "acad.exe" with B open, its output on a pipe.
   testkit::ChildProcess StartHost(const std::string& rules) {
-    const std::filesystem::path file = work_ / "user.rules";
-    std::ofstream(file) << "box 图库控件没有注册成功，请手动重新注册！ => IDOK\n" << rules;
-    socket_ = work_ / "cadhost.sock";
-    ::setenv("CADHOST_CONTROL", socket_.c_str(), 1);
-    testkit::ChildOptions options;
-    options.pipe_output = true;
-    auto started = testkit::ChildProcess::Start(
-        (install_ / "acad.exe").string(), {"--user", file.string(), (work_ / "B.dwg").string()},
-        options);
-    ::unsetenv("CADHOST_CONTROL");
-    EXPECT_TRUE(started.ok());
-    return std::move(started).value();
+    std::optional<testkit::ChildProcess> host =
+        LaunchHost(rules, {(work_ / "B.dwg").string()}, true);
+    return std::move(host).value();
   }
   // Reads the host's output until a line holds `text` (ignoring case).
   static bool OutputHas(testkit::ChildProcess& host, const std::string& text) {
@@ -119,10 +91,6 @@ class DwgCheckCrossProcessTest : public cad::testing::HostFixture {
         return true;
     }
   }
-
-  std::filesystem::path handoff_;
-  std::filesystem::path socket_;
-  win::Hwnd frame_ = win::kNoWindow;
 };
 
 TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
@@ -146,7 +114,7 @@ TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
   // The window closes once the command is on its way.
   EXPECT_TRUE(
       PumpUntil([&] { return operate.QueryState(WORK_CMD_DWG_CHECK) == 1; }, kCheckTimeoutMs))
-      << ReadFile(work_ / "user.rules.transcript");
+      << testkit::ReadFileBytes(work_ / "user.rules.transcript");
 
   // The golden file read back as the client's side would: sections, keys and the JSON.
   cad::testing::CommandRun compared = cad::testing::run_python_code(
@@ -167,7 +135,7 @@ TEST_F(DwgCheckCrossProcessTest, ApplyWritesTheResultsAndStartsThePlotManager) {
   EXPECT_NE(Type("LTSCALE\n\n").find("<7"), std::string::npos);
   Type(cad::testing::kQuitDiscardingChanges);
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  const std::string transcript = ReadFile(work_ / "user.rules.transcript");
+  const std::string transcript = testkit::ReadFileBytes(work_ / "user.rules.transcript");
   EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("严重错误"), std::string::npos) << transcript;
   // One window for the record.
@@ -196,7 +164,7 @@ TEST_F(DwgCheckCrossProcessTest, ASecondRecordFindsTheFirstWindowOpenAndOpensNon
       PumpUntil([&] { return operate.QueryState(WORK_CMD_DWG_CHECK) == 0; }, kCheckTimeoutMs));
   Type(cad::testing::kQuitDiscardingChanges);
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  const std::string transcript = ReadFile(work_ / "user.rules.transcript");
+  const std::string transcript = testkit::ReadFileBytes(work_ / "user.rules.transcript");
   const size_t first = transcript.find("设计标准检查");
   ASSERT_NE(first, std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("设计标准检查", first + 1), std::string::npos) << transcript;

@@ -28,6 +28,7 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testpeers/objstore/objstore_server.h"
 
 namespace fileext {
@@ -45,11 +46,6 @@ constexpr int kHostStartTimeoutMs = 60000;
 constexpr int kHolderStartTimeoutMs = 20000;
 // What the stand-in palette answers for the active drawing's id.
 constexpr const char* kActiveFileId = "23";
-
-std::string ReadBytes(const stdfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FileClientCadhostTest : public testing::CFilePageTest {
  public:
@@ -108,7 +104,7 @@ class FileClientCadhostTest : public testing::CFilePageTest {
           return GetCadCommandWindow() != win::kNoWindow && stdfs::exists(socket);
         },
         kHostStartTimeoutMs))
-        << ReadBytes(m_log);
+        << testkit::ReadFileBytes(m_log);
     m_bCarryOut = true;
   }
 
@@ -122,12 +118,11 @@ class FileClientCadhostTest : public testing::CFilePageTest {
     return records;
   }
   std::string RecordBytes(size_t n) const {
-    return ReadBytes(m_records / ("record-" + std::to_string(n) + ".bin"));
+    return testkit::ReadFileBytes(m_records / ("record-" + std::to_string(n) + ".bin"));
   }
   bool Monitored(const std::string& localPath) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(
-               RelativePathOf(TheApp(), localPath)) != nullptr;
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    return monitored->Find(RelativePathOf(TheApp(), localPath)) != nullptr;
   }
   std::string Read(const std::string& path) { return nsFTP::testing::ReadFileBytes(path); }
 
@@ -175,7 +170,7 @@ TEST_F(FileClientCadhostTest, DrawingsFromBothStoresReachTheRunningAutoCadAndAHe
   EXPECT_NE(Queries("GetFileReference")[0].find("FileId=12&FileVer=3&FuncType=2"),
             std::string::npos)
       << Queries("GetFileReference")[0];
-  ASSERT_EQ(Records().size(), 1u) << ReadBytes(m_log);
+  ASSERT_EQ(Records().size(), 1u) << testkit::ReadFileBytes(m_log);
   WorkOperateData expected;
   expected.nCmd = WORK_CMD_OPEN_DWG;
   expected.nFileId = 12;
@@ -217,7 +212,7 @@ TEST_F(FileClientCadhostTest, DrawingsFromBothStoresReachTheRunningAutoCadAndAHe
   EXPECT_EQ(GetFileModifyTime(cut), kServerTimeText);
   EXPECT_TRUE(Monitored(cut));
   EXPECT_EQ(Queries("GetFileReference").size(), 2u);
-  ASSERT_EQ(Records().size(), 2u) << ReadBytes(m_log);
+  ASSERT_EQ(Records().size(), 2u) << testkit::ReadFileBytes(m_log);
   EXPECT_EQ(Records()[1], "record 1 param=-1 path=" + cut + " file=12 project=4 dir=2 arg= text=");
   EXPECT_TRUE(LogReaches(2));
 
@@ -287,7 +282,7 @@ TEST_F(FileClientCadhostTest, DrawingsFromBothStoresReachTheRunningAutoCadAndAHe
       },
       testing::kPageTimeoutMs));
   const std::vector<std::string> records = Records();
-  ASSERT_EQ(records.size(), 6u) << ReadBytes(m_log);
+  ASSERT_EQ(records.size(), 6u) << testkit::ReadFileBytes(m_log);
   EXPECT_EQ(records[4].rfind("record 54506 ", 0), 0u) << records[4];
   EXPECT_EQ(records[5], "record 47 param=-1 path=" + JoinPath(chosen, "门窗大样.dwg") +
                             " file=-1 project=-1 dir=-1 arg= text=");
@@ -324,7 +319,7 @@ TEST_F(FileClientCadhostTest, DrawingsFromBothStoresReachTheRunningAutoCadAndAHe
   EXPECT_EQ(CallFile("OpenDWG", openSite, false), "undefined");
   EXPECT_EQ(Read(site), "server 场地.dwg");
   EXPECT_TRUE(Monitored(site));
-  ASSERT_EQ(Records().size(), 7u) << ReadBytes(m_log);
+  ASSERT_EQ(Records().size(), 7u) << testkit::ReadFileBytes(m_log);
   EXPECT_EQ(Records()[6], "record 1 param=-1 path=" + site + " file=12 project=4 dir=2 arg= text=");
   EXPECT_TRUE(LogReaches(5));
   EXPECT_EQ(Log().back(), "callback page");

@@ -23,6 +23,7 @@
 #include "platform/text/percent.h"
 #include "platform/win/test_desktop.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/process_list.h"
 #include "testpeers/platform/platform_server.h"
 
@@ -44,11 +45,6 @@ constexpr int kUserId = 7;
 constexpr int kProject = 4;
 constexpr int kSpecialty = 2;
 constexpr const char* kServerTime = "2024-05-01T10:00:00.000";
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string JsonText(const Json::Value& value) {
   std::string text;
@@ -176,7 +172,8 @@ class FileClientRequestsTest : public ::testing::Test {
       ADD_FAILURE() << "call " << index << " did not come: answer "
                     << Answer(std::to_string(index)).value_or("none") << ", "
                     << Lines().size() - before << " of " << lines << " lines\n"
-                    << ReadBytes(log_) << ReadBytes(desktop_.folder() / "nimbrel.transcript");
+                    << testkit::ReadFileBytes(log_)
+                    << testkit::ReadFileBytes(desktop_.folder() / "nimbrel.transcript");
     return came;
   }
 
@@ -308,7 +305,8 @@ TEST_F(FileClientRequestsTest, EachCallsProgramOrPaletteGetsThatCallsOwnDocument
   check[2] = "[" + JsonText(FileInfo("检查.dwg", 109, 19)) + "]";
   Json::Value checkPages;
   ASSERT_TRUE(ParseJsonText(
-      ReadBytes(ATELION_SOURCE_DIR "/client/handoff/testdata/handoff_pages.json"), checkPages));
+      testkit::ReadFileBytes(ATELION_SOURCE_DIR "/client/handoff/testdata/handoff_pages.json"),
+      checkPages));
   for (const char* key : {"PrintParameter", "StandardCheck", "PrjInfo", "SignPara", "LayersInfo"})
     check.append(JsonText(checkPages[key]));
   Json::Value compare = opening(FileInfo("比较一.dwg", 110, 20, 6));
@@ -416,7 +414,7 @@ TEST_F(FileClientRequestsTest, EachCallsProgramOrPaletteGetsThatCallsOwnDocument
   ASSERT_TRUE(started.ok()) << started.error().message;
   client_.emplace(std::move(started).value());
   ASSERT_TRUE(testkit::WaitFor([&] { return Answer("login").has_value(); }, kStepTimeoutMs))
-      << ReadBytes(desktop_.folder() / "nimbrel.stderr");
+      << testkit::ReadFileBytes(desktop_.folder() / "nimbrel.stderr");
   EXPECT_EQ(Answer("login").value_or(""), "ok");
 
   auto check_lines = [&](size_t index, size_t first) {
@@ -430,7 +428,8 @@ TEST_F(FileClientRequestsTest, EachCallsProgramOrPaletteGetsThatCallsOwnDocument
       for (const std::string& member : expected.members.getMemberNames())
         EXPECT_EQ(got[member], expected.members[member]) << member << " in " << JsonText(got);
       for (const auto& [member, bytes] : expected.copies)
-        EXPECT_EQ(ReadBytes(got[member].asString()), bytes) << member << " in " << JsonText(got);
+        EXPECT_EQ(testkit::ReadFileBytes(got[member].asString()), bytes)
+            << member << " in " << JsonText(got);
     }
   };
   size_t index = 0;
@@ -450,7 +449,8 @@ TEST_F(FileClientRequestsTest, EachCallsProgramOrPaletteGetsThatCallsOwnDocument
   palette_.emplace(std::move(palette).value());
   ASSERT_TRUE(testkit::WaitFor(
       [&] {
-        return ReadBytes(desktop_.folder() / "palette.log").find("READY") != std::string::npos;
+        return testkit::ReadFileBytes(desktop_.folder() / "palette.log").find("READY") !=
+               std::string::npos;
       },
       kStepTimeoutMs));
   for (; index < calls.size(); ++index) {
@@ -469,7 +469,7 @@ TEST_F(FileClientRequestsTest, EachCallsProgramOrPaletteGetsThatCallsOwnDocument
       n += call.lines.size();
     return n;
   }());
-  const std::string transcript = ReadBytes(rules.string() + ".transcript");
+  const std::string transcript = testkit::ReadFileBytes(rules.string() + ".transcript");
   EXPECT_EQ(transcript.find("|unexpected"), std::string::npos) << transcript;
 
   ASSERT_EQ(::kill(client_->pid(), SIGTERM), 0);

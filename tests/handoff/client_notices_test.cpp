@@ -22,8 +22,8 @@
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/upload/sync_resources.h"
 #include "client/upload/testing/sync_closer.h"
-#include "client/webapi/json_text.h"
 #include "common/handoff/file_names.h"
+#include "common/json/json_text.h"
 #include "platform/profile/profile.h"
 #include "platform/text/base64.h"
 #include "platform/text/encoding.h"
@@ -153,8 +153,8 @@ class ClientNoticesTest : public PaletteFixture {
     TheApp().m_MonitoredFiles.AddMonitoredFile(std::move(entry));
   }
   OSSFileInfo* Entry(const std::string& key) {
-    platform::MutexLock lock(TheApp().m_MonitoredFiles.m_MonitorLock);
-    return TheApp().m_MonitoredFiles.FindMonitoredRecordLocked(key);
+    CMonitoredFileService::LockedList monitored(TheApp().m_MonitoredFiles);
+    return monitored->Find(key);
   }
   std::string Work(const std::string& key) const {
     return (fs::path(TheApp().Session().m_strWorkFolder) / key).string();

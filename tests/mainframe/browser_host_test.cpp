@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "client/app/atelion_app.h"
+#include "client/mainframe/browser/web_client.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/mainframe_ids.h"
-#include "client/mainframe/web_client.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/mainframe/window_picture.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs/resources.h"

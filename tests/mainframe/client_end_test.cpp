@@ -15,6 +15,7 @@
 #include "client/transfer/testing/transfer_fixture.h"
 #include "platform/fs/file_info.h"
 #include "platform/text/base64.h"
+#include "testkit/file_bytes.h"
 #include "tests/mainframe/client_platform.h"
 #include "tests/mainframe/client_process.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using mainframe::testing::JsonText;
-using mainframe::testing::ReadBytes;
 using nsFTP::testing::PatternBytes;
 using nsFTP::testing::WriteFileBytes;
 
@@ -113,7 +113,7 @@ class ClientEndTest : public mainframe::testing::ClientProcessTest {
     StartWithCalls(make);
     Go(calls_.size());
     EndTheSessionOnce([&] { return DownloadInItsMiddle(target); });
-    EXPECT_TRUE(ReadBytes(target) == kOldCopy) << "the user's copy is not the old one";
+    EXPECT_TRUE(testkit::ReadFileBytes(target) == kOldCopy) << "the user's copy is not the old one";
     EXPECT_EQ(FilesIn(target.parent_path()),
               (std::vector<std::pair<std::string, std::uintmax_t>>{
                   {target.filename().string(), std::string(kOldCopy).size()}}));

@@ -13,6 +13,7 @@
 #include "platform/fs/folders.h"
 #include "platform/text/base64.h"
 #include "platform/text/percent.h"
+#include "testkit/file_bytes.h"
 #include "testkit/process_list.h"
 #include "tests/mainframe/client_platform.h"
 
@@ -34,11 +35,6 @@ std::string JsonText(const Json::Value& value) {
   if (!text.empty() && text.back() == '\n')
     text.pop_back();
   return text;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void ClientProcessTest::SetUp() {
@@ -185,11 +181,11 @@ bool ClientProcessTest::ClientEnded() const {
 }
 
 std::string ClientProcessTest::Transcript() const {
-  return ReadBytes(desktop_.folder() / "nimbrel.transcript");
+  return testkit::ReadFileBytes(desktop_.folder() / "nimbrel.transcript");
 }
 
 std::string ClientProcessTest::Stderr() const {
-  return ReadBytes(desktop_.folder() / "nimbrel.stderr");
+  return testkit::ReadFileBytes(desktop_.folder() / "nimbrel.stderr");
 }
 
 pid_t ClientProcessTest::BrowserProcess() const {

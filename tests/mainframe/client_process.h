@@ -17,6 +17,7 @@
 #include "platform/fs/test_folder.h"
 #include "platform/win/test_desktop.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testpeers/platform/platform_server.h"
 
 namespace mainframe::testing {
@@ -78,6 +79,5 @@ class ClientProcessTest : public ::testing::Test {
 };
 
 std::string JsonText(const Json::Value& value);
-std::string ReadBytes(const std::filesystem::path& path);
 
 }  // namespace mainframe::testing

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
+#include "client/mainframe/browser/early_engine.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/early_engine.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/users/scripted_user.h"
 #include "platform/web/chromium_process.h"

@@ -13,9 +13,9 @@
 
 #include "client/app/atelion_app.h"
 #include "client/download/progress_dlg.h"
+#include "client/mainframe/browser/web_client_app.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/mainframe_ids.h"
-#include "client/mainframe/web_client_app.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/transfer/stored_password.h"
 #include "platform/profile/profile.h"
 #include "platform/shell/shell.h"

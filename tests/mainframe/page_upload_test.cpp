@@ -22,7 +22,7 @@
 #include "client/transfer/testing/transfer_fixture.h"
 #include "client/upload/sync_resources.h"
 #include "client/upload/testing/sync_closer.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "platform/text/base64.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "client/app/monitored_file_archive.h"
+#include "client/app/monitor/monitored_file_archive.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/test_folder.h"
 #include "platform/win/test_desktop.h"

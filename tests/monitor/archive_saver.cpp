@@ -15,15 +15,15 @@ constexpr int kShortListRecords = 300;
 constexpr int kLongListRecords = 500;
 
 void Fill(CAtelionApp& app, const char* prefix, int count) {
-  platform::MutexLock lock(app.m_MonitoredFiles.m_MonitorLock);
-  app.m_MonitoredFiles.m_MonitorFiles.clear();
+  CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
+  monitored->clear();
   for (int i = 0; i < count; ++i) {
     auto record = std::make_unique<OSSFileInfo>();
     record->m_strWatchPath = std::string(prefix) + "-" + std::to_string(i);
     record->m_strLocalPath = "/srv/drawings/" + record->m_strWatchPath + ".dwg";
     record->m_strRemotePath = "/项目/图纸/" + record->m_strWatchPath + ".dwg";
     record->m_bModified = 1;
-    app.m_MonitoredFiles.m_MonitorFiles.push_back(std::move(record));
+    monitored->push_back(std::move(record));
   }
 }
 

@@ -11,7 +11,7 @@
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/main_frame.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/ui/users/scripted_user.h"
@@ -121,8 +121,8 @@ class MonitoredSavesTest : public ::testing::Test {
     m_app.m_MonitoredFiles.AddMonitoredFile(std::move(record));
   }
   int Modified(const std::string& key) {
-    platform::MutexLock lock(m_app.m_MonitoredFiles.m_MonitorLock);
-    OSSFileInfo* record = m_app.m_MonitoredFiles.FindMonitoredRecordLocked(key);
+    CMonitoredFileService::LockedList monitored(m_app.m_MonitoredFiles);
+    OSSFileInfo* record = monitored->Find(key);
     return record ? record->m_bModified : -1;  // -1: not listed
   }
   CMainFrame& Frame() { return *m_window->frame; }

@@ -8,8 +8,9 @@
 #include <ctime>
 
 #include "client/app/atelion_app.h"
-#include "client/app/monitored_file_archive.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/app/monitor/monitored_file_archive.h"
+#include "client/mainframe/resources/mainframe_ids.h"
+#include "testkit/file_bytes.h"
 #include "tests/road/road_fixture.h"
 
 namespace {
@@ -36,7 +37,7 @@ class KilledClientTest : public RoadFixture {
   std::vector<std::string> Archived() {
     std::vector<std::string> keys;
     const fs::path archive = platform::fs::atelion_folder() / "MonitorFiles_zhang.ini";
-    for (const auto& record : ReadMonitoredFileArchive(ReadBytes(archive)).records)
+    for (const auto& record : ReadMonitoredFileArchive(testkit::ReadFileBytes(archive)).records)
       keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
     return keys;
   }
@@ -84,7 +85,7 @@ class KilledClientTest : public RoadFixture {
     Type("OPEN\n\"" + copy.string() + "\"\nLINE\n10,20\n300,200\n\nQSAVE\n");
     ASSERT_TRUE(Step(
         "saved and reminded", [&] { return NewAlertSince(before_save); }, "the change reminder"));
-    ASSERT_NE(ReadBytes(copy), plan_bytes_);
+    ASSERT_NE(testkit::ReadFileBytes(copy), plan_bytes_);
     ASSERT_TRUE(Step(
         "archived",
         [&] { return Archived() == std::vector<std::string>{std::string(kPlanKey) + "*"}; },
@@ -108,7 +109,7 @@ TEST_F(KilledClientTest, KeepsTheFlaggedCopyAcrossARestart) {
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   fs::path copy;
   ASSERT_NO_FATAL_FAILURE(EditThePlan(copy));
-  const std::string saved = ReadBytes(copy);
+  const std::string saved = testkit::ReadFileBytes(copy);
   ASSERT_NO_FATAL_FAILURE(KillTheClient());
   EXPECT_EQ(Archived(), std::vector<std::string>{std::string(kPlanKey) + "*"});
 
@@ -129,7 +130,8 @@ TEST_F(KilledClientTest, KeepsTheFlaggedCopyAcrossARestart) {
   ASSERT_TRUE(Step(
       "reminded at the login", [&] { return NewAlertSince(before_restart); },
       "the change reminder of the archived record"));
-  EXPECT_TRUE(ReadBytes(copy) == saved) << "the newer version was downloaded over the edited copy";
+  EXPECT_TRUE(testkit::ReadFileBytes(copy) == saved)
+      << "the newer version was downloaded over the edited copy";
   EXPECT_NE(ModifiedEpoch(copy), newer_epoch);
   EXPECT_EQ(Archived(), std::vector<std::string>{std::string(kPlanKey) + "*"});
 }
@@ -148,7 +150,8 @@ TEST_F(KilledClientTest, ACopyFetchedAgainStaysUnflaggedAcrossARestart) {
   ASSERT_TRUE(fs::remove(copy));
   Go("newver");
   ASSERT_TRUE(Step(
-      "fetched again", [&] { return Answers("newver") == 1 && ReadBytes(copy) == plan_bytes_; },
+      "fetched again",
+      [&] { return Answers("newver") == 1 && testkit::ReadFileBytes(copy) == plan_bytes_; },
       "FileClient.GetFileNewVerOnFile answered, the server's copy back"));
   EXPECT_EQ(Archived(), std::vector<std::string>{}) << "the archive still holds the flag";
   Go("wait");
@@ -179,7 +182,7 @@ TEST_F(KilledClientTest, ACopyFetchedAgainStaysUnflaggedAcrossARestart) {
       served.push_back(fs::relative(entry.path(), ftp_root_).string());
   EXPECT_EQ(served, std::vector<std::string>{"建筑/一层/平面图.dwg"});
   EXPECT_TRUE(Requests("/SynFileInfo").empty());
-  EXPECT_EQ(ReadBytes(copy), plan_bytes_);
+  EXPECT_EQ(testkit::ReadFileBytes(copy), plan_bytes_);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/process_list.h"
 #include "testpeers/objstore/objstore_server.h"
 #include "testpeers/platform/platform_server.h"
@@ -63,11 +64,6 @@ constexpr const char* kAcorelEntry = "AcadAtelion";
 constexpr const char* kSyncCaption = "文件上传同步";
 // The virtual user pure-ftpd runs a session as; the served files must be its own.
 constexpr uid_t kServedUid = 65534;
-
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 inline std::string Base64(const std::string& text) {
   return platform::text::base64_encode(text);
@@ -102,7 +98,7 @@ inline std::optional<fs::path> FileHolding(const fs::path& folder, const std::st
   std::error_code ec;
   for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
     if (entry.is_regular_file() && (name.empty() || entry.path().filename() == name) &&
-        entry.file_size() == bytes.size() && ReadBytes(entry.path()) == bytes)
+        entry.file_size() == bytes.size() && testkit::ReadFileBytes(entry.path()) == bytes)
       return entry.path();
   return std::nullopt;
 }
@@ -172,7 +168,7 @@ class RoadFixture : public cad::testing::HostFixture {
           seen += lines[i];
       }
     }
-    seen += "the client's transcript:\n" + ReadBytes(rules_.string() + ".transcript");
+    seen += "the client's transcript:\n" + testkit::ReadFileBytes(rules_.string() + ".transcript");
     seen += "cadhost's command line:\n" + host_lines_;
     std::error_code ec;
     for (const fs::path& folder : {work_, platform::fs::atelion_folder()}) {
@@ -320,8 +316,8 @@ class RoadFixture : public cad::testing::HostFixture {
                                             {made_section.string()})
                   .exit_code,
               0);
-    plan_bytes_ = ReadBytes(made_plan);
-    section_bytes_ = ReadBytes(made_section);
+    plan_bytes_ = testkit::ReadFileBytes(made_plan);
+    section_bytes_ = testkit::ReadFileBytes(made_section);
     served_plan_ = ftp_root_ / "建筑" / "一层" / "平面图.dwg";
     fs::create_directories(served_plan_.parent_path());
     fs::copy_file(made_plan, served_plan_);

@@ -6,6 +6,7 @@
 // command record from the host's palette trace, requests from the platform's record, keys
 // from the registry. With ROAD_KEEP=FOLDER (scripts/demo) each step is printed and what it
 // left is kept there.
+#include "testkit/file_bytes.h"
 #include "tests/road/road_fixture.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
           if (entry.path().filename().string().ends_with("-1.bin") &&
               std::find(traced_before.begin(), traced_before.end(), entry.path()) ==
                   traced_before.end())
-            record = ReadBytes(entry.path());
+            record = testkit::ReadFileBytes(entry.path());
         return !record.empty();
       },
       "command record 1"));
@@ -175,7 +176,7 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
         kStepTimeoutMs);
     EXPECT_TRUE(reminded) << "no change reminder after saving " << name;
     Say("6 " + std::string(reminded ? "reminded of " : "no reminder for ") + name);
-    d.saved = ReadBytes(d.copy);
+    d.saved = testkit::ReadFileBytes(d.copy);
     std::ofstream(keep_ / ("saved-" + name), std::ios::binary) << d.saved;
     EXPECT_EQ(Checks("line " + Quote(d.copy) + " 10 20 300 200"), "found\naudit 0\n") << name;
   }
@@ -248,7 +249,7 @@ TEST_F(RoadTest, OneRequestFromThePageToTheDrawingAndBackToTheServers) {
   server_.reset();
   EXPECT_TRUE(testkit::WaitFor([&] { return RunProcesses().empty(); }, kEndTimeoutMs))
       << RunProcesses().size() << " processes of the run left";
-  const std::string transcript = ReadBytes(keep_ / "nimbrel.transcript");
+  const std::string transcript = testkit::ReadFileBytes(keep_ / "nimbrel.transcript");
   EXPECT_EQ(transcript.find("|unexpected"), std::string::npos) << transcript;
 }
 

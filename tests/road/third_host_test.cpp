@@ -3,6 +3,7 @@
 // forged drawing of the plan's length: the real `nimbrel` refuses it, tells the user who
 // connected, and writes no copy. The server is pyftpdlib, whose test server plays the
 // third host from another loopback address.
+#include "testkit/file_bytes.h"
 #include "tests/road/road_fixture.h"
 
 namespace {
@@ -34,7 +35,8 @@ TEST_F(ThirdHostTest, ADataConnectionFromAnotherHostIsRefusedAndTold) {
   ASSERT_TRUE(Step(
       "told",
       [&] {
-        return ReadBytes(rules_.string() + ".transcript").find(kRefusedText) != std::string::npos;
+        return testkit::ReadFileBytes(rules_.string() + ".transcript").find(kRefusedText) !=
+               std::string::npos;
       },
       "the box that names the third host"));
   ASSERT_TRUE(Step(

@@ -3,8 +3,9 @@
 // only at the close, and it is written once it can be, with nothing else changing. The
 // real programs of the road: `nimbrel` with Chromium on the road page, the drawing from
 // FTP, `cadhost` with the plug-in saving it.
-#include "client/app/monitored_file_archive.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/app/monitor/monitored_file_archive.h"
+#include "client/mainframe/resources/mainframe_ids.h"
+#include "testkit/file_bytes.h"
 #include "tests/road/road_fixture.h"
 
 namespace {
@@ -23,13 +24,13 @@ class UnsavedListTest : public RoadFixture {
     std::vector<std::string> keys;
     if (!fs::is_regular_file(Archive()))
       return keys;
-    for (const auto& record : ReadMonitoredFileArchive(ReadBytes(Archive())).records)
+    for (const auto& record : ReadMonitoredFileArchive(testkit::ReadFileBytes(Archive())).records)
       keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
     return keys;
   }
   // The boxes of the client's transcript that say the list could not be written.
   int UnsavedListBoxes() {
-    const std::string transcript = ReadBytes(rules_.string() + ".transcript");
+    const std::string transcript = testkit::ReadFileBytes(rules_.string() + ".transcript");
     int count = 0;
     for (size_t at = transcript.find(kUnsavedListText); at != std::string::npos;
          at = transcript.find(kUnsavedListText, at + 1))

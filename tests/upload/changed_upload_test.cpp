@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
-#include "client/app/monitored_file_archive.h"
-#include "client/mainframe/mainframe_ids.h"
+#include "client/app/monitor/monitored_file_archive.h"
+#include "client/mainframe/resources/mainframe_ids.h"
 #include "client/transfer/testing/transfer_fixture.h"
 #include "platform/fs/folders.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "tests/upload/upload_client.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace win = platform::win;
-using mainframe::testing::ReadBytes;
 using namespace upload_testing;
 
 constexpr const char* kChangedBox = "文件在上传期间被修改";
@@ -94,7 +94,8 @@ class ChangedUploadTest : public UploadClientTest {
   // The keys of the user's archive, "*" marking the flagged ones.
   std::vector<std::string> Archived() const {
     std::vector<std::string> keys;
-    for (const auto& record : ReadMonitoredFileArchive(ReadBytes(ArchivePath())).records)
+    for (const auto& record :
+         ReadMonitoredFileArchive(testkit::ReadFileBytes(ArchivePath())).records)
       keys.push_back(record->m_strWatchPath + (record->m_bModified ? "*" : ""));
     return keys;
   }

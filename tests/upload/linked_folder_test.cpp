@@ -13,6 +13,7 @@
 #include "platform/ui/frames/desktop_alert.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "tests/upload/upload_client.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace win = platform::win;
 using mainframe::testing::JsonText;
-using mainframe::testing::ReadBytes;
 using namespace upload_testing;
 
 constexpr const char* kNoCadBox = "box 尚未设定默认的AutoCAD，是否立即设定？ => IDNO";
@@ -83,7 +83,7 @@ TEST_F(LinkedFolderTest, AnEditInALinkedFolderIsKeptWhenANewerVersionOpens) {
   ASSERT_TRUE(testkit::WaitFor([&] { return Answer("0").has_value(); }, kEventTimeoutMs))
       << Transcript() << Stderr();
   const fs::path copy = linked / "建筑" / "plan.dwg";
-  ASSERT_TRUE(ReadBytes(copy) == served) << Transcript();
+  ASSERT_TRUE(testkit::ReadFileBytes(copy) == served) << Transcript();
   const int alertsBefore = AlertsOf(client_->pid());
 
   // Another program edits the copy where the watch does not see it.
@@ -93,7 +93,8 @@ TEST_F(LinkedFolderTest, AnEditInALinkedFolderIsKeptWhenANewerVersionOpens) {
   Go(2);
   ASSERT_TRUE(testkit::WaitFor([&] { return Answer("1").has_value(); }, kEventTimeoutMs))
       << Transcript() << Stderr();
-  EXPECT_TRUE(ReadBytes(copy) == edited) << "the newer version was fetched over the edit";
+  EXPECT_TRUE(testkit::ReadFileBytes(copy) == edited)
+      << "the newer version was fetched over the edit";
   EXPECT_TRUE(testkit::WaitFor([&] { return AlertsOf(client_->pid()) > alertsBefore; }, kPromptMs))
       << "the user was not reminded of the edit";
 }

@@ -28,6 +28,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 namespace ui = platform::ui;
@@ -38,8 +39,6 @@ namespace {
 const std::filesystem::path module_ =
     std::filesystem::path(ACOREL_MODULE_DIR) / "Acorel2013-x64.arx";
 constexpr const char* kControlBox = "图库控件没有注册成功，请手动重新注册！";
-
-using acorel::testing::ReadFile;
 
 class AcorelPluginTest : public cad::testing::HostFixture {
  protected:
@@ -356,7 +355,7 @@ TEST_F(AcorelPluginTest, SavesReportTheSynchronisedTableAndOnlyTheLastSavedClose
   ASSERT_EQ(WriteXrefInfo(db, info), 1);
 
   host_->type("QSAVE\n");
-  EXPECT_EQ(ReadFile(handoff_ / "TmpDwgXrefData.ini"),
+  EXPECT_EQ(testkit::ReadFileBytes(handoff_ / "TmpDwgXrefData.ini"),
             "[CmdData]\r\nDwgFile=" + a.string() +
                 "\r\nXrefCount=2\r\nXRI1=12\r\nXRV1=3\r\nXRN1=RefA\r\nXRI2=40000\r\nXRV2=70000\r\n"
                 "XRN2=RefBig\r\n");
@@ -376,7 +375,7 @@ TEST_F(AcorelPluginTest, SavesReportTheSynchronisedTableAndOnlyTheLastSavedClose
   EXPECT_FALSE(std::filesystem::exists(handoff_ / "TmpDwgBackData.ini"));
   ASSERT_TRUE(host_->documents().open(b).ok());
   host_->type("QSAVE\nCLOSE\n");
-  EXPECT_EQ(ReadFile(handoff_ / "TmpDwgBackData.ini"),
+  EXPECT_EQ(testkit::ReadFileBytes(handoff_ / "TmpDwgBackData.ini"),
             "[CmdData]\r\nClosedDwgFile=" + b.string() + "\r\n");
 }
 

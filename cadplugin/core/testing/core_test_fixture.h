@@ -34,11 +34,6 @@ class CoreHostFixture : public platform::cad::testing::HostFixture {
   std::unique_ptr<CAcorelModule> module_;
 };
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The ezdxf drawing with the paper-space layouts "Layout1" and "Plan B"
 // (platform/cad/host/testdata/make_layout_drawing.py).
 inline ::testing::AssertionResult MakeLayoutDrawing(const std::filesystem::path& out) {

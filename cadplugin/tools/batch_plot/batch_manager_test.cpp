@@ -7,7 +7,7 @@
 
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/testing/core_test_fixture.h"
-#include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/batch/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "cadplugin/tools/plot_jobs/pdf_factory_file.h"
 #include "platform/cad/host/documents.h"
@@ -23,6 +23,7 @@
 #include "platform/ui/windows/render.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/messages.h"
+#include "testkit/file_bytes.h"
 
 namespace {
 
@@ -460,7 +461,7 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
   const std::vector<fs::path> drawings = WritePreviewBatch();
   std::string bytes[2];
   for (int i = 0; i < 2; ++i)
-    bytes[i] = acorel::testing::ReadFile(drawings[i]);
+    bytes[i] = testkit::ReadFileBytes(drawings[i]);
   CPlotCheckSettings& s = module_->plotCheck;
   s.CreateDwf = "1";
   s.bCreateDwf = true;
@@ -521,7 +522,7 @@ TEST_F(BatchManagerTest, ThePreviewShowsEachKindOfEachFrameInTurnUntilEsc) {
     EXPECT_FALSE(fs::exists(OutputFileOf(node.m_strOutDwgPath, "pdf")));
   }
   for (int i = 0; i < 2; ++i)
-    EXPECT_EQ(acorel::testing::ReadFile(drawings[i]), bytes[i]);
+    EXPECT_EQ(testkit::ReadFileBytes(drawings[i]), bytes[i]);
 }
 
 // The user has the first drawing open, changed: the preview works in it and moves on to

@@ -2,7 +2,7 @@
 
 #include "cadplugin/core/base/module_state.h"
 #include "cadplugin/core/dialogs/message_boxes.h"
-#include "cadplugin/tools/batch_plot/tool_pictures.h"
+#include "cadplugin/tools/batch_plot/pictures/tool_pictures.h"
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/users/message_box.h"
 

@@ -1,7 +1,7 @@
 #include "cadplugin/tools/batch_plot/manager_buttons.h"
 
 #include "cadplugin/tools/batch_plot/manager_ids.h"
-#include "cadplugin/tools/batch_plot/tool_pictures.h"
+#include "cadplugin/tools/batch_plot/pictures/tool_pictures.h"
 #include "platform/ui/dialogs/controls_basic.h"
 
 namespace ui = platform::ui;

@@ -19,11 +19,11 @@
 #include "cadplugin/core/drawing/cad_work_operate.h"
 #include "cadplugin/core/drawing/view_text.h"
 #include "cadplugin/tools/batch_plot/aux_dialogs.h"
+#include "cadplugin/tools/batch_plot/batch/output_naming.h"
 #include "cadplugin/tools/batch_plot/dlg_confidel_cmd.h"
 #include "cadplugin/tools/batch_plot/dlg_map_edit.h"
-#include "cadplugin/tools/batch_plot/output_naming.h"
+#include "cadplugin/tools/batch_plot/pictures/tool_pictures.h"
 #include "cadplugin/tools/batch_plot/plot_sets/dlg_default_plot_setting.h"
-#include "cadplugin/tools/batch_plot/tool_pictures.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/layouts.h"
@@ -266,22 +266,13 @@ void CDlgVantorMultPlot::OpenKindResult(int index, OutputKind kind) {
   CPlotNode* node = row ? CDwgGridCtrl::NodeOf(row) : nullptr;
   if (node == nullptr)
     return;
-  const std::string* state = &node->m_strPdfState;
-  const char* label = "PDF";
-  std::string file;
-  if (kind == OutputKind::kPdf) {
-    file = OutputFileOf(node->m_strOutText2, "pdf");
-  } else if (kind == OutputKind::kDwf) {
-    state = &node->m_strDwfState;
-    label = "DWF";
-    file = OutputFileOf(node->m_strOutDwgPath, "dwf");
-  } else {
-    state = &node->m_strPltState;
-    label = "PLT";
-    file = OutputFileOf(node->m_strOutDwgPath, "plt");
-  }
-  if (*state == kStateNotMade) {
-    ShowInfoMsg(platform::text::format("【%s】文件未生成，不能浏览.", label));
+  const PlottedKind& plotted = PlottedKindOf(kind);
+  const CPlotNode::Slot fields = node->Fields(plotted.slot);
+  // The PDF goes where its text says; the DWF and the PLT lie beside the drawing's output.
+  const std::string file = OutputFileOf(
+      kind == OutputKind::kPdf ? fields.outText : node->m_strOutDwgPath, plotted.extension);
+  if (fields.state == kStateNotMade) {
+    ShowInfoMsg(platform::text::format("【%s】文件未生成，不能浏览.", plotted.label));
     return;
   }
   // As a double click in a file window, a file that does not open shows nothing.

@@ -7,7 +7,7 @@
 #include "cadplugin/core/dialogs/message_boxes.h"
 #include "cadplugin/core/drawing/cad_application.h"
 #include "cadplugin/core/palette/client_notices.h"
-#include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/batch/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "common/handoff/codes.h"
 #include "platform/profile/profile.h"

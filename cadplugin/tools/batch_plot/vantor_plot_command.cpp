@@ -6,7 +6,7 @@
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/dialogs/tool_windows.h"
 #include "cadplugin/core/palette/project_settings.h"
-#include "cadplugin/tools/batch_plot/batch_input.h"
+#include "cadplugin/tools/batch_plot/batch/batch_input.h"
 #include "cadplugin/tools/batch_plot/dlg_vantor_mult_plot.h"
 #include "platform/ui/dialogs/resources.h"
 

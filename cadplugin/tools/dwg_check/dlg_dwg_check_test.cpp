@@ -13,6 +13,7 @@
 #include "platform/ui/users/scripted_user.h"
 #include "platform/ui/windows/render.h"
 #include "platform/win/messages.h"
+#include "testkit/file_bytes.h"
 #include "testkit/file_size_limit.h"
 
 namespace cad = platform::cad;
@@ -145,9 +146,9 @@ TEST_F(DwgCheckDialogTest, TwoDrawingsAreCheckedAndTheirFramesWritten) {
   ASSERT_NE(host_->documents().current(), nullptr);
   EXPECT_NE(host_->documents().current()->view_window(), ui::kNoWindow);
   EXPECT_EQ(ui::get_focus(), host_->documents().current()->view_window());
-  EXPECT_EQ(acorel::testing::ReadFile(handoff_ / "TmpResultData.ini"),
-            acorel::testing::ReadFile(ATELION_SOURCE_DIR
-                                      "/cadplugin/tools/dwg_check/testdata/check_results.ini"));
+  EXPECT_EQ(testkit::ReadFileBytes(handoff_ / "TmpResultData.ini"),
+            testkit::ReadFileBytes(ATELION_SOURCE_DIR
+                                   "/cadplugin/tools/dwg_check/testdata/check_results.ini"));
   EXPECT_TRUE(std::filesystem::exists(handoff_ / "TmpCmdData.ini"));  // kept for the manager
   EXPECT_EQ(check.hwnd(), ui::kNoWindow);
   host_->run_pending();
@@ -165,14 +166,14 @@ TEST_F(DwgCheckDialogTest, ADiskFullAtApplyKeepsTheOldResultsAndTellsTheUser) {
   ASSERT_TRUE(check.create_modeless().ok());
   Check(check);
   Write("TmpResultData.ini", "FDwgOld", {{"FCount", "1"}, {"DN0", "上次的结果"}});
-  const std::string old = acorel::testing::ReadFile(handoff_ / "TmpResultData.ini");
+  const std::string old = testkit::ReadFileBytes(handoff_ / "TmpResultData.ini");
   host_->clear_transcript();
   {
     // Room for the old file's size, not for the new results.
     testkit::FileSizeLimit full(old.size() + 16);
     ui::click_item(check.hwnd(), IDC_DWG_CHECK_APPLY);
   }
-  EXPECT_EQ(acorel::testing::ReadFile(handoff_ / "TmpResultData.ini"), old);
+  EXPECT_EQ(testkit::ReadFileBytes(handoff_ / "TmpResultData.ini"), old);
   ASSERT_EQ(user.message_lines().size(), 1u);
   EXPECT_NE(user.message_lines()[0].find("检查结果无法写入文件："), std::string::npos);
   EXPECT_NE(check.hwnd(), ui::kNoWindow) << "the window stays for another try";
@@ -180,9 +181,9 @@ TEST_F(DwgCheckDialogTest, ADiskFullAtApplyKeepsTheOldResultsAndTellsTheUser) {
   EXPECT_EQ(host_->transcript().find("ACORELVANTORPLOT"), std::string::npos) << host_->transcript();
 
   ui::click_item(check.hwnd(), IDC_DWG_CHECK_APPLY);
-  EXPECT_EQ(acorel::testing::ReadFile(handoff_ / "TmpResultData.ini"),
-            acorel::testing::ReadFile(ATELION_SOURCE_DIR
-                                      "/cadplugin/tools/dwg_check/testdata/check_results.ini"))
+  EXPECT_EQ(testkit::ReadFileBytes(handoff_ / "TmpResultData.ini"),
+            testkit::ReadFileBytes(ATELION_SOURCE_DIR
+                                   "/cadplugin/tools/dwg_check/testdata/check_results.ini"))
       << "with room again";
 }
 

@@ -19,6 +19,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/test_folder.h"
 #include "platform/profile/profile.h"
+#include "testkit/file_bytes.h"
 #include "testkit/file_size_limit.h"
 
 namespace cad = platform::cad;
@@ -363,9 +364,9 @@ TEST_F(DwgCheckHostTest, ResultsThatCannotBeWrittenWholeLeaveTheOldOnes) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(file);
     WriteIni(file, "FDwgOld", {{"FCount", "9"}, {"DN0", "旧图"}});
-    const std::string old = acorel::testing::ReadFile(file);
+    const std::string old = testkit::ReadFileBytes(file);
     c.during();
-    EXPECT_EQ(acorel::testing::ReadFile(file), old);
+    EXPECT_EQ(testkit::ReadFileBytes(file), old);
     for (const auto& entry : std::filesystem::directory_iterator(work_))
       EXPECT_NE(entry.path().filename().string().substr(0, 17), ".TmpResultData.in")
           << "a temporary file is left: " << entry.path();

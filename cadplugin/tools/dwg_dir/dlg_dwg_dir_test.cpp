@@ -15,12 +15,12 @@
 #include "platform/ui/windows/window.h"
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
+#include "testkit/file_bytes.h"
 
 namespace {
 
 namespace ui = platform::ui;
 namespace win = platform::win;
-using dwg_dir_testing::ReadBytes;
 using dwg_dir_testing::WriteAnsiFile;
 
 class DlgDwgDirTest : public ::testing::Test {
@@ -149,7 +149,7 @@ TEST_F(DlgDwgDirTest, WithoutSettingsTheDefaultsServeAndAFailedExportSaysSo) {
   const auto edited = sub / "edited.csv";
   user_.answer_file("另存为", std::vector<std::string>{edited.string()});
   ui::click_item(d->hwnd(), IDC_DWG_DIR_EDIT_IN_EXCEL);
-  EXPECT_EQ(ReadBytes(edited), FormatDirectoryCsv(d->table()));
+  EXPECT_EQ(testkit::ReadFileBytes(edited), FormatDirectoryCsv(d->table()));
   ASSERT_EQ(shell.opens().size(), 1u);
   EXPECT_EQ(shell.opens()[0].verb, "open");
   EXPECT_EQ(shell.opens()[0].file, edited.string());

@@ -26,6 +26,7 @@
 #include "platform/ui/dialogs/input.h"
 #include "platform/ui/users/scripted_user.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 
@@ -147,7 +148,7 @@ TEST_F(DwgDirHostTest, SheetsAreGeneratedFromTheTemplatesAndHandedOn) {
       out.string() + "'");
   EXPECT_EQ(checked.output, "ok\n") << output;
   // The window wrote the directory to the file it was loaded from, as it closed.
-  EXPECT_EQ(dwg_dir_testing::ReadBytes(csv_).substr(0, 2), std::string("\xb7\xd6", 2));
+  EXPECT_EQ(testkit::ReadFileBytes(csv_).substr(0, 2), std::string("\xb7\xd6", 2));
 }
 
 // A fresh installation: the shipped settings and templates make the directory.
@@ -166,8 +167,8 @@ TEST_F(DwgDirHostTest, TheShippedTemplatesAndSettingsMakeTheDirectory) {
       "'" ATELION_SOURCE_DIR "/cadplugin/tools/dwg_dir/testdata/check_shipped_directory.py' '" +
       out.string() + "'");
   EXPECT_EQ(checked.output, "ok\n") << output;
-  EXPECT_EQ(dwg_dir_testing::ReadBytes(transcript_).find("unexpected"), std::string::npos)
-      << dwg_dir_testing::ReadBytes(transcript_);
+  EXPECT_EQ(testkit::ReadFileBytes(transcript_).find("unexpected"), std::string::npos)
+      << testkit::ReadFileBytes(transcript_);
 }
 
 TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemplate) {
@@ -175,20 +176,20 @@ TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemp
   const auto out = work_ / "图纸目录.dwg";
   cad::testing::make_drawing(out);
   ASSERT_TRUE(platform::fs::set_read_only(out, true).ok());
-  const std::string before = dwg_dir_testing::ReadBytes(out);
-  const std::string head = dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-首页.dwg");
-  const std::string next = dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-次页.dwg");
+  const std::string before = testkit::ReadFileBytes(out);
+  const std::string head = testkit::ReadFileBytes(plugin_ / "图纸目录-首页.dwg");
+  const std::string next = testkit::ReadFileBytes(plugin_ / "图纸目录-次页.dwg");
   std::optional<testkit::ChildProcess> host =
       StartHost(out, "box-containing 图纸目录保存失败 => IDOK\n");
   ASSERT_TRUE(host);
   (void)cad::testing::send_control(socket_, "AcorelCrDwgDir\na|b\n");  // the transcript tells
   EXPECT_TRUE(testkit::WaitFor(
       [&] {
-        return dwg_dir_testing::ReadBytes(transcript_).find("图纸目录保存失败：" + out.string()) !=
+        return testkit::ReadFileBytes(transcript_).find("图纸目录保存失败：" + out.string()) !=
                std::string::npos;
       },
       kGenerationTimeoutMs))
-      << dwg_dir_testing::ReadBytes(transcript_);
+      << testkit::ReadFileBytes(transcript_);
   // What a person types next saves nothing over a template: the files below tell.
   (void)cad::testing::send_control(socket_, "QSAVE\n");
   (void)cad::testing::send_control(socket_, "QUIT\n");
@@ -199,9 +200,9 @@ TEST_F(DwgDirHostTest, AReadOnlyTargetIsToldAndNothingIsHandedOnOrSavedOverATemp
   EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
   EXPECT_EQ(output.find("SAVEFILETOREMOTEEX"), std::string::npos) << output;
   EXPECT_EQ(output.find("A|B"), std::string::npos) << output;
-  EXPECT_EQ(dwg_dir_testing::ReadBytes(out), before);
-  EXPECT_EQ(dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-首页.dwg"), head);
-  EXPECT_EQ(dwg_dir_testing::ReadBytes(plugin_ / "图纸目录-次页.dwg"), next);
+  EXPECT_EQ(testkit::ReadFileBytes(out), before);
+  EXPECT_EQ(testkit::ReadFileBytes(plugin_ / "图纸目录-首页.dwg"), head);
+  EXPECT_EQ(testkit::ReadFileBytes(plugin_ / "图纸目录-次页.dwg"), next);
 }
 
 // The person cancels the generation in its window as the first page is laid out: the
@@ -211,7 +212,7 @@ TEST_F(DwgDirHostTest, ACancelledGenerationLeavesTheOldDirectoryWhole) {
   UseOwnTemplates();
   const auto out = work_ / "图纸目录.dwg";
   cad::testing::make_drawing(out);
-  const std::string before = dwg_dir_testing::ReadBytes(out);
+  const std::string before = testkit::ReadFileBytes(out);
   std::optional<testkit::ChildProcess> host =
       StartHost(out, "dialog 正在生成图纸目录 => click 2\n");
   ASSERT_TRUE(host);
@@ -227,10 +228,10 @@ TEST_F(DwgDirHostTest, ACancelledGenerationLeavesTheOldDirectoryWhole) {
   EXPECT_EQ(host->Wait(kHostStartTimeoutMs), 0);
   EXPECT_EQ(output.find("SAVEFILETOREMOTEEX"), std::string::npos) << output;
   EXPECT_EQ(output.find("A|B"), std::string::npos) << output;
-  EXPECT_EQ(dwg_dir_testing::ReadBytes(out), before);
+  EXPECT_EQ(testkit::ReadFileBytes(out), before);
   for (const auto& entry : std::filesystem::directory_iterator(work_))
     EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
-  const std::string transcript = dwg_dir_testing::ReadBytes(transcript_);
+  const std::string transcript = testkit::ReadFileBytes(transcript_);
   EXPECT_NE(transcript.find("dialog|正在生成图纸目录|"), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("unexpected"), std::string::npos) << transcript;
 }
@@ -261,7 +262,7 @@ class DwgDirGenerationTest : public acorel::testing::CoreHostFixture {
     settings_.nextTemplate = next_;
     settings_.headPageRows = 1;  // three pages
     settings_.nextPageRows = 1;
-    templates_ = {dwg_dir_testing::ReadBytes(head_), dwg_dir_testing::ReadBytes(next_)};
+    templates_ = {testkit::ReadFileBytes(head_), testkit::ReadFileBytes(next_)};
   }
 
   // Generates into `chosen`; the window is left to the caller.
@@ -280,8 +281,8 @@ class DwgDirGenerationTest : public acorel::testing::CoreHostFixture {
   }
 
   void ExpectTemplatesUntouched() {
-    EXPECT_EQ(dwg_dir_testing::ReadBytes(head_), templates_[0]);
-    EXPECT_EQ(dwg_dir_testing::ReadBytes(next_), templates_[1]);
+    EXPECT_EQ(testkit::ReadFileBytes(head_), templates_[0]);
+    EXPECT_EQ(testkit::ReadFileBytes(next_), templates_[1]);
     EXPECT_TRUE(platform::fs::is_read_only(head_)) << "the head template was made writable";
     for (const auto& document : host_->documents().documents())
       EXPECT_NE(document->file_name(), head_) << "open under the template's name";
@@ -303,7 +304,7 @@ std::filesystem::path& WatchedTarget() {
 }
 void RecordSave(const std::filesystem::path& temp, const std::filesystem::path& target) {
   if (target == WatchedTarget())
-    SavesHolding().push_back(dwg_dir_testing::ReadBytes(temp).find("G-01") != std::string::npos);
+    SavesHolding().push_back(testkit::ReadFileBytes(temp).find("G-01") != std::string::npos);
 }
 
 TEST_F(DwgDirGenerationTest, TheBooksDialogRunsWithThePluginsResourcesCurrent) {
@@ -370,7 +371,7 @@ TEST_F(DwgDirGenerationTest, TheRowsGoIntoTheDirectoryWhateverDrawingIsActivated
                  [&](const ui::DialogShown&) { host_->documents().activate(person); });
   auto window = Generate(user, out);
   EXPECT_NE(host_->transcript().find("\"A|B\""), std::string::npos) << host_->transcript();
-  const std::string saved = dwg_dir_testing::ReadBytes(out);
+  const std::string saved = testkit::ReadFileBytes(out);
   for (const char* row : {"J-01", "J-02", "G-01"})
     EXPECT_NE(saved.find(row), std::string::npos) << row;
   EXPECT_EQ(person->database().model_space()->entities().size(), entities);
@@ -413,7 +414,7 @@ TEST_F(DwgDirGenerationTest, EndsEarlyWithTheWindowShownAgainAndNothingHandedOn)
     SCOPED_TRACE(c.name);
     settings_.headTemplate = c.frameless ? frameless : head_;
     const std::string target_bytes =
-        std::filesystem::exists(c.chosen) ? dwg_dir_testing::ReadBytes(c.chosen) : "";
+        std::filesystem::exists(c.chosen) ? testkit::ReadFileBytes(c.chosen) : "";
     const size_t documents = host_->documents().documents().size();
     ui::ScriptedUser user;
     ui::ScopedUser scoped(&user);
@@ -430,7 +431,7 @@ TEST_F(DwgDirGenerationTest, EndsEarlyWithTheWindowShownAgainAndNothingHandedOn)
     EXPECT_EQ(host_->transcript().find("SaveFileToRemoteEx"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out));
     if (!target_bytes.empty()) {
-      EXPECT_EQ(dwg_dir_testing::ReadBytes(c.chosen), target_bytes);
+      EXPECT_EQ(testkit::ReadFileBytes(c.chosen), target_bytes);
     }
     EXPECT_EQ(host_->documents().documents().size(), documents) << "the directory stays open";
     // What a person types next saves nothing over a template.

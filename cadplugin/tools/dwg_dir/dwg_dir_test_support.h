@@ -21,11 +21,6 @@ inline void WriteAnsiFile(const std::filesystem::path& file, const std::string& 
   std::ofstream(file, std::ios::binary) << platform::text::utf8_to_ansi(crlf).text;
 }
 
-inline std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The shown items of the default settings (no settings file).
 inline std::vector<DwgDirItem> DefaultShownItems() {
   platform::fs::ScratchFolder folder;

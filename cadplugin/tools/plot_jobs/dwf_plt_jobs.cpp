@@ -9,60 +9,59 @@ namespace cad = platform::cad;
 
 namespace {
 
-constexpr PlotSetMessages kDwfMessages{"设置打印驱动异常！", "设置纸张异常！",
-                                       "设置打印样式异常[%s]！"};
-constexpr PlotSetMessages kPltMessages{"\n设置打印驱动异常！\n", "\n设置纸张异常！\n",
-                                       "\n设置打印样式异常[%s]！\n"};
+// What tells the two file jobs apart.
+struct FileJobTraits {
+  RotationRule rotation;
+  PlotSetMessages setMessages;
+  const char* fileFailed;   // the file was not written
+  const char* sheetFailed;  // the sheet was not printed (PLT only)
+  const char* plotFailed;   // a step of the plot failed: null shows the step's own box
+};
+
+constexpr FileJobTraits kDwfTraits{
+    RotationRule::kLandscapeIsZero,
+    {"设置打印驱动异常！", "设置纸张异常！", "设置打印样式异常[%s]！"},
+    "生成打印文件异常！",
+    nullptr,
+    nullptr};
+constexpr FileJobTraits kPltTraits{
+    RotationRule::kLandscapeIsOne,
+    {"\n设置打印驱动异常！\n", "\n设置纸张异常！\n", "\n设置打印样式异常[%s]！\n"},
+    "\n生成打印文件异常！\n",
+    "\n图纸打印异常！\n",
+    "\n生成打印文件失败[plt]！\n"};
+
+const FileJobTraits& TraitsOf(FileJobKind kind) {
+  return kind == FileJobKind::kPlt ? kPltTraits : kDwfTraits;
+}
 
 }  // namespace
 
-int DwfPlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
+int FilePlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
   if (m_pPlotSet == nullptr)
     return 0;
+  const FileJobTraits& traits = TraitsOf(m_kind);
+  const bool plt = m_kind == FileJobKind::kPlt;
   PlotSession session(m_host, *m_pPlotSet);
   int result = 0;
   platform::Result<void> done = [&]() -> platform::Result<void> {
     ATELION_RETURN_IF_ERROR(session.Prepare(window, corner1, corner2, 0, m_nExtents,
-                                            RotationRule::kLandscapeIsZero, kDwfMessages));
+                                            traits.rotation, traits.setMessages));
     if (m_nPreview != 0) {
       ATELION_RETURN_IF_ERROR(session.Preview());
-    } else {
-      ATELION_ASSIGN_OR_RETURN(bool plotted, session.PlotToFile(m_strOutPath));
-      if (plotted)
-        result = 1;
-      else
-        m_host.print("生成打印文件异常！");
-    }
-    return session.ReadPaperAndScale(&m_dPaperWidth, &m_dPaperHeight, &m_dScaleRatio);
-  }();
-  if (!done.ok()) {
-    ShowAppMsgBox(done.error().message);
-    return 0;
-  }
-  return result;
-}
-
-int PltPlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
-  if (m_pPlotSet == nullptr)
-    return 0;
-  PlotSession session(m_host, *m_pPlotSet);
-  int result = 0;
-  platform::Result<void> done = [&]() -> platform::Result<void> {
-    ATELION_RETURN_IF_ERROR(session.Prepare(window, corner1, corner2, 0, m_nExtents,
-                                            RotationRule::kLandscapeIsOne, kPltMessages));
-    if (m_nPreview != 0) {
-      ATELION_RETURN_IF_ERROR(session.Preview());
-    } else if (m_pPlotSet->bPlotToFile) {
+    } else if (!plt || m_pPlotSet->bPlotToFile) {
       ATELION_ASSIGN_OR_RETURN(bool plotted, session.PlotToFile(m_strOutPath));
       result = plotted ? 1 : 0;
       if (!plotted)
-        m_host.print("\n生成打印文件异常！\n");
+        m_host.print(traits.fileFailed);
     } else {
       ATELION_ASSIGN_OR_RETURN(bool printed, session.PlotToDevice());
       result = printed ? 1 : 0;
       if (!printed)
-        m_host.print("\n图纸打印异常！\n");
+        m_host.print(traits.sheetFailed);
     }
+    if (!plt)
+      return session.ReadPaperAndScale(&m_dPlotWidth, &m_dPlotHeight, &m_dScaleRatio);
     double ratio = 1;
     ATELION_RETURN_IF_ERROR(session.ReadPaperAndScale(&m_dPlotWidth, &m_dPlotHeight, &ratio));
     m_dScaleRatio = 1;
@@ -77,7 +76,10 @@ int PltPlotJob::Plot(int window, cad::Point3d& corner1, cad::Point3d& corner2) {
     return platform::Success{};
   }();
   if (!done.ok()) {
-    m_host.print("\n生成打印文件失败[plt]！\n");
+    if (traits.plotFailed != nullptr)
+      m_host.print(traits.plotFailed);
+    else
+      ShowAppMsgBox(done.error().message);
     return 0;
   }
   return result;

@@ -43,39 +43,38 @@ class PdfPlotJob {
   platform::cad::Host& m_host;
 };
 
-class DwfPlotJob {
+// The file jobs: DWF, always a file through the set's plotter, and PLT, a file or (for a set
+// that does not plot to a file) a sheet from the device.
+enum class FileJobKind { kDwf, kPlt };
+
+class FilePlotJob {
  public:
-  DwfPlotJob(platform::cad::Host& host, std::string strOutPath)
-      : m_strOutPath(std::move(strOutPath)), m_host(host) {}
+  FilePlotJob(platform::cad::Host& host, std::string strOutPath, FileJobKind kind)
+      : m_strOutPath(std::move(strOutPath)), m_kind(kind), m_host(host) {}
   int Plot(int window, platform::cad::Point3d& corner1, platform::cad::Point3d& corner2);
 
   std::string m_strOutPath;
-  double m_dPaperWidth = 0;
-  double m_dPaperHeight = 0;
-  double m_dScaleRatio = 0;
+  // The paper's size; for PLT with a window, the plotted window's size at the plot's scale.
+  double m_dPlotWidth = 0;
+  double m_dPlotHeight = 0;
+  double m_dScaleRatio = 0;  // PLT: 1 without a window
   int m_nExtents = 1;
   int m_nPreview = 0;
   const PlotSet* m_pPlotSet = nullptr;
 
  private:
+  FileJobKind m_kind;
   platform::cad::Host& m_host;
 };
 
-class PltPlotJob {
+class DwfPlotJob : public FilePlotJob {
+ public:
+  DwfPlotJob(platform::cad::Host& host, std::string strOutPath)
+      : FilePlotJob(host, std::move(strOutPath), FileJobKind::kDwf) {}
+};
+
+class PltPlotJob : public FilePlotJob {
  public:
   PltPlotJob(platform::cad::Host& host, std::string strOutPath)
-      : m_strOutPath(std::move(strOutPath)), m_host(host) {}
-  int Plot(int window, platform::cad::Point3d& corner1, platform::cad::Point3d& corner2);
-
-  std::string m_strOutPath;
-  // With a window: the plotted window's size at the plot's scale; else the paper's.
-  double m_dPlotWidth = 0;
-  double m_dPlotHeight = 0;
-  double m_dScaleRatio = 0;
-  int m_nExtents = 1;
-  int m_nPreview = 0;
-  const PlotSet* m_pPlotSet = nullptr;
-
- private:
-  platform::cad::Host& m_host;
+      : FilePlotJob(host, std::move(strOutPath), FileJobKind::kPlt) {}
 };

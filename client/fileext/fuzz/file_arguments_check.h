@@ -12,7 +12,7 @@
 
 #include "client/fileext/file_arguments.h"
 #include "client/sysutil/local_name.h"
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 
 namespace fileext::fuzz {
 

@@ -14,6 +14,7 @@
 #include "client/transfer/ftp_client.h"
 #include "platform/fs/test_folder.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace nsFTP::testing {
 
@@ -86,7 +87,8 @@ class CRecordingObserver : public CFTPClient::CNotification {
 std::vector<std::string> CommandsOf(const std::vector<std::string>& commands,
                                     const std::vector<std::string>& verbs);
 
-std::string ReadFileBytes(const std::filesystem::path& path);
+// The shared reading of a whole file.
+using testkit::ReadFileBytes;
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 // `size` bytes of a pattern that differs from block to block.
 std::string PatternBytes(size_t size, unsigned seed);

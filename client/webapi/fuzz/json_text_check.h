@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/webapi/json_text.h"
+#include "common/json/json_text.h"
 
 namespace webapi::fuzz {
 

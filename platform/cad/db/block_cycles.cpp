@@ -1,11 +1,12 @@
 #include "platform/cad/db/block_cycles.h"
 
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
-#include "platform/cad/db/database.h"
+#include "platform/cad/db/object_lookup.h"
 #include "platform/cad/db/symbol_tables.h"
-#include "platform/cad/entities/block_reference.h"
 
 namespace platform::cad {
 
@@ -14,14 +15,17 @@ namespace {
 // The live references of a block with the blocks they insert (missing blocks left out).
 std::vector<std::pair<ObjectId, ObjectId>> references_in(const Database& db, ObjectId block) {
   std::vector<std::pair<ObjectId, ObjectId>> out;
-  const auto* record = db.object_as<BlockTableRecord>(block);
+  const auto* record = object_in_as<BlockTableRecord>(&db, block);
   if (record == nullptr)
     return out;
+  SymbolTable* blocks = block_table_of(db);
   for (ObjectId id : record->live_entities()) {
-    const auto* reference = db.object_as<BlockReference>(id);
-    if (reference == nullptr)
+    const auto* entity = object_in_as<Entity>(&db, id);
+    const std::optional<std::string> name =
+        entity != nullptr ? entity->inserted_block_name() : std::nullopt;
+    if (!name)
       continue;
-    ObjectId inserted = reference->block_table_record();
+    ObjectId inserted = blocks != nullptr ? blocks->get_at(*name) : ObjectId{};
     if (!inserted.is_null())
       out.emplace_back(id, inserted);
   }
@@ -50,7 +54,7 @@ bool reference_would_cycle(const Database& db, ObjectId owner, ObjectId inserted
 
 std::vector<ObjectId> references_closing_cycles(const Database& db) {
   std::vector<ObjectId> closing;
-  SymbolTable* blocks = db.block_table();
+  SymbolTable* blocks = block_table_of(db);
   if (blocks == nullptr)
     return closing;
   enum class Mark { kOnPath, kDone };

@@ -7,12 +7,10 @@
 #include "platform/cad/base/status.h"
 #include "platform/cad/db/block_cycles.h"
 #include "platform/cad/db/object_factory.h"
+#include "platform/cad/db/object_lookup.h"
 #include "platform/cad/db/objects.h"
 #include "platform/cad/db/symbol_tables.h"
-#include "platform/cad/entities/block_reference.h"
-#include "platform/cad/entities/dimensions.h"
 #include "platform/cad/entities/entity.h"
-#include "platform/cad/entities/entity_edit.h"
 #include "platform/text/case.h"
 #include "platform/text/encoding.h"
 
@@ -92,12 +90,13 @@ Result<void> Database::settle_after_read() {
   }
   const std::vector<ObjectId> closing = references_closing_cycles(*this);
   for (ObjectId id : closing) {
-    const auto* reference = object_as<BlockReference>(id);
+    const auto* reference = object_as<Entity>(id);
     const auto* owner =
         reference ? object_as<BlockTableRecord>(lookup(reference->owner_handle())) : nullptr;
-    read_notes_.push_back("the reference to block \"" +
-                          (reference ? reference->block_name() : std::string()) + "\" in block \"" +
-                          (owner ? owner->name() : std::string()) +
+    const std::optional<std::string> inserted =
+        reference ? reference->inserted_block_name() : std::nullopt;
+    read_notes_.push_back("the reference to block \"" + inserted.value_or(std::string()) +
+                          "\" in block \"" + (owner ? owner->name() : std::string()) +
                           "\" made the block insert itself and was taken out");
     erase(id).ok();  // it was found live just now
   }
@@ -191,6 +190,18 @@ ObjectId Database::lookup(Handle handle) const {
   return ObjectId(const_cast<Database*>(this), serial);
 }
 
+DbObject* object_in(const Database* db, ObjectId id) {
+  return db != nullptr ? db->object(id) : nullptr;
+}
+
+ObjectId lookup_in(const Database* db, Handle handle) {
+  return db != nullptr ? db->lookup(handle) : ObjectId{};
+}
+
+SymbolTable* block_table_of(const Database& db) {
+  return db.block_table();
+}
+
 Result<ObjectId> Database::get_object_id(std::string_view handle_text) const {
   std::optional<Handle> handle = Handle::from_text(handle_text);
   if (!handle) {
@@ -261,17 +272,7 @@ Result<ObjectId> Database::append_entity(std::unique_ptr<Entity> entity, ObjectI
   auto* record = object_as<BlockTableRecord>(block);
   if (record == nullptr)
     return Error{kStatusWrongObjectType, "the owner is not a block"};
-  if (const auto* reference = dynamic_cast<const BlockReference*>(entity.get())) {
-    SymbolTable* blocks = block_table();
-    const std::string inserted = reference->block_name();
-    if (blocks != nullptr && reference_would_cycle(*this, block, blocks->get_at(inserted))) {
-      return Error{kStatusSelfReference, "block \"" + record->name() + "\" cannot hold \"" +
-                                             inserted + "\": the block would insert itself"};
-    }
-  }
-  // A dimension moved before it came here draws its picture where it now stands.
-  if (auto* dimension = dynamic_cast<Dimension*>(entity.get()))
-    ATELION_RETURN_IF_ERROR(place_dimension_picture(*this, *dimension));
+  ATELION_RETURN_IF_ERROR(entity->prepare_append(*this, block));
   std::string name = entity->dxf_name();
   std::vector<dxf::Tag>& tags = entity->mutable_tags();
   // The head: the handle first, then the owner.

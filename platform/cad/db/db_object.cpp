@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/cad/db/database.h"
+#include "platform/cad/db/object_lookup.h"
 
 namespace platform::cad {
 
@@ -381,8 +381,7 @@ Handle DbObject::owner_handle() const {
 }
 
 ObjectId DbObject::owner_id() const {
-  Database* db = database();
-  return db ? db->lookup(owner_handle()) : ObjectId{};
+  return lookup_in(database(), owner_handle());
 }
 
 ObjectId DbObject::extension_dictionary() const {
@@ -396,8 +395,7 @@ ObjectId DbObject::extension_dictionary() const {
       continue;
     }
     if (in_xdictionary && code == kExtensionDictionaryCode) {
-      Database* db = database();
-      return db ? db->lookup(Handle{dxf::parse_handle(tag_value(i)).value_or(0)}) : ObjectId{};
+      return lookup_in(database(), Handle{dxf::parse_handle(tag_value(i)).value_or(0)});
     }
   }
   return {};

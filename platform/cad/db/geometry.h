@@ -1,10 +1,19 @@
-// The few geometry types that drawing objects use: points, vectors, scale factors and the
-// tolerance under which they compare equal (a distance not above the tolerance is equal).
+// The few geometry types that drawing objects use: angles, points, vectors, scale factors and
+// the tolerance under which they compare equal (a distance not above the tolerance is equal).
 #pragma once
 
 #include <cmath>
 
 namespace platform::cad {
+
+// Angles: drawing objects keep radians, DXF stores most in degrees.
+inline constexpr double kPi = 3.14159265358979323846;
+inline double degrees_to_radians(double degrees) {
+  return degrees * kPi / 180.0;
+}
+inline double radians_to_degrees(double radians) {
+  return radians * 180.0 / kPi;
+}
 
 // The default tolerances of point and vector comparisons.
 inline constexpr double kDefaultEqualPoint = 1e-10;

@@ -1,6 +1,6 @@
 #include "platform/cad/db/objects.h"
 
-#include "platform/cad/db/database.h"
+#include "platform/cad/db/object_lookup.h"
 
 namespace platform::cad {
 
@@ -26,7 +26,7 @@ ObjectId Dictionary::get_at(std::string_view name) const {
     return {};
   for (const Entry& entry : entries()) {
     if (entry.name == name)
-      return db->lookup(entry.handle);
+      return lookup_in(db, entry.handle);
   }
   return {};
 }
@@ -96,8 +96,7 @@ void Xrecord::set_data(const std::vector<dxf::Tag>& data) {
 }
 
 ObjectId Layout::block_table_record() const {
-  Database* db = database();
-  return db ? db->lookup(block_table_record_handle()) : ObjectId{};
+  return lookup_in(database(), block_table_record_handle());
 }
 
 }  // namespace platform::cad

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/cad/db/database.h"
-#include "platform/cad/entities/curves.h"
+#include "platform/cad/db/object_lookup.h"
 #include "platform/text/case.h"
 
 namespace platform::cad {
@@ -36,7 +35,7 @@ ObjectId SymbolTable::get_at(std::string_view name) const {
   if (db == nullptr)
     return {};
   for (ObjectId id : records_) {
-    auto* record = db->object_as<SymbolTableRecord>(id);
+    auto* record = object_in_as<SymbolTableRecord>(db, id);
     if (record != nullptr && !record->is_erased() &&
         text::equals_ignore_case(record->name(), name)) {
       return id;
@@ -197,18 +196,15 @@ Point3d BlockTableRecord::origin() const {
 }
 
 ObjectId BlockTableRecord::layout_id() const {
-  Database* db = database();
-  return db ? db->lookup(handle_at(kMarker, 340)) : ObjectId{};
+  return lookup_in(database(), handle_at(kMarker, 340));
 }
 
 BlockBegin* BlockTableRecord::block_begin() const {
-  Database* db = database();
-  return db ? db->object_as<BlockBegin>(begin_) : nullptr;
+  return object_in_as<BlockBegin>(database(), begin_);
 }
 
 BlockEnd* BlockTableRecord::block_end() const {
-  Database* db = database();
-  return db ? db->object_as<BlockEnd>(end_) : nullptr;
+  return object_in_as<BlockEnd>(database(), end_);
 }
 
 std::vector<ObjectId> BlockTableRecord::live_entities() const {
@@ -218,7 +214,7 @@ std::vector<ObjectId> BlockTableRecord::live_entities() const {
     return ids;
   ids.reserve(entities_.size() - std::min(erased_unswept_, entities_.size()));
   for (ObjectId id : entities_) {
-    DbObject* object = db->object(id);
+    DbObject* object = object_in(db, id);
     if (object != nullptr && !object->is_erased())
       ids.push_back(id);
   }

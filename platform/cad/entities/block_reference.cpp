@@ -2,6 +2,7 @@
 
 #include "platform/cad/db/database.h"
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/entity_kinds.h"
 #include "platform/cad/entities/text_entities.h"
 
 namespace platform::cad {
@@ -30,6 +31,14 @@ std::vector<Attribute*> BlockReference::attributes() const {
       out.push_back(attribute);
   }
   return out;
+}
+
+void register_block_reference_kinds(EntityKinds& kinds) {
+  kinds.add("INSERT", [](const RecordTags& tags, ObjectRoom room) {
+    return tags.has_marker(MInsertBlock::kOwnMarker) ? make_in<MInsertBlock>(room)
+                                                     : make_in<BlockReference>(room);
+  });
+  kinds.add<Table>("ACAD_TABLE");
 }
 
 }  // namespace platform::cad

@@ -15,6 +15,8 @@ class BlockReference : public Entity {
   Result<void> transform_by(const Placement& placement) override;
   std::vector<Point3d> grip_points() const override;
   std::optional<Extents3d> geom_extents() const override;
+  Result<void> prepare_append(Database& db, ObjectId block) override;
+  std::optional<std::string> inserted_block_name() const override { return block_name(); }
   static constexpr std::string_view kMarker = "AcDbBlockReference";
   std::string block_name() const { return text(data_marker(), 2); }
   ObjectId block_table_record() const;

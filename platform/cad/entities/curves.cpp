@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/cad/db/database.h"
+#include "platform/cad/entities/entity_kinds.h"
 
 namespace platform::cad {
 
@@ -329,6 +330,26 @@ Vector3d Ray::unit_dir() const {
 
 std::vector<Point3d> Leader::vertices() const {
   return points_of(*this, kMarker, 10);
+}
+
+void register_curve_kinds(EntityKinds& kinds) {
+  kinds.add<Line>("LINE");
+  kinds.add<Circle>("CIRCLE");
+  kinds.add<Arc>("ARC");
+  kinds.add<Ellipse>("ELLIPSE");
+  kinds.add<Polyline>("LWPOLYLINE");
+  kinds.add<Vertex>("VERTEX");
+  kinds.add<Spline>("SPLINE");
+  kinds.add<Xline>("XLINE");
+  kinds.add<Ray>("RAY");
+  kinds.add<Leader>("LEADER");
+  kinds.add("POLYLINE", [](const RecordTags& tags, ObjectRoom room) {
+    if (tags.has_marker(Polyline2d::kMarker))
+      return make_in<Polyline2d>(room);
+    if (tags.has_marker(Polyline3d::kMarker))
+      return make_in<Polyline3d>(room);
+    return make_in<PolylineMesh>(room);
+  });
 }
 
 }  // namespace platform::cad

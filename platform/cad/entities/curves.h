@@ -9,14 +9,6 @@
 
 namespace platform::cad {
 
-inline constexpr double kPi = 3.14159265358979323846;
-inline double degrees_to_radians(double degrees) {
-  return degrees * kPi / 180.0;
-}
-inline double radians_to_degrees(double radians) {
-  return radians * 180.0 / kPi;
-}
-
 class Curve : public Entity {};
 
 class Line : public Curve {

@@ -5,6 +5,7 @@
 #include "platform/cad/db/database.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/entity_kinds.h"
 
 namespace platform::cad {
 
@@ -115,6 +116,29 @@ double RadialDimensionLarge::jog_angle() const {
   double degrees =
       value ? dxf::parse_real(*value).value_or(kDefaultJogAngleDegrees) : kDefaultJogAngleDegrees;
   return degrees_to_radians(degrees);
+}
+
+void register_dimension_kinds(EntityKinds& kinds) {
+  kinds.add("DIMENSION", [](const RecordTags& tags, ObjectRoom room) {
+    // The subclass markers name the kind; a rotated dimension also carries the aligned one.
+    if (tags.has_marker("AcDbRotatedDimension"))
+      return make_in<RotatedDimension>(room);
+    if (tags.has_marker(AlignedDimension::kOwnMarker))
+      return make_in<AlignedDimension>(room);
+    if (tags.has_marker(TwoLineAngularDimension::kOwnMarker))
+      return make_in<TwoLineAngularDimension>(room);
+    if (tags.has_marker(ThreePointAngularDimension::kOwnMarker))
+      return make_in<ThreePointAngularDimension>(room);
+    if (tags.has_marker(DiametricDimension::kOwnMarker))
+      return make_in<DiametricDimension>(room);
+    if (tags.has_marker(RadialDimension::kOwnMarker))
+      return make_in<RadialDimension>(room);
+    if (tags.has_marker(OrdinateDimension::kOwnMarker))
+      return make_in<OrdinateDimension>(room);
+    return make_in<Dimension>(room);  // a dimension of no known kind keeps its tags
+  });
+  kinds.add<ArcDimension>("ARC_DIMENSION");
+  kinds.add<RadialDimensionLarge>("LARGE_RADIAL_DIMENSION");
 }
 
 }  // namespace platform::cad

@@ -16,6 +16,8 @@ class Dimension : public Entity {
   // Moves the definition points and the picture with them: in a database at once (a picture
   // block of its own, place_dimension_picture); outside one, when it is appended.
   Result<void> transform_by(const Placement& placement) override;
+  // Places the picture where the moves made outside a database took it.
+  Result<void> prepare_append(Database& db, ObjectId block) override;
   // The definition points of every data subclass (groups 10 to 17), in file order.
   std::vector<Point3d> grip_points() const override;
   // The box of the picture block's entities; the definition points' without a picture.

@@ -15,6 +15,8 @@
 
 namespace platform::cad {
 
+class Database;
+
 // Lineweights are hundredths of a millimetre; these three are special.
 inline constexpr int kLineWeightByLayer = -1;
 inline constexpr int kLineWeightByBlock = -2;
@@ -54,6 +56,13 @@ class Entity : public DbObject {
   // take one (circles, arcs, texts: it would make another kind), kStatusWrongObjectType
   // for kinds this host cannot move yet.
   virtual Result<void> transform_by(const Placement& placement);
+  // What the kind checks or settles as Database::append_entity puts it into `block`, a
+  // block record of `db`, before it gets its handle (append_checks.cpp): a block reference
+  // refuses a block that would insert itself, a dimension moved while it was in no database
+  // places its picture. Nothing for other kinds.
+  virtual Result<void> prepare_append(Database& db, ObjectId block);
+  // The name of the block the entity inserts: a block reference's; none for other kinds.
+  virtual std::optional<std::string> inserted_block_name() const { return std::nullopt; }
   // Colours the entity; with `do_sub_entities` an INSERT's attributes (and a POLYLINE's
   // vertices) get the colour too.
   void set_color(const Color& color, bool do_sub_entities);

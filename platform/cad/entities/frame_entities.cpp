@@ -1,6 +1,7 @@
 #include "platform/cad/entities/frame_entities.h"
 
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/entity_kinds.h"
 
 namespace platform::cad {
 
@@ -116,6 +117,12 @@ std::vector<Point3d> MLeader::grip_points() const {
     }
   }
   return points;
+}
+
+void register_frame_kinds(EntityKinds& kinds) {
+  kinds.add<RasterImage>("IMAGE");
+  kinds.add<Wipeout>("WIPEOUT");
+  kinds.add<MLeader>("MULTILEADER");
 }
 
 }  // namespace platform::cad

@@ -7,6 +7,7 @@
 
 #include "platform/cad/entities/acis_text.h"
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/entity_kinds.h"
 
 namespace platform::cad {
 
@@ -175,6 +176,14 @@ std::optional<Extents3d> ProxyEntity::geom_extents() const {
 
 bool ProxyEntity::has_same_data(const Entity& other) const {
   return same_subclass_tags(*this, other, kMarker);
+}
+
+void register_modeler_kinds(EntityKinds& kinds) {
+  kinds.add<Solid3d>("3DSOLID");
+  kinds.add<Region>("REGION");
+  kinds.add<Body>("BODY");
+  kinds.add<SubDMesh>("MESH");
+  kinds.add<ProxyEntity>("ACAD_PROXY_ENTITY");
 }
 
 }  // namespace platform::cad

@@ -1,6 +1,7 @@
 #include "platform/cad/entities/other_entities.h"
 
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/entity_kinds.h"
 
 namespace platform::cad {
 
@@ -22,6 +23,16 @@ int Mline::num_vertices() const {
 
 std::vector<Point3d> Mline::vertices() const {
   return points_of(*this, kMarker, 11);
+}
+
+void register_other_kinds(EntityKinds& kinds) {
+  kinds.add<Hatch>("HATCH");
+  kinds.add<PointEntity>("POINT");
+  kinds.add<Solid>("SOLID");
+  kinds.add<Trace>("TRACE");
+  kinds.add<Face>("3DFACE");
+  kinds.add<Mline>("MLINE");
+  kinds.add<Viewport>("VIEWPORT");
 }
 
 }  // namespace platform::cad

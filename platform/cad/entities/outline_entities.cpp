@@ -8,6 +8,7 @@
 #include "platform/cad/db/database.h"
 #include "platform/cad/db/symbol_tables.h"
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/entity_kinds.h"
 #include "platform/cad/entities/modeler_entities.h"
 #include "platform/cad/entities/shape_file.h"
 
@@ -191,6 +192,16 @@ std::optional<Extents3d> Helix::geom_extents() const {
   std::vector<Point3d> fit = points_of(*this, Spline::kMarker, 11);
   points.insert(points.end(), fit.begin(), fit.end());
   return box_of_points(points);
+}
+
+void register_outline_kinds(EntityKinds& kinds) {
+  kinds.add<FeatureControlFrame>("TOLERANCE");
+  kinds.add<Shape>("SHAPE");
+  kinds.add<Ole2Frame>("OLE2FRAME");
+  kinds.add<UnderlayReference>("PDFUNDERLAY");
+  kinds.add<UnderlayReference>("DWFUNDERLAY");
+  kinds.add<UnderlayReference>("DGNUNDERLAY");
+  kinds.add<Helix>("HELIX");
 }
 
 }  // namespace platform::cad

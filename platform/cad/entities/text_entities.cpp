@@ -4,6 +4,7 @@
 
 #include "platform/cad/db/database.h"
 #include "platform/cad/entities/curves.h"
+#include "platform/cad/entities/entity_kinds.h"
 
 namespace platform::cad {
 
@@ -84,6 +85,13 @@ double MText::rotation() const {
 
 ObjectId MText::text_style() const {
   return style_named(*this, text_style_name());
+}
+
+void register_text_kinds(EntityKinds& kinds) {
+  kinds.add<Text>("TEXT");
+  kinds.add<AttributeDefinition>("ATTDEF");
+  kinds.add<Attribute>("ATTRIB");
+  kinds.add<MText>("MTEXT");
 }
 
 }  // namespace platform::cad

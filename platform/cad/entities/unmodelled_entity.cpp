@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/cad/entities/acis_text.h"
+#include "platform/cad/entities/entity_kinds.h"
 
 namespace platform::cad {
 
@@ -108,6 +109,10 @@ bool UnmodelledEntity::has_same_data(const Entity& other) const {
       return false;
   }
   return true;
+}
+
+void register_unmodelled_kind(EntityKinds& kinds) {
+  kinds.set_unmodelled(&make_entity<UnmodelledEntity>);
 }
 
 }  // namespace platform::cad

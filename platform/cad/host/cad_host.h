@@ -11,6 +11,10 @@
 // Shutting down closes the documents, unloads the plug-ins last-loaded first (each gets
 // kUnloadAppMsg) and removes whatever a plug-in left behind: its commands, reactors,
 // classes and palette sets, each removal reported on the command line.
+// Its members live by job: cad_host.cpp (its windows and managers, start and shut-down, the
+// modules and what they leave, reactors, highlight, the message loop and its hooks),
+// cad_host_command_line.cpp (output, sent strings, the command loop), cad_host_variables.cpp
+// (the view and the system variables), cad_host_file_search.cpp (the search for files).
 // Thread: the UI thread that made it, for every call.
 #pragma once
 

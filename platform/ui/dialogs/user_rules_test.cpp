@@ -12,15 +12,11 @@
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
 #include "platform/win/test_desktop.h"
+#include "testkit/file_bytes.h"
 
 namespace ui = platform::ui;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(RulesUserTest, BoxesAreAnsweredByTextAndWrittenToTheTranscript) {
   platform::fs::ScratchFolder folder("rules");
@@ -36,7 +32,7 @@ TEST(RulesUserTest, BoxesAreAnsweredByTextAndWrittenToTheTranscript) {
   EXPECT_EQ(ui::message_box(ui::kNoWindow, "写入失败", "A", ui::MB_RETRYCANCEL), ui::IDRETRY);
   EXPECT_EQ(ui::message_box(ui::kNoWindow, "two\nlines", "A", ui::MB_OK), ui::IDOK);
   EXPECT_EQ(ui::message_box(ui::kNoWindow, "nobody said", "A", ui::MB_OKCANCEL), ui::IDOK);
-  EXPECT_EQ(ReadFile(rules.string() + ".transcript"),
+  EXPECT_EQ(testkit::ReadFileBytes(rules.string() + ".transcript"),
             "message|A|保存修改吗？|IDNO\n"
             "message|A|写入失败|IDRETRY\n"
             "message|A|two\\nlines|IDOK\n"
@@ -76,8 +72,9 @@ TEST(RulesUserTest, ADialogFoundByItsCaptionIsFilledAndClicked) {
   EXPECT_EQ(shown.do_modal(), ui::IDOK);
   EXPECT_EQ(shown.name, "新图纸");
   EXPECT_EQ(shown.checked, 1);
-  EXPECT_NE(ReadFile(rules.string() + ".transcript").find("dialog|名称|"), std::string::npos)
-      << ReadFile(rules.string() + ".transcript");
+  EXPECT_NE(testkit::ReadFileBytes(rules.string() + ".transcript").find("dialog|名称|"),
+            std::string::npos)
+      << testkit::ReadFileBytes(rules.string() + ".transcript");
 }
 
 // A modal dialog must end whatever the rules say: one nobody answers is cancelled, and a
@@ -112,7 +109,7 @@ TEST(RulesUserTest, ADialogNoRuleCanAnswerIsCancelledAndTold) {
                        {"Button", "Cancel", ui::IDCANCEL, kChild, {60, 50, 50, 14}}};
     ui::Dialog shown(dialog);
     EXPECT_EQ(shown.do_modal(), ui::IDCANCEL);
-    EXPECT_EQ(ReadFile(rules.string() + ".transcript"), c.transcript);
+    EXPECT_EQ(testkit::ReadFileBytes(rules.string() + ".transcript"), c.transcript);
   }
 }
 
@@ -144,7 +141,7 @@ TEST(RulesUserTest, ADialogThatEndsByItselfIsLeftToRunWithoutARule) {
   dialog.rect = {0, 0, 200, 80};
   SelfEndingDialog shown(dialog);
   EXPECT_EQ(shown.do_modal(), ui::IDOK);
-  EXPECT_EQ(ReadFile(rules.string() + ".transcript"), "dialog|正在下载|0|\n");
+  EXPECT_EQ(testkit::ReadFileBytes(rules.string() + ".transcript"), "dialog|正在下载|0|\n");
 }
 
 // A dialog holding a grid of two rows, each with a name and a tick.

@@ -1,7 +1,7 @@
 #include "cadplugin/tools/batch_plot/plot_sets/dlg_default_plot_setting.h"
 
 #include "cadplugin/core/base/module_state.h"
-#include "cadplugin/tools/batch_plot/tool_pictures.h"
+#include "cadplugin/tools/batch_plot/pictures/tool_pictures.h"
 #include "platform/ui/dialogs/data_exchange.h"
 
 namespace ui = platform::ui;
