@@ -46,8 +46,8 @@ SignalThread::~SignalThread() {
   for (const int number : signals_)
     ::signal(number, SIG_DFL);
   g_signal_pipe = -1;
-  // A full pipe already holds a wake-up for the thread.
   const char stop = static_cast<char>(kStopped);
+  // A full pipe already holds a wake-up for the thread.
   (void)!::write(pipe_[1], &stop, 1);
   if (thread_.joinable())
     thread_.join();

@@ -38,7 +38,7 @@ class SignalThread {
  private:
   std::vector<int> signals_;
   int pipe_[2] = {-1, -1};  // the handler writes the signal's number; the destructor kStopped
-  bool stopped_ = false;  // the body's own: kStopped was read
+  bool stopped_ = false;    // the body's own: kStopped was read
   std::thread thread_;
 };
 

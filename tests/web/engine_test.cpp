@@ -113,6 +113,9 @@ TEST_F(EngineTest, ASecondEngineOfTheSameCachePathRunsBesideTheFirst) {
 // Chromium leaves folders of its own in TMPDIR: each engine's browser gets a temporary
 // folder of its own, gone after a shut-down and after the browser was killed.
 TEST_F(EngineTest, TheBrowsersTemporaryFolderGoesWithIt) {
+  // The environment is changed while no other thread runs: the fixture's engine goes first
+  // (the threads of its queues read the environment as they go).
+  engine_.reset();
   const std::filesystem::path system_temp = desktop_->folder() / "system-temp";
   std::filesystem::create_directories(system_temp);
   const char* saved = std::getenv("TMPDIR");
@@ -177,6 +180,7 @@ std::string EnvironmentOf(pid_t pid, const std::string& name) {
 // folder lies in the caller's; below a deeper one (200 characters) in a short one of the
 // system's. Either way the page shows and the folder goes with the browser.
 TEST_F(EngineTest, TheBrowsersTemporaryFolderIsShortEnoughForChromiumsSocket) {
+  engine_.reset();  // before the environment changes, as above
   char base_pattern[] = "/tmp/deep-XXXXXX";
   ASSERT_NE(::mkdtemp(base_pattern), nullptr);
   const std::filesystem::path base = base_pattern;

@@ -274,7 +274,7 @@ void BlockTableRecord::sweep_erased() {
   size_t kept = 0;
   size_t erased_kept = 0;
   for (size_t i = 0; i < entities_.size(); ++i) {
-    const DbObject* object = db->object(entities_[i]);
+    const DbObject* object = object_in(db, entities_[i]);
     if (object != nullptr && object->is_erased()) {
       // An entity listed here that names another block as its owner stays: unerase finds
       // the block of a swept-out entity by its owner.
