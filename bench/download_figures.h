@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "bench/bare_download.h"
 #include "bench/measure.h"
@@ -45,6 +49,44 @@ inline void PrintDownloadMedians(const char* over, const FileSet& set, int round
               megabytes / synced, Median(parts.curlSynced.processor),
               Median(parts.curlSynced.server), synced / transfer);
   std::fflush(stdout);
+}
+
+// A dialog's download of a set into its copies; true when every copy is in place.
+using DialogDownload =
+    std::function<bool(const FileSet& set, const std::vector<std::filesystem::path>& copies)>;
+
+// For each count of files: a set the server serves from `pages`, `rounds` rounds of the
+// dialog's download into copies (in `copies_folder`, named with `copies_prefix`) beside the
+// loop alone and curl in `local`, and the medians; `step_timers_ms` is each file's fixed
+// timers. 1 (said on stderr) when a download failed, else 0.
+inline int RunDownloadRounds(const std::filesystem::path& pages, const std::string& origin,
+                             pid_t server, const std::vector<int>& counts, int megabytes,
+                             int rounds, int step_timers_ms, const std::filesystem::path& local,
+                             const std::filesystem::path& copies_folder,
+                             const std::string& copies_prefix, const DialogDownload& download) {
+  for (int count : counts) {
+    const FileSet set = MakeFileSet(pages, origin, count, static_cast<long long>(megabytes) << 20);
+    const std::vector<std::filesystem::path> copies = set.Copies(copies_folder, copies_prefix);
+    TimedPart dialog;
+    Comparisons parts;
+    for (int round = 0; round < rounds; ++round) {
+      ClearCopies(copies);
+      const PartTimer timer(RUSAGE_SELF, server);
+      const bool done = download(set, copies);
+      timer.End(dialog);
+      if (!done) {
+        std::fprintf(stderr, "the dialog's download failed\n");
+        return 1;
+      }
+      if (!TimeComparisonsAndPrintRound(round, set, local, server, dialog, parts))
+        return 1;
+    }
+    PrintDownloadMedians("HTTP", set, rounds, count * step_timers_ms / 1000.0, dialog, parts);
+    RemoveFileSet(set, pages, local, "dialog-");
+    for (const std::filesystem::path& copy : copies)
+      std::filesystem::remove(copy);
+  }
+  return 0;
 }
 
 }  // namespace bench

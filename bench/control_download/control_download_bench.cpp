@@ -78,29 +78,9 @@ int main(int argc, char** argv) {
   platform::ui::DefaultUser user;  // a failure's box takes its default button
   platform::ui::ScopedUser installed(&user);
 
-  for (int count : counts) {
-    const bench::FileSet set = bench::MakeFileSet(pages, server.value().origin(), count,
-                                                  static_cast<long long>(megabytes) << 20);
-    const std::vector<stdfs::path> copies = set.Copies(dialogs, "");
-    bench::TimedPart dialog;
-    bench::Comparisons parts;
-    for (int round = 0; round < rounds; ++round) {
-      bench::ClearCopies(copies);
-      const bench::PartTimer timer(RUSAGE_SELF, serverPid);
-      const bool done = DownloadWithDialogs(set, dialogs);
-      timer.End(dialog);
-      if (!done) {
-        std::fprintf(stderr, "the dialog's download failed\n");
-        return 1;
-      }
-      if (!bench::TimeComparisonsAndPrintRound(round, set, local, serverPid, dialog, parts))
-        return 1;
-    }
-    bench::PrintDownloadMedians("HTTP", set, rounds, count * control::kTransferDelayMs / 1000.0,
-                                dialog, parts);
-    bench::RemoveFileSet(set, pages, local, "dialog-");
-    for (const stdfs::path& copy : copies)
-      stdfs::remove(copy);
-  }
-  return 0;
+  return bench::RunDownloadRounds(pages, server.value().origin(), serverPid, counts, megabytes,
+                                  rounds, control::kTransferDelayMs, local, dialogs, "",
+                                  [&](const bench::FileSet& set, const std::vector<stdfs::path>&) {
+                                    return DownloadWithDialogs(set, dialogs);
+                                  });
 }
