@@ -60,10 +60,14 @@ DirectoryTable LoadDirectoryRecords(const std::vector<DwgDirItem>& shown,
   table.shownItems = shown;
   for (std::size_t r = 1; r < records.size(); ++r) {
     const std::vector<std::string>& fields = records[r];
-    if (fields.size() != kCsvFieldsWithoutRemark && fields.size() != kCsvFieldsWithRemark)
+    if (fields.size() != kCsvFieldsWithoutRemark && fields.size() != kCsvFieldsWithRemark) {
+      ++table.recordsSkipped;
       continue;
-    if (table.rows.size() >= static_cast<std::size_t>(kMaxDirectoryRows))
-      break;
+    }
+    if (table.rows.size() >= static_cast<std::size_t>(kMaxDirectoryRows)) {
+      ++table.rowsPastLimit;
+      continue;
+    }
     if (table.books.empty() || table.books.back().name != fields[0])
       table.books.push_back(DirectoryBook{fields[0], static_cast<int>(table.rows.size()), 0});
     DirectoryBook& book = table.books.back();

@@ -5,6 +5,7 @@
 // Thread: any.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct DirectoryTable {
   std::vector<DwgDirItem> shownItems;
   std::vector<std::vector<std::string>> rows;
   std::vector<DirectoryBook> books;
+  // What a load left out of `rows`, so that the window can say so: records that are no
+  // row (neither 7 nor 8 fields), and rows past kMaxDirectoryRows.
+  std::size_t recordsSkipped = 0;
+  std::size_t rowsPastLimit = 0;
 };
 
 // The shown items of `items`, in item order.
@@ -46,7 +51,8 @@ std::string FormatDirectoryCsv(const DirectoryTable& table);
 
 // The table of a CSV file's records: the first record is the title line and is skipped;
 // every other must have 7 or 8 fields (book, project item, sequence number, drawing name,
-// sheet size, drawing number, sheet count, remark), else it is skipped. An empty sequence
+// sheet size, drawing number, sheet count, remark), else it is skipped and counted in
+// recordsSkipped; rows past kMaxDirectoryRows are counted in rowsPastLimit. An empty sequence
 // number is the row's running number in its book. Each change of the book name starts a
 // book; no row at all gives the one book "图纸目录" without rows.
 DirectoryTable LoadDirectoryRecords(const std::vector<DwgDirItem>& shown,

@@ -51,6 +51,17 @@ ui::DialogTemplate DwgDirTemplate() {
   return dialog;
 }
 
+// What a load left out, as the box says it (the file's path follows); empty: nothing.
+std::string LeftOutText(const DirectoryTable& table) {
+  std::string text;
+  if (table.recordsSkipped > 0)
+    text += "有" + std::to_string(table.recordsSkipped) + "行不是7或8项的图纸目录行，未读入。\n";
+  if (table.rowsPastLimit > 0)
+    text += "图纸目录最多" + std::to_string(kMaxDirectoryRows) + "行，其后的" +
+            std::to_string(table.rowsPastLimit) + "行未读入。\n";
+  return text.empty() ? text : text + "文件：";
+}
+
 }  // namespace
 
 void RegisterDwgDirTemplate() {
@@ -160,12 +171,21 @@ bool CDlgDwgDir::ExportCsv(const std::filesystem::path& path) {
 bool CDlgDwgDir::ReadCsvFile(const std::filesystem::path& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxDirectoryCsvBytes)
+  if (!error && size > kMaxDirectoryCsvBytes) {
+    ShowInfoMsg("文件超过16MB，未读入：" + path.string());
     return false;
+  }
   platform::Result<std::string> bytes = platform::fs::read_whole_file(path);
-  if (!bytes.ok())
+  if (error || !bytes.ok()) {
+    ShowInfoMsg("文件无法读取：" + path.string());
     return false;
-  ShowTable(LoadDirectoryRecords(shown_, ParseCsvRecords(bytes.value())));
+  }
+  DirectoryTable table = LoadDirectoryRecords(shown_, ParseCsvRecords(bytes.value()));
+  const std::string left_out = LeftOutText(table);
+  ShowTable(std::move(table));
+  // A line that is no row is left out, as it always was, but never without a word.
+  if (!left_out.empty())
+    ShowInfoMsg(left_out + path.string());
   return true;
 }
 

@@ -200,6 +200,22 @@ TEST_F(DlgDwgDirTest, BooksBeyondThirtyKeepTheirRowsWithoutATabOrPage) {
   EXPECT_EQ(d->grid().row_count(), 0);
 }
 
+// A line that is no row is left out, and the person is told how many.
+TEST_F(DlgDwgDirTest, ALoadSaysHowManyLinesItLeftOut) {
+  WriteAnsiFile(plugin_ / "DwgDir.csv",
+                "分册,项目,序号,图纸名称,图幅,图号,张数\n分册1,建筑,,\"一层,A1\",J-01,1\n"
+                "too,few\n分册1,结构,,基础,A0,G-01,2\n,\n");
+  auto d = Open();
+  user_.answer_containing("未读入", ui::IDOK);
+  ASSERT_TRUE(d->LoadCsv());
+  EXPECT_EQ(GridColumn(*d, 5), (std::vector<std::string>{"J-01", "G-01"}));
+  ASSERT_FALSE(user_.message_lines().empty());
+  EXPECT_NE(user_.message_lines().back().find("|有2行不是7或8项的图纸目录行，未读入。\n文件：" +
+                                              (plugin_ / "DwgDir.csv").string() + "|"),
+            std::string::npos)
+      << user_.message_lines().back();
+}
+
 TEST_F(DlgDwgDirTest, TheGridHasTheRowImagesAndCentredHeadersAndTheCsvDialogsOfferTheCsvPath) {
   WriteAnsiFile(plugin_ / kDwgDirIniName, "[DwgDir]\nDRItemDirect=1|2|0|1|0|1|0|0\n");
   auto d = Open();

@@ -66,21 +66,24 @@ bool IsDirectoryRowWidth(std::size_t fields) {
   return fields == kCsvFieldsWithoutRemark || fields == kCsvFieldsWithRemark;
 }
 
-// Whether every line of text[start, end) is a directory row as the old reading splits it.
-bool EveryLineIsAnOldRow(std::string_view text, std::size_t start, std::size_t end) {
+// How many directory rows the old reading makes of the lines of text[start, end): each line
+// split at every comma, an empty line giving none.
+std::size_t OldRowsIn(std::string_view text, std::size_t start, std::size_t end) {
+  std::size_t rows = 0;
   while (start <= end) {
     std::size_t line_end = std::min(LineEnd(text, start), end);
-    if (!IsDirectoryRowWidth(SplitString(text.substr(start, line_end - start), ",").size()))
-      return false;
+    if (IsDirectoryRowWidth(SplitString(text.substr(start, line_end - start), ",").size()))
+      ++rows;
     start = line_end + 1;
   }
-  return true;
+  return rows;
 }
 
 // The quoted record that starts at `start`, when there is one: its fields, and where the
 // line after it starts. There is one only where the record is exactly what CsvText writes
-// for its fields (so a quote the old writer left as text is never taken for quoting), and,
-// when it spans lines, where those lines are not each a row of an old file.
+// for its fields (so a quote the old writer left as text is never taken for quoting), and
+// where it makes at least as many directory rows as the old reading of its lines: the same
+// bytes may be an old file's, and a row of one is never lost to a field of the other.
 std::optional<std::vector<std::string>> QuotedRecordAt(std::string_view text, std::size_t start,
                                                        std::size_t* next) {
   std::vector<std::string> fields;
@@ -118,8 +121,8 @@ std::optional<std::vector<std::string>> QuotedRecordAt(std::string_view text, st
   }
   if (!quoted_any || CsvText(fields) != text.substr(start, i - start))
     return std::nullopt;
-  if (text.substr(start, i - start).find('\n') != std::string_view::npos &&
-      EveryLineIsAnOldRow(text, start, i))
+  const std::size_t quoted_rows = IsDirectoryRowWidth(fields.size()) ? 1 : 0;
+  if (OldRowsIn(text, start, i) > quoted_rows)
     return std::nullopt;
   *next = i < text.size() ? i + 1 : i;
   return fields;

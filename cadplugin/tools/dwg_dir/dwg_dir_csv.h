@@ -4,8 +4,10 @@
 // comma, a field's quotes being its own text. A field holding a comma, a double quote or a
 // line break is now written between double quotes with its quotes doubled, so that a
 // spreadsheet reads it as one cell. On reading, quotes are taken as quoting only where the
-// record is exactly what that writing makes of its fields; every other line is read the
-// old way, so an old file whose field starts with a quote reads as it always did.
+// record is exactly what that writing makes of its fields and makes at least as many
+// directory rows as the old reading of its lines; every other line is read the old way, so
+// an old file whose field starts with a quote reads as it always did. The same bytes can be
+// either: a written cell whose own lines each hold a whole row's commas reads back as rows.
 // Thread: any.
 #pragma once
 

@@ -74,6 +74,17 @@ TEST(DwgDirCsvTest, OldFilesWithQuotesReadAsTheyAlwaysDid) {
       {"a quote closed on a later row",
        "A,x,,\"name,A1,J-01,1\r\nA,y,,tail\",A1,J-02,1\r\n",
        {{"A", "x", "", "\"name", "A1", "J-01", "1"}, {"A", "y", "", "tail\"", "A1", "J-02", "1"}}},
+      {"a quoted comma in a row of seven",
+       "A,x,,\"name,A1\",J-01,1\r\n",
+       {{"A", "x", "", "\"name", "A1\"", "J-01", "1"}}},
+      {"two rows a quote spans across an empty line",
+       "A,x,,\"n1,A1,J-01,1\r\n\r\nA,y,,t\",A1,J-02,1\r\n",
+       {{"A", "x", "", "\"n1", "A1", "J-01", "1"}, {"A", "y", "", "t\"", "A1", "J-02", "1"}}},
+      {"two rows a quote spans across a line that is no row",
+       "A,x,,\"n1,A1,J-01,1\r\nshort\r\nA,y,,t\",A1,J-02,1\r\n",
+       {{"A", "x", "", "\"n1", "A1", "J-01", "1"},
+        {"short"},
+        {"A", "y", "", "t\"", "A1", "J-02", "1"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,6 +123,25 @@ TEST(DwgDirCsvTest, BooksFollowTheRowOrder) {
   EXPECT_EQ(table.rows[3][2], "1");
   // The second run of A keeps its own first row: its tab and its pages start there.
   EXPECT_EQ(table.books[2].firstRow, 3);
+}
+
+// What the table leaves out is counted, so that the window can say so.
+TEST(DwgDirCsvTest, TheTableCountsTheLinesThatAreNoRowAndKeepsEveryRowOfAnOldFile) {
+  const std::string csv = Ansi(
+      "分册,项目,序号,图纸名称,图幅,图号,张数\r\n"
+      "A,建筑,,\"一层,A1\",J-01,1\r\n"
+      "A,建筑,,\"二层,A1,J-02,1\r\n"
+      "\r\n"
+      "A,建筑,,屋面\",A1,J-03,1\r\n"
+      "too,few\r\n");
+  DirectoryTable table =
+      LoadDirectoryRecords(dwg_dir_testing::DefaultShownItems(), ParseCsvRecords(csv));
+  ASSERT_EQ(table.rows.size(), 3u);
+  EXPECT_EQ(table.rows[0][3], "\"一层");
+  EXPECT_EQ(table.rows[1][5], "J-02");
+  EXPECT_EQ(table.rows[2][3], "屋面\"");
+  EXPECT_EQ(table.recordsSkipped, 1u);
+  EXPECT_EQ(table.rowsPastLimit, 0u);
 }
 
 TEST(DwgDirCsvTest, OnlyATitleLineIsOneEmptyBook) {
