@@ -18,10 +18,12 @@ its drawings: NAME1.dwg and NAME2.dwg, drawing 2 with that case's change (just a
 tolerance). changes.txt lists "NAME expected shown": expected changed or same, and shown
 "shown" when the property dump of the changed entity shows the change ("-" when what
 changed lies outside the entity, such as its style's font). With --resave, ezdxf reads
-DRAWING and saves it as OUT.
+DRAWING and saves it as OUT, as another DXF version with --as VERSION (R2000, R2013), less
+the model-space entities of a type with --without KIND.
 
 DXF keeps angles in degrees; a change of an angle by d radians is written as degrees(d).
-Usage: make_pairs.py OUTDIR | make_pairs.py --changes OUTDIR | make_pairs.py --resave DRAWING OUT
+Usage: make_pairs.py OUTDIR | make_pairs.py --changes OUTDIR
+       make_pairs.py --resave DRAWING OUT [--as VERSION] [--without KIND]...
 """
 import math
 import os
@@ -769,6 +771,9 @@ CHANGE_PAIRS = [
     ("tolerance", "content"), ("mleader", "text"), ("shape", "size"), ("text", "textStyle"),
     ("mtext", "textStyle"), ("text_on_font", "styleChanged"), ("arc", "radius"),
     ("hatch", "patternAngle"), ("solid3d", "acisHeader"), ("dim_rotated", "measuredText"),
+    ("ellipse", "startAngle"), ("mline", "justification"), ("point", "position"),
+    ("leader", "hasHookLine"), ("xline", "basePoint"), ("ray", "gripPoint"),
+    ("solid", "gripPoint"), ("image", "gripPoint"),
 ]
 NOT_SHOWN = {("text_on_font", "styleChanged")}
 
@@ -795,11 +800,29 @@ def write_change_pairs(outdir):
         out.write("\n".join(lines) + "\n")
 
 
+def resave(drawing, out, options):
+    """ezdxf reads DRAWING and saves it as OUT: with "--as VERSION" as that DXF version,
+    with "--without KIND" (repeated) less the model-space entities of that type."""
+    if len(options) % 2 != 0:
+        sys.exit(f"option {options[-1]} has no value")
+    doc = ezdxf.readfile(drawing)
+    msp = doc.modelspace()
+    for option, argument in zip(options[::2], options[1::2]):
+        if option == "--as":
+            doc.dxfversion = argument
+        elif option == "--without":
+            for entity in msp.query(argument):
+                msp.delete_entity(entity)
+        else:
+            sys.exit(f"unknown option {option}")
+    doc.saveas(out)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "--changes":
         write_change_pairs(sys.argv[2])
     elif sys.argv[1] == "--resave":
-        ezdxf.readfile(sys.argv[2]).saveas(sys.argv[3])
+        resave(sys.argv[2], sys.argv[3], sys.argv[4:])
     else:
         write_kinds(sys.argv[1])
         write_pairs(sys.argv[1])
