@@ -11,7 +11,7 @@ a.dwg, b.dwg, cases.txt
 
 surfaces1.dwg, surfaces2.dwg, unmodelled.txt
                       the same for lights and extruded surfaces, kinds the host does not
-                      model (an R2010 pair).
+                      model (an R2010 pair), beside texts and a block named in Chinese.
 
 With --changes, writes instead into OUTDIR a pair for each case of CHANGE_PAIRS, alone in
 its drawings: NAME1.dwg and NAME2.dwg, drawing 2 with that case's change (just above the
@@ -686,12 +686,27 @@ UNMODELLED_CASES = [
 ]
 
 
+def add_chinese_names(doc):
+    """A layer, a text style and a title block named in Chinese, and a text, a multiline
+    text and a reference with an attribute on them."""
+    doc.layers.add("墙体")
+    doc.styles.add("宋体样式", font="simsun.ttc")
+    doc.blocks.new("图框").add_attdef("图号", (0, 0))
+    msp = doc.modelspace()
+    on_wall = {"layer": "墙体"}
+    msp.add_text("图纸编号：建施-01", dxfattribs={**on_wall, "style": "宋体样式"})
+    msp.add_mtext("第一行\\P第二行 ½ €", dxfattribs=on_wall)
+    msp.add_blockref("图框", (1, 2), dxfattribs=on_wall).add_auto_attribs({"图号": "建施-01"})
+
+
 def write_unmodelled(outdir):
     """surfaces1.dwg and surfaces2.dwg (R2010, which holds lights and surfaces): each case
     of UNMODELLED_CASES changed as write_pairs changes its cases; unmodelled.txt lists
-    "handle expected kind property"."""
+    "handle expected kind property". Both also hold, unlisted and alike, texts and a title
+    block named in Chinese (add_chinese_names), which R2010 writes as UTF-8."""
     doc = ezdxf.new("R2010", setup=True)
     msp = doc.modelspace()
+    add_chinese_names(doc)
 
     def light():
         return msp.new_entity("LIGHT", {"name": "L1", "location": (1, 2, 3),
