@@ -23,20 +23,6 @@ bool IsDimensionKind(int kind) {
   return kind >= kKind2LineAngularDimension && kind <= kKindRadialDimensionLarge;
 }
 
-// The kinds of the other kind (66) that compare by their grip points and print them.
-const char* GripKindHeaderOf(const cad::Entity& entity) {
-  if (dynamic_cast<const cad::Ray*>(&entity) != nullptr)
-    return "\n==单向射线(%d):%d==\n";
-  // A trace and a wipeout are kinds of their own, not a solid or an image.
-  if (dynamic_cast<const cad::Solid*>(&entity) != nullptr &&
-      dynamic_cast<const cad::Trace*>(&entity) == nullptr)
-    return "\n==二维填充(%d):%d==\n";
-  if (dynamic_cast<const cad::RasterImage*>(&entity) != nullptr &&
-      dynamic_cast<const cad::Wipeout*>(&entity) == nullptr)
-    return "\n==光栅图像(%d):%d==\n";
-  return nullptr;
-}
-
 // The kinds of the other kind (66) that have properties a person reads.
 const char* OtherKindHeaderOf(const cad::Entity& entity) {
   if (dynamic_cast<const cad::Polyline2d*>(&entity) != nullptr)
@@ -51,15 +37,11 @@ const char* OtherKindHeaderOf(const cad::Entity& entity) {
     return "\n==多重引线(%d):%d==\n";
   if (dynamic_cast<const cad::Shape*>(&entity) != nullptr)
     return "\n==形(%d):%d==\n";
-  return GripKindHeaderOf(entity);
+  return nullptr;
 }
 
 std::string PointLine(const char* format_text, const cad::Point3d& p) {
   return format(format_text, p.x, p.y, p.z);
-}
-
-std::string VectorLine(const char* format_text, const cad::Vector3d& v) {
-  return format(format_text, v.x, v.y, v.z);
 }
 
 std::string NumberList(const std::vector<double>& values) {
@@ -112,50 +94,6 @@ std::string ArcLines(const cad::Arc& arc) {
          format("\n==半径:%.4f\n", arc.radius()) +
          format("\n==起始角度:%.4f\t终止角度:%.4f\n", arc.start_angle(), arc.end_angle()) +
          format("\n==厚度:%.4f\n", arc.thickness());
-}
-
-std::string EllipseLines(const cad::Ellipse& ellipse) {
-  return PointLine("\n==圆心:%.4f  %.4f  %.4f\n", ellipse.center()) +
-         VectorLine("\n==长轴:%.4f  %.4f  %.4f\n", ellipse.major_axis()) +
-         VectorLine("\n==短轴:%.4f  %.4f  %.4f\n", ellipse.minor_axis()) +
-         format("\n==半径比:%.4f\n", ellipse.radius_ratio()) +
-         format("\n==起始角度:%.4f\t终止角度:%.4f\n", ellipse.start_angle(), ellipse.end_angle());
-}
-
-std::string VertexLines(const std::vector<cad::Point3d>& vertices) {
-  std::string out = format("\n==端点数:%d\n", static_cast<int>(vertices.size()));
-  for (const cad::Point3d& p : vertices)
-    out += PointLine("\n==端点:%.4f  %.4f  %.4f\n", p);
-  return out;
-}
-
-std::string MlineLines(const cad::Mline& mline) {
-  return format("\n==比例:%.4f\t对正:%d\n", mline.scale(), mline.justification()) +
-         VertexLines(mline.vertices());
-}
-
-std::string PointEntityLines(const cad::PointEntity& point) {
-  return PointLine("\n==位置:%.4f  %.4f  %.4f\n", point.position()) +
-         format("\n==厚度:%.4f\n", point.thickness());
-}
-
-std::string LeaderLines(const cad::Leader& leader) {
-  return VertexLines(leader.vertices()) +
-         format("\n==箭头:%s\t钩线:%s\t路径:%s\n", leader.has_arrow_head() ? "有" : "无",
-                leader.has_hook_line() ? "有" : "无", leader.is_splined() ? "样条" : "直线");
-}
-
-std::string XlineLines(const cad::Xline& xline) {
-  return PointLine("\n==基点:%.4f  %.4f  %.4f\n", xline.base_point()) +
-         VectorLine("\n==方向:%.4f  %.4f  %.4f\n", xline.unit_dir());
-}
-
-// Kinds that compare by their grip points print them.
-std::string GripLines(const cad::Entity& entity) {
-  std::string out;
-  for (const cad::Point3d& p : entity.grip_points())
-    out += PointLine("\n==夹点:%.4f  %.4f  %.4f\n", p);
-  return out;
 }
 
 std::string HatchLines(const cad::Hatch& hatch) {
@@ -236,8 +174,6 @@ std::string OtherKindLines(const cad::Entity& entity) {
   }
   if (const auto* leader = dynamic_cast<const cad::MLeader*>(&entity))
     return format("\n==内容:%s\n", leader->text_contents().c_str());
-  if (GripKindHeaderOf(entity) != nullptr)
-    return GripLines(entity);
   if (const auto* shape = dynamic_cast<const cad::Shape*>(&entity)) {
     return PointLine("\n==位置:%.4f  %.4f  %.4f\n", shape->position()) +
            format("\n==名称:%s\n", shape->name().c_str()) +
@@ -315,18 +251,8 @@ std::string DumpPropertyLines(const cad::Entity& entity, int kind) {
       return MTextLines(static_cast<const cad::MText&>(entity));
     case kKindArc:
       return ArcLines(static_cast<const cad::Arc&>(entity));
-    case kKindEllipse:
-      return EllipseLines(static_cast<const cad::Ellipse&>(entity));
     case kKindHatch:
       return HatchLines(static_cast<const cad::Hatch&>(entity));
-    case kKindMline:
-      return MlineLines(static_cast<const cad::Mline&>(entity));
-    case kKindPoint:
-      return PointEntityLines(static_cast<const cad::PointEntity&>(entity));
-    case kKindLeader:
-      return LeaderLines(static_cast<const cad::Leader&>(entity));
-    case kKindXline:
-      return XlineLines(static_cast<const cad::Xline&>(entity));
     case kKindBlockReference:
       return BlockReferenceLines(static_cast<const cad::BlockReference&>(entity));
     case kKindSpline:

@@ -18,5 +18,5 @@ std::string GetSymbolRecordName(platform::cad::ObjectId id);
 // the object's number ("\n==单线(%d):%d==\n"); null for an entity the dump prints nothing of.
 const char* DumpHeaderOf(const platform::cad::Entity& entity, int kind);
 
-// The lines of its properties, those its comparer reads; empty for kinds without a header.
+// The lines of its properties; empty for kinds that print their header alone.
 std::string DumpPropertyLines(const platform::cad::Entity& entity, int kind);

@@ -11,6 +11,5 @@ class Entity;
 class CCompareHost;
 
 // Highlights `entity` (open for read; null prints nothing) and prints its block for drawing
-// `nDrawing` (1 or 2). Kinds without a block (a wipeout, a mesh, an ACIS body) are
-// highlighted only. Returns 0.
+// `nDrawing` (1 or 2). Kinds without a block (a ray, a solid) are highlighted only. Returns 0.
 int DumpEntityProperties(CCompareHost& host, const platform::cad::Entity* entity, int nDrawing);

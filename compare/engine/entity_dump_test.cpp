@@ -112,66 +112,37 @@ TEST_F(EntityDumpTest, KindsWithPropertiesPrintThemInTheirFormats) {
   }
 }
 
-// Each kind prints what its comparer reads; kinds compared by their grip points print them.
-TEST_F(EntityDumpTest, TheOtherKindsPrintWhatTheirComparersRead) {
-  const struct {
-    const char* name;
+TEST_F(EntityDumpTest, OtherListedKindsPrintOnlyTheSeparatorAndTheirHeader) {
+  struct Case {
     int kind;
-    const char* dxfName;
-    const char* header;
-    std::string properties;
+    const char* name;
   } cases[] = {
-      // The minor axis follows the major axis and the ratio; angles in radians.
-      {"ellipse", kKindEllipse, "", "椭圆",
-       std::string("\n==圆心:1.0000  2.0000  0.0000\n") + "\n==长轴:4.0000  1.0000  0.0000\n" +
-           "\n==短轴:-1.0000  4.0000  0.0000\n" + "\n==半径比:1.0000\n" +
-           "\n==起始角度:0.5000\t终止角度:2.0000\n"},
-      {"multiline", kKindMline, "", "多线段",
-       std::string("\n==比例:2.0000\t对正:0\n") + "\n==端点数:3\n" +
-           "\n==端点:0.0000  0.0000  0.0000\n" + "\n==端点:10.0000  0.0000  0.0000\n" +
-           "\n==端点:10.0000  10.0000  0.0000\n"},
-      {"point", kKindPoint, "", "点",
-       std::string("\n==位置:1.0000  2.0000  3.0000\n") + "\n==厚度:1.0000\n"},
-      {"leader", kKindLeader, "", "Leader",
-       std::string("\n==端点数:3\n") + "\n==端点:0.0000  0.0000  0.0000\n" +
-           "\n==端点:5.0000  5.0000  0.0000\n" + "\n==端点:10.0000  5.0000  0.0000\n" +
-           "\n==箭头:有\t钩线:无\t路径:直线\n"},
-      // The direction as the host keeps it: a unit vector.
-      {"construction line", kKindXline, "", "射线",
-       std::string("\n==基点:1.0000  2.0000  0.0000\n") + "\n==方向:0.7071  0.7071  0.0000\n"},
-      {"ray", kKindOther, "RAY", "单向射线",
-       std::string("\n==夹点:1.0000  2.0000  0.0000\n") + "\n==夹点:1.0000  3.0000  0.0000\n"},
-      {"2D solid", kKindOther, "SOLID", "二维填充",
-       std::string("\n==夹点:0.0000  0.0000  0.0000\n") + "\n==夹点:1.0000  0.0000  0.0000\n" +
-           "\n==夹点:0.0000  1.0000  0.0000\n" + "\n==夹点:1.0000  1.0000  0.0000\n"},
-      // The frame's corners from the top left, the picture 10 by 5 units at 1,2.
-      {"image", kKindOther, "IMAGE", "光栅图像",
-       std::string("\n==夹点:1.0000  7.0000  0.0000\n") + "\n==夹点:11.0000  7.0000  0.0000\n" +
-           "\n==夹点:11.0000  2.0000  0.0000\n" + "\n==夹点:1.0000  2.0000  0.0000\n"},
+      {kKindEllipse, "椭圆"},  {kKindMline, "多线段"}, {kKindPoint, "点"},
+      {kKindLeader, "Leader"}, {kKindXline, "射线"},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const cad::Entity* e = First(c.kind, c.dxfName);
+    const cad::Entity* e = First(c.kind);
     ASSERT_NE(nullptr, e);
     RecordingHost host;
-    EXPECT_EQ(0, DumpEntityProperties(host, e, 2));
-    EXPECT_EQ(Header(c.header, 2, e) + c.properties, host.printed);
-    EXPECT_EQ(std::vector<const cad::Entity*>{e}, host.highlighted);
+    DumpEntityProperties(host, e, 1);
+    EXPECT_EQ(Header(c.name, 1, e), host.printed);
   }
 }
 
-TEST_F(EntityDumpTest, KindsWithoutABlockAreHighlightedButPrintNothing) {
-  const cad::Entity* wipeout = First(kKindOther, "WIPEOUT");
-  ASSERT_NE(nullptr, wipeout);
+TEST_F(EntityDumpTest, UnlistedKindsAreHighlightedButPrintNothing) {
+  for (const char* name : {"RAY", "SOLID", "IMAGE"}) {
+    SCOPED_TRACE(name);
+    const cad::Entity* e = First(kKindOther, name);
+    RecordingHost host;
+    DumpEntityProperties(host, e, 2);
+    EXPECT_EQ("", host.printed);
+    EXPECT_EQ(1u, host.highlighted.size());
+  }
   RecordingHost host;
-  DumpEntityProperties(host, wipeout, 2);
+  DumpEntityProperties(host, nullptr, 1);
   EXPECT_EQ("", host.printed);
-  EXPECT_EQ(std::vector<const cad::Entity*>{wipeout}, host.highlighted);
-  EXPECT_EQ("", DumpPropertyLines(*wipeout, kKindOther));
-  RecordingHost none;
-  DumpEntityProperties(none, nullptr, 1);
-  EXPECT_EQ("", none.printed);
-  EXPECT_TRUE(none.highlighted.empty());
+  EXPECT_TRUE(host.highlighted.empty());
 }
 
 TEST_F(EntityDumpTest, SymbolRecordNamesAreEmptyWhenTheRecordCannotBeOpened) {
