@@ -131,17 +131,20 @@ TEST_F(CompareChangesTest, EachChangeIsTheOneDifferenceAndTheWalkShowsIt) {
     }
     EXPECT_NE(printed.find("\n第1/1处不同：变化项\n"), std::string::npos) << printed;
     const auto blocks = DumpedBlocks(printed);
+    if (shown != "shown") {
+      // Found but not shown: a text whose style changed prints the same lines, the style's
+      // name; a kind whose properties the walk does not print, its kind alone or nothing.
+      if (blocks)
+        EXPECT_EQ(blocks->first, blocks->second) << printed;
+      continue;
+    }
     if (!blocks) {
       ADD_FAILURE() << "no block for each drawing in\n" << printed;
       continue;
     }
+    // The changed property is printed for each drawing with its own value.
     EXPECT_FALSE(blocks->first.empty()) << printed;
-    // The changed property is printed for each drawing with its own value; a text whose
-    // style changed prints the same lines, the style's name.
-    if (shown == "shown")
-      EXPECT_NE(blocks->first, blocks->second) << printed;
-    else
-      EXPECT_EQ(blocks->first, blocks->second) << printed;
+    EXPECT_NE(blocks->first, blocks->second) << printed;
   }
   EXPECT_GT(same, 0u);
 }

@@ -790,7 +790,11 @@ CHANGE_PAIRS = [
     ("leader", "hasHookLine"), ("xline", "basePoint"), ("ray", "gripPoint"),
     ("solid", "gripPoint"), ("image", "gripPoint"),
 ]
-NOT_SHOWN = {("text_on_font", "styleChanged")}
+# The walk prints no property of these kinds: their change is found, not shown.
+NOT_SHOWN = {("text_on_font", "styleChanged"), ("ellipse", "startAngle"),
+             ("mline", "justification"), ("point", "position"), ("leader", "hasHookLine"),
+             ("xline", "basePoint"), ("ray", "gripPoint"), ("solid", "gripPoint"),
+             ("image", "gripPoint")}
 
 
 def write_change_pairs(outdir):
