@@ -2,8 +2,8 @@
 // plug-in, driven over its control socket as another program drives it: a pair of ezdxf
 // drawings per change, each change found as the one difference, which TLDIFFNEXT prints with
 // the changed property in the blocks of both drawings; pairs a person takes for one drawing
-// (a byte copy, an ezdxf re-save, the host's own SAVEAS) compare equal; and the notice that
-// the count is incomplete comes only when a difference was left out.
+// (a byte copy, an ezdxf re-save, also as another DXF version, the host's own SAVEAS) compare
+// equal; and the notice that the count is incomplete comes only when a difference was left out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,17 +131,20 @@ TEST_F(CompareChangesTest, EachChangeIsTheOneDifferenceAndTheWalkShowsIt) {
     }
     EXPECT_NE(printed.find("\n第1/1处不同：变化项\n"), std::string::npos) << printed;
     const auto blocks = DumpedBlocks(printed);
+    if (shown != "shown") {
+      // Found but not shown: a text whose style changed prints the same lines, the style's
+      // name; a kind whose properties the walk does not print, its kind alone or nothing.
+      if (blocks)
+        EXPECT_EQ(blocks->first, blocks->second) << printed;
+      continue;
+    }
     if (!blocks) {
       ADD_FAILURE() << "no block for each drawing in\n" << printed;
       continue;
     }
+    // The changed property is printed for each drawing with its own value.
     EXPECT_FALSE(blocks->first.empty()) << printed;
-    // The changed property is printed for each drawing with its own value; a text whose
-    // style changed prints the same lines, the style's name.
-    if (shown == "shown")
-      EXPECT_NE(blocks->first, blocks->second) << printed;
-    else
-      EXPECT_EQ(blocks->first, blocks->second) << printed;
+    EXPECT_NE(blocks->first, blocks->second) << printed;
   }
   EXPECT_GT(same, 0u);
 }
@@ -149,17 +152,18 @@ TEST_F(CompareChangesTest, EachChangeIsTheOneDifferenceAndTheWalkShowsIt) {
 TEST_F(CompareChangesTest, APairAPersonTakesForOneDrawingComparesEqual) {
   const std::string drawing = compare::testing::PairFixture("a.dwg");
   const std::string surfaces = compare::testing::PairFixture("surfaces1.dwg");
+  auto resave = [&](const std::string& from, const std::string& to,
+                    const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"--resave", from, (work_ / to).string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto made = compare::testing::RunFixtureScript("make_pairs.py", args);
+    EXPECT_EQ(made.exit_code, 0) << made.output;
+    return work_ / to;
+  };
   const auto copy = work_ / "copy.dwg";
   std::filesystem::copy_file(drawing, copy);
   const auto surfaces_copy = work_ / "surfaces_copy.dwg";
   std::filesystem::copy_file(surfaces, surfaces_copy);
-  const auto resaved = work_ / "resaved.dwg";
-  const auto surfaces_resaved = work_ / "surfaces_resaved.dwg";
-  for (const auto& [from, to] : {std::pair{drawing, resaved}, {surfaces, surfaces_resaved}}) {
-    const auto made =
-        compare::testing::RunFixtureScript("make_pairs.py", {"--resave", from, to.string()});
-    ASSERT_EQ(made.exit_code, 0) << made.output;
-  }
   // The host's own save of a copy of its own, opened and closed again.
   const auto opened = work_ / "opened.dwg";
   std::filesystem::copy_file(drawing, opened);
@@ -168,22 +172,57 @@ TEST_F(CompareChangesTest, APairAPersonTakesForOneDrawingComparesEqual) {
       socket_, "OPEN\n" + opened.string() + "\nSAVEAS\n\n" + saved.string() + "\nCLOSE\n");
   ASSERT_TRUE(std::filesystem::exists(saved)) << saving;
 
-  const struct {
-    const char* name;
+  struct Pair {
+    std::string name;
     std::filesystem::path path1, path2;
-  } pairs[] = {
+  };
+  std::vector<Pair> pairs = {
       {"a byte copy", drawing, copy},
-      {"an ezdxf re-save", drawing, resaved},
+      {"an ezdxf re-save", drawing, resave(drawing, "resaved.dwg", {})},
       {"the host's SAVEAS", drawing, saved},
       {"a byte copy of surfaces", surfaces, surfaces_copy},
-      {"an ezdxf re-save of surfaces", surfaces, surfaces_resaved},
+      {"an ezdxf re-save of surfaces", surfaces, resave(surfaces, "surfaces_resaved.dwg", {})},
   };
+  // ezdxf saves the drawing as another DXF version (R2013 is the newest this host reads).
+  // What the file of that version does not hold is left out of both drawings of the pair,
+  // the first then an ezdxf re-save of its own version (equal, above).
+  const struct {
+    const char* name;
+    std::string drawing;
+    const char* version;
+    const char* without;
+  } versions[] = {
+      // R2000 has no large radial dimension and no light: ezdxf writes none.
+      {"a", drawing, "R2000", "LARGE_RADIAL_DIMENSION"},
+      {"a", drawing, "R2010", nullptr},
+      // From R2013 ACIS bodies are binary data, which ezdxf cannot make of the text it
+      // read: its solids and surfaces are left without a body.
+      {"a", drawing, "R2013", "3DSOLID"},
+      {"surfaces", surfaces, "R2000", "LIGHT"},
+      {"surfaces", surfaces, "R2010", nullptr},
+      {"surfaces", surfaces, "R2013", "EXTRUDEDSURFACE"},
+  };
+  for (const auto& v : versions) {
+    const std::string stem = std::string(v.name) + "_" + v.version;
+    std::vector<std::string> without;
+    if (v.without != nullptr)
+      without = {"--without", v.without};
+    std::vector<std::string> as = {"--as", v.version};
+    as.insert(as.end(), without.begin(), without.end());
+    pairs.push_back({"an ezdxf re-save of " + std::string(v.name) + " as " + v.version,
+                     without.empty() ? std::filesystem::path(v.drawing)
+                                     : resave(v.drawing, stem + "_own.dwg", without),
+                     resave(v.drawing, stem + ".dwg", as)});
+  }
   size_t same = SameQuestions();
-  for (const auto& pair : pairs) {
+  for (const Pair& pair : pairs) {
     SCOPED_TRACE(pair.name);
     const std::string printed = CompareAndWalk(pair.path1, pair.path2);
     EXPECT_EQ(printed.find("处不同"), std::string::npos) << printed;
-    EXPECT_EQ(SameQuestions(), ++same) << testkit::ReadFileBytes(work_ / "cadhost.stderr");
+    // Counted afresh, so that one pair's failure does not fail the pairs after it.
+    const size_t before = same;
+    same = SameQuestions();
+    EXPECT_EQ(same, before + 1) << testkit::ReadFileBytes(work_ / "cadhost.stderr");
   }
 }
 

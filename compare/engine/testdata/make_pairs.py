@@ -11,17 +11,19 @@ a.dwg, b.dwg, cases.txt
 
 surfaces1.dwg, surfaces2.dwg, unmodelled.txt
                       the same for lights and extruded surfaces, kinds the host does not
-                      model (an R2010 pair).
+                      model (an R2010 pair), beside texts and a block named in Chinese.
 
 With --changes, writes instead into OUTDIR a pair for each case of CHANGE_PAIRS, alone in
 its drawings: NAME1.dwg and NAME2.dwg, drawing 2 with that case's change (just above the
 tolerance). changes.txt lists "NAME expected shown": expected changed or same, and shown
 "shown" when the property dump of the changed entity shows the change ("-" when what
 changed lies outside the entity, such as its style's font). With --resave, ezdxf reads
-DRAWING and saves it as OUT.
+DRAWING and saves it as OUT, as another DXF version with --as VERSION (R2000, R2013), less
+the model-space entities of a type with --without KIND.
 
 DXF keeps angles in degrees; a change of an angle by d radians is written as degrees(d).
-Usage: make_pairs.py OUTDIR | make_pairs.py --changes OUTDIR | make_pairs.py --resave DRAWING OUT
+Usage: make_pairs.py OUTDIR | make_pairs.py --changes OUTDIR
+       make_pairs.py --resave DRAWING OUT [--as VERSION] [--without KIND]...
 """
 import math
 import os
@@ -684,12 +686,27 @@ UNMODELLED_CASES = [
 ]
 
 
+def add_chinese_names(doc):
+    """A layer, a text style and a title block named in Chinese, and a text, a multiline
+    text and a reference with an attribute on them."""
+    doc.layers.add("墙体")
+    doc.styles.add("宋体样式", font="simsun.ttc")
+    doc.blocks.new("图框").add_attdef("图号", (0, 0))
+    msp = doc.modelspace()
+    on_wall = {"layer": "墙体"}
+    msp.add_text("图纸编号：建施-01", dxfattribs={**on_wall, "style": "宋体样式"})
+    msp.add_mtext("第一行\\P第二行 ½ €", dxfattribs=on_wall)
+    msp.add_blockref("图框", (1, 2), dxfattribs=on_wall).add_auto_attribs({"图号": "建施-01"})
+
+
 def write_unmodelled(outdir):
     """surfaces1.dwg and surfaces2.dwg (R2010, which holds lights and surfaces): each case
     of UNMODELLED_CASES changed as write_pairs changes its cases; unmodelled.txt lists
-    "handle expected kind property"."""
+    "handle expected kind property". Both also hold, unlisted and alike, texts and a title
+    block named in Chinese (add_chinese_names), which R2010 writes as UTF-8."""
     doc = ezdxf.new("R2010", setup=True)
     msp = doc.modelspace()
+    add_chinese_names(doc)
 
     def light():
         return msp.new_entity("LIGHT", {"name": "L1", "location": (1, 2, 3),
@@ -769,8 +786,15 @@ CHANGE_PAIRS = [
     ("tolerance", "content"), ("mleader", "text"), ("shape", "size"), ("text", "textStyle"),
     ("mtext", "textStyle"), ("text_on_font", "styleChanged"), ("arc", "radius"),
     ("hatch", "patternAngle"), ("solid3d", "acisHeader"), ("dim_rotated", "measuredText"),
+    ("ellipse", "startAngle"), ("mline", "justification"), ("point", "position"),
+    ("leader", "hasHookLine"), ("xline", "basePoint"), ("ray", "gripPoint"),
+    ("solid", "gripPoint"), ("image", "gripPoint"),
 ]
-NOT_SHOWN = {("text_on_font", "styleChanged")}
+# The walk prints no property of these kinds: their change is found, not shown.
+NOT_SHOWN = {("text_on_font", "styleChanged"), ("ellipse", "startAngle"),
+             ("mline", "justification"), ("point", "position"), ("leader", "hasHookLine"),
+             ("xline", "basePoint"), ("ray", "gripPoint"), ("solid", "gripPoint"),
+             ("image", "gripPoint")}
 
 
 def write_change_pairs(outdir):
@@ -795,11 +819,29 @@ def write_change_pairs(outdir):
         out.write("\n".join(lines) + "\n")
 
 
+def resave(drawing, out, options):
+    """ezdxf reads DRAWING and saves it as OUT: with "--as VERSION" as that DXF version,
+    with "--without KIND" (repeated) less the model-space entities of that type."""
+    if len(options) % 2 != 0:
+        sys.exit(f"option {options[-1]} has no value")
+    doc = ezdxf.readfile(drawing)
+    msp = doc.modelspace()
+    for option, argument in zip(options[::2], options[1::2]):
+        if option == "--as":
+            doc.dxfversion = argument
+        elif option == "--without":
+            for entity in msp.query(argument):
+                msp.delete_entity(entity)
+        else:
+            sys.exit(f"unknown option {option}")
+    doc.saveas(out)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "--changes":
         write_change_pairs(sys.argv[2])
     elif sys.argv[1] == "--resave":
-        ezdxf.readfile(sys.argv[2]).saveas(sys.argv[3])
+        resave(sys.argv[2], sys.argv[3], sys.argv[4:])
     else:
         write_kinds(sys.argv[1])
         write_pairs(sys.argv[1])
