@@ -199,6 +199,8 @@ def walk_at_terminal(blocks, cwd, env, deadline):
             if not terminal.type(typed, deadline):
                 return "block %d could not be typed" % n
             if not terminal.wait_for(mark, deadline):
+                # A shell that ended (a failed command under set -e) is seen a moment later.
+                terminal.wait_end(min(deadline, time.monotonic() + 5))
                 if terminal.code is not None:
                     return "the shell ended with %s in block %d" % (terminal.code, n)
                 return "block %d did not end within the walk's %d s" % (n, RUN_TIMEOUT_S)
@@ -278,9 +280,20 @@ def walk_page(name, text, source, clone, scratch, deadline, targets):
     walked = walk_at_terminal(blocks, clone, env, deadline)
     end_processes(scratch)
     if walked:
+        show_logs(own)
         failures.append("%s, its blocks at a terminal: %s (block 0 sets the shell's options; "
                         "the screen is above)" % (name, walked))
     return failures
+
+
+def show_logs(folder):
+    """The ends of the logs that a failed page's blocks wrote, which its screen does not show."""
+    for top, _, files in os.walk(folder):
+        for log in sorted(f for f in files if f.endswith(".log")):
+            path = os.path.join(top, log)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                lines = f.readlines()[-60:]
+            sys.stderr.write("\n---- %s (its last %d lines)\n%s" % (path, len(lines), "".join(lines)))
 
 
 def main():
