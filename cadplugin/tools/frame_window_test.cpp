@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/cad/host/cad_host.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/cad/host/selection.h"
+#include "platform/fs/attributes.h"
+#include "testkit/file_bytes.h"
+#include "testkit/file_size_limit.h"
 
 namespace cad = platform::cad;
 
@@ -169,6 +174,92 @@ TEST_F(FrameWindowHostTest, APaperSpaceLayoutWritesTheDrawingAsItIsAndLeavesItsF
   ASSERT_TRUE(WblockWindowToFile(*host_, drawing_.string(), {0, 0, 0}, {420, 297, 0}, target));
   EXPECT_NE(written(target).find("'CIRCLE:FAR'"), std::string::npos);
   EXPECT_EQ(cad::testing::read_text(drawing_), before);
+}
+
+// A frame drawing that cannot be saved is told with the reason and not made: the target is
+// neither opened nor saved again, so an older drawing of that name stays as it was (the
+// host's own save of it would succeed on the full disk: it is smaller than the frame's).
+TEST_F(FrameWindowHostTest, AFrameDrawingThatCannotBeSavedIsToldAndNothingIsResaved) {
+  // A frame whose drawing is far larger than an empty one: a polyline of 4,000 vertices.
+  const std::filesystem::path large = work_ / "large.dxf", older = work_ / "older.dwg";
+  cad::testing::CommandRun made = cad::testing::run_python_code(
+      "import ezdxf, sys\n"
+      "doc = ezdxf.new('R2010')\n"
+      "points = [(10 + i * 0.1, 10 + (i % 2) * 270) for i in range(4000)]\n"
+      "doc.modelspace().add_lwpolyline(points)\n"
+      "doc.saveas(sys.argv[1])\n"
+      "ezdxf.new('R2000').saveas(sys.argv[2])\n",
+      {large.string(), older.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  platform::Result<cad::Document*> frames = host_->documents().open(large);
+  ASSERT_TRUE(frames.ok()) << frames.error().message;
+  // The room of the full disk: less than the frame's drawing needs, more than the host
+  // needs to save the older drawing again.
+  const std::filesystem::path whole = work_ / "whole.dwg", resaved = work_ / "resaved.dwg";
+  ASSERT_TRUE(WblockWindowToFile(*host_, large.string(), {0, 0, 0}, {420, 297, 0}, whole));
+  platform::Result<cad::Document*> opened = host_->documents().open(older);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  ASSERT_TRUE(host_->documents().save_as(opened.value(), resaved).ok());
+  host_->documents().close(opened.value());
+  host_->documents().activate(frames.value());
+  const std::uintmax_t needed = std::filesystem::file_size(whole);
+  const std::uintmax_t resave = std::filesystem::file_size(resaved);
+  ASSERT_LT(resave, needed) << "the older drawing leaves no room between the two";
+  const std::size_t room = static_cast<std::size_t>((resave + needed) / 2);
+
+  const struct {
+    const char* name;
+    bool olderThere;     // an older drawing lies under the target's name
+    bool readOnly;       // ... with the read-only attribute
+    bool fullDisk;       // the disk fills up while the target is written
+    const char* reason;  // in the told error
+  } cases[] = {
+      {"the name taken by a folder", false, false, false, "not a regular file"},
+      {"an older read-only drawing of that name", true, true, false, ""},
+      {"a full disk beside an older drawing of that name", true, false, true, ": write: "},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path target = work_ / ("frame-" + std::to_string(++n) + ".dwg");
+    if (c.olderThere)
+      std::filesystem::copy_file(older, target);
+    else
+      std::filesystem::create_directories(target / "kept");
+    if (c.readOnly)
+      ASSERT_TRUE(platform::fs::set_read_only(target, true).ok());
+    const std::string before = c.olderThere ? testkit::ReadFileBytes(target) : "";
+    const std::filesystem::file_time_type changed =
+        std::filesystem::last_write_time(c.olderThere ? target : target / "kept");
+    const size_t printedBefore = host_->transcript().size();
+    bool written = true;
+    {
+      std::optional<testkit::FileSizeLimit> full;
+      if (c.fullDisk)
+        full.emplace(room);
+      written = WblockWindowToFile(*host_, large.string(), {0, 0, 0}, {420, 297, 0}, target);
+    }
+    EXPECT_FALSE(written);
+    const std::string printed = host_->transcript().substr(printedBefore);
+    EXPECT_NE(printed.find("\n\t生成文件：" + target.string() + "\n\t生成文件错误：" +
+                           target.string() + "：cannot save " + target.string()),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find(c.reason), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("开始生成缩略图"), std::string::npos) << printed;
+    EXPECT_EQ(host_->documents().count(), 2u);
+    EXPECT_EQ(host_->documents().active(), frames.value());
+    if (c.olderThere) {
+      EXPECT_TRUE(testkit::ReadFileBytes(target) == before) << "the older drawing was rewritten";
+      EXPECT_EQ(std::filesystem::last_write_time(target), changed);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(target));
+      EXPECT_EQ(std::filesystem::last_write_time(target / "kept"), changed);
+    }
+    EXPECT_FALSE(std::filesystem::exists(work_ / ("frame-" + std::to_string(n) + ".bak")));
+    for (const auto& entry : std::filesystem::directory_iterator(work_))
+      EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

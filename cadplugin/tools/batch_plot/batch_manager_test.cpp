@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "cadplugin/core/base/plugin_folders.h"
 #include "cadplugin/core/testing/core_test_fixture.h"
@@ -273,6 +274,68 @@ TEST_F(BatchManagerTest, SavingNeedsEveryOutputThatIsOn) {
             std::string::npos);
   EXPECT_EQ(VantorMultPlot(), &manager);
   EXPECT_EQ(profile::get_string(results_, "FDwg11", "PDF0", "none", 2048), "none");
+}
+
+// With PLT, PDF and DWF on, each kind is needed in its own right: one not made refuses the
+// upload with its own box by the frame's file name, one whose file is missing by the
+// frame's name; a PLT its set sends to the device has no file to miss.
+TEST_F(BatchManagerTest, SavingRefusesEachKindThatIsOnWithoutItsFile) {
+  CPlotCheckSettings& s = module_->plotCheck;
+  s.CreatePlt = s.CreateDwf = "1";
+  s.bCreatePlt = s.bCreateDwf = true;
+  WriteBatchWithCheck();
+  CDlgVantorMultPlot& manager = Open(true);
+  MarkPdfsMade(manager);
+  for (ui::GridRow* row : manager.m_batch.TickedFrameRows()) {
+    CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
+    node.m_strPltState = node.m_strDwfState = "已生成";
+    PlotSet plt;
+    plt.bPlotToFile = true;
+    node.SetFirstPlotSet(plt);
+    for (const char* extension : {"plt", "dwf"})
+      platform::cad::testing::write_text(OutputFileOf(node.m_strOutDwgPath, extension), "made");
+  }
+  CPlotNode& first = *CDwgGridCtrl::NodeOf(manager.m_batch.TickedFrameRows().front());
+  const std::string plt = OutputFileOf(first.m_strOutDwgPath, "plt");
+  const std::string dwf = OutputFileOf(first.m_strOutDwgPath, "dwf");
+  const std::string pdf = first.m_strOutText2;
+  const struct {
+    const char* name;
+    std::function<void()> spoil, mend;
+    const char* told;
+  } cases[] = {
+      {"the PLT not made", [&] { first.m_strPltState = "未生成"; },
+       [&] { first.m_strPltState = "已生成"; }, "图纸【A-00 平面图0】未生成PLT文件，不能保存."},
+      {"the DWF not made", [&] { first.m_strDwfState = "未生成"; },
+       [&] { first.m_strDwfState = "已生成"; }, "图纸【A-00 平面图0】未生成DWF文件，不能保存."},
+      {"the PLT file missing", [&] { fs::remove(plt); },
+       [&] { platform::cad::testing::write_text(plt, "made"); },
+       "图纸【平面图0】未生成PLT文件，不能保存."},
+      {"the PDF file missing", [&] { fs::remove(pdf); },
+       [&] { platform::cad::testing::write_text(pdf, "%PDF"); },
+       "图纸【平面图0】未生成PDF文件，不能保存."},
+      {"the DWF file missing", [&] { fs::remove(dwf); },
+       [&] { platform::cad::testing::write_text(dwf, "made"); },
+       "图纸【平面图0】未生成DWF文件，不能保存."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    const size_t before = user_.message_lines().size();
+    manager.OnSaveUpload();
+    ASSERT_EQ(user_.message_lines().size(), before + 1);
+    EXPECT_NE(user_.message_lines().back().find(c.told), std::string::npos)
+        << user_.message_lines().back();
+    EXPECT_EQ(VantorMultPlot(), &manager);
+    EXPECT_EQ(profile::get_string(results_, "FDwg11", "PDF0", "none", 2048), "none");
+    c.mend();
+  }
+  // The first frame's PLT went to the device: the upload goes on and hands both frames back.
+  first.m_pPlotSet1->bPlotToFile = false;
+  fs::remove(plt);
+  manager.OnSaveUpload();
+  EXPECT_EQ(profile::get_string(results_, "FDwg11", "PDF0", "none", 2048), pdf);
+  EXPECT_EQ(VantorMultPlot(), nullptr);
 }
 
 TEST_F(BatchManagerTest, ClosingAsksOnlyWhenRowsExist) {

@@ -179,16 +179,49 @@ std::vector<std::string> SetNamesOf(const CPlotSetStore& store) {
   return names;
 }
 
-// The three kinds' sets a set dialog chose (its Plt, Pdf and Dwf fields), into the node.
+// What a set dialog holds of one slot: the set's name, whether "编辑设置" edited it, and
+// the caller's record it edits in place. The one place that ties its Plt, Pdf and Dwf
+// fields to the slots.
+struct DialogSet {
+  std::string& name;
+  int& edited;
+  PlotSet*& set;
+};
 template <class SetDialog>
-void ApplySetChoices(const CPlotSetStore& store, const CPlotCheckSettings& s,
-                     const SetDialog& dialog, CPlotNode& node) {
-  ApplySetChoice(store, s.CreatePlt == "1", {dialog.PltSetName, dialog.PltSetEdited, dialog.PltSet},
-                 node.m_strPlotSet1, node.m_pPlotSet1);
-  ApplySetChoice(store, s.CreatePdf == "1", {dialog.PdfSetName, dialog.PdfSetEdited, dialog.PdfSet},
-                 node.m_strPlotSet2, node.m_pPlotSet2);
-  ApplySetChoice(store, s.CreateDwf == "1", {dialog.DwfSetName, dialog.DwfSetEdited, dialog.DwfSet},
-                 node.m_strPlotSet3, node.m_pPlotSet3);
+DialogSet DialogSetOf(SetDialog& dialog, PlotSetSlot slot) {
+  switch (slot) {
+    case PlotSetSlot::kPlt:
+      return {dialog.PltSetName, dialog.PltSetEdited, dialog.PltSet};
+    case PlotSetSlot::kPdf:
+      return {dialog.PdfSetName, dialog.PdfSetEdited, dialog.PdfSet};
+    case PlotSetSlot::kDwf:
+      break;
+  }
+  return {dialog.DwfSetName, dialog.DwfSetEdited, dialog.DwfSet};
+}
+// The frame dialog's output text of one slot.
+std::string& DialogFileOf(DlgMapEdit& dialog, PlotSetSlot slot) {
+  switch (slot) {
+    case PlotSetSlot::kPlt:
+      return dialog.PltFile;
+    case PlotSetSlot::kPdf:
+      return dialog.PdfFile;
+    case PlotSetSlot::kDwf:
+      break;
+  }
+  return dialog.DwfFile;
+}
+
+// The three kinds' sets a set dialog chose, into the node.
+template <class SetDialog>
+void ApplySetChoices(const CPlotSetStore& store, const CPlotCheckSettings& s, SetDialog& dialog,
+                     CPlotNode& node) {
+  for (const PlottedKind& plotted : kPlottedKinds) {
+    const DialogSet chosen = DialogSetOf(dialog, plotted.slot);
+    const CPlotNode::Slot fields = node.Fields(plotted.slot);
+    ApplySetChoice(store, IsOutputOffered(s, plotted.kind),
+                   {chosen.name, chosen.edited, chosen.set}, fields.name, fields.set);
+  }
 }
 
 }  // namespace
@@ -204,16 +237,14 @@ void CDlgVantorMultPlot::EditFrame(int index) {
   DlgMapEdit dialog(&m_module, hwnd());
   dialog.DrawName = node->m_strDrawName;
   dialog.DrawCode = node->m_strDrawCode;
-  dialog.PltSetName = node->m_strPlotSet1;
-  dialog.PdfSetName = node->m_strPlotSet2;
-  dialog.DwfSetName = node->m_strPlotSet3;
-  dialog.PltFile = node->m_strOutText1;
-  dialog.PdfFile = node->m_strOutText2;
-  dialog.DwfFile = node->m_strOutText3;
+  for (const PlottedKind& plotted : kPlottedKinds) {
+    const CPlotNode::Slot fields = node->Fields(plotted.slot);
+    const DialogSet chosen = DialogSetOf(dialog, plotted.slot);
+    chosen.name = fields.name;
+    chosen.set = fields.set.get();
+    DialogFileOf(dialog, plotted.slot) = fields.outText;
+  }
   dialog.ExtentsText = node->m_strExtents;
-  dialog.PltSet = node->m_pPlotSet1.get();
-  dialog.PdfSet = node->m_pPlotSet2.get();
-  dialog.DwfSet = node->m_pPlotSet3.get();
   dialog.SetNames = SetNamesOf(m_plotSettings);
   if (dialog.do_modal() != ui::IDOK)
     return;
@@ -224,9 +255,8 @@ void CDlgVantorMultPlot::EditFrame(int index) {
   // The frame drawing's path stays: only the name shown and handed back changes.
   node->m_strFileName = BuildOutputFileName(Settings().FileNameTemplet, *node);
   row->item(m_columns.fileName)->set_text(node->m_strFileName);
-  node->m_strOutText1 = dialog.PltFile;
-  node->m_strOutText2 = dialog.PdfFile;
-  node->m_strOutText3 = dialog.DwfFile;
+  for (const PlottedKind& plotted : kPlottedKinds)
+    node->Fields(plotted.slot).outText = DialogFileOf(dialog, plotted.slot);
   ApplySetChoices(m_plotSettings, Settings(), dialog, *node);
   m_wndGrid.invalidate();
 }
@@ -249,12 +279,12 @@ void CDlgVantorMultPlot::OnBatchSettings() {
   CPlotNode& first = *nodes.front();
   DlgDefaultPlotSetting dialog(&m_module, hwnd());
   dialog.SetNames = SetNamesOf(m_plotSettings);
-  dialog.PltSetName = first.m_pPlotSet1 ? first.m_pPlotSet1->strName : std::string();
-  dialog.PdfSetName = first.m_pPlotSet2 ? first.m_pPlotSet2->strName : std::string();
-  dialog.DwfSetName = first.m_pPlotSet3 ? first.m_pPlotSet3->strName : std::string();
-  dialog.PltSet = first.m_pPlotSet1.get();
-  dialog.PdfSet = first.m_pPlotSet2.get();
-  dialog.DwfSet = first.m_pPlotSet3.get();
+  for (const PlottedKind& plotted : kPlottedKinds) {
+    const CPlotNode::Slot fields = first.Fields(plotted.slot);
+    const DialogSet chosen = DialogSetOf(dialog, plotted.slot);
+    chosen.name = fields.set ? fields.set->strName : std::string();
+    chosen.set = fields.set.get();
+  }
   if (dialog.do_modal() != ui::IDOK)
     return;
   for (CPlotNode* node : nodes)
@@ -268,9 +298,9 @@ void CDlgVantorMultPlot::OpenKindResult(int index, OutputKind kind) {
     return;
   const PlottedKind& plotted = PlottedKindOf(kind);
   const CPlotNode::Slot fields = node->Fields(plotted.slot);
-  // The PDF goes where its text says; the DWF and the PLT lie beside the drawing's output.
-  const std::string file = OutputFileOf(
-      kind == OutputKind::kPdf ? fields.outText : node->m_strOutDwgPath, plotted.extension);
+  // The PDF goes where its text says; the file jobs' files lie beside the drawing's output.
+  const std::string file =
+      OutputFileOf(plotted.fileJob ? node->m_strOutDwgPath : fields.outText, plotted.extension);
   if (fields.state == kStateNotMade) {
     ShowInfoMsg(platform::text::format("【%s】文件未生成，不能浏览.", plotted.label));
     return;

@@ -34,7 +34,8 @@ bool CDlgVantorMultPlot::WritePlotResult(const CPlotNode& node) {
   auto write = [&](const char* key, const std::string& value) {
     return platform::profile::write_string(file, section, key + k, value).ok();
   };
-  bool written = write("DWG", node.m_strFileName) && write("PDF", node.m_strOutText2);
+  bool written =
+      write("DWG", node.m_strFileName) && write("PDF", node.Fields(PlotSetSlot::kPdf).outText);
   if (written && m_plotSettings.m_stamp.nBarcodeOn == 1)
     written = write("BCD", node.m_strBarcode);
   return written && write("TKS", platform::text::format("%.5f", node.m_dScale)) &&
@@ -55,12 +56,9 @@ void CDlgVantorMultPlot::OnSaveUpload() {
     const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
     if (IsOutputOn(OutputKind::kDwg) && node.m_strDwgState == kStateNotMade)
       return refuse(39031, node.m_strFileName);
-    if (IsOutputOn(OutputKind::kPlt) && node.m_strPltState == kStateNotMade)
-      return refuse(39032, node.m_strFileName);
-    if (IsOutputOn(OutputKind::kPdf) && node.m_strPdfState == kStateNotMade)
-      return refuse(39033, node.m_strFileName);
-    if (IsOutputOn(OutputKind::kDwf) && node.m_strDwfState == kStateNotMade)
-      return refuse(39034, node.m_strFileName);
+    for (const PlottedKind& plotted : kPlottedKinds)
+      if (IsOutputOn(plotted.kind) && node.Fields(plotted.slot).state == kStateNotMade)
+        return refuse(plotted.missingStringId, node.m_strFileName);
     m_listUpload.push_back(row);
   }
   if (m_listUpload.empty()) {
@@ -79,20 +77,23 @@ void CDlgVantorMultPlot::OnSaveUpload() {
       return stop("[%s]图纸名称不能同时为空！");
     if (Settings().IsDrawCodeMust != 0 && node.m_strDrawCode.empty())
       return stop("[%s]图纸编号不能同时为空！");
-    if (IsOutputOn(OutputKind::kPlt) && node.m_pPlotSet1 && node.m_pPlotSet1->bPlotToFile &&
-        !FileExists(OutputFileOf(node.m_strOutDwgPath, "plt")))
-      return refuse(39032, node.m_strDrawName);
-    if (IsOutputOn(OutputKind::kPdf) && !FileExists(node.m_strOutText2))
-      return refuse(39033, node.m_strDrawName);
-    if (IsOutputOn(OutputKind::kDwf) && !FileExists(OutputFileOf(node.m_strOutDwgPath, "dwf")))
-      return refuse(39034, node.m_strDrawName);
+    for (const PlottedKind& plotted : kPlottedKinds) {
+      const CPlotNode::ConstSlot fields = node.Fields(plotted.slot);
+      if (!IsOutputOn(plotted.kind) ||
+          (plotted.fileJob == FileJobKind::kPlt && !(fields.set && fields.set->bPlotToFile)))
+        continue;  // a PLT job without a set to plot to a file leaves no file
+      const std::string file =
+          plotted.fileJob ? OutputFileOf(node.m_strOutDwgPath, plotted.extension) : fields.outText;
+      if (!FileExists(file))
+        return refuse(plotted.missingStringId, node.m_strDrawName);
+    }
   }
   int count = 0;
   for (ui::GridRow* row : m_listUpload) {
     m_wndGrid.select(row);
     m_wndGrid.ensure_visible(row);
     const CPlotNode& node = *CDwgGridCtrl::NodeOf(row);
-    if (node.m_strPdfState != kStateMade)
+    if (node.Fields(PlotSetSlot::kPdf).state != kStateMade)
       continue;
     // The client reads a section's frames by the check's count: a frame the manager found
     // itself has no index there and would overwrite the check's frame 0.

@@ -384,6 +384,62 @@ TEST_F(ManagerSetsTest, TheFrameEditRenamesTheFrameAndKeepsItsDrawingPath) {
   EXPECT_TRUE(user_.unexpected().empty());
 }
 
+// With all three kinds on, the frame edit shows each kind's set and file from the frame's
+// own slot of that kind, and hands each back to the same slot.
+TEST_F(ManagerSetsTest, TheFrameEditKeepsEachKindsSetAndFileInItsOwnSlot) {
+  Outputs("1", "1", "1");
+  module_->plotCheck.bCreateDwf = true;
+  std::vector<PlotSet>& sets = manager_->m_plotSettings.arrPlotSets;
+  PlotSet dwf;
+  dwf.strName = "dwf-a";
+  dwf.strDescription = "stored dwf-a";
+  sets.push_back(dwf);
+  CPlotNode& node = *nodes_[0];
+  node.m_strPlotSet1 = "plt-a";
+  node.SetFirstPlotSet(sets[2]);
+  node.m_strPlotSet3 = "dwf-a";
+  node.SetThirdPlotSet(sets[3]);
+  node.m_strOutText1 = (work_ / "frame.plt").string();
+  node.m_strOutText2 = (work_ / "frame.pdf").string();
+  node.m_strOutText3 = (work_ / "frame.dwf").string();
+  const fs::path chosen = work_ / "chosen.dwf";
+  platform::cad::testing::write_text(chosen, "made");
+  user_.answer_file("", std::vector<std::string>{chosen.string()});
+  user_.on_dialog(IDD_MAP_EDIT, [&](const ui::DialogShown& shown) {
+    ui::Dialog& d = *ui::Dialog::from_hwnd(shown.hwnd);
+    const struct {
+      int list, file;
+      const char* set;
+      std::string text;
+    } kinds[] = {{IDC_ME_PLT_LIST, IDC_ME_PLT_FILE, "plt-a", node.m_strOutText1},
+                 {IDC_ME_PDF_LIST, IDC_ME_PDF_FILE, "pdf-a", node.m_strOutText2},
+                 {IDC_ME_DWF_LIST, IDC_ME_DWF_FILE, "dwf-a", node.m_strOutText3}};
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(kind.set);
+      auto* list = d.item_as<ui::ComboBox>(kind.list);
+      ASSERT_GE(list->cur_sel(), 0);
+      EXPECT_EQ(list->item_text(list->cur_sel()), kind.set);
+      EXPECT_EQ(d.item_text(kind.file), kind.text);
+    }
+    ui::click_item(shown.hwnd, IDC_ME_DWF_BROWSE);
+    Pick(d, IDC_ME_PDF_LIST, 1);
+    ui::click_item(shown.hwnd, ui::IDOK);
+  });
+  manager_->EditFrame(manager_->m_wndGrid.IndexOf(rows_[0]));
+  EXPECT_EQ(node.m_strOutText1, (work_ / "frame.plt").string());
+  EXPECT_EQ(node.m_strOutText2, (work_ / "frame.pdf").string());
+  EXPECT_EQ(node.m_strOutText3, chosen.string());
+  EXPECT_EQ(node.m_strPlotSet1, "plt-a");
+  ASSERT_NE(node.m_pPlotSet1, nullptr);
+  EXPECT_EQ(node.m_pPlotSet1->strDescription, "stored plt-a");
+  EXPECT_EQ(node.m_strPlotSet2, "pdf-b");
+  EXPECT_EQ(node.m_pPlotSet2->strDescription, "stored pdf-b");
+  EXPECT_EQ(node.m_strPlotSet3, "dwf-a");
+  ASSERT_NE(node.m_pPlotSet3, nullptr);
+  EXPECT_EQ(node.m_pPlotSet3->strDescription, "stored dwf-a");
+  EXPECT_TRUE(user_.unexpected().empty());
+}
+
 TEST_F(ManagerSetsTest, BatchSettingsEditTheFirstFramesSetAndGiveItToEveryTickedFrame) {
   user_.on_dialog(IDD_PLOT_SETTING, [&](const ui::DialogShown& shown) {
     auto* editor = dynamic_cast<DlgPlotSetting*>(ui::Dialog::from_hwnd(shown.hwnd));

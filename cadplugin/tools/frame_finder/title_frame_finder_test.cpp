@@ -134,4 +134,42 @@ TEST_F(TitleFrameFinderTest, TheWindowOfAScaledLabelAndAMissingConfiguration) {
   EXPECT_EQ(code, "old");
 }
 
+// Entries whose label height reads 0 ("0", or no number) beside a valid one: a label of
+// theirs scales no window and finds nothing, while the valid entry reads every frame.
+TEST_F(TitleFrameFinderTest, AnEntryOfLabelHeightZeroMatchesNothing) {
+  const std::filesystem::path config = work_ / "TKConfigZero.ini";
+  const char* entries[] = {"TZBH;图号;0;5;-2;40;3;", "TZMC;图名;3.5;10;5;80;-5;",
+                           "TZYH;图号;none;5;-2;40;3;"};
+  ASSERT_TRUE(platform::profile::write_string(config, "EM", "EMNums", "3").ok());
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(
+        platform::profile::write_string(config, "EM", "EM" + std::to_string(i + 1), entries[i])
+            .ok());
+  const struct {
+    const char* block;
+    bool found;
+    const char* code;
+    const char* name;
+  } cases[] = {
+      {"TKA", true, "", "总平面图"},  // its number's labels are of the height-0 entries
+      {"TKB", false, "old", "old"},   // only those labels: no frame recognised
+      {"TKC", true, "", ""},
+      {"TKD", true, "", "竖排"},
+  };
+  CTitleFrameFinder finder(*host_, config);
+  ASSERT_TRUE(finder.LoadEntries());
+  ASSERT_EQ(finder.entries().size(), 3u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    const cad::BlockReference* frame = Frame(c.block);
+    ASSERT_NE(frame, nullptr);
+    std::string code = "old", name = "old", num = "old", max = "old";
+    EXPECT_EQ(finder.RecognizeFrame(*frame, &code, &name, &num, &max), c.found);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(num, c.found ? "" : "old");
+    EXPECT_EQ(max, c.found ? "" : "old");
+  }
+}
+
 }  // namespace

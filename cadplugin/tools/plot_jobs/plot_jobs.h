@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cadplugin/tools/plot_jobs/adobe_pdf_wait.h"
+#include "cadplugin/tools/plot_jobs/file_job_kind.h"
 #include "cadplugin/tools/plot_set.h"
 #include "platform/cad/db/geometry.h"
 #include "platform/cad/host/host_api.h"
@@ -43,10 +44,7 @@ class PdfPlotJob {
   platform::cad::Host& m_host;
 };
 
-// The file jobs: DWF, always a file through the set's plotter, and PLT, a file or (for a set
-// that does not plot to a file) a sheet from the device.
-enum class FileJobKind { kDwf, kPlt };
-
+// The file jobs of a FileJobKind.
 class FilePlotJob {
  public:
   FilePlotJob(platform::cad::Host& host, std::string strOutPath, FileJobKind kind)

@@ -1,18 +1,33 @@
 #include "cadplugin/tools/batch_plot/batch/output_kinds.h"
 
-bool IsOutputOn(const CPlotCheckSettings& s, OutputKind kind) {
-  auto isOne = [](const std::string& setting) { return setting == "1"; };
+bool IsOutputOffered(const CPlotCheckSettings& s, OutputKind kind) {
   switch (kind) {
     case OutputKind::kDwg:
-      return isOne(s.CreateDwg) && s.bCreateDwg;
+      return s.CreateDwg == "1";
     case OutputKind::kPlt:
-      return isOne(s.CreatePlt) && s.bCreatePlt;
+      return s.CreatePlt == "1";
     case OutputKind::kPdf:
-      return isOne(s.CreatePdf) && s.bCreatePdf;
+      return s.CreatePdf == "1";
     case OutputKind::kDwf:
-      return isOne(s.CreateDwf) && s.bCreateDwf;
+      break;
   }
-  return false;
+  return s.CreateDwf == "1";
+}
+
+bool IsOutputOn(const CPlotCheckSettings& s, OutputKind kind) {
+  if (!IsOutputOffered(s, kind))
+    return false;
+  switch (kind) {
+    case OutputKind::kDwg:
+      return s.bCreateDwg;
+    case OutputKind::kPlt:
+      return s.bCreatePlt;
+    case OutputKind::kPdf:
+      return s.bCreatePdf;
+    case OutputKind::kDwf:
+      break;
+  }
+  return s.bCreateDwf;
 }
 
 const PlottedKind& PlottedKindOf(OutputKind kind) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cadplugin/core/base/text_helpers.h"
+#include "cadplugin/tools/batch_plot/batch/output_kinds.h"
 #include "cadplugin/tools/batch_plot/batch/output_naming.h"
 #include "cadplugin/tools/batch_plot/plot_sets/plot_set_store.h"
 #include "platform/text/format.h"
@@ -70,10 +71,8 @@ std::unique_ptr<CPlotNode> CreatePlotNode(const CNodeContext& context, const CFo
       !(context.pathHeldByOtherFrame && context.pathHeldByOtherFrame(drawing)))
     fs::remove(drawing, ec);  // an old output; a failure is passed over
 
-  const CDefaultSetNames& defaults = context.store.m_defaultSets;
-  node->m_strPlotSet1 = defaults.PltSetName;
-  node->m_strPlotSet2 = defaults.PdfSetName;
-  node->m_strPlotSet3 = defaults.DwfSetName;
+  for (const PlottedKind& plotted : kPlottedKinds)
+    node->Fields(plotted.slot).name = context.store.m_defaultSets.Of(plotted.slot);
 
   std::string sheet = SheetFromBlockName(frame.blockName);
   if (frame.sheet.empty() && !sheet.empty())
@@ -84,9 +83,8 @@ std::unique_ptr<CPlotNode> CreatePlotNode(const CNodeContext& context, const CFo
   const double height = std::fabs(frame.maxY - frame.minY);
   const char* orientation = height > width ? "V" : "H";
 
-  const std::string* names[] = {&node->m_strPlotSet1, &node->m_strPlotSet2, &node->m_strPlotSet3};
-  for (int kind = 0; kind < 3; ++kind) {
-    const PlotSet* found = FindPlotSet(context.store, *names[kind]);
+  for (const PlottedKind& plotted : kPlottedKinds) {
+    const PlotSet* found = FindPlotSet(context.store, node->Fields(plotted.slot).name);
     if (found == nullptr)
       continue;
     PlotSet copy = *found;
@@ -100,16 +98,10 @@ std::unique_ptr<CPlotNode> CreatePlotNode(const CNodeContext& context, const CFo
       copy.dLandOffsetY = copy.dPortOffsetY;
     }
     copy.bSwapOrientation = false;
-    if (kind == 0)
-      node->SetFirstPlotSet(copy);
-    else if (kind == 1)
-      node->SetSecondPlotSet(copy);
-    else
-      node->SetThirdPlotSet(copy);
+    node->SetPlotSet(plotted.slot, copy);
   }
   node->m_strDwgState = kStateNotMade;
-  node->m_strPltState = kStateNotMade;
-  node->m_strPdfState = kStateNotMade;
-  node->m_strDwfState = kStateNotMade;
+  for (const PlottedKind& plotted : kPlottedKinds)
+    node->Fields(plotted.slot).state = kStateNotMade;
   return node;
 }

@@ -15,10 +15,6 @@ namespace {
 constexpr ui::Colour kDrawingNameColour = ui::rgb(0, 0, 255);
 constexpr ui::Colour kDuplicateRed = ui::rgb(255, 0, 0);
 
-bool IsOneSetting(const std::string& setting) {
-  return setting == "1";
-}
-
 }  // namespace
 
 CFrameBatch::CFrameBatch(CDwgGridCtrl& grid, const CFrameGridColumns& columns,
@@ -59,21 +55,18 @@ void CFrameBatch::FillFrameCells(ui::GridRow& row, const CPlotNode& node) {
   row.replace_item(m_columns.select, ui::GridItem::make_check(true));
   row.item(m_columns.drawName)->set_text(node.m_strDrawName);
   row.item(m_columns.drawCode)->set_text(node.m_strDrawCode);
-  auto state = [&](OutputKind kind, int column, const std::string& text) {
+  auto state = [&](OutputKind kind, const std::string& text) {
+    const int column = ColumnOfKind(m_columns, kind);
     if (column >= 0 && column < row.item_count() && IsOutputOn(kind))
       row.item(column)->set_text(text);
   };
-  if (IsOneSetting(s.CreateDwg))
-    state(OutputKind::kDwg, m_columns.dwg, node.m_strDwgState);
-  if (IsOneSetting(s.CreatePlt))
-    state(OutputKind::kPlt, m_columns.plt, node.m_strPltState);
-  if (IsOneSetting(s.CreatePdf))
-    state(OutputKind::kPdf, m_columns.pdf, node.m_strPdfState);
-  if (IsOneSetting(s.CreateDwf))
-    state(OutputKind::kDwf, m_columns.dwf, node.m_strDwfState);
-  if (IsOneSetting(s.CreatePageNum) && !node.m_strPageNum.empty())
+  state(OutputKind::kDwg, node.m_strDwgState);
+  for (const PlottedKind& plotted : kPlottedKinds)
+    state(plotted.kind, node.Fields(plotted.slot).state);
+  auto isOne = [](const std::string& setting) { return setting == "1"; };
+  if (isOne(s.CreatePageNum) && !node.m_strPageNum.empty())
     row.item(m_columns.pageNum)->set_text(node.m_strPageNum + "/" + node.m_strPageMax);
-  if (IsOneSetting(s.CreatePageSize))
+  if (isOne(s.CreatePageSize))
     row.item(m_columns.pageSize)->set_text(node.m_strPageSize);
   row.item(m_columns.layout)->set_text(node.m_strLayout);
   row.item(m_columns.filePath)->set_text(node.m_strOutDwgPath);

@@ -4,6 +4,20 @@
 
 namespace ui = platform::ui;
 
+int ColumnOfKind(const CFrameGridColumns& columns, OutputKind kind) {
+  switch (kind) {
+    case OutputKind::kDwg:
+      return columns.dwg;
+    case OutputKind::kPlt:
+      return columns.plt;
+    case OutputKind::kPdf:
+      return columns.pdf;
+    case OutputKind::kDwf:
+      break;
+  }
+  return columns.dwf;
+}
+
 CFrameGridColumns BuildFrameGridColumns(ui::Grid& grid, const CPlotCheckSettings& s) {
   CFrameGridColumns columns;
   auto isOne = [](const std::string& setting) { return setting == "1"; };

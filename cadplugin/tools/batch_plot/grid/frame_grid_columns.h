@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cadplugin/core/base/client_settings.h"
+#include "cadplugin/tools/batch_plot/batch/output_kinds.h"
 #include "platform/ui/dialogs/grid.h"
 
 // The NodeType cell of a drawing row and of a frame row.
@@ -17,6 +18,9 @@ struct CFrameGridColumns {
       drawCode = 2, dwg = 3, plt = 4, pdf = 5, dwf = 6, filePath = 7, extents = 8, nodeType = -1,
       fileId = -1, fileVer = -1, layout = -1, warning = -1;
 };
+
+// The state column of an output kind.
+int ColumnOfKind(const CFrameGridColumns& columns, OutputKind kind);
 
 // Inserts the columns the settings ask for into the empty grid; their indexes.
 CFrameGridColumns BuildFrameGridColumns(platform::ui::Grid& grid, const CPlotCheckSettings& s);

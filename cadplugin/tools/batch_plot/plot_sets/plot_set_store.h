@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cadplugin/tools/plot_node.h"
 #include "cadplugin/tools/plot_set.h"
 #include "platform/result.h"
 
@@ -56,6 +57,19 @@ struct CPaperLists {
 // [DefaultPlotSet]: the set each output kind's frames start with.
 struct CDefaultSetNames {
   std::string PltSetName, PdfSetName, DwfSetName;
+
+  // The name of the set a node's slot starts with.
+  const std::string& Of(PlotSetSlot slot) const {
+    switch (slot) {
+      case PlotSetSlot::kPlt:
+        return PltSetName;
+      case PlotSetSlot::kPdf:
+        return PdfSetName;
+      case PlotSetSlot::kDwf:
+        break;
+    }
+    return DwfSetName;
+  }
 };
 
 struct CPlotSetStore {

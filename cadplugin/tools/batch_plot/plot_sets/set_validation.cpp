@@ -94,20 +94,23 @@ std::string ValidatePdfDriver(const std::string& plotter, const std::vector<std:
 std::string ValidateFrameSets(const CPlotNode& node, const CPlotKindsOn& on,
                               const std::vector<std::string>& devices,
                               const std::string& defPdfDriver) {
-  if (on.plt && (node.m_strPlotSet1.empty() || !node.m_pPlotSet1))
+  const CPlotNode::ConstSlot plt = node.Fields(PlotSetSlot::kPlt);
+  const CPlotNode::ConstSlot pdf = node.Fields(PlotSetSlot::kPdf);
+  const CPlotNode::ConstSlot dwf = node.Fields(PlotSetSlot::kDwf);
+  if (on.plt && (plt.name.empty() || !plt.set))
     return Formatted("图纸【%s】未设置PLT打印机驱动", node.m_strDrawName);
-  if (on.pdf && (node.m_strPlotSet2.empty() || !node.m_pPlotSet2))
+  if (on.pdf && (pdf.name.empty() || !pdf.set))
     return Formatted("图纸【%s】未设置PDF打印机驱动", node.m_strDrawName);
-  if (on.dwf && (node.m_strPlotSet3.empty() || !node.m_pPlotSet3))
+  if (on.dwf && (dwf.name.empty() || !dwf.set))
     return Formatted("图纸【%s】未设置DWF打印机驱动", node.m_strDrawName);
-  if (on.dwf && !Usable(node.m_pPlotSet3.get()))
-    return Formatted("[%s]驱动打印机设置不正确！", node.m_strPlotSet3);
-  if (on.plt && !Usable(node.m_pPlotSet1.get()))
-    return Formatted("[%s]驱动打印机设置不正确！", node.m_strPlotSet1);
+  if (on.dwf && !Usable(dwf.set.get()))
+    return Formatted("[%s]驱动打印机设置不正确！", dwf.name);
+  if (on.plt && !Usable(plt.set.get()))
+    return Formatted("[%s]驱动打印机设置不正确！", plt.name);
   if (on.pdf) {
-    if (!Usable(node.m_pPlotSet2.get()))
-      return Formatted("[%s]驱动打印机设置不正确！", node.m_strPlotSet2);
-    return ValidatePdfDriver(node.m_pPlotSet2->strPlotter, devices, defPdfDriver);
+    if (!Usable(pdf.set.get()))
+      return Formatted("[%s]驱动打印机设置不正确！", pdf.name);
+    return ValidatePdfDriver(pdf.set->strPlotter, devices, defPdfDriver);
   }
   return {};
 }

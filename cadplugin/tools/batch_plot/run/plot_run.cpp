@@ -50,10 +50,6 @@ void SetStampLayers(cad::Document& document, bool on) {
   document.unlock();
 }
 
-FileJobKind FileJobOf(OutputKind kind) {
-  return kind == OutputKind::kPlt ? FileJobKind::kPlt : FileJobKind::kDwf;
-}
-
 // A job's full plot preview of the window; nothing for a frame without a set of the kind.
 template <class Job>
 void PreviewWith(Job job, const PlotSet* set, cad::Point3d lowerLeft, cad::Point3d upperRight) {
@@ -207,17 +203,7 @@ CPlotRun::WindowPlacement CPlotRun::PlacePlotWindow(cad::Document& document, con
 }
 
 int CPlotRun::ColumnOf(OutputKind kind) const {
-  switch (kind) {
-    case OutputKind::kDwg:
-      return m_columns.dwg;
-    case OutputKind::kPlt:
-      return m_columns.plt;
-    case OutputKind::kPdf:
-      return m_columns.pdf;
-    case OutputKind::kDwf:
-      break;
-  }
-  return m_columns.dwf;
+  return ColumnOfKind(m_columns, kind);
 }
 
 std::string& CPlotRun::StateOf(CPlotNode& node, OutputKind kind) {
@@ -278,8 +264,9 @@ void CPlotRun::DropPdfWaitsOfRun() {
       CPlotNode* node = CDwgGridCtrl::NodeOf(row);
       if (node != wait.node)
         continue;
-      node->m_strPdfState = kStateCancelled;
-      node->m_strOutText2.clear();
+      const CPlotNode::Slot pdf = node->Fields(PlotSetSlot::kPdf);
+      pdf.state = kStateCancelled;
+      pdf.outText.clear();
       SetStateCell(row, m_columns.pdf, kStateCancelled, kFailedRed);
     }
   }
@@ -507,7 +494,7 @@ std::optional<CPlotRun::PlottedPaper> CPlotRun::MakePlotted(ui::GridRow* row, CP
   cad::Host& host = m_module.host;
   const CPlotNode::Slot fields = node.Fields(plotted.slot);
   const int column = ColumnOf(plotted.kind);
-  const bool pdf = plotted.kind == OutputKind::kPdf;
+  const bool pdf = !plotted.fileJob;
   const std::string out = OutputFileOf(node.m_strOutDwgPath, plotted.extension);
   // Only pdfFactory hands its file over through the clipboard.
   if (pdf && IsPdfFactoryPlotter(fields.set->strPlotter))
@@ -524,7 +511,7 @@ std::optional<CPlotRun::PlottedPaper> CPlotRun::MakePlotted(ui::GridRow* row, CP
     made = job.m_strOutPath;
     paper = {job.m_dPaperWidth, job.m_dPaperHeight, job.m_dScaleRatio};
   } else {
-    FilePlotJob job(host, out, FileJobOf(plotted.kind));
+    FilePlotJob job(host, out, *plotted.fileJob);
     job.m_pPlotSet = fields.set.get();
     done = job.Plot(1, a, b) != 0;
     made = job.m_strOutPath;
@@ -541,8 +528,8 @@ std::optional<CPlotRun::PlottedPaper> CPlotRun::MakePlotted(ui::GridRow* row, CP
   // clipboard must not be moved over it.
   if (pdf && FileThere(made))
     DropPdfWait(&node);
-  // A PLT set that plots to no file sends the sheet to its printer.
-  const bool printed = plotted.kind == OutputKind::kPlt && !fields.set->bPlotToFile;
+  // The PLT job sends the sheet of a set that plots to no file to its printer.
+  const bool printed = plotted.fileJob == FileJobKind::kPlt && !fields.set->bPlotToFile;
   fields.state = printed ? kStatePrinted : kStateMade;
   fields.outText = made;
   SetStateCell(row, column, fields.state.c_str(), kDoneGreen);
@@ -601,12 +588,12 @@ void CPlotRun::Preview() {
       if (kind == OutputKind::kPlt && StampingOn())
         // A preview keeps no code; a refused stamp is told, and the frame is shown without.
         (void)StampFrame(*document, row, node, lowerLeft, upperRight);
-      if (kind == OutputKind::kPdf) {
+      if (!plotted.fileJob) {
         PdfPlotJob job(host, "");
         job.m_strDefPdfDriver = s.DefPdfDriver;
         PreviewWith(std::move(job), fields.set.get(), lowerLeft, upperRight);
       } else {
-        PreviewWith(FilePlotJob(host, "", FileJobOf(kind)), fields.set.get(), lowerLeft,
+        PreviewWith(FilePlotJob(host, "", *plotted.fileJob), fields.set.get(), lowerLeft,
                     upperRight);
       }
     }
@@ -663,10 +650,10 @@ void CPlotRun::TakeClipboardPdf(ui::Hwnd owner) {
       CPlotNode* node = CDwgGridCtrl::NodeOf(row);
       if (node != wait.node)
         continue;
-      node->m_strPdfState = copied ? kStateMade : kStateCancelled;
-      node->m_strOutText2 = copied ? wait.target : std::string();
-      SetStateCell(row, m_columns.pdf, node->m_strPdfState.c_str(),
-                   copied ? kDoneGreen : kFailedRed);
+      const CPlotNode::Slot pdf = node->Fields(PlotSetSlot::kPdf);
+      pdf.state = copied ? kStateMade : kStateCancelled;
+      pdf.outText = copied ? wait.target : std::string();
+      SetStateCell(row, m_columns.pdf, pdf.state.c_str(), copied ? kDoneGreen : kFailedRed);
     }
     break;
   }

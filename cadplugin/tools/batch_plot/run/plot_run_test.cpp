@@ -166,6 +166,38 @@ TEST_F(PlotRunTest, AFrameDrawingThatCannotBeWrittenIsNotMade) {
   EXPECT_EQ(run_->m_bBusy, 0);
 }
 
+// A frame drawing whose name a folder has is told with the reason, and the run ends at its
+// frame as at a failed plot: the frame is cancelled and named, the next one is not reached,
+// and the folder is left as it was.
+TEST_F(PlotRunTest, AFrameDrawingThatCannotBeSavedEndsTheRunAtItsFrame) {
+  CPlotCheckSettings& s = module_->plotCheck;
+  s.CreateDwg = "1";
+  s.bCreateDwg = true;
+  CPlotNode& first = AddFrame("C-10", "图10", 0, 420);
+  CPlotNode& second = AddFrame("C-11", "图11", 703, 1000);
+  const fs::path taken = first.m_strOutDwgPath;
+  fs::create_directories(taken / "kept");
+
+  run_->Plot();
+
+  EXPECT_TRUE(Printed("\n\t生成文件错误：" + taken.string() + "：cannot save " + taken.string() +
+                      ": not a regular file\n"))
+      << host_->transcript();
+  EXPECT_FALSE(Printed("开始生成缩略图")) << host_->transcript();
+  EXPECT_EQ(first.m_strPdfState, kStateMade);
+  EXPECT_EQ(first.m_strDwgState, kStateCancelled);
+  EXPECT_EQ(grid_.RowAt(1)->item(columns_.dwg)->text(), kStateCancelled);
+  EXPECT_TRUE(fs::is_directory(taken / "kept"));
+  EXPECT_NE(second.m_strPdfState, kStateMade);
+  EXPECT_NE(second.m_strDwgState, kStateMade);
+  EXPECT_FALSE(fs::exists(OutputFileOf(second.m_strOutDwgPath, "pdf")));
+  EXPECT_FALSE(fs::exists(second.m_strOutDwgPath));
+  EXPECT_FALSE(Told("打印完成！"));
+  EXPECT_TRUE(Told("以下图幅打印失败，已取消：\nC-10 图10\n\n打印已中止，其余1个图幅未打印。"));
+  EXPECT_EQ(run_->m_bBusy, 0);
+  EXPECT_EQ(host_->documents().find(drawing_), nullptr);
+}
+
 // A LTSCALE the host refuses leaves the drawing's own, and the run says so.
 TEST_F(PlotRunTest, ALtScaleTheHostRefusesIsTold) {
   CPlotNode& frame = AddFrame("C-10", "图10", 0, 420);
