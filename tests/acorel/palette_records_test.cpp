@@ -2,6 +2,7 @@
 // and a person meet them: texts that would type commands into the command line, records
 // that come together, a bind that cannot take in every reference, and the insert's prompts.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "client/handoff/handoff_ini.h"
 #include "client/handoff/plugin_notice_files.h"
 #include "client/handoff/work_operate.h"
+#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
 #include "common/handoff/work_operate_data.h"
@@ -17,6 +19,7 @@
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/win/messages.h"
+#include "platform/win/windows.h"
 #include "tests/acorel/acorel_host_fixture.h"
 
 namespace cad = platform::cad;
@@ -25,6 +28,9 @@ namespace win = platform::win;
 namespace {
 
 using acorel_tests::kNoticeTimeoutMs;
+
+// The manager's title while the client's settings name none.
+constexpr const char* kPlotManagerTitle = "多文件批量转换/打印管理器";
 
 class PaletteRecordsTest : public acorel_tests::AcorelHostFixture {
  protected:
@@ -124,6 +130,65 @@ TEST_F(PaletteRecordsTest, RecordsThatComeTogetherAllRunInTheOrderSent) {
       << "the second is the active drawing";
   Type("CLOSE\n");
   EXPECT_EQ(operate.GetDwgDirId(), 31) << "the first is open under it";
+  StopHost();
+}
+
+// Plot records sent one right after the other, as a client sends a double click and its
+// repeats: one plot manager opens, the others bring it forward, and nothing goes wrong.
+TEST_F(PaletteRecordsTest, PlotRecordsInARowOpenOnePlotManager) {
+  const auto own = work_ / "own.dwg";
+  cad::testing::make_drawing(own);
+  std::vector<OSSFileInfo> batch(1);
+  batch[0].m_strFileName = "own.dwg";
+  batch[0].m_strLocalPath = own.string();
+  batch[0].m_nFileId = 11;
+  batch[0].m_nFileVer = 1;
+  ASSERT_TRUE(WriteCmdSetIni(Json::Value(Json::arrayValue), Json::Value(Json::objectValue)).ok());
+  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, batch).ok());
+  const win::Hwnd palette = StartHost("", own);
+  ASSERT_NE(palette, win::kNoWindow);
+
+  // The manager windows of this host.
+  auto managers = [&] {
+    std::vector<win::Hwnd> found;
+    for (win::Hwnd top : win::enum_windows()) {
+      win::ProcessId owner = 0;
+      win::get_window_thread_process_id(top, &owner);
+      if (owner != static_cast<win::ProcessId>(host_->pid()))
+        continue;
+      std::vector<win::Hwnd> windows = win::enum_child_windows(top);
+      windows.push_back(top);
+      for (win::Hwnd window : windows) {
+        if (win::get_window_text(window) == kPlotManagerTitle)
+          found.push_back(window);
+      }
+    }
+    return found;
+  };
+  auto sendFive = [&] {
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(SendRecord(palette, WORK_CMD_BATCH_PLOT, "", ""), 0);
+    // The host takes a request once the commands the records typed have run.
+    EXPECT_EQ(Type(""), "");
+  };
+  sendFive();
+  const std::vector<win::Hwnd> opened = managers();
+  ASSERT_EQ(opened.size(), 1u);
+  // More of them while it is open keep that one: it is not made again.
+  sendFive();
+  EXPECT_EQ(managers(), opened);
+  // The palette says the manager is busy, as the client asks before the next batch.
+  auto query = std::make_unique<WorkOperateData>();
+  query->nCmd = WORK_CMD_QUERY;
+  query->nParam = WORK_CMD_BATCH_PLOT;
+  win::CopyDataStruct data{static_cast<std::uintptr_t>(WORK_CMD_QUERY), kWorkOperateDataSize,
+                           query.get()};
+  EXPECT_EQ(
+      win::send_message(palette, win::WM_COPYDATA, frame_, reinterpret_cast<win::LParam>(&data)),
+      0);
+  Drain();
+  for (const char* error : {"错误", "无打印文件信息", "Unknown command"})
+    EXPECT_EQ(output_.find(error), std::string::npos) << output_;
   StopHost();
 }
 
