@@ -234,8 +234,14 @@ TEST_F(PaletteRecordsTest, ABindNamesWhatItLeftUnboundAndDeletesOnlyItsDownloads
   StopHost();
 }
 
-// The insert's scale prompt takes no 0: asked again, as the host's own insert asks.
-TEST_F(PaletteRecordsTest, AnInsertAsksAgainForAScaleOfZero) {
+// The scale of an insert (record 6, at its prompt) and of a reference (record 5, in its
+// dialog) takes no 0 and none that would take the drawing's coordinates beyond finite
+// numbers: asked again each time, a mirroring -1 is taken, and the saved drawing holds it.
+TEST_F(PaletteRecordsTest, InsertsAndReferencesAskAgainForAScaleTheirDrawingCannotTake) {
+  const cad::testing::ScriptRun made = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+      {work_.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
   const auto first = work_ / "first.dwg";
   cad::testing::make_drawing(first);
   const auto library = work_ / "lib.dxf";
@@ -243,16 +249,60 @@ TEST_F(PaletteRecordsTest, AnInsertAsksAgainForAScaleOfZero) {
       ATELION_SOURCE_DIR "/cadplugin/commands/testdata/make_library_drawing.py",
       {library.string()});
   ASSERT_EQ(drawn.exit_code, 0) << drawn.output;
-  const win::Hwnd palette = StartHost("", first);
+
+  struct Refused {
+    const char* typed;
+    const char* prompt_says;  // the command line's line for record 6
+    const char* box_says;     // the dialog's box for record 5
+  };
+  const Refused refused[] = {
+      {"0", "Value must be nonzero.", "比例因子不能为0."},
+      {"-0", "Value must be nonzero.", "比例因子不能为0."},
+      {"-1e308", "比例因子过大：图形的坐标将超出数值范围.",
+       "比例因子过大：图形的坐标将超出数值范围."},
+      {"1e307", "比例因子过大：图形的坐标将超出数值范围.",
+       "比例因子过大：图形的坐标将超出数值范围."},
+  };
+  // The reference dialog: its point from the edits (0,0,0), each refused scale applied.
+  std::string rules = "dialog #29281 => click 41058";
+  std::string answers = "100,50\n0\n";
+  for (const Refused& r : refused) {
+    rules += std::string(" | text 41051 ") + r.typed + " | click 40047";
+    answers += std::string(r.typed) + "\n";
+  }
+  rules += " | text 41051 -1 | click 40047\n";
+  answers += "-1\nN\n";
+  for (const char* box : {"比例因子不能为0.", "比例因子过大：图形的坐标将超出数值范围."})
+    rules += std::string("box ") + box + " => IDOK\n";
+  const win::Hwnd palette = StartHost(rules, first);
   ASSERT_NE(palette, win::kNoWindow);
   handoff::CWorkOperate operate(palette, frame_);
+
   SendRecordAndType([&] { EXPECT_TRUE(operate.InsertBlock(library.string())); },
-                    "1、请指定插入点，按ESC键取消退出:", "100,50\n0\n0\n-0\n2\nN\n");
-  EXPECT_TRUE(WaitForOutput("Value must be nonzero."));
-  EXPECT_TRUE(WaitForOutput("Value must be nonzero."));
+                    "1、请指定插入点，按ESC键取消退出:", answers);
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.typed);
+    EXPECT_TRUE(WaitForOutput(r.prompt_says));
+  }
+  EXPECT_TRUE(operate.RefDwg((work_ / "walls.dxf").string(), 6, 7, 21, 4, 1));
+  EXPECT_TRUE(WaitForOutput("引用操作成功"));
+  const std::string transcript = Transcript();
+  size_t at = 0;
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.typed);
+    at = transcript.find(r.box_says, at);
+    ASSERT_NE(at, std::string::npos) << transcript;
+    ++at;
+  }
+
   Type("QSAVE\n");
-  EXPECT_NE(Facts(first).find("insert lib 100.00 50.00 0.00 2.00\n"), std::string::npos)
+  EXPECT_NE(Facts(first).find("insert lib 100.00 50.00 0.00 -1.00\n"), std::string::npos)
       << Facts(first);
+  EXPECT_EQ(Python("import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                   "print([(e.dxf.name, e.dxf.xscale) for e in d.modelspace().query('INSERT') "
+                   "if e.dxf.name == 'walls'])",
+                   first),
+            "[('walls', -1.0)]\n");
   StopHost();
 }
 
