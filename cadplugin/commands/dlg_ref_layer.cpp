@@ -107,6 +107,15 @@ void CDlgRefLayer::do_data_exchange(ui::DataExchange& dx) {
   ui::ddx_text(dx, IDC_REF_Y, m_dY);
   ui::ddx_text(dx, IDC_REF_Z, m_dZ);
   ui::ddx_check(dx, IDC_REF_ON_SCREEN, m_bOnScreen);
+  // Refused here, so that the person types another: a point picked later is checked again
+  // by the attach.
+  if (dx.saving() && !dx.failed()) {
+    if (!reach_)
+      reach_ = acorel_blocks::DrawingReach(m_strRefPath);
+    const cad::Point3d at = m_bOnScreen != 0 ? cad::Point3d{} : cad::Point3d{m_dX, m_dY, m_dZ};
+    if (const char* refused = acorel_blocks::ScaleRefusal(*reach_, at, m_dScale))
+      dx.fail(IDC_REF_SCALE, refused);
+  }
 }
 
 void CDlgRefLayer::EnablePointEdits() {

@@ -1,13 +1,16 @@
 // CDlgRefLayer (template 29281, "引用图纸控制"): the layers of the drawing about to be
 // attached as a reference, which of them stay visible, and the reference's type, scale,
-// rotation and insertion point. "应用" ends it with OK. The grid is filled half a second
-// after the dialog opened; layers "0" and "Defpoints" are never listed.
+// rotation and insertion point. "应用" ends it with OK, unless the scale is 0 or would take
+// the drawing's coordinates beyond finite numbers (a box says so). The grid is filled half
+// a second after the dialog opened; layers "0" and "Defpoints" are never listed.
 // Thread: the UI thread that runs it.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
+#include "cadplugin/core/drawing/placed_reach.h"
 #include "platform/cad/host/host_api.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/grid.h"
@@ -62,4 +65,6 @@ class CDlgRefLayer : public platform::ui::Dialog {
   platform::cad::Host& host_;
   CDwgLayerGridCtrl grid_;
   bool grid_filled_ = false;
+  // What the drawing to attach places, read once the scale is first checked.
+  std::optional<acorel_blocks::ContentReach> reach_;
 };

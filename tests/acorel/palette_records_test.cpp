@@ -2,6 +2,7 @@
 // and a person meet them: texts that would type commands into the command line, records
 // that come together, a bind that cannot take in every reference, and the insert's prompts.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "client/handoff/handoff_ini.h"
 #include "client/handoff/plugin_notice_files.h"
 #include "client/handoff/work_operate.h"
+#include "client/transfer/oss_file_info.h"
 #include "common/handoff/codes.h"
 #include "common/handoff/file_names.h"
 #include "common/handoff/work_operate_data.h"
@@ -17,6 +19,7 @@
 #include "platform/cad/test_support.h"
 #include "platform/fs/folders.h"
 #include "platform/win/messages.h"
+#include "platform/win/windows.h"
 #include "tests/acorel/acorel_host_fixture.h"
 
 namespace cad = platform::cad;
@@ -25,6 +28,9 @@ namespace win = platform::win;
 namespace {
 
 using acorel_tests::kNoticeTimeoutMs;
+
+// The manager's title while the client's settings name none.
+constexpr const char* kPlotManagerTitle = "多文件批量转换/打印管理器";
 
 class PaletteRecordsTest : public acorel_tests::AcorelHostFixture {
  protected:
@@ -127,6 +133,65 @@ TEST_F(PaletteRecordsTest, RecordsThatComeTogetherAllRunInTheOrderSent) {
   StopHost();
 }
 
+// Plot records sent one right after the other, as a client sends a double click and its
+// repeats: one plot manager opens, the others bring it forward, and nothing goes wrong.
+TEST_F(PaletteRecordsTest, PlotRecordsInARowOpenOnePlotManager) {
+  const auto own = work_ / "own.dwg";
+  cad::testing::make_drawing(own);
+  std::vector<OSSFileInfo> batch(1);
+  batch[0].m_strFileName = "own.dwg";
+  batch[0].m_strLocalPath = own.string();
+  batch[0].m_nFileId = 11;
+  batch[0].m_nFileVer = 1;
+  ASSERT_TRUE(WriteCmdSetIni(Json::Value(Json::arrayValue), Json::Value(Json::objectValue)).ok());
+  ASSERT_TRUE(WriteCmdDataIni(WORK_CMD_BATCH_PLOT, batch).ok());
+  const win::Hwnd palette = StartHost("", own);
+  ASSERT_NE(palette, win::kNoWindow);
+
+  // The manager windows of this host.
+  auto managers = [&] {
+    std::vector<win::Hwnd> found;
+    for (win::Hwnd top : win::enum_windows()) {
+      win::ProcessId owner = 0;
+      win::get_window_thread_process_id(top, &owner);
+      if (owner != static_cast<win::ProcessId>(host_->pid()))
+        continue;
+      std::vector<win::Hwnd> windows = win::enum_child_windows(top);
+      windows.push_back(top);
+      for (win::Hwnd window : windows) {
+        if (win::get_window_text(window) == kPlotManagerTitle)
+          found.push_back(window);
+      }
+    }
+    return found;
+  };
+  auto sendFive = [&] {
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(SendRecord(palette, WORK_CMD_BATCH_PLOT, "", ""), 0);
+    // The host takes a request once the commands the records typed have run.
+    EXPECT_EQ(Type(""), "");
+  };
+  sendFive();
+  const std::vector<win::Hwnd> opened = managers();
+  ASSERT_EQ(opened.size(), 1u);
+  // More of them while it is open keep that one: it is not made again.
+  sendFive();
+  EXPECT_EQ(managers(), opened);
+  // The palette says the manager is busy, as the client asks before the next batch.
+  auto query = std::make_unique<WorkOperateData>();
+  query->nCmd = WORK_CMD_QUERY;
+  query->nParam = WORK_CMD_BATCH_PLOT;
+  win::CopyDataStruct data{static_cast<std::uintptr_t>(WORK_CMD_QUERY), kWorkOperateDataSize,
+                           query.get()};
+  EXPECT_EQ(
+      win::send_message(palette, win::WM_COPYDATA, frame_, reinterpret_cast<win::LParam>(&data)),
+      0);
+  Drain();
+  for (const char* error : {"错误", "无打印文件信息", "Unknown command"})
+    EXPECT_EQ(output_.find(error), std::string::npos) << output_;
+  StopHost();
+}
+
 // Record 47 over a drawing with four references beside it: the copy the client's download
 // wrote, a copy that was there before (the user's), a missing file and an R2018 drawing.
 // The two that stay references are named on the command line and in the hand-off file the
@@ -169,8 +234,14 @@ TEST_F(PaletteRecordsTest, ABindNamesWhatItLeftUnboundAndDeletesOnlyItsDownloads
   StopHost();
 }
 
-// The insert's scale prompt takes no 0: asked again, as the host's own insert asks.
-TEST_F(PaletteRecordsTest, AnInsertAsksAgainForAScaleOfZero) {
+// The scale of an insert (record 6, at its prompt) and of a reference (record 5, in its
+// dialog) takes no 0 and none that would take the drawing's coordinates beyond finite
+// numbers: asked again each time, a mirroring -1 is taken, and the saved drawing holds it.
+TEST_F(PaletteRecordsTest, InsertsAndReferencesAskAgainForAScaleTheirDrawingCannotTake) {
+  const cad::testing::ScriptRun made = cad::testing::run_python_script(
+      ATELION_SOURCE_DIR "/cadplugin/core/drawing/testdata/make_reference_set.py",
+      {work_.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
   const auto first = work_ / "first.dwg";
   cad::testing::make_drawing(first);
   const auto library = work_ / "lib.dxf";
@@ -178,16 +249,60 @@ TEST_F(PaletteRecordsTest, AnInsertAsksAgainForAScaleOfZero) {
       ATELION_SOURCE_DIR "/cadplugin/commands/testdata/make_library_drawing.py",
       {library.string()});
   ASSERT_EQ(drawn.exit_code, 0) << drawn.output;
-  const win::Hwnd palette = StartHost("", first);
+
+  struct Refused {
+    const char* typed;
+    const char* prompt_says;  // the command line's line for record 6
+    const char* box_says;     // the dialog's box for record 5
+  };
+  const Refused refused[] = {
+      {"0", "Value must be nonzero.", "比例因子不能为0."},
+      {"-0", "Value must be nonzero.", "比例因子不能为0."},
+      {"-1e308", "比例因子过大：图形的坐标将超出数值范围.",
+       "比例因子过大：图形的坐标将超出数值范围."},
+      {"1e307", "比例因子过大：图形的坐标将超出数值范围.",
+       "比例因子过大：图形的坐标将超出数值范围."},
+  };
+  // The reference dialog: its point from the edits (0,0,0), each refused scale applied.
+  std::string rules = "dialog #29281 => click 41058";
+  std::string answers = "100,50\n0\n";
+  for (const Refused& r : refused) {
+    rules += std::string(" | text 41051 ") + r.typed + " | click 40047";
+    answers += std::string(r.typed) + "\n";
+  }
+  rules += " | text 41051 -1 | click 40047\n";
+  answers += "-1\nN\n";
+  for (const char* box : {"比例因子不能为0.", "比例因子过大：图形的坐标将超出数值范围."})
+    rules += std::string("box ") + box + " => IDOK\n";
+  const win::Hwnd palette = StartHost(rules, first);
   ASSERT_NE(palette, win::kNoWindow);
   handoff::CWorkOperate operate(palette, frame_);
+
   SendRecordAndType([&] { EXPECT_TRUE(operate.InsertBlock(library.string())); },
-                    "1、请指定插入点，按ESC键取消退出:", "100,50\n0\n0\n-0\n2\nN\n");
-  EXPECT_TRUE(WaitForOutput("Value must be nonzero."));
-  EXPECT_TRUE(WaitForOutput("Value must be nonzero."));
+                    "1、请指定插入点，按ESC键取消退出:", answers);
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.typed);
+    EXPECT_TRUE(WaitForOutput(r.prompt_says));
+  }
+  EXPECT_TRUE(operate.RefDwg((work_ / "walls.dxf").string(), 6, 7, 21, 4, 1));
+  EXPECT_TRUE(WaitForOutput("引用操作成功"));
+  const std::string transcript = Transcript();
+  size_t at = 0;
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.typed);
+    at = transcript.find(r.box_says, at);
+    ASSERT_NE(at, std::string::npos) << transcript;
+    ++at;
+  }
+
   Type("QSAVE\n");
-  EXPECT_NE(Facts(first).find("insert lib 100.00 50.00 0.00 2.00\n"), std::string::npos)
+  EXPECT_NE(Facts(first).find("insert lib 100.00 50.00 0.00 -1.00\n"), std::string::npos)
       << Facts(first);
+  EXPECT_EQ(Python("import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                   "print([(e.dxf.name, e.dxf.xscale) for e in d.modelspace().query('INSERT') "
+                   "if e.dxf.name == 'walls'])",
+                   first),
+            "[('walls', -1.0)]\n");
   StopHost();
 }
 

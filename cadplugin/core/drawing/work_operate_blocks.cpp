@@ -100,8 +100,18 @@ bool AskRealOrKeep(cad::Host& host, const char* prompt, double* value) {
   return AskReal(host, prompt, 0, value);
 }
 
-bool AskScaleOrKeep(cad::Host& host, const char* prompt, double* value) {
-  return AskReal(host, prompt, cad::kInitNoZero, value);
+bool AskScaleOrKeep(cad::Host& host, const char* prompt, const ContentReach& reach,
+                    const cad::Point3d& at, double* value) {
+  for (;;) {
+    double scale = *value;
+    if (!AskReal(host, prompt, cad::kInitNoZero, &scale))
+      return false;
+    if (ScaleKeepsFinite(reach, at, scale)) {
+      *value = scale;
+      return true;
+    }
+    host.print(std::string("\n") + kScaleTooLarge + "\n");
+  }
 }
 
 }  // namespace acorel_blocks

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cadplugin/core/drawing/placed_reach.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/entities/block_reference.h"
 #include "platform/cad/host/host_api.h"
@@ -44,7 +45,9 @@ std::vector<platform::cad::ObjectId> ExplodeInPlace(platform::cad::Database& db,
 // A real asked again after an input error; Enter keeps `*value`. False on a cancel.
 bool AskRealOrKeep(platform::cad::Host& host, const char* prompt, double* value);
 // The same for a scale factor, which is asked again after 0 (nothing can be drawn at
-// size 0), as the host's own insert does.
-bool AskScaleOrKeep(platform::cad::Host& host, const char* prompt, double* value);
+// size 0), as the host's own insert does, and after one that would place content of
+// `reach` at `at` beyond finite coordinates (placed_reach.h).
+bool AskScaleOrKeep(platform::cad::Host& host, const char* prompt, const ContentReach& reach,
+                    const platform::cad::Point3d& at, double* value);
 
 }  // namespace acorel_blocks

@@ -34,8 +34,10 @@ struct InteractivePlacing {
 };
 
 // The insertion point (asked again after an input error and after Enter, as the prompt
-// offers no default), the rotation in degrees and the scale. False on a cancel.
-bool AskPlacing(cad::Host& host, const char* heading, InteractivePlacing* out) {
+// offers no default), the rotation in degrees and the scale, one that keeps content of
+// `reach` finite. False on a cancel.
+bool AskPlacing(cad::Host& host, const char* heading, const blocks::ContentReach& reach,
+                InteractivePlacing* out) {
   host.print(heading);
   cad::Editor& editor = host.editor();
   for (;;) {
@@ -49,7 +51,7 @@ bool AskPlacing(cad::Host& host, const char* heading, InteractivePlacing* out) {
   if (!blocks::AskRealOrKeep(host, kAskRotation, &degrees))
     return false;
   out->rotation = degrees * kDegreesPi / 180;
-  return blocks::AskScaleOrKeep(host, kAskScale, &out->scale);
+  return blocks::AskScaleOrKeep(host, kAskScale, reach, out->point, &out->scale);
 }
 
 // Whether the interactive inserts may start: a drawing to insert into, and a file the
@@ -123,17 +125,26 @@ int CCADWorkOperate::InsertDwgAsBlock(const std::string& path, const std::string
 }
 
 int CCADWorkOperate::InsertFrameDwg(const std::string& path, cad::ObjectId& lastEntity) {
-  InteractivePlacing placing;
-  if (!MayInsert(module_.host, path) || !AskPlacing(module_.host, kFrameHeading, &placing))
+  cad::Host& host = module_.host;
+  if (!MayInsert(host, path))
     return 0;
-  return InsertDwgAsBlock(path, BlockNameFromPath(path), placing.point, placing.rotation,
-                          placing.scale, lastEntity);
+  // The insert takes a block of that name the drawing holds, and the file otherwise.
+  const std::string name = BlockNameFromPath(path);
+  cad::Database& db = *blocks::WorkingDatabase(host);
+  const cad::ObjectId held = db.block_table() ? db.block_table()->get_at(name) : cad::ObjectId();
+  const blocks::ContentReach reach =
+      held.is_null() ? blocks::DrawingReach(path) : blocks::BlockReach(db, held);
+  InteractivePlacing placing;
+  if (!AskPlacing(host, kFrameHeading, reach, &placing))
+    return 0;
+  return InsertDwgAsBlock(path, name, placing.point, placing.rotation, placing.scale, lastEntity);
 }
 
 int CCADWorkOperate::InsertDwgInteractive(const std::string& path, int askExplode) {
   cad::Host& host = module_.host;
   InteractivePlacing placing;
-  if (!MayInsert(host, path) || !AskPlacing(host, kDrawingHeading, &placing))
+  if (!MayInsert(host, path) ||
+      !AskPlacing(host, kDrawingHeading, blocks::DrawingReach(path), &placing))
     return 0;
   int explode = 1;
   if (askExplode != 0) {

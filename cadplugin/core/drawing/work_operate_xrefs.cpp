@@ -136,6 +136,12 @@ int CCADWorkOperate::AttachXref(const std::string& path, int overlay, double sca
   attaching.overlay = overlay != 0;
   attaching.rotation = rotation * kRefDegreesPi / 180;
   attaching.scale = scale;
+  if (const char* refused =
+          blocks::ScaleRefusal(blocks::DrawingReach(path), attaching.point, scale)) {
+    host.print(std::string("\n") + refused + "\n");
+    host.print(kRefFailed);
+    return 0;
+  }
   return AttachAndRecord(module_, path, attaching, nameOut, fileId, version);
 }
 
@@ -160,7 +166,8 @@ int CCADWorkOperate::AttachXrefInteractive(const std::string& path, std::string&
   double degrees = 0;
   if (!AskReferencePoint(editor, &attaching.point) ||
       !blocks::AskRealOrKeep(host, kAskRefRotation, &degrees) ||
-      !blocks::AskScaleOrKeep(host, kAskRefScale, &attaching.scale))
+      !blocks::AskScaleOrKeep(host, kAskRefScale, blocks::DrawingReach(path), attaching.point,
+                              &attaching.scale))
     return 0;
   attaching.rotation = degrees * kRefDegreesPi / 180;
   return AttachAndRecord(module_, path, attaching, nameOut, fileId, version);

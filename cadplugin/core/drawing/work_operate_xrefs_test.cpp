@@ -80,10 +80,15 @@ TEST_F(XrefOperateTest, RefusedAttachesChangeNothing) {
     const char* host;
     const char* file;
     const char* message;
+    double scale = 1;
   } cases[] = {
       {"taken.dxf", "plan.dxf", "\n该文件引用已存在！\n"},
       {"host.dxf", "noext", "\n引用操作失败\n"},
       {"host.dxf", "missing.dxf", "\n引用操作失败\n"},
+      {"host.dxf", "plan.dxf", "\n比例因子不能为0.\n\n引用操作失败\n", 0},
+      // plan.dxf's line would end at (-1e309, -1e309).
+      {"host.dxf", "plan.dxf", "\n比例因子过大：图形的坐标将超出数值范围.\n\n引用操作失败\n",
+       -1e308},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -92,7 +97,7 @@ TEST_F(XrefOperateTest, RefusedAttachesChangeNothing) {
     host_->clear_transcript();
     CCADWorkOperate operate(*module_);
     std::string name = "unchanged";
-    EXPECT_EQ(operate.AttachXref(Path(c.file), 0, 1, 0, 0, {}, name, 1, 1), 0);
+    EXPECT_EQ(operate.AttachXref(Path(c.file), 0, c.scale, 0, 0, {}, name, 1, 1), 0);
     EXPECT_EQ(name, "unchanged");
     EXPECT_NE(host_->transcript().find(c.message), std::string::npos) << host_->transcript();
     CXrefInfo table;
@@ -123,6 +128,24 @@ TEST_F(XrefOperateTest, TheInteractiveAttachAsksTypePointRotationAndScale) {
   typed_ = "\x03";
   EXPECT_EQ(operate.AttachXrefInteractive(Path("walls.dxf"), name, 6, 1), 0);
   EXPECT_EQ(Block(db, "walls"), nullptr) << "a cancel leaves the drawing as it was";
+
+  // A scale of 0, or one that takes the drawing beyond finite coordinates, is asked again;
+  // a mirroring -1 is taken.
+  host_->clear_transcript();
+  typed_ = "A\n\n\n0\n-1e308\n-1\n";
+  ASSERT_EQ(operate.AttachXrefInteractive(Path("walls.dxf"), name, 6, 1), 1);
+  const std::string& said = host_->transcript();
+  const size_t zero = said.find("Value must be nonzero.");
+  EXPECT_NE(zero, std::string::npos) << said;
+  EXPECT_NE(said.find("比例因子过大：图形的坐标将超出数值范围.", zero), std::string::npos) << said;
+  placed = nullptr;
+  for (cad::ObjectId id : db.model_space()->live_entities()) {
+    auto* reference = db.object_as<cad::BlockReference>(id);
+    if (reference != nullptr && reference->block_name() == "walls")
+      placed = reference;
+  }
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->scale_factors().x, -1);
 }
 
 TEST_F(XrefOperateTest, ADetachTakesTheNumberedNameFirst) {

@@ -10,10 +10,12 @@
 // (timer 1920, restarted by each, then a WM_COMMAND 19318 to the palette itself), so no
 // deferred record replaces another. Codes 5, 6, 42 and 46 type their commands at once; 47
 // binds the references of its drawing at once and answers how many stayed unbound. 999
-// and 54506 are answered. A record 41 while the check window is open, or 42 while the
-// plot manager is, is ignored, also when its turn comes in the queue. A record 13 whose
-// paths hold a control character, which the compare command would type into the command
-// line, is refused with a line on the command line, answered -1 and not stored.
+// and 54506 are answered. A record 41 while the check window is open is ignored, also
+// when its turn comes in the queue; a 42 while the plot manager is open types nothing (42
+// is never queued: those that come before the manager opens each type the command, and
+// the command brings an open manager forward). A record 13 whose paths hold a control
+// character, which the compare command would type into the command line, is refused with
+// a line on the command line, answered -1 and not stored.
 //
 // The palette hosts the browser control (id 9009, filling the palette) and opens the
 // client's drawing-library address (DwgLib) in it 2 s after start-up (timer 1922). When

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/text/format.h"
@@ -72,7 +73,8 @@ void ddx_text(DataExchange& dx, int id, double& value) {
   char* end = nullptr;
   errno = 0;
   double parsed = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno == ERANGE) {
+  // strtod also takes "inf" and "nan", which no edit of a number means.
+  if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(parsed)) {
     dx.fail(id, kTextNeedNumber);
     return;
   }

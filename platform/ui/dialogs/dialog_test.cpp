@@ -236,6 +236,8 @@ TEST_F(DialogTest, DataExchangeFailuresShowTheirMessageAndKeepTheDialogOpen) {
       {"4x", "1", "请输入一个整数。"},
       {"100", "1", "请输入一个介于 1 和 99 之间的整数。"},
       {"5", "1,5", "请输入一个数字。"},
+      {"5", "inf", "请输入一个数字。"},
+      {"5", "-nan", "请输入一个数字。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
