@@ -2,6 +2,7 @@
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
 #include "client/app/dlg_options.h"
+#include "client/app/main_window_codes.h"
 #include "client/handoff/cad_plugins.h"
 #include "platform/ui/users/message_box.h"
 #include "platform/win/messages.h"
@@ -31,7 +32,7 @@ std::string WithoutScheme(const std::string& homeUrl) {
 void CAtelionApp::AskToSetWorkFolder() {
   int answer = ui::app_message_box(kNoWorkFolderText, ui::MB_YESNO | ui::MB_ICONQUESTION);
   if (answer == ui::IDYES && m_hMainWnd != win::kNoWindow)
-    win::send_message(m_hMainWnd, platform::win::WM_COMMAND, kCommandOptions, 0);
+    win::send_message(m_hMainWnd, platform::win::WM_COMMAND, ID_OPTIONS, 0);
 }
 
 int CAtelionApp::RunOptions(win::Hwnd hParent, bool& bClearRequest, bool bRestartOnAddressChange) {

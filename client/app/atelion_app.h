@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/app/main_window_codes.h"
 #include "client/app/monitor/directory_change_handler_monitor.h"
 #include "client/app/monitor/monitored_file_service.h"
 #include "client/app/recent_files.h"
@@ -44,9 +45,8 @@ namespace platform::ui {
 class Window;
 }
 
-// The main frame's commands that the settings code sends or posts.
-inline constexpr platform::win::Uint kCommandOptions = 32880;  // ID_OPTIONS
-inline constexpr platform::win::Uint kCommandUpdate = 32882;   // ID_UPDATE
+// The update command under the name the update check posts it by.
+inline constexpr platform::win::Uint kCommandUpdate = ID_UPDATE_APP;
 
 // The window class of the main frame; the instance check looks for it.
 inline constexpr const char* kMainFrameClassName = "AtelionMainFrame";

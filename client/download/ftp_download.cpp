@@ -18,6 +18,13 @@ std::string WithValue(int id, const std::string& value) {
 
 }  // namespace
 
+std::string LogonFailedText(const std::string& server, const nsFTP::CReply& refusal) {
+  std::string text = WithValue(IDS_LOGON_FAILED, server);
+  if (const std::string reply = refusal.ShownLine(); !reply.empty())
+    text += "\n" + reply;
+  return text;
+}
+
 CFtpDownload::CFtpDownload(FileServerInfo server, bool passive)
     : m_server(std::move(server)), m_bPassive(passive) {}
 
@@ -38,7 +45,8 @@ EDownloadEnd CFtpDownload::Logon() {
       nsFTP::CLogonData::Direct(m_server.strServer, static_cast<std::uint16_t>(m_server.nPort),
                                 m_server.strUser, m_server.strPassword);
   if (!m_ftp.Login(logon))
-    return Failed(EDownloadEnd::kNoLogon, WithValue(IDS_LOGON_FAILED, m_server.strServer));
+    return Failed(EDownloadEnd::kNoLogon,
+                  LogonFailedText(m_server.strServer, m_ftp.LogonRefusal()));
   m_bLoggedOn = true;
   m_ftp.DisableUtf8();
   return EDownloadEnd::kComplete;

@@ -20,6 +20,11 @@
 #include "client/transfer/ftp_client.h"
 #include "common/download/download_transport.h"
 
+// The text that tells a failed logon to `server`: the download's own words, then, on a
+// line of its own, the reply with which the server refused where there was one (a row that
+// shows one line shows it after a space).
+std::string LogonFailedText(const std::string& server, const nsFTP::CReply& refusal);
+
 class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
  public:
   // `passive` chooses the data connection's mode (active when false).
@@ -29,7 +34,7 @@ class CFtpDownload final : private nsFTP::CFTPClient::CNotification {
   CFtpDownload& operator=(const CFtpDownload&) = delete;
 
   // Logs on with the server's user (kComplete); kNoLogon when there is no server or user,
-  // or the server refuses.
+  // or the server refuses (Error() then gives its reply, LogonFailedText).
   [[nodiscard]] EDownloadEnd Logon();
   // The remote file's size (kComplete); kRemoteMissing when the server gives none (a size
   // of 0 is an empty file, which is fetched).

@@ -65,6 +65,8 @@ class FtpDownloadTest : public ::testing::Test {
   CTransferFixture m_ftp;
 };
 
+// The box tells a refused logon in the download's words and then, on its own line, in the
+// server's: a logon that never reached the server has no reply to add.
 TEST_F(FtpDownloadTest, ALogonWithoutServerUserOrTheRightPasswordFails) {
   Start();
   struct Case {
@@ -74,7 +76,10 @@ TEST_F(FtpDownloadTest, ALogonWithoutServerUserOrTheRightPasswordFails) {
   };
   const Case cases[] = {
       {"a wrong password", "127.0.0.1", m_ftp.m_peer->user, "wrong",
-       "登录文件服务器失败127.0.0.1，请检查服务器是否正常！"},
+       "登录文件服务器失败127.0.0.1，请检查服务器是否正常！\n" + m_ftp.m_peer->passwordRefusal},
+      // The server listens on 127.0.0.1 alone.
+      {"nothing listening", "127.0.0.2", m_ftp.m_peer->user, m_ftp.m_peer->password,
+       "登录文件服务器失败127.0.0.2，请检查服务器是否正常！"},
       {"no user", "127.0.0.1", "", m_ftp.m_peer->password,
        "登录文件服务器失败127.0.0.1，请检查服务器是否正常！"},
       {"no server", "", m_ftp.m_peer->user, m_ftp.m_peer->password,

@@ -153,8 +153,8 @@ TEST_F(ProgressDlgFtpTest, EachFailureShowsOnceAndEndsWith2) {
   };
   const Case cases[] = {
       {"a missing remote file", "/missing.dwg", L("a.dwg"), false, "服务器文件missing.dwg不存在！"},
-      {"a refused logon", "/there.dwg", L("a.dwg"), true,
-       "登录文件服务器失败127.0.0.1，请检查服务器是否正常！"},
+      {"a refused logon, with the server's reply", "/there.dwg", L("a.dwg"), true,
+       "登录文件服务器失败127.0.0.1，请检查服务器是否正常！\n" + m_ftp.m_peer->passwordRefusal},
       {"a missing drive", "/there.dwg", missingDrive, false,
        "本地文件:" + missingDrive + "所在磁盘不存在！"},
       {"no room for the file", "/huge.dwg", L("a.dwg"), false,

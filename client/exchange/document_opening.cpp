@@ -4,11 +4,11 @@
 #include <system_error>
 
 #include "client/app/atelion_app.h"
+#include "client/app/main_window_codes.h"
 #include "client/app/page_request.h"
 #include "client/app/shell_open.h"
 #include "client/download/progress_dlg.h"
 #include "client/download/progress_hf_dlg.h"
-#include "client/exchange/document_codes.h"
 #include "client/handoff/cad_windows.h"
 #include "client/handoff/document_types.h"
 #include "client/handoff/handoff_ini.h"
@@ -31,9 +31,6 @@ using handoff::CWorkOperate;
 
 namespace {
 
-// WM_CLIENT_COMMAND codes (CLCMD_*) beside the document's (document_codes.h).
-constexpr int kClientOpenDesign = 900;
-constexpr int kClientOpenFileViewer = 907;
 constexpr int kViewerLocalFile = 0;
 constexpr int kViewerFtpFile = 2;
 constexpr size_t kFtpInfoParts = 4;
@@ -85,7 +82,7 @@ bool HandedOver(const platform::Result<void>& written) {
 void AskForSetting(const char* prompt) {
   if (ui::app_message_box(prompt, ui::MB_YESNO | ui::MB_ICONQUESTION, App().m_hMainWnd) ==
       ui::IDYES)
-    win::send_message(App().m_hMainWnd, win::WM_COMMAND, kCommandOptions, 0);
+    win::send_message(App().m_hMainWnd, win::WM_COMMAND, ID_OPTIONS, 0);
 }
 
 CWorkOperate ToWindow(win::Hwnd target) {
@@ -172,24 +169,24 @@ bool RunDocumentRequest(int nCode, platform::win::LResult* answer) {
   if (answer != nullptr)
     *answer = 0;
   switch (nCode) {
-    case kDocumentCodeOpenPdf:
+    case CLCMD_OPEN_PDF:
       (void)OpenWithPdfReader();  // false only after a prompt or a box that told why
       return true;
-    case kDocumentCodeOpen:
+    case CLCMD_OPEN_CURFILE:
       if (!OpenCurrentFile(0) && answer != nullptr)
         *answer = kDocumentNotOpened;
       return true;
-    case kDocumentCodeInsert:
+    case CLCMD_INSERT_CURFILE:
       (void)InsertCurrentFile();  // always 1
       return true;
-    case kDocumentCodeReference:
+    case CLCMD_REF_CURFILE:
       (void)RefCurrentFile();  // always 1
       return true;
-    case kDocumentCodeView:
+    case CLCMD_VIEW_CURFILE:
       if (!OpenCurrentFile(1) && answer != nullptr)
         *answer = kDocumentNotOpened;
       return true;
-    case kClientOpenFileViewer:
+    case CLCMD_OPEN_FILE_VIEWER:
       (void)OpenInFileViewer();  // always 0
       return true;
     default:
@@ -243,7 +240,7 @@ bool OpenApplication(const std::string& strText) {
     if (!app.HasWorkFolderOrTell())
       return false;
     // Fails only once the main window, which would open the design window, is gone.
-    (void)PostPageRequest(app, WM_CLIENT_COMMAND, kClientOpenDesign, PageRequest());
+    (void)PostPageRequest(app, WM_CLIENT_COMMAND, CLCMD_OPEN_DESIGN, PageRequest());
     return true;
   }
   // As written: on a file system that tells letter cases apart, the lower-cased text would
@@ -266,7 +263,7 @@ bool DownloadAndOpenUrl(const std::string& strUrl) {
   PageRequest request;
   SetDocument(request, local, local, 0, 0, 0);
   // Fails only once the main window, which would open the copy, is gone.
-  (void)PostPageRequest(app, WM_CLIENT_COMMAND, kDocumentCodeOpen, std::move(request));
+  (void)PostPageRequest(app, WM_CLIENT_COMMAND, CLCMD_OPEN_CURFILE, std::move(request));
   return true;
 }
 

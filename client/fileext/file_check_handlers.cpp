@@ -7,6 +7,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
+#include "client/app/main_window_codes.h"
 #include "client/app/page_request.h"
 #include "client/exchange/document_opening.h"
 #include "client/fileext/copy_refresh.h"
@@ -33,8 +34,6 @@ namespace web = platform::web;
 constexpr const char* kDrawVerificationName = "DrawVerification";
 constexpr const char* kDwgMarkupName = "DwgMarkup";
 constexpr const char* kNoMarkupPdfText = "当前图纸没有原始PDF批阅文件！";
-// WM_CLIENT_COMMAND: the main frame opens the current document in the PDF reader.
-constexpr int kOpenPdfRequest = 100;
 constexpr int kMarkupFileKind = 2;
 
 // The drawings of FileInfo as records; false when one cannot be made into a record (a
@@ -210,7 +209,7 @@ bool FileV8Handler::HandleDwgMarkup(const Args& arguments) {
     request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
   // The main frame answers every document request 0; the reader's start tells its own
   // failures. The pump always gives 0.
-  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kOpenPdfRequest, std::move(request));
+  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, CLCMD_OPEN_PDF, std::move(request));
   (void)PumpMessages();
   if (!bKeepLocal)
     m_app.m_MonitoredFiles.AddMonitoredFile(MarkupRecord(a, localPath, key));

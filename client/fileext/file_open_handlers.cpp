@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "client/app/atelion_app.h"
+#include "client/app/main_window_codes.h"
 #include "client/app/page_request.h"
-#include "client/exchange/document_codes.h"
 #include "client/exchange/document_opening.h"
 #include "client/exchange/drawing_exchange.h"
 #include "client/fileext/copy_refresh.h"
@@ -187,7 +187,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
   SetDocument(request, localPath, a.file.strFileName, a.file.nId, a.file.nDirId, a.file.nPMId);
   if (mode == kModeInsert) {
     // A post fails only once the main window is gone, and the page with it.
-    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeInsert, std::move(request));
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, CLCMD_INSERT_CURFILE, std::move(request));
   } else if (mode == kModeReference) {
     if (nWrite == 0)
       SetReadOnlyOrBox(m_app, localPath, true);
@@ -196,7 +196,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
     ShowWriteFailure(m_app, WriteRefRelationIni(refRelation, a.file.nSpecialId));
     request.Set(&CAtelionApp::m_nCurFileVer, a.file.nNewVer).Set(&CAtelionApp::m_nCurRefParam, 0);
     // As the insert's: the post fails only with the main window.
-    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeReference, std::move(request));
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, CLCMD_REF_CURFILE, std::move(request));
   } else {
     request.Set(&CAtelionApp::m_nCurSpecialId, a.file.nSpecialId);
     const bool bEditable = bOwner && nWrite != 0;
@@ -206,7 +206,7 @@ bool FileV8Handler::HandleOpenFile(const Args& arguments, int mode) {
       request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
     // The main frame answers every document request 0; the opening tells its own
     // failures. The pump always gives 0.
-    (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeOpen, std::move(request));
+    (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, CLCMD_OPEN_CURFILE, std::move(request));
     (void)PumpMessages();
     if (bEditable)
       m_app.m_MonitoredFiles.AddMonitoredFile(MonitoredRecord(a, localPath, key));
@@ -236,7 +236,7 @@ bool FileV8Handler::HandleOpenLocalFile(const Args& arguments) {
   SetDocument(request, JoinPath(folder, fileName), fileName, 0, 0, 0);
   // Sent, so that a document nothing could open fails the call (the main frame has told
   // the user why).
-  return SendPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeOpen, std::move(request)) !=
+  return SendPageRequest(m_app, WM_CLIENT_COMMAND, CLCMD_OPEN_CURFILE, std::move(request)) !=
          kDocumentNotOpened;
 }
 
@@ -262,7 +262,7 @@ bool FileV8Handler::HandleOpenForViewInTmpFolder(const Args& arguments, int mode
   if (client.DownloadFile(a.file.strFTPPath, tempPath, "") == 1) {
     SetDocument(request, tempPath, a.file.strFileName, 0, 0, 0);
     // A post fails only once the main window is gone, and the page with it.
-    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeOpen, std::move(request));
+    (void)PostPageRequest(m_app, WM_CLIENT_COMMAND, CLCMD_OPEN_CURFILE, std::move(request));
   }
   return true;
 }

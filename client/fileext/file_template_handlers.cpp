@@ -8,8 +8,8 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/file_info_fillers.h"
+#include "client/app/main_window_codes.h"
 #include "client/app/page_request.h"
-#include "client/exchange/document_codes.h"
 #include "client/fileext/file_arguments.h"
 #include "client/fileext/file_v8_handler.h"
 #include "client/fileext/handler_support.h"
@@ -177,7 +177,7 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
     request.Set(&CAtelionApp::m_nScriptFrameId, context->frame_id);
   // The main frame answers every document request 0; the opening tells its own failures.
   // The pump always gives 0.
-  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, kDocumentCodeView, std::move(request));
+  (void)SendPageRequest(m_app, WM_CLIENT_COMMAND, CLCMD_VIEW_CURFILE, std::move(request));
   (void)PumpMessages();
   m_app.m_MonitoredFiles.AddMonitoredFile(NewFileRecord(m_app, a, newPath));
   return true;

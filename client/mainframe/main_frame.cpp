@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "client/app/atelion_app.h"
+#include "client/app/monitor/monitored_file_service.h"
 #include "client/app/page_request.h"
 #include "client/handoff/cad_plugins.h"
 #include "client/mainframe/about_dlg.h"
@@ -301,9 +302,9 @@ win::LResult CMainFrame::window_proc(win::Uint message, win::WParam wparam, win:
       return 0;
     case WM_PLUGIN_NOTIFY:
       return OnPluginNotify(wparam);
-    case WM_MONITOR_FILE_CHANGED:
+    case kMonitorFileChangedMessage:
       return OnMonitorFileChanged();
-    case WM_MONITOR_ARCHIVE_BEHIND:
+    case kMonitorArchiveBehindMessage:
       return OnMonitorArchiveBehind();
     case WM_OPEN_POPUP_FRAME:
       return OnOpenPopupFrame();

@@ -2,6 +2,7 @@
 // addresses from other programs and the session check.
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
+#include "client/app/monitor/monitored_file_service.h"
 #include "client/handoff/cad_plugins.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/resources/mainframe_ids.h"
@@ -103,7 +104,7 @@ void CMainFrame::OnLoginDone() {
       ui::app_message_box(loaded.error().message, ui::MB_OK | ui::MB_ICONWARNING, hwnd());
     if (m_app.m_MonitoredFiles.GetModifiedFileCount()) {
       m_app.m_MonitoredFiles.m_bChangeReported = 1;
-      win::send_message(hwnd(), WM_MONITOR_FILE_CHANGED, 0, 0);
+      win::send_message(hwnd(), kMonitorFileChangedMessage, 0, 0);
     }
     win::set_timer(hwnd(), IDT_SESSION_CHECK, kSessionCheckPeriodMs);
   }

@@ -149,7 +149,7 @@ TEST_F(MainFrameMonitorTest, ChangeMessageFollowsTheModifiedFiles) {
     m_app.m_MonitoredFiles.ClearMonitoredFiles();
     List("plan.dwg", c.bModified);
     m_app.UpdateSession([&](SessionValues& session) { session.m_bModifyNotifyPopup = c.bPopup; });
-    EXPECT_EQ(win::send_message(Frame().hwnd(), WM_MONITOR_FILE_CHANGED, 0, 0), 0);
+    EXPECT_EQ(win::send_message(Frame().hwnd(), kMonitorFileChangedMessage, 0, 0), 0);
     EXPECT_EQ(Animating(), c.animating);
     EXPECT_EQ(Frame().OpenReminderCount(), c.reminders);
   }

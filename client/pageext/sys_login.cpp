@@ -1,8 +1,8 @@
 // SYSV8Handler: the page's login and logout.
 #include "client/app/atelion_app.h"
+#include "client/app/main_window_codes.h"
 #include "client/app/page_request.h"
 #include "client/exchange/drawing_exchange.h"
-#include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
 #include "common/json/json_text.h"
 #include "platform/ui/users/message_box.h"
@@ -123,14 +123,14 @@ bool SYSV8Handler::LoginSys(const Args& arguments, Value* retval) {
     return true;
   }
   *retval = Value::string("ok");
-  PostCommand(kCommandLoginDone);
+  PostCommand(ID_LOGIN_DONE);
   return true;
 }
 
 bool SYSV8Handler::LogoutSys() {
   m_app.m_MonitoredFiles.SaveMonitoredFilesOrTell(m_app.m_hMainWnd);
   m_app.m_MonitoredFiles.StopFolderWatch();
-  PostCommand(kCommandLogout);
+  PostCommand(ID_LOGOUT);
   return true;
 }
 

@@ -1,9 +1,9 @@
 #include "client/pageext/sys_moudle.h"
 
 #include "client/app/atelion_app.h"
+#include "client/app/main_window_codes.h"
 #include "client/app/page_request.h"
 #include "client/handoff/acad_install_list.h"
-#include "client/pageext/page_codes.h"
 #include "client/pageext/page_module.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/ui/users/message_box.h"
@@ -103,13 +103,13 @@ bool SYSV8Handler::execute(const std::string& name, const std::vector<web::Value
   if (name == "openDesign")
     return OpenDesign(arguments);
   if (name == "openDwgViewer")
-    return OpenViewer(arguments, kCodeOpenDwgViewer);
+    return OpenViewer(arguments, CLCMD_OPEN_DWG_VIEWER);
   if (name == "viewDwgViewer")
-    return ViewDwgViewer(arguments, kCodeOpenDwgViewer);
+    return ViewDwgViewer(arguments, CLCMD_OPEN_DWG_VIEWER);
   if (name == "markDwgViewer")
-    return ViewDwgViewer(arguments, kCodeMarkDwgViewer);
+    return ViewDwgViewer(arguments, CLCMD_MARK_DWG_VIEWER);
   if (name == "openFileViewer")
-    return OpenViewer(arguments, kCodeOpenFileViewer);
+    return OpenViewer(arguments, CLCMD_OPEN_FILE_VIEWER);
   if (name == "openIE")
     return OpenIE(arguments);
   if (name == "openTabView")
@@ -171,14 +171,14 @@ bool SYSV8Handler::SetThemeColor(const Args& arguments) {
   request.Set(&CAtelionApp::m_clrTitle, title)
       .Set(&CAtelionApp::m_clrStatus, status)
       .Set(&CAtelionApp::m_clrText, text);
-  PostClientCode(kCodeSetTheme, std::move(request));
+  PostClientCode(CLCMD_SET_THEME, std::move(request));
   return true;
 }
 
 bool SYSV8Handler::SetOnlineUsers(const Args& arguments) {
   PageRequest request;
   request.Set(&CAtelionApp::m_nOnlineUsers, arguments[0].as_int());
-  PostCommand(kCommandOnlineCount, std::move(request));
+  PostCommand(ID_ONLINE_COUNT, std::move(request));
   return true;
 }
 

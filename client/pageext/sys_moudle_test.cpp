@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "client/app/atelion_app.h"
-#include "client/pageext/page_codes.h"
+#include "client/app/main_window_codes.h"
 #include "client/pageext/sys_handler_test.h"
 #include "common/encoding/text_encoding.h"
 #include "platform/profile/profile.h"
@@ -144,7 +144,7 @@ TEST_F(SysMoudleTest, ThemeColoursChangeOnlyWithThreeSixCharacterTexts) {
   EXPECT_EQ(app_.m_clrTitle, 0x332211u);
   EXPECT_EQ(app_.m_clrStatus, 0x665544u);
   EXPECT_EQ(app_.m_clrText, 0x998877u);
-  EXPECT_EQ(received_, (std::vector<Received>{{false, kCodeSetTheme, 0}}));
+  EXPECT_EQ(received_, (std::vector<Received>{{false, CLCMD_SET_THEME, 0}}));
 }
 
 TEST_F(SysMoudleTest, OnlineUsersAreReadAsANumber) {
@@ -152,8 +152,8 @@ TEST_F(SysMoudleTest, OnlineUsersAreReadAsANumber) {
   EXPECT_EQ(app_.m_nOnlineUsers, 12);
   EXPECT_TRUE(Call("setOnlineUsers", {S("7")}));
   EXPECT_EQ(app_.m_nOnlineUsers, 0);
-  EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandOnlineCount, 0},
-                                              {true, kCommandOnlineCount, 0}}));
+  EXPECT_EQ(received_,
+            (std::vector<Received>{{true, ID_ONLINE_COUNT, 0}, {true, ID_ONLINE_COUNT, 0}}));
 }
 
 TEST(ReplaceJsonNullsTest, OnlyLiteralNullsOutsideStringsBecomeEmptyTexts) {
@@ -208,7 +208,7 @@ TEST_F(SysLoginTest, ALoginStoresTheSessionWatchesTheFolderAndCompletesInTheMain
   EXPECT_EQ(app_.Session().m_strLoginPass, "secret");
   EXPECT_EQ(app_.Session().m_strWorkFolder, (work_ / "zhang").string());
   EXPECT_EQ(app_.m_MonitoredFiles.m_bWatchingWorkFolder, 1);
-  EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
+  EXPECT_EQ(received_, (std::vector<Received>{{true, ID_LOGIN_DONE, 0}}));
   EXPECT_EQ(UserIni("UserInfo", "SessionKey"), "S-1");
   EXPECT_EQ(UserIni("UserInfo", "UserId"), "25");
   EXPECT_EQ(UserIni("UserInfo", "LoginSaved"), "1");
@@ -223,7 +223,7 @@ TEST_F(SysLoginTest, ALoginStoresTheSessionWatchesTheFolderAndCompletesInTheMain
 
   ASSERT_TRUE(Call("logoutSys", {}));
   EXPECT_EQ(app_.m_MonitoredFiles.m_bWatchingWorkFolder, 0);
-  EXPECT_EQ(received_.back(), (Received{true, kCommandLogout, 0}));
+  EXPECT_EQ(received_.back(), (Received{true, ID_LOGOUT, 0}));
 }
 
 TEST_F(SysLoginTest, ALoginThatCannotBeKeptIsToldAndCompletesAllTheSame) {
@@ -238,7 +238,7 @@ TEST_F(SysLoginTest, ALoginThatCannotBeKeptIsToldAndCompletesAllTheSame) {
   EXPECT_NE(user_.message_lines()[0].find(settings.string()), std::string::npos)
       << user_.message_lines()[0];
   EXPECT_EQ(app_.Session().m_strSessionKey, "S-1");
-  EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
+  EXPECT_EQ(received_, (std::vector<Received>{{true, ID_LOGIN_DONE, 0}}));
 }
 
 // A value the settings file cannot hold (a line break in the session key) is told in the
@@ -252,7 +252,7 @@ TEST_F(SysLoginTest, AValueTheSettingsCannotHoldIsToldInTheUsersWords) {
   EXPECT_EQ(retval.as_string(), "ok");
   ASSERT_EQ(user_.message_lines().size(), 1u);
   EXPECT_NE(user_.message_lines()[0].find(refused), std::string::npos) << user_.message_lines()[0];
-  EXPECT_EQ(received_, (std::vector<Received>{{true, kCommandLoginDone, 0}}));
+  EXPECT_EQ(received_, (std::vector<Received>{{true, ID_LOGIN_DONE, 0}}));
 }
 
 // The copies that wait in the user's archive are listed before the page hears of the login,

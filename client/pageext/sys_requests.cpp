@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "client/app/atelion_app.h"
+#include "client/app/main_window_codes.h"
 #include "client/app/page_request.h"
 #include "client/app/shell_open.h"
 #include "client/exchange/document_opening.h"
-#include "client/pageext/page_codes.h"
 #include "client/pageext/sys_moudle.h"
 #include "client/sysutil/local_name.h"
 #include "common/encoding/text_encoding.h"
@@ -69,8 +69,8 @@ bool SYSV8Handler::OpenDesign(const Args& arguments) {
   // The design window, with its controls, belongs to the main thread: it is made there,
   // with the page's title, while the page waits.
   PageRequest request;
-  request.Set(&CAtelionApp::m_strRequestTitle, title).Param(kOpenDesignRequestTitle);
-  SendClientCode(kCodeOpenDesign, std::move(request));
+  request.Set(&CAtelionApp::m_strRequestTitle, title).Param(kDesignTitleFromRequest);
+  SendClientCode(CLCMD_OPEN_DESIGN, std::move(request));
   return true;
 }
 
@@ -80,7 +80,7 @@ bool SYSV8Handler::OpenViewer(const Args& arguments, int code) {
       .Set(&CAtelionApp::m_strRequestTitle, arguments[1].as_string())
       .Set(&CAtelionApp::m_strRequestUrl, arguments[2].as_string())
       .Set(&CAtelionApp::m_strFtpInfo, arguments[3].as_string());
-  if (code == kCodeOpenDwgViewer) {
+  if (code == CLCMD_OPEN_DWG_VIEWER) {
     // The viewer works from the file's address alone.
     request.Set(&CAtelionApp::m_strViewerModifyTime, "")
         .Set(&CAtelionApp::m_strViewerLocalFile, "");
@@ -128,14 +128,14 @@ bool SYSV8Handler::OpenIE(const Args& arguments) {
       .Set(&CAtelionApp::m_nWindowHeight, arguments[4].as_int())
       .Set(&CAtelionApp::m_strRequestUrl, arguments[0].as_string())
       .Set(&CAtelionApp::m_strRequestTitle, arguments[1].as_string());
-  SendClientCode(kCodeOpenIE, std::move(request));
+  SendClientCode(CLCMD_OPEN_IE, std::move(request));
   return true;
 }
 
 bool SYSV8Handler::OpenTabView(const Args& arguments) {
   m_strText = arguments[0].as_string();
   // The main window answers with its single-document box and does not read the text.
-  PostClientCode(kCodeOpenTab, PageRequest());
+  PostClientCode(CLCMD_OPEN_TAB, PageRequest());
   return true;
 }
 
@@ -183,7 +183,7 @@ bool SYSV8Handler::FTPDownFile(const Args& arguments) {
   PageRequest request;
   request.Set(&CAtelionApp::m_strFtpRemoteFile, remote)
       .Set(&CAtelionApp::m_strViewerLocalFile, name->In(folder));
-  SendClientCode(kCodeFtpDownload, std::move(request));
+  SendClientCode(CLCMD_FTP_DOWNLOAD, std::move(request));
   return true;
 }
 
@@ -193,7 +193,7 @@ bool SYSV8Handler::ImportArcFiles(const Args& arguments) {
       .Set(&CAtelionApp::m_nCurDirId, LeadingNumber(arguments[1].as_string()))
       .Set(&CAtelionApp::m_strArcUserCode, arguments[2].as_string())
       .Set(&CAtelionApp::m_strArcOpParam, arguments[3].as_string());
-  SendClientCode(kCodeImportArc, std::move(request));
+  SendClientCode(CLCMD_IMPORT_ARC, std::move(request));
   return true;
 }
 

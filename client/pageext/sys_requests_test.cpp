@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
-#include "client/pageext/page_codes.h"
+#include "client/app/main_window_codes.h"
 #include "client/pageext/sys_handler_test.h"
 #include "client/pageext/sys_moudle.h"
 #include "common/encoding/text_encoding.h"
@@ -68,7 +68,7 @@ TEST_F(SysRequestsTest, TheViewerTakesItsLocalCopyFromTheWorkFolder) {
   EXPECT_EQ(app_.m_strViewerLocalFile, (work_ / "图纸/项目/一层/a.dwg").string());
   ASSERT_TRUE(Call("markDwgViewer", Viewer("b.dwg", "http://f/b.dwg", "")));
   EXPECT_EQ(app_.m_strViewerModifyTime, "");
-  EXPECT_EQ(Codes(), (std::vector<int>{kCodeOpenDwgViewer, kCodeMarkDwgViewer}));
+  EXPECT_EQ(Codes(), (std::vector<int>{CLCMD_OPEN_DWG_VIEWER, CLCMD_MARK_DWG_VIEWER}));
 
   // A name Windows could not hold (one that would lead out of the folder) gets no copy.
   for (const char* name : {"..\\x", "../x", "..", "a/b.dwg", "a\"b.dwg", "a:b.dwg"}) {
@@ -82,10 +82,10 @@ TEST_F(SysRequestsTest, TheViewerTakesItsLocalCopyFromTheWorkFolder) {
   EXPECT_EQ(app_.m_strViewerLocalFile, "");
   EXPECT_EQ(app_.m_strViewerModifyTime, "");
   EXPECT_EQ(app_.m_strRequestTitle, "c.dwg");
-  EXPECT_EQ(Codes().back(), kCodeOpenDwgViewer);
+  EXPECT_EQ(Codes().back(), CLCMD_OPEN_DWG_VIEWER);
   ASSERT_TRUE(Call("openFileViewer", {S("2"), S("d.pdf"), S("http://f/d.pdf"), S("i")}));
   EXPECT_EQ(app_.m_nViewFileType, 0);  // a text read as a number
-  EXPECT_EQ(Codes().back(), kCodeOpenFileViewer);
+  EXPECT_EQ(Codes().back(), CLCMD_OPEN_FILE_VIEWER);
 }
 
 TEST_F(SysRequestsTest, AViewerWithoutAFolderOrAnAddressSendsNothingOrNoLocalCopy) {
@@ -143,7 +143,7 @@ TEST_F(SysRequestsTest, FtpDownloadsGoIntoTheFolderUnderANameWindowsCouldHold) {
     }
     ASSERT_TRUE(Call("FTPDownFile", {S(folder), S(c.remote)}));
     ASSERT_EQ(Codes().size(), before + 1);
-    EXPECT_EQ(Codes().back(), kCodeFtpDownload);
+    EXPECT_EQ(Codes().back(), CLCMD_FTP_DOWNLOAD);
     EXPECT_EQ(local_files_.back(), (work_ / c.target).string());
     EXPECT_EQ(app_.m_strFtpRemoteFile, c.remote);
   }
@@ -184,7 +184,7 @@ TEST_F(SysRequestsTest, FolderChoiceFtpInfoAndArchiveImportStoreWhatThePageGave)
   EXPECT_EQ(app_.m_strArcConnCmd, "cmd");
   EXPECT_EQ(app_.m_strArcUserCode, "u1");
   EXPECT_EQ(app_.m_strArcOpParam, "op");
-  EXPECT_EQ(Codes(), std::vector<int>(std::size(cases), kCodeImportArc));
+  EXPECT_EQ(Codes(), std::vector<int>(std::size(cases), CLCMD_IMPORT_ARC));
 }
 
 TEST_F(SysRequestsTest, PageWindowsTabsAndTheDesignWindowGoToTheMainWindow) {
@@ -200,8 +200,8 @@ TEST_F(SysRequestsTest, PageWindowsTabsAndTheDesignWindowGoToTheMainWindow) {
   ASSERT_TRUE(Call("openApp", {S("")}));
   ASSERT_TRUE(Call("openDesign", {S("设计 A")}));
   EXPECT_EQ(app_.m_strRequestTitle, "设计 A");
-  EXPECT_EQ(Codes(), (std::vector<int>{kCodeOpenIE, kCodeOpenTab, kCodeOpenDesign}));
-  EXPECT_EQ(received_.back().lparam, kOpenDesignRequestTitle);
+  EXPECT_EQ(Codes(), (std::vector<int>{CLCMD_OPEN_IE, CLCMD_OPEN_TAB, CLCMD_OPEN_DESIGN}));
+  EXPECT_EQ(received_.back().lparam, kDesignTitleFromRequest);
   EXPECT_TRUE(shell_.opens().empty());
   // A path goes to the shell as written.
   ASSERT_TRUE(Call("openApp", {S("http://p/app")}));

@@ -132,7 +132,8 @@ class CFTPClient {
   EState GetState() const { return m_enState; }
   const CLogonData& GetLastLogonData() const { return m_LastLogonParameters; }
   // The server's reply that ended the last logon that failed at a reply (its greeting, a
-  // refused step, or one the sequence has no way on from); empty otherwise.
+  // refused step, or one the sequence has no way on from); empty otherwise. The texts that
+  // tell a failed logon show it (CReply::ShownLine).
   const CReply& LogonRefusal() const { return m_LogonRefusal; }
 
   // Control connection ------------------------------------------------------------------

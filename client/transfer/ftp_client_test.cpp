@@ -194,6 +194,38 @@ TEST(CFTPClientLogonTest, TheReplyThatEndedAFailedLogonIsKept) {
   }
 }
 
+// What a person is shown of a reply is one line of it, and nothing of the server's bytes
+// can break the text it joins: no invalid UTF-8, no control character, no screenful.
+TEST(CReplyTest, TheShownLineIsTheLastLineCleanedAndCut) {
+  const std::string longWords(300 * 3, 'x');
+  std::string chinese;
+  for (int i = 0; i < 300; ++i)
+    chinese += "密";
+  std::string chineseCut;
+  for (size_t i = 0; i < kShownReplyChars - 4; ++i)
+    chineseCut += "密";
+  const struct {
+    const char* label;
+    std::string reply;
+    std::string shown;
+  } cases[] = {
+      {"one line", "530 Login incorrect.", "530 Login incorrect."},
+      {"a multi-line reply", "530-Sorry.\r\n530-Try again.\r\n530 Login incorrect.",
+       "530 Login incorrect."},
+      {"control characters", "530 \x1B[2JBad\tuser\x7F.", "530  [2JBad user ."},
+      {"bytes that are no UTF-8", "530 \xFF\xFE no.", "530 \xEF\xBF\xBD\xEF\xBF\xBD no."},
+      {"a long reply", "530 " + longWords, "530 " + longWords.substr(0, kShownReplyChars - 4)},
+      {"a long reply cut between characters", "530 " + chinese, "530 " + chineseCut},
+      {"no reply", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CReply reply;
+    reply.Set(c.reply);
+    EXPECT_EQ(reply.ShownLine(), c.shown);
+  }
+}
+
 TEST(CFTPClientLogonTest, AnUnknownFirewallTypeFailsWithoutSendingCredentials) {
   CScriptedFtpServer server({"220 Ready.\r\n"}, {});
   CLogonData d = LogonTo(server);

@@ -148,7 +148,7 @@ bool CFTPClient::Login(const CLogonData& logonData) {
       return false;
     const char digit = reply.Code().First();
     if (digit != '2' && digit != '3') {
-      m_LogonRefusal = reply;  // the server's own words on why, for the log
+      m_LogonRefusal = reply;  // the server's own words on why, for the user's text
       return false;
     }
     next = digit == '2' ? step.onCompletion : step.onIntermediate;

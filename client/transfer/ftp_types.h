@@ -57,6 +57,10 @@ class CReplyCode {
   std::string m_strCode;  // empty when invalid
 };
 
+// A reply shown to a person (in a box, in a row) is cut to this many characters: one
+// line says why a server refused, and a reply may run to a megabyte.
+inline constexpr size_t kShownReplyChars = 160;
+
 // One reply: every line of a multi-line reply joined by CR LF, without the final CR LF.
 class CReply {
  public:
@@ -66,6 +70,10 @@ class CReply {
   }
   const std::string& Value() const { return m_strValue; }
   const CReplyCode& Code() const { return m_Code; }
+  // The line a person is shown: the last (which carries the code and ends a multi-line
+  // reply), with bytes that are no UTF-8 replaced, control characters as spaces and at
+  // most kShownReplyChars characters. Empty for no reply.
+  std::string ShownLine() const;
 
  private:
   std::string m_strValue;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/download/ftp_download.h"
 #include "client/download/progress_resources.h"
 #include "client/upload/sync_resources.h"
 #include "client/upload/sync_transport.h"
@@ -67,7 +68,7 @@ int CSyncTransport::UploadFtpFile(const std::string& remote, const std::string& 
     m_pCurrentRow->SetStatusText(kConnectingText);
   m_bPassive = false;
   if (!m_ftp.Login(logon)) {
-    m_strFtpError = LoadFormat(IDS_LOGON_FAILED, m_server.strServer);
+    m_strFtpError = LogonFailedText(m_server.strServer, m_ftp.LogonRefusal());
     return kFtpUploadLogonFailed;
   }
   m_ftp.DisableUtf8();

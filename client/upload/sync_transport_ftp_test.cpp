@@ -116,8 +116,8 @@ TEST_P(SyncTransportFtpTest, EachFailureGivesTheRowItsText) {
   } cases[] = {
       {"no local file", "127.0.0.1", "", false, "/项目/a.dwg", ""},
       {"no server", "", "", true, "/项目/a.dwg", "登录文件服务器失败，请检查服务器是否正常！"},
-      {"a refused logon", "127.0.0.1", "wrong", true, "/项目/a.dwg",
-       "登录文件服务器失败127.0.0.1，请检查服务器是否正常！"},
+      {"a refused logon, with the server's reply", "127.0.0.1", "wrong", true, "/项目/a.dwg",
+       "登录文件服务器失败127.0.0.1，请检查服务器是否正常！\n" + m_ftp.m_peer->passwordRefusal},
       {"a line break in the remote name", "127.0.0.1", "", true, "/项目/a\r\nDELE old.dwg",
        "上载文件过程中发生网络错误中断."},
   };

@@ -14,6 +14,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
+#include "client/app/main_window_codes.h"
 #include "client/mainframe/main_frame.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
@@ -194,7 +195,7 @@ TEST_F(InstanceTest, ARestartWhoseProgramCannotStartLeavesTheClientRunningWithAB
   const win::Hwnd main = WindowsOf(kMainFrameClassName, client.pid()).front();
   fs::remove(program);
 
-  ASSERT_TRUE(win::post_message(main, win::WM_COMMAND, kCommandOptions, 0).ok());
+  ASSERT_TRUE(win::post_message(main, win::WM_COMMAND, ID_OPTIONS, 0).ok());
   const auto told = [&] {
     std::ifstream in(transcript);
     const std::string text{std::istreambuf_iterator<char>(in), {}};

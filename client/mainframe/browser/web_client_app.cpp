@@ -1,23 +1,5 @@
 #include "client/mainframe/browser/web_client_app.h"
 
-#include "client/mainframe/resources/mainframe_ids.h"
-#include "client/pageext/page_codes.h"
-
-// The page functions send the main window's own numbers.
-static_assert(pageext::kCommandLogout == mainframe::ID_LOGOUT);
-static_assert(pageext::kCommandLoginDone == mainframe::ID_LOGIN_DONE);
-static_assert(pageext::kCommandOnlineCount == mainframe::ID_ONLINE_COUNT);
-static_assert(pageext::kCodeOpenDesign == mainframe::CLCMD_OPEN_DESIGN);
-static_assert(pageext::kOpenDesignRequestTitle == mainframe::kDesignTitleFromRequest);
-static_assert(pageext::kCodeOpenIE == mainframe::CLCMD_OPEN_IE);
-static_assert(pageext::kCodeSetTheme == mainframe::CLCMD_SET_THEME);
-static_assert(pageext::kCodeOpenTab == mainframe::CLCMD_OPEN_TAB);
-static_assert(pageext::kCodeOpenDwgViewer == mainframe::CLCMD_OPEN_DWG_VIEWER);
-static_assert(pageext::kCodeOpenFileViewer == mainframe::CLCMD_OPEN_FILE_VIEWER);
-static_assert(pageext::kCodeFtpDownload == mainframe::CLCMD_FTP_DOWNLOAD);
-static_assert(pageext::kCodeImportArc == mainframe::CLCMD_IMPORT_ARC);
-static_assert(pageext::kCodeMarkDwgViewer == mainframe::CLCMD_MARK_DWG_VIEWER);
-
 namespace web = platform::web;
 
 CWebClientApp::CWebClientApp(CAtelionApp& app)

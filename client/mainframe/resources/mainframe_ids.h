@@ -2,7 +2,7 @@
 // see: private messages, commands, status panes, timers, resources and texts.
 #pragma once
 
-#include "client/exchange/document_codes.h"
+#include "client/app/main_window_codes.h"
 #include "common/handoff/codes.h"
 #include "platform/result.h"
 #include "platform/win/types.h"
@@ -19,9 +19,8 @@ constexpr platform::ErrorDomain error_domain_of(MainframeError) {
 
 using platform::win::Uint;
 
-// Private messages (numbers fixed).
-inline constexpr Uint WM_MONITOR_FILE_CHANGED = 2214;
-inline constexpr Uint WM_MONITOR_ARCHIVE_BEHIND = 2218;
+// Private messages (numbers fixed). The monitored-file service's to the main frame are
+// numbered where the service sends them (client/app/monitor/monitored_file_service.h).
 inline constexpr Uint WM_SET_DOC_TITLE = 2225;
 inline constexpr Uint WM_FIT_BROWSER = 2226;
 inline constexpr Uint WM_OPEN_POPUP_FRAME = 2347;
@@ -42,17 +41,17 @@ inline constexpr Uint WM_SESSION_CHECKED = 2245;
 inline constexpr platform::win::WParam kRegisterWindowAdd = 1;
 inline constexpr platform::win::WParam kRegisterWindowRemove = 2;
 
-// Commands (WM_COMMAND ids).
-inline constexpr int ID_LOGOUT = 32876;
-inline constexpr int ID_STATUS_PICTURE = 32877;
-inline constexpr int ID_LOGIN_DONE = 32879;
-inline constexpr int ID_OPTIONS = 32880;
-inline constexpr int ID_SYNC_PENDING = 32881;
-inline constexpr int ID_UPDATE_APP = 32882;
-inline constexpr int ID_ONLINE_COUNT = 32883;
-inline constexpr int ID_RESTORE = 32884;
-inline constexpr int ID_USER_PANE = 32885;
-inline constexpr int ID_OPEN_ONLINE = 32886;
+// Commands (WM_COMMAND ids), numbered with their senders' (client/app/main_window_codes.h).
+using ::ID_LOGIN_DONE;
+using ::ID_LOGOUT;
+using ::ID_ONLINE_COUNT;
+using ::ID_OPEN_ONLINE;
+using ::ID_OPTIONS;
+using ::ID_RESTORE;
+using ::ID_STATUS_PICTURE;
+using ::ID_SYNC_PENDING;
+using ::ID_UPDATE_APP;
+using ::ID_USER_PANE;
 
 // Status-bar panes (their ids are the command ids above).
 inline constexpr int kPanePicture = ID_STATUS_PICTURE;
@@ -62,18 +61,19 @@ inline constexpr int kPaneOptions = ID_OPTIONS;
 inline constexpr int kPaneOnline = ID_OPEN_ONLINE;  // never created; see OnOnlineCount
 inline constexpr int kStatusBarId = 59393;
 
-// WM_CLIENT_COMMAND codes (wParam) that the main frame carries out.
-inline constexpr int CLCMD_OPEN_PDF = kDocumentCodeOpenPdf;
-inline constexpr int CLCMD_OPEN_CURFILE = kDocumentCodeOpen;
-inline constexpr int CLCMD_INSERT_CURFILE = kDocumentCodeInsert;
-inline constexpr int CLCMD_REF_CURFILE = kDocumentCodeReference;
-inline constexpr int CLCMD_VIEW_CURFILE = kDocumentCodeView;
-inline constexpr int CLCMD_OPEN_FILE_VIEWER = 907;
-inline constexpr int CLCMD_FTP_DOWNLOAD = 908;
-inline constexpr int CLCMD_SET_THEME = 902;
-inline constexpr int CLCMD_IE_CLOSED = 903;
-inline constexpr int CLCMD_OPEN_TAB = 905;
-inline constexpr int CLCMD_IMPORT_ARC = 909;
+// WM_CLIENT_COMMAND codes (wParam) that the main frame carries out, numbered with their
+// senders' (client/app/main_window_codes.h).
+using ::CLCMD_FTP_DOWNLOAD;
+using ::CLCMD_IE_CLOSED;
+using ::CLCMD_IMPORT_ARC;
+using ::CLCMD_INSERT_CURFILE;
+using ::CLCMD_OPEN_CURFILE;
+using ::CLCMD_OPEN_FILE_VIEWER;
+using ::CLCMD_OPEN_PDF;
+using ::CLCMD_OPEN_TAB;
+using ::CLCMD_REF_CURFILE;
+using ::CLCMD_SET_THEME;
+using ::CLCMD_VIEW_CURFILE;
 
 // The session check: timer 1003 every 30 seconds.
 inline constexpr Uint IDT_SESSION_CHECK = 1003;
@@ -138,12 +138,11 @@ inline constexpr const char* kPageWindowClosedCallback = "TLIECallbackMethodWhen
 inline constexpr const char* kOpenOnlineCallback = "OpenOnline();";
 
 // Secondary frames: page windows, the design window and the drawing viewers.
-inline constexpr int CLCMD_OPEN_DESIGN = 900;
-// CLCMD_OPEN_DESIGN's lParam for a title the page gave (stored in m_strRequestTitle).
-inline constexpr platform::win::LParam kDesignTitleFromRequest = 1;
-inline constexpr int CLCMD_OPEN_IE = 901;
-inline constexpr int CLCMD_OPEN_DWG_VIEWER = 906;
-inline constexpr int CLCMD_MARK_DWG_VIEWER = 911;
+using ::CLCMD_MARK_DWG_VIEWER;
+using ::CLCMD_OPEN_DESIGN;
+using ::CLCMD_OPEN_DWG_VIEWER;
+using ::CLCMD_OPEN_IE;
+using ::kDesignTitleFromRequest;
 inline constexpr int IDR_FILEFRAME = 212;
 inline constexpr int kMorwickId = 1911;  // the drawing tools' child window
 inline constexpr int kPopupFrameWidthPx = 720;

@@ -109,6 +109,7 @@ std::optional<CFtpPeer> StartPureFtpd(const std::filesystem::path& root,
   }
   CFtpPeer peer;
   peer.password = "pw";
+  peer.passwordRefusal = "530 Login authentication failed";
   // The virtual user's password in a fast hash (pure-pw's default hash costs seconds per logon).
   std::string passwd = (workFolder / "pureftpd.passwd").string();
   std::string pdb = (workFolder / "pureftpd.pdb").string();

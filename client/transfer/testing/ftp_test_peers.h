@@ -42,6 +42,8 @@ struct CFtpPeer {
   std::uint16_t port = 0;
   std::string user = "tester";
   std::string password = "s3cret";
+  // The server's own reply to a wrong password, as it words it.
+  std::string passwordRefusal = "530 Authentication failed.";
   CLogonData Logon() const;
 };
 

@@ -3,8 +3,9 @@
 // class models become plain entities or objects that keep their tags.
 //
 // The database's own kinds (tables, records, objects, block begin and end) are chosen here;
-// the entity kinds register themselves: each file of platform/cad/entities adds the kinds it
-// holds to an EntityKinds (entities/entity_kinds.h), and entity_kinds() gathers them.
+// the other entity kinds are the entities folder's: each of its files of kinds has one
+// register function that adds them to an EntityKinds (entities/entity_kinds.h), and
+// entity_kinds() calls each from a list kept by hand (entities/entity_kinds.cpp).
 #pragma once
 
 #include <memory>
