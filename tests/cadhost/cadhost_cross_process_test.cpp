@@ -238,9 +238,9 @@ TEST_F(CadHostProgramTest, WithoutATerminalTheHostRunsUntilItsWindowClosesOrSigt
   }
 }
 
-// `cadhost --send` is the host's own client of its control socket: started before the host
-// has opened its socket, it waits for it; each argument is one line, and what the host
-// printed comes back on standard output. Without a host it fails with a reason.
+// `cadhost --send` is the host's own client of its control socket: started right after the
+// host, before it has opened its socket, it waits for it; each argument is one line, and
+// what the host printed comes back on standard output. Without a socket it shows its usage.
 TEST_F(CadHostProgramTest, SendTypesItsLinesIntoARunningHostAndPrintsTheReply) {
   const auto socket_path = work_ / "cadhost.sock";
   const auto drawing = work_ / "a.dwg";

@@ -1,7 +1,7 @@
 // cadhost as a person meets it: typed into at a terminal (a pseudo-terminal here) or
 // through a pipe, told to QUIT with unsaved changes over its control socket, ended by
-// Ctrl+D, the end of a script or the closing of its window, and held by a dialog while
-// `cadhost --send` waits for it.
+// Ctrl+D, the end of a script or the closing of its window, held by a dialog while
+// `cadhost --send` waits for it, and the prompts of what a plug-in sends without echo.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -422,6 +423,52 @@ TEST_F(CadHostPersonTest, SendEndsWithTheEarlierLinesWhenADialogHoldsTheHost) {
   EXPECT_EQ(sent.output, "The host waits in dialog \"关于软件\"; these lines were not run.\n");
   ASSERT_EQ(::kill(host.pid(), SIGTERM), 0);
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+}
+
+// The drawing compare's next difference, a changed item, zooms both drawings to it through
+// ZOOM's window prompts, answered without echo: in a script and over `--send` alike, each
+// prompt keeps a line of its own and the two zooms' prompts never run together.
+TEST_F(CadHostPersonTest, TheCompareZoomsPromptsKeepTheirLinesInAScriptAndOverSend) {
+  const auto a = work_ / "a.dwg";
+  const auto b = work_ / "b.dwg";
+  const auto make = work_ / "make.scr";
+  std::ofstream(make) << "NEW\n.\nLINE\n0,0\n100,100\n\nSAVEAS\n\n"
+                      << a.string() << "\nNEW\n.\nLINE\n0,0\n100,50\n50,0\n\nSAVEAS\n\n"
+                      << b.string() << "\nQUIT\n";
+  const cad::testing::CommandRun made = cad::testing::run_command(
+      "'" CADHOST "' --no-plugins --script '" + make.string() + "' </dev/null 2>&1");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  add_entries({{"Kelvane", COMPARE_PLUGIN, 2, false}});
+  const std::string compare = "TLDIFFBTT " + a.string() + " " + b.string();
+  const std::string window_prompts =
+      "Specify corner of window, enter a scale factor (nX or nXP), or\n"
+      "[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: \n"
+      "Specify first corner: \nSpecify opposite corner: \n";
+
+  const auto script = work_ / "compare.scr";
+  std::ofstream(script) << compare << "\nTLDIFFNEXT\n";
+  const cad::testing::CommandRun scripted = cad::testing::run_command(
+      "'" CADHOST "' --script '" + script.string() + "' </dev/null 2>/dev/null");
+  EXPECT_EQ(scripted.exit_code, 0) << scripted.output;
+
+  const auto socket_path = work_ / "cadhost.sock";
+  testkit::ChildOptions options;
+  options.input = testkit::ChildInput::kNull;
+  auto started =
+      testkit::ChildProcess::Start(CADHOST, {"--control", socket_path.string()}, options);
+  ASSERT_TRUE(started.ok());
+  testkit::ChildProcess host = std::move(started).value();
+  const Sent sent = Send(socket_path, {compare, "TLDIFFNEXT"});
+  EXPECT_EQ(sent.exit_code, 0) << sent.output;
+  ASSERT_EQ(::kill(host.pid(), SIGTERM), 0);
+  EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
+
+  for (const auto& [how, output] :
+       {std::pair<const char*, std::string>{"script", scripted.output}, {"--send", sent.output}}) {
+    SCOPED_TRACE(how);
+    EXPECT_NE(output.find(window_prompts + window_prompts), std::string::npos) << output;
+    EXPECT_EQ(Count(output, "Specify first corner: "), 2u) << output;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // cadhost at a person's terminal (a pseudo-terminal here): Ctrl+C, a job of an interactive
 // shell in the background and back in the foreground, a command that needs a drawing when
-// none is open, and SIGINT where there is no terminal.
+// none is open, SIGINT where there is no terminal, and `--send` where no host listens yet.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -225,41 +230,92 @@ TEST_F(CadHostTerminalTest, QsaveOfAReadOnlyDrawingAsksForANewName) {
   EXPECT_EQ(cad::testing::read_text(drawing_), before_);
 }
 
-// `--send` to a socket no host can be at fails at once; to one a host has not opened yet it
-// says so soon, and goes on waiting for the host that is starting.
-TEST_F(CadHostTerminalTest, SendSaysAtOnceWhenNoHostListens) {
-  const cad::testing::CommandRun nowhere = cad::testing::run_command(
-      "'" CADHOST "' --send '" + (work_ / "no folder" / "cad.sock").string() + "' REGEN 2>&1");
-  EXPECT_EQ(nowhere.exit_code, 1);
-  EXPECT_THAT(nowhere.output,
-              HasSubstr("the folder " + (work_ / "no folder").string() + " does not exist"));
+// `--send` where nobody listens fails at once with the reason: no socket there, a socket a
+// killed host left, a file that is no socket, a folder that does not exist.
+TEST_F(CadHostTerminalTest, SendSaysAtOnceWhenNobodyListens) {
+  const auto left = work_ / "left.sock";
+  {
+    // Bound and closed without being removed, as a killed host leaves its socket.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, left.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+  std::ofstream(work_ / "plain") << "no socket";
+  const struct {
+    const char* name;
+    std::filesystem::path socket;
+    std::string said;
+  } cases[] = {
+      {"no socket", work_ / "none.sock", "there is no socket there, and no host is starting"},
+      {"a socket left", left, "the socket there is left from a host that ended"},
+      {"a plain file", work_ / "plain", "the file there is no socket"},
+      {"no folder", work_ / "no folder" / "cad.sock",
+       "the folder " + (work_ / "no folder").string() + " does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cad::testing::CommandRun sent =
+        cad::testing::run_command("'" CADHOST "' --send '" + c.socket.string() + "' REGEN 2>&1");
+    EXPECT_EQ(sent.exit_code, 1);
+    EXPECT_THAT(sent.output, HasSubstr("cadhost: no host "));
+    EXPECT_THAT(sent.output, HasSubstr(c.socket.string() + ": " + c.said));
+    EXPECT_THAT(sent.output, Not(HasSubstr("waiting")));
+  }
+  EXPECT_EQ(cad::testing::read_text(work_ / "plain"), "no socket");
+}
 
+// A host that is starting (here held reading its rules from a pipe, before it opens its
+// socket) is waited for, and the wait is told; one that ends before it serves ends the
+// wait with the reason.
+TEST_F(CadHostTerminalTest, SendWaitsOnlyForAHostThatIsStarting) {
   const auto socket_path = work_ / "later.sock";
+  const auto rules = work_ / "person.rules";
   const auto errors = work_ / "send.stderr";
-  testkit::ChildOptions options;
-  options.input = testkit::ChildInput::kNull;
-  options.pipe_output = true;
-  options.error_file = errors;
-  auto sending =
-      testkit::ChildProcess::Start(CADHOST, {"--send", socket_path.string(), "REGEN"}, options);
-  ASSERT_TRUE(sending.ok());
+  ASSERT_EQ(::mkfifo(rules.c_str(), 0600), 0);
   auto said = [&] {
     std::ifstream in(errors, std::ios::binary);
     return std::string{std::istreambuf_iterator<char>(in), {}};
   };
-  ASSERT_TRUE(testkit::WaitFor(
-      [&] { return said().find("no host listens at") != std::string::npos; }, kHostStartTimeoutMs));
-  EXPECT_THAT(said(), HasSubstr(socket_path.string() + " yet"));
-  testkit::ChildOptions host_options;
-  host_options.input = testkit::ChildInput::kNull;
-  auto host =
-      testkit::ChildProcess::Start(CADHOST, {"--control", socket_path.string()}, host_options);
-  ASSERT_TRUE(host.ok());
-  platform::Result<std::string> reply =
-      sending.value().ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs));
-  ASSERT_TRUE(reply.ok());
-  EXPECT_EQ(reply.value(), "Command: REGEN");
-  EXPECT_EQ(sending.value().Wait(kHostExitTimeoutMs), 0);
+  for (const bool serves : {true, false}) {
+    SCOPED_TRACE(serves ? "the host serves" : "the host ends");
+    std::filesystem::remove(errors);
+    testkit::ChildOptions host_options;
+    host_options.input = testkit::ChildInput::kNull;
+    auto host = testkit::ChildProcess::Start(
+        CADHOST, {"--user", rules.string(), "--control", socket_path.string()}, host_options);
+    ASSERT_TRUE(host.ok());
+    testkit::ChildOptions options;
+    options.input = testkit::ChildInput::kNull;
+    options.pipe_output = true;
+    options.error_file = errors;
+    auto sending =
+        testkit::ChildProcess::Start(CADHOST, {"--send", socket_path.string(), "REGEN"}, options);
+    ASSERT_TRUE(sending.ok());
+    ASSERT_TRUE(
+        testkit::WaitFor([&] { return said().find("does not listen yet") != std::string::npos; },
+                         kHostStartTimeoutMs))
+        << said();
+    EXPECT_THAT(said(), HasSubstr("the host starting at " + socket_path.string()));
+    if (serves) {
+      std::ofstream(rules) << "box-containing 永不出现 => IDOK\n";
+      platform::Result<std::string> reply =
+          sending.value().ReadLine(std::chrono::milliseconds(kHostStartTimeoutMs));
+      ASSERT_TRUE(reply.ok());
+      EXPECT_EQ(reply.value(), "Command: REGEN");
+      EXPECT_EQ(sending.value().Wait(kHostExitTimeoutMs), 0);
+      ASSERT_EQ(::kill(host.value().pid(), SIGTERM), 0);
+      EXPECT_EQ(host.value().Wait(kHostExitTimeoutMs), 0);
+    } else {
+      ASSERT_EQ(::kill(host.value().pid(), SIGKILL), 0);
+      EXPECT_EQ(host.value().Wait(kHostExitTimeoutMs), -1);
+      EXPECT_EQ(sending.value().Wait(kHostExitTimeoutMs), 1);
+      EXPECT_THAT(said(), HasSubstr("cadhost: the host that was starting at " +
+                                    socket_path.string() + " ended without serving it"));
+    }
+  }
 }
 
 }  // namespace

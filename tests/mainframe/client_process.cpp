@@ -142,6 +142,17 @@ void ClientProcessTest::StartClient(const std::vector<std::string>& rules,
     for (const std::string& rule : rules)
       out << rule << "\n";
   }
+  StartProgram({"--user", file.string()}, testkit::ChildInput::kInherit, set);
+}
+
+void ClientProcessTest::StartClientWithNobody(
+    const std::vector<std::pair<std::string, std::string>>& set) {
+  StartProgram({}, testkit::ChildInput::kNull, set);
+}
+
+void ClientProcessTest::StartProgram(const std::vector<std::string>& arguments,
+                                     testkit::ChildInput input,
+                                     const std::vector<std::pair<std::string, std::string>>& set) {
   std::vector<std::pair<std::string, std::string>> variables = set;
   variables.emplace_back("ATELION_BROWSER_CONTAINMENT", "1");
   // The test's own values come back once the client has started.
@@ -155,7 +166,8 @@ void ClientProcessTest::StartClient(const std::vector<std::string>& rules,
   child.end = testkit::ChildEnd::kTerminate;
   child.exit_grace = std::chrono::milliseconds(kEventTimeoutMs);
   child.error_file = desktop_.folder() / "nimbrel.stderr";
-  auto started = testkit::ChildProcess::Start(NIMBREL_PATH, {"--user", file.string()}, child);
+  child.input = input;
+  auto started = testkit::ChildProcess::Start(NIMBREL_PATH, arguments, child);
   for (auto it = before.rbegin(); it != before.rend(); ++it) {
     if (it->second)
       ::setenv(it->first.c_str(), it->second->c_str(), 1);

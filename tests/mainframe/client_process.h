@@ -55,6 +55,8 @@ class ClientProcessTest : public ::testing::Test {
   // environment's variables `set` for it.
   void StartClient(const std::vector<std::string>& rules = {},
                    const std::vector<std::pair<std::string, std::string>>& set = {});
+  // Starts the client with nobody at it: no rules, no terminal (its input is /dev/null).
+  void StartClientWithNobody(const std::vector<std::pair<std::string, std::string>>& set = {});
   // Waits for the client to end (bounded); its exit code, -1 when it did not end.
   int WaitForClient();
   // Whether the client has ended (its process is gone or a zombie); it is not reaped.
@@ -71,6 +73,11 @@ class ClientProcessTest : public ::testing::Test {
   std::string ClientParam() const;
   static std::string FtpServerInfo(int port, const std::string& user, const std::string& password);
 
+ private:
+  void StartProgram(const std::vector<std::string>& arguments, testkit::ChildInput input,
+                    const std::vector<std::pair<std::string, std::string>>& set);
+
+ protected:
   platform::win::testing::TestDesktop desktop_;
   platform::fs::ScratchFolder pages_{"atpages"};
   std::filesystem::path work_;

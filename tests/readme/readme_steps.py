@@ -8,14 +8,17 @@ pseudo-terminal, as a person pastes them at a terminal, each once the one before
 first the README's, then each page of docs/ that has blocks, each page in a shell of its
 own. The shell's job control is on, so a program a block starts with "&" runs in the
 background of that terminal, and a program that the block runs in the foreground sees the
-lines pasted after it, as it would. A block that builds (scripts/demo, scripts/test, cmake
---build) or checks the whole tree (the scripts/check-* scripts, scripts/fuzz, .ci/run) is
-not run: the build given stands for its build, and CI runs the checks itself; each program
-it names must be there, a script of the source or a target of the build. The blocks run
-from a scratch clone whose files are the source's and whose build/demo holds the build's
-programs, so every command runs exactly as written. Each page has a machine root, a desktop
-and a temporary folder of its own. The rules example (an indented block with a transcript
-line, on whichever page holds it) is then read by cadhost, which stops at a line that is
+lines pasted after it, as it would. A block that builds or tests the whole tree, taking
+minutes (scripts/setup, scripts/demo, scripts/test, scripts/bench-smoke, scripts/fuzz, .ci/run,
+each line of it, or cmake --build of targets) is not run: the build given stands for its
+build, and CI runs the rest itself; each program it names must be there, a script of the
+source or a target of the build, and the paragraph above it says "ReadmeSteps does not run"
+it. The checks of the tree (scripts/check-*) take seconds and run. The blocks run from a
+scratch clone whose files are the source's (its git folder among them, from which the checks
+list the files) and whose build/demo holds the build's programs, so every command runs
+exactly as written. Each page has a machine root, a desktop and a temporary folder of its
+own. The rules example (an indented block with a transcript line, on whichever page holds
+it) is then read by cadhost, which stops at a line that is
 wrong. Every process a page left is ended by its id; the exit code is 0 when all held.
 """
 
@@ -31,10 +34,10 @@ import sys
 import tempfile
 import time
 
-# A line that builds the system or checks the whole tree: the script it names. A check
-# asked about one file (--explain FILE) is quick and runs.
-WHOLE_TREE_COMMAND = re.compile(r"(?:^|\s)(\.ci/run|scripts/(?:demo|test|setup|fuzz|check-[a-z]+))"
-                                r"(?=\s|$)(?!.*--explain)")
+# A line that builds or tests the whole tree, taking minutes: the script it names. (The
+# checks of the tree, scripts/check-*, take seconds and run.)
+WHOLE_TREE_COMMAND = re.compile(r"(?:^|\s)(\.ci/run|scripts/(?:demo|test|setup|fuzz|bench-smoke))"
+                                r"(?=\s|$)")
 # A line that builds some targets: the build folder and the targets.
 TARGET_BUILD = re.compile(r"^cmake --build \S+ --target ([\w .-]+)$")
 # The whole walk, every page: a first Chromium start on a loaded machine takes its time.
@@ -44,8 +47,21 @@ RUN_TIMEOUT_S = 480
 COPIED_FOLDERS = {"controltest": {"vistreltest"}}
 
 
+SH_BLOCK = re.compile(r"^```sh\n(.*?)^```$", flags=re.S | re.M)
+# What the paragraph above a block that is not run says of it.
+NOT_RUN_NOTE = "ReadmeSteps does not run"
+
+
 def sh_blocks(text):
-    return re.findall(r"^```sh\n(.*?)^```$", text, flags=re.S | re.M)
+    return SH_BLOCK.findall(text)
+
+
+def paragraph_above(text, block):
+    """The paragraph just above the first sh block that holds `block`, its lines joined."""
+    for found in SH_BLOCK.finditer(text):
+        if found.group(1) == block:
+            return " ".join(text[:found.start()].rstrip("\n").rsplit("\n\n", 1)[-1].split())
+    return ""
 
 
 def command_lines(block):
@@ -53,8 +69,8 @@ def command_lines(block):
             if line.strip() and not line.strip().startswith("#")]
 
 
-def builds_or_checks(block):
-    """Whether every command of the block builds or checks the whole tree, or builds targets."""
+def builds_or_tests(block):
+    """Whether every command of the block builds or tests the whole tree, or builds targets."""
     return all(WHOLE_TREE_COMMAND.search(line) or TARGET_BUILD.match(line)
                for line in command_lines(block))
 
@@ -106,7 +122,7 @@ def read_pages(source):
 def stage_clone(source, build, clone):
     os.makedirs(os.path.join(clone, "build", "demo"))
     for name in os.listdir(source):
-        if name not in ("build", ".git") and not name.startswith("build-"):
+        if name != "build" and not name.startswith("build-"):
             os.symlink(os.path.join(source, name), os.path.join(clone, name))
     demo = os.path.join(clone, "build", "demo")
     for name in os.listdir(build):
@@ -257,12 +273,15 @@ def walk_page(name, text, source, clone, scratch, deadline, targets):
     failures = []
     blocks = []
     for block in sh_blocks(text):
-        if not builds_or_checks(block):
+        if not builds_or_tests(block):
             blocks.append(block)
             continue
         missing = missing_programs(block, source, targets)
         if missing:
             failures.append("%s: a block names what is not there: %s" % (name, ", ".join(missing)))
+        if NOT_RUN_NOTE not in paragraph_above(text, block):
+            failures.append("%s: the paragraph above a block that is not run does not say \"%s\":"
+                            "\n%s" % (name, NOT_RUN_NOTE, block))
     if not blocks:
         return failures
     own = os.path.join(scratch, re.sub(r"\W", "_", name))

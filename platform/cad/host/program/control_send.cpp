@@ -14,10 +14,70 @@
 
 #include "platform/cad/host/command_input.h"
 #include "platform/cad/host/host_errors.h"
+#include "platform/cad/host/program/starting_host.h"
 #include "platform/ui/users/user.h"
 #include "platform/win/unique_fd.h"
 
 namespace platform::cad {
+
+namespace {
+
+// Why nobody answers at `socket`, the last connect having failed with `error`.
+std::string nobody_there(const std::filesystem::path& socket, int error) {
+  std::error_code unused;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(socket, unused);
+  if (error == ENOENT || !std::filesystem::exists(status))
+    return "no host listens at " + socket.string() +
+           ": there is no socket there, and no host is starting to serve it";
+  if (!std::filesystem::is_socket(status))
+    return "no host can listen at " + socket.string() + ": the file there is no socket";
+  if (error == ECONNREFUSED)
+    return "no host listens at " + socket.string() +
+           ": the socket there is left from a host "
+           "that ended, and no host is starting to serve it";
+  return "no host answers at " + socket.string() + ": " + std::strerror(error);
+}
+
+// A connection to the host at `address`: at once, or once the host that is starting to
+// serve it has opened its socket.
+Result<win::UniqueFd> connect_to_host(const sockaddr_un& address,
+                                      const std::filesystem::path& socket,
+                                      const std::function<void(const std::string&)>& waiting) {
+  bool waiting_told = false;
+  bool host_seen = false;
+  const auto first_try = std::chrono::steady_clock::now();
+  const auto grace_end = first_try + std::chrono::milliseconds(kSendHostStartGraceMs);
+  const auto tell_after = first_try + std::chrono::milliseconds(kSendQuietConnectMs);
+  const auto connect_deadline = first_try + std::chrono::milliseconds(kSendConnectTimeoutMs);
+  for (;;) {
+    win::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0)
+      return Error{kHostFileFailed, std::string("socket failed: ") + std::strerror(errno)};
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+      return fd;
+    const int error = errno;
+    const auto now = std::chrono::steady_clock::now();
+    if (host_starting_at(socket)) {
+      host_seen = true;
+    } else if (host_seen) {
+      return Error{kHostFileFailed, "the host that was starting at " + socket.string() +
+                                        " ended without serving it"};
+    } else if (now >= grace_end) {
+      return Error{kHostFileFailed, nobody_there(socket, error)};
+    }
+    if (now >= connect_deadline)
+      return Error{kHostFileFailed, "no host answers at " + socket.string() + " within " +
+                                        std::to_string(kSendConnectTimeoutMs / 1000) +
+                                        " s: " + std::strerror(error)};
+    if (waiting && host_seen && !waiting_told && now >= tell_after) {
+      waiting(std::strerror(error));
+      waiting_told = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSendConnectRetryMs));
+  }
+}
+
+}  // namespace
 
 Result<std::string> send_control_lines(const std::filesystem::path& socket,
                                        const std::vector<std::string>& lines,
@@ -36,28 +96,10 @@ Result<std::string> send_control_lines(const std::filesystem::path& socket,
   for (const std::string& line : lines)
     text += line + "\n";
 
-  // A host that is still loading its plug-ins and drawings has no socket yet.
-  win::UniqueFd fd;
-  bool waiting_told = false;
-  const auto first_try = std::chrono::steady_clock::now();
-  const auto tell_after = first_try + std::chrono::milliseconds(kSendQuietConnectMs);
-  const auto connect_deadline = first_try + std::chrono::milliseconds(kSendConnectTimeoutMs);
-  for (;;) {
-    fd = win::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.get() < 0)
-      return Error{kHostFileFailed, std::string("socket failed: ") + std::strerror(errno)};
-    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-      break;
-    const int error = errno;
-    if (std::chrono::steady_clock::now() >= connect_deadline)
-      return Error{kHostFileFailed,
-                   "no host answers at " + socket.string() + ": " + std::strerror(error)};
-    if (waiting && !waiting_told && std::chrono::steady_clock::now() >= tell_after) {
-      waiting(std::strerror(error));
-      waiting_told = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kSendConnectRetryMs));
-  }
+  Result<win::UniqueFd> connected = connect_to_host(address, socket, waiting);
+  if (!connected.ok())
+    return connected.error();
+  const win::UniqueFd fd = std::move(connected).value();
   size_t sent = 0;
   while (sent < text.size()) {
     const ssize_t n = ::send(fd.get(), text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
@@ -127,7 +169,9 @@ int run_control_send(const std::vector<std::string>& arguments) {
   const std::vector<std::string> lines(arguments.begin() + 1, arguments.end());
   const std::string& socket = arguments.front();
   Result<std::string> reply = send_control_lines(socket, lines, [&](const std::string& why) {
-    std::fprintf(stderr, "cadhost: no host listens at %s yet (%s); waiting up to %d s in all\n",
+    std::fprintf(stderr,
+                 "cadhost: the host starting at %s does not listen yet (%s); waiting up to %d s "
+                 "in all\n",
                  socket.c_str(), why.c_str(), kSendConnectTimeoutMs / 1000);
     std::fflush(stderr);
   });

@@ -15,11 +15,15 @@
 
 namespace platform::cad {
 
-// How long a host that is still starting may take to open its socket.
+// How long a host that is starting (a cadhost process that names the socket, see
+// starting_host.h) may take to open its socket.
 inline constexpr int kSendConnectTimeoutMs = 30000;
 inline constexpr int kSendConnectRetryMs = 100;
+// A host started on the line before (`cadhost --control S &`) may not be the cadhost
+// program yet when --send looks; within this no host at all is told as nobody there.
+inline constexpr int kSendHostStartGraceMs = 300;
 // A host starting beside the sender opens its socket within this; after it the person is
-// told that no host listens yet.
+// told that it does not listen yet.
 inline constexpr int kSendQuietConnectMs = 1000;
 // How long the lines may run before the host answers. A host whose command waits in a
 // dialog or box for a person answers at once when the person is asked at its terminal,
@@ -36,17 +40,18 @@ inline constexpr int kSendHeld = 3;  // the reply ends: the host waits in a dial
 // answer it (the reply holds its "[CAPTION] dialog, nobody to answer it => IDCANCEL").
 inline constexpr int kSendCancelledForNobody = 4;
 
-// Sends the lines as one request and answers the host's reply. When no host listens at
-// `socket` kSendQuietConnectMs after the first try, `waiting` (may be null) is told once,
-// with the reason. A socket whose folder does not exist is refused at once: no host can
-// listen there.
+// Sends the lines as one request and answers the host's reply. Nobody listening at
+// `socket` fails at once (no socket there, one a host that ended left, a file that is no
+// socket, a folder that does not exist), unless a host is starting to serve it: that one
+// is waited for, and `waiting` (may be null) is told once, with the reason, when it has
+// not opened its socket kSendQuietConnectMs after the first try.
 [[nodiscard]] Result<std::string> send_control_lines(
     const std::filesystem::path& socket, const std::vector<std::string>& lines,
     const std::function<void(const std::string& why)>& waiting = nullptr);
 
 // The program's --send form: `arguments` are SOCKET LINE...; the reply goes to stdout, and
-// standard error says at once when no host listens yet. Answers one of the exit codes
-// above.
+// standard error says why no host answered, or that the starting host does not listen yet.
+// Answers one of the exit codes above.
 int run_control_send(const std::vector<std::string>& arguments);
 
 }  // namespace platform::cad

@@ -55,6 +55,7 @@
 #include "platform/cad/host/program/display_screen.h"
 #include "platform/cad/host/program/person_watch.h"
 #include "platform/cad/host/program/signal_watch.h"
+#include "platform/cad/host/program/starting_host.h"
 #include "platform/cad/host/registration.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/dialogs/user_rules.h"
@@ -69,9 +70,6 @@ namespace {
 
 // How often the program looks at the terminal and the control socket.
 constexpr win::Uint kInputPollMs = 20;
-
-// The environment variable that names the control socket when --control is not given.
-constexpr const char* kControlEnvironment = "CADHOST_CONTROL";
 
 bool terminate_requested() {
   return cad::SignalWatch::requested();
@@ -311,7 +309,8 @@ int main(int argc, char** argv) {
   cad::PersonWatch watched_person(person, user ? nullptr : platform::ui::terminal_user());
   platform::ui::ScopedUser scoped_user(&watched_person);
   if (args.control.empty()) {
-    if (const char* named = std::getenv(kControlEnvironment); named != nullptr && *named != '\0')
+    if (const char* named = std::getenv(cad::kControlEnvironment);
+        named != nullptr && *named != '\0')
       args.control = named;
   }
   // The terminal is read for commands when there is no control socket, and after a script
