@@ -15,6 +15,7 @@
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/attributes.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/terminal_child.h"
 #include "testkit/terminal_shell.h"
 
@@ -119,8 +120,7 @@ TEST_F(CadHostTerminalTest, SigintWithoutATerminalEndsAsSigtermAndNamesTheUnsave
 
   ASSERT_EQ(::kill(host.pid(), SIGINT), 0);
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  std::ifstream in(errors, std::ios::binary);
-  const std::string said{std::istreambuf_iterator<char>(in), {}};
+  const std::string said = testkit::ReadFileBytes(errors);
   EXPECT_THAT(said, HasSubstr("cadhost: SIGINT: " + drawing_.string() +
                               " is closed without saving its changes"));
   EXPECT_EQ(cad::testing::read_text(drawing_), before_);
@@ -243,10 +243,7 @@ TEST_F(CadHostTerminalTest, SendSaysAtOnceWhenNoHostListens) {
   auto sending =
       testkit::ChildProcess::Start(CADHOST, {"--send", socket_path.string(), "REGEN"}, options);
   ASSERT_TRUE(sending.ok());
-  auto said = [&] {
-    std::ifstream in(errors, std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(in), {}};
-  };
+  auto said = [&] { return testkit::ReadFileBytes(errors); };
   ASSERT_TRUE(testkit::WaitFor(
       [&] { return said().find("no host listens at") != std::string::npos; }, kHostStartTimeoutMs));
   EXPECT_THAT(said(), HasSubstr(socket_path.string() + " yet"));
