@@ -1,4 +1,4 @@
-#include "client/app/splash_dlg.h"
+#include "client/app/startup/splash_dlg.h"
 
 #include <filesystem>
 #include <system_error>
