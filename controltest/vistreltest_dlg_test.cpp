@@ -29,6 +29,7 @@
 #include "platform/win/windows.h"
 #include "testkit/bounded_child.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/terminal_shell.h"
 #include "testpeers/platform/platform_server.h"
 
@@ -331,8 +332,7 @@ TEST_F(VistrelTestProcess, ShowsTheControlAndTheAboutBoxFromTheSystemMenu) {
   ASSERT_TRUE(win::post_message(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0).ok());
   bool about_shown = false;
   for (int i = 0; i < 600 && !about_shown; ++i) {
-    std::ifstream in(errors, std::ios::binary);
-    const std::string said{std::istreambuf_iterator<char>(in), {}};
+    const std::string said = testkit::ReadFileBytes(errors);
     about_shown = said.find("[关于 VistrelTest] dialog, nobody to answer it => IDCANCEL\n") !=
                   std::string::npos;
     if (!about_shown)
@@ -420,8 +420,7 @@ TEST_F(VistrelTestOnThePlatform, ShowsItsStartPageAndLeavesNoBrowserBehind) {
   // No Chromium of this machine root is left.
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = testkit::ReadFileBytes(entry.path() / "cmdline");
     EXPECT_FALSE(line.find("chromium") != std::string::npos &&
                  line.find(desktop_.folder().string()) != std::string::npos)
         << line;

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 
 #include "platform/fs/test_folder.h"
+#include "testkit/file_bytes.h"
 
 namespace testkit {
 namespace {
@@ -93,9 +93,7 @@ TEST(ChildProcessTest, StandardErrorIsAppendedToTheErrorFile) {
   auto started = ChildProcess::Start("/bin/sh", {"-c", "cat; echo oops >&2"}, options);
   ASSERT_TRUE(started.ok()) << started.error().message;
   EXPECT_EQ(started.value().Wait(kChildTimeoutMs), 0) << "its input is empty";
-  std::stringstream text;
-  text << std::ifstream(log).rdbuf();
-  EXPECT_EQ(text.str(), "before\noops\n");
+  EXPECT_EQ(ReadFileBytes(log), "before\noops\n");
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "testkit/file_bytes.h"
 
 namespace testkit {
 
@@ -19,10 +19,7 @@ template <class Check>
 void ExpectCorpusPasses(const std::filesystem::path& corpus, Check check) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(check(std::string_view(bytes.str())), "") << entry.path();
+    EXPECT_EQ(check(std::string_view(ReadFileBytes(entry.path()))), "") << entry.path();
     ++count;
   }
   EXPECT_GT(count, 0) << "no inputs in " << corpus;

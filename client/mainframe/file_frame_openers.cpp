@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "client/app/atelion_app.h"
-#include "client/mainframe/cad_view.h"
-#include "client/mainframe/file_frame.h"
-#include "client/mainframe/file_frame_placement.h"
 #include "client/mainframe/file_view.h"
-#include "client/mainframe/project_view.h"
+#include "client/mainframe/frames/cad_view.h"
+#include "client/mainframe/frames/file_frame.h"
+#include "client/mainframe/frames/file_frame_placement.h"
+#include "client/mainframe/frames/project_view.h"
 #include "platform/win/windows.h"
 
 namespace win = platform::win;

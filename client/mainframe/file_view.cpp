@@ -2,8 +2,8 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_view.h"
-#include "client/mainframe/file_frame_placement.h"
 #include "client/mainframe/file_view_client.h"
+#include "client/mainframe/frames/file_frame_placement.h"
 #include "client/mainframe/main_frame.h"
 #include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/ui/paint/ui_types.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "client/mainframe/file_frame.h"
+#include "client/mainframe/frames/file_frame.h"
 #include "platform/web/browser.h"
 
 class CAtelionApp;

@@ -10,7 +10,7 @@
 #include "client/handoff/cad_plugins.h"
 #include "client/mainframe/about_dlg.h"
 #include "client/mainframe/atelion_doc.h"
-#include "client/mainframe/file_frame.h"
+#include "client/mainframe/frames/file_frame.h"
 #include "client/mainframe/installer_signature.h"
 #include "client/mainframe/resources/mainframe_ids.h"
 #include "client/mainframe/resources/mainframe_resources.h"

@@ -21,7 +21,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/atelion_view.h"
-#include "client/mainframe/control_proxy.h"
+#include "client/mainframe/frames/control_proxy.h"
 #include "client/mainframe/msg_popup_window.h"
 #include "client/mainframe/session_check.h"
 #include "platform/ui/frames/frame.h"

@@ -14,7 +14,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
-#include "client/app/dlg_options.h"
+#include "client/app/dialogs/dlg_options.h"
 #include "client/app/page_request.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/resources/mainframe_ids.h"

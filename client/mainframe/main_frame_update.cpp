@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "client/app/atelion_app.h"
-#include "client/app/dlg_update.h"
+#include "client/app/dialogs/dlg_update.h"
 #include "client/app/shell_open.h"
 #include "client/download/progress_hf_dlg.h"
 #include "client/mainframe/installer_signature.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/app/atelion_app.h"
-#include "client/app/dlg_update.h"
+#include "client/app/dialogs/dlg_update.h"
 #include "client/mainframe/client_window.h"
 #include "client/mainframe/installer_signature.h"
 #include "client/mainframe/main_frame.h"

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "client/mainframe/file_frame.h"
 #include "client/mainframe/file_view.h"
+#include "client/mainframe/frames/file_frame.h"
 #include "client/mainframe/main_frame.h"
 #include "platform/fs/folders.h"
 #include "platform/ui/paint/canvas.h"

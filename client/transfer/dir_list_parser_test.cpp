@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testkit/file_bytes.h"
 
 namespace nsFTP {
 namespace {
@@ -368,11 +368,8 @@ TEST(CDirListParserTest, DayCountAgreesWithTheSystemCalendarAcrossCenturies) {
 }
 
 std::vector<std::string> ReadListingLines(const std::string& name) {
-  std::ifstream in(std::string(ATELION_SOURCE_DIR) + "/client/transfer/testdata/listings/" + name,
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string text = bytes.str();
+  std::string text = testkit::ReadFileBytes(std::string(ATELION_SOURCE_DIR) +
+                                            "/client/transfer/testdata/listings/" + name);
   std::vector<std::string> lines;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find("\r\n", start);

@@ -9,6 +9,7 @@
 #include "platform/fs/test_folder.h"
 #include "platform/objstore/http_io.h"
 #include "platform/text/format.h"
+#include "testkit/file_bytes.h"
 #include "testpeers/objstore/objstore_server.h"
 
 namespace objstore = platform::objstore;
@@ -160,8 +161,7 @@ TEST_F(OssCallsTest, MultipartStartGivesTheUploadIdForPartsListingAndCompletion)
                                                 nullptr, nullptr)
                 .code,
             200);
-  std::ifstream in(server_.object_path(kBucket, object), std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
+  EXPECT_TRUE(testkit::ReadFileBytes(server_.object_path(kBucket, object)) == bytes);
 }
 
 TEST_F(OssCallsTest, ABadSignatureGivesTheServiceErrorForTheDialogText) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "client/transfer/stored_password.h"
 #include "platform/fs/test_folder.h"
 #include "platform/text/encoding.h"
+#include "testkit/file_bytes.h"
 
 namespace {
 
@@ -25,10 +25,8 @@ std::string Hex(const std::string& bytes) {
 }
 
 std::string Golden(const char* name) {
-  std::ifstream in(std::string(ATELION_SOURCE_DIR) + "/client/transfer/testdata/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testkit::ReadFileBytes(std::string(ATELION_SOURCE_DIR) + "/client/transfer/testdata/" +
+                                name);
 }
 
 // A record whose fields all differ, so that the golden bytes show their order.

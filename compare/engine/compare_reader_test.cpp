@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -9,6 +8,7 @@
 #include "compare/engine/test_support.h"
 #include "platform/cad/db/database.h"
 #include "platform/cad/entities/entity.h"
+#include "testkit/file_bytes.h"
 
 using compare::testing::RecordingHost;
 using compare::testing::TempFolder;
@@ -77,8 +77,7 @@ TEST(CompareReaderTest, ReadFailuresNameTheDrawingAndTheReason) {
   ASSERT_EQ(0, compare::testing::RunFixtureScript("make_r12.py", {r12}).exit_code);
   {
     // The saver always writes AC1018, so the newer version goes in as text.
-    std::ifstream in(Path("a.dwg"), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = testkit::ReadFileBytes(Path("a.dwg"));
     size_t at = text.find("AC1018");
     ASSERT_NE(std::string::npos, at);
     text.replace(at, 6, "AC1032");

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "testkit/file_bytes.h"
 
 namespace platform::cad::testing {
 
@@ -97,10 +98,7 @@ std::string command_output(const std::string& command) {
 }
 
 std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  return testkit::ReadFileBytes(path);
 }
 
 void write_text(const std::filesystem::path& path, const std::string& text) {

@@ -4,23 +4,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "platform/fs/test_folder.h"
+#include "testkit/file_bytes.h"
 
 namespace platform::profile::testing {
 
 // A fresh folder under the temporary folder, removed with everything in it.
 using TempFolder = platform::fs::ScratchFolder;
 
+// A golden or input file that is missing fails the test instead of reading as "".
 inline std::string read_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
+  if (!std::filesystem::is_regular_file(file))
     throw std::runtime_error("cannot read " + file.string());
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testkit::ReadFileBytes(file);
 }
 
 inline void write_bytes(const std::filesystem::path& file, std::string_view bytes) {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/fs/test_folder.h"
 #include "platform/registry/hive.h"
+#include "testkit/file_bytes.h"
 
 namespace platform::registry {
 namespace {
@@ -375,19 +375,14 @@ TEST_F(RegistryTest, EachUserHasHisOwnCurrentUserHive) {
 TEST_F(RegistryTest, DamagedHiveFileFailsEveryCallAndIsNotOverwritten) {
   ASSERT_TRUE(make(Hive::kLocalMachine, "Software\\A").set_dword("One", 1).ok());
   const std::filesystem::path file = hive_file(Hive::kLocalMachine);
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream whole;
-  whole << in.rdbuf();
-  const std::string damaged = whole.str().substr(0, whole.str().size() / 2);
+  const std::string whole = testkit::ReadFileBytes(file);
+  const std::string damaged = whole.substr(0, whole.size() / 2);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
   EXPECT_EQ(error_of(open_key(Hive::kLocalMachine, "Software\\A")), kErrorRegistryCorrupt);
   EXPECT_EQ(error_of(Key::root(Hive::kLocalMachine).create("Software\\B")), kErrorRegistryCorrupt);
   EXPECT_EQ(error_of(Key::root(Hive::kLocalMachine).set_dword("Two", 2)), kErrorRegistryCorrupt);
-  std::ifstream again(file, std::ios::binary);
-  std::stringstream after;
-  after << again.rdbuf();
-  EXPECT_EQ(after.str(), damaged);
+  EXPECT_EQ(testkit::ReadFileBytes(file), damaged);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/attributes.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/terminal_child.h"
 #include "testkit/terminal_shell.h"
 
@@ -124,8 +125,7 @@ TEST_F(CadHostTerminalTest, SigintWithoutATerminalEndsAsSigtermAndNamesTheUnsave
 
   ASSERT_EQ(::kill(host.pid(), SIGINT), 0);
   EXPECT_EQ(host.Wait(kHostExitTimeoutMs), 0);
-  std::ifstream in(errors, std::ios::binary);
-  const std::string said{std::istreambuf_iterator<char>(in), {}};
+  const std::string said = testkit::ReadFileBytes(errors);
   EXPECT_THAT(said, HasSubstr("cadhost: SIGINT: " + drawing_.string() +
                               " is closed without saving its changes"));
   EXPECT_EQ(cad::testing::read_text(drawing_), before_);
@@ -275,10 +275,7 @@ TEST_F(CadHostTerminalTest, SendWaitsOnlyForAHostThatIsStarting) {
   const auto rules = work_ / "person.rules";
   const auto errors = work_ / "send.stderr";
   ASSERT_EQ(::mkfifo(rules.c_str(), 0600), 0);
-  auto said = [&] {
-    std::ifstream in(errors, std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(in), {}};
-  };
+  auto said = [&] { return testkit::ReadFileBytes(errors); };
   for (const bool serves : {true, false}) {
     SCOPED_TRACE(serves ? "the host serves" : "the host ends");
     std::filesystem::remove(errors);

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include "platform/cad/host/host_test_support.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/terminal_child.h"
 
 namespace cad = platform::cad;
@@ -119,8 +119,7 @@ TEST_F(CompareTerminalTest, WithNobodyToAnswerTheAboutBoxEndsAtOnceAndSaysSo) {
   const std::string reply = cad::testing::send_control(socket_path, "TLDIFFABOUT\nREGEN\n");
   EXPECT_THAT(reply, HasSubstr("Regenerating model."));
   EXPECT_THAT(reply, ::testing::Not(HasSubstr("<timed out>")));
-  std::ifstream in(errors, std::ios::binary);
-  const std::string said{std::istreambuf_iterator<char>(in), {}};
+  const std::string said = testkit::ReadFileBytes(errors);
   EXPECT_THAT(said, HasSubstr("[关于软件] dialog, nobody to answer it => IDCANCEL\n"));
 
   cad::testing::send_control(socket_path, "QUIT\n");

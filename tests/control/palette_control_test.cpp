@@ -10,6 +10,7 @@
 #include "platform/com/runtime.h"
 #include "platform/fs/folders.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/process_list.h"
 #include "testpeers/platform/platform_server.h"
 
@@ -155,9 +156,7 @@ TEST_F(PaletteLibraryTest, ThePageHandsTheHostItsDrawingsAndAtlasEntryThroughThe
             std::string::npos)
       << output;
   EXPECT_NE(output.find("[palette] unloaded, modules 0"), std::string::npos) << output;
-  std::ifstream in(door, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-            std::string(5000, 'D'));
+  EXPECT_EQ(testkit::ReadFileBytes(door), std::string(5000, 'D'));
   // Every call returned undefined to the page; the downloads went to the server.
   auto requests = server_->requests();
   ASSERT_TRUE(requests.ok());

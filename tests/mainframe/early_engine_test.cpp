@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testpeers/platform/platform_server.h"
 #include "tests/mainframe/client_platform.h"
 
@@ -48,12 +48,10 @@ std::vector<pid_t> ChromiumWithProfile(const fs::path& profile, bool browserOnly
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
       continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = testkit::ReadFileBytes(entry.path() / "cmdline");
     std::vector<std::string> args;
     std::string arg;
-    for (char c : text.str()) {
+    for (char c : text) {
       if (c == '\0') {
         args.push_back(arg);
         arg.clear();

@@ -23,6 +23,7 @@
 #include "platform/win/test_desktop.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testpeers/platform/platform_server.h"
 #include "tests/mainframe/client_platform.h"
 
@@ -197,8 +198,7 @@ TEST_F(InstanceTest, ARestartWhoseProgramCannotStartLeavesTheClientRunningWithAB
 
   ASSERT_TRUE(win::post_message(main, win::WM_COMMAND, ID_OPTIONS, 0).ok());
   const auto told = [&] {
-    std::ifstream in(transcript);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string text = testkit::ReadFileBytes(transcript);
     return text.find("无法重新启动[" + program.string() + "]") != std::string::npos;
   };
   ASSERT_TRUE(testkit::WaitFor([&] { return told() || Ended(client.pid()); }, kStartTimeoutMs));

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "platform/profile/profile.h"
 #include "platform/win/test_desktop.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 #include "testkit/terminal_child.h"
 #include "testkit/terminal_shell.h"
 #include "testpeers/platform/platform_server.h"
@@ -133,8 +133,7 @@ int RunWithNobody(const fs::path& errors, std::string* said) {
   if (!child.ok())
     return -1;
   const int code = child.value().Wait(kEventTimeoutMs);
-  std::ifstream in(errors, std::ios::binary);
-  *said = std::string{std::istreambuf_iterator<char>(in), {}};
+  *said = testkit::ReadFileBytes(errors);
   return code;
 }
 

@@ -10,8 +10,8 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/file_frame.h"
 #include "client/mainframe/file_view.h"
+#include "client/mainframe/frames/file_frame.h"
 #include "client/mainframe/resources/mainframe_ids.h"
 #include "client/mainframe/window_picture.h"
 #include "platform/ui/users/scripted_user.h"

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/fs/test_folder.h"
 #include "platform/protect/protect.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace platform::protect {
 namespace {
@@ -24,10 +24,7 @@ constexpr int kPeers = 6;
 constexpr int kRounds = 3;
 
 std::vector<uint8_t> read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream whole;
-  whole << in.rdbuf();
-  const std::string bytes = whole.str();
+  const std::string bytes = testkit::ReadFileBytes(file);
   return {bytes.begin(), bytes.end()};
 }
 

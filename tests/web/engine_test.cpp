@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/web/chromium_process.h"
 #include "platform/web/errors.h"
+#include "testkit/file_bytes.h"
 #include "testpeers/platform/refused_port.h"
 #include "tests/web/web_fixture.h"
 
@@ -162,8 +162,7 @@ TEST_F(EngineTest, TheBrowsersTemporaryFolderGoesWithIt) {
 
 // The environment a process was started with: the value of `name`, "" when it has none.
 std::string EnvironmentOf(pid_t pid, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all = testkit::ReadFileBytes("/proc/" + std::to_string(pid) + "/environ");
   size_t start = 0;
   while (start < all.size()) {
     const size_t end = std::min(all.find('\0', start), all.size());

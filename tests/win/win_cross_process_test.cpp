@@ -1,7 +1,6 @@
 // The window stand-in between two real processes: another process's windows and their
 // attributes, posts both ways, and what is left when that process is killed.
 #include <fstream>
-#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "platform/win/window_table.h"
 #include "platform/win/windows.h"
 #include "testkit/child_process.h"
+#include "testkit/file_bytes.h"
 
 namespace win = platform::win;
 
@@ -85,10 +85,7 @@ TEST(WinCrossProcessTest, AnotherProcesssWindowsPostsAndItsDeath) {
   EXPECT_FALSE(win::post_message(frame, WM_PEER_PING, 1, mine).ok());
   EXPECT_FALSE(win::post_thread_message(peer_thread, WM_PEER_THREAD_PING, 1, mine).ok());
   ASSERT_TRUE(win::set_window_text(mine, "touched").ok());
-  std::ifstream raw(win::window_table_path(), std::ios::binary);
-  std::stringstream bytes;
-  bytes << raw.rdbuf();
-  auto table = win::decode_window_table(bytes.str());
+  auto table = win::decode_window_table(testkit::ReadFileBytes(win::window_table_path()));
   ASSERT_TRUE(table.ok());
   ASSERT_EQ(table.value().windows.size(), 1u);
   EXPECT_EQ(table.value().windows[0].hwnd, mine);

@@ -8,7 +8,7 @@
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/editor.h"
 #include "platform/cad/host/selection.h"
-#include "platform/cad/host/views.h"
+#include "platform/cad/host/views/views.h"
 
 namespace cad = platform::cad;
 namespace dxf = platform::cad::dxf;

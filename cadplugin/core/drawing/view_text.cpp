@@ -7,7 +7,7 @@
 #include "cadplugin/core/base/text_helpers.h"
 #include "platform/cad/host/documents.h"
 #include "platform/cad/host/layouts.h"
-#include "platform/cad/host/views.h"
+#include "platform/cad/host/views/views.h"
 
 namespace cad = platform::cad;
 

@@ -16,6 +16,7 @@
 #include "cadplugin/core/testing/core_test_fixture.h"
 #include "platform/cad/host/host_test_support.h"
 #include "platform/fs/folders.h"
+#include "testkit/file_bytes.h"
 
 namespace cad = platform::cad;
 
@@ -117,8 +118,7 @@ TEST_F(ProjectSettingsTest, ThePrinterConfigurationIsCopiedWhenMissingOrOlder) {
   utimbuf same{status.st_mtime, status.st_mtime};
   ASSERT_EQ(::utime(target.c_str(), &same), 0);
   ASSERT_TRUE(LoadCmdSetIni(*module_));
-  std::ifstream in(target);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+  EXPECT_EQ(testkit::ReadFileBytes(target), "mine");
 
   // A driver name that leads out of the folders copies nothing and says so.
   host_->clear_transcript();

@@ -1,7 +1,7 @@
 #include "cadplugin/tools/plot_jobs/plot_session.h"
 
 #include "cadplugin/core/base/text_helpers.h"
-#include "platform/cad/host/views.h"
+#include "platform/cad/host/views/views.h"
 #include "platform/text/case.h"
 #include "platform/text/format.h"
 

@@ -140,7 +140,7 @@ class Document final : public Object, public std::enable_shared_from_this<Docume
   // Regen: the drawing window's view becomes the drawing's active viewport ("*Active"),
   // which a plot of type display shows; in a paper-space layout nothing is written.
   [[nodiscard]] Result<void> regen();
-  // The plot object and the active layout (plot_automation.h).
+  // The plot object and the active layout (plotting/plot_automation.h).
   [[nodiscard]] Result<ObjectPtr> plot();
   [[nodiscard]] Result<ObjectPtr> active_layout();
   // The document, or null once it was closed.

@@ -1,6 +1,6 @@
 // What every automation object of the host shares: the object's one call (invoke), the
 // values it takes and answers (VARIANTs), how a member is called, and the automation
-// errors. The objects themselves are in automation.h and plot_automation.h.
+// errors. The objects themselves are in automation.h and plotting/plot_automation.h.
 // Thread: the host's UI thread.
 #pragma once
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/cad/db/database.h"
-#include "platform/cad/host/views.h"
+#include "platform/cad/host/views/views.h"
 #include "platform/fs/file.h"
 #include "platform/result.h"
 #include "platform/thread_check.h"

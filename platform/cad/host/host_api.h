@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cad/host/views.h"
+#include "platform/cad/host/views/views.h"
 #include "platform/result.h"
 #include "platform/win/types.h"
 

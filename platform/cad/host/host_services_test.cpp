@@ -16,6 +16,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win/messages.h"
 #include "platform/win/windows.h"
+#include "testkit/file_bytes.h"
 
 namespace platform::cad {
 namespace {
@@ -274,8 +275,7 @@ TEST_F(HostServicesTest, PaletteRecordsAreTracedOnlyWhenATestAsks) {
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(names[0].ends_with("-1.bin")) << names[0];
   EXPECT_TRUE(names[1].ends_with("-999.bin")) << names[1];
-  std::ifstream first(trace / names[0], std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), record);
+  EXPECT_EQ(testkit::ReadFileBytes(trace / names[0]), record);
   EXPECT_EQ(received, (std::vector<std::string>{record, record, "state"}));
   host_->palettes().destroy(set);
 }

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "client/app/monitor/fuzz/monitored_archive_check.h"
 #include "platform/fs/test_folder.h"
+#include "testkit/file_bytes.h"
 
 namespace {
 
@@ -75,10 +74,10 @@ TEST(MonitoredArchiveFuzzReplayTest, CorpusInputsStayMended) {
       std::filesystem::path(ATELION_SOURCE_DIR) / "client/app/monitor/fuzz/corpus";
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(monitored_archive_fuzz::CheckMonitoredArchiveInput(bytes.str()), "") << entry.path();
+    EXPECT_EQ(
+        monitored_archive_fuzz::CheckMonitoredArchiveInput(testkit::ReadFileBytes(entry.path())),
+        "")
+        << entry.path();
     ++count;
   }
   EXPECT_GE(count, 1);

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "platform/cad/dxf/fuzz/dxf_reader_check.h"
+#include "testkit/file_bytes.h"
 
 namespace {
 
@@ -92,10 +91,8 @@ TEST(DxfReaderFuzzReplayTest, CorpusInputsStayMended) {
       std::filesystem::path(ATELION_SOURCE_DIR) / "platform/cad/dxf/fuzz/corpus";
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(platform::cad::fuzz::check_dxf_input(bytes.str()), "") << entry.path();
+    EXPECT_EQ(platform::cad::fuzz::check_dxf_input(testkit::ReadFileBytes(entry.path())), "")
+        << entry.path();
     ++count;
   }
   EXPECT_GT(count, 1);

@@ -1,10 +1,10 @@
-#include "client/app/splash_dlg.h"
+#include "client/app/startup/splash_dlg.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "client/app/atelion_app.h"
-#include "client/app/server_probe.h"
+#include "client/app/dialogs/server_probe.h"
 #include "client/app/startup_observer.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/text/format.h"

@@ -1,7 +1,7 @@
 // The host alone plotting through its automation objects by dispatch id, as a plug-in
 // does: the active layout's configuration, windows given in display coordinates, a
 // paper-space layout, background plots and pdfFactory's file list on the clipboard.
-#include "platform/cad/host/plot_automation.h"
+#include "platform/cad/host/plotting/plot_automation.h"
 
 #include <gtest/gtest.h>
 

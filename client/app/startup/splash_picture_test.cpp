@@ -1,4 +1,4 @@
-#include "client/app/splash_picture.h"
+#include "client/app/startup/splash_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "client/app/splash_dlg.h"
+#include "client/app/startup/splash_dlg.h"
 #include "client/sysutil/system_utils.h"
 #include "platform/fs/test_folder.h"
 

@@ -1,7 +1,7 @@
 // splash_picture PATH: writes the splash picture of this build's client (splash_picture.h).
 #include <cstdio>
 
-#include "client/app/splash_picture.h"
+#include "client/app/startup/splash_picture.h"
 #include "client/sysutil/system_utils.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "client/app/dlg_update.h"
+#include "client/app/dialogs/dlg_update.h"
 
 #include "platform/ui/dialogs/data_exchange.h"
 #include "platform/ui/dialogs/resources.h"

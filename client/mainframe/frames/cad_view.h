@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "client/mainframe/control_proxy.h"
-#include "client/mainframe/file_frame.h"
+#include "client/mainframe/frames/control_proxy.h"
+#include "client/mainframe/frames/file_frame.h"
 
 class CAtelionApp;
 

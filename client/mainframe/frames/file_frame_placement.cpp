@@ -1,4 +1,4 @@
-#include "client/mainframe/file_frame_placement.h"
+#include "client/mainframe/frames/file_frame_placement.h"
 
 #include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/text/case.h"

@@ -1,4 +1,4 @@
-#include "client/mainframe/file_frame.h"
+#include "client/mainframe/frames/file_frame.h"
 
 #include <algorithm>
 #include <vector>

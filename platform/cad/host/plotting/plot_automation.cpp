@@ -1,4 +1,4 @@
-#include "platform/cad/host/plot_automation.h"
+#include "platform/cad/host/plotting/plot_automation.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
-#include "client/app/dlg_options.h"
+#include "client/app/dialogs/dlg_options.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "client/app/atelion_app.h"
-#include "client/app/server_probe.h"
+#include "client/app/dialogs/server_probe.h"
 #include "client/handoff/acad_install_list.h"
 #include "platform/text/format.h"
 #include "platform/ui/dialogs/controls_basic.h"

@@ -1,7 +1,7 @@
 // The secondary frames without the browser engine (the application has no cache folder,
 // so a page window's view stays empty): placement, the session key, the requests that
 // open them, their owner, title and Z order, and enabling.
-#include "client/mainframe/file_frame.h"
+#include "client/mainframe/frames/file_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/file_frame_placement.h"
 #include "client/mainframe/file_view.h"
+#include "client/mainframe/frames/file_frame_placement.h"
 #include "client/mainframe/resources/mainframe_ids.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/users/scripted_user.h"

@@ -1,4 +1,4 @@
-#include "client/app/server_probe.h"
+#include "client/app/dialogs/server_probe.h"
 
 #include <cstdlib>
 

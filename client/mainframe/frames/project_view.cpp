@@ -1,4 +1,4 @@
-#include "client/mainframe/project_view.h"
+#include "client/mainframe/frames/project_view.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "client/app/splash_dlg.h"
+#include "client/app/startup/splash_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/app/atelion_app.h"
-#include "client/app/dlg_options.h"
+#include "client/app/dialogs/dlg_options.h"
 #include "client/app/startup_observer.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"

@@ -1,4 +1,4 @@
-#include "client/app/dlg_options.h"
+#include "client/app/dialogs/dlg_options.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 // Thread: the main (UI) thread, in its COM apartment.
 #pragma once
 
-#include "client/mainframe/control_proxy.h"
-#include "client/mainframe/file_frame.h"
+#include "client/mainframe/frames/control_proxy.h"
+#include "client/mainframe/frames/file_frame.h"
 
 class CAtelionApp;
 

@@ -1,7 +1,7 @@
 // CAtelionApp: the options dialog's fill and write-back, and the settings questions.
 #include "client/app/atelion_app.h"
 #include "client/app/client_restart.h"
-#include "client/app/dlg_options.h"
+#include "client/app/dialogs/dlg_options.h"
 #include "client/app/main_window_codes.h"
 #include "client/handoff/cad_plugins.h"
 #include "platform/ui/users/message_box.h"

@@ -1,4 +1,4 @@
-#include "client/mainframe/control_proxy.h"
+#include "client/mainframe/frames/control_proxy.h"
 
 #include "platform/com/dispatch.h"
 #include "platform/win/windows.h"

@@ -1,4 +1,4 @@
-#include "client/mainframe/cad_view.h"
+#include "client/mainframe/frames/cad_view.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 // CAtelionApp: InitInstance's steps before the document template and the main frame.
 #include "client/app/atelion_app.h"
-#include "client/app/splash_dlg.h"
+#include "client/app/startup/splash_dlg.h"
 #include "platform/ui/frames/kit_managers.h"
 #include "platform/ui/users/message_box.h"
 

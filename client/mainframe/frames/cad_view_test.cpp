@@ -1,6 +1,6 @@
 // The drawing viewer with the stand-in of the viewer control: its set-up, and what the
 // timer's tick hands it for each file type, mode and state of the local copy.
-#include "client/mainframe/cad_view.h"
+#include "client/mainframe/frames/cad_view.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

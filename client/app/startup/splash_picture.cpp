@@ -1,6 +1,6 @@
-#include "client/app/splash_picture.h"
+#include "client/app/startup/splash_picture.h"
 
-#include "client/app/splash_dlg.h"
+#include "client/app/startup/splash_dlg.h"
 #include "platform/ui/paint/canvas.h"
 
 namespace ui = platform::ui;

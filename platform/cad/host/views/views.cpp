@@ -1,4 +1,4 @@
-#include "platform/cad/host/views.h"
+#include "platform/cad/host/views/views.h"
 
 #include <algorithm>
 #include <cmath>

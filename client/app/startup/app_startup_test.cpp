@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "client/app/atelion_app.h"
-#include "client/app/splash_dlg.h"
+#include "client/app/startup/splash_dlg.h"
 #include "platform/fs/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"

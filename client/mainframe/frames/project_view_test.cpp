@@ -1,7 +1,7 @@
 // The design window with the stand-ins of the outside controls, registered as the
 // registration program registers them: what the controls are told, in order, from the
 // user's settings; a start the control refuses; a control missing from the client's view.
-#include "client/mainframe/project_view.h"
+#include "client/mainframe/frames/project_view.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "client/app/atelion_app.h"
 #include "client/mainframe/client_window.h"
-#include "client/mainframe/file_frame.h"
+#include "client/mainframe/frames/file_frame.h"
 #include "client/mainframe/resources/mainframe_ids.h"
 #include "client/mainframe/testing/outside_controls.h"
 #include "common/handoff/work_operate_data.h"
