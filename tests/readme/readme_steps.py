@@ -184,9 +184,10 @@ class Terminal:
             self._pump(0.05)  # keeps the screen from filling up meanwhile
         return not data
 
-    def wait_for(self, text, deadline):
-        """Whether the screen shows `text` (after what it showed when the wait began)."""
-        start = len(self.screen)
+    def wait_for(self, text, deadline, start):
+        """Whether the screen shows `text` after its first `start` bytes (what it showed before
+        the block was typed: the typing reads the screen too, and a quick block's mark may come
+        while it types)."""
         while time.monotonic() < deadline:
             if text.encode() in self.screen[start:]:
                 return True
@@ -212,9 +213,10 @@ def walk_at_terminal(blocks, cwd, env, deadline):
             typed = block.rstrip("\n") + "\n"
             mark = block_done_mark(n)
             typed += 'echo "%s""%s"\n' % (mark[:9], mark[9:])
+            shown_before = len(terminal.screen)
             if not terminal.type(typed, deadline):
                 return "block %d could not be typed" % n
-            if not terminal.wait_for(mark, deadline):
+            if not terminal.wait_for(mark, deadline, shown_before):
                 # A shell that ended (a failed command under set -e) is seen a moment later.
                 terminal.wait_end(min(deadline, time.monotonic() + 5))
                 if terminal.code is not None:
