@@ -23,6 +23,11 @@ std::string WithSeparator(std::string folder) {
   return folder;
 }
 
+// Whether a login name is one the work folder cannot be named after.
+bool IsRefusedAsFolder(const std::string& loginName) {
+  return !loginName.empty() && !LocalName::IsValid(loginName);
+}
+
 }  // namespace
 
 void CAtelionApp::GetAppDataFolder(std::string& strFolder) const {
@@ -61,24 +66,31 @@ void CAtelionApp::UpdateWorkFolder() {
 }
 
 bool CAtelionApp::IsLoginNameRefusedAsFolder() const {
-  const std::string strLoginName = Session().m_strLoginName;
-  return !strLoginName.empty() && !LocalName::IsValid(strLoginName);
+  return IsRefusedAsFolder(Session().m_strLoginName);
 }
 
 void CAtelionApp::TellLoginNameRefused() const {
+  TellLoginNameRefused(Session().m_strLoginName);
+}
+
+void CAtelionApp::TellLoginNameRefused(const std::string& strLoginName) const {
   platform::ui::app_message_box(
-      platform::text::format(kLoginNameNoFolderFormat, Session().m_strLoginName.c_str()),
+      platform::text::format(kLoginNameNoFolderFormat, strLoginName.c_str()),
       platform::ui::MB_OK | platform::ui::MB_ICONWARNING, m_hMainWnd);
 }
 
 bool CAtelionApp::HasWorkFolderOrTell() {
+  return HasWorkFolderOrTell(Session());
+}
+
+bool CAtelionApp::HasWorkFolderOrTell(const SessionValues& session) {
   // A work folder refused for its login name is no folder to ask the user for: setting
   // one would not help.
-  if (IsLoginNameRefusedAsFolder()) {
-    TellLoginNameRefused();
+  if (IsRefusedAsFolder(session.m_strLoginName)) {
+    TellLoginNameRefused(session.m_strLoginName);
     return false;
   }
-  if (Session().m_strWorkFolder.empty()) {
+  if (session.m_strWorkFolder.empty()) {
     AskToSetWorkFolder();
     return false;
   }
@@ -87,7 +99,10 @@ bool CAtelionApp::HasWorkFolderOrTell() {
 
 std::string CAtelionApp::GetLocalFolderPath(const std::string& strBucketName,
                                             const std::string& strDisplayPath) {
-  if (!HasWorkFolderOrTell())
+  // One copy: a login or logout meanwhile cannot put the path under another work folder
+  // than the one checked, or under none.
+  const SessionValues session = Session();
+  if (!HasWorkFolderOrTell(session))
     return std::string();
   // The bucket's name and the display path come from the platform: names Windows could
   // not hold are refused (they could lead out of the work folder), and the caller stops.
@@ -97,7 +112,7 @@ std::string CAtelionApp::GetLocalFolderPath(const std::string& strBucketName,
   if ((!strBucketName.empty() && !LocalName::IsValid(strBucketName)) ||
       !LocalName::IsValidFolderPath(displayPath))
     return std::string();
-  std::string path = WithSeparator(Session().m_strWorkFolder);
+  std::string path = WithSeparator(session.m_strWorkFolder);
   if (!strBucketName.empty())
     path += strBucketName + "/";
   for (char c : displayPath)

@@ -322,6 +322,11 @@ class CAtelionApp final : private CMonitoredFileService::Client {
   std::string LoginName() const override { return Session().m_strLoginName; }
   std::string AppDataFolder() const override;
   platform::win::Hwnd MainWindow() const override { return m_hMainWnd; }
+
+  // HasWorkFolderOrTell and TellLoginNameRefused on one copy of the session, so that what
+  // was checked is what a caller then uses.
+  bool HasWorkFolderOrTell(const SessionValues& session);
+  void TellLoginNameRefused(const std::string& strLoginName) const;
 };
 
 // The one application object of the client (theApp).

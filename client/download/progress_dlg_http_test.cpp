@@ -39,6 +39,7 @@ using download::testing::CStoppingUser;
 using download::testing::FolderNames;
 using download::testing::Pattern;
 using download::testing::PendingFileHasData;
+using download::testing::ShowsConnecting;
 using platform::fs::read_test_file;
 using platform::fs::write_test_file;
 using testpeers::test_platform::Fault;
@@ -130,15 +131,6 @@ TEST_F(ProgressDlgHttpTest, SmallFilesUpdateEveryTenBlocksAndHaveABarOfZero) {
   EXPECT_EQ(read_test_file(L("small.dwg")), "tiny");
   EXPECT_EQ(dlg.BarRanges(), std::vector<int>{0});
   EXPECT_EQ(dlg.StatusTexts().size(), 1u);
-}
-
-// Whether a download dialog of this process says it is connecting.
-bool ShowsConnecting() {
-  for (platform::win::Hwnd top : platform::win::enum_windows())
-    for (platform::win::Hwnd child : platform::win::enum_child_windows(top))
-      if (platform::win::get_window_text(child).rfind("正在连接服务", 0) == 0)
-        return true;
-  return false;
 }
 
 // A descriptor whose transfer type no transport of the dialog takes (one that did not

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "client/app/file_info_fillers.h"
 #include "client/download/progress_dlg.h"
 #include "client/handoff/exchange_rules.h"
+#include "client/handoff/pumping_web_call.h"
 #include "client/sysutil/system_utils.h"
 #include "client/upload/sync_dlg.h"
 #include "client/webapi/json_http_client.h"
@@ -121,7 +123,7 @@ void FinishRun(CAtelionApp& app, const PendingRun& run,
                const std::map<std::string, platform::fs::FileStamp>& uploaded) {
   for (OSSFileInfo copy : run.entries) {
     if (copy.m_nFileKind == kFileKindMarkup)
-      (void)PostSaveMarkupFile(copy);  // a refused registration still ends the wait
+      (void)PostSaveMarkupFile(copy);  // a refusal is told; the upload itself is done
     CMonitoredFileService::LockedList monitored(app.m_MonitoredFiles);
     if (OSSFileInfo* entry = monitored->Find(copy.m_strWatchPath)) {
       entry->m_strPageNum = copy.m_strPageNum;
@@ -250,6 +252,9 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
     entry.m_strDrawingVer = kDefaultPageNumber;
   const SessionValues session = TheApp().Session();
   CJsonHttpClient http;
+  // The main thread's windows and the page's calls go on while the platform answers.
+  CPumpingWebCall waiting;
+  waiting.Attach(http);
   http.AddJsonString("SessionKey", session.m_strSessionKey);
   http.AddJsonString("CurUserId", session.m_strUserId);
   http.AddJsonInt("InsId", entry.m_nInsId);
@@ -266,7 +271,12 @@ bool PostSaveMarkupFile(OSSFileInfo& entry) {
   http.AddJsonString("PageNum", entry.m_strPageNum);
   http.AddJsonString("DrawingVer", entry.m_strDrawingVer);
   std::string message;
-  return http.PostJson(url, message) == kHttpStatusOk;
+  if (http.PostJson(url, message) == kHttpStatusOk)
+    return true;
+  const std::string name = std::filesystem::path(entry.m_strLocalPath).filename().string();
+  ui::app_message_box(platform::text::format(kMarkupRefusedFormat, name.c_str(), message.c_str()),
+                      ui::MB_OK | ui::MB_ICONWARNING, TheApp().m_hMainWnd);
+  return false;
 }
 
 bool RunPendingSync() {

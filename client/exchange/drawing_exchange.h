@@ -20,6 +20,8 @@ inline constexpr const char* kEngineAddressErrorText = "访问服务地址错误
 inline constexpr const char* kFileInUseFormat = "【%s】文件被占用，无法下载！";
 inline constexpr const char* kStandardFilesQuestionFormat =
     "有[%d]个标准文件未下载或已经被改变，是否立即下载更新？";
+// A mark-up file's registration the platform refused: the file's name, the refusal.
+inline constexpr const char* kMarkupRefusedFormat = "批注文件[%s]登记失败：%s";
 // The engine's base for the standard documents, on the home address.
 inline constexpr const char* kDesignEngineBaseFormat = "%s/tlweb/api/DesignEngine";
 
@@ -44,8 +46,10 @@ int DownloadReferencedFiles(int nFileId, int nFileVer, const std::string& strEng
                             const Json::Value& serverInfo);
 
 // Registers a mark-up file (SaveMarkupFile) from its monitored entry; an empty page
-// number or drawing version becomes "1", in the entry too. True for status 200; false
-// (and "访问服务地址错误！") for an empty engine address.
+// number or drawing version becomes "1", in the entry too. The calling thread's messages
+// are pumped while the platform answers. True for status 200; false (and "访问服务地址错误！")
+// for an empty engine address, and false after kMarkupRefusedFormat in a box for any
+// other answer or none.
 bool PostSaveMarkupFile(OSSFileInfo& entry);
 
 // The monitored files flagged modified, through the sync dialog: one run per distinct

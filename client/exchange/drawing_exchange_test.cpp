@@ -23,6 +23,8 @@
 #include "common/json/json_text.h"
 #include "platform/fs/file.h"
 #include "platform/fs/file_info.h"
+#include "platform/win/messages.h"
+#include "platform/win/windows.h"
 #include "testpeers/platform/platform_server.h"
 
 namespace {
@@ -346,12 +348,42 @@ TEST_F(DrawingExchangeTest, AMarkupFileIsRegisteredWithTypedMembersAndDefaultsKe
   Reply refused;
   refused.status = 500;
   Answer("POST", "SaveMarkupFile", refused);
+  entry.m_strLocalPath = (m_desktop.folder() / "work" / "批注.pdf").string();
+  const std::string told = "批注文件[批注.pdf]登记失败：服务器拒绝了提交的数据（HTTP 500）";
+  m_user.answer(told, ui::IDOK);
   EXPECT_FALSE(PostSaveMarkupFile(entry));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{told});
 
   m_user.answer(kEngineAddressErrorText, ui::IDOK);
   entry.m_strEngineService.clear();
   EXPECT_FALSE(PostSaveMarkupFile(entry));
   EXPECT_EQ(Requests("SaveMarkupFile").size(), 2u);
+}
+
+// The platform holds the registration until a timer of this thread lets it go: the timer
+// fires only while the thread pumps its messages, as it must while the request waits.
+TEST_F(DrawingExchangeTest, AMarkupRegistrationWaitsWithoutHoldingTheThread) {
+  Reply held;
+  held.hold = "markup";
+  held.times = 1;
+  Answer("POST", "SaveMarkupFile", held);
+  bool released = false;
+  auto releaser = platform::win::create_window(
+      {},
+      [&](platform::win::Hwnd, platform::win::Uint message, platform::win::WParam,
+          platform::win::LParam) -> platform::win::LResult {
+        if (message == platform::win::WM_TIMER && !released && !Requests("SaveMarkupFile").empty())
+          released = m_server->release("markup").ok();
+        return 0;
+      });
+  ASSERT_TRUE(releaser.ok());
+  platform::win::set_timer(releaser.value(), 1, 20);
+  OSSFileInfo entry;
+  entry.m_strEngineService = EngineUrl();
+  EXPECT_TRUE(PostSaveMarkupFile(entry));
+  EXPECT_TRUE(released);
+  ASSERT_TRUE(platform::win::destroy_window(releaser.value()).ok());
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 // --- The pending upload run ---

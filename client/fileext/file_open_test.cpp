@@ -359,6 +359,43 @@ TEST_F(FileOpenTest, ACopyInUseOrAFailedDownloadLeavesEverythingAsItWas) {
   EXPECT_TRUE(Queries("GetFileReference").empty());
 }
 
+// A file server descriptor that does not read names no transfer kind: the download
+// dialog ends at once and says why (a person who waited would press Stop once it said it
+// connects; it never does), and the page's call comes back with nothing fetched or opened.
+TEST_F(FileOpenTest, ADescriptorThatDoesNotReadEndsTheDownloadAtOnceAndSaysWhy) {
+  std::string hugePort = ServerInfo();
+  const size_t port = hugePort.find("\"FileServerPort\":");
+  ASSERT_NE(port, std::string::npos);
+  const size_t digits = port + std::string("\"FileServerPort\":").size();
+  hugePort.replace(digits, hugePort.find_first_not_of("0123456789", digits) - digits, "1e400");
+  const struct {
+    const char* name;
+    std::string serverInfo;
+  } cases[] = {
+      {"a descriptor that is no JSON", "FTPType=1;FileServer=127.0.0.1"},
+      {"a port the JSON reader refuses", hugePort},
+      {"a descriptor that is a list", "[" + ServerInfo() + "]"},
+  };
+  const std::string reason = platform::text::format(kUnknownTransferFormat, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_taken.clear();
+    download::testing::CStoppingUser person(ui::IDYES,
+                                            [] { return download::testing::ShowsConnecting(); });
+    person.m_user.answer(reason, ui::IDOK);
+    EXPECT_TRUE(Call("OpenFile", {S(ClientParam()), S(c.serverInfo),
+                                  S(FileInfo(kDrawing, kOwner, kServerTime)), N(1)}));
+    EXPECT_FALSE(person.m_stopper.Clicked());
+    ASSERT_EQ(person.m_user.message_lines().size(), 1u);
+    EXPECT_NE(person.m_user.message_lines()[0].find(reason), std::string::npos);
+    EXPECT_TRUE(m_taken.empty());
+    const stdfs::path work = TheApp().Session().m_strWorkFolder;
+    EXPECT_FALSE(FileExists((work / "建筑/平面" / kDrawing).string()));
+    EXPECT_FALSE(FileExists(LocalCopy(kDrawing)));
+    EXPECT_FALSE(Monitored(Key()));
+  }
+}
+
 TEST_F(FileOpenTest, AStaleCopyThatIsALinkIsReplacedAndWhatItLeadsToStays) {
   const std::string outside = (m_desktop.folder() / "outside.dwg").string();
   nsFTP::testing::WriteFileBytes(outside, "outside");

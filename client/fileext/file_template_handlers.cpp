@@ -130,8 +130,8 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
   ReadSpecialty(arguments[4], a);
   if (!ReadRecordArgument(arguments[5], a.dirInfo))
     return ShowArgumentError("NewFile5", arguments);
-  std::string folder = m_app.GetLocalFolderPath(a.project.info.strBucketName,
-                                                GetJsonString(a.dirInfo, "DisplayPath"));
+  std::string folder = PageFolderOrBox(m_app, "NewFile5", arguments, a.project.info.strBucketName,
+                                       GetJsonString(a.dirInfo, "DisplayPath"));
   if (folder.empty() || !EnsureFolderOrBox(m_app, folder))
     return false;
   if (IsMissingServerText(arguments[6].as_string()))
@@ -146,8 +146,8 @@ bool FileV8Handler::HandleNewFile(const Args& arguments) {
   }
   std::string templateFolder;
   if (!a.tmpl.strDisplayPath.empty()) {
-    templateFolder =
-        m_app.GetLocalFolderPath(a.templates.info.strBucketName, a.tmpl.strDisplayPath);
+    templateFolder = PageFolderOrBox(m_app, "NewFile6", arguments, a.templates.info.strBucketName,
+                                     a.tmpl.strDisplayPath);
     if (templateFolder.empty() || !EnsureFolderOrBox(m_app, templateFolder))
       return false;
   } else {

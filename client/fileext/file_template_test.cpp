@@ -225,6 +225,10 @@ TEST_F(FileTemplateTest, ArgumentsThatEndTheCallNameTheirBox) {
       // Names joined to folders must name one entry in them.
       {8, NewFileInfo("../A", "standard.dwg", kEarly, "标准"), "NewFile6"},
       {8, NewFileInfo("A", "../standard.dwg", kEarly, "标准"), "NewFile6"},
+      // So must the folders' paths, the new file's and the template's.
+      {5, Dir("../外面"), "NewFile5"},
+      {5, Dir("建筑/a:b"), "NewFile5"},
+      {8, NewFileInfo("A", "standard.dwg", kEarly, "../标准"), "NewFile6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.index) + " " + c.text);

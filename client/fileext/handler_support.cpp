@@ -47,8 +47,13 @@ bool FillPageFile(const std::string& name, const std::vector<platform::web::Valu
 std::string PageFolderOrBox(CAtelionApp& app, const char* name,
                             const std::vector<platform::web::Value>& arguments,
                             const Json::Value& serverInfo, const Json::Value& record) {
-  const std::string bucket = GetJsonString(serverInfo, "FileBucketCHName");
-  const std::string displayPath = GetJsonString(record, "DisplayPath");
+  return PageFolderOrBox(app, name, arguments, GetJsonString(serverInfo, "FileBucketCHName"),
+                         GetJsonString(record, "DisplayPath"));
+}
+
+std::string PageFolderOrBox(CAtelionApp& app, const char* name,
+                            const std::vector<platform::web::Value>& arguments,
+                            const std::string& bucket, const std::string& displayPath) {
   if (!LocalFolderNamesHold(bucket, displayPath)) {
     (void)ShowArgumentError(name, arguments);  // always false: the caller's "" says it
     return std::string();

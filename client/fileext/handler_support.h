@@ -38,6 +38,10 @@ bool FillPageFile(const std::string& name, const std::vector<platform::web::Valu
 std::string PageFolderOrBox(CAtelionApp& app, const char* name,
                             const std::vector<platform::web::Value>& arguments,
                             const Json::Value& serverInfo, const Json::Value& record);
+// The same for a bucket name and a display path the call read elsewhere.
+std::string PageFolderOrBox(CAtelionApp& app, const char* name,
+                            const std::vector<platform::web::Value>& arguments,
+                            const std::string& bucket, const std::string& displayPath);
 // Whether the copy is a symbolic link; kLinkedCopyFormat with the path in a box then. What
 // a link leads to may lie outside the work folder: no call of the page changes it.
 bool IsLinkWithBox(const CAtelionApp& app, const std::string& path);

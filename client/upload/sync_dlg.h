@@ -112,7 +112,12 @@ class CDlgSync : public platform::ui::Dialog {
   virtual void QueryFileStatus();
   virtual void RunSync();
   bool RegisterFile(UploadItem& item, std::string& error);
+  // Posts every drawing record; false when one was refused, each refusal told
+  // (TellRecordRefused).
   bool PostDwgInfo();
+  // A refused record's text, in red, in the rows of the PDFs its frames name; in a box
+  // when it names none.
+  void TellRecordRefused(const Json::Value& record, const std::string& message);
   void OnStartOrCancel();
   void OnClose();
   void OnClearQueue();

@@ -25,6 +25,8 @@ constexpr const char* kConnectingService = "连接服务...";
 constexpr const char* kSubmitting = "提交数据";
 constexpr const char* kSyncDone = "同步完成";
 constexpr const char* kAddressError = "地址错误";
+// A drawing record refused whose drawing has no row: the refusal.
+constexpr const char* kDwgInfoRefusedFormat = "图纸信息提交失败：%s";
 constexpr const char* kChangedWhileSentFormat =
     "[%s]文件在上传期间被修改，本次上传未提交到服务器，请在文件保存后重新同步！";
 
@@ -156,16 +158,16 @@ void CDlgSync::RunSync() {
   if (synchronised == total)
     m_bAllDone = true;
 
+  if (m_bAllDone && m_pDwgInfoList) {
+    set_item_text(ui::IDOK, kPostingText);
+    // A refused record leaves the dialog as a refused registration does: not done.
+    if (PostDwgInfo())
+      SetBarPos(100 + records);
+    else
+      m_bAllDone = false;
+    m_grid.invalidate();
+  }
   if (m_bAllDone) {
-    if (m_pDwgInfoList) {
-      set_item_text(ui::IDOK, kPostingText);
-      if (PostDwgInfo()) {
-        SetBarPos(100 + records);
-        m_grid.invalidate();
-      } else {
-        m_bAllDone = false;
-      }
-    }
     set_item_text(ui::IDOK, kDoneText);
     if (ui::Control* start = item_as<ui::Control>(ui::IDOK))
       start->enable(false);
@@ -241,10 +243,34 @@ bool CDlgSync::PostDwgInfo() {
     http.SetJsonBody((*m_pDwgInfoList)[i]);
     m_webCall.Attach(http);
     std::string message;
-    if (http.PostJson(url, message) != kHttpStatusOk)
+    if (http.PostJson(url, message) != kHttpStatusOk) {
       allPosted = false;
+      TellRecordRefused((*m_pDwgInfoList)[i], message);
+    }
     SetBarPos(101 + static_cast<int>(i));
     m_grid.invalidate();
   }
   return allPosted;
+}
+
+void CDlgSync::TellRecordRefused(const Json::Value& record, const std::string& message) {
+  // The record's rows are those of the PDFs its frames name.
+  bool told = false;
+  const Json::Value& frames = record["DwgCol"];
+  for (CUpLoadGridRow* row : Rows()) {
+    const UploadItem* item = row->Item();
+    if (!item || !frames.isArray())
+      continue;
+    for (const Json::Value& frame : frames)
+      if (frame.isObject() && frame["PDFFTPPath"].isString() &&
+          frame["PDFFTPPath"].asString() == item->m_strRemotePath) {
+        row->SetStatus(message, kTextRed);
+        told = true;
+        break;
+      }
+  }
+  // A drawing without frames has no row of its own.
+  if (!told)
+    ui::app_message_box(platform::text::format(kDwgInfoRefusedFormat, message.c_str()),
+                        ui::MB_OK | ui::MB_ICONWARNING, hwnd());
 }

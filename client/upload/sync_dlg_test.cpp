@@ -59,6 +59,7 @@ class CScriptedSync : public CDlgSync {
   std::vector<std::string> m_xrefTexts;
   // Which of the start button and the queue's buttons could be clicked when the run ended.
   std::map<int, bool> m_enabledAfterRun;
+  std::string m_startTextAfterRun;  // button 1's text when the run ended
 
   void Click(int id) {
     // A click that cannot reach the dialog leaves it running: the test would mean nothing.
@@ -88,6 +89,7 @@ class CScriptedSync : public CDlgSync {
       m_statusColours.push_back(Grid().row(i)->item(kColumnStatus)->text_colour());
     for (int id : {ui::IDOK, IDC_SYNC_CLEAR, IDC_SYNC_ALL_OVERWRITE, IDC_SYNC_ALL_NEW_VERSION})
       m_enabledAfterRun[id] = item(id)->enabled();
+    m_startTextAfterRun = item_text(ui::IDOK);
     Click(ui::IDCANCEL);
   }
   void Pump() override {
@@ -250,6 +252,10 @@ TEST_F(SyncDlgTest, NewFilesStartByThemselvesAndAreRegistered) {
     SCOPED_TRACE(key);
     EXPECT_EQ(dwg[key].type(), type);
   }
+  // The registered size is that of the bytes the store holds.
+  EXPECT_EQ(png["FileSize"].asUInt64(), m_ftp.Remote("项目/a-$1$.png").size());
+  EXPECT_EQ(dwg["FileSize"].asUInt64(), m_ftp.Remote("项目/plan-$1$.dwg").size());
+  EXPECT_EQ(dwg["FileSize"].asUInt64(), stdfs::file_size(paths[1]));
   EXPECT_EQ(dwg["CurUserId"].asInt(), 42);
   EXPECT_EQ(dwg["FileName"].asString(), "plan.dwg");
   EXPECT_EQ(dwg["FTPPath"].asString(), "/项目/plan-$1$.dwg");
@@ -567,14 +573,23 @@ TEST_F(SyncDlgTest, PictureMidRunShowsTheRowsInTheirColours) {
   EXPECT_TRUE(green);
 }
 
+// A refused drawing record is told in the rows of the PDFs its frames name, or in a box
+// when it names none, and the dialog is not done: its start button is offered again.
 TEST_F(SyncDlgTest, DrawingRecordsCountAsPostedOnlyWhenEveryPostAnswered200) {
   const struct {
     const char* name;
     int firstStatus;
+    bool firstNamesTheRow;
     int result;
+    const char* rowText;
+    const char* box;
+    const char* startText;
   } cases[] = {
-      {"every post answered 200", 200, 1},
-      {"the first post refused, the last answered 200", 500, 2},
+      {"every post answered 200", 200, false, 1, "同步完成", nullptr, "同步完成"},
+      {"the first post refused, the last answered 200", 500, false, 2, "同步完成",
+       "图纸信息提交失败：服务器拒绝了提交的数据（HTTP 500）", "开始同步"},
+      {"a refused record whose frame names the row", 400, true, 2, "提交数据错误", nullptr,
+       "开始同步"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -587,6 +602,11 @@ TEST_F(SyncDlgTest, DrawingRecordsCountAsPostedOnlyWhenEveryPostAnswered200) {
     std::vector<Json::Value> records(2);
     records[0]["DwgId"] = 1;
     records[1]["DwgId"] = 2;
+    if (c.firstNamesTheRow)
+      records[0]["DwgCol"][0]["PDFFTPPath"] = "/项目/result.txt";
+    if (c.box)
+      m_user.answer(c.box, ui::IDOK);
+    const std::size_t boxesBefore = BoxTexts().size();
     CScriptedSync dlg;
     SetUpDialog(dlg);
     dlg.m_pDwgInfoList = &records;
@@ -596,6 +616,12 @@ TEST_F(SyncDlgTest, DrawingRecordsCountAsPostedOnlyWhenEveryPostAnswered200) {
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(Body(posted[0]), records[0]);
     EXPECT_EQ(Body(posted[1]), records[1]);
+    EXPECT_EQ(dlg.m_statusTexts, std::vector<std::string>{c.rowText});
+    EXPECT_EQ(dlg.m_statusColours,
+              std::vector<ui::Colour>{c.result == 1 || c.box ? kTextGreen : kTextRed});
+    EXPECT_EQ(BoxTexts().size(), boxesBefore + (c.box ? 1 : 0));
+    EXPECT_EQ(dlg.m_startTextAfterRun, c.startText);
+    EXPECT_EQ(dlg.m_enabledAfterRun[ui::IDOK], c.result != 1);
   }
 }
 

@@ -165,6 +165,58 @@ TEST_F(IsolationTest, ForeignFramesAndPopUpsRunApartFromThePlatformsSharedMemory
   }
 }
 
+// The platform's origin is its scheme, host and port: a page of the platform's own host on
+// another port (a second server on loopback), or of the platform's address on the other
+// scheme, is another origin. Neither gets shared memory or the extension, as a frame of the
+// platform's page or as a page of its own.
+TEST_F(IsolationTest, PagesOnAnotherPortOrSchemeOfThePlatformsHostHaveNoSharedMemory) {
+  ASSERT_EQ(server_->origin().rfind("http://127.0.0.1:", 0), 0u) << server_->origin();
+  ASSERT_NE(foreign_->port(), server_->port());
+  const std::string other_port = foreign_->url("/cross.html?port");
+  ASSERT_EQ(other_port.rfind("http://127.0.0.1:", 0), 0u) << other_port;
+  constexpr const char* kSeen =
+      "[crossOriginIsolated, typeof SharedArrayBuffer, typeof testMoudle].join(' ')";
+  constexpr const char* kNothing = "false undefined undefined";
+
+  auto browser = open("/isolated.html?" + other_port);
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(client_.record.wait_for("load_end " + std::to_string(browser->identifier()) +
+                                      " 200 " + other_port + " sub"))
+      << ::testing::PrintToString(client_.record.events());
+  auto own = browser->evaluate(kSeen);
+  ASSERT_TRUE(own.ok()) << own.error().message;
+  EXPECT_EQ(own.value().asString(), "true function object");
+  std::optional<platform::web::FrameInfo> framed;
+  for (const auto& f : browser->frames())
+    if (f.url == other_port)
+      framed = f;
+  ASSERT_TRUE(framed);
+  auto in_frame = browser->evaluate(kSeen, framed->id);
+  ASSERT_TRUE(in_frame.ok()) << in_frame.error().message;
+  EXPECT_EQ(in_frame.value().asString(), kNothing);
+
+  const std::uint64_t shared_before = engine_->call_counts().in_shared_memory;
+  platform::web::BrowserSettings settings;
+  settings.url = other_port;
+  settings.client = &client_;
+  auto page = engine_->create_browser(settings);
+  ASSERT_TRUE(page.ok());
+  ASSERT_TRUE(client_.record.wait_for("load_end " + std::to_string(page.value()->identifier()) +
+                                      " 200 " + other_port));
+  auto alone = page.value()->evaluate(kSeen);
+  ASSERT_TRUE(alone.ok()) << alone.error().message;
+  EXPECT_EQ(alone.value().asString(), kNothing);
+
+  // With the platform at https, its own address over plain http is another origin.
+  engine_->set_platform_origin("https://127.0.0.1:" + std::to_string(server_->port()));
+  auto plain = open("/plain.html?scheme");
+  ASSERT_TRUE(plain);
+  auto other_scheme = plain->evaluate(kSeen);
+  ASSERT_TRUE(other_scheme.ok()) << other_scheme.error().message;
+  EXPECT_EQ(other_scheme.value().asString(), kNothing);
+  EXPECT_EQ(engine_->call_counts().in_shared_memory, shared_before);
+}
+
 // Without strict site isolation no page gets shared memory: every call takes the request.
 class SiteIsolationOffTest : public WebTest {
   void configure(platform::web::EngineSettings& settings) override {

@@ -60,6 +60,15 @@ inline bool PendingFileExists(const stdfs::path& target) {
   return false;
 }
 
+// Whether a download dialog of this process says it is connecting.
+inline bool ShowsConnecting() {
+  for (platform::win::Hwnd top : platform::win::enum_windows())
+    for (platform::win::Hwnd child : platform::win::enum_child_windows(top))
+      if (platform::win::get_window_text(child).rfind("正在连接服务", 0) == 0)
+        return true;
+  return false;
+}
+
 // Clicks the dialog's Stop button (a posted BN_CLICKED, as a person's click arrives), or
 // `control` (IDCANCEL: Escape), as soon as `ready` says the download is under way. Runs
 // on its own thread; the dialog hands its window over when it is up.
