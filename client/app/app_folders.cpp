@@ -128,7 +128,7 @@ bool CAtelionApp::CheckClientUpdate() {
     return false;
   if (m_hMainWnd != platform::win::kNoWindow)
     // A window gone meanwhile has no use for the message.
-    (void)platform::win::post_message(m_hMainWnd, platform::win::WM_COMMAND, kCommandUpdate, 0);
+    (void)platform::win::post_message(m_hMainWnd, platform::win::WM_COMMAND, ID_UPDATE_APP, 0);
   return true;
 }
 

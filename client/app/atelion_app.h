@@ -45,9 +45,6 @@ namespace platform::ui {
 class Window;
 }
 
-// The update command under the name the update check posts it by.
-inline constexpr platform::win::Uint kCommandUpdate = ID_UPDATE_APP;
-
 // The window class of the main frame; the instance check looks for it.
 inline constexpr const char* kMainFrameClassName = "AtelionMainFrame";
 // The application's registry key below HKCU\Software, and the kit's own section.
