@@ -145,7 +145,7 @@ TEST_F(DiffDialogsTest, APrecisionThatIsNoPositiveNumberIsRefusedAndTheDialogSta
   } steps[] = {{"abc", ui::kTextNeedNumber},
                {"0", kPrecision},
                {"-1", kPrecision},
-               {"inf", kPrecision},
+               {"inf", ui::kTextNeedNumber},  // a number edit takes no infinity
                {"0.01", nullptr}};
   std::vector<bool> open_after;
   bool hidden = false;
