@@ -22,7 +22,7 @@ class WorkerNeverStartsTest : public WebTest {
   }
 };
 
-// The addresses of a window's finished requests that waited on the bridge, as a script.
+// A script counting a window's finished requests that waited on the bridge.
 std::string held_requests(const std::string& window) {
   return window +
          ".performance.getEntriesByType('resource').map(function (e) { return e.name; })"
