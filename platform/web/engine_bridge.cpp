@@ -341,6 +341,7 @@ void EngineBridge::on_worker_ready(const std::string& token) {
     if (it != held_loads_.end()) {
       held = std::move(it->second);
       held_loads_.erase(it);
+      std::erase(held_order_, token);
     }
   }
   if (held)
@@ -359,9 +360,11 @@ void EngineBridge::hold_until_ready(const std::string& session, const std::strin
       if (!added) {
         go.push_back(std::move(it->second));  // a document holds its load once
         it->second = HeldLoad{session, request_id};
+        std::erase(held_order_, token);
       }
       held_order_.push_back(token);
-      // Documents that went before their worker came do not pile up.
+      // Documents that went before their worker came do not pile up. Only loads still held
+      // count: the order holds exactly the held loads' tokens.
       while (held_order_.size() > kHeldLoadsKept) {
         auto oldest = held_loads_.find(held_order_.front());
         held_order_.pop_front();
@@ -404,8 +407,14 @@ void EngineBridge::forget_workers_of(const std::set<std::string>& page_sessions)
   for (const auto& worker : workers)
     forget_worker_locked(worker);
   // Their held loads went with them.
-  std::erase_if(held_loads_,
-                [&](const auto& held) { return page_sessions.count(held.second.session); });
+  for (auto it = held_loads_.begin(); it != held_loads_.end();) {
+    if (!page_sessions.count(it->second.session)) {
+      ++it;
+      continue;
+    }
+    std::erase(held_order_, it->first);
+    it = held_loads_.erase(it);
+  }
 }
 
 void EngineBridge::forget_worker_locked(const std::string& session) {

@@ -141,7 +141,7 @@ class EngineBridge {
   std::map<std::string, std::string> worker_parents_ ATELION_GUARDED_BY(mutex_);
   // document token -> its worker
   std::map<std::string, CallWorker> call_workers_ ATELION_GUARDED_BY(mutex_);
-  // document token -> its held load, and the tokens in the order they came
+  // document token -> its held load, and the same tokens in the order they came
   std::map<std::string, HeldLoad> held_loads_ ATELION_GUARDED_BY(mutex_);
   std::deque<std::string> held_order_ ATELION_GUARDED_BY(mutex_);
   std::optional<std::string> refusal_ ATELION_GUARDED_BY(mutex_);

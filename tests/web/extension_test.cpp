@@ -230,6 +230,7 @@ TEST_F(ExtensionTest, RefusedCallsThrowTheReasonAndRunNoHandlerWhileTheRunningOn
   ASSERT_TRUE(browser);
   EXPECT_FALSE(engine_->calls_running());
   const int ran = natives_->count + 1;
+  const auto before = engine_->call_counts();
   browser->execute_javascript("window.waited = testMoudle.wait(1500);");
   // The call counts as running from before its handler starts: the refusal comes once the
   // handler has begun.
@@ -238,6 +239,10 @@ TEST_F(ExtensionTest, RefusedCallsThrowTheReasonAndRunNoHandlerWhileTheRunningOn
   engine_->refuse_calls("the host is closing");
   ASSERT_TRUE(testkit::WaitFor([&] { return !engine_->calls_running(); }, kEventTimeoutMs));
   EXPECT_EQ(poll(*browser, "window.waited === undefined ? null : window.waited").asInt(), ran);
+  // It went into shared memory and outlasted the page's wait there: the page's request for
+  // it came once calls were refused, and got the answer of the call that ran.
+  EXPECT_EQ(engine_->call_counts().in_shared_memory - before.in_shared_memory, 1u);
+  EXPECT_EQ(engine_->call_counts().by_request - before.by_request, 1u);
   auto refused = browser->evaluate(
       "var got = []; for (var i = 0; i < 3; i++) {"
       "  try { got.push('ran ' + testMoudle.echo('late')); } catch (e) { got.push(e.message); } }"
