@@ -34,7 +34,9 @@ SyncQueueItem PdfQueueItem(const ResultFrame& frame, int dirId) {
       frame.strPdfLocalPath, frame.strPdfRemotePath, static_cast<std::uint32_t>(dirId), 0, 0, ""};
 }
 
-bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json::Value& record) {
+// Whether the platform took the check's status; `message` says why not.
+bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json::Value& record,
+                     std::string& message) {
   const SessionValues session = app.Session();
   CJsonHttpClient http;
   // The main thread's windows and the page's calls go on while the platform answers.
@@ -44,7 +46,6 @@ bool PostCheckStatus(const std::string& url, const CAtelionApp& app, const Json:
   http.AddJsonString("CurUserId", session.m_strUserId);
   http.AddJsonInt("FileId", record["FileId"].asInt());
   http.AddJsonBool("CheckStatus", true);
-  std::string message;
   return http.PostJson(url, message) == kHttpStatusOk;
 }
 
@@ -97,8 +98,11 @@ int OnPluginCheckDone() {
     return 1;
   const std::string url = EngineUrl("UpdateFileCheckStatus", data.server.strEngineService);
   for (const Json::Value& record : records) {
-    if (!PostCheckStatus(url, app, record))
+    std::string message;
+    if (!PostCheckStatus(url, app, record, message)) {
+      ui::app_message_box(kCheckStatusRefusedText + message, ui::MB_OK, app.m_hMainWnd);
       return 0;
+    }
   }
   return 1;
 }

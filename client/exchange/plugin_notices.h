@@ -7,11 +7,14 @@
 
 // Code 41: a drawing check or batch plot has results. Uploads the frames' PDFs and has
 // the sync dialog post one drawing record per drawing (SynDwgInfo), then reports each
-// drawing as checked (UpdateFileCheckStatus) until an answer is not 200. 0 with nothing
-// to report (NetType 0) or an empty engine address ("访问服务地址错误！"); 1 when the
-// dialog did not complete; else 1 when every report answered 200, 0 otherwise. The
-// result file is deleted once read, so that no later round takes its frames.
+// drawing as checked (UpdateFileCheckStatus) until an answer is not 200, which a box
+// tells (kCheckStatusRefusedText and why). 0 with nothing to report (NetType 0) or an
+// empty engine address ("访问服务地址错误！"); 1 when the dialog did not complete; else 1
+// when every report answered 200, 0 otherwise. The result file is deleted once read, so
+// that no later round takes its frames.
 int OnPluginCheckDone();
+
+inline constexpr const char* kCheckStatusRefusedText = "图纸检查状态提交失败：";
 
 // Code 43: a platform drawing was saved; its reference list is stored with its monitored
 // entry ("[]" without references). Always 1.

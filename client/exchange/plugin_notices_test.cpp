@@ -1,10 +1,11 @@
 // The check-done worker's results, called directly: nothing to report, an empty engine
 // address, a sync dialog closed before its run, and the check reports that stop at the
-// first refusal.
+// first refusal, which is told.
 #include "client/exchange/plugin_notices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -127,8 +128,16 @@ TEST_F(CheckDoneTest, TheReportsStopAtTheFirstRefusalAndAnUnfinishedRunGivesOne)
       return c.closedEarly || (stdfs::exists(m_store.Root() / "项目/Markup/1_1/p0.pdf") &&
                                stdfs::exists(m_store.Root() / "项目/Markup/2_1/p1.pdf"));
     });
+    if (!c.closedEarly)
+      m_user.answer_containing(kCheckStatusRefusedText, ui::IDOK);
     EXPECT_EQ(OnPluginCheckDone(), c.result);
     EXPECT_EQ(Requests("UpdateFileCheckStatus").size(), c.reports);
+    // The refusal is told, with the platform's answer.
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_EQ(
+        std::count(boxes.begin(), boxes.end(),
+                   std::string(kCheckStatusRefusedText) + "服务器拒绝了提交的数据（HTTP 500）"),
+        c.closedEarly ? 0 : 1);
     EXPECT_FALSE(stdfs::exists(GetHandoffFolder() / kTmpResultDataIni));
   }
 }
