@@ -20,6 +20,8 @@ namespace {
 
 // The Debian interpreter, which has pyftpdlib (the first python3 on PATH may not).
 constexpr const char* kDebianPython = "/usr/bin/python3";
+// Debian's pure-ftpd (package pure-ftpd).
+constexpr const char* kPureFtpdProgram = "/usr/sbin/pure-ftpd";
 
 // A server with standard error into `logFile` and its standard output readable, ended by
 // its id (SIGTERM, then SIGKILL) when its holder goes; nullopt when it could not start.
@@ -103,7 +105,10 @@ std::optional<CFtpPeer> StartPureFtpd(const std::filesystem::path& root,
     why = "pure-ftpd must be started as root";
     return std::nullopt;
   }
-  if (RunQuietly("command -v pure-ftpd && command -v pure-pw && command -v openssl") != 0) {
+  // The server is started from its own path, which a PATH without the sbin folders (a user's,
+  // or a walk of the README's steps) does not name.
+  if (RunQuietly("test -x " + std::string(kPureFtpdProgram) +
+                 " && command -v pure-pw && command -v openssl") != 0) {
     why = "pure-ftpd, pure-pw or openssl missing";
     return std::nullopt;
   }
@@ -137,7 +142,7 @@ std::optional<CFtpPeer> StartPureFtpd(const std::filesystem::path& root,
   unsigned passiveLow = 40000 + random() % 20000;
   std::string passive = std::to_string(passiveLow) + ":" + std::to_string(passiveLow + 200);
   auto process =
-      StartServer("/usr/sbin/pure-ftpd",
+      StartServer(kPureFtpdProgram,
                   {"-S", "127.0.0.1," + std::to_string(peer.port), "-l", "puredb:" + pdb, "-E",
                    "-A", "-H", "-u", "1", "-p", passive, "-P", "127.0.0.1", "-Y", "0"},
                   workFolder / "pure-ftpd.log");
