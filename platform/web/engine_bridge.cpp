@@ -134,8 +134,10 @@ void EngineBridge::on_bridge_request(const DevToolsEvent& event) {
     answer_bridge(event.session, request_id, R"({"ok":true})");
     return;
   }
-  answer_bridge(event.session, request_id, run_native_call(browser, context, *call));
+  const std::string answer = run_native_call(browser, context, *call);
+  // Counted before the page has its answer, so that whoever the page tells sees the count.
   ++calls_by_request_;
+  answer_bridge(event.session, request_id, answer);
   flush_queued_scripts(browser);
 }
 
@@ -182,8 +184,9 @@ void EngineBridge::on_shared_call(const DevToolsEvent& event) {
   }
   if (worker.empty())
     return;
-  answer_worker(worker, *call->number, run_native_call(browser, context, *call));
-  ++calls_in_shared_memory_;
+  const std::string answer = run_native_call(browser, context, *call);
+  ++calls_in_shared_memory_;  // before the answer, as above
+  answer_worker(worker, *call->number, answer);
   flush_queued_scripts(browser);
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,10 +16,14 @@ namespace {
 
 constexpr std::string_view kProgramName = "cadhost";
 
-// A /proc file of NUL-separated entries (a command line, an environment).
+// A /proc file of NUL-separated entries (a command line, an environment); what could be
+// read of it when its process ends meanwhile (the stream takes the failed read as its fail
+// state, where reading by iterator would throw).
 std::vector<std::string> entries_of(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::ostringstream read;
+  read << in.rdbuf();
+  const std::string bytes = read.str();
   std::vector<std::string> entries;
   size_t start = 0;
   while (start < bytes.size()) {
