@@ -367,8 +367,10 @@ TEST_F(EngineTest, ErrorPageLoadedAsStringUnderTheFailedAddress) {
   test_platform::RefusedPort refusing;
   std::string address = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/gone.html";
   browser->load_string("<html><body><h2>Failed to load URL</h2></body></html>", address);
+  // Asked once the document is whole: while it is parsed its body may stand empty.
   Json::Value text = poll(*browser, "location.href === '" + address +
-                                        "' && document.body ? document.body.innerText : null");
+                                        "' && document.readyState === 'complete' ? "
+                                        "document.body.innerText : null");
   EXPECT_EQ(text.asString(), "Failed to load URL");
 }
 
