@@ -381,7 +381,14 @@ TEST_F(PageExtensionTest, FramesAndPopupsOfAnotherHostSeeNoExtension) {
     });
     return value;
   }();
-  ASSERT_TRUE(reports.isObject());
+  if (!reports.isObject()) {
+    std::string seen;
+    if (const auto requests = client_->server->requests(); requests.ok())
+      for (const auto& request : requests.value())
+        seen += " " + request.target;
+    FAIL() << "the reports that came: " << Evaluate("JSON.stringify(window.reports)").asString()
+           << "\nthe platform's requests:" << seen;
+  }
   for (const char* kind : {"frame", "popup"}) {
     SCOPED_TRACE(kind);
     EXPECT_EQ(reports[kind]["sys"].asString(), "undefined");
